@@ -1,0 +1,62 @@
+#include "base/ZException.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+volatile uint8_t WarningBoxOpen = 0;
+
+namespace {
+void WarningToStderr(const ZString& text) {
+    std::string s = text.ToStdString();
+    std::fprintf(stderr, "Warning: %s\n", s.c_str());
+    std::fflush(stderr);
+}
+std::atomic<ZWarningHook> g_warningHook{&WarningToStderr};
+std::atomic<ZUnknownExceptionHook> g_unknownHook{nullptr};
+} // namespace
+
+ZWarningHook SetWarningMessageHook(ZWarningHook hook) {
+    return g_warningHook.exchange(hook ? hook : &WarningToStderr);
+}
+
+void ShowWarningMessage(const ZString& text) {
+    WarningBoxOpen = 1;
+    try {
+        g_warningHook.load()(text);
+    } catch (...) {
+    }
+    WarningBoxOpen = 0;
+}
+
+ZUnknownExceptionHook SetUnknownExceptionHook(ZUnknownExceptionHook hook) { return g_unknownHook.exchange(hook); }
+
+void ReportUnknownException(const ZString& text) {
+    ZUnknownExceptionHook hook = g_unknownHook.load();
+    if (!hook) return;
+    try {
+        hook(text);
+    } catch (...) {
+    }
+}
+
+void ReportSystemException(const char* where) {
+    try {
+        ZString text("SYSTEM EXCEPTION! ");
+        text.Append(ZTextRef(where, (int32_t)std::strlen(where)));
+        ReportUnknownException(text);
+    } catch (...) {
+    }
+}
+
+ZString GetErrorText(int err) {
+    if (err == 0) return ZString("No error description available.");
+    char buf[256];
+    // GNU strerror_r returns the text, which may not live in buf.
+    const char* text = strerror_r(err, buf, sizeof buf);
+    if (!text || !*text) return ZString("No error description available.");
+    return ZString::FromUTF8(text);
+}
+
+ZString GetLastErrorText() { return GetErrorText(errno); }

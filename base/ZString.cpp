@@ -1,0 +1,591 @@
+#include "base/ZString.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+
+
+namespace zstring_detail {
+
+const char kEmpty[1] = {0};
+
+namespace {
+struct Header {
+    int32_t blockSize;
+    std::atomic<int32_t> refCount;
+};
+static_assert(sizeof(Header) == 8, "the units start at offset 8");
+
+inline Header* HeaderOf(const ZChar* units) { return (Header*)((char*)units - sizeof(Header)); }
+} // namespace
+
+int32_t BlockSizeFor(int32_t n) {
+    uint64_t need = 2ull * (uint64_t)(n < 0 ? 0 : n) + 10;
+    uint64_t size = 16;
+    while (size < need) size <<= 1;
+    if (size > 0x40000000ull) throw std::bad_alloc();
+    return (int32_t)size;
+}
+
+ZChar* AllocateBlock(int32_t n) {
+    int32_t size = BlockSizeFor(n);
+    void* p = std::malloc((size_t)size);
+    if (!p) throw std::bad_alloc();
+    Header* h = (Header*)p;
+    h->blockSize = size;
+    new (&h->refCount) std::atomic<int32_t>(1);
+    return (ZChar*)((char*)p + sizeof(Header));
+}
+
+ZChar* ReallocateBlock(ZChar* units, int32_t n) {
+    int32_t size = BlockSizeFor(n);
+    Header* h = HeaderOf(units);
+    void* p = std::realloc(h, (size_t)size);
+    if (!p) throw std::bad_alloc();
+    h = (Header*)p;
+    h->blockSize = size;
+    return (ZChar*)((char*)p + sizeof(Header));
+}
+
+void AddRef(ZChar* units) { HeaderOf(units)->refCount.fetch_add(1, std::memory_order_relaxed); }
+
+void Release(ZChar* units) {
+    Header* h = HeaderOf(units);
+    if (h->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        h->refCount.~atomic();
+        std::free(h);
+    }
+}
+
+int32_t RefCountOf(const ZChar* units) { return HeaderOf(units)->refCount.load(std::memory_order_acquire); }
+int32_t BlockSizeOf(const ZChar* units) { return HeaderOf(units)->blockSize; }
+
+uint32_t HashNoCase(const ZTextRef& t) {
+    uint32_t h = 0;
+    for (int32_t i = 0; i < t.length; ++i) {
+        uint32_t c = t.At(i);
+        if (c >= 'A' && c <= 'Z') c += 32;
+        h += c;
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    return h;
+}
+
+int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count, bool noCase) {
+    // Positions past either end read the terminator (0).
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t ia = (int64_t)index + i, ib = (int64_t)otherIndex + i;
+        ZChar ca = ia < a.length ? a.At((int32_t)ia) : 0;
+        ZChar cb = ib < b.length ? b.At((int32_t)ib) : 0;
+        ca = RemoveDiacritic(ca);
+        cb = RemoveDiacritic(cb);
+        if (noCase) {
+            if (ca >= 'A' && ca <= 'Z') ca += 32;
+            if (cb >= 'A' && cb <= 'Z') cb += 32;
+        }
+        if (ca == 0 || ca != cb) return (int32_t)ca - (int32_t)cb;
+    }
+    return 0;
+}
+
+} // namespace zstring_detail
+
+using namespace zstring_detail;
+
+// ---------------------------------------------------------------------------
+// ZStringT storage
+
+template <int N> ZStringT<N>::ZStringT(ZStringT&& o) noexcept {
+    length_ = o.length_;
+    mode_ = o.mode_;
+    if (o.mode_ == kInline) {
+        std::memcpy(inl_, o.inl_, sizeof(ZChar) * (size_t)(o.length_ + 1));
+    } else if (o.mode_ == kHeap) {
+        heap_ = o.heap_;
+    } else {
+        lit_ = o.lit_;
+    }
+    o.SetEmpty();
+}
+
+template <int N> ZStringT<N>& ZStringT<N>::operator=(ZStringT&& o) noexcept {
+    if (&o == this) return *this;
+    ReleaseStorage();
+    length_ = o.length_;
+    mode_ = o.mode_;
+    if (o.mode_ == kInline) {
+        std::memcpy(inl_, o.inl_, sizeof(ZChar) * (size_t)(o.length_ + 1));
+    } else if (o.mode_ == kHeap) {
+        heap_ = o.heap_;
+    } else {
+        lit_ = o.lit_;
+    }
+    o.SetEmpty();
+    return *this;
+}
+
+template <int N> template <int M> void ZStringT<N>::CopyFrom(const ZStringT<M>& o) {
+    if (o.mode_ == ZStringT<M>::kLiteral) {
+        length_ = o.length_;
+        mode_ = kLiteral;
+        lit_ = o.lit_;
+    } else if (o.length_ <= N - 1) {
+        length_ = o.length_;
+        mode_ = kInline;
+        std::memcpy(inl_, o.Units(), sizeof(ZChar) * (size_t)o.length_);
+        inl_[o.length_] = 0;
+    } else if (o.mode_ == ZStringT<M>::kHeap) {
+        length_ = o.length_;
+        mode_ = kHeap;
+        heap_ = o.heap_;
+        AddRef(heap_);
+    } else {
+        mode_ = kLiteral; // keeps the object valid should allocation throw
+        length_ = 0;
+        lit_ = kEmpty;
+        ZChar* units = AllocateBlock(o.length_);
+        std::memcpy(units, o.Units(), sizeof(ZChar) * (size_t)o.length_);
+        units[o.length_] = 0;
+        heap_ = units;
+        mode_ = kHeap;
+        length_ = o.length_;
+    }
+}
+
+template <int N> void ZStringT<N>::SetUnits(const ZChar* units, int32_t n, int32_t reserve) {
+    // Called on released storage: the object holds nothing.
+    if (reserve < n) reserve = n;
+    if (reserve <= N - 1) {
+        std::memmove(inl_, units, sizeof(ZChar) * (size_t)n);
+        inl_[n] = 0;
+        mode_ = kInline;
+    } else {
+        ZChar* block = AllocateBlock(reserve);
+        std::memcpy(block, units, sizeof(ZChar) * (size_t)n);
+        block[n] = 0;
+        heap_ = block;
+        mode_ = kHeap;
+    }
+    length_ = n;
+}
+
+template <int N> void ZStringT<N>::SetWidened(const char* bytes, int32_t n, int32_t reserve) {
+    if (reserve < n) reserve = n;
+    ZChar* dst;
+    if (reserve <= N - 1) {
+        // bytes may be our own literal pointer; the union overlaps it, so copy first.
+        const char* src = bytes;
+        ZChar tmp[N];
+        for (int32_t i = 0; i < n; ++i) tmp[i] = (ZChar)(uint8_t)src[i];
+        std::memcpy(inl_, tmp, sizeof(ZChar) * (size_t)n);
+        mode_ = kInline;
+        dst = inl_;
+    } else {
+        ZChar* block = AllocateBlock(reserve);
+        for (int32_t i = 0; i < n; ++i) block[i] = (ZChar)(uint8_t)bytes[i];
+        heap_ = block;
+        mode_ = kHeap;
+        dst = heap_;
+    }
+    dst[n] = 0;
+    length_ = n;
+}
+
+template <int N> void ZStringT<N>::AssignNarrow(const char* text) {
+    ReleaseStorage();
+    SetEmpty();
+    if (!text) return;
+    int32_t n = (int32_t)std::strlen(text);
+    if (n) SetWidened(text, n, n);
+    else {
+        inl_[0] = 0;
+        mode_ = kInline;
+        length_ = 0;
+    }
+}
+
+template <int N> void ZStringT<N>::AssignWideCount(const ZChar* units, int32_t n) {
+    if (n < 0) n = 0;
+    if (mode_ == kHeap && units >= heap_ && units <= heap_ + length_) {
+        // Assigning a part of our own text: keep the block alive while copying.
+        ZChar* old = heap_;
+        AddRef(old);
+        Release(old);
+        SetEmpty();
+        SetUnits(units, n, n);
+        Release(old);
+        return;
+    }
+    if (mode_ == kInline && units >= inl_ && units <= inl_ + N) {
+        std::memmove(inl_, units, sizeof(ZChar) * (size_t)n);
+        inl_[n] = 0;
+        length_ = n;
+        return;
+    }
+    ReleaseStorage();
+    SetEmpty();
+    SetUnits(units ? units : u"", units ? n : 0, 0);
+}
+
+template <int N> void ZStringT<N>::AssignWide(const ZChar* text) {
+    int32_t n = 0;
+    if (text)
+        while (text[n]) ++n;
+    AssignWideCount(text, n);
+}
+
+template <int N> void ZStringT<N>::MakeUnique() {
+    if (mode_ == kLiteral) {
+        SetWidened(lit_, length_, length_);
+    } else if (mode_ == kHeap && RefCountOf(heap_) >= 2) {
+        ZChar* old = heap_;
+        SetUnits(old, length_, length_); // copy made before the share is given up
+        Release(old);
+    }
+}
+
+template <int N> void ZStringT<N>::Reserve(int32_t n) {
+    if (n < length_) n = length_;
+    switch (mode_) {
+    case kInline:
+        if (n <= N - 1) return;
+        {
+            ZChar* block = AllocateBlock(n);
+            std::memcpy(block, inl_, sizeof(ZChar) * (size_t)(length_ + 1));
+            heap_ = block;
+            mode_ = kHeap;
+        }
+        return;
+    case kHeap:
+        if (RefCountOf(heap_) == 1) {
+            if (BlockSizeOf(heap_) >= BlockSizeFor(n)) return;
+            heap_ = ReallocateBlock(heap_, n);
+        } else {
+            ZChar* old = heap_;
+            SetUnits(old, length_, n);
+            Release(old);
+        }
+        return;
+    default:
+        SetWidened(lit_, length_, n);
+        return;
+    }
+}
+
+template <int N> ZChar* ZStringT<N>::WritableUnits() {
+    MakeUnique();
+    return mode_ == kInline ? inl_ : heap_;
+}
+
+template <int N> void ZStringT<N>::SetLength(int32_t n) {
+    ZChar* u = WritableUnits();
+    length_ = n;
+    u[n] = 0;
+}
+
+template <int N> void ZStringT<N>::AppendWide(const ZChar* units, int32_t n) {
+    if (n <= 0) return;
+    const ZChar* own = Units();
+    if (own && units >= own && units <= own + length_) {
+        // Appending our own text: copy it out first, the block may move.
+        std::u16string tmp(units, (size_t)n);
+        AppendWide(tmp.data(), n);
+        return;
+    }
+    int32_t len = length_;
+    Reserve(len + n);
+    MakeUnique();
+    ZChar* u = mode_ == kInline ? inl_ : heap_;
+    std::memcpy(u + len, units, sizeof(ZChar) * (size_t)n);
+    length_ = len + n;
+    u[length_] = 0;
+}
+
+template <int N> void ZStringT<N>::AppendNarrow(const char* bytes, int32_t n) {
+    if (n <= 0) return;
+    int32_t len = length_;
+    if (mode_ == kLiteral && bytes >= lit_ && bytes <= lit_ + len) {
+        std::string tmp(bytes, (size_t)n);
+        AppendNarrow(tmp.data(), n);
+        return;
+    }
+    Reserve(len + n);
+    MakeUnique();
+    ZChar* u = mode_ == kInline ? inl_ : heap_;
+    for (int32_t i = 0; i < n; ++i) u[len + i] = (ZChar)(uint8_t)bytes[i];
+    length_ = len + n;
+    u[length_] = 0;
+}
+
+template <int N> void ZStringT<N>::Append(const ZTextRef& other) {
+    if (other.length <= 0) return;
+    if (other.narrow) AppendNarrow(other.Bytes(), other.length);
+    else AppendWide(other.Units(), other.length);
+}
+
+template <int N> void ZStringT<N>::AppendChar(ZChar ch, int32_t count) {
+    if (count <= 0) return;
+    int32_t len = length_;
+    Reserve(len + count);
+    MakeUnique();
+    ZChar* u = mode_ == kInline ? inl_ : heap_;
+    for (int32_t i = 0; i < count; ++i) u[len + i] = ch;
+    length_ = len + count;
+    u[length_] = 0;
+}
+
+template <int N> void ZStringT<N>::Insert(int32_t index, const ZTextRef& other) {
+    if (other.length <= 0) return;
+    std::u16string ins((size_t)other.length, u'\0');
+    for (int32_t i = 0; i < other.length; ++i) ins[(size_t)i] = other.At(i);
+    if (index < 0) index = 0;
+    if (index > length_) index = length_;
+    int32_t len = length_, n = other.length;
+    Reserve(len + n);
+    MakeUnique();
+    ZChar* u = mode_ == kInline ? inl_ : heap_;
+    std::memmove(u + index + n, u + index, sizeof(ZChar) * (size_t)(len - index));
+    std::memcpy(u + index, ins.data(), sizeof(ZChar) * (size_t)n);
+    length_ = len + n;
+    u[length_] = 0;
+}
+
+template <int N> void ZStringT<N>::Remove(int32_t index, int32_t count) {
+    if (index < 0 || index >= length_) return;
+    if (count > length_ - index) count = length_ - index;
+    if (count <= 0) return;
+    MakeUnique();
+    ZChar* u = mode_ == kInline ? inl_ : heap_;
+    std::memmove(u + index, u + index + count, sizeof(ZChar) * (size_t)(length_ - index - count));
+    length_ -= count;
+    u[length_] = 0;
+}
+
+template <int N> bool ZStringT<N>::Equals(const ZTextRef& other) const {
+    if (other.length != length_) return false;
+    ZTextRef me = Ref();
+    if (me.narrow && other.narrow) return std::memcmp(me.data, other.data, (size_t)length_) == 0;
+    if (!me.narrow && !other.narrow) return std::memcmp(me.data, other.data, sizeof(ZChar) * (size_t)length_) == 0;
+    for (int32_t i = 0; i < length_; ++i)
+        if (me.At(i) != other.At(i)) return false;
+    return true;
+}
+
+template <int N> ZBuffer ZStringT<N>::ToUTF16Buffer(bool terminate) const {
+    ZBuffer b;
+    if (mode_ == kLiteral) {
+        ZBuffer owned((int64_t)(length_ + (terminate ? 1 : 0)) * 2);
+        ZChar* u = (ZChar*)owned.data;
+        for (int32_t i = 0; i < length_; ++i) u[i] = (ZChar)(uint8_t)lit_[i];
+        return owned;
+    }
+    b.Borrow(Units(), (int64_t)(length_ + (terminate ? 1 : 0)) * 2);
+    return b;
+}
+
+template <int N> ZBuffer ZStringT<N>::GetBytes(bool terminate) const {
+    ZBuffer b;
+    if (mode_ == kLiteral) {
+        b.Borrow(lit_, length_ + (terminate ? 1 : 0));
+        return b;
+    }
+    ZBuffer owned((int64_t)length_ + (terminate ? 1 : 0));
+    const ZChar* u = Units();
+    for (int32_t i = 0; i < length_; ++i) {
+        ZChar c = u[i];
+        if (c >= 256) c = RemoveDiacritic(c);
+        owned.data[i] = (uint8_t)(c & 0xFF);
+    }
+    return owned;
+}
+
+template <int N> ZBuffer ZStringT<N>::ToUTF8Buffer(bool terminate) const {
+    if (mode_ == kLiteral) {
+        ZBuffer b;
+        b.Borrow(lit_, length_ + (terminate ? 1 : 0));
+        return b;
+    }
+    return ZUtf8Codec::Encode(Ref(), terminate);
+}
+
+template <int N> std::string ZStringT<N>::ToStdString() const {
+    if (mode_ == kLiteral) {
+        // Bytes stand for the characters 0-255: encode them as UTF-8.
+        std::string out;
+        out.reserve((size_t)length_);
+        for (int32_t i = 0; i < length_; ++i) {
+            uint8_t c = (uint8_t)lit_[i];
+            if (c < 0x80) out.push_back((char)c);
+            else {
+                out.push_back((char)(0xC0 | (c >> 6)));
+                out.push_back((char)(0x80 | (c & 0x3F)));
+            }
+        }
+        return out;
+    }
+    ZBuffer b = ZUtf8Codec::Encode(Ref(), false);
+    return std::string((const char*)b.data, (size_t)b.size);
+}
+
+template class ZStringT<60>;
+template class ZStringT<24>;
+template class ZStringT<4>;
+template void ZStringT<60>::CopyFrom<24>(const ZStringT<24>&);
+template void ZStringT<60>::CopyFrom<4>(const ZStringT<4>&);
+template void ZStringT<24>::CopyFrom<60>(const ZStringT<60>&);
+template void ZStringT<24>::CopyFrom<4>(const ZStringT<4>&);
+template void ZStringT<4>::CopyFrom<60>(const ZStringT<60>&);
+template void ZStringT<4>::CopyFrom<24>(const ZStringT<24>&);
+
+// ---------------------------------------------------------------------------
+// ZString
+
+ZString ZString::FromNarrow(const char* text) {
+    ZString s;
+    s.AssignNarrow(text);
+    return s;
+}
+
+ZString ZString::FromNarrowCount(const char* bytes, int32_t n) {
+    ZString s;
+    if (bytes && n > 0) s.SetWidened(bytes, n, n);
+    return s;
+}
+
+ZString ZString::FromWide(const ZChar* text) {
+    ZString s;
+    s.AssignWide(text);
+    return s;
+}
+
+ZString ZString::FromWideCount(const ZChar* units, int32_t n) {
+    ZString s;
+    s.AssignWideCount(units, n);
+    return s;
+}
+
+ZString ZString::FromUTF8(std::string_view in) {
+    std::u16string out;
+    out.reserve(in.size());
+    size_t i = 0, n = in.size();
+    const uint8_t* p = (const uint8_t*)in.data();
+    while (i < n) {
+        uint32_t c = p[i];
+        int extra;
+        uint32_t min;
+        if (c < 0x80) {
+            out.push_back((ZChar)c);
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, c &= 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, c &= 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, c &= 0x07;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        bool ok = true;
+        for (int k = 0; k < extra; ++k, ++j) {
+            if (j >= n || (p[j] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (p[j] & 0x3F);
+        }
+        if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            i = ok ? j : (j > i + 1 ? j : i + 1); // re-read the byte that interrupted the sequence
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back((ZChar)(0xD800 + (c >> 10)));
+            out.push_back((ZChar)(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back((ZChar)c);
+        }
+        i = j;
+    }
+    return FromWideCount(out.data(), (int32_t)out.size());
+}
+
+ZString ZString::Mid(int32_t start, int32_t count) const {
+    if (start < 0) start = 0;
+    if (start > length_) start = length_;
+    if (count > length_ - start) count = length_ - start;
+    if (count <= 0) return ZString();
+    if (start == 0 && count == length_) return *this;
+    ZString r;
+    if (mode_ == kLiteral) r.SetWidened(lit_ + start, count, count);
+    else r.SetUnits(Units() + start, count, count);
+    return r;
+}
+
+ZString operator+(const ZString& a, const ZTextRef& b) {
+    ZString r(a);
+    r.Append(b);
+    return r;
+}
+
+std::ostream& operator<<(std::ostream& os, const ZString& s) { return os << s.ToStdString(); }
+
+// ---------------------------------------------------------------------------
+
+ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
+    ZBuffer out((int64_t)text.length * 3 + 1);
+    uint8_t* d = out.data;
+    int64_t w = 0;
+    for (int32_t i = 0; i < text.length; ++i) {
+        uint32_t c = text.At(i);
+        if (c < 0xD800 || c > 0xDFFF) {
+            if (c < 0x80) {
+                d[w++] = (uint8_t)c;
+            } else if (c < 0x800) {
+                d[w++] = (uint8_t)(0xC0 | (c >> 6));
+                d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+            } else {
+                d[w++] = (uint8_t)(0xE0 | (c >> 12));
+                d[w++] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+                d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+            }
+        } else if (c <= 0xDBFF) {
+            uint32_t lo = i + 1 < text.length ? text.At(i + 1) : 0;
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                if (cp >= 0x10FE01 && cp <= 0x10FEFF) {
+                    // Private code points that carry one raw byte.
+                    d[w++] = (uint8_t)(cp & 0xFF);
+                } else {
+                    d[w++] = (uint8_t)(0xF0 | (cp >> 18));
+                    d[w++] = (uint8_t)(0x80 | ((cp >> 12) & 0x3F));
+                    d[w++] = (uint8_t)(0x80 | ((cp >> 6) & 0x3F));
+                    d[w++] = (uint8_t)(0x80 | (cp & 0x3F));
+                }
+                ++i;
+            }
+            // An unpaired high surrogate drops only itself: the next unit is
+            // encoded on its own in the next round.
+        }
+        // A lone low surrogate is dropped.
+    }
+    if (terminate) d[w++] = 0;
+    out.Resize(w);
+    return out;
+}
+
+ZHashedName ZHashedName::FromNarrow(const char* text) {
+    ZHashedName h;
+    h.name = ZSmallString(ZString::FromNarrow(text));
+    h.hash = h.name.HashNoCase();
+    return h;
+}

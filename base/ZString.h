@@ -1,0 +1,303 @@
+#pragma once
+// ZString: the framework's UTF-16 text value.
+//
+// Three storage modes: a borrowed 8-bit literal (mode 0, each byte is the
+// character of the same code), inline UTF-16 units (mode 1), or a shared heap
+// block with an atomic reference count in front of the units (mode 2). Copies
+// of heap texts share the block; every in-place change first makes the text
+// unique. ZSmallString and ZShortString are the same storage with smaller
+// inline capacities; the text operations live on ZString.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "base/ZBuffer.h"
+
+using ZChar = char16_t;
+
+class ZStringArray;
+class ZCharSet;
+template <int N> class ZStringT;
+
+// A read-only view of text in either width; what comparisons and appends take
+// so that literals are read without widening first.
+struct ZTextRef {
+    const void* data = "";
+    int32_t length = 0;
+    bool narrow = true;
+
+    ZTextRef() = default;
+    ZTextRef(const char* bytes, int32_t n) : data(bytes), length(n), narrow(true) {}
+    ZTextRef(const ZChar* units, int32_t n) : data(units), length(n), narrow(false) {}
+    template <size_t M> ZTextRef(const char (&lit)[M]) : data(lit), length((int32_t)std::strlen(lit)), narrow(true) {}
+    template <int N> ZTextRef(const ZStringT<N>& s);
+
+    // Character i, or 0 at (and beyond) the end.
+    ZChar At(int32_t i) const {
+        if (i < 0 || i >= length) return 0;
+        return narrow ? (ZChar)(uint8_t)((const char*)data)[i] : ((const ZChar*)data)[i];
+    }
+    const char* Bytes() const { return (const char*)data; }
+    const ZChar* Units() const { return (const ZChar*)data; }
+};
+
+// Maps an accented character to its base letter; everything else unchanged.
+ZChar RemoveDiacritic(ZChar ch);
+
+namespace zstring_detail {
+extern const char kEmpty[1];
+// Heap blocks: [int32 block size][int32 atomic count][units...]. The string
+// points at the units.
+int32_t BlockSizeFor(int32_t n);
+ZChar* AllocateBlock(int32_t n);
+ZChar* ReallocateBlock(ZChar* units, int32_t n);
+void AddRef(ZChar* units);
+void Release(ZChar* units);
+int32_t RefCountOf(const ZChar* units);
+int32_t BlockSizeOf(const ZChar* units);
+uint32_t HashNoCase(const ZTextRef& t);
+int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count, bool noCase);
+} // namespace zstring_detail
+
+template <int N> class ZStringT {
+public:
+    static constexpr int32_t kInlineCapacity = N;
+    enum : int32_t { kLiteral = 0, kInline = 1, kHeap = 2 };
+
+    ZStringT() noexcept { SetEmpty(); }
+    // Borrows a literal of the program; it must outlive the string.
+    template <size_t M> ZStringT(const char (&lit)[M]) noexcept { BorrowLiteral(lit); }
+    ZStringT(const ZStringT& o) { CopyFrom(o); }
+    template <int M> ZStringT(const ZStringT<M>& o) { CopyFrom(o); }
+    ZStringT(ZStringT&& o) noexcept;
+    ~ZStringT() { ReleaseStorage(); }
+
+    ZStringT& operator=(const ZStringT& o) {
+        Assign(o);
+        return *this;
+    }
+    template <int M> ZStringT& operator=(const ZStringT<M>& o) {
+        Assign(o);
+        return *this;
+    }
+    ZStringT& operator=(ZStringT&& o) noexcept;
+    template <size_t M> ZStringT& operator=(const char (&lit)[M]) {
+        AssignLiteral(lit);
+        return *this;
+    }
+
+    // Releases, then copies by the copy rule; self-assignment changes nothing.
+    template <int M> void Assign(const ZStringT<M>& o) {
+        if ((const void*)&o == (const void*)this) return;
+        ReleaseStorage();
+        CopyFrom(o);
+    }
+    void AssignLiteral(const char* lit) {
+        ReleaseStorage();
+        BorrowLiteral(lit);
+    }
+    void AssignNarrow(const char* text);
+    void AssignWide(const ZChar* text);
+    void AssignWideCount(const ZChar* units, int32_t n);
+    void Clear() {
+        ReleaseStorage();
+        SetEmpty();
+    }
+
+    int32_t Length() const { return length_; }
+    int32_t Mode() const { return mode_; }
+    bool IsEmpty() const { return length_ == 0; }
+    bool IsNarrow() const { return mode_ == kLiteral; }
+    // The borrowed bytes (mode 0 only).
+    const char* NarrowData() const { return mode_ == kLiteral ? lit_ : nullptr; }
+    // The UTF-16 units (modes 1 and 2 only).
+    const ZChar* Units() const { return mode_ == kInline ? inl_ : (mode_ == kHeap ? heap_ : nullptr); }
+    ZChar CharAt(int32_t i) const {
+        if (i < 0 || i >= length_) return 0;
+        return mode_ == kLiteral ? (ZChar)(uint8_t)lit_[i] : Units()[i];
+    }
+    ZChar operator[](int32_t i) const { return CharAt(i); }
+    ZTextRef Ref() const {
+        return mode_ == kLiteral ? ZTextRef(lit_, length_) : ZTextRef(Units(), length_);
+    }
+    // Reference count of the heap block (mode 2), else 0. For tests and diagnostics.
+    int32_t RefCount() const { return mode_ == kHeap ? zstring_detail::RefCountOf(heap_) : 0; }
+    int32_t BlockSize() const { return mode_ == kHeap ? zstring_detail::BlockSizeOf(heap_) : 0; }
+
+    // Encoded forms.
+    ZBuffer ToUTF16Buffer(bool terminate) const;
+    ZBuffer GetBytes(bool terminate) const;
+    ZBuffer ToUTF8Buffer(bool terminate) const;
+    std::string ToStdString() const; // UTF-8, for system calls and diagnostics
+
+    // Changes.
+    void Append(const ZTextRef& other);
+    void AppendNarrow(const char* bytes, int32_t n);
+    void AppendWide(const ZChar* units, int32_t n);
+    void AppendChar(ZChar ch, int32_t count = 1);
+    void Insert(int32_t index, const ZTextRef& other);
+    void Remove(int32_t index, int32_t count);
+    void Reserve(int32_t n);
+    void MakeUnique();
+    // Writable units after MakeUnique/Reserve (never a literal); SetLength
+    // then fixes the length and the terminator.
+    ZChar* WritableUnits();
+    void SetLength(int32_t n);
+
+    uint32_t HashNoCase() const { return zstring_detail::HashNoCase(Ref()); }
+    int32_t Compare(int32_t index, const ZTextRef& other, int32_t otherIndex, int32_t count) const {
+        return zstring_detail::Compare(Ref(), index, other, otherIndex, count, false);
+    }
+    int32_t CompareNoCase(int32_t index, const ZTextRef& other, int32_t otherIndex, int32_t count) const {
+        return zstring_detail::Compare(Ref(), index, other, otherIndex, count, true);
+    }
+    int32_t Compare(const ZTextRef& other) const { return Compare(0, other, 0, 2147483647); }
+    int32_t CompareNoCase(const ZTextRef& other) const { return CompareNoCase(0, other, 0, 2147483647); }
+    // Exact equality of the characters (no folding of case or accents).
+    bool Equals(const ZTextRef& other) const;
+
+protected:
+    template <int M> friend class ZStringT;
+    template <int M> void CopyFrom(const ZStringT<M>& o);
+    void SetEmpty() noexcept {
+        length_ = 0;
+        mode_ = kLiteral;
+        lit_ = zstring_detail::kEmpty;
+    }
+    void BorrowLiteral(const char* lit) noexcept {
+        if (!lit) lit = zstring_detail::kEmpty;
+        length_ = (int32_t)std::strlen(lit);
+        mode_ = kLiteral;
+        lit_ = lit;
+    }
+    void ReleaseStorage() noexcept {
+        if (mode_ == kHeap) zstring_detail::Release(heap_);
+    }
+    // Sets the text from units, inline when it fits, else a new block.
+    void SetUnits(const ZChar* units, int32_t n, int32_t reserve);
+    void SetWidened(const char* bytes, int32_t n, int32_t reserve);
+
+    int32_t length_;
+    int32_t mode_;
+    union {
+        const char* lit_;
+        ZChar* heap_;
+        ZChar inl_[N];
+    };
+};
+
+extern template class ZStringT<60>;
+extern template class ZStringT<24>;
+extern template class ZStringT<4>;
+
+template <int N> inline ZTextRef::ZTextRef(const ZStringT<N>& s) : ZTextRef(s.Ref()) {}
+
+class ZString : public ZStringT<60> {
+public:
+    using ZStringT<60>::ZStringT;
+    using ZStringT<60>::operator=;
+    ZString() noexcept = default;
+    ZString(const ZString&) = default;
+    ZString(ZString&&) noexcept = default;
+    ZString& operator=(const ZString&) = default;
+    ZString& operator=(ZString&&) noexcept = default;
+    template <int M> ZString(const ZStringT<M>& o) : ZStringT<60>(o) {}
+
+    static ZString FromNarrow(const char* text);
+    static ZString FromNarrowCount(const char* bytes, int32_t n);
+    static ZString FromWide(const ZChar* text);
+    static ZString FromWideCount(const ZChar* units, int32_t n);
+    // Decodes UTF-8 (malformed bytes become U+FFFD). For system texts and tests.
+    static ZString FromUTF8(std::string_view utf8);
+
+    // Part of the text; see the copy rule for the whole-text case.
+    ZString Mid(int32_t start, int32_t count) const;
+    ZString Left(int32_t count) const { return Mid(0, count); }
+    ZString Right(int32_t count) const { return Mid(length_ - count, count); }
+
+    // --- Search (index of the match or -1) ---
+    int32_t FindChar(ZChar ch, int32_t start = 0) const;
+    int32_t FindLastChar(ZChar ch, int32_t limit = 2147483647) const;
+    int32_t Find(const ZTextRef& sub, int32_t start = 0) const;
+    int32_t FindNoCase(ZString sub, int32_t start = 0) const;
+    int32_t FindLastNoCase(ZString sub, int32_t limit = 2147483647) const;
+
+    // --- Replacement (number of replacements) ---
+    int32_t Replace(const ZTextRef& search, const ZTextRef& replacement, bool caseSensitive = true);
+    int32_t ReplaceCharByText(ZChar ch, const ZTextRef& text);
+    int32_t ReplaceChar(ZChar from, ZChar to);
+    int32_t ReplaceAll(const ZStringArray& search, const ZStringArray& replacements);
+    void InsertChar(int32_t index, ZChar ch);
+
+    // --- Trimming, case, filters (in place unless noted) ---
+    void TrimLeft();
+    void TrimRight();
+    ZString Trimmed() const;
+    void MakeLower();
+    void MakeUpper();
+    void RemoveWhitespace();
+    void KeepAlphanumeric();
+    void Filter(const ZCharSet& set);
+    void RemoveControlCharacters();
+    // Every character mapped through RemoveDiacritic.
+    void RemoveDiacritics();
+
+    // --- Splitting and natural order ---
+    void Split(ZChar separator, ZStringArray& out) const;
+    int32_t CompareNatural(int32_t index, const ZTextRef& other, int32_t otherIndex, int32_t count) const;
+
+    // --- Numbers as text ---
+    static ZString FromInteger(uint64_t value, int base = 10, int8_t width = 0, ZChar pad = '0');
+    static ZString FromSignedInteger(int64_t value, int base = 10, int8_t width = 0, ZChar pad = '0');
+    static ZString FromIntegerHex(uint64_t value);
+    static ZString FromDouble(double value, int8_t decimals);
+
+    static int32_t ToInt(const char* text, int32_t* count = nullptr);
+    static int32_t ToInt(const ZChar* text, int32_t* count = nullptr);
+    static int64_t ToInt64(const char* text, int32_t* count = nullptr);
+    static int64_t ToInt64(const ZChar* text, int32_t* count = nullptr);
+    static int32_t ToIntInBase(const char* text, int base, int32_t* count = nullptr);
+    static int32_t ToIntInBase(const ZChar* text, int base, int32_t* count = nullptr);
+    static int64_t ToInt64InBase(const char* text, int base, int32_t* count = nullptr);
+    static int64_t ToInt64InBase(const ZChar* text, int base, int32_t* count = nullptr);
+    int32_t ToInt(int32_t* count = nullptr) const;
+    int64_t ToInt64(int base = 10, int32_t* count = nullptr) const;
+    int32_t ToIntInBase(int base, int32_t* count = nullptr) const;
+};
+
+using ZSmallString = ZStringT<24>;
+using ZShortString = ZStringT<4>;
+
+// Natural comparison of two whole strings ("file 2" before "file 10").
+int32_t CompareStringsNatural(const ZString& a, const ZString& b);
+
+ZString operator+(const ZString& a, const ZTextRef& b);
+inline bool operator==(const ZString& a, const ZTextRef& b) { return a.Equals(b); }
+inline bool operator!=(const ZString& a, const ZTextRef& b) { return !a.Equals(b); }
+template <size_t M> inline bool operator==(const ZString& a, const char (&b)[M]) { return a.Equals(ZTextRef(b)); }
+template <size_t M> inline bool operator!=(const ZString& a, const char (&b)[M]) { return !a.Equals(ZTextRef(b)); }
+inline bool operator==(const ZString& a, const ZString& b) { return a.Equals(b); }
+inline bool operator!=(const ZString& a, const ZString& b) { return !a.Equals(b); }
+std::ostream& operator<<(std::ostream& os, const ZString& s); // UTF-8
+
+// The UTF-8 form of UTF-16 text.
+class ZUtf8Codec {
+public:
+    static ZBuffer Encode(const ZTextRef& text, bool terminate);
+};
+
+// A name with its case-insensitive hash, computed once: the key of name lookups.
+class ZHashedName {
+public:
+    ZHashedName() : hash(0) {}
+    template <size_t M> ZHashedName(const char (&lit)[M]) : name(lit) { hash = name.HashNoCase(); }
+    ZHashedName(const ZString& s) : name(s) { hash = name.HashNoCase(); }
+    static ZHashedName FromNarrow(const char* text);
+
+    uint32_t hash;
+    ZSmallString name;
+};

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "base/ZException.h"
+#include "base/ZString.h"
+
+namespace {
+
+ZString Wide(const char16_t* s) { return ZString::FromWide(s); }
+
+ZString Repeat(char c, int n) {
+    ZString s;
+    s.AppendChar((ZChar)c, n);
+    return s;
+}
+
+TEST(ZString, LiteralIsBorrowedUntilChanged) {
+    static const char lit[] = "hello";
+    ZString s(lit);
+    EXPECT_EQ(s.Mode(), 0);
+    EXPECT_EQ(s.NarrowData(), lit);
+    EXPECT_EQ(s.Length(), 5);
+    ZString copy(s);
+    EXPECT_EQ(copy.Mode(), 0);
+    EXPECT_EQ(copy.NarrowData(), lit);
+    s.AppendChar('!');
+    EXPECT_EQ(s.Mode(), 1);
+    EXPECT_EQ(s, "hello!");
+    EXPECT_EQ(copy, "hello");
+}
+
+TEST(ZString, EmptyStringIsSharedLiteral) {
+    ZString a, b;
+    EXPECT_EQ(a.Mode(), 0);
+    EXPECT_EQ(a.Length(), 0);
+    EXPECT_EQ(a.NarrowData(), b.NarrowData());
+    ZString c("abc");
+    c.Clear();
+    EXPECT_EQ(c.NarrowData(), a.NarrowData());
+    EXPECT_EQ(ZString("abcdef").Mid(7, 1).NarrowData(), a.NarrowData());
+}
+
+TEST(ZString, HeapCopiesShareAndShortCopiesAreInline) {
+    ZString s = Repeat('x', 60);
+    EXPECT_EQ(s.Mode(), 2);
+    ZString copy(s);
+    EXPECT_EQ(copy.Mode(), 2);
+    EXPECT_EQ(s.RefCount(), 2);
+    ZString shortened(s);
+    shortened.Remove(10, 100);
+    EXPECT_EQ(shortened.Mode(), 2); // stays on the heap
+    EXPECT_EQ(shortened.Length(), 10);
+    ZString shortCopy(shortened);
+    EXPECT_EQ(shortCopy.Mode(), 1);
+    EXPECT_EQ(s.RefCount(), 2);
+}
+
+TEST(ZString, ChangingOneShareLeavesTheOther) {
+    ZString a = Repeat('y', 100);
+    ZString b(a);
+    EXPECT_EQ(a.RefCount(), 2);
+    b.AppendChar('z');
+    EXPECT_EQ(a.Length(), 100);
+    EXPECT_EQ(b.Length(), 101);
+    EXPECT_EQ(a.RefCount(), 1);
+    EXPECT_EQ(b.RefCount(), 1);
+}
+
+TEST(ZString, BlockGrowthFollowsPowersOfTwo) {
+    ZString s = Repeat('a', 59);
+    EXPECT_EQ(s.Mode(), 1);
+    s.AppendChar('b');
+    EXPECT_EQ(s.Mode(), 2);
+    EXPECT_EQ(s.BlockSize(), 256);
+    s.AppendChar('c', 123 - 60);
+    EXPECT_EQ(s.Length(), 123);
+    EXPECT_EQ(s.BlockSize(), 256);
+    s.AppendChar('d');
+    EXPECT_EQ(s.BlockSize(), 512);
+}
+
+TEST(ZString, BlockSizeRule) {
+    EXPECT_EQ(zstring_detail::BlockSizeFor(0), 16);
+    EXPECT_EQ(zstring_detail::BlockSizeFor(59), 128);
+    EXPECT_EQ(zstring_detail::BlockSizeFor(60), 256);
+    EXPECT_EQ(zstring_detail::BlockSizeFor(123), 256);
+    EXPECT_EQ(zstring_detail::BlockSizeFor(124), 512);
+}
+
+TEST(ZString, MidAndRemoveBounds) {
+    ZString s("abcdef");
+    EXPECT_EQ(s.Mid(-5, 3), "abc");
+    EXPECT_EQ(s.Mid(4, 100), "ef");
+    EXPECT_EQ(s.Mid(7, 1), "");
+    ZString whole = s.Mid(0, 6);
+    EXPECT_EQ(whole.Mode(), 0);
+    EXPECT_EQ(whole.NarrowData(), s.NarrowData());
+
+    ZString r("abcdef");
+    r.Remove(-1, 2);
+    EXPECT_EQ(r, "abcdef");
+    r.Remove(4, 100);
+    EXPECT_EQ(r, "abcd");
+    r.Remove(1, 0);
+    EXPECT_EQ(r, "abcd");
+}
+
+TEST(ZString, InsertClampsIndex) {
+    ZString s("bc");
+    s.Insert(-3, ZTextRef("a"));
+    s.Insert(100, ZTextRef("d"));
+    s.Insert(2, Wide(u"\u00e9"));
+    EXPECT_EQ(s, Wide(u"ab\u00e9cd"));
+}
+
+TEST(ZString, AppendingSelfAndEmpty) {
+    ZString s("ab");
+    s.Append(ZString());
+    EXPECT_EQ(s.Mode(), 0); // appending nothing changes nothing, not even the mode
+    s.Append(s);
+    EXPECT_EQ(s, "abab");
+    ZString big = Repeat('q', 70);
+    big.Append(big);
+    EXPECT_EQ(big.Length(), 140);
+    EXPECT_EQ(big, Repeat('q', 140));
+}
+
+TEST(ZString, SelfAssignmentInEveryMode) {
+    ZString lit("lit");
+    ZString inl = Wide(u"inline");
+    ZString heap = Repeat('h', 80);
+    for (ZString* s : {&lit, &inl, &heap}) {
+        ZString before(*s);
+        ZString& ref = *s;
+        ref = ref;
+        s->Assign(*s);
+        EXPECT_EQ(*s, before);
+    }
+}
+
+TEST(ZString, CopyRuleBetweenCapacities) {
+    ZString s59 = Repeat('k', 59);
+    ASSERT_EQ(s59.Mode(), 1);
+    ZSmallString small(s59);
+    EXPECT_EQ(small.Mode(), 2); // longer than 23: a new block
+    EXPECT_EQ(small.RefCount(), 1);
+    ZString heap = Repeat('k', 70);
+    ZSmallString shared(heap);
+    EXPECT_EQ(shared.Mode(), 2);
+    EXPECT_EQ(heap.RefCount(), 2);
+    ZShortString tiny(ZString(Wide(u"abc")));
+    EXPECT_EQ(tiny.Mode(), 1);
+    ZShortString four(ZString(Wide(u"abcd")));
+    EXPECT_EQ(four.Mode(), 2);
+    ZString back(four);
+    EXPECT_EQ(back, "abcd");
+    EXPECT_EQ(back.Mode(), 1);
+}
+
+TEST(ZString, HashNoCaseFoldsOnlyAtoZ) {
+    ZString upper("ABC");
+    ZString wide = Wide(u"abc");
+    ZString lit("abc");
+    EXPECT_EQ(upper.HashNoCase(), wide.HashNoCase());
+    EXPECT_EQ(lit.HashNoCase(), wide.HashNoCase());
+    EXPECT_EQ(ZString().HashNoCase(), 0u);
+    EXPECT_NE(Wide(u"\u00c9").HashNoCase(), Wide(u"\u00e9").HashNoCase());
+}
+
+TEST(ZString, ComparisonsThroughDiacritics) {
+    EXPECT_NE(Wide(u"Stra\u00dfe").CompareNoCase(ZString("STRASSE")), 0);
+    EXPECT_EQ(Wide(u"Caf\u00e9").CompareNoCase(ZString("CAFE")), 0);
+    EXPECT_EQ(Wide(u"Caf\u00e9").Compare(ZString("Cafe")), 0);
+    EXPECT_NE(ZString("cafe").Compare(ZString("Cafe")), 0);
+    EXPECT_EQ(ZString("abc").Compare(ZString("abcd")), -100);
+    EXPECT_EQ(ZString("abcx").Compare(0, ZString("abcy"), 0, 3), 0);
+    EXPECT_GT(ZString("b").CompareNoCase(ZString("A")), 0);
+}
+
+TEST(ZString, RemoveDiacriticTable) {
+    struct Case {
+        char16_t in, out;
+    } cases[] = {
+        {u'A', u'A'},         {u'\u00df', u'\u00df'}, {u'\u4e00', u'\u4e00'}, {u'\u0150', u'O'},
+        {u'\u00e9', u'e'},    {u'\u01d6', u'u'},      {u'\u01e3', u'\u00e6'}, {u'\u03ac', u'\u03b1'},
+        {u'\u00e6', u'\u00e6'}, {u'\u00f8', u'\u00f8'}, {u'\u0142', u'\u0142'}, {u'\u0111', u'\u0111'},
+        {u'\u212b', u'\u212b'}, {u'\uac00', u'\uac00'}, {u'\u1b06', u'\u1b06'}, {u'\ufb4e', u'\u05e4'},
+    };
+    for (const Case& c : cases) EXPECT_EQ((int)RemoveDiacritic(c.in), (int)c.out) << std::hex << (int)c.in;
+}
+
+TEST(ZString, Utf8Encoding) {
+    struct Case {
+        std::u16string in;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {u"A", {0x41}},
+        {u"\u00e9", {0xC3, 0xA9}},
+        {u"\u20ac", {0xE2, 0x82, 0xAC}},
+        {u"\U0001F600", {0xF0, 0x9F, 0x98, 0x80}},
+        {std::u16string(1, (char16_t)0xDC00), {}},
+        // An unpaired high surrogate drops only itself, never the unit after it.
+        {std::u16string{(char16_t)0xD800, u'A'}, {0x41}},
+        {std::u16string{(char16_t)0xD800, u'\u20ac'}, {0xE2, 0x82, 0xAC}},
+        // Code points U+10FE01..U+10FEFF carry one raw byte.
+        {std::u16string{(char16_t)0xDBFF, (char16_t)0xDE80}, {0x80}},
+    };
+    for (const Case& c : cases) {
+        ZBuffer b = ZUtf8Codec::Encode(ZString::FromWideCount(c.in.data(), (int32_t)c.in.size()), false);
+        std::vector<uint8_t> got(b.data, b.data + b.size);
+        EXPECT_EQ(got, c.out);
+    }
+    ZBuffer t = ZUtf8Codec::Encode(ZString("ab"), true);
+    ASSERT_EQ(t.size, 3);
+    EXPECT_EQ(t.data[2], 0);
+}
+
+TEST(ZString, EncodedForms) {
+    ZString lit("abc");
+    ZBuffer lb = lit.GetBytes(true);
+    EXPECT_TRUE(lb.IsBorrowed());
+    EXPECT_EQ(lb.size, 4);
+
+    ZString w = Wide(u"a\u0150\u4e00");
+    ZBuffer bytes = w.GetBytes(false);
+    ASSERT_EQ(bytes.size, 3);
+    EXPECT_EQ(bytes.data[0], 'a');
+    EXPECT_EQ(bytes.data[1], 'O');
+    EXPECT_EQ(bytes.data[2], 0x00); // U+4E00 cut to its low byte
+
+    ZBuffer u16 = w.ToUTF16Buffer(true);
+    EXPECT_TRUE(u16.IsBorrowed());
+    EXPECT_EQ(u16.size, 8);
+    ZBuffer u16lit = lit.ToUTF16Buffer(false);
+    EXPECT_FALSE(u16lit.IsBorrowed());
+    EXPECT_EQ(u16lit.size, 6);
+    EXPECT_EQ(Wide(u"Caf\u00e9").ToStdString(), "Caf\xC3\xA9");
+}
+
+TEST(ZString, Utf8DecodingKeepsInterruptingByte) {
+    EXPECT_EQ(ZString::FromUTF8("Caf\xC3\xA9"), Wide(u"Caf\u00e9"));
+    // A lead byte interrupted by an ASCII byte: the ASCII byte survives.
+    EXPECT_EQ(ZString::FromUTF8("\xC3" "A"), Wide(u"\ufffdA"));
+}
+
+TEST(ZString, HashedName) {
+    ZHashedName a("Width");
+    ZHashedName b(ZString("WIDTH"));
+    ZHashedName c = ZHashedName::FromNarrow("width");
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.hash, c.hash);
+    EXPECT_EQ(a.name.Mode(), 0);
+}
+
+TEST(ZString, SharedTextAcrossThreads) {
+    ZString text = Repeat('t', 500);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([text] {
+            for (int i = 0; i < 2000; ++i) {
+                ZString copy(text);
+                copy.AppendChar('x');
+                ASSERT_EQ(copy.Length(), 501);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(text.RefCount(), 1);
+}
+
+TEST(ZBuffer, CompareAndStringLength) {
+    uint8_t a[] = {1, 0xFF}, b[] = {1, 2}, c3[] = {0, 0, 0};
+    EXPECT_EQ(ZBuffer(a, 2).Compare(ZBuffer(c3, 3)), -1);
+    EXPECT_EQ(ZBuffer(a, 2).Compare(ZBuffer(b, 2)), 1);
+    EXPECT_EQ(ZBuffer().Compare(ZBuffer()), 0);
+
+    ZBuffer z("ab", 3);
+    EXPECT_EQ(z.GetStringLength(0), 2);
+    try {
+        z.GetStringLength(3);
+        FAIL();
+    } catch (const ZException& e) {
+        EXPECT_EQ(e.message, "Invalid buffer GetStringLength call.");
+    }
+    ZBuffer unterminated("abc", 3);
+    try {
+        unterminated.GetStringLength(0);
+        FAIL();
+    } catch (const ZException& e) {
+        EXPECT_EQ(e.message, "Not a terminated string for GetStringLength.");
+    }
+}
+
+TEST(ZBuffer, TakeFromSelfAndClearBorrowed) {
+    ZBuffer b("xyz", 3);
+    b.TakeFrom(b);
+    EXPECT_EQ(b.size, 3);
+    char mem[] = "keep";
+    ZBuffer borrowed;
+    borrowed.Borrow(mem, 4);
+    borrowed.Clear();
+    EXPECT_STREQ(mem, "keep");
+    EXPECT_EQ(borrowed.size, 0);
+}
+
+} // namespace
