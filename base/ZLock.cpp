@@ -41,13 +41,13 @@ void ZCountingSemaphore::Unlock(int32_t mode) {
 // --- ZReadWriteLock ---
 
 int32_t ZReadWriteLock::FindReader(uint64_t thread) const {
-    for (size_t i = 0; i < readers_.size(); ++i)
-        if (readers_[i].thread == thread) return (int32_t)i;
+    for (int32_t i = 0; i < readers_.Count(); ++i)
+        if (readers_[i].thread == thread) return i;
     return -1;
 }
 
 bool ZReadWriteLock::OnlyReaderIs(uint64_t thread) const {
-    return readers_.empty() || (readers_.size() == 1 && readers_[0].thread == thread);
+    return readers_.IsEmpty() || (readers_.Count() == 1 && readers_[0].thread == thread);
 }
 
 void ZReadWriteLock::AddHold(uint64_t thread) {
@@ -55,12 +55,12 @@ void ZReadWriteLock::AddHold(uint64_t thread) {
     if (i >= 0)
         ++readers_[i].count;
     else
-        readers_.push_back({thread, 1});
+        readers_.Add(ReaderHold{thread, 1});
 }
 
 int32_t ZReadWriteLock::ReaderCount() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return (int32_t)readers_.size();
+    return readers_.Count();
 }
 
 bool ZReadWriteLock::Lock(bool wait, int32_t mode, bool spin) {
@@ -133,7 +133,7 @@ void ZReadWriteLock::Unlock(int32_t mode) {
     if (mode == 0) {
         int32_t i = FindReader(platform::GetCurrentThreadId());
         if (i < 0) return;
-        if (--readers_[i].count <= 0) readers_.erase(readers_.begin() + i);
+        if (--readers_[i].count <= 0) readers_.RemoveAt(i);
     } else {
         if (exclusiveCount_.fetch_sub(1) - 1 == 0) owner_.store(0, std::memory_order_release);
     }

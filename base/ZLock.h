@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
+#include "base/ZArray.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Threads.h"
 
@@ -91,8 +91,8 @@ private:
     bool OnlyReaderIs(uint64_t thread) const;
     void AddHold(uint64_t thread);
 
-    std::mutex mutex_;                // short checks of the fields below
-    std::vector<ReaderHold> readers_; // guarded by mutex_
+    std::mutex mutex_;                          // short checks of the fields below
+    ZSmallArray<ReaderHold, 32, true> readers_; // guarded by mutex_
     std::atomic<int32_t> exclusiveCount_{0};
     std::atomic<int32_t> waitingWriters_{0};
     std::atomic<uint64_t> owner_{0}; // written under mutex_, polled without it
