@@ -110,7 +110,8 @@ TEST(ZXMLText, ReportsMalformedDocuments) {
         {"<?xml version=\"1.0\"?><!-- only -->", "The XML does not contain any elements.", 0},
         {"</a>", "Invalid file contents. Invalid closing element name.", 256},
         {"<a></b>", "Invalid file contents. Invalid closing element name.", 256},
-        {"<a t='x y'/>", "Invalid file contents. Invalid character found where attribute was expected. '/'", 256},
+        {"<a t='x y'/>", "Invalid file contents. Invalid character found where attribute was expected. '/'",
+         256},
         {"<a x>", "Invalid file contents. Invalid character found where attribute was expected. '>'", 256},
         {"<a x", "Invalid file contents. Invalid character found where attribute was expected. ' '", 256},
         {"<a =>", "Invalid file contents. Special character found where attribute was expected. '='", 256},
@@ -198,8 +199,8 @@ TEST(ZXMLText, RefusesNestingBeyondTheDepthLimit) {
     EXPECT_EQ(item.CountItemsNamed(S("e")), ZXMLTreeBuilder::kMaxDepth);
     ExpectZException([&] { LoadDump(nested(ZXMLTreeBuilder::kMaxDepth + 1)); },
                      "Invalid file contents. Elements are nested too deeply.", 256);
-    ExpectZException([&] { LoadDump(nested(100000)); }, "Invalid file contents. Elements are nested too deeply.",
-                     256);
+    ExpectZException([&] { LoadDump(nested(100000)); },
+                     "Invalid file contents. Elements are nested too deeply.", 256);
 }
 
 TEST(ZXMLText, IndentedFormEscapesAndIndents) {
@@ -215,8 +216,8 @@ TEST(ZXMLText, IndentedFormWrapsLongValuesAtBlanks) {
     value[125] = ' ';
     ZXMLItem a(S("a"));
     a.SetValue(ZVariant(S(value.c_str())));
-    std::string expected = kDeclaration + "<a>\n\t" + value.substr(0, 61) + "\n\t" + value.substr(62, 63) + "\n\t" +
-                           value.substr(126) + "\n</a>\n";
+    std::string expected = kDeclaration + "<a>\n\t" + value.substr(0, 61) + "\n\t" + value.substr(62, 63) +
+                           "\n\t" + value.substr(126) + "\n</a>\n";
     EXPECT_EQ(SaveText(a, false), expected);
 }
 
@@ -319,7 +320,7 @@ TEST(ZXMLEntities, EscapesAndUnescapesTheSixCharacters) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"&amp;lt;", "&lt;"}, {"&lt", "<"}, {"&ltx", "<"},    {"&#10;", "\n"},
+        {"&amp;lt;", "&lt;"}, {"&lt", "<"},    {"&ltx", "<"},        {"&#10;", "\n"},
         {"& &;", "& &;"},     {"&&gt;", "&>"}, {"a&Quot;b", "a\"b"},
     };
     for (const Case& c : cases)
