@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 
 // --- Byte sides ---
 
@@ -463,10 +464,7 @@ const ZTextCodec& ZTextCodec::FindByName(const ZString& name) {
     if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return Utf16();
     for (const auto& codec : CodePages().codecs)
         if (codec->HasName(name)) return *codec;
-    ZString message("No codec found for encoding ");
-    message.Append(name);
-    message.Append(ZTextRef("."));
-    throw ZException(message, kZErrGeneral);
+    throw ZException(ZFormat(ZString("No codec found for encoding {0}."), name), kZErrGeneral);
 }
 
 void ZTextCodec::ClearTables() {
