@@ -155,6 +155,9 @@ private:
 
     uint32_t value = 0;
     int need = 0;
+
+public:
+    bool InSequence() const { return need > 0; }
 };
 
 // --- The codecs ---
@@ -202,18 +205,16 @@ public:
     ZString Decode(const void* bytes, int64_t count) const override {
         const uint8_t* b = (const uint8_t*)bytes;
         ZString text;
-        bool ended = false;
         {
             LineCollector out(text);
             Utf8Decoder decoder;
-            auto emit = [&](ZChar ch) {
-                if (ch == 0)
-                    ended = true;
-                else
-                    out.Add(ch);
-            };
-            for (int64_t i = 0; i < count && !ended;)
+            auto emit = [&](ZChar ch) { out.Add(ch); };
+            // A zero byte outside a sequence ends the text; a zero decoded
+            // from a longer form is a character like any other.
+            for (int64_t i = 0; i < count;) {
+                if (b[i] == 0 && !decoder.InSequence()) break;
                 if (decoder.Feed(b[i], emit)) ++i;
+            }
         }
         return text;
     }
