@@ -4,19 +4,15 @@
 #include <cstring>
 
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 #include "platform/kernel/Memory.h"
 
 namespace {
 
-// "<before><path><middle><system text>", the message of a failed open step.
-// Kept to plain joins: the path may hold braces of its own.
-[[noreturn]] void ThrowOpenError(const char* before, const ZString& path, const char* middle) {
+// The message of a failed open step: {0} the path as given, {1} the system's text.
+[[noreturn]] void ThrowOpenError(const char* format, const ZString& path) {
     ZString error = GetLastErrorText();
-    ZString message = ZString::FromNarrow(before);
-    message.Append(path);
-    message.Append(ZTextRef(middle, (int32_t)std::strlen(middle)));
-    message.Append(error);
-    throw ZException(message, kZErrGeneral);
+    throw ZException(ZFormatter(ZString::FromNarrow(format)).Arg(path).Arg(error).ToString(), kZErrGeneral);
 }
 
 } // namespace
@@ -41,16 +37,16 @@ void ZMappedFile::Open(const ZString& path) {
     std::string system = path.ToStdString();
     try {
         fd = platform::OpenFileForMapping(system);
-        if (fd < 0) ThrowOpenError("Could not open file ", path, " for mapping. Error: ");
+        if (fd < 0) ThrowOpenError("Could not open file {0} for mapping. Error: {1}", path);
         int64_t length = 0;
         if (!platform::GetMappableFileSize(fd, &length))
-            ThrowOpenError("Could not retrieve size of file ", path, " for mapping. Error: ");
+            ThrowOpenError("Could not retrieve size of file {0} for mapping. Error: {1}", path);
         if (length <= 0) {
             errno = EINVAL;
-            ThrowOpenError("Could not create file mapping for ", path, ". Error: ");
+            ThrowOpenError("Could not create file mapping for {0}. Error: {1}", path);
         }
         void* mapped = platform::MapFileReadOnly(fd, length);
-        if (!mapped) ThrowOpenError("Could not map file ", path, " to memory. Error: ");
+        if (!mapped) ThrowOpenError("Could not map file {0} to memory. Error: {1}", path);
         view = (const uint8_t*)mapped;
         size = length;
         position = 0;
