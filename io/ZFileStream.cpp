@@ -6,18 +6,13 @@
 #include <cstring>
 
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 
 namespace {
-// "<head>{0}<middle>{1}<tail>" with the name and the system's error text.
-// TODO(streams): build with ZFormatter once it lands.
-ZString FileMessage(const char* head, const ZString& name, const char* middle, const char* tail) {
-    int error = errno;
-    ZString text = ZString::FromNarrow(head);
-    text.Append(name);
-    text.Append(ZTextRef(middle, (int32_t)std::strlen(middle)));
-    text.Append(GetErrorText(error));
-    text.Append(ZTextRef(tail, (int32_t)std::strlen(tail)));
-    return text;
+// A message with the file's name and the system's text for errno.
+ZException FileError(const char* format, const ZString& name, int32_t code) {
+    ZString errorText = GetLastErrorText();
+    return ZException(ZFormat(ZString::FromNarrow(format), name, errorText), code);
 }
 } // namespace
 
@@ -49,15 +44,12 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
     FILE* file = std::fopen(path.c_str(), mode);
     if (!file) {
         if (flags & kZFileCreate)
-            throw ZException(
-                FileMessage("File \"", name,
-                            "\" could not be created. Make sure there is no write-protected file "
-                            "already existing.\nError: \"",
-                            "\"."),
-                kZErrOpen);
-        throw ZException(FileMessage("File \"", name,
-                                     "\" could not be opened. Make sure that it exists.\nError: \"", "\"."),
-                         kZErrOpen);
+            throw FileError(
+                "File \"{0}\" could not be created. Make sure there is no write-protected file already "
+                "existing.\nError: \"{1}\".",
+                name, kZErrOpen);
+        throw FileError("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".", name,
+                        kZErrOpen);
     }
     readHandle = file;
     writeHandle = file;
@@ -105,8 +97,7 @@ void ZFileStream::Write(const void* bytes, int64_t count) {
     const uint8_t* at = (const uint8_t*)bytes;
     while (count > 0) {
         size_t written = std::fwrite(at, 1, (size_t)count, writeHandle);
-        if (written == 0)
-            throw ZException(FileMessage("Error writing to file \"", name, "\", error \"", "\"."), kZErrData);
+        if (written == 0) throw FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
         at += written;
         count -= (int64_t)written;
     }
@@ -118,7 +109,7 @@ int64_t ZFileStream::Read(void* buffer, int64_t count) {
     PrepareRead();
     size_t got = std::fread(buffer, 1, (size_t)count, readHandle);
     if (got < (size_t)count && std::ferror(readHandle))
-        throw ZException(FileMessage("Error reading from file \"", name, "\", error \"", "\"."), kZErrData);
+        throw FileError("Error reading from file \"{0}\", error \"{1}\".", name, kZErrData);
     return (int64_t)got;
 }
 
@@ -126,7 +117,7 @@ int64_t ZFileStream::Seek(int64_t offset, int32_t origin) {
     EnsureOpen();
     // The origins have stdio's values; anything else fails in fseeko.
     if (fseeko(readHandle, (off_t)offset, origin) != 0)
-        throw ZException(FileMessage("Error performing seek \"", name, "\", error \"", "\"."), kZErrData);
+        throw FileError("Error performing seek \"{0}\", error \"{1}\".", name, kZErrData);
     lastOp = LastOp::None;
     return 0;
 }
@@ -152,7 +143,7 @@ void ZFileStream::Truncate() {
     // Buffered bytes would extend the file again when flushed later.
     std::fflush(writeHandle);
     if (ftruncate(fileno(writeHandle), (off_t)position) != 0)
-        throw ZException(FileMessage("Error writing to file \"", name, "\", error \"", "\"."), kZErrData);
+        throw FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
 }
 
 int64_t ZFileStream::GetSize() {
