@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ZException.h"
+#include "base/ZTaskQueue.h"
 #include "base/ZTextCodec.h"
 #include "io/ZModule.h"
 
@@ -65,6 +66,14 @@ ZLibraryState& GetLibraryState() {
     return state;
 }
 
+ZLibraryState::ZLibraryState() {
+    // The queues and the codec tables are statics of their own: made before
+    // the state, they are destroyed after it, so the final Shutdown finds them.
+    for (int32_t i = 0; i < 3; ++i)
+        ZTaskQueue::Global(i);
+    ZTextCodec::ClearTables();
+}
+
 ZLibraryState::~ZLibraryState() {
     Shutdown();
 }
@@ -78,11 +87,19 @@ void ZLibraryState::InitZLibrarySubSystems() {
     if (g_builtInTexts)
         for (const ZBuiltInText* entry = g_builtInTexts; entry->key; ++entry)
             texts.Add(ZString::FromNarrow(entry->key), ZString::FromNarrow(entry->text ? entry->text : ""));
+    static const int32_t kQueuePriorityLevels[3] = {4, 5, 4};
+    for (int32_t i = 0; i < 3; ++i) {
+        ZTaskQueue& queue = ZTaskQueue::Global(i);
+        queue.SetPriorityLevel(kQueuePriorityLevels[i]);
+        queue.ApplyThreadPriority();
+    }
     SetLibraryInitialized(true);
 }
 
 void ZLibraryState::Shutdown() {
     SetLibraryInitialized(false);
+    for (int32_t i = 0; i < 3; ++i)
+        ZTaskQueue::Global(i).Shutdown();
     guiTypeRegistry.reset();
     {
         AcquireLock guard(fontLock);

@@ -36,7 +36,8 @@ public:
     // reference stays as it is written.
     static constexpr int32_t kMaxTextDepth = 16;
 
-    ZLibraryState() = default;
+    // Creates the task queues and codec tables first, so they outlive the state.
+    ZLibraryState();
     ZLibraryState(const ZLibraryState&) = delete;
     ZLibraryState& operator=(const ZLibraryState&) = delete;
     // Shuts down once more.

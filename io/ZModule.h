@@ -12,6 +12,7 @@
 
 #include "base/ZArray.h"
 #include "base/ZDateTime.h"
+#include "base/ZEvent.h"
 #include "base/ZString.h"
 #include "io/ZFileStream.h"
 
@@ -27,7 +28,7 @@ public:
 // Not owned; null removes it.
 void SetFontLibraryService(ZFontLibraryService* service);
 
-class ZModule {
+class ZModule : public ZEventReceiver {
 public:
     // Starts the library (first module only), sets the calling thread to
     // flush denormals to zero and takes a use of the font engine.
@@ -35,7 +36,7 @@ public:
     ZModule(const ZModule&) = delete;
     ZModule& operator=(const ZModule&) = delete;
     // Gives back the font engine, the block pools and the codec tables.
-    virtual ~ZModule();
+    ~ZModule() override;
 
     // The module registered under the name (names ignore the case of A-Z),
     // created through the module factory, named and initialised on the first

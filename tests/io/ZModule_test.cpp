@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 
 #include "base/ZException.h"
+#include "base/ZTaskQueue.h"
 #include "io/ZLibraryState.h"
 #include "io/ZModule.h"
 #include "platform/kernel/Process.h"
@@ -155,6 +156,18 @@ TEST_F(EntryPoint, ModulesFlushDenormalsToZeroOnTheirThread) {
     volatile float result = tiny * 1e-3f;
     EXPECT_EQ(result, 0.0f);
     _mm_setcsr(script.mxcsr & ~0x8040u); // leave the test thread as it was
+}
+
+TEST_F(EntryPoint, StartUpSetsTheQueuePrioritiesAndShutdownStopsTheWorkers) {
+    ZModule::GetModule(ZString("m"));
+    EXPECT_EQ(ZTaskQueue::Global(0).GetPriorityLevel(), 4);
+    EXPECT_EQ(ZTaskQueue::Global(1).GetPriorityLevel(), 5);
+    EXPECT_EQ(ZTaskQueue::Global(2).GetPriorityLevel(), 4);
+    ZTaskQueue::Global(0).StartWorkers(false, 2);
+    EXPECT_EQ(ZTaskQueue::Global(0).WorkerCount(), 2);
+    ClearModuleRegistry();
+    GetLibraryState().Shutdown();
+    EXPECT_EQ(ZTaskQueue::Global(0).WorkerCount(), 0);
 }
 
 // --- Texts ---
