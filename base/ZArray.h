@@ -440,6 +440,12 @@ public:
     void Sort();
     // The elements with the separator between each two.
     ZString Join(const ZTextRef& separator) const;
+
+    void CopyFrom(const ZStringArray& other) { *this = other; }
+    // Binary search in [first, last] of a range sorted by CompareNoCase; -1 when absent.
+    int32_t FindSorted(int32_t first, int32_t last, const ZTextRef& text) const;
+    // Inserts a copy at its place in an array sorted by CompareNoCase; returns its index.
+    int32_t InsertSorted(const ZString& text);
 };
 
 // A key with an optional owned record of two texts, held inline four at a time.
@@ -552,6 +558,9 @@ public:
                    [&](T* l, T* r) { return (int32_t)key(*r) < (int32_t)key(*l); });
     }
 };
+
+// Owned texts held by pointer.
+using ZStringPtrArray = ZObjectArray<ZString>;
 
 // Holds pointers only; never deletes (detach flags change nothing).
 template <class T> class ZPointerArray : public ZArrayCore<T*, 0, false, zarray_detail::HoldPointers> {

@@ -1,5 +1,7 @@
 #include "base/ZSearchPattern.h"
 
+#include <memory>
+
 #include "base/ZTextViews.h"
 
 ZSearchPattern::ZSearchPattern(ZString text, bool caseSensitive) : caseSensitive(caseSensitive ? 1 : 0) {
@@ -70,4 +72,33 @@ int32_t ZSearchPattern::Find(const ZTextRef& text, int32_t start) const {
                              : FindInBytesNoCase(*this, text.Bytes(), text.length, start);
     return caseSensitive ? FindInText(*this, text.Units(), text.length, start)
                          : FindInTextNoCase(*this, text.Units(), text.length, start);
+}
+
+void ZSearchFilter::Parse(const ZString& text) {
+    Clear();
+    ZStringArray alternatives;
+    text.Split('|', alternatives);
+    for (const ZString& alternative : alternatives) {
+        ZStringArray words;
+        alternative.Split('&', words);
+        if (words.IsEmpty()) continue;
+        auto group = std::make_unique<ZSearchPatternArray>();
+        for (const ZString& word : words)
+            group->Add(std::make_unique<ZSearchPattern>(word, false));
+        groups_.Add(std::move(group));
+    }
+}
+
+bool ZSearchFilter::Matches(const ZTextRef& text) const {
+    if (groups_.IsEmpty()) return true;
+    for (const ZSearchPatternArray* group : groups_) {
+        bool all = true;
+        for (const ZSearchPattern* pattern : *group)
+            if (pattern->Find(text, 0) < 0) {
+                all = false;
+                break;
+            }
+        if (all) return true;
+    }
+    return false;
 }

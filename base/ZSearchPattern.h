@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ZArray.h"
 #include "base/ZBuffer.h"
 #include "base/ZString.h"
 
@@ -38,4 +39,26 @@ private:
     // The prepared characters when one of them lies above 255 and so has no
     // byte of its own; such a character matches only itself in UTF-16 text.
     std::u16string wide_;
+};
+
+// A group of patterns that must all be found; owns its patterns.
+using ZSearchPatternArray = ZObjectArray<ZSearchPattern>;
+
+// Alternatives of groups, built from a text such as "drum&kit|bass": groups
+// separated by '|', patterns within a group by '&', all ignoring case and
+// accents.
+class ZSearchFilter {
+public:
+    // Empties the filter, then adds a group for every '|' piece that holds at
+    // least one '&' piece.
+    void Parse(const ZString& text);
+    // True without groups, or when every pattern of some group is found.
+    bool Matches(const ZTextRef& text) const;
+    void Clear() { groups_.Clear(false, true); }
+
+    int32_t GroupCount() const { return groups_.Count(); }
+    const ZSearchPatternArray& Group(int32_t i) const { return *groups_[i]; }
+
+private:
+    ZObjectArray<ZSearchPatternArray> groups_;
 };

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ZArray.h"
 #include "base/ZCharSet.h"
+#include "base/ZSortedSearch.h"
 #include "base/ZString.h"
 #include "base/ZTextViews.h"
 
@@ -209,6 +211,22 @@ int32_t ZString::ReplaceChar(ZChar from, ZChar to) {
     return count;
 }
 
+int32_t ZString::ReplaceAll(const ZStringArray& search, const ZStringArray& replacements) {
+    // A value that holds its own key (or keys that form a cycle) would make
+    // the passes go on for ever: a bounded number of passes ends it.
+    constexpr int kMaxPasses = 32;
+    const int32_t pairs = std::min(search.Count(), replacements.Count());
+    int32_t total = 0;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        int32_t replaced = 0;
+        for (int32_t i = 0; i < pairs; ++i)
+            replaced += Replace(search[i], replacements[i], false);
+        total += replaced;
+        if (replaced == 0) break;
+    }
+    return total;
+}
+
 void ZString::InsertChar(int32_t index, ZChar ch) {
     Insert(index, ZTextRef(&ch, 1));
 }
@@ -284,6 +302,42 @@ void ZString::Filter(const ZCharSet& set) {
 
 void ZString::RemoveControlCharacters() {
     KeepOnly(*this, [](ZChar c) { return c == 0 || c == 9 || c == 10 || c >= 32; });
+}
+
+// ---------------------------------------------------------------------------
+// Splitting
+
+void ZString::Split(ZChar separator, ZStringArray& out) const {
+    const int32_t n = length_;
+    int32_t c = 0;
+    while (c < n) {
+        while (c < n && CharAt(c) == separator) {
+            out.Add(ZString());
+            ++c;
+        }
+        if (c >= n) return; // the text ended in separators
+        int32_t next = FindChar(separator, c + 1);
+        if (next < 0) {
+            out.Add(Mid(c, n - c));
+            return;
+        }
+        out.Add(Mid(c, next - c));
+        c = next + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sorted string arrays
+
+int32_t ZStringArray::FindSorted(int32_t first, int32_t last, const ZTextRef& text) const {
+    if (first < 0) first = 0;
+    if (last >= count_) last = count_ - 1;
+    return zsorted::Find(first, last, [&](int32_t i) { return data_[i].CompareNoCase(text); });
+}
+
+int32_t ZStringArray::InsertSorted(const ZString& text) {
+    int32_t at = zsorted::InsertPosition(count_, [&](int32_t i) { return data_[i].CompareNoCase(text); });
+    return Insert(at, text);
 }
 
 // ---------------------------------------------------------------------------

@@ -70,4 +70,41 @@ TEST(ZSearchPattern, CharactersAboveByteRangeMatchOnlyThemselves) {
     EXPECT_EQ(euro.Find("costs 5\xAC"), -1);
 }
 
+TEST(ZSearchFilter, ParsesAlternativesOfWords) {
+    struct Case {
+        const char* filter;
+        int32_t groups;
+        const char* counts; // patterns per group
+    };
+    const Case cases[] = {
+        {"drum&kit|bass", 2, "21"}, {"", 0, ""},      {"a|", 1, "1"}, {"|a", 1, "1"},
+        {"a||b", 2, "11"},          {"a&&b", 1, "3"}, {"a&", 1, "1"}, {"&", 1, "1"},
+    };
+    for (const Case& c : cases) {
+        ZSearchFilter f;
+        f.Parse(ZString("stale"));
+        f.Parse(ZString::FromNarrow(c.filter)); // emptied first
+        ASSERT_EQ(f.GroupCount(), c.groups) << c.filter;
+        std::string counts;
+        for (int32_t g = 0; g < f.GroupCount(); ++g)
+            counts += std::to_string(f.Group(g).Count());
+        EXPECT_EQ(counts, c.counts) << c.filter;
+        for (int32_t g = 0; g < f.GroupCount(); ++g)
+            for (const ZSearchPattern* p : f.Group(g))
+                EXPECT_FALSE(p->IsCaseSensitive());
+    }
+}
+
+TEST(ZSearchFilter, MatchesWhenEveryWordOfSomeGroupOccurs) {
+    ZSearchFilter f;
+    EXPECT_TRUE(f.Matches("anything")); // no groups
+    f.Parse(ZString("drum&kit|bass"));
+    EXPECT_TRUE(f.Matches(W(u"Drum Kit Ä")));
+    EXPECT_TRUE(f.Matches("KIT of DRUMS"));
+    EXPECT_TRUE(f.Matches(W(u"Slap BÁSS")));
+    EXPECT_FALSE(f.Matches("drum solo"));
+    EXPECT_FALSE(f.Matches(""));
+    f.Parse(ZString("a&&b"));
+    EXPECT_TRUE(f.Matches("ab")); // an empty word is always found
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/ZArray.h"
 #include "base/ZCharSet.h"
 #include "base/ZString.h"
 #include "base/ZStringBuilder.h"
@@ -339,6 +340,150 @@ TEST(ZStringOps, BuilderAppendsInBlocks) {
         b.AddString(self.Ref()); // flushes while reading its own target
     }
     EXPECT_EQ(self.Length(), 600);
+}
+
+std::string Fields(const ZStringArray& a) {
+    std::string out;
+    for (int32_t i = 0; i < a.Count(); ++i)
+        out += (i ? "|" : "") + a[i].ToStdString();
+    return out + "#" + std::to_string(a.Count());
+}
+
+TEST(ZStringOps, SplitKeepsEmptyFieldsButNotOneTrailingSeparator) {
+    struct Case {
+        const char* text;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {"a;b", "a|b#2"}, {"a;;b", "a||b#3"}, {";a", "|a#2"}, {"a;", "a#1"},    {"a;;", "a|#2"},
+        {"", "#0"},       {";", "#1"},        {";;", "|#2"},  {"abc", "abc#1"}, {"a;b;", "a|b#2"},
+    };
+    for (const Case& c : cases) {
+        for (bool wide : {false, true}) {
+            ZStringArray out;
+            (wide ? ZString::FromNarrow(c.text) : Literal(c.text)).Split(';', out);
+            EXPECT_EQ(Fields(out), c.fields) << c.text;
+        }
+    }
+    ZStringArray appended;
+    appended.Add(ZString("keep"));
+    ZString("x;y").Split(';', appended);
+    EXPECT_EQ(Fields(appended), "keep|x|y#3"); // the array is not emptied first
+}
+
+TEST(ZStringOps, JoinIsTheInverseOfSplit) {
+    ZStringArray parts;
+    EXPECT_EQ(parts.Join(", "), "");
+    parts.Add(ZString("a"));
+    EXPECT_EQ(parts.Join(", "), "a");
+    parts.Add(ZString("b"));
+    EXPECT_EQ(parts.Join(", "), "a, b");
+    ZStringArray again;
+    ZString("a;;b").Split(';', again);
+    EXPECT_EQ(again.Join(";"), "a;;b");
+}
+
+ZStringArray Strings(std::initializer_list<const char*> texts) {
+    ZStringArray a;
+    for (const char* t : texts)
+        a.Add(ZString::FromNarrow(t));
+    return a;
+}
+
+TEST(ZStringOps, ReplaceAllRepeatsPassesUntilNothingChanges) {
+    ZString s("aaaa");
+    EXPECT_EQ(s.ReplaceAll(Strings({"aa"}), Strings({"a"})), 3);
+    EXPECT_EQ(s, "a");
+
+    ZString path("$(ROOT)/$(Sub)/x");
+    EXPECT_EQ(path.ReplaceAll(Strings({"$(sub)", "$(root)", "$(base)"}), Strings({"$(BASE)/s", "/r", "/b"})),
+              3);
+    EXPECT_EQ(path, "/r//b/s/x"); // names match without regard to case; values may use later names
+
+    ZString none("plain");
+    EXPECT_EQ(none.ReplaceAll(Strings({"x"}), Strings({"y"})), 0);
+    EXPECT_EQ(none.ReplaceAll(ZStringArray(), ZStringArray()), 0);
+}
+
+TEST(ZStringOps, ReplaceAllEndsOnSelfReferringValues) {
+    // A value holding its own key, and two keys that refer to each other.
+    ZString grows("$(A)");
+    int32_t n = grows.ReplaceAll(Strings({"$(A)"}), Strings({"<$(A)>"}));
+    EXPECT_EQ(n, 32);
+    EXPECT_EQ(grows.Length(), 4 + 2 * 32);
+
+    ZString cycle("$(A)");
+    EXPECT_EQ(cycle.ReplaceAll(Strings({"$(A)", "$(B)"}), Strings({"$(B)", "$(A)"})), 64);
+    EXPECT_EQ(cycle, "$(A)");
+
+    ZString emptyKey("abc");
+    EXPECT_EQ(emptyKey.ReplaceAll(Strings({""}), Strings({"x"})), 0);
+    EXPECT_EQ(emptyKey, "abc");
+}
+
+TEST(ZStringOps, SortedStringArrays) {
+    ZStringArray a;
+    const char* words[] = {"pear", "Apple", "fig",   "banana", "Cherry", "date", "elder", "grape",
+                           "kiwi", "lime",  "APPLE", "mango",  "fig",    "Nut",  "olive", "apple"};
+    for (const char* w : words)
+        a.InsertSorted(ZString::FromNarrow(w));
+    ASSERT_EQ(a.Count(), 16);
+    for (int32_t i = 1; i < a.Count(); ++i)
+        EXPECT_LE(a[i - 1].CompareNoCase(a[i]), 0) << i;
+    for (const char* w : words) {
+        int32_t at = a.FindSorted(0, a.Count() - 1, ZString::FromNarrow(w));
+        ASSERT_GE(at, 0) << w;
+        EXPECT_EQ(a[at].CompareNoCase(ZString::FromNarrow(w)), 0);
+    }
+    EXPECT_EQ(a.FindSorted(0, a.Count() - 1, "zzz"), -1);
+    EXPECT_EQ(a.FindSorted(0, a.Count() - 1, "aaa"), -1);
+    EXPECT_EQ(a.FindSorted(0, a.Count() - 1, "figs"), -1);
+    EXPECT_EQ(a.FindSorted(3, 2, "fig"), -1);
+    EXPECT_EQ(a.FindSorted(0, 100, "olive"), a.FindNoCase("olive")); // the range is cut to the array
+    ZStringArray empty;
+    EXPECT_EQ(empty.FindSorted(0, -1, "a"), -1);
+
+    // Up to seven entries a new text goes before its equals.
+    ZStringArray small;
+    small.InsertSorted(ZString("b"));
+    small.InsertSorted(ZString("a"));
+    EXPECT_EQ(small.InsertSorted(ZString("B")), 1);
+    EXPECT_EQ(Fields(small), "a|B|b#3");
+}
+
+TEST(ZStringOps, ArrayCopiesAndOwnedStringPointers) {
+    ZStringArray a = Strings({"x", "y"});
+    ZStringArray b = Strings({"old"});
+    b.CopyFrom(a);
+    EXPECT_EQ(Fields(b), "x|y#2");
+
+    ZStringPtrArray owned;
+    owned.Add(std::make_unique<ZString>("one"));
+    owned.Add(std::make_unique<ZString>("two"));
+    std::unique_ptr<ZString> first(owned[0]), second(owned[1]);
+    owned.Clear(true, false); // detach: the strings live on
+    EXPECT_EQ(owned.Count(), 0);
+    EXPECT_EQ(*second, "two");
+    owned.Add(std::make_unique<ZString>("three"));
+    owned.Clear(false, true); // deletes (ASan checks)
+    EXPECT_EQ(owned.Capacity(), 0);
+}
+
+TEST(ZStringOps, ToDoubleReadsCommaAsDecimalPoint) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"2,5", 2.5},      {"2.5", 2.5}, {"1,5", 1.5},       {"abc", 0},  {"", 0},
+        {"  -3e2x", -300}, {"+7", 7},    {"12.3 kHz", 12.3}, {".5", 0.5}, {"1,2,3", 1.2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ZString::FromNarrow(c.text).ToDouble(), c.value) << c.text;
+        EXPECT_DOUBLE_EQ(Literal(c.text).ToDouble(), c.value) << c.text;
+        EXPECT_DOUBLE_EQ(ZSmallString(ZString::FromNarrow(c.text)).ToDouble(), c.value) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(W(u"4²").ToDouble(), 4);
 }
 
 } // namespace
