@@ -159,6 +159,9 @@ public:
     int32_t CompareNoCase(const ZTextRef& other) const { return CompareNoCase(0, other, 0, 2147483647); }
     // Exact equality of the characters (no folding of case or accents).
     bool Equals(const ZTextRef& other) const;
+    // The number at the start of the text as the C library reads it in the C
+    // locale, with ',' also taken as the decimal point; 0 without a number.
+    double ToDouble() const;
 
 protected:
     template <int M> friend class ZStringT;

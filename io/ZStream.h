@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/ZBase64.h"
 #include "base/ZString.h"
 
 class ZProgressReporter;
@@ -97,11 +98,3 @@ int64_t CopyStream(ZStream& source, ZStream& target, int64_t limit = ZStream::kN
 // Writes a ZString with one Write (a borrowed literal as its bytes, otherwise
 // UTF-8), followed by one zero byte when terminate is set.
 void WriteStringTo(const ZString& text, ZStream& stream, bool terminate);
-
-// Base64 with '+' for 62 and '-' for 63. EncodeBase64 writes
-// (count + 2) / 3 * 4 characters to out and returns that number.
-int64_t EncodeBase64(const void* bytes, int64_t count, char* out);
-// Decodes until '=' or a character outside the alphabet (line feeds are
-// skipped). out needs (count + 3) / 4 * 3 bytes. Returns the bytes written.
-int64_t DecodeBase64(const char* text, int64_t count, uint8_t* out);
-int64_t DecodeBase64(const ZChar* text, int64_t count, uint8_t* out);

@@ -1,0 +1,173 @@
+#pragma once
+// The framework's locks: one small interface, four implementations, the
+// guards that take them, the process-wide global lock and the back-off wait.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "base/ZArray.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Threads.h"
+
+class ZLock {
+public:
+    virtual ~ZLock() = default;
+    // Takes the lock; without wait it only tries. Mode 0 asks for shared
+    // access, any other value for exclusive access where the lock tells them
+    // apart. Spin keeps a waiting read-write lock off the scheduler.
+    virtual bool Lock(bool wait, int32_t mode, bool spin) = 0;
+    // Releases a hold taken with that mode.
+    virtual void Unlock(int32_t mode) = 0;
+};
+
+// Re-entrant for the owning thread; mode and spin are ignored.
+class ZCriticalSection : public ZLock {
+public:
+    ZCriticalSection() = default;
+    ZCriticalSection(const ZCriticalSection&) = delete;
+    ZCriticalSection& operator=(const ZCriticalSection&) = delete;
+    bool Lock(bool wait, int32_t mode, bool spin) override;
+    void Unlock(int32_t mode) override;
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+class ZSemaphore : public ZLock {
+public:
+    explicit ZSemaphore(int32_t initial = 0, int32_t maximum = 0x7FFFFFFF);
+    // Takes one unit, waiting without limit or only trying.
+    bool Lock(bool wait, int32_t mode, bool spin) override;
+    // Gives back one unit.
+    void Unlock(int32_t mode) override;
+    // Takes one unit within the time; false when none came.
+    bool Wait(int64_t timeoutMs) { return semaphore_.Wait(timeoutMs); }
+    int32_t KernelCount() { return semaphore_.Count(); }
+
+private:
+    platform::Semaphore semaphore_;
+};
+
+// A semaphore whose user-space count is consulted first, so the kernel object
+// is only touched when a taker must sleep or a sleeper must be woken.
+class ZCountingSemaphore : public ZSemaphore {
+public:
+    explicit ZCountingSemaphore(int32_t initialKernel = 0, int32_t maximum = 65535)
+        : ZSemaphore(initialKernel, maximum) {}
+    bool Lock(bool wait, int32_t mode, bool spin) override;
+    void Unlock(int32_t mode) override;
+    int32_t Count() const { return count_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int32_t> count_{0};
+};
+
+// Shared holds per thread, exclusive holds re-entrant for the owner; waiting
+// writers hold off new readers for half of their tries, and a thread that
+// reads alone may take exclusive access.
+class ZReadWriteLock : public ZLock {
+public:
+    ZReadWriteLock() = default;
+    ZReadWriteLock(const ZReadWriteLock&) = delete;
+    ZReadWriteLock& operator=(const ZReadWriteLock&) = delete;
+    bool Lock(bool wait, int32_t mode, bool spin) override;
+    void Unlock(int32_t mode) override;
+
+    // For tests and diagnostics.
+    int32_t WaitingWriters() const { return waitingWriters_.load(); }
+    int32_t ExclusiveCount() const { return exclusiveCount_.load(); }
+    int32_t ReaderCount();
+
+private:
+    struct ReaderHold {
+        uint64_t thread;
+        int64_t count;
+    };
+    bool LockExclusive(bool wait, bool spin);
+    bool LockShared(bool wait, bool spin);
+    // The rest run under mutex_.
+    int32_t FindReader(uint64_t thread) const;
+    bool OnlyReaderIs(uint64_t thread) const;
+    void AddHold(uint64_t thread);
+
+    std::mutex mutex_;                          // short checks of the fields below
+    ZSmallArray<ReaderHold, 32, true> readers_; // guarded by mutex_
+    std::atomic<int32_t> exclusiveCount_{0};
+    std::atomic<int32_t> waitingWriters_{0};
+    std::atomic<uint64_t> owner_{0}; // written under mutex_, polled without it
+};
+
+// Holds a lock that may be absent; with no lock it guards nothing. Throws
+// "Could not acquire lock." when the lock refuses.
+class AcquireOptionalLock {
+public:
+    AcquireOptionalLock(ZLock* lock, bool wait = true, int32_t mode = 1);
+    ~AcquireOptionalLock() { Release(); }
+    AcquireOptionalLock(const AcquireOptionalLock&) = delete;
+    AcquireOptionalLock& operator=(const AcquireOptionalLock&) = delete;
+    // Releases early; the end of the scope then does nothing.
+    void Release();
+    bool IsHeld() const { return lock_ != nullptr; }
+
+private:
+    ZLock* lock_ = nullptr;
+    int32_t mode_ = 0;
+};
+
+// Holds a lock for its scope (waiting, or only trying); throws "Could not
+// acquire lock." when the lock refuses. Every guard passes spin = false.
+class AcquireLock : public AcquireOptionalLock {
+public:
+    AcquireLock(ZLock& lock, bool wait = true, int32_t mode = 1) : AcquireOptionalLock(&lock, wait, mode) {}
+};
+
+// The global lock: a re-entrant lock that is taken only while the library is
+// initialised; before and after, entering and leaving do nothing.
+void EnterGlobalLock();
+void LeaveGlobalLock();
+// The library-initialised flag; the library's start-up sets it and its
+// shutdown clears it, both on the main thread while no other thread runs.
+void SetLibraryInitialized(bool initialized);
+bool IsLibraryInitialized();
+
+// Holds the global lock for its scope and leaves it only when it entered, so
+// a change of the flag in between cannot unbalance it.
+class GlobalLockGuard {
+public:
+    GlobalLockGuard();
+    ~GlobalLockGuard();
+    GlobalLockGuard(const GlobalLockGuard&) = delete;
+    GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+
+private:
+    bool entered_;
+};
+
+// The back-off between polls of a condition: short waits stay in user space
+// (polls, then polls after pause instructions) and only after 576 polls the
+// time slice is given up; with spin the thread never yields.
+template <class Poll> void BackOffWait(bool spin, Poll&& poll) {
+    for (;;) {
+        for (int i = 0; i < 64; ++i)
+            if (poll()) return;
+        for (int i = 0; i < 256; ++i) {
+            platform::CpuPause();
+            if (poll()) return;
+        }
+        for (int i = 0; i < 256; ++i) {
+            for (int k = 0; k < 4; ++k)
+                platform::CpuPause();
+            if (poll()) return;
+        }
+        if (!spin) {
+            platform::YieldThread();
+        } else {
+            for (int i = 0; i < 256; ++i) {
+                for (int k = 0; k < 16; ++k)
+                    platform::CpuPause();
+                if (poll()) return;
+            }
+        }
+    }
+}

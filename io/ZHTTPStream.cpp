@@ -1,0 +1,297 @@
+#include "io/ZHTTPStream.h"
+
+#include "base/ZException.h"
+#include "base/ZPath.h"
+#include "platform/net/Sockets.h"
+
+namespace {
+
+ZString Decimal(uint64_t value) {
+    char buf[24];
+    int n = 0;
+    do {
+        buf[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value);
+    ZString s;
+    while (n > 0)
+        s.AppendChar((ZChar)buf[--n]);
+    return s;
+}
+
+// Leading decimal digits of the text (after an optional '+'); 0 when none.
+int64_t ParseDecimal(const ZString& text) {
+    int32_t i = 0;
+    if (text.CharAt(0) == '+') ++i;
+    int64_t v = 0;
+    for (; i < text.Length(); ++i) {
+        ZChar c = text.CharAt(i);
+        if (c < '0' || c > '9') break;
+        if (v > (INT64_MAX - 9) / 10) break;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+[[noreturn]] void ThrowReply(const char* message) {
+    throw ZException(ZString::FromNarrow(message), kZErrHttpReply);
+}
+
+void AppendPercent(ZString& out, uint8_t byte) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out.AppendChar('%');
+    out.AppendChar((ZChar)kHex[byte >> 4]);
+    out.AppendChar((ZChar)kHex[byte & 15]);
+}
+
+// Appends the %XX of the UTF-8 bytes of the run of characters beyond ASCII
+// that starts at i; returns the index after the run.
+int32_t AppendPercentUtf8Run(ZString& out, const ZString& text, int32_t i) {
+    int32_t end = i;
+    while (end < text.Length() && text.CharAt(end) >= 0x80)
+        ++end;
+    ZString run = text.Mid(i, end - i);
+    ZBuffer bytes = run.ToUTF8Buffer(false);
+    for (int64_t k = 0; k < bytes.Size(); ++k)
+        AppendPercent(out, bytes.Data()[k]);
+    return end;
+}
+
+bool EqualsNoCase(const ZString& a, const ZString& b) {
+    return a.Length() == b.Length() && a.CompareNoCase(b) == 0;
+}
+
+} // namespace
+
+ZString EncodeFormValue(const ZString& text) {
+    ZString out;
+    for (int32_t i = 0; i < text.Length();) {
+        ZChar c = text.CharAt(i);
+        if (c >= 0x80) {
+            i = AppendPercentUtf8Run(out, text, i);
+            continue;
+        }
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            out.AppendChar(c);
+        else
+            AppendPercent(out, (uint8_t)c);
+        ++i;
+    }
+    return out;
+}
+
+ZString EncodeRequestPath(const ZString& text) {
+    ZString out;
+    for (int32_t i = 0; i < text.Length();) {
+        ZChar c = text.CharAt(i);
+        if (c >= 0x80) {
+            i = AppendPercentUtf8Run(out, text, i);
+            continue;
+        }
+        if (c <= 32)
+            AppendPercent(out, (uint8_t)c);
+        else
+            out.AppendChar(c);
+        ++i;
+    }
+    return out;
+}
+
+ZString ResolveRelativePath(const ZString& path, const ZString& location) {
+    // An absolute path names a place on the same host, not one beside the
+    // current file.
+    if (location.CharAt(0) == '/') return location;
+    ZString folder = GetFileDirectory(path);
+    if (folder.IsEmpty()) folder = "/";
+    return CombinePath(folder, location);
+}
+
+void ZHTTPStream::SplitURL(const ZString& url, ZString& outHost, ZString& outPath, uint16_t& outPort) {
+    ZString rest = url;
+    int32_t scheme = rest.FindNoCase("://");
+    if (scheme >= 0) rest = rest.Mid(scheme + 3, rest.Length());
+    int32_t slash = rest.FindChar('/');
+    ZString hostPart;
+    if (slash >= 0) {
+        hostPart = rest.Left(slash);
+        outPath = rest.Mid(slash, rest.Length());
+    } else {
+        hostPart = rest;
+        outPath = "/";
+    }
+    int32_t colon = hostPart.FindChar(':');
+    if (colon >= 0) {
+        uint16_t p = (uint16_t)ParseDecimal(hostPart.Mid(colon + 1, hostPart.Length()));
+        outPort = p ? p : 80;
+        outHost = hostPart.Left(colon);
+    } else {
+        outPort = 80;
+        outHost = hostPart;
+    }
+}
+
+ZHTTPStream::ZHTTPStream() = default;
+
+ZHTTPStream::~ZHTTPStream() = default;
+
+void ZHTTPStream::ClearReply() {
+    replyHeaders.clear();
+    status = -1;
+    statusLine.Clear();
+    contentLength = 0;
+}
+
+void ZHTTPStream::Connect() {
+    CreateTCPSocket();
+    ResolveHostAddress(server, host);
+    ZTCPClientStream::Connect(port);
+    platform::SetSocketBlocking(socketHandle, true);
+}
+
+void ZHTTPStream::Open(const ZString& url) {
+    uint16_t p = 80;
+    SplitURL(url, host, path, p);
+    port = p;
+    ClearReply();
+    method = kGet;
+    Connect();
+    body.Clear();
+    int32_t q = path.FindChar('?');
+    if (q >= 0) {
+        query = path.Mid(q + 1, path.Length());
+        path = path.Left(q);
+    } else {
+        query.Clear();
+    }
+}
+
+void ZHTTPStream::OpenPost(const ZString& newHost, const ZString& newPath, const ZHTTPFieldList* fields,
+                           uint16_t newPort) {
+    ClearReply();
+    method = kPost;
+    host = newHost;
+    int32_t slashes = host.Find("//", 1);
+    if (slashes >= 0) host = host.Mid(slashes + 2, host.Length());
+    path = newPath;
+    query.Clear();
+    port = newPort;
+    Connect();
+    body.Clear();
+    if (fields && !fields->empty()) {
+        ZString form;
+        for (size_t i = 0; i < fields->size(); ++i) {
+            if (i) form.AppendChar('&');
+            form.Append((*fields)[i].name);
+            form.AppendChar('=');
+            form.Append(EncodeFormValue((*fields)[i].value));
+        }
+        body = form.ToUTF8Buffer(false);
+    }
+}
+
+void ZHTTPStream::AddHeader(const ZString& name, const ZString& value) {
+    requestHeaders.push_back({name, value});
+}
+
+int64_t ZHTTPStream::GetSize() {
+    return contentLength;
+}
+
+void ZHTTPStream::OnReplyHeader(const ZString& name, const ZString& value) {
+    replyHeaders.push_back({name, value});
+}
+
+ZString ZHTTPStream::GetReplyHeader(const ZString& name) const {
+    for (const auto& h : replyHeaders)
+        if (EqualsNoCase(h.name, name)) return h.value;
+    ThrowReply("Requested HTTP header not found.");
+}
+
+bool ZHTTPStream::ReadHeaderLine(ZString& line) {
+    // One byte per receive, so that no byte of the body is taken.
+    std::string bytes;
+    bool any = false;
+    for (;;) {
+        char b;
+        if (Read(&b, 1) != 1) break;
+        any = true;
+        if (b == '\n') break;
+        if (b != '\r') bytes.push_back(b);
+    }
+    line = ZString::FromUTF8(bytes);
+    return any;
+}
+
+void ZHTTPStream::ReadReply() {
+    ZString line;
+    if (!ReadHeaderLine(line)) ThrowReply("Invalid HTTP reply header.");
+    int32_t space = line.FindChar(' ');
+    if (space < 0) ThrowReply("Invalid HTTP reply header line.");
+    status = (int32_t)ParseDecimal(line.Mid(space + 1, 3));
+    statusLine = line.Trimmed();
+    contentLength = 0;
+    for (;;) {
+        if (!ReadHeaderLine(line)) ThrowReply("ZHTTPStream reading HTTP reply header.");
+        if (line.IsEmpty()) break;
+        int32_t colon = line.FindChar(':');
+        if (colon < 0) ThrowReply("ZHTTPStream invalid HTTP reply header line.");
+        ZString name = line.Left(colon).Trimmed();
+        ZString value = line.Mid(colon + 1, line.Length()).Trimmed();
+        OnReplyHeader(name, value);
+        if (EqualsNoCase(name, ZString("Content-length"))) contentLength = ParseDecimal(value);
+    }
+}
+
+bool ZHTTPStream::SendRequest(int32_t redirects) {
+    for (;;) {
+        ZString request;
+        if (method == kPost) {
+            request.Append("POST ");
+            request.Append(EncodeRequestPath(path));
+            request.Append(" HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\nContent-Length: ");
+            request.Append(Decimal((uint64_t)body.Size()));
+            request.AppendChar('\n');
+        } else {
+            request.Append("GET ");
+            request.Append(EncodeRequestPath(path));
+            if (!query.IsEmpty()) {
+                request.AppendChar('?');
+                request.Append(query);
+            }
+            request.Append(" HTTP/1.0\n");
+        }
+        request.Append("Host: ");
+        request.Append(host);
+        request.AppendChar(':');
+        request.Append(Decimal(port));
+        request.Append("\nConnection: Close\n");
+        for (const auto& h : requestHeaders) {
+            request.Append(h.name);
+            request.Append(": ");
+            request.Append(h.value);
+            request.AppendChar('\n');
+        }
+        request.AppendChar('\n');
+        ZBuffer bytes = request.ToUTF8Buffer(false);
+        Write(bytes.Data(), bytes.Size());
+        if (body.Size() > 0) Write(body.Data(), body.Size());
+
+        ReadReply();
+        bool ok = status >= 200 && status <= 299;
+        if (redirects <= 0 || status < 300 || status > 399) return ok;
+
+        ZString location = GetReplyHeader("Location");
+        if (location.Find("://") >= 0) {
+            uint16_t p = 80;
+            SplitURL(location, host, path, p);
+            port = p;
+        } else {
+            path = ResolveRelativePath(path, location);
+        }
+        query.Clear();
+        // The next reply must not be read against this one's headers.
+        ClearReply();
+        Connect();
+        --redirects;
+    }
+}

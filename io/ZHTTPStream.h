@@ -1,0 +1,90 @@
+#pragma once
+// ZHTTPStream: a minimal HTTP/1.0 client, one TCP connection per request.
+// Open (GET) or OpenPost (form fields), AddHeader, SendRequest, then read the
+// body from the stream itself until the server closes the connection.
+// Request lines end with LF only; the Host line always carries the port.
+// Redirects follow "Location" up to the count the caller gives.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/ZString.h"
+#include "io/ZSocketStream.h"
+
+// A name-value pair: a request or reply header, or a form field.
+struct ZHTTPField {
+    ZString name;
+    ZString value;
+};
+using ZHTTPFieldList = std::vector<ZHTTPField>;
+
+class ZHTTPStream : public ZTCPClientStream {
+public:
+    enum Method : int32_t { kGet = 0, kPost = 1 };
+
+    ZHTTPStream();
+    ~ZHTTPStream() override;
+
+    // Connects for a GET of the URL ("http://host:port/path?query"; scheme,
+    // port and path optional).
+    void Open(const ZString& url);
+    // Connects for a POST of the fields (may be null) as a form body. A
+    // scheme before "//" in the host is dropped; the path is taken as given.
+    void OpenPost(const ZString& host, const ZString& path, const ZHTTPFieldList* fields, uint16_t port = 80);
+    // Appended in order; sent after the Host and Connection lines.
+    void AddHeader(const ZString& name, const ZString& value);
+    // Sends the request and reads the reply header, following up to
+    // `redirects` redirects. True when the final status is 200 to 299.
+    bool SendRequest(int32_t redirects);
+
+    // The value of the reply header of that name (A-Z case ignored);
+    // "Requested HTTP header not found." (513) when there is none.
+    ZString GetReplyHeader(const ZString& name) const;
+    // Called for every reply header line; appends it to the reply headers.
+    virtual void OnReplyHeader(const ZString& name, const ZString& value);
+
+    // The reply's Content-Length, 0 when it had none. Informational only:
+    // the body ends when the server closes.
+    int64_t GetSize() override;
+
+    int32_t GetStatus() const { return status; }
+    const ZString& GetStatusLine() const { return statusLine; }
+    const ZString& GetHost() const { return host; }
+    const ZString& GetPath() const { return path; }
+    const ZString& GetQuery() const { return query; }
+    uint16_t GetPort() const { return port; }
+    int32_t GetMethod() const { return method; }
+    const ZHTTPFieldList& GetReplyHeaders() const { return replyHeaders; }
+    const ZBuffer& GetBody() const { return body; }
+
+    // Splits a URL into host, path (with any query, "/" when none) and port
+    // (80 when none or 0).
+    static void SplitURL(const ZString& url, ZString& host, ZString& path, uint16_t& port);
+
+protected:
+    void Connect();
+    bool ReadHeaderLine(ZString& line);
+    void ReadReply();
+    void ClearReply();
+
+    ZHTTPFieldList requestHeaders;
+    ZHTTPFieldList replyHeaders;
+    ZString host;
+    ZString path;
+    ZString query;
+    ZBuffer body; // the POST body
+    int64_t contentLength = 0;
+    int32_t status = -1;
+    ZString statusLine;
+    int32_t method = kGet;
+};
+
+// Form values: everything but 0-9, A-Z and a-z becomes %XX (uppercase hex);
+// characters beyond ASCII are sent as the %XX of their UTF-8 bytes.
+ZString EncodeFormValue(const ZString& text);
+// Request paths: blanks and control characters become %XX, characters
+// beyond ASCII the %XX of their UTF-8 bytes; everything else stays.
+ZString EncodeRequestPath(const ZString& text);
+// The target of a relative redirect: beside the current path's file, with
+// leading "../" steps climbing; a location that starts with '/' replaces it.
+ZString ResolveRelativePath(const ZString& path, const ZString& location);

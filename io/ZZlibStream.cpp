@@ -1,0 +1,168 @@
+#include "io/ZZlibStream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+
+#include "base/ZException.h"
+
+namespace {
+std::atomic<ZZlibTransformHook> g_transformHook{nullptr};
+std::atomic<uint8_t> g_transformStart{0};
+
+[[noreturn]] void ThrowInvalidContent(int32_t code) {
+    throw ZException(ZString("Source compressed stream has invalid content."), code);
+}
+
+int32_t LevelOf(int32_t quality) {
+    return std::clamp((quality - 1) / 10, 0, 9);
+}
+} // namespace
+
+void SetZlibTransformHook(ZZlibTransformHook hook, uint8_t startState) {
+    g_transformStart = startState;
+    g_transformHook = hook;
+}
+
+ZZlibStream::ZZlibStream() = default;
+
+ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) {
+    Open(inner, compress, quality);
+}
+
+ZZlibStream::~ZZlibStream() {
+    EndState();
+    if (ownsInner) delete inner;
+}
+
+void ZZlibStream::EndState() {
+    if (!state) return;
+    if (compressing)
+        deflateEnd(state.get());
+    else
+        inflateEnd(state.get());
+    state.reset();
+}
+
+void ZZlibStream::Open(ZStream* newInner, bool compress, int32_t quality) {
+    Close();
+    if (ownsInner && inner && inner != newInner) delete inner;
+    compressing = compress ? 1 : 0;
+    inner = newInner;
+    total = 0;
+    atEnd = 0;
+    transformState = g_transformStart;
+    if (!inner) return;
+    state = std::make_unique<z_stream_s>();
+    int result = compress ? deflateInit(state.get(), LevelOf(quality)) : inflateInit(state.get());
+    if (result != Z_OK) {
+        state.reset();
+        throw ZException(
+            ZString(compress ? "Could not initialize deflating." : "Could not initialize inflating."),
+            kZErrOpen);
+    }
+}
+
+void ZZlibStream::Close() {
+    if (!inner) return;
+    if (compressing && state) throw ZException(ZString("ZLIB stream has not been terminated."), kZErrData);
+    EndState();
+    if (!ownsInner) inner = nullptr;
+}
+
+void ZZlibStream::Transform(uint8_t* bytes, int64_t count) {
+    ZZlibTransformHook hook = g_transformHook;
+    if (transform && hook) hook(bytes, count, &transformState);
+}
+
+void ZZlibStream::WriteOut(int64_t count) {
+    if (count <= 0) return;
+    Transform(output, count);
+    inner->Write(output, count);
+}
+
+void ZZlibStream::Write(const void* bytes, int64_t count) {
+    if (count == 0) return;
+    if (!compressing || !state) return ZStream::Write(bytes, count);
+    z_stream_s* z = state.get();
+    const uint8_t* in = (const uint8_t*)bytes;
+    int64_t left = count;
+    while (left > 0) {
+        uInt piece = (uInt)std::min<int64_t>(left, UINT_MAX);
+        z->next_in = (Bytef*)in;
+        z->avail_in = piece;
+        do {
+            z->next_out = output;
+            z->avail_out = sizeof output;
+            deflate(z, Z_NO_FLUSH);
+            WriteOut((int64_t)sizeof output - z->avail_out);
+        } while (z->avail_out == 0);
+        in += piece;
+        left -= piece;
+    }
+    total += count;
+}
+
+void ZZlibStream::Finish() {
+    if (!compressing || !state) return;
+    z_stream_s* z = state.get();
+    z->next_in = nullptr;
+    z->avail_in = 0;
+    do {
+        z->next_out = output;
+        z->avail_out = sizeof output;
+        deflate(z, Z_FINISH);
+        WriteOut((int64_t)sizeof output - z->avail_out);
+    } while (z->avail_out == 0);
+    EndState();
+}
+
+int64_t ZZlibStream::Read(void* buffer, int64_t count) {
+    if (count == 0 || atEnd) return 0;
+    if (compressing || !state) return ZStream::Read(buffer, count);
+    z_stream_s* z = state.get();
+    uint8_t* out = (uint8_t*)buffer;
+    int64_t produced = 0;
+    for (;;) {
+        if (z->avail_in == 0) {
+            int64_t got = inner->Read(input, sizeof input);
+            // The inner stream ran dry before the compressed data ended.
+            if (got <= 0) ThrowInvalidContent(kZErrGeneral);
+            Transform(input, got);
+            z->next_in = input;
+            z->avail_in = (uInt)got;
+        }
+        uInt room = (uInt)std::min<int64_t>(count - produced, UINT_MAX);
+        z->next_out = out + produced;
+        z->avail_out = room;
+        int result = inflate(z, Z_SYNC_FLUSH);
+        produced += room - z->avail_out;
+        if (result == Z_STREAM_END) {
+            total += produced;
+            atEnd = 1;
+            return produced;
+        }
+        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR ||
+            result == Z_STREAM_ERROR)
+            ThrowInvalidContent(kZErrData);
+        if (produced == count) {
+            total += count;
+            return count;
+        }
+    }
+}
+
+int64_t ZZlibStream::Seek(int64_t offset, int32_t origin) {
+    if (!compressing && inner && offset == 0 && origin == kZSeekStart) {
+        inner->Seek(0, kZSeekStart);
+        Open(inner, false);
+        return 0;
+    }
+    return ZStream::Seek(offset, origin);
+}
+
+void ZZlibStream::Flush() {
+    if (inner) inner->Flush();
+}

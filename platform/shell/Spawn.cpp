@@ -1,0 +1,82 @@
+#include "platform/shell/Spawn.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// "http:", "mailto:", "file:" and the like: letters, digits, '+', '-', '.'
+// before a ':', at least two characters so a drive letter does not count.
+bool HasScheme(const std::string& target) {
+    size_t colon = target.find(':');
+    if (colon == std::string::npos || colon < 2) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        char c = target[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& workingFolder, bool wait, int& exitCode) {
+    exitCode = 0;
+    if (program.empty()) return ENOENT;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (int err = ::posix_spawn_file_actions_init(&actions)) return err;
+    if (!workingFolder.empty()) {
+        if (int err = ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str())) {
+            ::posix_spawn_file_actions_destroy(&actions);
+            return err;
+        }
+    }
+    pid_t pid = 0;
+    int err = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (err) return err;
+    if (wait) {
+        exitCode = WaitFor(pid);
+    } else {
+        // Nobody asks for the exit code; reap the child so it leaves no zombie.
+        std::thread([pid] { WaitFor(pid); }).detach();
+    }
+    return 0;
+}
+
+int OpenWithDefaultHandler(const std::string& target, bool wait, int& exitCode) {
+    exitCode = 0;
+    if (target.empty()) return ENOENT;
+    if (!HasScheme(target) && ::access(target.c_str(), F_OK) != 0) return errno ? errno : ENOENT;
+    // A relative file name that starts with '-' must not read as an option.
+    std::string argument = (!HasScheme(target) && target[0] == '-') ? "./" + target : target;
+    return SpawnProgram("xdg-open", {argument}, std::string(), wait, exitCode);
+}
+
+} // namespace platform

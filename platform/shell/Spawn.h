@@ -1,0 +1,25 @@
+#pragma once
+// Starting programs: posix_spawnp with an argument vector, never through a
+// shell. A working folder applies to the child only, so a worker thread that
+// starts a program never moves the whole process.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts `program` (searched in PATH when it holds no '/') with argv[0] the
+// program and then `arguments`, each one argument. With `wait`, waits for the
+// child and stores its exit code (128 + the signal when a signal ended it);
+// otherwise the child is reaped in the background and the exit code is 0.
+// Returns 0 on success, else the error number of the failed start.
+int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& workingFolder, bool wait, int& exitCode);
+
+// Hands a document, folder or web address to the desktop's default handler
+// (xdg-open, with the target as its one argument). A target that names no
+// existing file and has no scheme fails with ENOENT before anything starts.
+// Same results as SpawnProgram.
+int OpenWithDefaultHandler(const std::string& target, bool wait, int& exitCode);
+
+} // namespace platform

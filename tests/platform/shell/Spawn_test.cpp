@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+
+#include "platform/shell/Spawn.h"
+#include "tests/support/TempFolder.h"
+
+using namespace platform;
+using testsupport::ReadFileBytes;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+
+namespace {
+
+std::string CurrentFolder() {
+    char buf[PATH_MAX];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+TEST(Spawn, PassesEachArgumentWhole) {
+    TempFolder tmp;
+    std::string out = tmp.Sub("args");
+    int code = -1;
+    ASSERT_EQ(SpawnProgram("sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "two words", "", "$HOME;x"}, "",
+                           true, code),
+              0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileBytes(out), "two words||$HOME;x|");
+}
+
+TEST(Spawn, WaitingReturnsTheExitCode) {
+    int code = -1;
+    ASSERT_EQ(SpawnProgram("sh", {"-c", "exit 7"}, "", true, code), 0);
+    EXPECT_EQ(code, 7);
+    ASSERT_EQ(SpawnProgram("sh", {"-c", "kill -9 $$"}, "", true, code), 0);
+    EXPECT_EQ(code, 128 + 9);
+}
+
+TEST(Spawn, WorkingFolderChangesOnlyTheChild) {
+    TempFolder tmp;
+    std::string before = CurrentFolder();
+    int code = -1;
+    ASSERT_EQ(SpawnProgram("sh", {"-c", "pwd > here"}, tmp.Path(), true, code), 0);
+    EXPECT_EQ(CurrentFolder(), before);
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("here")), std::filesystem::canonical(tmp.Path()).string() + "\n");
+}
+
+TEST(Spawn, FailuresReportTheErrorNumber) {
+    TempFolder tmp;
+    int code = -1;
+    EXPECT_EQ(SpawnProgram("tz-no-such-program", {}, "", true, code), ENOENT);
+    EXPECT_EQ(SpawnProgram(tmp.Sub("missing"), {}, "", false, code), ENOENT);
+    EXPECT_NE(SpawnProgram("sh", {"-c", "true"}, tmp.Sub("no-folder"), true, code), 0);
+    EXPECT_EQ(SpawnProgram("", {}, "", true, code), ENOENT);
+}
+
+// A stand-in for xdg-open on PATH that records its arguments.
+class DefaultHandler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string script =
+            tmp.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + tmp.Sub("seen") + "\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    TempFolder tmp;
+    ScopedEnv path{"PATH", tmp.Sub("bin") + ":/usr/bin:/bin"};
+};
+
+TEST_F(DefaultHandler, AddressGoesAsOneArgument) {
+    int code = -1;
+    ASSERT_EQ(OpenWithDefaultHandler("https://example.org/a b?x=1&y=$(id)", true, code), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), "https://example.org/a b?x=1&y=$(id)|");
+}
+
+TEST_F(DefaultHandler, ExistingDocumentIsOpenedAndOptionLikeNamesAreMadeRelative) {
+    std::string doc = tmp.WriteFile("-doc.pdf", "x");
+    int code = -1;
+    ASSERT_EQ(OpenWithDefaultHandler(doc, true, code), 0);
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), doc + "|");
+    std::string before = CurrentFolder();
+    ASSERT_EQ(::chdir(tmp.Path().c_str()), 0);
+    int err = OpenWithDefaultHandler("-doc.pdf", true, code);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), "./-doc.pdf|");
+}
+
+TEST_F(DefaultHandler, MissingDocumentFailsBeforeStarting) {
+    int code = -1;
+    EXPECT_EQ(OpenWithDefaultHandler(tmp.Sub("missing.pdf"), true, code), ENOENT);
+    EXPECT_EQ(OpenWithDefaultHandler("", true, code), ENOENT);
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), "");
+}
+
+} // namespace
