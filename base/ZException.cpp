@@ -1,5 +1,7 @@
 #include "base/ZException.h"
 
+#include "base/ZFormatter.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -30,7 +32,9 @@ void ShowWarningMessage(const ZString& text) {
     WarningBoxOpen = 0;
 }
 
-ZUnknownExceptionHook SetUnknownExceptionHook(ZUnknownExceptionHook hook) { return g_unknownHook.exchange(hook); }
+ZUnknownExceptionHook SetUnknownExceptionHook(ZUnknownExceptionHook hook) {
+    return g_unknownHook.exchange(hook);
+}
 
 void ReportUnknownException(const ZString& text) {
     ZUnknownExceptionHook hook = g_unknownHook.load();
@@ -43,9 +47,7 @@ void ReportUnknownException(const ZString& text) {
 
 void ReportSystemException(const char* where) {
     try {
-        ZString text("SYSTEM EXCEPTION! ");
-        text.Append(ZTextRef(where, (int32_t)std::strlen(where)));
-        ReportUnknownException(text);
+        ReportUnknownException(ZFormatter("SYSTEM EXCEPTION! {0}").Append(ZString::FromNarrow(where)).Text());
     } catch (...) {
     }
 }
@@ -59,4 +61,6 @@ ZString GetErrorText(int err) {
     return ZString::FromUTF8(text);
 }
 
-ZString GetLastErrorText() { return GetErrorText(errno); }
+ZString GetLastErrorText() {
+    return GetErrorText(errno);
+}

@@ -5,6 +5,8 @@
 
 #include "base/ZString.h"
 
+class ZFormatter;
+
 // Codes of failure kinds used across the framework.
 enum ZExceptionCode : int32_t {
     kZErrGeneral = 0,
@@ -24,6 +26,9 @@ public:
         : context(context), message(message), code(code) {}
     // The framework's own failures leave the context empty.
     ZException(const ZString& message, int32_t code = 0) : message(message), code(code) {}
+    // The message is the formatter's finished text (base/ZFormatter.h).
+    ZException(const ZString& context, const ZFormatter& message, int32_t code);
+    ZException(const ZFormatter& message, int32_t code = 0);
     ZException(const ZException&) = default;
     ZException& operator=(const ZException&) = default;
     virtual ~ZException() = default;

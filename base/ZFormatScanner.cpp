@@ -115,42 +115,6 @@ ZFormatScanner& ZFormatScanner::ReadInt64(int64_t& out) {
     return *this;
 }
 
-ZFormatScanner& ZFormatScanner::ReadInt(int32_t& out) {
-    int32_t v;
-    if (ReadInteger32(v)) out = v;
-    return *this;
-}
-
-ZFormatScanner& ZFormatScanner::ReadInt(uint32_t& out) {
-    int32_t v;
-    if (ReadInteger32(v)) out = (uint32_t)v;
-    return *this;
-}
-
-ZFormatScanner& ZFormatScanner::ReadInt16(int16_t& out) {
-    int32_t v;
-    if (ReadInteger32(v)) out = (int16_t)v;
-    return *this;
-}
-
-ZFormatScanner& ZFormatScanner::ReadInt16(uint16_t& out) {
-    int32_t v;
-    if (ReadInteger32(v)) out = (uint16_t)v;
-    return *this;
-}
-
-ZFormatScanner& ZFormatScanner::ReadInt8(int8_t& out) {
-    int32_t v;
-    if (ReadInteger32(v)) out = (int8_t)v;
-    return *this;
-}
-
-ZFormatScanner& ZFormatScanner::ReadInt8(uint8_t& out) {
-    int32_t v;
-    if (ReadInteger32(v)) out = (uint8_t)v;
-    return *this;
-}
-
 ZFormatScanner& ZFormatScanner::ReadDouble(double& out) {
     if (nextField >= fieldsFound) return *this;
     out = fields[nextField++].text.ToDouble();

@@ -19,12 +19,14 @@ public:
     ZFormatScanner(ZString format, const ZString& text);
 
     ZFormatScanner& ReadInt64(int64_t& out);
-    ZFormatScanner& ReadInt(int32_t& out);
-    ZFormatScanner& ReadInt(uint32_t& out);
-    ZFormatScanner& ReadInt16(int16_t& out);
-    ZFormatScanner& ReadInt16(uint16_t& out);
-    ZFormatScanner& ReadInt8(int8_t& out);
-    ZFormatScanner& ReadInt8(uint8_t& out);
+    // 32-bit reads, truncated to the output's width. A field without digits
+    // writes 0 and makes this and every later read a no-op.
+    ZFormatScanner& ReadInt(int32_t& out) { return ReadTruncated(out); }
+    ZFormatScanner& ReadInt(uint32_t& out) { return ReadTruncated(out); }
+    ZFormatScanner& ReadInt16(int16_t& out) { return ReadTruncated(out); }
+    ZFormatScanner& ReadInt16(uint16_t& out) { return ReadTruncated(out); }
+    ZFormatScanner& ReadInt8(int8_t& out) { return ReadTruncated(out); }
+    ZFormatScanner& ReadInt8(uint8_t& out) { return ReadTruncated(out); }
     ZFormatScanner& ReadDouble(double& out);
     ZFormatScanner& ReadFloat(float& out);
 
@@ -46,4 +48,9 @@ private:
     void Scan(const ZString& format);
     // Reads the next field as a 32-bit integer; false when the read is a no-op.
     bool ReadInteger32(int32_t& value);
+    template <class T> ZFormatScanner& ReadTruncated(T& out) {
+        int32_t v;
+        if (ReadInteger32(v)) out = (T)v;
+        return *this;
+    }
 };

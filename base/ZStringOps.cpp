@@ -53,6 +53,19 @@ template <class Keep> void KeepOnly(ZString& s, Keep keep) {
     s.SetLength(w);
 }
 
+// Moves the letters first..last by delta; a text without them stays as it is.
+void ShiftLetters(ZString& s, ZChar first, ZChar last, int delta) {
+    bool any = WithView(s.Ref(), [&](auto v) {
+        for (int32_t i = 0; i < v.n; ++i)
+            if (v[i] >= first && v[i] <= last) return true;
+        return false;
+    });
+    if (!any) return;
+    ZChar* u = s.WritableUnits();
+    for (int32_t i = 0; i < s.Length(); ++i)
+        if (u[i] >= first && u[i] <= last) u[i] = (ZChar)(u[i] + delta);
+}
+
 // Natural order: runs of digits (and, as the run set has it, '+' and '-')
 // compare by value where a run may start.
 inline bool IsRunChar(ZChar c) {
@@ -263,27 +276,11 @@ ZString ZString::Trimmed() const {
 }
 
 void ZString::MakeLower() {
-    bool any = WithView(Ref(), [](auto v) {
-        for (int32_t i = 0; i < v.n; ++i)
-            if (v[i] >= 'A' && v[i] <= 'Z') return true;
-        return false;
-    });
-    if (!any) return;
-    ZChar* u = WritableUnits();
-    for (int32_t i = 0; i < length_; ++i)
-        u[i] = FoldAZ(u[i]);
+    ShiftLetters(*this, 'A', 'Z', 32);
 }
 
 void ZString::MakeUpper() {
-    bool any = WithView(Ref(), [](auto v) {
-        for (int32_t i = 0; i < v.n; ++i)
-            if (v[i] >= 'a' && v[i] <= 'z') return true;
-        return false;
-    });
-    if (!any) return;
-    ZChar* u = WritableUnits();
-    for (int32_t i = 0; i < length_; ++i)
-        u[i] = UnfoldAZ(u[i]);
+    ShiftLetters(*this, 'a', 'z', -32);
 }
 
 void ZString::RemoveWhitespace() {

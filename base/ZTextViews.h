@@ -32,8 +32,5 @@ template <class F> decltype(auto) WithViews(const ZTextRef& a, const ZTextRef& b
 inline ZChar FoldAZ(ZChar c) {
     return (c >= 'A' && c <= 'Z') ? (ZChar)(c + 32) : c;
 }
-inline ZChar UnfoldAZ(ZChar c) {
-    return (c >= 'a' && c <= 'z') ? (ZChar)(c - 32) : c;
-}
 
 } // namespace ztext

@@ -1,18 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/ZSearchPattern.h"
+#include "tests/base/ZTextTestHelpers.h"
 
 namespace {
-
-ZString W(const char16_t* s) {
-    return ZString::FromWide(s);
-}
-
-ZString Literal(const char* text) {
-    ZString s;
-    s.AssignLiteral(text);
-    return s;
-}
 
 TEST(ZSearchPattern, SkipTableKeepsLastOccurrence) {
     ZSearchPattern p("abca", true);

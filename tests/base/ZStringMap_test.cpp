@@ -8,14 +8,12 @@
 
 #include "base/ZEnvelopeNames.h"
 #include "base/ZStringMap.h"
+#include "tests/base/ZTextTestHelpers.h"
 
 namespace {
 
 ZString N(const std::string& s) {
     return ZString::FromNarrow(s.c_str());
-}
-ZString W(const char16_t* s) {
-    return ZString::FromWide(s);
 }
 
 TEST(ZStringMap, TableAppearsAtFirstAdd) {

@@ -4,19 +4,9 @@
 #include "base/ZCharSet.h"
 #include "base/ZString.h"
 #include "base/ZStringBuilder.h"
+#include "tests/base/ZTextTestHelpers.h"
 
 namespace {
-
-ZString W(const char16_t* s) {
-    return ZString::FromWide(s);
-}
-
-// Borrows a runtime text as a literal (8-bit storage).
-ZString Literal(const char* text) {
-    ZString s;
-    s.AssignLiteral(text);
-    return s;
-}
 
 // The same text as a borrowed literal and as UTF-16 units, so that every loop
 // pairing is exercised.
