@@ -1,5 +1,7 @@
 #include "base/ZCaption.h"
 
+#include "base/ZFormatter.h"
+
 ZCaption::ZCaption(const ZCaption& other)
     : text(other.text), textAlignment(other.textAlignment), imageAlignment(other.imageAlignment),
       style(other.style), stdIcon(other.stdIcon), content(other.content ? other.content->Clone() : nullptr) {}
@@ -15,6 +17,9 @@ ZCaptionPtr::ZCaptionPtr(const ZString& text, int32_t textAlignment) : block_(ne
     block_->caption.SetText(text);
     block_->caption.textAlignment = textAlignment;
 }
+
+ZCaptionPtr::ZCaptionPtr(const ZFormatter& text, int32_t textAlignment)
+    : ZCaptionPtr(text.Text(), textAlignment) {}
 
 ZCaptionPtr ZCaptionPtr::FromStdIcon(int32_t index, int32_t imageAlignment) {
     ZCaptionPtr p;

@@ -12,6 +12,8 @@
 
 #include "base/ZString.h"
 
+class ZFormatter;
+
 // What the window subsystem keeps in a caption besides its text (a bitmap, a
 // parsed markup document, ...). Copying a caption clones it.
 class ZCaptionContent {
@@ -56,6 +58,8 @@ public:
     template <size_t M>
     ZCaptionPtr(const char (&text)[M], int32_t textAlignment = ZCaption::kDefaultAlignment)
         : ZCaptionPtr(ZString(text), textAlignment) {}
+    // The finished text of a formatter.
+    ZCaptionPtr(const ZFormatter& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
     // A standard icon as the image.
     static ZCaptionPtr FromStdIcon(int32_t index, int32_t imageAlignment = ZCaption::kDefaultAlignment);
 

@@ -1,15 +1,11 @@
 #include "base/ZTaskQueue.h"
 
-#include <cstdio>
-
 #include "base/ZException.h"
 
 // --- ZTask ---
 
 ZString ZTask::GetName() const {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", (unsigned long long)(uintptr_t)this);
-    return ZString::FromUTF8(text);
+    return ZString::FromIntegerHex((uint64_t)(uintptr_t)this);
 }
 
 void ZTask::Wait(bool spin) {

@@ -1,8 +1,7 @@
 #include "base/ZThread.h"
 
-#include <string>
-
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 
 namespace {
 std::atomic<bool> g_pinMaskTaken{false};
@@ -13,9 +12,7 @@ uint32_t ZThread::ComputePinMask(const char* cpuRoot) {
     uint32_t mask = 0;
     int error = 0;
     if (!platform::ReadSmtProcessorMask(cpuRoot, &mask, &error)) {
-        ZString text("Failed to get processor information: ");
-        text.Append(ZString::FromUTF8(std::to_string(error)));
-        throw ZException(ZString(), text, 0);
+        throw ZException(ZString(), ZFormatter("Failed to get processor information: {0}").Arg(error), 0);
     }
     return mask != 0 ? mask : 0xFFFFFFFFu;
 }

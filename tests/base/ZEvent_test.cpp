@@ -2,6 +2,7 @@
 #include "base/ZCommand.h"
 #include "base/ZEvent.h"
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,8 @@ TEST(ZCaptionPtr, ContentIsClonedWithTheCaption) {
     copy.SetStdIcon(2, 1);
     EXPECT_EQ(copy->stdIcon, 2);
     EXPECT_EQ(ZCaptionPtr::FromStdIcon(4)->stdIcon, 4);
+    EXPECT_EQ(ZCaptionPtr(ZFormatter("Installed version {0}").Arg(ZString("17"))).Get().text,
+              "Installed version 17");
 }
 
 TEST(ZBoolBinding, CopyOfOwnValueStaysPrivateAndSharedFlagStaysShared) {
