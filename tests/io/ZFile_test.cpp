@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "base/ZDateTime.h"
 #include "base/ZException.h"
 #include "io/ZFile.h"
 #include "tests/support/TempFolder.h"
@@ -221,6 +222,66 @@ TEST_F(FileOps, CopyPathRecursiveCopiesTreesAndLinks) {
     EXPECT_EQ(ReadFileBytes(tmp.Sub("src/a.txt")), "a");
     CopyPathRecursive(P("src/a.txt"), P("single.txt"));
     EXPECT_EQ(ReadFileBytes(tmp.Sub("single.txt")), "a");
+}
+
+ZDateTime Utc(int year, int month, int day, int hour, int minute, int second) {
+    ZDateTime t;
+    t.date.year = (int16_t)year;
+    t.date.month = (uint8_t)month;
+    t.date.day = (uint8_t)day;
+    t.hour = (uint8_t)hour;
+    t.minute = (uint8_t)minute;
+    t.second = (uint8_t)second;
+    t.microseconds = 123456; // not kept
+    return t;
+}
+
+TEST_F(FileOps, FileTimesRoundTripInWholeSeconds) {
+    std::string f = tmp.WriteFile("t.txt", "t");
+    struct Case {
+        ZDateTime set, expected;
+    } cases[] = {
+        {Utc(2024, 2, 29, 23, 59, 58), Utc(2024, 2, 29, 23, 59, 58)},
+        {Utc(2023, 4, 31, 12, 0, 0), Utc(2023, 4, 30, 12, 0, 0)},
+        {Utc(2023, 2, 31, 1, 2, 3), Utc(2023, 2, 28, 1, 2, 3)},
+        {Utc(1969, 12, 31, 23, 0, 0), Utc(1969, 12, 31, 23, 0, 0)},
+        {Utc(2100, 1, 1, 0, 0, 0), Utc(2100, 1, 1, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        ZDateTime access = Utc(2001, 9, 9, 1, 46, 40);
+        ZFile::SetFileTimes(Z(f), &c.set, &c.set, &access);
+        ZDateTime write, accessed;
+        ZFile::GetFileTimes(Z(f), nullptr, &write, &accessed);
+        EXPECT_EQ(write.ToText(), c.expected.ToText()) << c.set.ToText();
+        EXPECT_EQ(write.microseconds, 0);
+        EXPECT_EQ(accessed.ToText(), "2001-09-09 01:46:40");
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atime, 1000000000);
+}
+
+TEST_F(FileOps, AbsentTimesStayAsTheyWere) {
+    std::string f = tmp.WriteFile("t.txt", "t");
+    ZDateTime write = Utc(2020, 5, 6, 7, 8, 9), access = Utc(2021, 1, 2, 3, 4, 5);
+    ZFile::SetFileTimes(Z(f), nullptr, &write, &access);
+    ZDateTime other = Utc(2022, 1, 1, 0, 0, 0);
+    ZFile::SetFileTimes(Z(f), &other, nullptr, nullptr);
+    ZDateTime w, a, created;
+    ZFile::GetFileTimes(Z(f), &created, &w, &a);
+    EXPECT_EQ(w.ToText(), "2020-05-06 07:08:09");
+    EXPECT_EQ(a.ToText(), "2021-01-02 03:04:05");
+    EXPECT_NE(created.ToText(), "2022-01-01 00:00:00");
+}
+
+TEST_F(FileOps, FileTimesOfAMissingFileThrow) {
+    ZDateTime t = Utc(2020, 1, 1, 0, 0, 0);
+    EXPECT_EQ(
+        Catch([&] { ZFile::GetFileTimes(P("missing"), &t, nullptr, nullptr); }).GetMessage().ToStdString(),
+        "Cannot retrieve file time of  \"" + tmp.Sub("missing") + "\". No such file or directory");
+    EXPECT_EQ(
+        Catch([&] { ZFile::SetFileTimes(P("missing"), nullptr, &t, nullptr); }).GetMessage().ToStdString(),
+        "Cannot change file time for \"" + tmp.Sub("missing") + "\". No such file or directory");
 }
 
 TEST_F(FileOps, SeparatorsStayAsTheyAre) {
