@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ZDateTime.h"
 #include "base/ZException.h"
 #include "base/ZLock.h"
 #include "base/ZPath.h"
 #include "io/ZDirectoryLister.h"
+#include "io/ZFileStream.h"
 #include "platform/shell/Spawn.h"
 #include "platform/shell/SpecialFolders.h"
 
@@ -152,6 +154,93 @@ int64_t ZFile::GetSize(const ZString& path) {
 }
 
 // ---------------------------------------------------------------------------
+// File times
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+int64_t UnixEpochDays() {
+    return ZDate::DaysBeforeYear(1970);
+}
+
+ZDateTime FromUnixSeconds(int64_t seconds) {
+    int64_t days = seconds / kSecondsPerDay, rest = seconds % kSecondsPerDay;
+    if (rest < 0) {
+        rest += kSecondsPerDay;
+        --days;
+    }
+    // Civil date of a day count since 1970-01-01 (eras of 400 years).
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    ZDateTime t;
+    t.date.year = (int16_t)year;
+    t.date.month = (uint8_t)month;
+    t.date.day = (uint8_t)day;
+    t.hour = (uint8_t)(rest / 3600);
+    t.minute = (uint8_t)(rest / 60 % 60);
+    t.second = (uint8_t)(rest % 60);
+    t.microseconds = 0;
+    return t;
+}
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && ZDate::IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Seconds since 1970 of a UTC calendar time; an invalid day is lowered by
+// one up to three times (31 April becomes 30 April). False when the date
+// stays invalid.
+bool ToUnixSeconds(ZDateTime t, int64_t& seconds) {
+    if (t.date.year < 1 || t.date.month < 1 || t.date.month > 12 || t.hour > 23 || t.minute > 59 ||
+        t.second > 59)
+        return false;
+    for (int i = 0; i < 3 && t.date.day > DaysInMonth(t.date.year, t.date.month); ++i)
+        --t.date.day;
+    if (t.date.day < 1 || t.date.day > DaysInMonth(t.date.year, t.date.month)) return false;
+    t.microseconds = 0;
+    seconds = t.ToSeconds() - UnixEpochDays() * kSecondsPerDay;
+    return true;
+}
+
+} // namespace
+
+void ZFile::GetFileTimes(const ZString& path, ZDateTime* creation, ZDateTime* lastWrite,
+                         ZDateTime* lastAccess) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, Sys(path).c_str(), 0, STATX_BTIME | STATX_MTIME | STATX_ATIME, &sx) != 0)
+        ThrowSystem(Quoted("Cannot retrieve file time of  \"", path, "\"."), errno);
+    // File systems that keep no birth time give the last write instead.
+    if (creation)
+        *creation = FromUnixSeconds((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
+    if (lastWrite) *lastWrite = FromUnixSeconds(sx.stx_mtime.tv_sec);
+    if (lastAccess) *lastAccess = FromUnixSeconds(sx.stx_atime.tv_sec);
+}
+
+void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const ZDateTime* lastWrite,
+                         const ZDateTime* lastAccess) {
+    (void)creation; // this system cannot set a birth time
+    std::string p = Sys(path);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0)
+        ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
+    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    int64_t s = 0;
+    if (lastAccess && ToUnixSeconds(*lastAccess, s)) times[0] = {(time_t)s, 0};
+    if (lastWrite && ToUnixSeconds(*lastWrite, s)) times[1] = {(time_t)s, 0};
+    if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0)
+        ThrowSystem(Quoted("Could not set system times to ", path, "."), errno);
+}
+
+// ---------------------------------------------------------------------------
 // Changes
 
 void ZFile::Delete(const ZString& path) {
@@ -223,25 +312,11 @@ void ZFile::DeleteFolder(const ZString& path) {
 }
 
 void ZFile::CopyFile(const ZString& source, const ZString& target) {
-    // Stand-in until the file stream is on this branch.
-    std::string from = Sys(source), to = Sys(target);
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) ThrowSystem(Quoted("File \"", source, "\" could not be opened."), errno);
-    ::unlink(to.c_str());
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        ThrowSystem(Quoted("File \"", target, "\" could not be created."), err);
-    }
-    std::vector<char> buf(65536);
-    for (;;) {
-        ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n <= 0) break;
-        if (::write(out, buf.data(), (size_t)n) != n) break;
-    }
-    ::close(in);
-    ::close(out);
+    ZFileStream in(source, kZFileRead);
+    ZFileStream out(target, kZFileRead | kZFileWrite | kZFileCreate);
+    CopyStream(in, out);
+    out.Flush(); // a full disk shows here, not silently at close
+    out.Close();
 }
 
 void ZFile::CopyFileToFolder(const ZString& source, const ZString& folder) {
@@ -353,6 +428,25 @@ ZString Folder(int id) {
     return MakeAbsolutePath(ZString::FromUTF8(platform::GetSpecialFolderPath(id)));
 }
 
+// The table on this system (defaults; each follows HOME and XDG_*, see
+// platform/shell/SpecialFolders.cpp):
+//
+// | index | role                                  | folder                               |
+// |-------|---------------------------------------|--------------------------------------|
+// | 0     | machine-wide data root (per user)     | ~/.local/share/Corvimont             |
+// | 1     | the user's data root                  | ~/.config/Corvimont                  |
+// | 2     | the user's profile                    | ~                                    |
+// | 3, 4  | common and user documents             | ~/Documents                          |
+// | 5, 6  | program files, common files           | ~/.local/opt, ~/.local/opt/common    |
+// | 7-10  | start menus and program menus         | ~/.local/share/applications          |
+// | 11,12 | common and user desktop               | ~/Desktop                            |
+// | 13    | the system folder                     | ~/.local                             |
+// | 14    | shared libraries of the maker         | ~/.local/share/Corvimont/LIB         |
+// | 15    | fonts                                 | /usr/local/share/fonts or /usr/share/fonts |
+// | 16    | downloads                             | ~/Downloads                          |
+// | 17-19 | music, videos, pictures               | ~/Music, ~/Videos, ~/Pictures        |
+// | 20    | temporary folder                      | $TMPDIR or /tmp                      |
+// | 21    | private temporary folder (created)    | ~/.config/Corvimont/!temp            |
 void FillTable(ZString* e) {
     using namespace platform;
     e[0] = CombinePath(Folder(kFolderCommonAppData), "Corvimont");

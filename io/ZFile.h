@@ -14,6 +14,7 @@
 #include "base/ZString.h"
 
 class ZFileFilter;
+struct ZDateTime;
 
 // Asked before each folder of a listing is read; false leaves it out.
 class ZFileListCallback {
@@ -52,6 +53,16 @@ public:
     static bool IsHiddenSystemEntry(const ZString& folder, const ZString& name);
     // The size of a readable file; -1 when it cannot be opened as one.
     static int64_t GetSize(const ZString& path);
+    // UTC calendar times in whole seconds; null arguments are skipped. The
+    // creation time is the birth time where the file system keeps one, else
+    // the last write. "Cannot retrieve file time of  \"{0}\"." (two blanks).
+    static void GetFileTimes(const ZString& path, ZDateTime* creation, ZDateTime* lastWrite,
+                             ZDateTime* lastAccess);
+    // Sets the given times (UTC, whole seconds); the creation time cannot be
+    // set here and is ignored. "Cannot change file time for \"{0}\"." when the
+    // file is missing, "Could not set system times to {0}." when refused.
+    static void SetFileTimes(const ZString& path, const ZDateTime* creation, const ZDateTime* lastWrite,
+                             const ZDateTime* lastAccess);
 
     // --- Changes ---
     // Deletes a file (or a link itself); "Could not delete file \"{0}\".".

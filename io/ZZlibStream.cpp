@@ -26,9 +26,11 @@ void SetZlibTransformHook(ZZlibTransformHook hook, uint8_t startState) {
     g_transformHook = hook;
 }
 
-ZZlibStream::ZZlibStream() = default;
+ZZlibStream::ZZlibStream()
+    : input(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)),
+      output(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
 
-ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) {
+ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) : ZZlibStream() {
     Open(inner, compress, quality);
 }
 
@@ -79,8 +81,8 @@ void ZZlibStream::Transform(uint8_t* bytes, int64_t count) {
 
 void ZZlibStream::WriteOut(int64_t count) {
     if (count <= 0) return;
-    Transform(output, count);
-    inner->Write(output, count);
+    Transform(output.get(), count);
+    inner->Write(output.get(), count);
 }
 
 void ZZlibStream::Write(const void* bytes, int64_t count) {
@@ -94,10 +96,10 @@ void ZZlibStream::Write(const void* bytes, int64_t count) {
         z->next_in = (Bytef*)in;
         z->avail_in = piece;
         do {
-            z->next_out = output;
-            z->avail_out = sizeof output;
+            z->next_out = output.get();
+            z->avail_out = (uInt)kBufferSize;
             deflate(z, Z_NO_FLUSH);
-            WriteOut((int64_t)sizeof output - z->avail_out);
+            WriteOut(kBufferSize - z->avail_out);
         } while (z->avail_out == 0);
         in += piece;
         left -= piece;
@@ -111,10 +113,10 @@ void ZZlibStream::Finish() {
     z->next_in = nullptr;
     z->avail_in = 0;
     do {
-        z->next_out = output;
-        z->avail_out = sizeof output;
+        z->next_out = output.get();
+        z->avail_out = (uInt)kBufferSize;
         deflate(z, Z_FINISH);
-        WriteOut((int64_t)sizeof output - z->avail_out);
+        WriteOut(kBufferSize - z->avail_out);
     } while (z->avail_out == 0);
     EndState();
 }
@@ -127,11 +129,11 @@ int64_t ZZlibStream::Read(void* buffer, int64_t count) {
     int64_t produced = 0;
     for (;;) {
         if (z->avail_in == 0) {
-            int64_t got = inner->Read(input, sizeof input);
+            int64_t got = inner->Read(input.get(), kBufferSize);
             // The inner stream ran dry before the compressed data ended.
             if (got <= 0) ThrowInvalidContent(kZErrGeneral);
-            Transform(input, got);
-            z->next_in = input;
+            Transform(input.get(), got);
+            z->next_in = input.get();
             z->avail_in = (uInt)got;
         }
         uInt room = (uInt)std::min<int64_t>(count - produced, UINT_MAX);

@@ -10,6 +10,8 @@ struct z_stream_s;
 
 // The program's one routine that every buffer of compressed bytes of a
 // flagged stream passes through, in place; state is the stream's own byte.
+// Writing and reading cut the bytes into buffers differently, so the result
+// must not depend on where one buffer ends and the next begins.
 using ZZlibTransformHook = void (*)(uint8_t* bytes, int64_t count, uint8_t* state);
 // Installs the routine and the start value of a stream's transform state.
 // Without a routine the transform flag has no effect.
@@ -64,6 +66,10 @@ private:
     uint8_t transformState = 0;
     uint8_t transform = 0;
     bool ownsInner = false;
-    uint8_t input[4096];
-    uint8_t output[4096];
+    // Compressed bytes on their way from or to the inner stream, allocated
+    // once with the object. 64 KiB pieces keep the library's per-call costs
+    // (its window copy on every return) small next to the work.
+    static constexpr int64_t kBufferSize = 65536;
+    std::unique_ptr<uint8_t[]> input;
+    std::unique_ptr<uint8_t[]> output;
 };

@@ -8,8 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "base/ZDateTime.h"
 #include "base/ZException.h"
 #include "io/ZFile.h"
+#include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::ReadFileBytes;
@@ -17,20 +19,12 @@ using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
+using testsupport::CatchZException;
+
 namespace {
 
 ZString Z(const std::string& s) {
     return ZString::FromUTF8(s);
-}
-
-template <class F> ZException Catch(F&& f) {
-    try {
-        f();
-    } catch (const ZException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return ZException(ZString("none"), -99);
 }
 
 bool Exists(const std::string& p) {
@@ -84,7 +78,7 @@ TEST_F(FileOps, DeleteRemovesReadOnlyFilesAndReportsFailures) {
     ::chmod(f.c_str(), 0444);
     ZFile::Delete(Z(f));
     EXPECT_FALSE(Exists(f));
-    ZException e = Catch([&] { ZFile::Delete(P("missing")); });
+    ZException e = CatchZException([&] { ZFile::Delete(P("missing")); });
     EXPECT_EQ(e.GetMessage().ToStdString(),
               "Could not delete file \"" + tmp.Sub("missing") + "\". No such file or directory");
     EXPECT_EQ(e.GetCode(), 0);
@@ -95,7 +89,7 @@ TEST_F(FileOps, CreateFolderAndCreatePath) {
     ZFile::CreateFolder(P("one"));
     ZFile::CreateFolder(P("one"));
     EXPECT_TRUE(fs::is_directory(tmp.Sub("one")));
-    EXPECT_EQ(Catch([&] { ZFile::CreateFolder(P("no/such")); }).GetMessage().ToStdString(),
+    EXPECT_EQ(CatchZException([&] { ZFile::CreateFolder(P("no/such")); }).GetMessage().ToStdString(),
               "Could not create path \"" + tmp.Sub("no/such") + "\". No such file or directory");
 
     CreatePath(P("a/b/c"));
@@ -103,7 +97,7 @@ TEST_F(FileOps, CreateFolderAndCreatePath) {
     CreatePath(P("a/b/c"));
     tmp.WriteFile("file", "x");
     // The parent that cannot be made is the one named.
-    EXPECT_EQ(Catch([&] { CreatePath(P("file/x/y")); }).GetMessage().ToStdString(),
+    EXPECT_EQ(CatchZException([&] { CreatePath(P("file/x/y")); }).GetMessage().ToStdString(),
               "Could not create path \"" + tmp.Sub("file") + "\". File exists");
 }
 
@@ -122,7 +116,7 @@ TEST_F(FileOps, RenameComparesNamesExactly) {
 TEST_F(FileOps, RenameNeverReplacesATarget) {
     tmp.WriteFile("a", "a");
     tmp.WriteFile("b", "b");
-    ZException e = Catch([&] { ZFile::Rename(P("a"), P("b")); });
+    ZException e = CatchZException([&] { ZFile::Rename(P("a"), P("b")); });
     EXPECT_EQ(e.GetMessage().ToStdString(),
               "Could not rename file \"" + tmp.Sub("a") + "\" to \"" + tmp.Sub("b") + "\". File exists");
     EXPECT_EQ(ReadFileBytes(tmp.Sub("a")), "a");
@@ -131,7 +125,7 @@ TEST_F(FileOps, RenameNeverReplacesATarget) {
 
 TEST_F(FileOps, RemoveFolderOnlyTakesEmptyFolders) {
     tmp.WriteFile("full/x", "x");
-    ZException e = Catch([&] { ZFile::RemoveFolder(P("full")); });
+    ZException e = CatchZException([&] { ZFile::RemoveFolder(P("full")); });
     EXPECT_EQ(e.GetMessage().ToStdString(),
               "Could not remove directory \"" + tmp.Sub("full") + "\". Directory not empty");
     tmp.MakeFolder("empty");
@@ -223,6 +217,68 @@ TEST_F(FileOps, CopyPathRecursiveCopiesTreesAndLinks) {
     EXPECT_EQ(ReadFileBytes(tmp.Sub("single.txt")), "a");
 }
 
+ZDateTime Utc(int year, int month, int day, int hour, int minute, int second) {
+    ZDateTime t;
+    t.date.year = (int16_t)year;
+    t.date.month = (uint8_t)month;
+    t.date.day = (uint8_t)day;
+    t.hour = (uint8_t)hour;
+    t.minute = (uint8_t)minute;
+    t.second = (uint8_t)second;
+    t.microseconds = 123456; // not kept
+    return t;
+}
+
+TEST_F(FileOps, FileTimesRoundTripInWholeSeconds) {
+    std::string f = tmp.WriteFile("t.txt", "t");
+    struct Case {
+        ZDateTime set, expected;
+    } cases[] = {
+        {Utc(2024, 2, 29, 23, 59, 58), Utc(2024, 2, 29, 23, 59, 58)},
+        {Utc(2023, 4, 31, 12, 0, 0), Utc(2023, 4, 30, 12, 0, 0)},
+        {Utc(2023, 2, 31, 1, 2, 3), Utc(2023, 2, 28, 1, 2, 3)},
+        {Utc(1969, 12, 31, 23, 0, 0), Utc(1969, 12, 31, 23, 0, 0)},
+        {Utc(2100, 1, 1, 0, 0, 0), Utc(2100, 1, 1, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        ZDateTime access = Utc(2001, 9, 9, 1, 46, 40);
+        ZFile::SetFileTimes(Z(f), &c.set, &c.set, &access);
+        ZDateTime write, accessed;
+        ZFile::GetFileTimes(Z(f), nullptr, &write, &accessed);
+        EXPECT_EQ(write.ToText(), c.expected.ToText()) << c.set.ToText();
+        EXPECT_EQ(write.microseconds, 0);
+        EXPECT_EQ(accessed.ToText(), "2001-09-09 01:46:40");
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atime, 1000000000);
+}
+
+TEST_F(FileOps, AbsentTimesStayAsTheyWere) {
+    std::string f = tmp.WriteFile("t.txt", "t");
+    ZDateTime write = Utc(2020, 5, 6, 7, 8, 9), access = Utc(2021, 1, 2, 3, 4, 5);
+    ZFile::SetFileTimes(Z(f), nullptr, &write, &access);
+    ZDateTime other = Utc(2022, 1, 1, 0, 0, 0);
+    ZFile::SetFileTimes(Z(f), &other, nullptr, nullptr);
+    ZDateTime w, a, created;
+    ZFile::GetFileTimes(Z(f), &created, &w, &a);
+    EXPECT_EQ(w.ToText(), "2020-05-06 07:08:09");
+    EXPECT_EQ(a.ToText(), "2021-01-02 03:04:05");
+    EXPECT_NE(created.ToText(), "2022-01-01 00:00:00");
+}
+
+TEST_F(FileOps, FileTimesOfAMissingFileThrow) {
+    ZDateTime t = Utc(2020, 1, 1, 0, 0, 0);
+    EXPECT_EQ(CatchZException([&] { ZFile::GetFileTimes(P("missing"), &t, nullptr, nullptr); })
+                  .GetMessage()
+                  .ToStdString(),
+              "Cannot retrieve file time of  \"" + tmp.Sub("missing") + "\". No such file or directory");
+    EXPECT_EQ(CatchZException([&] { ZFile::SetFileTimes(P("missing"), nullptr, &t, nullptr); })
+                  .GetMessage()
+                  .ToStdString(),
+              "Cannot change file time for \"" + tmp.Sub("missing") + "\". No such file or directory");
+}
+
 TEST_F(FileOps, SeparatorsStayAsTheyAre) {
     EXPECT_EQ(ZFile::ToSystemSeparators(ZString("/a/b\\c")), "/a/b\\c");
 }
@@ -274,8 +330,8 @@ TEST_F(Programs, ExecuteOpensDocumentsWithTheDefaultHandler) {
 }
 
 TEST_F(Programs, ExecuteOfAMissingProgramFails) {
-    ZException e =
-        Catch([&] { ZFile::Execute(ZString("tz-no-such-program"), nullptr, ZString(), true, false); });
+    ZException e = CatchZException(
+        [&] { ZFile::Execute(ZString("tz-no-such-program"), nullptr, ZString(), true, false); });
     EXPECT_EQ(e.GetMessage(), "Could not execute file \"tz-no-such-program\". No such file or directory");
     EXPECT_FALSE(Exists(tmp.Sub("seen")));
 }
@@ -356,7 +412,7 @@ TEST_F(SystemPaths, SoftwareInstallationIsFoundByRegistryOrProgramFiles) {
     tmp.WriteFile("home/.local/opt/Corvimont/Fernwick/setup.state", "");
     EXPECT_EQ(ZFile::GetSoftwareInstallationPath(ZString("Quillmod")), Z(programs + "/Quillmod"));
     EXPECT_EQ(ZFile::GetSoftwareInstallationPath(ZString("Corvimont Fernwick")), Z(programs + "/Fernwick"));
-    ZException e = Catch([&] { ZFile::GetSoftwareInstallationPath(ZString("Brassle")); });
+    ZException e = CatchZException([&] { ZFile::GetSoftwareInstallationPath(ZString("Brassle")); });
     EXPECT_EQ(e.GetMessage(), "Software installation has not been found. Please use the newest installer.");
 
     OneEntryRegistry registry;
@@ -372,7 +428,9 @@ TEST_F(SystemPaths, ProductNamesThatAreNoPlainNameAreRefused) {
     tmp.WriteFile("home/.local/opt/setup.state", "");
     tmp.WriteFile("home/.local/opt/Corvimont/a/setup.state", "");
     for (const char* key : {"..", "../", "a/..", "", "a/../..", "/a"})
-        EXPECT_EQ(Catch([&] { ZFile::GetSoftwareInstallationPath(ZString::FromNarrow(key)); }).GetMessage(),
+        EXPECT_EQ(CatchZException([&] {
+                      ZFile::GetSoftwareInstallationPath(ZString::FromNarrow(key));
+                  }).GetMessage(),
                   "The product name \"" + ZString::FromNarrow(key) + "\" is not a plain folder name.")
             << key;
 }
