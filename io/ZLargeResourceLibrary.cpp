@@ -254,6 +254,7 @@ void ZLargeResourceLibrary::Close() {
 
 void ZLargeResourceLibrary::ReadDefinition(ZStream& from) {
     definition.Clear();
+    stream = nullptr;
     flags = 0;
     dataEnd = 0;
     int64_t length = from.GetSize();
@@ -302,6 +303,7 @@ void ZLargeResourceLibrary::ReadDefinition(ZStream& from) {
     definition.Load(*bytes);
     flags = trailerFlags;
     dataEnd = length - kTrailerSize - size;
+    stream = &from;
 }
 
 std::unique_ptr<ZResourceFileStream> ZLargeResourceLibrary::OpenFileStream(ZXMLItem& item) {

@@ -133,7 +133,8 @@ public:
     // Unmaps the file and forgets the definition. Entry streams must be gone.
     void Close();
     // Reads the trailer and the definition from the end of the stream and
-    // checks its digest: "Invalid large resource library format (incorrect
+    // checks its digest; entries are then read from that stream, which must
+    // outlive the library's use. Throws "Invalid large resource library format (incorrect
     // definition size {0}).", "Resource library file is corrupt." (0) or a
     // short read (256).
     void ReadDefinition(ZStream& stream);
@@ -176,7 +177,7 @@ public:
 private:
     ZXMLItem definition;
     ZMappedFile mapped;
-    ZStream* stream = nullptr; // the mapped file
+    ZStream* stream = nullptr; // the mapped file, or the stream the definition came from
     uint32_t flags = 0;
     int64_t dataEnd = 0;
 };

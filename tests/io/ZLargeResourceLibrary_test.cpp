@@ -230,6 +230,42 @@ TEST_F(LargeLibrary, AChangedDefinitionByteIsCorruptButAChangedEntryByteShowsOnl
     }
 }
 
+TEST_F(LargeLibrary, AnyFlippedByteOrCutIsRefusedOrReadWithinBounds) {
+    files = {{"a.txt", "hello hello hello"}, {"b.bin", Content(3, 300)}};
+    ZXMLItem small(Z("package"));
+    for (auto& [path, bytes] : files) {
+        temp.WriteFile("small/" + path, bytes);
+        small.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(path)));
+    }
+    for (uint32_t flags : {0u, (uint32_t)(kZLibraryEntriesCompressed | kZLibraryDefinitionCompressed)}) {
+        ZMemoryStream packed;
+        ZFolderFileSource source(Z(temp.Sub("small")));
+        ZLargeResourceLibrary::Write(small, packed, source, flags | kZLibrarySequential);
+        std::string bytes = Contents(packed);
+        auto tryRead = [&](const std::string& damaged) {
+            ZMemoryStream input;
+            input.Attach(damaged.data(), (int64_t)damaged.size());
+            ZLargeResourceLibrary library;
+            try {
+                library.ReadDefinition(input);
+                ZXMLTreeIterator walk(&library.GetDefinition());
+                while (walk.Next())
+                    if (walk.GetCurrent()->HasAttribute(ZHashedName("filestart"))) {
+                        auto entry = library.OpenFileStream(*walk.GetCurrent());
+                        EXPECT_LE((int64_t)Drain(*entry).size(), entry->GetSize());
+                    }
+            } catch (const ZException&) {
+            }
+        };
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            std::string damaged = bytes;
+            damaged[at] ^= 0x55;
+            tryRead(damaged);
+            tryRead(bytes.substr(0, at));
+        }
+    }
+}
+
 TEST_F(LargeLibrary, ShortFilesAndBadEntriesAreRefused) {
     std::string tiny = temp.WriteFile("tiny", std::string(27, 'x'));
     ZLargeResourceLibrary library;
