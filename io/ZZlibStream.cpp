@@ -12,10 +12,6 @@ namespace {
 std::atomic<ZZlibTransformHook> g_transformHook{nullptr};
 std::atomic<uint8_t> g_transformStart{0};
 
-[[noreturn]] void ThrowInvalidContent(int32_t code) {
-    throw ZException(ZString("Source compressed stream has invalid content."), code);
-}
-
 int32_t LevelOf(int32_t quality) {
     return std::clamp((quality - 1) / 10, 0, 9);
 }
@@ -36,7 +32,6 @@ ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) : ZZlib
 
 ZZlibStream::~ZZlibStream() {
     EndState();
-    if (ownsInner) delete inner;
 }
 
 void ZZlibStream::EndState() {
@@ -50,28 +45,22 @@ void ZZlibStream::EndState() {
 
 void ZZlibStream::Open(ZStream* newInner, bool compress, int32_t quality) {
     Close();
-    if (ownsInner && inner && inner != newInner) delete inner;
-    compressing = compress ? 1 : 0;
-    inner = newInner;
-    total = 0;
-    atEnd = 0;
+    Attach(newInner, compress);
     transformState = g_transformStart;
     if (!inner) return;
     state = std::make_unique<z_stream_s>();
     int result = compress ? deflateInit(state.get(), LevelOf(quality)) : inflateInit(state.get());
     if (result != Z_OK) {
         state.reset();
-        throw ZException(
-            ZString(compress ? "Could not initialize deflating." : "Could not initialize inflating."),
-            kZErrOpen);
+        ThrowInitFailed(compress);
     }
 }
 
 void ZZlibStream::Close() {
     if (!inner) return;
-    if (compressing && state) throw ZException(ZString("ZLIB stream has not been terminated."), kZErrData);
+    if (compressing && state) ThrowNotTerminated("ZLIB");
     EndState();
-    if (!ownsInner) inner = nullptr;
+    Detach();
 }
 
 void ZZlibStream::Transform(uint8_t* bytes, int64_t count) {
@@ -163,8 +152,4 @@ int64_t ZZlibStream::Seek(int64_t offset, int32_t origin) {
         return 0;
     }
     return ZStream::Seek(offset, origin);
-}
-
-void ZZlibStream::Flush() {
-    if (inner) inner->Flush();
 }
