@@ -161,6 +161,9 @@ public:
     void QueueOfflinePackages();
 
     // --- Requests (GUI thread) ---
+    // A silent run whose command line names no plug-in installs them all:
+    // the list then takes every plug-in's name.
+    void CompleteSilentPluginList();
     void RequestInstallChange(bool repair, bool redownload);
     void RequestUninstall();
     void QueueUninstallAll();
