@@ -80,8 +80,8 @@ void ZInstallEngine::InstallAddon(const ZString& path) {
     Record(ZString("addon:") + path);
 }
 
-void ZInstallEngine::UninstallAddons() {
-    Record(ZString("uninstall-addons"));
+void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray&) {
+    Record(ZString("uninstall-addons:") + ZString::FromInteger((uint64_t)descriptors.Count()));
 }
 
 bool ZInstallEngine::UninstallPlugins(ZEngineItem& package) {
@@ -188,13 +188,23 @@ void ZInstallEngine::ProcessWorkQueue() {
             }
             return;
         }
-        AcquireLock guard(requestsLock);
-        if (addonUninstallRequested.load() != 0 && pendingAddonUninstalls.Count() > 0) {
+        // The removal's boxes wait for the GUI thread too: the lists leave
+        // the engine under the lock and are worked off without it.
+        ZObjectArray<ZXMLItem> descriptors;
+        ZStringArray descriptorFiles;
+        {
+            AcquireLock guard(requestsLock);
+            if (addonUninstallRequested.load() != 0 && pendingAddonUninstalls.Count() > 0) {
+                descriptors = std::move(pendingAddonUninstalls);
+                descriptorFiles = std::move(addonDescriptorFiles);
+                pendingAddonUninstalls.Clear(false, true);
+                addonDescriptorFiles.Clear(false, true);
+                addonUninstallRequested.exchange(0);
+            }
+        }
+        if (descriptors.Count() > 0) {
             Ui().SetProgressBarEnabled(true);
-            UninstallAddons();
-            addonUninstallRequested.exchange(0);
-            pendingAddonUninstalls.Clear(false, true);
-            addonDescriptorFiles.Clear(false, true);
+            UninstallAddons(descriptors, descriptorFiles);
             return;
         }
     }

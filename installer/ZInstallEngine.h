@@ -185,7 +185,9 @@ public:
     // --- Hooks of the operations built elsewhere ---
     virtual void Log(const ZString& line);
     virtual void InstallAddon(const ZString& path);
-    virtual void UninstallAddons();
+    // Removes the addons of the descriptors (read from the files at the same
+    // indices); called without the requests lock.
+    virtual void UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles);
     // Both return false when the step failed (nothing advanced).
     virtual bool UninstallPlugins(ZEngineItem& package);
     virtual bool DownloadQueueItem(ZEngineItem& item);
