@@ -1,0 +1,43 @@
+// Fuzz target: text XML read into an item tree. Whatever the reader built,
+// also after a failure, is a sound tree: both writers take it and the
+// indented form reads back.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/ZException.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ZMemoryStream input;
+    input.Attach(data, (int64_t)size);
+    ZXMLItem item;
+    try {
+        item.LoadXML(input);
+    } catch (const ZException&) {
+    }
+    ZMemoryStream indented;
+    item.SaveXML(indented, false, false);
+    indented.Seek(0, kZSeekStart);
+    ZXMLItem back;
+    // Names beginning with "?" read as processing instructions, and an item
+    // without a name writes a document without elements; anything else
+    // written reads back.
+    bool readable = !item.GetName().IsEmpty();
+    ZXMLTreeIterator walk(&item);
+    while (walk.Next())
+        if (walk.GetCurrent()->GetName().CharAt(0) == '?') readable = false;
+    try {
+        back.LoadXML(indented);
+    } catch (const ZException&) {
+        if (readable) __builtin_trap();
+    }
+    try {
+        ZMemoryStream compact;
+        item.SaveXML(compact, false, true);
+    } catch (const ZException&) {
+        // Empty names are refused by the compact form.
+    }
+    return 0;
+}

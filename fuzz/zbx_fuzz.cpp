@@ -1,0 +1,45 @@
+// Fuzz target: ZBX and every other stored form of an item tree. The first
+// byte picks the reader: odd runs the plain ZBX parser on the rest behind the
+// magic, even runs the loader that tries every form. A tree that loaded from
+// ZBX writes ZBX that loads again.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/ZException.h"
+#include "io/ZBX.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    bool plain = data[0] & 1;
+    ZMemoryStream input;
+    if (plain) {
+        input.Write(kZBXMagic, 4);
+        input.Write(data + 1, (int64_t)size - 1);
+        input.Seek(0, kZSeekStart);
+    } else {
+        input.Attach(data + 1, (int64_t)size - 1);
+    }
+    ZXMLItem item;
+    bool loaded = false;
+    try {
+        if (plain)
+            item.LoadZBXPlain(input);
+        else
+            item.Load(input);
+        loaded = true;
+    } catch (const ZException&) {
+    }
+    ZMemoryStream written;
+    item.SaveZBX(written, false);
+    written.Seek(0, kZSeekStart);
+    ZXMLItem back;
+    try {
+        back.LoadZBXPlain(written);
+    } catch (const ZException&) {
+        if (loaded && plain) __builtin_trap();
+    }
+    return 0;
+}
