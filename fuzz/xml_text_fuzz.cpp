@@ -21,13 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     item.SaveXML(indented, false, false);
     indented.Seek(0, kZSeekStart);
     ZXMLItem back;
-    // Names beginning with "?" read as processing instructions, and an item
-    // without a name writes a document without elements; anything else
+    // Names beginning with "?" read as processing instructions, an item
+    // without a name writes a document without elements, and surrogates that
+    // broken input decoded to may not survive the UTF-8 writer; anything else
     // written reads back.
     bool readable = !item.GetName().IsEmpty();
     ZXMLTreeIterator walk(&item);
-    while (walk.Next())
-        if (walk.GetCurrent()->GetName().CharAt(0) == '?') readable = false;
+    while (walk.Next()) {
+        const ZString& name = walk.GetCurrent()->GetName();
+        if (name.CharAt(0) == '?') readable = false;
+        for (int32_t i = 0; i < name.Length(); ++i)
+            if (name.CharAt(i) >= 0xD800 && name.CharAt(i) <= 0xDFFF) readable = false;
+    }
     try {
         back.LoadXML(indented);
     } catch (const ZException&) {
