@@ -22,7 +22,7 @@ struct ZBlockList {
     // kZeroSize for a size of 0; kCorrupt when the text ends before line 3,
     // the size is negative or the digests are fewer than the blocks.
     int32_t Parse(const char* bytes, int64_t count);
-    static int64_t BlockCount(int64_t size) { return (size + kBlockSize - 1) / kBlockSize; }
+    static int64_t BlockCount(int64_t size) { return size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0); }
 };
 
 // A single file or folder name: not empty, no '/', not "." or "..".

@@ -214,6 +214,8 @@ TEST_F(PackageDownload, SecurityInfoFailuresEndTheStepAndDropTheFile) {
         {"negative size", 200, "Pack\n-5\nmd5\nabc\n",
          "Corrupt security info for Pack, trying to re-download!"},
         {"too few digests", 200, shortList, "Corrupt security info for Pack, trying to re-download!"},
+        {"size beyond any list", 200, "Pack\n99999999999999999999999\nmd5\naa\n",
+         "Corrupt security info for Pack, trying to re-download!"},
     };
     server.AddFile(kPackagePath, full);
     ZEngineItem& item = engine.AddPackage("Pack");
