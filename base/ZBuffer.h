@@ -2,6 +2,7 @@
 // ZBuffer: a plain block of bytes that either owns its memory or borrows
 // memory that belongs to someone else (a string's units, program data).
 
+#include <cstddef>
 #include <cstdint>
 
 class ZBuffer {
@@ -17,6 +18,10 @@ public:
     ZBuffer& operator=(const ZBuffer& other);
     ZBuffer& operator=(ZBuffer&& other) noexcept;
     ~ZBuffer();
+
+    // Buffer records held by pointer come from the buffer-record pool (base/ZPool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* record, size_t size);
 
     void Clear();
     void TakeFrom(ZBuffer& other);

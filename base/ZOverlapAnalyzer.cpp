@@ -13,9 +13,11 @@ void ZOverlapAnalyzer::Update() {
     keptSamples = (int32_t)kept;
     keptFraction = frameLength > 0 ? (double)keptSamples / frameLength : 0;
     advanceFraction = 1 - overlap;
-    if (frameLength > 0) {
-        if ((int32_t)frame.size() < frameLength) frame.resize(frameLength);
-        if ((int32_t)spectrum.size() < frameLength) spectrum.resize(frameLength);
+    for (ZAlignedArray<float>* buffer : {&frame, &spectrum}) {
+        const int32_t had = buffer->Count();
+        if (had >= frameLength) continue;
+        buffer->SetCount(frameLength);
+        std::fill(buffer->Data() + had, buffer->Data() + frameLength, 0.0f);
     }
 }
 
@@ -31,26 +33,25 @@ void ZOverlapAnalyzer::Feed(const float* samples, int32_t count) {
     if (frameLength <= 0) return;
     // A length changed without Update would leave the window and the buffers
     // short of the frame.
-    if (window.GetLength() != frameLength || (int32_t)frame.size() < frameLength ||
-        (int32_t)spectrum.size() < frameLength)
+    if (window.GetLength() != frameLength || frame.Count() < frameLength || spectrum.Count() < frameLength)
         Update();
     fft.SetSize(frameLength);
     while (count > 0) {
         const int32_t take = std::min(frameLength - fillPosition, count);
-        std::memcpy(frame.data() + fillPosition, samples, (size_t)take * sizeof(float));
+        std::memcpy(frame.Data() + fillPosition, samples, (size_t)take * sizeof(float));
         fillPosition += take;
         samples += take;
         count -= take;
         if (fillPosition < frameLength) continue;
 
-        OnFrame(frameLength, frame.data());
+        OnFrame(frameLength, frame.Data());
         const float* w = window.Values();
         for (int32_t i = 0; i < frameLength; ++i)
             spectrum[i] = frame[i] * w[i];
-        OnWindowedFrame(frameLength, spectrum.data());
-        fft.Forward(spectrum.data(), spectrum.data());
-        OnSpectrum(frameLength, spectrum.data());
-        std::memmove(frame.data(), frame.data() + frameLength - keptSamples,
+        OnWindowedFrame(frameLength, spectrum.Data());
+        fft.Forward(spectrum.Data(), spectrum.Data());
+        OnSpectrum(frameLength, spectrum.Data());
+        std::memmove(frame.Data(), frame.Data() + frameLength - keptSamples,
                      (size_t)keptSamples * sizeof(float));
         fillPosition = keptSamples;
     }

@@ -4,8 +4,8 @@
 // hooks.
 
 #include <cstdint>
-#include <vector>
 
+#include "base/ZArray.h"
 #include "base/ZFFT.h"
 #include "base/ZSignalWindow.h"
 
@@ -29,8 +29,8 @@ public:
     double keptFraction = 0;    // keptSamples / frameLength
     double advanceFraction = 1; // 1 - overlap
     int32_t keptSamples = 0;
-    std::vector<float> frame;
-    std::vector<float> spectrum;
+    ZAlignedArray<float> frame;
+    ZAlignedArray<float> spectrum;
     int32_t fillPosition = 0;
     ZSignalWindow window;
     ZFFT fft;

@@ -23,7 +23,8 @@ double KaiserSeries(double x) {
 } // namespace
 
 void ZSignalWindow::Generate(int32_t n, int32_t windowType, bool complementary) {
-    if (n > 0 && (size_t)n > values.size()) values.resize((size_t)n);
+    // The storage grows when needed and never shrinks.
+    values.SetCount(n > 0 ? n : 0);
     type = windowType;
     length = n;
     sum = 0;
@@ -36,7 +37,7 @@ void ZSignalWindow::Generate(int32_t n, int32_t windowType, bool complementary) 
     double h = 0;
     if (windowType == kWindowKaiser && kaiserAttenuation >= 20) h = 0.0551 * kaiserAttenuation - 0.47937;
     const double kaiserNorm = KaiserSeries(h);
-    float* v = values.data();
+    float* v = values.Data();
     for (int32_t i = 0; i < n; ++i) {
         double w = 1;
         // A single value has no span to shape (d = 0 would divide by zero).

@@ -2,7 +2,8 @@
 // Window tables for spectral analysis.
 
 #include <cstdint>
-#include <vector>
+
+#include "base/ZArray.h"
 
 // Window types of ZSignalWindow.
 enum ZSignalWindowType : int32_t {
@@ -27,13 +28,13 @@ public:
     // Generates only when the type or the length differ from the table's.
     void Update(int32_t n, int32_t type, bool complementary);
 
-    const float* Values() const { return values.data(); }
+    const float* Values() const { return values.Data(); }
     int32_t GetLength() const { return length; }
     int32_t GetType() const { return type; }
     float GetSum() const { return sum; }
     float GetSumOfSquares() const { return sumOfSquares; }
 
-    std::vector<float> values; // never shrinks
+    ZAlignedArray<float> values; // never shrinks
     int32_t type = -1;
     int32_t length = 0;
     float sum = 0;

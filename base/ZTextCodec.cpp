@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 
 // --- Byte sides ---
 
@@ -154,6 +155,9 @@ private:
 
     uint32_t value = 0;
     int need = 0;
+
+public:
+    bool InSequence() const { return need > 0; }
 };
 
 // --- The codecs ---
@@ -201,18 +205,16 @@ public:
     ZString Decode(const void* bytes, int64_t count) const override {
         const uint8_t* b = (const uint8_t*)bytes;
         ZString text;
-        bool ended = false;
         {
             LineCollector out(text);
             Utf8Decoder decoder;
-            auto emit = [&](ZChar ch) {
-                if (ch == 0)
-                    ended = true;
-                else
-                    out.Add(ch);
-            };
-            for (int64_t i = 0; i < count && !ended;)
+            auto emit = [&](ZChar ch) { out.Add(ch); };
+            // A zero byte outside a sequence ends the text; a zero decoded
+            // from a longer form is a character like any other.
+            for (int64_t i = 0; i < count;) {
+                if (b[i] == 0 && !decoder.InSequence()) break;
                 if (decoder.Feed(b[i], emit)) ++i;
+            }
         }
         return text;
     }
@@ -463,10 +465,7 @@ const ZTextCodec& ZTextCodec::FindByName(const ZString& name) {
     if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return Utf16();
     for (const auto& codec : CodePages().codecs)
         if (codec->HasName(name)) return *codec;
-    ZString message("No codec found for encoding ");
-    message.Append(name);
-    message.Append(ZTextRef("."));
-    throw ZException(message, kZErrGeneral);
+    throw ZException(ZFormat(ZString("No codec found for encoding {0}."), name), kZErrGeneral);
 }
 
 void ZTextCodec::ClearTables() {

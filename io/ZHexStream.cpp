@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
-#include "base/ZException.h"
+#include "base/ZFormatter.h"
 
 namespace {
 const char kHexDigits[] = "0123456789ABCDEF";
 
-// TODO(streams): use HexDigitValue from base/ZFormatter.h once it lands.
-int HexDigit(uint8_t ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    throw ZException(ZString("Invalid character to be converted to a number."), kZErrGeneral);
-}
 } // namespace
 
 void ZHexStream::Write(const void* bytes, int64_t count) {
@@ -40,7 +33,7 @@ int64_t ZHexStream::Read(void* buffer, int64_t count) {
         int64_t got = target->Read(chars, 2 * want);
         int64_t n = got > 0 ? got / 2 : 0;
         for (int64_t i = 0; i < n; ++i)
-            out[decoded + i] = (uint8_t)(HexDigit(chars[2 * i]) * 16 + HexDigit(chars[2 * i + 1]));
+            out[decoded + i] = (uint8_t)(HexDigitValue(chars[2 * i]) * 16 + HexDigitValue(chars[2 * i + 1]));
         decoded += n;
         if (n < want) break;
     }

@@ -4,21 +4,13 @@
 #include <cstring>
 
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 #include "base/ZProgressReporter.h"
 
 namespace {
 
 [[noreturn]] void ThrowNotImplemented(const ZString& message) {
     throw ZException(message, kZErrNotImplemented);
-}
-
-// Value of one hexadecimal digit.
-// TODO(streams): use HexDigitValue from base/ZFormatter.h once it lands.
-int HexDigit(ZChar ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    throw ZException(ZString("Invalid character to be converted to a number."), kZErrGeneral);
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
@@ -241,7 +233,7 @@ int64_t ZStream::WriteHex(ZStream& stream, const ZString& text) {
         int32_t n = std::min<int32_t>(pairs - done, (int32_t)sizeof chunk);
         for (int32_t i = 0; i < n; ++i) {
             int32_t at = 2 * (done + i);
-            chunk[i] = (uint8_t)(HexDigit(text.CharAt(at)) * 16 + HexDigit(text.CharAt(at + 1)));
+            chunk[i] = (uint8_t)(HexDigitValue(text.CharAt(at)) * 16 + HexDigitValue(text.CharAt(at + 1)));
         }
         stream.Write(chunk, n);
         done += n;

@@ -139,6 +139,8 @@ bool SetThreadAffinity(ThreadHandle* handle, uint32_t mask) {
     CPU_ZERO(&set);
     for (int cpu = 0; cpu < 32; ++cpu)
         if (mask & (1u << cpu)) CPU_SET(cpu, &set);
+    std::lock_guard<std::mutex> lock(handle->state->mutex);
+    if (handle->state->finished) return false;
     return pthread_setaffinity_np(handle->thread, sizeof set, &set) == 0;
 }
 
@@ -155,23 +157,25 @@ uint32_t GetCurrentThreadAffinity() {
 namespace {
 // Niceness of each priority level, idle to time-critical.
 constexpr int kNiceOfLevel[7] = {19, 10, 5, 0, -5, -10, -20};
-
-pid_t TidOf(const ThreadHandle* handle) {
-    std::lock_guard<std::mutex> lock(handle->state->mutex);
-    return handle->state->tid;
-}
 } // namespace
 
 bool SetThreadPriorityLevel(ThreadHandle* handle, int32_t level) {
     if (!handle || level < 0 || level > 6) return false;
+    // The state lock keeps the thread from ending meanwhile, so its kernel id
+    // cannot have passed to another thread.
+    std::lock_guard<std::mutex> lock(handle->state->mutex);
+    const ThreadState& s = *handle->state;
+    if (s.finished || s.gate == Gate::Abandoned) return false;
     // On Linux each thread has its own niceness, addressed by its kernel id.
-    return setpriority(PRIO_PROCESS, (id_t)TidOf(handle), kNiceOfLevel[level]) == 0;
+    return setpriority(PRIO_PROCESS, (id_t)s.tid, kNiceOfLevel[level]) == 0;
 }
 
 int32_t GetThreadNiceness(const ThreadHandle* handle) {
     if (!handle) return 0;
-    errno = 0;
-    return getpriority(PRIO_PROCESS, (id_t)TidOf(handle));
+    std::lock_guard<std::mutex> lock(handle->state->mutex);
+    const ThreadState& s = *handle->state;
+    if (s.finished || s.gate == Gate::Abandoned) return 0;
+    return getpriority(PRIO_PROCESS, (id_t)s.tid);
 }
 
 uint64_t GetCurrentThreadId() {
@@ -208,7 +212,7 @@ int ReadSmallFile(const std::string& path, std::string& text) {
     if (!f) return errno;
     char buf[512];
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    int err = std::ferror(f) ? EIO : 0;
+    int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
     std::fclose(f);
     buf[n] = 0;
     text = buf;

@@ -1,6 +1,7 @@
 #include "platform/shell/Spawn.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ bool HasScheme(const std::string& target) {
 } // namespace
 
 int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& workingFolder, bool wait, int& exitCode) {
+                 const std::string& workingFolder, bool wait, int& exitCode, int* pid) {
     exitCode = 0;
     if (program.empty()) return ENOENT;
     std::vector<char*> argv;
@@ -57,26 +58,33 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
             return err;
         }
     }
-    pid_t pid = 0;
-    int err = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    pid_t child = 0;
+    int err = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (err) return err;
+    if (pid) *pid = (int)child;
     if (wait) {
-        exitCode = WaitFor(pid);
+        exitCode = WaitFor(child);
     } else {
         // Nobody asks for the exit code; reap the child so it leaves no zombie.
-        std::thread([pid] { WaitFor(pid); }).detach();
+        std::thread([child] { WaitFor(child); }).detach();
     }
     return 0;
 }
 
-int OpenWithDefaultHandler(const std::string& target, bool wait, int& exitCode) {
+int OpenWithDefaultHandler(const std::string& target, const std::string& workingFolder, bool wait,
+                           int& exitCode) {
     exitCode = 0;
     if (target.empty()) return ENOENT;
-    if (!HasScheme(target) && ::access(target.c_str(), F_OK) != 0) return errno ? errno : ENOENT;
+    if (!HasScheme(target)) {
+        std::string where =
+            (target[0] != '/' && !workingFolder.empty()) ? workingFolder + "/" + target : target;
+        struct stat st;
+        if (::lstat(where.c_str(), &st) != 0) return errno ? errno : ENOENT;
+    }
     // A relative file name that starts with '-' must not read as an option.
     std::string argument = (!HasScheme(target) && target[0] == '-') ? "./" + target : target;
-    return SpawnProgram("xdg-open", {argument}, std::string(), wait, exitCode);
+    return SpawnProgram("xdg-open", {argument}, workingFolder, wait, exitCode);
 }
 
 } // namespace platform

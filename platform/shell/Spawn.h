@@ -12,14 +12,17 @@ namespace platform {
 // program and then `arguments`, each one argument. With `wait`, waits for the
 // child and stores its exit code (128 + the signal when a signal ended it);
 // otherwise the child is reaped in the background and the exit code is 0.
-// Returns 0 on success, else the error number of the failed start.
+// Returns 0 on success, else the error number of the failed start; `pid`
+// receives the child's process id.
 int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& workingFolder, bool wait, int& exitCode);
+                 const std::string& workingFolder, bool wait, int& exitCode, int* pid = nullptr);
 
 // Hands a document, folder or web address to the desktop's default handler
 // (xdg-open, with the target as its one argument). A target that names no
-// existing file and has no scheme fails with ENOENT before anything starts.
+// existing file and has no scheme fails with ENOENT before anything starts; a
+// relative file name is taken in the working folder when one is given.
 // Same results as SpawnProgram.
-int OpenWithDefaultHandler(const std::string& target, bool wait, int& exitCode);
+int OpenWithDefaultHandler(const std::string& target, const std::string& workingFolder, bool wait,
+                           int& exitCode);
 
 } // namespace platform

@@ -31,6 +31,12 @@ TEST(Spawn, PassesEachArgumentWhole) {
     EXPECT_EQ(ReadFileBytes(out), "two words||$HOME;x|");
 }
 
+TEST(Spawn, ReportsTheChildsProcessId) {
+    int code = -1, pid = 0;
+    ASSERT_EQ(SpawnProgram("true", {}, "", true, code, &pid), 0);
+    EXPECT_GT(pid, 0);
+}
+
 TEST(Spawn, WaitingReturnsTheExitCode) {
     int code = -1;
     ASSERT_EQ(SpawnProgram("sh", {"-c", "exit 7"}, "", true, code), 0);
@@ -71,7 +77,7 @@ protected:
 
 TEST_F(DefaultHandler, AddressGoesAsOneArgument) {
     int code = -1;
-    ASSERT_EQ(OpenWithDefaultHandler("https://example.org/a b?x=1&y=$(id)", true, code), 0);
+    ASSERT_EQ(OpenWithDefaultHandler("https://example.org/a b?x=1&y=$(id)", "", true, code), 0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), "https://example.org/a b?x=1&y=$(id)|");
 }
@@ -79,20 +85,18 @@ TEST_F(DefaultHandler, AddressGoesAsOneArgument) {
 TEST_F(DefaultHandler, ExistingDocumentIsOpenedAndOptionLikeNamesAreMadeRelative) {
     std::string doc = tmp.WriteFile("-doc.pdf", "x");
     int code = -1;
-    ASSERT_EQ(OpenWithDefaultHandler(doc, true, code), 0);
+    ASSERT_EQ(OpenWithDefaultHandler(doc, "", true, code), 0);
     EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), doc + "|");
-    std::string before = CurrentFolder();
-    ASSERT_EQ(::chdir(tmp.Path().c_str()), 0);
-    int err = OpenWithDefaultHandler("-doc.pdf", true, code);
-    ASSERT_EQ(::chdir(before.c_str()), 0);
-    ASSERT_EQ(err, 0);
+    // A relative name is found in the working folder, and its leading '-'
+    // cannot pass for an option.
+    ASSERT_EQ(OpenWithDefaultHandler("-doc.pdf", tmp.Path(), true, code), 0);
     EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), "./-doc.pdf|");
 }
 
 TEST_F(DefaultHandler, MissingDocumentFailsBeforeStarting) {
     int code = -1;
-    EXPECT_EQ(OpenWithDefaultHandler(tmp.Sub("missing.pdf"), true, code), ENOENT);
-    EXPECT_EQ(OpenWithDefaultHandler("", true, code), ENOENT);
+    EXPECT_EQ(OpenWithDefaultHandler(tmp.Sub("missing.pdf"), "", true, code), ENOENT);
+    EXPECT_EQ(OpenWithDefaultHandler("", "", true, code), ENOENT);
     EXPECT_EQ(ReadFileBytes(tmp.Sub("seen")), "");
 }
 

@@ -1,0 +1,88 @@
+#include "base/ZCaption.h"
+
+#include "base/ZFormatter.h"
+
+ZCaption::ZCaption(const ZCaption& other)
+    : text(other.text), textAlignment(other.textAlignment), imageAlignment(other.imageAlignment),
+      style(other.style), stdIcon(other.stdIcon), content(other.content ? other.content->Clone() : nullptr) {}
+
+ZCaption& ZCaption::operator=(const ZCaption& other) {
+    if (this != &other) *this = ZCaption(other);
+    return *this;
+}
+
+ZCaptionPtr::ZCaptionPtr() : block_(new Block) {}
+
+ZCaptionPtr::ZCaptionPtr(const ZString& text, int32_t textAlignment) : block_(new Block) {
+    block_->caption.SetText(text);
+    block_->caption.textAlignment = textAlignment;
+}
+
+ZCaptionPtr::ZCaptionPtr(const ZFormatter& text, int32_t textAlignment)
+    : ZCaptionPtr(text.Text(), textAlignment) {}
+
+ZCaptionPtr ZCaptionPtr::FromStdIcon(int32_t index, int32_t imageAlignment) {
+    ZCaptionPtr p;
+    p.SetStdIcon(index, imageAlignment);
+    return p;
+}
+
+ZCaptionPtr::ZCaptionPtr(const ZCaptionPtr& other) noexcept : block_(other.block_) {
+    if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+ZCaptionPtr& ZCaptionPtr::operator=(const ZCaptionPtr& other) noexcept {
+    if (block_ != other.block_) {
+        if (other.block_) other.block_->refs.fetch_add(1, std::memory_order_relaxed);
+        Release();
+        block_ = other.block_;
+    }
+    return *this;
+}
+
+ZCaptionPtr& ZCaptionPtr::operator=(ZCaptionPtr&& other) noexcept {
+    if (this != &other) {
+        Release();
+        block_ = other.block_;
+        other.block_ = nullptr;
+    }
+    return *this;
+}
+
+ZCaptionPtr::~ZCaptionPtr() {
+    Release();
+}
+
+void ZCaptionPtr::Release() noexcept {
+    if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    block_ = nullptr;
+}
+
+const ZCaption& ZCaptionPtr::Get() const {
+    static const ZCaption empty;
+    return block_ ? block_->caption : empty;
+}
+
+ZCaption& ZCaptionPtr::Edit() {
+    if (!block_) {
+        block_ = new Block;
+    } else if (block_->refs.load(std::memory_order_acquire) >= 2) {
+        Block* copy = new Block;
+        copy->caption = block_->caption;
+        Release();
+        block_ = copy;
+    }
+    return block_->caption;
+}
+
+void ZCaptionPtr::SetText(const ZString& text, int32_t textAlignment) {
+    ZCaption& c = Edit();
+    c.SetText(text);
+    c.textAlignment = textAlignment;
+}
+
+void ZCaptionPtr::SetStdIcon(int32_t index, int32_t imageAlignment) {
+    ZCaption& c = Edit();
+    c.SetStdIcon(index);
+    c.imageAlignment = imageAlignment;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// ZCaption, the content of a control's caption, and ZCaptionPtr, its shared
+// copy-on-write holder.
+//
+// The base library knows the text, the alignments, the style value and a
+// standard icon; images, markup documents and whatever else the window
+// subsystem shows live in an owned ZCaptionContent that it supplies.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "base/ZString.h"
+
+class ZFormatter;
+
+// What the window subsystem keeps in a caption besides its text (a bitmap, a
+// parsed markup document, ...). Copying a caption clones it.
+class ZCaptionContent {
+public:
+    virtual ~ZCaptionContent() = default;
+    virtual std::unique_ptr<ZCaptionContent> Clone() const = 0;
+};
+
+class ZCaption {
+public:
+    static constexpr int32_t kDefaultAlignment = 5;
+
+    ZCaption() = default;
+    ZCaption(const ZCaption& other);
+    ZCaption& operator=(const ZCaption& other);
+    ZCaption(ZCaption&&) noexcept = default;
+    ZCaption& operator=(ZCaption&&) noexcept = default;
+    virtual ~ZCaption() = default;
+
+    // Plain text.
+    void SetText(const ZString& newText) { text = newText; }
+    // A standard icon by index as the image.
+    void SetStdIcon(int32_t index) { stdIcon = index; }
+    // Replaces the window subsystem's content (null removes it).
+    void SetContent(std::unique_ptr<ZCaptionContent> newContent) { content = std::move(newContent); }
+
+    ZString text;
+    int32_t textAlignment = kDefaultAlignment;
+    int32_t imageAlignment = kDefaultAlignment;
+    int32_t style = 0;    // 0 normally; other values ask the style for a variant
+    int32_t stdIcon = -1; // -1: no standard icon
+    std::unique_ptr<ZCaptionContent> content;
+};
+
+// Holds one reference to a shared block {atomic count, caption}. Copies share
+// the block; any change through a holder first makes its block private.
+class ZCaptionPtr {
+public:
+    // A new empty caption.
+    ZCaptionPtr();
+    ZCaptionPtr(const ZString& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
+    template <size_t M>
+    ZCaptionPtr(const char (&text)[M], int32_t textAlignment = ZCaption::kDefaultAlignment)
+        : ZCaptionPtr(ZString(text), textAlignment) {}
+    // The finished text of a formatter.
+    ZCaptionPtr(const ZFormatter& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
+    // A standard icon as the image.
+    static ZCaptionPtr FromStdIcon(int32_t index, int32_t imageAlignment = ZCaption::kDefaultAlignment);
+
+    ZCaptionPtr(const ZCaptionPtr& other) noexcept;
+    ZCaptionPtr(ZCaptionPtr&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    ZCaptionPtr& operator=(const ZCaptionPtr& other) noexcept;
+    ZCaptionPtr& operator=(ZCaptionPtr&& other) noexcept;
+    virtual ~ZCaptionPtr();
+
+    // The caption to read (an empty one for a holder moved from).
+    const ZCaption& Get() const;
+    const ZCaption* operator->() const { return &Get(); }
+    // The caption to change, made private first.
+    ZCaption& Edit();
+
+    void SetText(const ZString& text, int32_t textAlignment);
+    void SetStdIcon(int32_t index, int32_t imageAlignment);
+
+    // Holders sharing the block (0 for a holder moved from).
+    int32_t ShareCount() const { return block_ ? block_->refs.load() : 0; }
+    bool SharesWith(const ZCaptionPtr& other) const { return block_ && block_ == other.block_; }
+
+private:
+    struct Block {
+        std::atomic<int32_t> refs{1};
+        ZCaption caption;
+    };
+    void Release() noexcept;
+
+    Block* block_;
+};

@@ -1,0 +1,307 @@
+#include "graphics/ZBitmap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/ZException.h"
+#include "io/ZStream.h"
+
+namespace {
+
+void* AllocateBlock(size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+size_t PixelCount(ZSize size) {
+    return (size_t)size.width * (size_t)size.height;
+}
+
+} // namespace
+
+ZBitmap::ZBitmap() {
+    InitEmpty();
+}
+
+ZBitmap::ZBitmap(ZSize size) {
+    InitEmpty();
+    SetSize(size);
+}
+
+ZBitmap::ZBitmap(const ZBitmap& other) : ZImage() {
+    InitEmpty();
+    CopyFrom(other);
+}
+
+ZBitmap::~ZBitmap() {
+    Clear();
+}
+
+void ZBitmap::CheckSize(ZSize size) {
+    if (size.width <= 0 || size.height <= 0) return;
+    if ((int64_t)size.width * size.height > kMaxPixels)
+        throw ZException("The bitmap size is too large.", kZErrInvalidArgument);
+}
+
+void ZBitmap::InitEmpty() {
+    width = height = 0;
+    paletted = 0;
+    texture.release();
+    pixels = nullptr;
+    palette = nullptr;
+    indices = nullptr;
+    block = nullptr;
+    gdiBitmap.release();
+    gdiAlphaBitmap.release();
+    ResetClipRect();
+}
+
+void ZBitmap::ReleaseStorage() {
+    gdiAlphaBitmap.reset();
+    // A 32-bit block inside the system bitmap goes with it; block is only
+    // what this bitmap allocated itself.
+    gdiBitmap.reset();
+    std::free(block);
+    texture.reset();
+    block = nullptr;
+    pixels = nullptr;
+    palette = nullptr;
+    indices = nullptr;
+}
+
+void ZBitmap::Clear() {
+    ReleaseStorage();
+    width = height = 0;
+    paletted = 0;
+    ResetClipRect();
+}
+
+void ZBitmap::SetSize(ZSize size) {
+    CheckSize(size);
+    if (size.width != width || size.height != height || paletted) {
+        Clear();
+        if (size.width <= 0 || size.height <= 0) return;
+        block = AllocateBlock(PixelCount(size) * 4);
+        std::memset(block, 0xFF, PixelCount(size) * 4);
+        pixels = static_cast<ZColor*>(block);
+        width = size.width;
+        height = size.height;
+        ResetClipRect();
+    }
+    SetChanged();
+}
+
+void ZBitmap::CreateDirectGdiBitmap(ZSize size) {
+    CheckSize(size);
+    if (size.width == width && size.height == height && !paletted) return;
+    Clear();
+    if (size.width <= 0 || size.height <= 0) return;
+    auto section = GetSystemBitmapService().CreateSection32(size);
+    if (!section || !section->GetBits())
+        throw ZException("Could not create system bitmap with direct access.", kZErrGeneral);
+    pixels = static_cast<ZColor*>(section->GetBits());
+    gdiBitmap = std::move(section);
+    width = size.width;
+    height = size.height;
+    ResetClipRect();
+}
+
+void ZBitmap::SetSizePalettedBlock(ZSize size) {
+    CheckSize(size);
+    if (size.width != width || size.height != height || !paletted) {
+        Clear();
+        if (size.width <= 0 || size.height <= 0) return;
+        block = AllocateBlock(1024 + PixelCount(size));
+        palette = static_cast<ZColor*>(block);
+        indices = static_cast<uint8_t*>(block) + 1024;
+        width = size.width;
+        height = size.height;
+        paletted = 1;
+        ResetClipRect();
+    }
+    SetChanged();
+}
+
+void ZBitmap::SetSizePaletted(ZSize size, const ZColor newPalette[256]) {
+    CheckSize(size);
+    if (size.width != width || size.height != height || !paletted) {
+        Clear();
+        if (size.width <= 0 || size.height <= 0) return;
+        block = AllocateBlock(1024);
+        std::memset(block, 0xFF, 1024);
+        auto section = GetSystemBitmapService().CreateSection8(size, static_cast<ZColor*>(block));
+        if (!section || !section->GetBits()) {
+            std::free(block);
+            block = nullptr;
+            throw ZException("Could not create system bitmap with direct access.", kZErrGeneral);
+        }
+        palette = static_cast<ZColor*>(block);
+        indices = static_cast<uint8_t*>(section->GetBits());
+        gdiBitmap = std::move(section);
+        width = size.width;
+        height = size.height;
+        paletted = 1;
+        std::memcpy(palette, newPalette, 1024);
+        ResetClipRect();
+    }
+    SetChanged();
+}
+
+void ZBitmap::CopyFrom(const ZBitmap& other) {
+    if (&other == this) return;
+    // Callers clear first; whatever is still held is freed rather than lost.
+    ReleaseStorage();
+    width = other.width;
+    height = other.height;
+    paletted = other.paletted;
+    const ZSize size{width, height};
+    if (width > 0 && height > 0) {
+        if (paletted) {
+            block = AllocateBlock(1024 + PixelCount(size));
+            palette = static_cast<ZColor*>(block);
+            indices = static_cast<uint8_t*>(block) + 1024;
+            std::memcpy(palette, other.palette, 1024);
+            std::memcpy(indices, other.indices, PixelCount(size));
+        } else {
+            block = AllocateBlock(PixelCount(size) * 4);
+            pixels = static_cast<ZColor*>(block);
+            std::memcpy(pixels, other.pixels, PixelCount(size) * 4);
+        }
+    } else {
+        width = height = 0;
+        paletted = 0;
+    }
+    ResetClipRect();
+    SetChanged();
+}
+
+ZBitmap& ZBitmap::Assign(const ZBitmap& other) {
+    if (&other == this) return *this;
+    Clear();
+    CopyFrom(other);
+    return *this;
+}
+
+void ZBitmap::TakeOver(ZBitmap& source) {
+    if (&source == this) return;
+    ReleaseStorage();
+    width = source.width;
+    height = source.height;
+    paletted = source.paletted;
+    pixels = source.pixels;
+    palette = source.palette;
+    indices = source.indices;
+    block = source.block;
+    gdiBitmap = std::move(source.gdiBitmap);
+    gdiAlphaBitmap = std::move(source.gdiAlphaBitmap);
+    texture = std::move(source.texture);
+    ResetClipRect();
+    source.InitEmpty();
+}
+
+void ZBitmap::ToTrueColor() {
+    if (!paletted || width <= 0 || height <= 0) return;
+    ZBitmap temp(ZSize{width, height});
+    const int64_t n = (int64_t)width * height;
+    for (int64_t i = 0; i < n; ++i)
+        temp.pixels[i] = palette[indices[i]];
+    Clear();
+    TakeOver(temp);
+    SetChanged();
+}
+
+void ZBitmap::ReadAlpha(ZStream& stream) {
+    ToTrueColor();
+    if (!pixels) return;
+    uint8_t chunk[4096];
+    const int64_t n = (int64_t)width * height;
+    for (int64_t done = 0; done < n;) {
+        const int64_t want = std::min<int64_t>(n - done, sizeof chunk);
+        if (stream.Read(chunk, want) != want) ThrowStreamReadError();
+        for (int64_t i = 0; i < want; ++i)
+            pixels[done + i].SetA(chunk[i]);
+        done += want;
+    }
+}
+
+ZSystemBitmap* ZBitmap::UpdateGdiBitmap() {
+    // Pixels or indices that live in the system bitmap already have their
+    // system form; rebuilding would free what they point into.
+    if (gdiBitmap && !block) return gdiBitmap.get();
+    if (paletted && gdiBitmap && indices == gdiBitmap->GetBits()) return gdiBitmap.get();
+    gdiBitmap.reset();
+    if (width <= 0 || height <= 0) return nullptr;
+    const ZSize size{width, height};
+    gdiBitmap = paletted ? GetSystemBitmapService().Create8From(palette, indices, size)
+                         : GetSystemBitmapService().Create32From(pixels, size);
+    return gdiBitmap.get();
+}
+
+ZSystemBitmap* ZBitmap::UpdateAlphaGdiBitmap() {
+    gdiAlphaBitmap.reset();
+    const ZSize size{width, height};
+    const size_t n = width > 0 && height > 0 ? PixelCount(size) : 0;
+    std::unique_ptr<ZColor[]> premultiplied(new ZColor[n ? n : 1]);
+    for (size_t i = 0; i < n; ++i) {
+        const ZColor c = paletted ? palette[indices[i]] : pixels[i];
+        const uint32_t a = c.A();
+        premultiplied[i] = ZColor::FromARGB((uint8_t)a, (uint8_t)((c.R() * a) >> 8),
+                                            (uint8_t)((c.G() * a) >> 8), (uint8_t)((c.B() * a) >> 8));
+    }
+    auto made = n ? GetSystemBitmapService().Create32From(premultiplied.get(), size) : nullptr;
+    if (!made) throw ZException("Could not create system bitmap with alpha.", kZErrGeneral);
+    gdiAlphaBitmap = std::move(made);
+    return gdiAlphaBitmap.get();
+}
+
+void ZBitmap::ReleaseAlphaGdiBitmap() {
+    gdiAlphaBitmap.reset();
+}
+
+void ZBitmap::Fill(ZColor color) {
+    if (paletted) {
+        std::fill(palette, palette + 256, color);
+    } else if (pixels) {
+        std::fill(pixels, pixels + (int64_t)width * height, color);
+    }
+    SetChanged();
+}
+
+void ZBitmap::FillRect(ZRect& rect, ZColor color) {
+    if (IntersectClip(rect) || !pixels) return;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y)
+        std::fill(&At(rect.left, y), &At(rect.right, y) + 1, color);
+    SetChanged();
+}
+
+void ZBitmap::CopyRect(ZRect& rect, const ZBitmap& source, ZPoint origin) {
+    if (ClipBlit(rect, source, origin) || !pixels || !source.pixels) return;
+    const size_t rowBytes = (size_t)rect.Width() * 4;
+    for (int32_t j = 0; j <= rect.bottom - rect.top; ++j)
+        std::memmove(&At(rect.left, rect.top + j), &source.At(origin.x, origin.y + j), rowBytes);
+    SetChanged();
+}
+
+void ZBitmap::SetAlpha(uint8_t alpha) {
+    ForEachColor([alpha](ZColor& c) { c.SetA(alpha); });
+    SetChanged();
+}
+
+void ZBitmap::SetClipRect(const ZRect& rect) {
+    clip.left = std::max(rect.left, 0);
+    clip.top = std::max(rect.top, 0);
+    clip.right = std::min(rect.right, width - 1);
+    clip.bottom = std::min(rect.bottom, height - 1);
+    if (gdiBitmap) gdiBitmap->SetClipRect(rect);
+}
+
+void ZBitmap::ResetClipRect() {
+    clip = {0, 0, width - 1, height - 1};
+    if (gdiBitmap) {
+        const ZSize s = gdiBitmap->GetSize();
+        gdiBitmap->SetClipRect({0, 0, s.width - 1, s.height - 1});
+    }
+}

@@ -1,0 +1,172 @@
+#pragma once
+// ZBitmap: a 32-bit BGRA bitmap, or a 256-colour palette with one index byte
+// a pixel as some image readers produce. Rows lie top-down, each directly
+// after the previous one, so pixel (x, y) is at y * width + x.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/ZColor.h"
+#include "base/ZGeometry.h"
+#include "graphics/ZImage.h"
+#include "graphics/ZSystemBitmap.h"
+
+class ZStream;
+
+// The colorize record of the style and the image table.
+struct ZColorizeSettings {
+    uint8_t enabled = 0;
+    ZColor tint;           // hue (and saturation) to apply; its alpha is the strength
+    double brightness = 0; // added to every channel, in units of 255
+    double contrast = 1;   // factor about the middle value 127
+    double saturation = 0; // saturation offset
+    double hue = 0;        // hue offset
+    uint8_t useTintSaturation = 0;
+    uint8_t adjustValue = 0;
+    int32_t brightnessMode = 0; // ZColorizeBrightnessMode
+
+    // Enabled and changing something.
+    bool IsActive() const;
+};
+
+// "Full brightness", "Linear brightness", "Brightness only saturated" to 0, 1
+// and 2, case ignored; an empty or unknown name gives 0.
+int32_t ColorizeBrightnessModeFromName(const ZString& name);
+
+// The value of a colour inverted, its hue and saturation kept.
+void InvertColorValue(ZColor& color);
+
+class ZBitmap : public ZImage {
+public:
+    // Sizes beyond this many pixels are refused rather than allocated.
+    static constexpr int64_t kMaxPixels = int64_t{1} << 28;
+
+    ZBitmap();
+    // Every pixel 0xFFFFFFFF.
+    explicit ZBitmap(ZSize size);
+    ZBitmap(const ZBitmap& other);
+    ZBitmap& operator=(const ZBitmap& other) { return Assign(other); }
+    ~ZBitmap() override;
+
+    // --- Storage ---
+
+    // Forgets the storage without freeing it: only for fields already handed on.
+    void InitEmpty();
+    void Clear();
+    // 32-bit pixels, all 0xFFFFFFFF; the current size in 32-bit form keeps
+    // its pixels. A non-positive dimension leaves the bitmap empty.
+    void SetSize(ZSize size);
+    // 32-bit pixels living in a system bitmap (not initialised).
+    void CreateDirectGdiBitmap(ZSize size);
+    // Paletted, palette and indices in one block (neither initialised).
+    void SetSizePalettedBlock(ZSize size);
+    // Paletted, indices living in a system bitmap with the palette.
+    void SetSizePaletted(ZSize size, const ZColor palette[256]);
+    // Deep copy of size, form and pixels into a cleared bitmap.
+    virtual void CopyFrom(const ZBitmap& other);
+    ZBitmap& Assign(const ZBitmap& other);
+    // Moves the storage, the system bitmaps and the texture over; the source
+    // is left empty. Does not set changed.
+    void TakeOver(ZBitmap& source);
+    void ToTrueColor();
+    // One alpha byte a pixel in row order; a short read throws.
+    void ReadAlpha(ZStream& stream);
+
+    // --- System bitmaps ---
+
+    virtual ZSystemBitmap* UpdateGdiBitmap();
+    // A premultiplied copy for alpha blending through the system.
+    virtual ZSystemBitmap* UpdateAlphaGdiBitmap();
+    virtual void ReleaseAlphaGdiBitmap();
+    ZSystemBitmap* GetGdiBitmap() const { return gdiBitmap.get(); }
+    ZSystemBitmap* GetGdiAlphaBitmap() const { return gdiAlphaBitmap.get(); }
+
+    // --- Pixels and clipping ---
+
+    bool IsPaletted() const { return paletted != 0; }
+    // 32-bit form only (null otherwise).
+    ZColor* GetPixels() { return pixels; }
+    const ZColor* GetPixels() const { return pixels; }
+    ZColor* GetRow(int32_t y) { return pixels + (int64_t)y * width; }
+    const ZColor* GetRow(int32_t y) const { return pixels + (int64_t)y * width; }
+    ZColor& At(int32_t x, int32_t y) { return pixels[(int64_t)y * width + x]; }
+    const ZColor& At(int32_t x, int32_t y) const { return pixels[(int64_t)y * width + x]; }
+    // Paletted form only (null otherwise).
+    ZColor* GetPalette() { return palette; }
+    const ZColor* GetPalette() const { return palette; }
+    uint8_t* GetIndices() { return indices; }
+    const uint8_t* GetIndices() const { return indices; }
+
+    // Every pixel (paletted: every palette entry).
+    void Fill(ZColor color);
+    // The rectangle, cut to the clip, filled without blending.
+    void FillRect(ZRect& rect, ZColor color);
+    // Rows copied unchanged, alpha included, after ClipBlit.
+    void CopyRect(ZRect& rect, const ZBitmap& source, ZPoint origin);
+    void SetAlpha(uint8_t alpha);
+    // Clamped to the bitmap; may come out empty.
+    void SetClipRect(const ZRect& rect);
+    void ResetClipRect();
+
+    // --- Resampling ---
+
+    // Valid for 0 <= x <= width - 1 and 0 <= y <= height - 1.
+    ZColor SampleBilinear(float x, float y) const;
+    ZColor SampleBicubic(float x, float y) const;
+    // Fills the destination from the source rectangle (x0, y0)-(x1, y1)
+    // without blending; the alpha is scaled by the carrier's alpha. Method 0
+    // nearest, 1 bilinear, 2 bicubic.
+    void StretchFrom(ZRect& rect, const ZBitmap& source, float x0, float y0, float x1, float y1,
+                     const ZColor& alphaCarrier, int32_t method);
+    // Becomes a scaled copy of the source; quality 0, 1 or 2.
+    void ScaleFrom(const ZBitmap& source, ZSize size, int32_t quality);
+    void Resize(ZSize size, int32_t quality);
+    // The source at half size by 2 x 2 reduction; an odd last row or column
+    // is dropped.
+    void HalveFrom(const ZBitmap& source);
+    void FlipVertical();
+    // 90 degrees clockwise.
+    void RotateRight();
+    // Copies with the alpha scaled by the carrier's; no blending.
+    void CopyRectWithAlpha(ZRect& rect, const ZBitmap& source, ZPoint origin, const ZColor& alphaCarrier);
+    // Paints column x from y1 to y2 in the Overlay rule.
+    void BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, const ZColor& color);
+
+    // --- Colour operations ---
+
+    void Invert();
+    void InvertColorValues();
+    void AdjustContrastBrightness(double contrast, double brightness);
+    void AdjustHSV(double hue, double saturation, double value);
+    void AdjustSaturation(int32_t offset, float factor);
+    void Colorize(const ZColorizeSettings& settings);
+    // Gives fully transparent pixels the colour of their surroundings.
+    void FillTransparentColors();
+
+    ZPoint penPosition;   // current point of the integer line runs
+    ZPointD penPositionF; // current point of the floating-point line runs
+
+private:
+    static void CheckSize(ZSize size);
+    void ReleaseStorage();
+    template <class F> void ForEachColor(F&& f);
+
+    uint8_t paletted = 0;
+    ZColor* pixels = nullptr;   // 32-bit form
+    ZColor* palette = nullptr;  // paletted form: 256 entries
+    uint8_t* indices = nullptr; // paletted form: in block or in gdiBitmap
+    void* block = nullptr;      // what this bitmap allocated itself
+    std::unique_ptr<ZSystemBitmap> gdiBitmap;
+    std::unique_ptr<ZSystemBitmap> gdiAlphaBitmap;
+};
+
+template <class F> void ZBitmap::ForEachColor(F&& f) {
+    if (paletted) {
+        for (int i = 0; i < 256; ++i)
+            f(palette[i]);
+    } else if (pixels) {
+        const int64_t n = (int64_t)width * height;
+        for (int64_t i = 0; i < n; ++i)
+            f(pixels[i]);
+    }
+}

@@ -1,0 +1,187 @@
+#pragma once
+// ZDrawer: the drawing interface through which every control paints, made
+// for one control and one paint pass. The software drawer renders into a
+// ZBitmap, the OpenGL drawer into a window.
+//
+// Drawing operations (BitBlt onwards) never throw to their caller: each
+// implementation catches at its boundary (CatchAll in base/ZException.h). The
+// clip operations and the style queries do not catch.
+
+#include <cstdint>
+
+#include "base/ZArray.h"
+#include "base/ZColor.h"
+#include "base/ZGeometry.h"
+#include "base/ZString.h"
+#include "graphics/ZDrawerServices.h"
+#include "graphics/ZImage.h"
+
+class ZAlphaMask;
+class ZBitmap;
+class ZFont;
+
+// The attributes of a line.
+struct ZPen {
+    ZColor color;
+    int32_t width = 1;
+    int32_t blendMode = kBlendAlphaBlend; // ZBlendMode
+};
+
+// A destination in floating-point pixels.
+struct ZRectD {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+using ZPointArray = ZSmallArray<ZPoint, 32, true>;
+using ZPointDArray = ZSmallArray<ZPointD, 32, true>;
+
+// Colours of a horizontal graph by position along its curve (0 at its start).
+class ZColorSource {
+public:
+    virtual ~ZColorSource() = default;
+    // True when the curve colour equals the base colour.
+    virtual bool IsUniform() const = 0;
+    virtual ZColor& GetCurveColor(ZColor& out, float position) = 0;
+    virtual ZColor& GetBaseColor(ZColor& out, float position) = 0;
+    // Multiplies both alphas by the factor, limited to 0..255 and truncated.
+    virtual void ScaleAlpha(float factor) = 0;
+};
+
+// Layout flags of AlignedTextOut.
+enum ZTextLayoutFlags : uint8_t {
+    kTextCenter = 1,
+    kTextRight = 2,
+    kTextJustify = 3,
+    kTextBottom = 4,
+    kTextCenterVertically = 8,
+    kTextSingleLine = 0x10,
+};
+
+class ZDrawer {
+public:
+    // Remembers the control and its style (neither owned) and the control's
+    // state flags as they are now. Without a style the queries get the
+    // defaults of ZDrawerStyle.
+    ZDrawer(ZDrawerControl* control, ZDrawerStyle* style);
+    virtual ~ZDrawer();
+    ZDrawer(const ZDrawer&) = delete;
+    ZDrawer& operator=(const ZDrawer&) = delete;
+
+    // --- The operations, in slot order ---
+
+    virtual int32_t GetWidth() = 0;
+    virtual int32_t GetHeight() = 0;
+    virtual ZAlphaMask* GetIcon(int32_t index);
+    virtual ZBitmap* GetBitmap(int32_t index);
+    // -1 asks for the control's own font.
+    virtual ZFont* GetFont(int32_t index);
+    virtual ZColor GetColor(int32_t index);
+    virtual ZColor AdjustColor(ZColor color);
+    virtual int32_t GetMetric(int32_t index);
+    virtual int32_t ScaleX(int32_t length);
+    virtual int32_t ScaleY(int32_t length);
+    virtual uint8_t GetControlState();
+    virtual void SetControlState(uint8_t state);
+    virtual ZRect GetClipRect() = 0;
+    virtual void SetClipRect(const ZRect& rect) = 0;
+    // Repeats the source rectangle over the destination.
+    virtual void PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                        ZBlendMode mode) = 0;
+    // A destination-sized area from the source origin, cut to the source.
+    virtual void BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, uint8_t alpha, ZBlendMode mode) = 0;
+    // The colour with the mask's values as coverage.
+    virtual void AlphaMask(ZRect rect, const ZAlphaMask& mask, ZPoint origin, ZColor color,
+                           ZBlendMode mode) = 0;
+    virtual void StretchBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                            ZBlendMode mode) = 0;
+    // Rounds the destination to whole pixels (ties to even) and stretches.
+    virtual void StretchBlt(ZRectD rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                            ZBlendMode mode);
+    // AlphaMask and BitBlt with the destination (and colour) by reference;
+    // they always forward.
+    virtual void AlphaMaskRef(const ZRect& rect, const ZAlphaMask& mask, ZPoint origin, const ZColor& color,
+                              ZBlendMode mode) final;
+    virtual void BitBltRef(const ZRect& rect, const ZBitmap& source, ZPoint origin, uint8_t alpha,
+                           ZBlendMode mode) final;
+    virtual void StretchBltH(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                             ZBlendMode mode) = 0;
+    virtual void StretchBltV(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                             ZBlendMode mode) = 0;
+    // Turned counter-clockwise on the screen by a positive angle (radians).
+    virtual void RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle, uint8_t alpha,
+                            ZBlendMode mode) = 0;
+    // Only inside the sector between the angles, measured from straight down,
+    // clockwise on the screen.
+    virtual void StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1,
+                               double angle2, uint8_t alpha, ZBlendMode mode) = 0;
+    virtual void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
+                                ZColor color, ZBlendMode mode) = 0;
+    virtual void LineTo(const ZPoint& point, const ZPen& pen) = 0;
+    virtual void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) = 0;
+    virtual void LineToF(ZPointD point, const ZPen& pen) = 0;
+    virtual void LineF(ZPointD from, ZPointD to, const ZPen& pen) = 0;
+    virtual void EndLineTo() = 0;
+    virtual void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) = 0;
+    virtual void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) = 0;
+    // Left to right for direction 1, top to bottom otherwise.
+    virtual void FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
+                                       ZBlendMode mode) = 0;
+    virtual void RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) = 0;
+    virtual void FillRoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) = 0;
+    virtual void Circle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) = 0;
+    virtual void FillCircle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) = 0;
+    virtual void FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) = 0;
+    virtual void PolyLine(const ZPointArray& points, const ZPen& pen, const ZPoint& offset) = 0;
+    virtual void PolyLineF(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) = 0;
+    virtual void FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode,
+                             const ZPoint& offset) = 0;
+    virtual void FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
+                             const ZPoint& offset) = 0;
+    virtual void PaintHorizontalPolyLine(const ZPointDArray& points, const ZPen& pen,
+                                         const ZPoint& offset) = 0;
+    // The points may be appended to while drawing but are left as received.
+    virtual void PaintHorizontalGraph(ZPointDArray& points, int32_t baseline, ZColorSource& colors,
+                                      ZBlendMode mode, const ZPoint& offset) = 0;
+    virtual void PaintHorizontalIntervalGraph(ZPointDArray& upper, const ZPointDArray& lower, ZColor color,
+                                              ZBlendMode mode, const ZPoint& offset) = 0;
+    // Stores the colour at a point inside the clip rectangle.
+    virtual void SetPixel(const ZPoint& point, ZColor color) = 0;
+
+    // --- What the drawer was made for ---
+
+    ZDrawerControl* GetControl() const { return control; }
+    ZDrawerStyle* GetStyle() const { return style; }
+    bool DrawsBackground() const { return drawsBackground; }
+
+protected:
+    ZDrawerStyle& Style() const;
+
+    ZDrawerControl* control;
+    ZDrawerStyle* style;
+    uint8_t controlState = 0;
+    bool drawsBackground = false; // the style paints a background for the control
+};
+
+// Narrows a drawer's clip for a scope and restores it at the end.
+class ZDrawerClip {
+public:
+    ZDrawerClip(ZDrawer* drawer, const ZRect& rect, bool intersect);
+    ~ZDrawerClip() { Restore(); }
+    ZDrawerClip(const ZDrawerClip&) = delete;
+    ZDrawerClip& operator=(const ZDrawerClip&) = delete;
+
+    // With intersect, the rectangle cut to the clip saved at construction (not
+    // to an earlier Set's); without, the rectangle itself. An empty result
+    // sets nothing-visible and leaves the drawer's clip alone.
+    void Set(const ZRect& rect, bool intersect);
+    void Restore();
+    // Callers skip their drawing while this holds.
+    bool IsNothingVisible() const { return nothingVisible; }
+    const ZRect& GetSavedRect() const { return saved; }
+
+private:
+    ZDrawer* drawer;
+    ZRect saved;
+    bool nothingVisible = false;
+    bool clipSet = false;
+};

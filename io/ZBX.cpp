@@ -1,0 +1,459 @@
+#include "io/ZBX.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZTextCodec.h"
+#include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZStreamWriteBuffer.h"
+#include "io/ZXMLItem.h"
+#include "io/ZZlibStream.h"
+
+namespace {
+
+// Written while the global settings load, read by every save.
+std::atomic<bool> zbxDisabled{false};
+
+[[noreturn]] void ThrowZBX(const char* message) {
+    throw ZException(ZString::FromNarrow(message));
+}
+
+[[noreturn]] void ThrowRange() {
+    ThrowZBX("Data range not available.");
+}
+
+template <class T> void Put(ZStreamWriteBuffer& out, T v) {
+    out.Write(&v, (int64_t)sizeof v);
+}
+
+template <class T> T Get(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// True when the count fits between position and the end of the data.
+bool InRange(const ZBuffer& buffer, int64_t position, int64_t count) {
+    return position >= 0 && count >= 0 && position <= buffer.Size() && count <= buffer.Size() - position;
+}
+
+} // namespace
+
+void SetDisableZBX(bool disable) {
+    zbxDisabled.store(disable, std::memory_order_relaxed);
+}
+
+bool IsZBXDisabled() {
+    return zbxDisabled.load(std::memory_order_relaxed);
+}
+
+// --- Values ---
+
+void WriteVariantZBX(const ZVariant& value, ZStreamWriteBuffer& out) {
+    switch (value.GetType()) {
+    case ZVariant::kInt64:
+    case ZVariant::kInt32:
+    case ZVariant::kInt16:
+    case ZVariant::kInt8: {
+        int64_t v = value.ToInt64();
+        if (v >= -128 && v <= 127) {
+            out.WriteByte('1');
+            Put(out, (int8_t)v);
+        } else if (v >= -32768 && v <= 32767) {
+            out.WriteByte('2');
+            Put(out, (int16_t)v);
+        } else if (v >= INT32_MIN && v <= INT32_MAX) {
+            out.WriteByte('4');
+            Put(out, (int32_t)v);
+        } else {
+            out.WriteByte('8');
+            Put(out, v);
+        }
+        return;
+    }
+    case ZVariant::kFloat:
+        out.WriteByte('f');
+        Put(out, value.ToFloat());
+        return;
+    case ZVariant::kDouble:
+        out.WriteByte('d');
+        Put(out, value.ToDouble());
+        return;
+    case ZVariant::kText: {
+        ZTextRef text = value.GetText().Ref();
+        bool narrow = true;
+        for (int32_t i = 0; i < text.length && narrow; ++i)
+            narrow = text.At(i) < 256;
+        if (narrow) {
+            out.WriteByte('s');
+            if (text.narrow) {
+                out.Write(text.Bytes(), text.length);
+            } else {
+                for (int32_t i = 0; i < text.length; ++i)
+                    out.WriteByte((uint8_t)text.At(i));
+            }
+            out.WriteByte(0);
+        } else {
+            ZBuffer bytes = ZUtf8Codec::Encode(text, false);
+            out.WriteByte('u');
+            Put(out, (int32_t)bytes.Size());
+            out.Write(bytes.Data(), bytes.Size());
+        }
+        return;
+    }
+    case ZVariant::kBuffer: {
+        const ZBuffer* bytes = value.GetBuffer();
+        int64_t size = bytes ? bytes->Size() : 0;
+        bool compressed = value.IsCompressed();
+        if (size <= INT32_MAX) {
+            out.WriteByte(compressed ? 'z' : 'b');
+            Put(out, (int32_t)size);
+        } else {
+            out.WriteByte(compressed ? 'Z' : 'B');
+            Put(out, size);
+        }
+        if (size > 0) out.Write(bytes->Data(), size);
+        return;
+    }
+    default:
+        out.WriteByte(0x21);
+        return;
+    }
+}
+
+int64_t ReadVariantZBX(ZVariant& value, const ZBuffer& buffer, int64_t position) {
+    if (!InRange(buffer, position, 1)) ThrowRange();
+    const uint8_t* data = buffer.Data();
+    uint8_t letter = data[position++];
+    auto fixed = [&](int64_t width) {
+        if (!InRange(buffer, position, width)) ThrowRange();
+        const uint8_t* p = data + position;
+        position += width;
+        return p;
+    };
+    switch (letter) {
+    case '1':
+        value.SetInt8(Get<int8_t>(fixed(1)));
+        return position;
+    case '2':
+        value.SetInt16(Get<int16_t>(fixed(2)));
+        return position;
+    case '4':
+        value.SetInt32(Get<int32_t>(fixed(4)));
+        return position;
+    case '8':
+        value.SetInt64(Get<int64_t>(fixed(8)));
+        return position;
+    case 'f':
+        value.SetFloat(Get<float>(fixed(4)));
+        return position;
+    case 'd':
+        value.SetDouble(Get<double>(fixed(8)));
+        return position;
+    case 's': {
+        const void* zero = position < buffer.Size()
+                               ? std::memchr(data + position, 0, (size_t)(buffer.Size() - position))
+                               : nullptr;
+        if (!zero) ThrowRange();
+        int64_t n = (const uint8_t*)zero - (data + position);
+        if (n > INT32_MAX) ThrowRange();
+        value.SetText(ZString::FromNarrowCount((const char*)data + position, (int32_t)n));
+        return position + n + 1;
+    }
+    case 'u': {
+        int64_t n = Get<int32_t>(fixed(4));
+        if (!InRange(buffer, position, n)) ThrowRange();
+        value.SetText(ZTextCodec::Utf8().Decode(data + position, n));
+        return position + n;
+    }
+    case 'b':
+    case 'z':
+    case 'B':
+    case 'Z': {
+        bool wide = letter == 'B' || letter == 'Z';
+        int64_t n = wide ? Get<int64_t>(fixed(8)) : Get<int32_t>(fixed(4));
+        if (!InRange(buffer, position, n)) ThrowRange();
+        value.SetBufferRecord(std::make_unique<ZBuffer>(data + position, n), letter == 'z' || letter == 'Z');
+        return position + n;
+    }
+    default:
+        ThrowZBX("Unknown variant type.");
+    }
+}
+
+// --- Writing ---
+
+namespace {
+
+void WriteName(ZStreamWriteBuffer& out, const ZTextRef& name, bool attribute) {
+    if (name.narrow) {
+        out.Write(name.Bytes(), name.length);
+    } else if (attribute) {
+        for (int32_t i = 0; i < name.length; ++i) {
+            ZChar ch = name.At(i);
+            out.WriteByte((uint8_t)(ch < 256 ? ch : RemoveDiacritic(ch)));
+        }
+    } else {
+        bool ascii = true;
+        for (int32_t i = 0; i < name.length && ascii; ++i)
+            ascii = name.At(i) < 0x80;
+        if (ascii) {
+            for (int32_t i = 0; i < name.length; ++i)
+                out.WriteByte((uint8_t)name.At(i));
+        } else {
+            ZBuffer bytes = ZUtf8Codec::Encode(name, false);
+            out.Write(bytes.Data(), bytes.Size());
+        }
+    }
+    out.WriteByte(0);
+}
+
+void WriteCommands(const ZXMLItem& item, ZStreamWriteBuffer& out, int32_t depth) {
+    out.WriteByte('X');
+    WriteName(out, item.name.Ref(), false);
+    for (ZXMLAttribute* node = item.attributes.first; node; node = node->next) {
+        out.WriteByte('A');
+        WriteName(out, node->name.name.Ref(), true);
+        WriteVariantZBX(node->value, out);
+    }
+    if (!item.value.IsEmpty()) {
+        out.WriteByte('V');
+        WriteVariantZBX(item.value, out);
+    }
+    for (ZXMLItem* child = item.subItems.first; child; child = child->next)
+        WriteCommands(*child, out, depth + 1);
+    out.WriteByte(depth == 0 ? '~' : '/');
+}
+
+void WriteZBXDocument(const ZXMLItem& item, ZStream& stream) {
+    ZStreamWriteBuffer out(&stream, 1024);
+    out.Write(kZBXMagic, 4);
+    WriteCommands(item, out, 0);
+    out.Flush();
+}
+
+} // namespace
+
+void ZXMLItem::SaveZBX(ZStream& stream, bool compress) const {
+    if (IsZBXDisabled()) {
+        SaveXML(stream, compress, false);
+        return;
+    }
+    if (!compress) {
+        WriteZBXDocument(*this, stream);
+        return;
+    }
+    ZZlibStream deflating(&stream, true, 100);
+    WriteZBXDocument(*this, deflating);
+    deflating.Finish();
+    deflating.Close();
+}
+
+ZString ZXMLItem::ToBase64Text() const {
+    ZMemoryStream memory;
+    SaveZBX(memory, true);
+    return ZStream::ReadAsBase64(memory, true, true);
+}
+
+// --- Reading ---
+
+namespace {
+
+// An element or attribute name: the bytes up to a zero, each one character.
+ZString ReadName(const ZBuffer& buffer, int64_t& position) {
+    const uint8_t* data = buffer.Data();
+    int64_t size = buffer.Size();
+    const void* zero = position < size ? std::memchr(data + position, 0, (size_t)(size - position)) : nullptr;
+    if (!zero) ThrowRange();
+    int64_t n = (const uint8_t*)zero - (data + position);
+    if (n > INT32_MAX) ThrowRange();
+    ZString name = ZString::FromNarrowCount((const char*)data + position, (int32_t)n);
+    position += n + 1;
+    return name;
+}
+
+} // namespace
+
+void ZXMLItem::ParseZBX(const ZBuffer& buffer, int64_t position) {
+    const uint8_t* data = buffer.Data();
+    ZXMLItem* current = nullptr;
+    int32_t depth = 0;
+    for (;;) {
+        // Data that ends before "~" is a truncated document.
+        if (position < 0 || position >= buffer.Size()) ThrowRange();
+        uint8_t command = data[position++];
+        switch (command) {
+        case 'X': {
+            ZString elementName = ReadName(buffer, position);
+            if (!current) {
+                name = std::move(elementName);
+                current = this;
+            } else {
+                if (depth >= kZBXMaxDepth) ThrowZBX("Incorrect ZBX command identifier.");
+                current = current->AddSubItem(elementName);
+                ++depth;
+            }
+            break;
+        }
+        case 'A': {
+            if (!current) ThrowZBX("Incorrect ZBX command identifier.");
+            ZString attributeName = ReadName(buffer, position);
+            if (attributeName.FindChar(' ') >= 0) {
+                ZString kept;
+                for (int32_t i = 0; i < attributeName.Length(); ++i)
+                    if (attributeName.CharAt(i) > 32) kept.AppendChar(attributeName.CharAt(i));
+                attributeName = kept;
+            }
+            ZVariant attributeValue;
+            position = ReadVariantZBX(attributeValue, buffer, position);
+            ZXMLAttribute* node = new ZXMLAttribute();
+            node->name = ZHashedName(attributeName);
+            node->value = std::move(attributeValue);
+            current->attributes.Append(node);
+            break;
+        }
+        case 'V':
+            if (!current) ThrowZBX("Incorrect ZBX command identifier.");
+            position = ReadVariantZBX(current->value, buffer, position);
+            break;
+        case '/':
+            if (!current) ThrowZBX("Incorrect ZBX command identifier.");
+            if (current == this) ThrowZBX("Incorrect ZBX ending.");
+            current = current->parent;
+            --depth;
+            break;
+        case '~':
+            if (!current) ThrowZBX("Incorrect ZBX command identifier.");
+            if (current != this) ThrowZBX("Unexpected ZBX end.");
+            return;
+        default:
+            ThrowZBX("Incorrect ZBX command identifier.");
+        }
+    }
+}
+
+void ZXMLItem::LoadZBXPlain(ZStream& stream) {
+    Clear();
+    uint8_t magic[4];
+    int64_t got = 0;
+    while (got < 4) {
+        int64_t n = stream.Read(magic + got, 4 - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got < 4 || std::memcmp(magic, kZBXMagic, 4) != 0) ThrowZBX("Not an ZBX file.");
+    ZMemoryStream memory;
+    CopyStream(stream, memory);
+    ZBuffer view;
+    view.Borrow(memory.Data(), memory.Size());
+    ParseZBX(view, 0);
+}
+
+namespace {
+
+int64_t StartPosition(ZStream& stream) {
+    try {
+        return stream.GetPosition();
+    } catch (const ZException&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void ZXMLItem::LoadZBX(ZStream& stream) {
+    int64_t start = StartPosition(stream);
+    try {
+        ZZlibStream inflating(&stream, false, 100);
+        LoadZBXPlain(inflating);
+        return;
+    } catch (const ZException&) {
+    }
+    stream.Seek(start, kZSeekStart);
+    LoadZBXPlain(stream);
+}
+
+void ZXMLItem::Load(ZStream& stream) {
+    int64_t start = StartPosition(stream);
+    try {
+        LoadZBX(stream);
+        return;
+    } catch (const ZException&) {
+    }
+    stream.Seek(start, kZSeekStart);
+    try {
+        LoadXMLCompressedOrPlain(stream);
+        return;
+    } catch (const ZException&) {
+    }
+    stream.Seek(start, kZSeekStart);
+    uint8_t first = 0;
+    if (stream.Read(&first, 1) < 1) ThrowStreamReadError();
+    if (first != '$') return;
+    ZString line = ZStream::ReadRequiredLine(stream);
+    ZMemoryStream decoded;
+    ZStream::WriteBase64(decoded, line, false);
+    decoded.Seek(0, kZSeekStart);
+    Load(decoded);
+}
+
+// --- Files ---
+
+void ZXMLItem::LoadFile(const ZString& path) {
+    ZFileStream file(path, kZFileRead);
+    Load(file);
+}
+
+namespace {
+
+// Writes a file through a temporary file beside it that is renamed into
+// place once complete, so a failure never leaves a half-written file.
+template <class Write> void ReplaceFile(const ZString& path, Write write) {
+    // Unique among writers of this process and, by the clock, of others.
+    static std::atomic<uint32_t> counter{0};
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%llx.%u.tmp", (unsigned long long)ticks,
+                  (unsigned)counter.fetch_add(1));
+    ZString temporary = path;
+    temporary.AppendNarrow(suffix, (int32_t)std::strlen(suffix));
+    try {
+        {
+            ZFileStream file(temporary, kZFileWrite | kZFileCreate);
+            write(file);
+            file.Flush();
+            file.Close();
+        }
+        if (std::rename(temporary.ToStdString().c_str(), path.ToStdString().c_str()) != 0)
+            throw ZException(ZFormatter(ZString("Error writing to file \"{0}\", error \"{1}\"."))
+                                 .Arg(path)
+                                 .Arg(GetLastErrorText()),
+                             kZErrData);
+    } catch (ZException& e) {
+        std::remove(temporary.ToStdString().c_str());
+        // Messages name the file the caller asked for.
+        e.message.Replace(temporary, path);
+        throw;
+    }
+}
+
+} // namespace
+
+void ZXMLItem::SaveXMLFile(const ZString& path, bool compress) const {
+    ReplaceFile(path, [&](ZStream& file) { SaveXML(file, compress, false); });
+}
+
+void ZXMLItem::SaveZBXFile(const ZString& path, bool compress) const {
+    if (IsZBXDisabled()) {
+        SaveXMLFile(path, compress);
+        return;
+    }
+    ZMemoryStream memory;
+    SaveZBX(memory, compress);
+    ReplaceFile(path, [&](ZStream& file) { file.Write(memory.Data(), memory.Size()); });
+}

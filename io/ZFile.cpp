@@ -1,0 +1,510 @@
+#include "io/ZFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ZDateTime.h"
+#include "base/ZException.h"
+#include "base/ZLock.h"
+#include "base/ZPath.h"
+#include "io/ZDirectoryLister.h"
+#include "io/ZFileStream.h"
+#include "platform/shell/Spawn.h"
+#include "platform/shell/SpecialFolders.h"
+
+const char kUninstallRegistryKey[] = "Uninstall";
+
+namespace {
+
+std::string Sys(const ZString& path) {
+    return path.ToStdString();
+}
+
+bool IsBareDrive(const ZString& path) {
+    return path.Length() == 2 && path.CharAt(1) == ':';
+}
+
+// "<before><subject><after>"
+ZString Quoted(const char* before, const ZString& subject, const char* after) {
+    ZString m = ZString::FromNarrow(before);
+    m.Append(subject);
+    m.Append(ZTextRef(after, (int32_t)std::strlen(after)));
+    return m;
+}
+
+// The message, one blank and the system's text for the error.
+[[noreturn]] void ThrowSystem(ZString message, int err) {
+    ZString text = GetErrorText(err);
+    if (!text.IsEmpty()) {
+        message.AppendChar(' ');
+        message.Append(text);
+    }
+    throw ZException(ZString(), message, kZErrGeneral);
+}
+
+bool LStat(const ZString& path, struct stat& st) {
+    return ::lstat(Sys(path).c_str(), &st) == 0;
+}
+
+// A folder itself, not a link to one.
+bool IsRealFolder(const ZString& path) {
+    struct stat st;
+    return LStat(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsLink(const ZString& path) {
+    struct stat st;
+    return LStat(path, st) && S_ISLNK(st.st_mode);
+}
+
+// Recreates the link at the target (replacing anything there but a folder).
+void CopyLink(const ZString& source, const ZString& target) {
+    std::string from = Sys(source), to = Sys(target);
+    std::vector<char> text(4096);
+    ssize_t n = ::readlink(from.c_str(), text.data(), text.size() - 1);
+    int err = errno;
+    if (n >= 0) {
+        text[(size_t)n] = 0;
+        struct stat st;
+        if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(to.c_str());
+        if (::symlink(text.data(), to.c_str()) == 0) return;
+        err = errno;
+    }
+    ZString m = Quoted("Could not copy link \"", source, "\" to \"");
+    m.Append(target);
+    m.Append("\".");
+    ThrowSystem(m, err);
+}
+
+// The names directly in a folder, relative to it.
+ZStringArray DirectEntries(const ZString& folder) {
+    ZStringArray names;
+    ZFile::GetFileList(true, true, folder, folder, false, names);
+    return names;
+}
+
+// A product name must be one plain folder name: a catalogue must not steer
+// the lookup (and the deletion that may follow it) outside the maker's folder.
+bool IsPlainName(const ZString& name) {
+    if (name.IsEmpty() || name == "." || name == "..") return false;
+    return name.FindChar('/') < 0 && name.FindChar('\\') < 0;
+}
+
+std::vector<std::string> ToArgv(const ZStringArray* arguments) {
+    std::vector<std::string> argv;
+    if (arguments)
+        for (int32_t i = 0; i < arguments->Count(); ++i)
+            argv.push_back(arguments->At(i).ToStdString());
+    return argv;
+}
+
+ZRegistryReader* gRegistryReader = nullptr;
+
+} // namespace
+
+void SetRegistryReader(ZRegistryReader* reader) {
+    gRegistryReader = reader;
+}
+ZRegistryReader* GetRegistryReader() {
+    return gRegistryReader;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool ZFile::IsFile(const ZString& path) {
+    if (path.IsEmpty() || IsBareDrive(path)) return false;
+    struct stat st;
+    return ::stat(Sys(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool ZFile::IsDirectory(const ZString& path) {
+    if (path.IsEmpty() || IsBareDrive(path)) return true;
+    struct stat st;
+    return ::stat(Sys(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ZFile::IsAccessibleFolder(const ZString& path) {
+    if (path.IsEmpty()) return true;
+    struct stat st;
+    std::string p = Sys(path);
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(p.c_str(), R_OK | X_OK) == 0;
+}
+
+bool ZFile::IsHiddenSystemEntry(const ZString& folder, const ZString& name) {
+    if (folder.Length() < 2) return false;
+    // This system has no hidden or system attributes: a leading dot is all.
+    return name.IsEmpty() || name.CharAt(0) == '.';
+}
+
+int64_t ZFile::GetSize(const ZString& path) {
+    int fd = ::open(Sys(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    int64_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? (int64_t)st.st_size : -1;
+    ::close(fd);
+    return size;
+}
+
+// ---------------------------------------------------------------------------
+// File times
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+int64_t UnixEpochDays() {
+    return ZDate::DaysBeforeYear(1970);
+}
+
+ZDateTime FromUnixSeconds(int64_t seconds) {
+    int64_t days = seconds / kSecondsPerDay, rest = seconds % kSecondsPerDay;
+    if (rest < 0) {
+        rest += kSecondsPerDay;
+        --days;
+    }
+    // Civil date of a day count since 1970-01-01 (eras of 400 years).
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    ZDateTime t;
+    t.date.year = (int16_t)year;
+    t.date.month = (uint8_t)month;
+    t.date.day = (uint8_t)day;
+    t.hour = (uint8_t)(rest / 3600);
+    t.minute = (uint8_t)(rest / 60 % 60);
+    t.second = (uint8_t)(rest % 60);
+    t.microseconds = 0;
+    return t;
+}
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && ZDate::IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Seconds since 1970 of a UTC calendar time; an invalid day is lowered by
+// one up to three times (31 April becomes 30 April). False when the date
+// stays invalid.
+bool ToUnixSeconds(ZDateTime t, int64_t& seconds) {
+    if (t.date.year < 1 || t.date.month < 1 || t.date.month > 12 || t.hour > 23 || t.minute > 59 ||
+        t.second > 59)
+        return false;
+    for (int i = 0; i < 3 && t.date.day > DaysInMonth(t.date.year, t.date.month); ++i)
+        --t.date.day;
+    if (t.date.day < 1 || t.date.day > DaysInMonth(t.date.year, t.date.month)) return false;
+    t.microseconds = 0;
+    seconds = t.ToSeconds() - UnixEpochDays() * kSecondsPerDay;
+    return true;
+}
+
+} // namespace
+
+void ZFile::GetFileTimes(const ZString& path, ZDateTime* creation, ZDateTime* lastWrite,
+                         ZDateTime* lastAccess) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, Sys(path).c_str(), 0, STATX_BTIME | STATX_MTIME | STATX_ATIME, &sx) != 0)
+        ThrowSystem(Quoted("Cannot retrieve file time of  \"", path, "\"."), errno);
+    // File systems that keep no birth time give the last write instead.
+    if (creation)
+        *creation = FromUnixSeconds((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
+    if (lastWrite) *lastWrite = FromUnixSeconds(sx.stx_mtime.tv_sec);
+    if (lastAccess) *lastAccess = FromUnixSeconds(sx.stx_atime.tv_sec);
+}
+
+void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const ZDateTime* lastWrite,
+                         const ZDateTime* lastAccess) {
+    (void)creation; // this system cannot set a birth time
+    std::string p = Sys(path);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0)
+        ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
+    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    int64_t s = 0;
+    if (lastAccess && ToUnixSeconds(*lastAccess, s)) times[0] = {(time_t)s, 0};
+    if (lastWrite && ToUnixSeconds(*lastWrite, s)) times[1] = {(time_t)s, 0};
+    if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0)
+        ThrowSystem(Quoted("Could not set system times to ", path, "."), errno);
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+void ZFile::Delete(const ZString& path) {
+    // Read-only is no obstacle: removing a name needs only the folder's permission.
+    if (::unlink(Sys(path).c_str()) != 0) ThrowSystem(Quoted("Could not delete file \"", path, "\"."), errno);
+}
+
+void ZFile::CreateFolder(const ZString& path) {
+    if (IsDirectory(path)) return;
+    if (::mkdir(Sys(path).c_str(), 0777) != 0)
+        ThrowSystem(Quoted("Could not create path \"", path, "\"."), errno);
+}
+
+void ZFile::Rename(const ZString& oldPath, const ZString& newPath) {
+    // Exact comparison: "Cafe.txt" and "Café.txt" are two names on disk.
+    if (oldPath.Equals(newPath)) return;
+    std::string from = Sys(oldPath), to = Sys(newPath);
+    // Like the system's move elsewhere, never replace what is there.
+    int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace flag.
+        struct stat st;
+        if (::lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+        } else {
+            r = ::rename(from.c_str(), to.c_str());
+        }
+    }
+    if (r != 0) {
+        int err = errno;
+        ZString m = Quoted("Could not rename file \"", oldPath, "\" to \"");
+        m.Append(newPath);
+        m.Append("\".");
+        ThrowSystem(m, err);
+    }
+}
+
+void ZFile::RemoveFolder(const ZString& path) {
+    if (::rmdir(Sys(path).c_str()) != 0)
+        ThrowSystem(Quoted("Could not remove directory \"", path, "\"."), errno);
+}
+
+void ZFile::DeleteFolder(const ZString& path) {
+    if (path.IsEmpty()) return;
+    struct stat st;
+    if (!LStat(path, st) || !S_ISDIR(st.st_mode)) {
+        // A file, or a link (to a folder or not): only the name goes.
+        Delete(path);
+        return;
+    }
+    // A read-only folder is no obstacle either, as long as it is ours.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
+        ::chmod(Sys(path).c_str(), (st.st_mode & 07777) | S_IRWXU);
+    std::vector<ZDirectoryEntry> entries;
+    {
+        ZDirectoryLister lister(path, true, true);
+        ZDirectoryEntry entry;
+        while (lister.Next(entry))
+            entries.push_back(entry);
+    }
+    for (const auto& e : entries) {
+        ZString full = CombinePath(path, e.name);
+        if (e.folder && !e.link)
+            DeleteFolder(full);
+        else
+            Delete(full);
+    }
+    RemoveFolder(path);
+}
+
+void ZFile::CopyFile(const ZString& source, const ZString& target) {
+    ZFileStream in(source, kZFileRead);
+    ZFileStream out(target, kZFileRead | kZFileWrite | kZFileCreate);
+    CopyStream(in, out);
+    out.Flush(); // a full disk shows here, not silently at close
+    out.Close();
+}
+
+void ZFile::CopyFileToFolder(const ZString& source, const ZString& folder) {
+    CopyFile(source, CombinePath(folder, GetFileName(source)));
+}
+
+void ZFile::Move(const ZString& source, const ZString& target) {
+    if (IsRealFolder(source)) {
+        CreatePath(target);
+        ZStringArray names = DirectEntries(source);
+        for (int32_t i = 0; i < names.Count(); ++i)
+            Move(CombinePath(source, names.At(i)), CombinePath(target, names.At(i)));
+        CatchAll("ZFile::Move", [&] { RemoveFolder(source); });
+        return;
+    }
+    try {
+        Rename(source, target);
+    } catch (const ZException&) {
+        if (IsLink(source))
+            CopyLink(source, target);
+        else
+            CopyFile(source, target);
+        CatchAll("ZFile::Move", [&] { Delete(source); });
+    }
+}
+
+void ZFile::SetCurrentDirectory(const ZString& path) {
+    if (::chdir(Sys(path).c_str()) != 0) {
+    }
+}
+
+ZString ZFile::ToSystemSeparators(const ZString& path) {
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Programs and addresses
+
+int32_t ZFile::Execute(const ZString& program, const ZStringArray* arguments, const ZString& folder,
+                       bool wait, bool shell) {
+    std::string prog = Sys(program), dir = Sys(folder);
+    int exitCode = 0;
+    if (!shell) {
+        int pid = 0;
+        if (platform::SpawnProgram(prog, ToArgv(arguments), dir, wait, exitCode, &pid) == 0)
+            return wait ? exitCode : pid;
+    }
+    int err = platform::OpenWithDefaultHandler(prog, dir, wait, exitCode);
+    if (err) ThrowSystem(Quoted("Could not execute file \"", program, "\"."), err);
+    return wait ? exitCode : 0;
+}
+
+void ZFile::ExecuteWWW(const ZString& address) {
+    if (address.IsEmpty()) return;
+    // Straight to the default handler: an address from a catalogue must never
+    // start a program of its choosing.
+    CatchAll("ZFile::ExecuteWWW", [&] {
+        int exitCode = 0;
+        platform::OpenWithDefaultHandler(Sys(address), std::string(), false, exitCode);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Installed products
+
+bool ZFile::IsSoftwareInstallationFolder(const ZString& folder) {
+    return FileExists(CombinePath(folder, "setup.state"));
+}
+
+ZString ZFile::GetSoftwareInstallationPath(const ZString& productKey) {
+    if (!IsPlainName(productKey))
+        throw ZException(Quoted("The product name \"", productKey, "\" is not a plain folder name."));
+    {
+        ZString found;
+        CatchAll("ZFile::GetSoftwareInstallationPath", [&] {
+            ZRegistryReader* reader = GetRegistryReader();
+            if (!reader) throw ZException(ZString("Cannot open registry key Uninstall."));
+            ZString key = CombinePath(ZString(kUninstallRegistryKey), productKey);
+            ZString folder = GetFileDirectory(MakeAbsolutePath(reader->ReadValue(key, "UninstallString")));
+            if (IsSoftwareInstallationFolder(folder)) found = folder;
+        });
+        if (!found.IsEmpty()) return found;
+
+        ZString candidate = CombinePath(CombinePath(GetSystemPath(5), "Corvimont"), productKey);
+        if (IsSoftwareInstallationFolder(candidate)) return candidate;
+        candidate.Replace("Corvimont ", "", false);
+        if (IsSoftwareInstallationFolder(candidate)) return candidate;
+    }
+    throw ZException(ZString("Software installation has not been found. Please use the newest installer."));
+}
+
+// ---------------------------------------------------------------------------
+// Special folders and paths
+
+namespace {
+
+struct SystemPathTable {
+    ZCriticalSection lock;
+    bool filled = false; // guarded by lock
+    ZString entries[22]; // guarded by lock
+};
+
+SystemPathTable& Table() {
+    static SystemPathTable table;
+    return table;
+}
+
+ZString Folder(int id) {
+    return MakeAbsolutePath(ZString::FromUTF8(platform::GetSpecialFolderPath(id)));
+}
+
+void FillTable(ZString* e) {
+    using namespace platform;
+    e[0] = CombinePath(Folder(kFolderCommonAppData), "Corvimont");
+    e[1] = CombinePath(Folder(kFolderAppData), "Corvimont");
+    e[2] = Folder(kFolderProfile);
+    e[3] = Folder(kFolderCommonDocuments);
+    e[4] = Folder(kFolderPersonal);
+    e[5] = Folder(kFolderProgramFiles);
+    e[6] = Folder(kFolderProgramFilesCommon);
+    e[7] = Folder(kFolderCommonStartMenu);
+    e[8] = Folder(kFolderStartMenu);
+    e[9] = Folder(kFolderCommonPrograms);
+    e[10] = Folder(kFolderPrograms);
+    e[11] = Folder(kFolderCommonDesktopDirectory);
+    e[12] = Folder(kFolderDesktopDirectory);
+    e[13] = Folder(kFolderWindows);
+    e[14] = CombinePath(Folder(kFolderCommonAppData), "Corvimont/LIB");
+    e[15] = Folder(kFolderFonts);
+    e[16] = Folder(kFolderDownloads);
+    e[17] = Folder(kFolderMyMusic);
+    e[18] = Folder(kFolderMyVideo);
+    e[19] = Folder(kFolderMyPictures);
+    e[20] = MakeAbsolutePath(ZString::FromUTF8(GetTempFolderPath()));
+    if (e[20].IsEmpty()) e[20] = CombinePath(e[13], "temp");
+    if (e[3].IsEmpty()) e[3] = e[4];
+    e[21] = CombinePath(e[1], "!temp");
+}
+
+} // namespace
+
+ZString GetSystemPath(int32_t index) {
+    if (index < 0 || index > 21) return ZString();
+    ZString path;
+    {
+        SystemPathTable& table = Table();
+        AcquireLock guard(table.lock);
+        if (!table.filled) {
+            FillTable(table.entries);
+            table.filled = true;
+        }
+        path = table.entries[index];
+    }
+    if (index == 21) CreatePath(path);
+    return path;
+}
+
+void ResetSystemPathTable() {
+    SystemPathTable& table = Table();
+    AcquireLock guard(table.lock);
+    table.filled = false;
+}
+
+void CreatePath(const ZString& path) {
+    if (ZFile::IsDirectory(path)) return;
+    for (int32_t slash = path.FindChar('/'); slash >= 0; slash = path.FindChar('/', slash + 1))
+        ZFile::CreateFolder(path.Left(slash));
+    ZFile::CreateFolder(path);
+    if (!ZFile::IsDirectory(path)) ThrowSystem(Quoted("Could not create path \"", path, "\"."), errno);
+}
+
+bool FileExists(const ZString& path) {
+    if (path.IsEmpty()) return true;
+    struct stat st;
+    return LStat(path, st);
+}
+
+void CopyPathRecursive(const ZString& source, const ZString& destination) {
+    if (IsLink(source)) {
+        CopyLink(source, destination);
+        return;
+    }
+    if (!ZFile::IsDirectory(source)) {
+        ZFile::CopyFile(source, destination);
+        return;
+    }
+    CreatePath(destination);
+    ZStringArray names = DirectEntries(source);
+    for (int32_t i = 0; i < names.Count(); ++i)
+        CopyPathRecursive(CombinePath(source, names.At(i)), CombinePath(destination, names.At(i)));
+}

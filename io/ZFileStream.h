@@ -1,0 +1,77 @@
+#pragma once
+// ZFileStream: a stream on a file, over the C runtime's buffered stdio.
+// ZConsoleStream: the same class on the process's standard input and output.
+
+#include <cstdio>
+
+#include "io/ZStream.h"
+
+// Open flags.
+enum ZFileOpenFlags : int32_t {
+    kZFileRead = 1,
+    kZFileWrite = 2,
+    kZFileCreate = 4,
+};
+
+class ZFileStream : public ZStream {
+public:
+    ZFileStream() = default;
+    // Runs Open; its failure propagates.
+    ZFileStream(const ZString& name, int32_t flags);
+    ZFileStream(const ZFileStream&) = delete;
+    ZFileStream& operator=(const ZFileStream&) = delete;
+    ~ZFileStream() override;
+
+    // 1 reads an existing file, 6 replaces a file by a new empty one (read
+    // and write), 2 reads and writes an existing one. An empty name reopens
+    // the last one. Returns the file's size. The path is UTF-8 on this system.
+    int64_t Open(const ZString& name, int32_t flags);
+    // Open(name, 2) at its end, or a new file when that fails.
+    void OpenForAppend(const ZString& name);
+    void Close();
+    // "File stream is not initialized." (258) when closed.
+    void EnsureOpen() const;
+    const ZString& GetName() const { return name; }
+
+    void Write(const void* bytes, int64_t count) override;
+    int64_t Read(void* buffer, int64_t count) override;
+    // Returns 0.
+    int64_t Seek(int64_t offset, int32_t origin) override;
+    int64_t GetPosition() override;
+    void Flush() override;
+    // Compares the position with the size measured at Open.
+    bool IsEnd() override;
+    // Cuts the file at the current position.
+    void Truncate() override;
+    int64_t GetSize() override;
+    bool IsOpen() override { return readHandle || writeHandle; }
+
+protected:
+    // stdio needs a seek or flush between a write and a read of one handle.
+    void PrepareRead();
+    void PrepareWrite();
+
+    ZString name;
+    int64_t sizeAtOpen = 0;
+    FILE* readHandle = nullptr;
+    FILE* writeHandle = nullptr;
+    enum class LastOp : uint8_t { None, Read, Write };
+    LastOp lastOp = LastOp::None;
+};
+
+class ZConsoleStream : public ZFileStream {
+public:
+    // The process's standard input and output unless others are given; they
+    // are never closed.
+    explicit ZConsoleStream(FILE* input = stdin, FILE* output = stdout);
+    ~ZConsoleStream() override;
+
+    void Write(const void* bytes, int64_t count) override;
+    int64_t Read(void* buffer, int64_t count) override;
+    // One line of at most size - 1 bytes; never 1: a longer line comes back
+    // in pieces, each reported as a line.
+    int32_t ReadLine(char* buffer, int64_t size) override;
+    void WriteString(const ZString& text) override;
+    // The flag is ignored: lines end with LF.
+    void WriteLine(const ZString& text, bool lineFeedOnly = false) override;
+};

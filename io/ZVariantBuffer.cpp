@@ -1,0 +1,58 @@
+// The parts of ZVariant that work through streams.
+
+#include "base/ZException.h"
+#include "base/ZVariant.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZZlibStream.h"
+
+void ZVariant::SetBuffer(const void* data, int64_t size, bool compress) {
+    SetText(ZString());
+    if (size <= 0) return;
+    ZMemoryStream bytes;
+    if (compress) {
+        ZZlibStream zlib(&bytes, true, 100);
+        zlib.Write(data, size);
+        zlib.Finish();
+        zlib.Close();
+    } else {
+        bytes.Write(data, size);
+    }
+    SetBufferRecord(bytes.DetachAsBuffer(), compress);
+}
+
+int64_t ZVariant::ReadBuffer(ZStream& target, bool decompressText, bool dollarMode, int64_t maxCount) const {
+    if (type >= kInt64 && type <= kDouble) throw ZException(ZString("Not a buffer variant."), kZErrGeneral);
+    if (type == kBuffer) {
+        if (!buffer) return 0;
+        if (!IsCompressed()) {
+            int64_t n = std::min(buffer->Size(), maxCount);
+            if (n > 0) target.Write(buffer->Data(), n);
+            return std::max<int64_t>(n, 0);
+        }
+        ZMemoryStream packed;
+        packed.Attach(buffer->Data(), buffer->Size());
+        ZZlibStream zlib(&packed, false, 100);
+        return CopyStream(zlib, target, maxCount);
+    }
+    if (type != kText) return 0;
+    ZMemoryStream decoded;
+    ZStream::WriteBase64(decoded, ZString(text), dollarMode);
+    decoded.Seek(0, kZSeekStart);
+    if (decompressText) {
+        ZMemoryStream inflated;
+        bool isZlib = true;
+        try {
+            ZZlibStream zlib(&decoded, false, 100);
+            CopyStream(zlib, inflated, maxCount);
+        } catch (const ZException&) {
+            // Not zlib data: the decoded bytes are the value.
+            isZlib = false;
+        }
+        if (isZlib) {
+            inflated.Seek(0, kZSeekStart);
+            return CopyStream(inflated, target);
+        }
+        decoded.Seek(0, kZSeekStart);
+    }
+    return CopyStream(decoded, target, maxCount);
+}

@@ -1,0 +1,612 @@
+#include "io/ZXMLItem.h"
+
+#include <cstring>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPool.h"
+#include "base/ZRandom.h"
+#include "base/ZSearchPattern.h"
+#include "io/ZMemoryStream.h"
+
+// --- Pools ---
+
+namespace {
+
+constexpr int32_t kNodeBlockSize = 1 << 20;
+
+// Never destroyed: items may be freed by static objects at exit.
+ZPool& ItemPool() {
+    static ZPool* pool = new ZPool((int32_t)sizeof(ZXMLItem), kNodeBlockSize);
+    return *pool;
+}
+
+ZPool& AttributePool() {
+    static ZPool* pool = new ZPool((int32_t)sizeof(ZXMLAttribute), kNodeBlockSize);
+    return *pool;
+}
+
+} // namespace
+
+void* ZXMLAttribute::operator new(size_t size) {
+    if (size != sizeof(ZXMLAttribute)) return ::operator new(size);
+    return AttributePool().Allocate();
+}
+
+void ZXMLAttribute::operator delete(void* record, size_t size) {
+    if (size != sizeof(ZXMLAttribute)) return ::operator delete(record);
+    AttributePool().Free(record);
+}
+
+void* ZXMLItem::operator new(size_t size) {
+    if (size != sizeof(ZXMLItem)) return ::operator new(size);
+    return ItemPool().Allocate();
+}
+
+void ZXMLItem::operator delete(void* record, size_t size) {
+    if (size != sizeof(ZXMLItem)) return ::operator delete(record);
+    ItemPool().Free(record);
+}
+
+// --- Attribute list ---
+
+ZXMLAttributeList::ZXMLAttributeList(const ZXMLAttributeList& other) {
+    CopyFrom(other);
+}
+
+void ZXMLAttributeList::Clear(bool detachOnly) {
+    if (!detachOnly) {
+        ZXMLAttribute* node = first;
+        while (node) {
+            ZXMLAttribute* following = node->next;
+            delete node;
+            node = following;
+        }
+    }
+    first = last = nullptr;
+    count = 0;
+}
+
+void ZXMLAttributeList::Remove(ZXMLAttribute* node, bool detachOnly) {
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        first = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        last = node->prev;
+    node->prev = node->next = nullptr;
+    --count;
+    if (!detachOnly) delete node;
+}
+
+void ZXMLAttributeList::Append(ZXMLAttribute* node) {
+    node->prev = last;
+    node->next = nullptr;
+    if (last)
+        last->next = node;
+    else
+        first = node;
+    last = node;
+    ++count;
+}
+
+ZXMLAttribute* ZXMLAttributeList::Add(const ZHashedName& attributeName, const ZVariant& attributeValue) {
+    ZXMLAttribute* node = new ZXMLAttribute(attributeName, attributeValue);
+    Append(node);
+    return node;
+}
+
+ZXMLAttribute* ZXMLAttributeList::Find(const ZHashedName& attributeName) const {
+    for (ZXMLAttribute* node = first; node; node = node->next)
+        if (node->name.hash == attributeName.hash && node->name.name.CompareNoCase(attributeName.name) == 0)
+            return node;
+    return nullptr;
+}
+
+void ZXMLAttributeList::CopyFrom(const ZXMLAttributeList& other) {
+    if (&other == this) return;
+    Clear(false);
+    for (ZXMLAttribute* node = other.first; node; node = node->next)
+        Add(node->name, node->value);
+}
+
+void ZXMLAttributeList::MoveTo(ZXMLAttributeList& target) {
+    if (&target == this || !first) return;
+    first->prev = target.last;
+    if (target.last)
+        target.last->next = first;
+    else
+        target.first = first;
+    target.last = last;
+    target.count += count;
+    first = last = nullptr;
+    count = 0;
+}
+
+// --- Item list ---
+
+namespace {
+
+// Destroys a chain of sibling items with all their descendants without
+// recursion, so the depth of a tree never matters here: children are spliced
+// in front of the work chain before their parent goes.
+void DestroyChain(ZXMLItem* chain) {
+    while (chain) {
+        ZXMLItem* item = chain;
+        chain = item->next;
+        if (item->subItems.first) {
+            item->subItems.last->next = chain;
+            chain = item->subItems.first;
+            item->subItems.Clear(true);
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+void ZXMLItemList::Clear(bool detachOnly) {
+    if (!detachOnly) DestroyChain(first);
+    first = last = nullptr;
+    count = 0;
+}
+
+void ZXMLItemList::Remove(ZXMLItem* item, bool detachOnly) {
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        first = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
+    else
+        last = item->prev;
+    // The owner's cache must not keep pointing at an item that goes away.
+    if (item->parent && item->parent->subItemCache == item) item->parent->subItemCache = nullptr;
+    item->prev = item->next = nullptr;
+    item->parent = nullptr;
+    --count;
+    if (!detachOnly) {
+        item->next = nullptr;
+        DestroyChain(item);
+    }
+}
+
+namespace {
+
+// Relinks a list in the order of an array of its items.
+void Relink(ZXMLItemList& list, ZXMLItem** items, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        items[i]->prev = i > 0 ? items[i - 1] : nullptr;
+        items[i]->next = i + 1 < n ? items[i + 1] : nullptr;
+    }
+    list.first = items[0];
+    list.last = items[n - 1];
+}
+
+struct SortEntry {
+    ZXMLItem* item;
+    ZString key;
+};
+
+} // namespace
+
+template <> struct ZRelocatable<SortEntry> : std::true_type {};
+
+namespace {
+
+// Orders a list stably by a key per item. Any stable order by the key is
+// the order the exchange sort of neighbours produces, so the keys are
+// taken once and merge-sorted.
+template <class KeyOf> void SortListBy(ZXMLItemList& list, KeyOf keyOf) {
+    if (list.count < 2) return;
+    using Entry = SortEntry;
+    ZSmallArray<Entry, 1> entries;
+    entries.Reserve(list.count);
+    for (ZXMLItem* item = list.first; item; item = item->next)
+        entries.Add(Entry{item, keyOf(*item)});
+    entries.SortWith([](const Entry& l, const Entry& r) { return l.key.CompareNoCase(r.key); });
+    ZPointerArray<ZXMLItem> order;
+    order.Reserve(entries.Count());
+    for (const Entry& e : entries)
+        order.Add(e.item);
+    Relink(list, order.Data(), order.Count());
+}
+
+} // namespace
+
+void ZXMLItemList::SortByName() {
+    SortListBy(*this, [](const ZXMLItem& item) { return item.name; });
+}
+
+void ZXMLItemArray::SortByName() {
+    ZMergeSort(data_, count_, [](ZXMLItem* l, ZXMLItem* r) {
+        return l->GetAttributeText("Name").CompareNoCase(r->GetAttributeText("Name")) > 0;
+    });
+}
+
+// --- Item ---
+
+ZXMLItem::~ZXMLItem() {
+    attributes.Clear(false);
+    subItems.Clear(false);
+}
+
+void ZXMLItem::Clear() {
+    value = ZVariant();
+    attributes.Clear(false);
+    subItems.Clear(false);
+    attributeCache = nullptr;
+    subItemCache = nullptr;
+    marks &= (uint8_t) ~(kMark0 | kMark1);
+}
+
+void ZXMLItem::Delete() {
+    if (parent)
+        parent->subItems.Remove(this, false);
+    else
+        delete this;
+}
+
+// --- Attributes ---
+
+void ZXMLItem::SetAttribute(const ZHashedName& attributeName, const ZVariant& attributeValue) {
+    if (ZXMLAttribute* node = attributes.Find(attributeName))
+        node->value = attributeValue;
+    else
+        attributes.Add(attributeName, attributeValue);
+}
+
+bool ZXMLItem::HasAttribute(const ZHashedName& attributeName) {
+    attributeCache = attributes.Find(attributeName);
+    return attributeCache != nullptr;
+}
+
+ZVariant& ZXMLItem::GetAttribute() {
+    if (!attributeCache)
+        throw ZException(ZString("There is no attribute in the cache. Previous call to HasAttribute probably "
+                                 "did not succeed."));
+    return attributeCache->value;
+}
+
+ZVariant& ZXMLItem::GetRequiredAttribute(const ZHashedName& attributeName) {
+    ZXMLAttribute* node = attributes.Find(attributeName);
+    if (!node)
+        throw ZException(
+            ZFormatter(ZString("Could not find required attribute ({0}).")).Arg(attributeName.name));
+    return node->value;
+}
+
+ZString ZXMLItem::GetAttributeText(const ZHashedName& attributeName, const ZString& defaultText) const {
+    ZXMLAttribute* node = attributes.Find(attributeName);
+    return node ? node->value.ToString() : defaultText;
+}
+
+void ZXMLItem::RemoveAttribute(const ZHashedName& attributeName) {
+    ZXMLAttribute* node = attributes.Find(attributeName);
+    if (!node) return;
+    if (attributeCache == node) attributeCache = nullptr;
+    attributes.Remove(node, false);
+}
+
+// --- Value ---
+
+void ZXMLItem::SetValueData(const void* bytes, int64_t length, bool compress) {
+    value.SetBuffer(bytes, length, compress);
+}
+
+void ZXMLItem::WriteValueTo(ZStream& stream, bool decompressText) const {
+    if (value.IsEmpty()) return;
+    value.ReadBuffer(stream, decompressText, true, ZStream::kNoLimit);
+    try {
+        stream.Seek(0, kZSeekStart);
+    } catch (const ZException&) {
+        // A stream that cannot rewind is still filled.
+    }
+}
+
+int64_t ZXMLItem::GetValueData(void* destination, int64_t size, bool decompressText, int32_t mode) const {
+    uint8_t* out = (uint8_t*)destination;
+    if (size <= 0) return 0;
+    if (value.IsEmpty()) {
+        if (mode != 0) std::memset(out, 0, (size_t)size);
+        return 0;
+    }
+    int64_t got = 0;
+    try {
+        ZMemoryStream area;
+        got = value.ReadBuffer(area, decompressText, true, size);
+        if (got > size) got = size;
+        if (got > 0) std::memcpy(out, area.Data(), (size_t)got);
+    } catch (const ZException&) {
+        if (mode == 0) throw;
+        std::memset(out, 0, (size_t)size);
+        return 0;
+    }
+    if (got < size) {
+        if (mode == 0) throw ZException(ZString("Value doesn't have correct format."));
+        if (mode != 1) std::memset(out + got, 0, (size_t)(size - got));
+    }
+    return got;
+}
+
+// --- Sub-items ---
+
+namespace {
+
+bool SameName(const ZString& a, const ZString& b) {
+    return a.Length() == b.Length() && a.CompareNoCase(b) == 0;
+}
+
+ZXMLItem* FindNamed(const ZXMLItemList& list, const ZString& subName) {
+    for (ZXMLItem* item = list.first; item; item = item->next)
+        if (SameName(item->name, subName)) return item;
+    return nullptr;
+}
+
+ZXMLItem* FindNamedRecursive(const ZXMLItemList& list, const ZString& subName) {
+    for (ZXMLItem* item = list.first; item; item = item->next) {
+        if (SameName(item->name, subName)) return item;
+        if (ZXMLItem* hit = FindNamedRecursive(item->subItems, subName)) return hit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ZXMLItem* ZXMLItem::AddSubItem(const ZString& subName) {
+    ZXMLItem* item = new ZXMLItem(subName);
+    AppendSubItem(item);
+    return item;
+}
+
+void ZXMLItem::AppendSubItem(ZXMLItem* item) {
+    item->prev = subItems.last;
+    item->next = nullptr;
+    item->parent = this;
+    if (subItems.last)
+        subItems.last->next = item;
+    else
+        subItems.first = item;
+    subItems.last = item;
+    ++subItems.count;
+}
+
+bool ZXMLItem::HasSubItem(const ZString& subName) {
+    subItemCache = FindNamed(subItems, subName);
+    return subItemCache != nullptr;
+}
+
+bool ZXMLItem::HasSubItemRecursive(const ZString& subName) {
+    subItemCache = FindNamedRecursive(subItems, subName);
+    return subItemCache != nullptr;
+}
+
+ZXMLItem* ZXMLItem::GetSubItem() {
+    if (!subItemCache)
+        throw ZException(ZString(
+            "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed."));
+    return subItemCache;
+}
+
+ZXMLItem* ZXMLItem::FindSubItem(const ZString& subName) const {
+    return FindNamed(subItems, subName);
+}
+
+ZXMLItem* ZXMLItem::GetRequiredSubItem(const ZString& subName) const {
+    ZXMLItem* item = FindNamed(subItems, subName);
+    if (!item) throw ZException(ZFormatter(ZString("Could not find required subitem ({0}).")).Arg(subName));
+    return item;
+}
+
+ZXMLItem* ZXMLItem::GetOrAddSubItem(const ZString& subName) {
+    if (ZXMLItem* item = FindNamed(subItems, subName)) return item;
+    return AddSubItem(subName);
+}
+
+ZXMLItem* ZXMLItem::FindSubItemWithAttribute(const ZString& subName, const ZHashedName& attributeName,
+                                             const ZVariant& attributeValue) {
+    for (ZXMLItem* item = subItems.first; item; item = item->next) {
+        if (!SameName(item->name, subName)) continue;
+        if (item->HasAttribute(attributeName) && item->attributeCache->value.Compare(attributeValue) == 0)
+            return item;
+    }
+    return nullptr;
+}
+
+ZXMLItem* ZXMLItem::GetOrAddSubItemWithAttribute(const ZString& subName, const ZHashedName& attributeName,
+                                                 const ZVariant& attributeValue) {
+    if (ZXMLItem* item = FindSubItemWithAttribute(subName, attributeName, attributeValue)) return item;
+    ZXMLItem* item = AddSubItem(subName);
+    item->SetAttribute(attributeName, attributeValue);
+    return item;
+}
+
+ZXMLItem* ZXMLItem::FindSubItemWithValue(const ZString& subName, const ZString& text) const {
+    ZVariant probe(text);
+    for (ZXMLItem* item = subItems.first; item; item = item->next)
+        if (SameName(item->name, subName) && item->value.Compare(probe) == 0) return item;
+    return nullptr;
+}
+
+int32_t ZXMLItem::CountItemsNamed(const ZString& subName) const {
+    int32_t n = 0;
+    for (ZXMLItem* item = subItems.first; item; item = item->next) {
+        if (SameName(item->name, subName)) ++n;
+        n += item->CountItemsNamed(subName);
+    }
+    return n;
+}
+
+void ZXMLItem::CollectItemsNamed(const ZString& subName, ZXMLItemPointerArray& out) const {
+    for (ZXMLItem* item = subItems.first; item; item = item->next) {
+        if (SameName(item->name, subName)) out.Add(item);
+        item->CollectItemsNamed(subName, out);
+    }
+}
+
+int32_t ZXMLItem::CountMatchingItems(const ZString& subName, const ZHashedName& attributeA,
+                                     const ZHashedName& attributeB, const ZSearchFilter& filter) const {
+    int32_t n = 0;
+    for (ZXMLItem* item = subItems.first; item; item = item->next) {
+        if (SameName(item->name, subName)) {
+            ZString text = item->GetAttributeText(attributeA);
+            text.AppendChar(' ');
+            text.Append(item->GetAttributeText(attributeB));
+            if (filter.Matches(text)) ++n;
+        }
+        n += item->CountMatchingItems(subName, attributeA, attributeB, filter);
+    }
+    return n;
+}
+
+void ZXMLItem::SortSubItems(const ZHashedName& attributeName) {
+    SortListBy(subItems, [&](const ZXMLItem& item) { return item.GetAttributeText(attributeName); });
+}
+
+// --- Copy and merge ---
+
+ZXMLItem& ZXMLItem::CopyFrom(const ZXMLItem& other) {
+    if (&other == this) return *this;
+    Clear();
+    name = other.name;
+    value = other.value;
+    attributes.CopyFrom(other.attributes);
+    CopySubItems(other, parent);
+    return *this;
+}
+
+void ZXMLItem::CopySubItems(const ZXMLItem& other, ZXMLItem* newParent) {
+    parent = newParent;
+    for (ZXMLItem* source = other.subItems.first; source; source = source->next) {
+        ZXMLItem* copy = AddSubItem(source->name);
+        copy->value = source->value;
+        copy->attributes.CopyFrom(source->attributes);
+        copy->CopySubItems(*source, this);
+    }
+}
+
+void ZXMLItem::MergeFrom(const ZXMLItem& other) {
+    for (ZXMLAttribute* node = other.attributes.first; node; node = node->next)
+        SetAttribute(node->name, node->value);
+    // Copies are taken before appending, so merging an item into itself ends.
+    int32_t n = other.subItems.count;
+    ZXMLItem* source = other.subItems.first;
+    for (int32_t i = 0; i < n && source; ++i, source = source->next) {
+        std::unique_ptr<ZXMLItem> copy(new ZXMLItem(source->name));
+        copy->value = source->value;
+        copy->attributes.CopyFrom(source->attributes);
+        copy->CopySubItems(*source, nullptr);
+        AppendSubItem(copy.release());
+    }
+}
+
+void ZXMLItem::RandomMerge(ZXMLItem& source, bool deep) {
+    if (NextRandom() & 1) value = source.value;
+    ZXMLItem* c = subItems.first;
+    while (c) {
+        ZXMLItem* following = c->next;
+        bool nextSameName = following && SameName(following->name, c->name);
+        ZXMLItem* q = FindNamed(source.subItems, c->name);
+        if (!q) {
+            c = following;
+            continue;
+        }
+        uint32_t k = NextRandom() & 7;
+        if (k == 1) {
+            c->CopyFrom(*q);
+        } else if (k == 2 && nextSameName) {
+            if (NextRandom() & 1)
+                subItems.Remove(c, false);
+            else
+                AddSubItem(q->name)->CopyFrom(*q);
+        } else if (k >= 2 && deep) {
+            c->RandomMerge(*q, true);
+        }
+        source.subItems.Remove(q, false);
+        c = following;
+    }
+    for (ZXMLItem* rest = source.subItems.first; rest; rest = rest->next) {
+        if (NextRandom() & 1) {
+            ZXMLItem* copy = AddSubItem(rest->name);
+            copy->value = rest->value;
+            copy->attributes.CopyFrom(rest->attributes);
+        }
+    }
+    for (ZXMLAttribute* node = source.attributes.first; node; node = node->next)
+        if (NextRandom() % 3 == 0) SetAttribute(node->name, node->value);
+}
+
+// --- Iterators ---
+
+void ZXMLSubItemIterator::Start(const ZXMLItem& item, const ZString& newFilter) {
+    list = &item.subItems;
+    current = item.subItems.first;
+    pending = true;
+    filter = newFilter;
+}
+
+void ZXMLSubItemIterator::StartAll(const ZXMLItem& item, bool flag) {
+    list = &item.subItems;
+    current = item.subItems.first;
+    pending = flag;
+    filter.Clear();
+}
+
+bool ZXMLSubItemIterator::Advance() {
+    if (pending)
+        pending = false;
+    else if (current)
+        current = current->next;
+    return current != nullptr;
+}
+
+bool ZXMLSubItemIterator::Next() {
+    while (Advance())
+        if (filter.IsEmpty() || SameName(current->name, filter)) return true;
+    return false;
+}
+
+bool ZXMLSubItemIterator::NextWithPrefix() {
+    int32_t n = filter.Length();
+    while (Advance())
+        if (current->name.Length() >= n && current->name.CompareNoCase(0, filter, 0, n) == 0) return true;
+    return false;
+}
+
+void ZXMLTreeIterator::Start(ZXMLItem* root) {
+    Reset();
+    current = root;
+    rootPending = root != nullptr;
+    if (root) frames.Add(Frame{&root->subItems, root->subItems.first, true});
+}
+
+void ZXMLTreeIterator::Reset() {
+    frames.Clear(false, true);
+    current = nullptr;
+    rootPending = false;
+}
+
+bool ZXMLTreeIterator::Next() {
+    if (rootPending) {
+        rootPending = false;
+        return current != nullptr;
+    }
+    while (frames.Count() > 0) {
+        Frame& top = frames.Last();
+        if (top.pending)
+            top.pending = false;
+        else if (top.current)
+            top.current = top.current->next;
+        if (!top.current) {
+            frames.RemoveAt(frames.Count() - 1);
+            continue;
+        }
+        current = top.current;
+        if (current->subItems.first) frames.Add(Frame{&current->subItems, current->subItems.first, true});
+        return true;
+    }
+    current = nullptr;
+    return false;
+}

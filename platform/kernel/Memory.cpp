@@ -1,0 +1,103 @@
+#include "platform/kernel/Memory.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+int OpenFileForMapping(const std::string& path) {
+    // Non-blocking so that a FIFO named by mistake cannot hang the caller.
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+bool GetMappableFileSize(int fd, int64_t* size) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    *size = (int64_t)st.st_size;
+    return true;
+}
+
+void* MapFileReadOnly(int fd, int64_t size) {
+    if (size <= 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    void* view = mmap(nullptr, (size_t)size, PROT_READ, MAP_SHARED, fd, 0);
+    return view == MAP_FAILED ? nullptr : view;
+}
+
+void UnmapFile(void* view, int64_t size) {
+    if (view && size > 0) munmap(view, (size_t)size);
+}
+
+void CloseFileHandle(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+namespace {
+// Sizes of the reservations, since releasing needs them. Guarded by
+// ReservationLock().
+std::map<void*, int64_t>& Reservations() {
+    static std::map<void*, int64_t> reservations;
+    return reservations;
+}
+std::mutex& ReservationLock() {
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
+
+int64_t GetPageSize() {
+    static const int64_t size = [] {
+        long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? (int64_t)n : (int64_t)4096;
+    }();
+    return size;
+}
+
+void* ReserveAddressSpace(int64_t n) {
+    if (n <= 0) return nullptr;
+    int64_t page = GetPageSize();
+    int64_t rounded = (n + page - 1) / page * page;
+    void* base =
+        mmap(nullptr, (size_t)rounded, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    std::lock_guard<std::mutex> guard(ReservationLock());
+    Reservations()[base] = rounded;
+    return base;
+}
+
+bool CommitPages(void* at, int64_t n) {
+    if (n <= 0) return true;
+    return mprotect(at, (size_t)n, PROT_READ | PROT_WRITE) == 0;
+}
+
+bool DecommitPages(void* at, int64_t n) {
+    if (n <= 0) return true;
+    if (madvise(at, (size_t)n, MADV_DONTNEED) != 0) return false;
+    return mprotect(at, (size_t)n, PROT_NONE) == 0;
+}
+
+void ReleaseAddressSpace(void* base) {
+    if (!base) return;
+    int64_t size = 0;
+    {
+        std::lock_guard<std::mutex> guard(ReservationLock());
+        auto it = Reservations().find(base);
+        if (it == Reservations().end()) return;
+        size = it->second;
+        Reservations().erase(it);
+    }
+    munmap(base, (size_t)size);
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// Read-only file mappings and page-granular address-space reservations.
+//
+// Failures return false or null and leave the reason in errno, so callers
+// can build their own messages with the system's text.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// --- File mappings ---
+
+// Opens an existing file for reading; -1 on failure.
+int OpenFileForMapping(const std::string& path);
+// The size of an open regular file; false for other kinds of file (EISDIR or
+// EINVAL) and on failure.
+bool GetMappableFileSize(int fd, int64_t* size);
+// Maps size bytes of the file read-only and shared; null on failure (an empty
+// file cannot be mapped: EINVAL).
+void* MapFileReadOnly(int fd, int64_t size);
+void UnmapFile(void* view, int64_t size);
+void CloseFileHandle(int fd);
+
+// --- Address space ---
+
+// The system's page size, read once.
+int64_t GetPageSize();
+// Reserves address space for n bytes (whole pages) without committing any;
+// null for n <= 0 or on failure.
+void* ReserveAddressSpace(int64_t n);
+// Makes the pages of [at, at + n) readable and writable (zero-filled on
+// first touch).
+bool CommitPages(void* at, int64_t n);
+// Gives the pages' memory back and makes them inaccessible again; the range
+// stays reserved.
+bool DecommitPages(void* at, int64_t n);
+// Releases a whole reservation made by ReserveAddressSpace; nothing for null
+// or an address that was not reserved here.
+void ReleaseAddressSpace(void* base);
+
+} // namespace platform

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "io/ZBX.h"
+#include "io/ZStreamWriteBuffer.h"
+#include "io/ZXMLItem.h"
+#include "io/ZZlibStream.h"
+#include "tests/io/StreamTestUtil.h"
+#include "tests/support/TempFolder.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+ZString S(const char* utf8) {
+    return ZString::FromUTF8(utf8);
+}
+
+std::string Bytes(std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list)
+        out.push_back((char)b);
+    return out;
+}
+
+const std::string kMagic = Bytes({0x00, 0x5A, 0x42, 0x58});
+
+std::string ZBXOf(const ZXMLItem& item, bool compress = false) {
+    ZMemoryStream stream;
+    item.SaveZBX(stream, compress);
+    return Contents(stream);
+}
+
+std::string ValueBytes(const ZVariant& value) {
+    ZMemoryStream stream;
+    {
+        ZStreamWriteBuffer out(&stream, 1024);
+        WriteVariantZBX(value, out);
+    }
+    return Contents(stream);
+}
+
+ZVariant ReadValue(const std::string& bytes, int64_t* end = nullptr) {
+    ZBuffer buffer(bytes.data(), (int64_t)bytes.size());
+    ZVariant value;
+    int64_t position = ReadVariantZBX(value, buffer, 0);
+    if (end) *end = position;
+    return value;
+}
+
+std::string Fixture(const std::string& name) {
+    return testsupport::ReadFileBytes(std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/" + name);
+}
+
+// A compact picture of a tree with value types: name[attr=type:value ...]{type:value}(children).
+std::string Dump(const ZXMLItem& item) {
+    auto value = [](const ZVariant& v) {
+        return std::to_string(v.GetType()) + ":" + v.ToString().ToStdString();
+    };
+    std::string out = item.GetName().ToStdString();
+    if (item.GetAttributeCount()) {
+        out += "[";
+        for (ZXMLAttribute* a = item.GetFirstAttribute(); a; a = a->next)
+            out += (a == item.GetFirstAttribute() ? "" : " ") + ZString(a->name.name).ToStdString() + "=" +
+                   value(a->value);
+        out += "]";
+    }
+    if (!item.GetValue().IsEmpty()) out += "{" + value(item.GetValue()) + "}";
+    if (item.GetSubItemCount()) {
+        out += "(";
+        for (ZXMLItem* c = item.GetFirstSubItem(); c; c = c->GetNext())
+            out += (c == item.GetFirstSubItem() ? "" : ",") + Dump(*c);
+        out += ")";
+    }
+    return out;
+}
+
+// Restores the process-wide switch when a test ends.
+struct SwitchGuard {
+    ~SwitchGuard() { SetDisableZBX(false); }
+};
+
+} // namespace
+
+TEST(ZBX, WritesTheStoredLayoutByteForByte) {
+    ZXMLItem root(S("root"));
+    EXPECT_EQ(ZBXOf(root), kMagic + "Xroot" + Bytes({0, 0x7E}));
+
+    ZXMLItem doc(S("doc"));
+    doc.SetAttribute("n", ZVariant::FromInt64(5));
+    doc.SetAttribute("big", ZVariant::FromInt32(40000));
+    doc.SetAttribute("s16", ZVariant::FromInt16(300));
+    doc.SetAttribute("neg", ZVariant::FromInt32(-129));
+    doc.SetAttribute("huge", ZVariant::FromInt64(5000000000LL));
+    doc.SetAttribute("half", ZVariant::FromDouble(0.5));
+    doc.SetAttribute("f", ZVariant::FromFloat(1.5f));
+    doc.SetAttribute("euro", ZVariant(S("\xE2\x82\xAC")));
+    doc.SetAttribute("lat", ZVariant(S("\xC3\xA9")));
+    ZXMLItem* item = doc.AddSubItem(S("item"));
+    item->SetValue(ZVariant(S("text")));
+    item->AddSubItem(S("e"));
+    doc.AddSubItem(S("bin"))->SetValueData("abc", 3, false);
+    EXPECT_EQ(ZBXOf(doc), Fixture("zbx/sample.zbx"));
+}
+
+TEST(ZBX, ReadsTheStoredLayoutWithTypesByWidth) {
+    ZMemoryStream stream;
+    Fill(stream, Fixture("zbx/sample.zbx"));
+    ZXMLItem doc;
+    doc.LoadZBXPlain(stream);
+    EXPECT_EQ(Dump(doc),
+              "doc[n=3:5 big=1:40000 s16=2:300 neg=2:-129 huge=0:5000000000 half=5:0.5 f=4:1.500000 "
+              "euro=6:\xE2\x82\xAC lat=6:\xC3\xA9](item{6:text}(e),bin{7:$YWJj})");
+}
+
+TEST(ZBX, ValuesTakeTheSmallestIntegerWidthAndTheirLetter) {
+    struct Case {
+        ZVariant value;
+        std::string bytes;
+        int32_t typeRead;
+    } cases[] = {
+        {ZVariant::FromInt64(5), Bytes({'1', 5}), ZVariant::kInt8},
+        {ZVariant::FromInt64(-128), Bytes({'1', 0x80}), ZVariant::kInt8},
+        {ZVariant::FromInt32(128), Bytes({'2', 0x80, 0}), ZVariant::kInt16},
+        {ZVariant::FromInt16(300), Bytes({'2', 0x2C, 0x01}), ZVariant::kInt16},
+        {ZVariant::FromInt16(-5), Bytes({'1', 0xFB}), ZVariant::kInt8},
+        {ZVariant::FromInt32(40000), Bytes({'4', 0x40, 0x9C, 0, 0}), ZVariant::kInt32},
+        {ZVariant::FromInt64(-2147483648LL), Bytes({'4', 0, 0, 0, 0x80}), ZVariant::kInt32},
+        {ZVariant::FromInt64(2147483648LL), Bytes({'8', 0, 0, 0, 0x80, 0, 0, 0, 0}), ZVariant::kInt64},
+        {ZVariant::FromDouble(0.5), Bytes({'d', 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}), ZVariant::kDouble},
+        {ZVariant::FromFloat(-2.0f), Bytes({'f', 0, 0, 0, 0xC0}), ZVariant::kFloat},
+        {ZVariant(S("ab")), Bytes({'s', 'a', 'b', 0}), ZVariant::kText},
+        {ZVariant(ZString("lit\xE9")), Bytes({'s', 'l', 'i', 't', 0xE9, 0}), ZVariant::kText},
+        {ZVariant(S("")), Bytes({'s', 0}), ZVariant::kText},
+        {ZVariant(S("\xE2\x82\xAC")), Bytes({'u', 3, 0, 0, 0, 0xE2, 0x82, 0xAC}), ZVariant::kText},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ValueBytes(c.value), c.bytes) << c.value.ToString();
+        int64_t end = 0;
+        ZVariant back = ReadValue(c.bytes, &end);
+        EXPECT_EQ(end, (int64_t)c.bytes.size());
+        EXPECT_EQ(back.GetType(), c.typeRead) << c.value.ToString();
+        EXPECT_EQ(back.Compare(c.value), 0) << c.value.ToString();
+    }
+}
+
+TEST(ZBX, BuffersKeepTheirCompressedFlag) {
+    for (bool compress : {false, true}) {
+        ZVariant value;
+        value.SetBuffer("hello hello hello", 17, compress);
+        std::string bytes = ValueBytes(value);
+        EXPECT_EQ(bytes[0], compress ? 'z' : 'b');
+        int32_t size = 0;
+        std::memcpy(&size, bytes.data() + 1, 4);
+        EXPECT_EQ(size, (int32_t)value.GetBuffer()->Size());
+        EXPECT_EQ(bytes.size(), 5u + (size_t)size);
+        ZVariant back = ReadValue(bytes);
+        EXPECT_EQ(back.IsCompressed(), compress);
+        ZMemoryStream out;
+        back.ReadBuffer(out, true, true, ZStream::kNoLimit);
+        EXPECT_EQ(Contents(out), "hello hello hello");
+    }
+    ZVariant wide = ReadValue(Bytes({'Z', 2, 0, 0, 0, 0, 0, 0, 0, 'x', 'y'}));
+    EXPECT_TRUE(wide.IsCompressed());
+    EXPECT_EQ(wide.GetBuffer()->Size(), 2);
+    EXPECT_FALSE(ReadValue(Bytes({'B', 0, 0, 0, 0, 0, 0, 0, 0})).IsCompressed());
+}
+
+TEST(ZBX, NamesAreBytesOnTheWayBack) {
+    ZXMLItem root(S("r\xC3\xA9"));
+    root.SetAttribute(ZHashedName(S("a b\tc")), ZVariant(S("1")));
+    root.SetAttribute(ZHashedName(S("x\xC4\x8D")), ZVariant(S("2"))); // U+010D reduces to 'c'
+    root.SetAttribute(ZHashedName(S("\xC3\xA9")), ZVariant(S("3")));
+    std::string bytes = ZBXOf(root);
+    EXPECT_EQ(bytes.substr(4, 5), Bytes({'X', 'r', 0xC3, 0xA9, 0}));
+    EXPECT_NE(bytes.find(Bytes({'A', 'x', 'c', 0})), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes({'A', 0xE9, 0})), std::string::npos);
+
+    ZMemoryStream stream;
+    Fill(stream, bytes);
+    ZXMLItem back;
+    back.LoadZBXPlain(stream);
+    EXPECT_EQ(back.GetName().Length(), 3);
+    EXPECT_EQ(back.GetName().CharAt(1), 0xC3);
+    EXPECT_EQ(back.GetAttributeText("abc"), "1");
+    EXPECT_EQ(back.GetAttributeText("xc"), "2");
+    EXPECT_EQ(back.GetAttributeText(ZHashedName(S("\xC3\xA9"))), "3");
+}
+
+TEST(ZBX, RefusesMalformedDataWithoutReadingOutsideIt) {
+    struct Case {
+        std::string body; // after the magic
+        const char* message;
+    } cases[] = {
+        {"Xa\0/"s, "Incorrect ZBX ending."},
+        {"Xa\0Xb\0~"s, "Unexpected ZBX end."},
+        {"Ax\0"
+         "15~"s,
+         "Incorrect ZBX command identifier."},
+        {"V15~"s, "Incorrect ZBX command identifier."},
+        {"/~"s, "Incorrect ZBX command identifier."},
+        {"~"s, "Incorrect ZBX command identifier."},
+        {"Xa\0Q~"s, "Incorrect ZBX command identifier."},
+        {""s, "Data range not available."},
+        {"Xa\0"s, "Data range not available."},
+        {"Xa\0Xb\0/"s, "Data range not available."},
+        {"Xname-without-end"s, "Data range not available."},
+        {"Xa\0Ak"s, "Data range not available."},
+        {"Xa\0Ak\0"s, "Data range not available."},
+        {"Xa\0Ak\0"
+         "4\1\2"s,
+         "Data range not available."},
+        {"Xa\0Vd\1\2\3"s, "Data range not available."},
+        {"Xa\0Vsno-zero"s, "Data range not available."},
+        {"Xa\0Vu\3\0\0\0ab"s, "Data range not available."},
+        {"Xa\0Vu\xFF\xFF\xFF\xFF~"s, "Data range not available."},
+        {"Xa\0Vb\xFF\xFF\xFF\x7F~"s, "Data range not available."},
+        {"Xa\0Vz\xFE\xFF\xFF\xFFxy~"s, "Data range not available."},
+        {"Xa\0VB\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F~"s, "Data range not available."},
+        {"Xa\0VZ\0\0\0\0\0\0\0\x80~"s, "Data range not available."},
+        {"Xa\0Vq~"s, "Unknown variant type."},
+        {"Xa\0V\x21~"s, "Unknown variant type."},
+    };
+    for (const Case& c : cases) {
+        // The data sits in a block of its own size, so the sanitizer sees any
+        // read past it.
+        ZMemoryStream stream;
+        Fill(stream, kMagic + c.body);
+        ZXMLItem item(S("before"));
+        item.SetAttribute("old", ZVariant(S("1")));
+        ExpectZException([&] { item.LoadZBXPlain(stream); }, c.message, 0);
+        // The item stays a sound tree that can be written and cleared.
+        EXPECT_EQ(item.GetAttributeCount(), 0);
+        ZXMLItem copy;
+        copy.CopyFrom(item);
+        ZMemoryStream written;
+        item.SaveXML(written, false, false);
+        item.Clear();
+    }
+}
+
+TEST(ZBX, ReportsWrongMagic) {
+    for (std::string data :
+         {std::string(""), std::string("\0ZB", 3), std::string("\0ZBY~", 5), std::string("<a/>")}) {
+        ZMemoryStream stream;
+        Fill(stream, data);
+        ZXMLItem item;
+        ExpectZException([&] { item.LoadZBXPlain(stream); }, "Not an ZBX file.", 0);
+    }
+}
+
+TEST(ZBX, FailureKeepsWhatWasBuilt) {
+    ZMemoryStream stream;
+    Fill(stream, kMagic + "Xa\0Xb\0As\0s1\0/Xc\0Vq"s);
+    ZXMLItem item;
+    ExpectZException([&] { item.LoadZBXPlain(stream); }, "Unknown variant type.", 0);
+    EXPECT_EQ(Dump(item), "a(b[s=6:1],c)");
+}
+
+TEST(ZBX, RefusesNestingBeyondTheDepthLimit) {
+    auto nested = [](int depth) {
+        std::string body;
+        for (int i = 0; i <= depth; ++i)
+            body += "Xe"s + '\0';
+        for (int i = 0; i < depth; ++i)
+            body += "/";
+        return kMagic + body + "~";
+    };
+    ZMemoryStream ok;
+    Fill(ok, nested(kZBXMaxDepth));
+    ZXMLItem item;
+    item.LoadZBXPlain(ok);
+    EXPECT_EQ(item.CountItemsNamed(S("e")), kZBXMaxDepth);
+
+    ZMemoryStream deep;
+    Fill(deep, nested(kZBXMaxDepth + 1));
+    ExpectZException([&] { item.LoadZBXPlain(deep); }, "Incorrect ZBX command identifier.", 0);
+}
+
+TEST(ZBX, CompressedZBXGoesThroughZlibAndLoadsEitherWay) {
+    ZXMLItem root(S("root"));
+    root.AddSubItem(S("child"))->SetAttribute("v", ZVariant::FromInt32(7));
+    std::string packed = ZBXOf(root, true);
+    ZMemoryStream stream;
+    Fill(stream, packed);
+    ZZlibStream inflating(&stream, false);
+    EXPECT_EQ(Drain(inflating), ZBXOf(root, false));
+
+    for (bool compress : {true, false}) {
+        ZMemoryStream source;
+        Fill(source, "pad" + ZBXOf(root, compress));
+        source.Seek(3, kZSeekStart);
+        ZXMLItem back;
+        back.LoadZBX(source);
+        EXPECT_EQ(Dump(back), "root(child[v=3:7])");
+    }
+}
+
+TEST(ZBX, LoadRecognisesEveryStoredForm) {
+    ZXMLItem root(S("root"));
+    root.SetAttribute("a", ZVariant(S("x")));
+    root.AddSubItem(S("c"))->SetValue(ZVariant(S("v")));
+
+    std::vector<std::pair<std::string, std::string>> forms;
+    forms.push_back({"plain ZBX", ZBXOf(root, false)});
+    forms.push_back({"compressed ZBX", ZBXOf(root, true)});
+    {
+        ZMemoryStream s;
+        root.SaveXML(s, false, false);
+        forms.push_back({"plain XML", Contents(s)});
+        ZMemoryStream z;
+        root.SaveXML(z, true, false);
+        forms.push_back({"compressed XML", Contents(z)});
+    }
+    forms.push_back({"$ compressed ZBX", root.ToBase64Text().ToStdString()});
+    forms.push_back({"$ compressed ZBX line", root.ToBase64Text().ToStdString() + "\r\ntrailing"});
+    {
+        ZMemoryStream inner;
+        Fill(inner, forms[2].second);
+        forms.push_back({"$ plain XML", ZStream::ReadAsBase64(inner, true, true).ToStdString()});
+    }
+    for (auto& [label, bytes] : forms) {
+        ZMemoryStream stream;
+        Fill(stream, bytes);
+        ZXMLItem back;
+        back.Load(stream);
+        EXPECT_EQ(Dump(back), "root[a=6:x](c{6:v})") << label;
+    }
+    EXPECT_EQ(root.ToBase64Text().CharAt(0), '$');
+}
+
+TEST(ZBX, LoadOfUnknownDataEndsQuietlyButAnEmptyStreamFails) {
+    ZMemoryStream space;
+    Fill(space, " ");
+    ZXMLItem item(S("name"));
+    item.Load(space);
+    EXPECT_EQ(Dump(item), "name");
+
+    ZMemoryStream empty;
+    ExpectZException([&] { item.Load(empty); }, "Could not read the required data from stream.", 256);
+}
+
+TEST(ZBX, FilesRoundTripInEveryForm) {
+    testsupport::TempFolder folder;
+    ZXMLItem root(S("settings"));
+    root.SetAttribute("volume", ZVariant::FromDouble(0.75));
+    root.AddSubItem(S("path"))->SetValue(ZVariant(S("/home/\xC3\xA9")));
+    ZString path = S(folder.Sub("s.xml").c_str());
+    for (int form = 0; form < 4; ++form) {
+        if (form < 2)
+            root.SaveZBXFile(path, form == 1);
+        else
+            root.SaveXMLFile(path, form == 3);
+        ZXMLItem back;
+        back.LoadFile(path);
+        EXPECT_EQ(back.GetAttributeText("volume"), "0.75") << form;
+        EXPECT_EQ(back.GetRequiredSubItem(S("path"))->GetValue().ToString(), S("/home/\xC3\xA9")) << form;
+    }
+    std::string text = testsupport::ReadFileBytes(folder.Sub("s.xml"));
+    EXPECT_EQ(text.substr(0, 2), "x\xDA"); // compressed at the strongest level
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(ZBX, DisableSwitchMakesEverySaveWriteText) {
+    SwitchGuard guard;
+    testsupport::TempFolder folder;
+    ZXMLItem root(S("gpu"));
+    root.SetAttribute("DisableZBX", ZVariant::FromInt8(1));
+    SetDisableZBX(true);
+    EXPECT_TRUE(IsZBXDisabled());
+    ZString path = S(folder.Sub("GPU.xml").c_str());
+    root.SaveZBXFile(path, false);
+    std::string text = testsupport::ReadFileBytes(folder.Sub("GPU.xml"));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gpu DisableZBX=\"1\"/>\n", 0), 0u);
+    ZXMLItem back;
+    back.LoadFile(path);
+    EXPECT_EQ(back.GetAttributeText("DisableZBX"), "1");
+
+    EXPECT_EQ(ZBXOf(root, false).substr(0, 5), "<?xml");
+    ZMemoryStream packed;
+    root.SaveZBX(packed, true);
+    packed.Seek(0, kZSeekStart);
+    ZZlibStream inflating(&packed, false);
+    EXPECT_EQ(Drain(inflating).substr(0, 5), "<?xml");
+    SetDisableZBX(false);
+    EXPECT_EQ(ZBXOf(root, false).substr(0, 4), kMagic);
+}
+
+TEST(ZBX, FailedSaveLeavesTheExistingFileIntact) {
+    testsupport::TempFolder folder;
+    std::string original = "<?xml version=\"1.0\"?><keep/>";
+    std::string file = folder.WriteFile("settings.xml", original);
+    ZXMLItem broken(S("root"));
+    broken.AddSubItem(ZString()); // the compact form refuses an empty name midway
+    ExpectZException([&] { broken.SaveXMLFile(S(file.c_str()), true); }, "XML entity cannot have empty name.",
+                     0);
+    EXPECT_EQ(testsupport::ReadFileBytes(file), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    std::string missing = folder.Sub("no/such/folder.xml");
+    try {
+        ZXMLItem(S("r")).SaveXMLFile(S(missing.c_str()), false);
+        ADD_FAILURE() << "no exception";
+    } catch (const ZException& e) {
+        EXPECT_EQ(e.GetCode(), 257);
+        EXPECT_EQ(e.GetMessage().ToStdString().rfind("File \"" + missing + "\" could not be created.", 0), 0u)
+            << e.GetMessage();
+    }
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "io/ZFileStream.h"
+#include "tests/io/StreamTestUtil.h"
+
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zfilestream-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string PathOf(const std::string& leaf) const { return dir + "/" + leaf; }
+    ZString Name(const std::string& leaf) const { return ZString::FromUTF8(PathOf(leaf)); }
+    void Put(const std::string& leaf, const std::string& bytes) const {
+        std::ofstream(PathOf(leaf), std::ios::binary) << bytes;
+    }
+    std::string Get(const std::string& leaf) const {
+        std::ifstream in(PathOf(leaf), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string dir;
+};
+
+TEST_F(FileStreamTest, OpeningAMissingFileThrowsWithTheSystemText) {
+    ZFileStream file;
+    std::string path = PathOf("missing.bin");
+    ExpectZException([&] { file.Open(ZString::FromUTF8(path), kZFileRead); },
+                     "File \"" + path + "\" could not be opened. Make sure that it exists.\nError: \"" +
+                         std::strerror(ENOENT) + "\".",
+                     257);
+    EXPECT_FALSE(file.IsOpen());
+    char byte;
+    ExpectZException([&] { file.Read(&byte, 1); }, "File stream is not initialized.", 258);
+    ExpectZException([&] { file.Write("a", 1); }, "File stream is not initialized.", 258);
+    ExpectZException([&] { file.GetSize(); }, "File stream is not initialized.", 258);
+    ExpectZException([&] { file.Seek(0, kZSeekStart); }, "File stream is not initialized.", 258);
+    ExpectZException([&] { file.IsEnd(); }, "File stream is not initialized.", 258);
+    EXPECT_EQ(file.GetName().ToStdString(), path); // kept for a later reopen
+}
+
+TEST_F(FileStreamTest, CreatingInAMissingFolderThrowsTheCreateMessage) {
+    std::string path = PathOf("no/such/folder.bin");
+    ExpectZException([&] { ZFileStream file(ZString::FromUTF8(path), kZFileWrite | kZFileCreate); },
+                     "File \"" + path +
+                         "\" could not be created. Make sure there is no write-protected file already "
+                         "existing.\nError: \"" +
+                         std::strerror(ENOENT) + "\".",
+                     257);
+}
+
+TEST_F(FileStreamTest, EmptyNameIsAnErrorUntilAFileWasOpened) {
+    ZFileStream file;
+    ExpectZException([&] { file.Open(ZString(), kZFileRead); },
+                     "Empty filename cannot be created. This is an internal error.", 0);
+    Put("a.txt", "hello");
+    EXPECT_EQ(file.Open(Name("a.txt"), kZFileRead), 5);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    file.Close();
+    EXPECT_EQ(file.Open(ZString(), kZFileRead), 5);
+    EXPECT_EQ(Drain(file), "hello");
+}
+
+TEST_F(FileStreamTest, CreateReplacesAnExistingFile) {
+    Put("old.bin", "previous contents");
+    ZFileStream file(Name("old.bin"), kZFileWrite | kZFileCreate);
+    EXPECT_EQ(file.GetSize(), 0);
+    EXPECT_TRUE(file.IsEnd());
+    file.Write("new", 3);
+    EXPECT_TRUE(file.IsEnd()); // measured against the size at open
+    file.Close();
+    EXPECT_EQ(Get("old.bin"), "new");
+}
+
+TEST_F(FileStreamTest, ReadsShortAtTheEndWithoutThrowing) {
+    Put("data.bin", "0123456789");
+    ZFileStream file(Name("data.bin"), kZFileRead);
+    file.Seek(-4, kZSeekEnd);
+    char buffer[10];
+    EXPECT_EQ(file.Read(buffer, 10), 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file.Read(buffer, 10), 0);
+    EXPECT_TRUE(file.IsEnd());
+}
+
+TEST_F(FileStreamTest, GetSizeKeepsThePosition) {
+    Put("data.bin", "0123456789");
+    ZFileStream file(Name("data.bin"), kZFileRead);
+    file.Seek(3, kZSeekStart);
+    EXPECT_EQ(file.GetSize(), 10);
+    EXPECT_EQ(file.GetPosition(), 3);
+    EXPECT_FALSE(file.IsEnd());
+}
+
+TEST_F(FileStreamTest, OpenForAppendResumesAtTheEndOrCreates) {
+    Put("partial.bin", std::string(100, 'p'));
+    ZFileStream file;
+    file.OpenForAppend(Name("partial.bin"));
+    EXPECT_EQ(file.GetPosition(), 100);
+    file.Write("tail", 4);
+    file.Close();
+    EXPECT_EQ(Get("partial.bin"), std::string(100, 'p') + "tail");
+
+    file.OpenForAppend(Name("fresh.bin"));
+    EXPECT_EQ(file.GetPosition(), 0);
+    EXPECT_EQ(file.GetSize(), 0);
+    file.Close();
+    EXPECT_TRUE(std::filesystem::exists(PathOf("fresh.bin")));
+}
+
+TEST_F(FileStreamTest, TruncateCutsAtThePosition) {
+    Put("big.bin", std::string(1000, 'b'));
+    ZFileStream file(Name("big.bin"), kZFileWrite);
+    file.Seek(100, kZSeekStart);
+    file.Truncate();
+    file.Close();
+    EXPECT_EQ(std::filesystem::file_size(PathOf("big.bin")), 100u);
+}
+
+TEST_F(FileStreamTest, TruncateAfterBufferedWritesKeepsThem) {
+    ZFileStream file(Name("t.bin"), kZFileWrite | kZFileCreate);
+    file.Write("0123456789", 10);
+    file.Seek(4, kZSeekStart);
+    file.Truncate();
+    file.Close();
+    EXPECT_EQ(Get("t.bin"), "0123");
+}
+
+TEST_F(FileStreamTest, ReadAfterWriteOnOneHandleSeesTheFile) {
+    Put("rw.bin", "abcdefgh");
+    ZFileStream file(Name("rw.bin"), kZFileWrite);
+    char buffer[4];
+    EXPECT_EQ(file.Read(buffer, 2), 2);
+    file.Write("XY", 2);
+    EXPECT_EQ(file.Read(buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    file.Seek(0, kZSeekStart);
+    EXPECT_EQ(Drain(file), "abXYefgh");
+}
+
+TEST_F(FileStreamTest, FailedSeekThrowsTheSeekMessage) {
+    Put("s.bin", "abc");
+    ZFileStream file(Name("s.bin"), kZFileRead);
+    ExpectZException(
+        [&] { file.Seek(-10, kZSeekStart); },
+        "Error performing seek \"" + PathOf("s.bin") + "\", error \"" + std::strerror(EINVAL) + "\".", 256);
+}
+
+TEST_F(FileStreamTest, WriteToAReadOnlyOpenThrowsTheWriteMessage) {
+    Put("ro.bin", "abc");
+    ZFileStream file(Name("ro.bin"), kZFileRead);
+    ExpectZException(
+        [&] { file.Write("x", 1); },
+        "Error writing to file \"" + PathOf("ro.bin") + "\", error \"" + std::strerror(EBADF) + "\".", 256);
+}
+
+TEST_F(FileStreamTest, PathsAreUtf8) {
+    const std::string leaf = "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC.txt";
+    ZFileStream file(ZString::FromUTF8(PathOf(leaf)), kZFileWrite | kZFileCreate);
+    file.WriteLine(ZString("line"));
+    file.Close();
+    EXPECT_EQ(Get(leaf), "line\r\n");
+}
+
+TEST_F(FileStreamTest, LinesAreReadThroughTheBaseLineReader) {
+    Put("lines.txt", "first\r\nsecond\nthird");
+    ZFileStream file(Name("lines.txt"), kZFileRead);
+    EXPECT_EQ(ZStream::ReadLines(file, 10).ToStdString(), "\nfirst\nsecond\nthird");
+}
+
+TEST_F(FileStreamTest, ConsoleReadsLinesAndBytesFromItsInput) {
+    Put("input.txt", "abc\r\nsecond line\nxyz");
+    FILE* input = std::fopen(PathOf("input.txt").c_str(), "rb");
+    FILE* output = std::fopen(PathOf("output.txt").c_str(), "wb");
+    ASSERT_TRUE(input && output);
+    {
+        ZConsoleStream console(input, output);
+        char buffer[8];
+        EXPECT_EQ(console.ReadLine(buffer, sizeof buffer), 0);
+        EXPECT_STREQ(buffer, "abc");
+        EXPECT_EQ(console.ReadLine(buffer, sizeof buffer), 0); // a piece of a long line
+        EXPECT_STREQ(buffer, "second ");
+        EXPECT_EQ(console.ReadLine(buffer, sizeof buffer), 0);
+        EXPECT_STREQ(buffer, "line");
+        EXPECT_EQ(console.Read(buffer, 8), 3);
+        EXPECT_EQ(console.ReadLine(buffer, sizeof buffer), 2);
+        console.Write("raw", 3);
+        console.WriteLine(ZString::FromUTF8(" caf\xC3\xA9"), false);
+        console.Flush();
+    }
+    std::fclose(input);
+    std::fclose(output);
+    EXPECT_EQ(Get("output.txt"), "raw caf\xC3\xA9\n");
+}
+
+} // namespace

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io/ZXMLItem.h"
+#include "io/ZXMLText.h"
+#include "io/ZZlibStream.h"
+#include "tests/io/StreamTestUtil.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+ZString S(const char* utf8) {
+    return ZString::FromUTF8(utf8);
+}
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+// A compact picture of a tree: name[attr=value ...]{value}(children).
+std::string Dump(const ZXMLItem& item) {
+    std::string out = item.GetName().ToStdString();
+    if (item.GetAttributeCount()) {
+        out += "[";
+        for (ZXMLAttribute* a = item.GetFirstAttribute(); a; a = a->next) {
+            if (a != item.GetFirstAttribute()) out += " ";
+            out += ZString(a->name.name).ToStdString() + "=" + a->value.ToString().ToStdString();
+        }
+        out += "]";
+    }
+    if (!item.GetValue().IsEmpty()) out += "{" + item.GetValue().ToString().ToStdString() + "}";
+    if (item.GetSubItemCount()) {
+        out += "(";
+        for (ZXMLItem* c = item.GetFirstSubItem(); c; c = c->GetNext()) {
+            if (c != item.GetFirstSubItem()) out += ",";
+            out += Dump(*c);
+        }
+        out += ")";
+    }
+    return out;
+}
+
+std::string LoadDump(const std::string& text) {
+    ZMemoryStream stream;
+    Fill(stream, text);
+    ZXMLItem item;
+    item.LoadXML(stream);
+    return Dump(item);
+}
+
+std::string SaveText(const ZXMLItem& item, bool compact) {
+    ZMemoryStream stream;
+    item.SaveXML(stream, false, compact);
+    return Contents(stream);
+}
+
+std::string Fixture(const std::string& name) {
+    return testsupport::ReadFileBytes(std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/xml/" + name);
+}
+
+} // namespace
+
+TEST(ZXMLText, ReadsDocumentsIntoTrees) {
+    struct Case {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        // Whitespace runs and line ends collapse; pieces join with one blank.
+        {"<a>  two   \n words  </a>", "a{two words}"},
+        {"<a>x<b/>y</a>", "a{x y}(b)"},
+        {"<a>\n  <b>\n  </b>\n</a>", "a(b)"},
+        // CDATA is trimmed, keeps markup characters and is not unescaped.
+        {"<a><![CDATA[  1 < 2 &amp; >  ]]></a>", "a{1 < 2 &amp; >}"},
+        {"<a>t<![CDATA[c]]></a>", "a{t c}"},
+        {"<a k=\"1\" k=\"2\"/>", "a[k=1 k=2]"},
+        {"<a v=\"one\ntwo\"/>", "a[v=onetwo]"},
+        {"<a v=\"x&#10;y\"/>", "a[v=x\ny]"},
+        {"<a v=bare w = \"q\"/>", "a[v=bare w=q]"},
+        // References: the six names in any case; others stay; no double decoding.
+        {"<a>&lt;&GT;&quot;&apos;&AMP;</a>", "a{<>\"'&}"},
+        {"<a>&amp;lt; &#65; &unknown;</a>", "a{&lt; &#65; &unknown;}"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE a [x]><!-- a <comment> --><a/>", "a"},
+        {"<a><?pi x=\"1\"?><b/></a>", "a(b)"},
+        {"\xEF\xBB\xBF<a>\xC3\xA9\xE2\x82\xAC</a>", "a{\xC3\xA9\xE2\x82\xAC}"},
+        {"<a>\r\n<b  c=\"d\" />\r\n</a>\r\n", "a(b[c=d])"},
+        // The root's end stops the parse; the rest is not read.
+        {"<a/><b>", "a"},
+        {"<a></a> trailing & junk <", "a"},
+        // A root that never closes keeps what was read.
+        {"<a><b x=\"1\"><c/>", "a(b[x=1](c))"},
+        {"<A><b></B></a>", "A(b)"},
+        // A stray special after "<" is skipped, so what follows reads as text.
+        {"<a>x<<b/>y</a>", "a{x b/>y}"},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(LoadDump(c.text), c.tree) << c.text;
+        } catch (const ZException& e) {
+            ADD_FAILURE() << c.text << ": " << e.GetMessage();
+        }
+    }
+}
+
+TEST(ZXMLText, ReportsMalformedDocuments) {
+    struct Case {
+        const char* text;
+        const char* message;
+        int32_t code;
+    } cases[] = {
+        {"   \n  ", "Error parsing a XML file.", 0},
+        {"<?xml version=\"1.0\"?><!-- only -->", "The XML does not contain any elements.", 0},
+        {"</a>", "Invalid file contents. Invalid closing element name.", 256},
+        {"<a></b>", "Invalid file contents. Invalid closing element name.", 256},
+        {"<a t='x y'/>", "Invalid file contents. Invalid character found where attribute was expected. '/'",
+         256},
+        {"<a x>", "Invalid file contents. Invalid character found where attribute was expected. '>'", 256},
+        {"<a x", "Invalid file contents. Invalid character found where attribute was expected. ' '", 256},
+        {"<a =>", "Invalid file contents. Special character found where attribute was expected. '='", 256},
+        {"<a/x>", "Invalid file contents. Invalid element finishing sequence. ' '", 256},
+        // "?" closes an element without opening it.
+        {"<a ?>", "Invalid file contents. Invalid closing element name.", 256},
+        {"<a ? b>", "Invalid file contents. Invalid special element sequence. ' '", 256},
+        {"<a></a b>", "Invalid file contents. Invalid closing element syntax. 'a'", 256},
+        {"<a>text<", "Invalid file contents. No element name found. ' '", 256},
+        {"<a><!-- never closed", "Invalid file contents. No ending delimiter found.", 256},
+        {"<a><![CDATA[ open", "Invalid file contents. No ending delimiter found.", 256},
+        {"<a v=\"unterminated/>", "Invalid file contents. No ending delimiter found.", 256},
+        {"<!DOCTYPE", "Invalid file contents. No ending delimiter found.", 256},
+        {"stray<a/>", "Text outside of any element. 'stray'", 0},
+        {"<?xml encoding=\"klingon\"?><a/>", "No codec found for encoding klingon.", 0},
+    };
+    for (const Case& c : cases)
+        ExpectZException([&] { LoadDump(c.text); }, c.message, c.code);
+
+    std::string longText(40, 'x');
+    ExpectZException([&] { LoadDump(longText + "<a/>"); },
+                     "Text outside of any element. '" + std::string(32, 'x') + "'", 0);
+}
+
+TEST(ZXMLText, LoadKeepsThePreviousNameUntilAnElementNamesIt) {
+    ZXMLItem item(S("kept"));
+    item.SetAttribute("old", ZVariant(S("1")));
+    ZMemoryStream stream;
+    Fill(stream, "<?xml version=\"1.0\"?>");
+    item.LoadXML(stream);
+    EXPECT_EQ(Dump(item), "kept");
+}
+
+TEST(ZXMLText, DeclaredEncodingDecodesTheFollowingLines) {
+    EXPECT_EQ(LoadDump("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a v=\"\xE9\">\x80</a>"),
+              "a[v=\xC3\xA9]{\xE2\x82\xAC}");
+    // The line of the declaration itself was decoded before the switch.
+    EXPECT_EQ(LoadDump("<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?><a>\xB0</a>"), "a");
+    EXPECT_EQ(LoadDump("<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?>\n<a>\xB0</a>"), "a{\xD0\x90}");
+}
+
+TEST(ZXMLText, LongLinesAndLinesAcrossTheReadBufferReadTheSame) {
+    std::string value;
+    for (int i = 0; i < 700; ++i)
+        value += "w" + std::to_string(i) + " ";
+    value.pop_back();
+    std::string doc = "<root>";
+    for (int i = 0; i < 300; ++i)
+        doc += "<item id=\"" + std::to_string(i) + "\" name=\"n\xC3\xA9" + std::to_string(i) + "\"/>\n";
+    doc += "<long v=\"" + value + "\">" + value + "</long></root>";
+    ZMemoryStream stream;
+    Fill(stream, doc);
+    ZXMLItem item;
+    item.LoadXML(stream);
+    ASSERT_EQ(item.GetSubItemCount(), 301);
+    EXPECT_EQ(item.FindSubItemWithAttribute(S("item"), "id", ZVariant(S("299")))->GetAttributeText("name"),
+              S("n\xC3\xA9"
+                "299"));
+    ZXMLItem* longItem = item.GetLastSubItem();
+    EXPECT_EQ(longItem->GetAttributeText("v").ToStdString(), value);
+    EXPECT_EQ(longItem->GetValue().ToString().ToStdString(), value);
+}
+
+TEST(ZXMLText, LoadingIntoASubItemStopsAtItsOwnEnd) {
+    ZXMLItem root(S("root"));
+    ZXMLItem* slot = root.AddSubItem(S("slot"));
+    root.AddSubItem(S("after"));
+    ZMemoryStream stream;
+    Fill(stream, "<p><q/></p><r/>");
+    slot->LoadXML(stream);
+    EXPECT_EQ(Dump(root), "root(p(q),after)");
+}
+
+TEST(ZXMLText, RefusesNestingBeyondTheDepthLimit) {
+    auto nested = [](int depth) {
+        std::string doc;
+        for (int i = 0; i <= depth; ++i)
+            doc += "<e>";
+        return doc;
+    };
+    ZMemoryStream ok;
+    Fill(ok, nested(ZXMLTreeBuilder::kMaxDepth));
+    ZXMLItem item;
+    item.LoadXML(ok);
+    EXPECT_EQ(item.CountItemsNamed(S("e")), ZXMLTreeBuilder::kMaxDepth);
+    ExpectZException([&] { LoadDump(nested(ZXMLTreeBuilder::kMaxDepth + 1)); },
+                     "Invalid file contents. Elements are nested too deeply.", 256);
+    ExpectZException([&] { LoadDump(nested(100000)); },
+                     "Invalid file contents. Elements are nested too deeply.", 256);
+}
+
+TEST(ZXMLText, IndentedFormEscapesAndIndents) {
+    ZXMLItem a(S("a"));
+    a.SetValue(ZVariant(S("x")));
+    a.SetAttribute("t", ZVariant(S("<&>")));
+    EXPECT_EQ(SaveText(a, false), kDeclaration + "<a t=\"&lt;&amp;&gt;\">\n\tx\n</a>\n");
+}
+
+TEST(ZXMLText, IndentedFormWrapsLongValuesAtBlanks) {
+    std::string value(130, 'v');
+    value[61] = ' ';
+    value[125] = ' ';
+    ZXMLItem a(S("a"));
+    a.SetValue(ZVariant(S(value.c_str())));
+    std::string expected = kDeclaration + "<a>\n\t" + value.substr(0, 61) + "\n\t" + value.substr(62, 63) +
+                           "\n\t" + value.substr(126) + "\n</a>\n";
+    EXPECT_EQ(SaveText(a, false), expected);
+}
+
+TEST(ZXMLText, IndentedFormCapsIndentationAt32Tabs) {
+    ZXMLItem root(S("r"));
+    ZXMLItem* item = &root;
+    for (int i = 0; i < 40; ++i)
+        item = item->AddSubItem(S("e"));
+    std::string text = SaveText(root, false);
+    size_t most = 0, run = 0;
+    for (char ch : text) {
+        run = ch == '\t' ? run + 1 : 0;
+        most = std::max(most, run);
+    }
+    EXPECT_EQ(most, 32u);
+    EXPECT_NE(text.find(std::string(32, '\t') + "<e/>\n"), std::string::npos);
+    ZMemoryStream again;
+    Fill(again, text);
+    ZXMLItem back;
+    back.LoadXML(again);
+    EXPECT_EQ(back.CountItemsNamed(S("e")), 40);
+}
+
+TEST(ZXMLText, WritesTheStoredLayoutsByteForByte) {
+    ZXMLItem root(S("catalogue"));
+    root.SetAttribute("version", ZVariant::FromInt32(3));
+    root.SetAttribute("title", ZVariant(S("Tom's \"best\"\nline\r")));
+    ZXMLItem* package = root.AddSubItem(S("package"));
+    package->SetAttribute("name", ZVariant(S("Caf\xC3\xA9 \xE2\x82\xAC")));
+    package->SetAttribute("size", ZVariant::FromDouble(0.25));
+    package->AddSubItem(S("empty"));
+    ZXMLItem* text = package->AddSubItem(S("text"));
+    text->SetValue(ZVariant(S("a & b")));
+    text->AddSubItem(S("deep"))->SetValue(ZVariant::FromInt8(-1));
+    root.AddSubItem(S("data"))->SetValueData("abc", 3, false);
+
+    EXPECT_EQ(SaveText(root, false), Fixture("indented.xml"));
+    EXPECT_EQ(SaveText(root, true), Fixture("compact.xml"));
+}
+
+TEST(ZXMLText, WrittenDocumentsReadBackIntoTheSameTree) {
+    ZMemoryStream stream;
+    Fill(stream, Fixture("indented.xml"));
+    ZXMLItem item;
+    item.LoadXML(stream);
+    std::string tree = Dump(item);
+    EXPECT_EQ(tree, "catalogue[version=3 title=Tom's \"best\"\nline](package[name=Caf\xC3\xA9 \xE2\x82\xAC "
+                    "size=0.25](empty,text{a & b}(deep{-1})),data{$YWJj})");
+    for (bool compact : {false, true}) {
+        ZMemoryStream again;
+        Fill(again, SaveText(item, compact));
+        ZXMLItem back;
+        back.LoadXML(again);
+        EXPECT_EQ(Dump(back), tree);
+    }
+}
+
+TEST(ZXMLText, CompactFormRefusesEmptyNames) {
+    ZXMLItem root(S("r"));
+    root.AddSubItem(ZString());
+    ZMemoryStream stream;
+    ExpectZException([&] { root.SaveXML(stream, false, true); }, "XML entity cannot have empty name.", 0);
+}
+
+TEST(ZXMLText, CompressedDocumentsAreCompactAndLoadEitherWay) {
+    ZXMLItem root(S("r"));
+    root.AddSubItem(S("c"))->AddSubItem(S("g"));
+    ZMemoryStream packed;
+    root.SaveXML(packed, true, false);
+    packed.Seek(0, kZSeekStart);
+    ZZlibStream inflating(&packed, false);
+    EXPECT_EQ(Drain(inflating), kDeclaration + "<r><c><g/></c>\n</r>\n");
+
+    for (ZMemoryStream* stream : {&packed, (ZMemoryStream*)nullptr}) {
+        ZMemoryStream plain;
+        if (!stream) {
+            root.SaveXML(plain, false, false);
+            stream = &plain;
+        }
+        // Not from position 0: the start is remembered.
+        ZMemoryStream shifted;
+        shifted.Write("xx", 2);
+        shifted.Write(stream->Data(), stream->Size());
+        shifted.Seek(2, kZSeekStart);
+        ZXMLItem back;
+        back.LoadXMLCompressedOrPlain(shifted);
+        EXPECT_EQ(Dump(back), "r(c(g))");
+    }
+}
+
+TEST(ZXMLEntities, EscapesAndUnescapesTheSixCharacters) {
+    EXPECT_EQ(EscapeXMLText(S("<a href='x'>\"&\"\n\r</a>")).ToStdString(),
+              "&lt;a href=&apos;x&apos;&gt;&quot;&amp;&quot;&#10;\r&lt;/a&gt;");
+    ZXMLEntities withLookup;
+    withLookup.BuildLookup();
+    EXPECT_EQ(withLookup.Escape(S("x<\xE2\x82\xAC>&")).ToStdString(), "x&lt;\xE2\x82\xAC&gt;&amp;");
+    EXPECT_EQ(withLookup.Escape(S("plain")), "plain");
+
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"&amp;lt;", "&lt;"}, {"&lt", "<"},    {"&ltx", "<"},        {"&#10;", "\n"},
+        {"& &;", "& &;"},     {"&&gt;", "&>"}, {"a&Quot;b", "a\"b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZXMLEntities::Unescape(S(c.in)).ToStdString(), c.out) << c.in;
+}
+
+TEST(ZXMLParser, ReportsTextAndElementsToAnyReceiver) {
+    struct Recorder : ZXMLParserCallbacks {
+        std::string log;
+        int stopAfter = -1;
+        int events = 0;
+        bool OnElement(const ZString& name, ZXMLAttributeList& attributes, bool isEnd) override {
+            log += (isEnd ? "/" : "<") + name.ToStdString() + "#" + std::to_string(attributes.Count()) + " ";
+            return ++events == stopAfter;
+        }
+        bool OnText(const ZString& text) override {
+            log += "'" + text.ToStdString() + "' ";
+            return false;
+        }
+    };
+    ZMemoryStream stream;
+    Fill(stream, "<a x=\"1\">t <b/> u</a><c/>");
+    ZTextReader reader(&stream, ZString("utf-8"), 1024);
+    ZXMLTokenizer tokenizer(reader);
+    Recorder recorder;
+    EXPECT_TRUE(ZXMLParser::Parse(recorder, tokenizer));
+    EXPECT_EQ(recorder.log, "<a#1 't ' <b#0 /b#0 ' u' /a#0 <c#0 /c#0 ");
+
+    ZMemoryStream stream2;
+    Fill(stream2, "<a><b/></a>");
+    ZTextReader again(&stream2, ZString("utf-8"), 1024);
+    ZXMLTokenizer second(again);
+    Recorder stopping;
+    stopping.stopAfter = 2;
+    EXPECT_TRUE(ZXMLParser::Parse(stopping, second));
+    EXPECT_EQ(stopping.log, "<a#0 <b#0 ");
+}
