@@ -31,6 +31,15 @@ int CatmullRom(float p0, float p1, float p2, float p3, float t) {
     return (int)c;
 }
 
+// The first of the two pixels a bilinear sample mixes on one axis, kept so
+// that it and the one after it lie inside whenever the second is read.
+int32_t BilinearStart(float v, int32_t size) {
+    const int32_t i = TruncToInt(v);
+    if (i < 0) return 0;
+    if (size >= 2 && i >= size - 1) return size - 2;
+    return std::min(i, size - 1);
+}
+
 ZColor AverageQuad(ZColor p, ZColor q, ZColor r, ZColor s) {
     const ZColor c[4] = {p, q, r, s};
     const int a[4] = {p.A(), q.A(), r.A(), s.A()};
@@ -60,20 +69,7 @@ ZColor AverageQuad(ZColor p, ZColor q, ZColor r, ZColor s) {
 
 ZColor ZBitmap::SampleBilinear(float x, float y) const {
     if (!pixels) return ZColor();
-    int32_t x0 = TruncToInt(x), y0 = TruncToInt(y);
-    // Clamped so that x0 + 1 and y0 + 1 stay inside whenever they are read.
-    if (x0 < 0)
-        x0 = 0;
-    else if (width >= 2 && x0 >= width - 1)
-        x0 = width - 2;
-    else if (x0 >= width)
-        x0 = width - 1;
-    if (y0 < 0)
-        y0 = 0;
-    else if (height >= 2 && y0 >= height - 1)
-        y0 = height - 2;
-    else if (y0 >= height)
-        y0 = height - 1;
+    const int32_t x0 = BilinearStart(x, width), y0 = BilinearStart(y, height);
     const int wx = RoundToInt(255.0f * (x - (float)x0)) & 255;
     const int wy = RoundToInt(255.0f * (y - (float)y0)) & 255;
 

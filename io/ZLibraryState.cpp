@@ -6,11 +6,28 @@
 #include "base/ZException.h"
 #include "base/ZTaskQueue.h"
 #include "base/ZTextCodec.h"
+#include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
+#include "io/ZResourceLibrary.h"
 
 namespace {
 
 const ZBuiltInText* g_builtInTexts = nullptr;
+const uint8_t* g_builtInResources = nullptr;
+int64_t g_builtInResourcesSize = 0;
+
+// An empty library of the built-in layout, made once.
+const ZMemoryStream& EmptyBuiltInLibrary() {
+    static const ZMemoryStream* block = [] {
+        ZResourceLibrary library;
+        library.definition.SetName(ZString("solution"));
+        library.definition.AddSubItem(ZString("resources"));
+        auto* bytes = new ZMemoryStream;
+        library.SaveSmall(*bytes);
+        return bytes;
+    }();
+    return *block;
+}
 ZModuleFactory g_moduleFactory = nullptr;
 
 // The module registry: name -> owned module. Created after the library
@@ -72,10 +89,16 @@ ZLibraryState::ZLibraryState() {
     for (int32_t i = 0; i < 3; ++i)
         ZTaskQueue::Global(i);
     ZTextCodec::ClearTables();
+    GetGlobalResourceStore();
 }
 
 ZLibraryState::~ZLibraryState() {
     Shutdown();
+}
+
+void SetBuiltInResources(const uint8_t* block, int64_t size) {
+    g_builtInResources = block;
+    g_builtInResourcesSize = size;
 }
 
 void SetBuiltInTexts(const ZBuiltInText* list) {
@@ -84,6 +107,17 @@ void SetBuiltInTexts(const ZBuiltInText* list) {
 
 void ZLibraryState::InitZLibrarySubSystems() {
     if (IsLibraryInitialized()) return;
+    const uint8_t* block = g_builtInResources;
+    int64_t size = g_builtInResourcesSize;
+    if (!block) {
+        block = EmptyBuiltInLibrary().Data();
+        size = EmptyBuiltInLibrary().Size();
+    }
+    if (size > 0) {
+        ZMemoryStream source;
+        source.Attach(block, size);
+        GetGlobalResourceStore().LoadFromMemory(source);
+    }
     if (g_builtInTexts)
         for (const ZBuiltInText* entry = g_builtInTexts; entry->key; ++entry)
             texts.Add(ZString::FromNarrow(entry->key), ZString::FromNarrow(entry->text ? entry->text : ""));
@@ -110,6 +144,7 @@ void ZLibraryState::Shutdown() {
         texturesToDelete.Clear(false, true);
     }
     textureDescriptors.Clear(false, true);
+    GetGlobalResourceStore().Clear();
     ZTextCodec::ClearTables();
     texts.Clear(false, true);
 }

@@ -82,6 +82,12 @@ ZLibraryState& GetLibraryState();
 // default) for none. The texts are borrowed and must live for the process.
 void SetBuiltInTexts(const ZBuiltInText* list);
 
+// The program's built-in resource library in the small library layout,
+// loaded into the global resource store at start-up and borrowed in place
+// (the block must live for the process). Without one set, the store gets an
+// empty library: a "solution" root with an empty "resources" list.
+void SetBuiltInResources(const uint8_t* block, int64_t size);
+
 // Creates the application's module; the registry names it. Without a
 // factory a plain ZModule is made.
 using ZModuleFactory = std::unique_ptr<ZModule> (*)();

@@ -87,3 +87,9 @@ int64_t ZMappedFile::Seek(int64_t offset, int32_t origin) {
         position = offset > size - base ? size : base + offset;
     return position;
 }
+
+void ZMappedFile::ReleasePages(int64_t offset, int64_t length) {
+    if (!view || offset < 0 || length <= 0 || offset >= size) return;
+    if (length > size - offset) length = size - offset;
+    platform::ReleaseFilePages(const_cast<uint8_t*>(view), offset, length);
+}

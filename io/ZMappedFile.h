@@ -29,6 +29,9 @@ public:
     void Close();
 
     const uint8_t* Data() const { return view; }
+    // Drops the whole pages inside [offset, offset + length) from this
+    // process's memory; they are read again from the file when touched.
+    void ReleasePages(int64_t offset, int64_t length);
     const ZString& GetName() const { return name; }
 
     int64_t Read(void* buffer, int64_t count) override;

@@ -50,6 +50,22 @@ public:
     // The module's work; the base does nothing and returns 0.
     virtual int32_t Run() { return 0; }
 
+    // --- Data folders ---
+    // The user's data folder of the name. A missing folder is created, or
+    // with fallBack the machine-wide folder of the name is given instead.
+    static ZString GetDataPath_User(const ZString& folderName, bool fallBack);
+    // The machine-wide data folder of the name; creation is tried each time.
+    static ZString GetDataPath_Global(const ZString& folderName);
+    // A file directly in the user's data root (created when missing). With
+    // copy, a missing file (or folder) is first copied from the machine-wide
+    // root; an existing one is never overwritten.
+    static ZString GetDataPath_File_User(const ZString& file, bool copy);
+    // A file directly in the machine-wide data root.
+    static ZString GetDataPath_File_Global(const ZString& file);
+    // The same two in this module's own data folders (its data name).
+    ZString GetModuleDataPath_File_User(const ZString& file, bool copy) const;
+    ZString GetModuleDataPath_File_Global(const ZString& file) const;
+
     const ZString& GetName() const { return name; }
     const ZString& GetExecutablePath() const { return executablePath; }
     const ZString& GetDataName() const { return dataName; }

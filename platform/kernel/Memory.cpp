@@ -39,6 +39,13 @@ void UnmapFile(void* view, int64_t size) {
     if (view && size > 0) munmap(view, (size_t)size);
 }
 
+void ReleaseFilePages(void* view, int64_t offset, int64_t length) {
+    int64_t page = GetPageSize();
+    int64_t from = (offset + page - 1) / page * page;
+    int64_t to = (offset + length) / page * page;
+    if (to > from) madvise((uint8_t*)view + from, (size_t)(to - from), MADV_DONTNEED);
+}
+
 void CloseFileHandle(int fd) {
     if (fd >= 0) close(fd);
 }

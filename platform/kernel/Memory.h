@@ -20,6 +20,9 @@ bool GetMappableFileSize(int fd, int64_t* size);
 // file cannot be mapped: EINVAL).
 void* MapFileReadOnly(int fd, int64_t size);
 void UnmapFile(void* view, int64_t size);
+// Drops the whole pages inside [view + offset, view + offset + length) from
+// the process; the file's bytes stay and are read again when touched.
+void ReleaseFilePages(void* view, int64_t offset, int64_t length);
 void CloseFileHandle(int fd);
 
 // --- Address space ---

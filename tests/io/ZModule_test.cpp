@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 #include <xmmintrin.h>
 
 #include "base/ZException.h"
 #include "base/ZTaskQueue.h"
+#include "io/ZFile.h"
 #include "io/ZLibraryState.h"
 #include "io/ZModule.h"
+#include "io/ZResourceLibrary.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Threads.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -168,6 +172,108 @@ TEST_F(EntryPoint, StartUpSetsTheQueuePrioritiesAndShutdownStopsTheWorkers) {
     ClearModuleRegistry();
     GetLibraryState().Shutdown();
     EXPECT_EQ(ZTaskQueue::Global(0).WorkerCount(), 0);
+}
+
+TEST_F(EntryPoint, StartUpFillsTheResourceStoreAndShutdownEmptiesIt) {
+    ZModule::GetModule(ZString("m"));
+    ZResourceLibrary& store = GetGlobalResourceStore();
+    EXPECT_EQ(store.definition.GetName(), "solution");
+    EXPECT_NE(store.definition.FindSubItem(ZString("resources")), nullptr);
+    EXPECT_EQ(store.GetResourceCount(), 0);
+    ClearModuleRegistry();
+    GetLibraryState().Shutdown();
+    EXPECT_EQ(store.definition.GetSubItemCount(), 0);
+}
+
+TEST_F(EntryPoint, ABuiltInLibraryIsBorrowedInPlace) {
+    ZResourceLibrary source;
+    source.definition.SetName(ZString("solution"));
+    ZXMLItem* item = source.definition.AddSubItem(ZString("resources"))->AddSubItem(ZString("resource"));
+    item->SetAttribute(ZHashedName("id"), ZVariant(ZString("zstyle")));
+    item->SetAttribute(ZHashedName("offset"), ZVariant::FromInt64(0));
+    item->SetAttribute(ZHashedName("size"), ZVariant::FromInt64(5));
+    source.data = ZBuffer(5);
+    std::memcpy(source.data.Data(), "style", 5);
+    ZMemoryStream block;
+    source.SaveSmall(block);
+    SetBuiltInResources(block.Data(), block.Size());
+
+    ZModule::GetModule(ZString("m"));
+    ZResourceLibrary& store = GetGlobalResourceStore();
+    ASSERT_TRUE(store.HasResource(ZString("ZSTYLE")));
+    EXPECT_EQ(store.data.Data(), block.Data() + block.Size() - 5);
+    ClearModuleRegistry();
+    GetLibraryState().Shutdown();
+    SetBuiltInResources(nullptr, 0);
+}
+
+// --- Data folders ---
+
+class DataFolders : public ::testing::Test {
+protected:
+    DataFolders() : machine("XDG_DATA_HOME", temp.Sub("machine")), user("XDG_CONFIG_HOME", temp.Sub("user")) {
+        ResetSystemPathTable();
+        globalRoot = GetSystemPath(0).ToStdString();
+        userRoot = GetSystemPath(1).ToStdString();
+    }
+    ~DataFolders() override { ResetSystemPathTable(); }
+    static ZString Z(const std::string& s) { return ZString::FromUTF8(s); }
+    static bool Exists(const std::string& p) { return FileExists(Z(p)); }
+    // Writes a file below the temporary folder, given by its full path.
+    void WriteAt(const std::string& path, const std::string& bytes) {
+        temp.WriteFile(path.substr(temp.Path().size() + 1), bytes);
+    }
+
+    testsupport::TempFolder temp;
+    testsupport::ScopedEnv machine;
+    testsupport::ScopedEnv user;
+    std::string globalRoot;
+    std::string userRoot;
+};
+
+TEST_F(DataFolders, UserFolderIsCreatedOrFallsBackToTheMachineWideOne) {
+    ASSERT_EQ(globalRoot.rfind(temp.Path(), 0), 0u);
+    ASSERT_EQ(userRoot.rfind(temp.Path(), 0), 0u);
+    EXPECT_EQ(ZModule::GetDataPath_User(Z("Fonts"), true).ToStdString(), globalRoot + "/Fonts");
+    EXPECT_FALSE(Exists(userRoot + "/Fonts"));
+    EXPECT_TRUE(Exists(globalRoot + "/Fonts"));
+
+    EXPECT_EQ(ZModule::GetDataPath_User(Z("Styles"), false).ToStdString(), userRoot + "/Styles");
+    EXPECT_TRUE(ZFile::IsDirectory(Z(userRoot + "/Styles")));
+    // Once it exists the user folder is given even with the fall-back.
+    EXPECT_EQ(ZModule::GetDataPath_User(Z("Styles"), true).ToStdString(), userRoot + "/Styles");
+}
+
+TEST_F(DataFolders, UserFilesAreCopiedFromTheMachineWideFolderOnlyWhenMissing) {
+    WriteAt(globalRoot + "/GPU.xml", "global");
+    ASSERT_TRUE(Exists(globalRoot + "/GPU.xml"));
+    EXPECT_EQ(ZModule::GetDataPath_File_User(Z("GPU.xml"), false).ToStdString(), userRoot + "/GPU.xml");
+    EXPECT_FALSE(Exists(userRoot + "/GPU.xml"));
+
+    EXPECT_EQ(ZModule::GetDataPath_File_User(Z("GPU.xml"), true).ToStdString(), userRoot + "/GPU.xml");
+    EXPECT_EQ(testsupport::ReadFileBytes(userRoot + "/GPU.xml"), "global");
+
+    WriteAt(userRoot + "/GPU.xml", "mine");
+    ZModule::GetDataPath_File_User(Z("GPU.xml"), true);
+    EXPECT_EQ(testsupport::ReadFileBytes(userRoot + "/GPU.xml"), "mine");
+
+    // A whole folder is copied too.
+    WriteAt(globalRoot + "/Presets/a/b.preset", "b");
+    ZModule::GetDataPath_File_User(Z("Presets"), true);
+    EXPECT_EQ(testsupport::ReadFileBytes(userRoot + "/Presets/a/b.preset"), "b");
+    EXPECT_EQ(ZModule::GetDataPath_File_Global(Z("x.cfg")).ToStdString(), globalRoot + "/x.cfg");
+}
+
+TEST_F(DataFolders, ModuleFilesLiveInTheFoldersOfItsDataName) {
+    ZModule module;
+    module.SetDataName(Z("Quillmod"));
+    EXPECT_EQ(module.GetModuleDataPath_File_User(Z("state.xml"), false).ToStdString(),
+              userRoot + "/Quillmod/state.xml");
+    EXPECT_TRUE(ZFile::IsDirectory(Z(userRoot + "/Quillmod")));
+    EXPECT_EQ(module.GetModuleDataPath_File_Global(Z("state.xml")).ToStdString(),
+              globalRoot + "/Quillmod/state.xml");
+    ClearModuleRegistry();
+    GetLibraryState().Shutdown();
 }
 
 // --- Texts ---

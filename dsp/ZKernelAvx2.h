@@ -1,0 +1,109 @@
+#pragma once
+// Helpers for AVX2 kernel bodies. Include only from *_avx2.cpp units: every
+// helper has internal linkage, so none of this code can be shared with a
+// generic unit (see dsp/ZKernel.h).
+
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "dsp/ZKernelAvx2.h belongs to AVX2 kernel units only"
+#endif
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace kernels::avx2 {
+namespace {
+
+// One vector type per element type, with the operations the bodies need.
+struct VecF {
+    using T = float;
+    using V = __m256;
+    using Mask = __m256i;
+    static constexpr int32_t kLanes = 8;
+
+    static V Load(const T* p) { return _mm256_loadu_ps(p); }
+    static void Store(T* p, V v) { _mm256_storeu_ps(p, v); }
+    // Lanes 0 .. n - 1 (n below kLanes); masked lanes neither read nor fault.
+    static Mask TailMask(int32_t n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static V LoadTail(const T* p, Mask m) { return _mm256_maskload_ps(p, m); }
+    static void StoreTail(T* p, Mask m, V v) { _mm256_maskstore_ps(p, m, v); }
+
+    static V Set(T x) { return _mm256_set1_ps(x); }
+    static V Zero() { return _mm256_setzero_ps(); }
+    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    // a * b + c with one rounding.
+    static V MulAdd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
+    static V Sqrt(V a) { return _mm256_sqrt_ps(a); }
+    // min/max return the second operand when either is NaN.
+    static V Min(V a, V b) { return _mm256_min_ps(a, b); }
+    static V Max(V a, V b) { return _mm256_max_ps(a, b); }
+    static V And(V a, V b) { return _mm256_and_ps(a, b); }
+    static V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static V Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    // Lanes of `yes` where mask is set, else of `no`.
+    static V Select(V mask, V yes, V no) { return _mm256_blendv_ps(no, yes, mask); }
+};
+
+struct VecD {
+    using T = double;
+    using V = __m256d;
+    using Mask = __m256i;
+    static constexpr int32_t kLanes = 4;
+
+    static V Load(const T* p) { return _mm256_loadu_pd(p); }
+    static void Store(T* p, V v) { _mm256_storeu_pd(p, v); }
+    static Mask TailMask(int32_t n) {
+        return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
+    }
+    static V LoadTail(const T* p, Mask m) { return _mm256_maskload_pd(p, m); }
+    static void StoreTail(T* p, Mask m, V v) { _mm256_maskstore_pd(p, m, v); }
+
+    static V Set(T x) { return _mm256_set1_pd(x); }
+    static V Zero() { return _mm256_setzero_pd(); }
+    static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V MulAdd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+    static V Sqrt(V a) { return _mm256_sqrt_pd(a); }
+    static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+    static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+    static V And(V a, V b) { return _mm256_and_pd(a, b); }
+    static V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static V Select(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
+};
+
+template <class T> struct VecOf;
+template <> struct VecOf<float> { using Type = VecF; };
+template <> struct VecOf<double> { using Type = VecD; };
+
+// dst[i] = op(in0[i], in1[i], ...) for i in 0 .. count - 1, two vectors per
+// step, then one, then a masked remainder. Each output element depends only on
+// the inputs of the same index, all read before it is written, so dst may be
+// any of the inputs.
+template <class T, class Op, class... In> void Map(T* dst, int32_t count, Op op, const In*... in) {
+    using Vec = typename VecOf<T>::Type;
+    constexpr int32_t L = Vec::kLanes;
+    int32_t i = 0;
+    for (; i + 2 * L <= count; i += 2 * L) {
+        const auto a = op(Vec::Load(in + i)...);
+        const auto b = op(Vec::Load(in + i + L)...);
+        Vec::Store(dst + i, a);
+        Vec::Store(dst + i + L, b);
+    }
+    if (i + L <= count) {
+        Vec::Store(dst + i, op(Vec::Load(in + i)...));
+        i += L;
+    }
+    if (i < count) {
+        const auto mask = Vec::TailMask(count - i);
+        Vec::StoreTail(dst + i, mask, op(Vec::LoadTail(in + i, mask)...));
+    }
+}
+
+} // namespace
+} // namespace kernels::avx2

@@ -1,0 +1,166 @@
+#pragma once
+// Helpers for AVX-512 kernel bodies. Include only from *_avx512.cpp units;
+// every helper has internal linkage (see dsp/ZKernel.h).
+//
+// The same sources are built a second time for tests with
+// TZ_KERNEL_AVX512_EMULATION defined: the intrinsics then come from an
+// emulation layer, the bodies land in kernels::avx512_emulated, and they run
+// on any processor. TZ_AVX512_NAMESPACE names the namespace to define in.
+
+#if defined(TZ_KERNEL_AVX512_EMULATION)
+
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx512.h>
+
+#include <cstring>
+
+#define TZ_AVX512_NAMESPACE avx512_emulated
+
+// The mask types have no aliases of their own.
+#ifndef __mmask16
+#define __mmask16 simde__mmask16
+#define __mmask8 simde__mmask8
+#endif
+
+// What the emulation layer lacks or does differently, lane by lane. Masked
+// loads and stores touch only the selected lanes (the guard-page tests rely
+// on it); fused multiply-adds round once, as the processor does.
+namespace kernels::avx512_emulated {
+namespace {
+
+template <class V, class T, class M> V MaskedLoad(M mask, const void* p) {
+    T lanes[sizeof(V) / sizeof(T)] = {};
+    for (unsigned i = 0; i < sizeof(V) / sizeof(T); ++i) {
+        if ((mask >> i) & 1) std::memcpy(&lanes[i], (const char*)p + i * sizeof(T), sizeof(T));
+    }
+    V v;
+    std::memcpy(&v, lanes, sizeof(V));
+    return v;
+}
+
+template <class V, class T, class M> void MaskedStore(void* p, M mask, V v) {
+    T lanes[sizeof(V) / sizeof(T)];
+    std::memcpy(lanes, &v, sizeof(V));
+    for (unsigned i = 0; i < sizeof(V) / sizeof(T); ++i) {
+        if ((mask >> i) & 1) std::memcpy((char*)p + i * sizeof(T), &lanes[i], sizeof(T));
+    }
+}
+
+template <class V, class T> V FusedMulAdd(V a, V b, V c) {
+    constexpr unsigned n = sizeof(V) / sizeof(T);
+    T x[n], y[n], z[n];
+    std::memcpy(x, &a, sizeof(V));
+    std::memcpy(y, &b, sizeof(V));
+    std::memcpy(z, &c, sizeof(V));
+    for (unsigned i = 0; i < n; ++i) {
+        if constexpr (sizeof(T) == 4) {
+            x[i] = __builtin_fmaf(x[i], y[i], z[i]);
+        } else {
+            x[i] = __builtin_fma(x[i], y[i], z[i]);
+        }
+    }
+    V r;
+    std::memcpy(&r, x, sizeof(V));
+    return r;
+}
+
+} // namespace
+} // namespace kernels::avx512_emulated
+
+#undef _mm512_maskz_loadu_ps
+#undef _mm512_maskz_loadu_pd
+#undef _mm512_mask_storeu_ps
+#undef _mm512_mask_storeu_pd
+#define _mm512_maskz_loadu_ps(k, p) (MaskedLoad<__m512, float>((__mmask16)(k), (p)))
+#define _mm512_maskz_loadu_pd(k, p) (MaskedLoad<__m512d, double>((__mmask8)(k), (p)))
+#define _mm512_mask_storeu_ps(p, k, v) (MaskedStore<__m512, float>((p), (__mmask16)(k), (v)))
+#define _mm512_mask_storeu_pd(p, k, v) (MaskedStore<__m512d, double>((p), (__mmask8)(k), (v)))
+
+#undef _mm512_fmadd_ps
+#undef _mm512_fmadd_pd
+#undef _mm256_fmadd_ps
+#undef _mm256_fmadd_pd
+#define _mm512_fmadd_ps(a, b, c) (FusedMulAdd<__m512, float>((a), (b), (c)))
+#define _mm512_fmadd_pd(a, b, c) (FusedMulAdd<__m512d, double>((a), (b), (c)))
+#define _mm256_fmadd_ps(a, b, c) (FusedMulAdd<__m256, float>((a), (b), (c)))
+#define _mm256_fmadd_pd(a, b, c) (FusedMulAdd<__m256d, double>((a), (b), (c)))
+
+#else
+
+#if !defined(__AVX512F__)
+#error "dsp/ZKernelAvx512.h belongs to AVX-512 kernel units only"
+#endif
+#include <immintrin.h>
+
+#define TZ_AVX512_NAMESPACE avx512
+
+#endif
+
+#include <cstdint>
+
+namespace kernels::TZ_AVX512_NAMESPACE {
+namespace {
+
+struct Vec16F {
+    using T = float;
+    using V = __m512;
+    using Mask = __mmask16;
+    static constexpr int32_t kLanes = 16;
+
+    static V Load(const T* p) { return _mm512_loadu_ps(p); }
+    static void Store(T* p, V v) { _mm512_storeu_ps(p, v); }
+    static Mask TailMask(int32_t n) { return (Mask)((1u << n) - 1u); }
+    static V LoadTail(const T* p, Mask m) { return _mm512_maskz_loadu_ps(m, p); }
+    static void StoreTail(T* p, Mask m, V v) { _mm512_mask_storeu_ps(p, m, v); }
+
+    static V Zero() { return _mm512_setzero_ps(); }
+    // The masked form: the plain one trips a false uninitialised warning.
+    static V Sqrt(V a) { return _mm512_mask_sqrt_ps(a, (Mask)0xFFFF, a); }
+    static Mask Less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static Mask Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+    // Lanes of a - b where m is set, else of src.
+    static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_ps(src, m, a, b); }
+    // Square roots where m is set, else of src.
+    static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_ps(src, m, a); }
+};
+
+struct Vec8D {
+    using T = double;
+    using V = __m512d;
+    using Mask = __mmask8;
+    static constexpr int32_t kLanes = 8;
+
+    static V Load(const T* p) { return _mm512_loadu_pd(p); }
+    static void Store(T* p, V v) { _mm512_storeu_pd(p, v); }
+    static Mask TailMask(int32_t n) { return (Mask)((1u << n) - 1u); }
+    static V LoadTail(const T* p, Mask m) { return _mm512_maskz_loadu_pd(m, p); }
+    static void StoreTail(T* p, Mask m, V v) { _mm512_mask_storeu_pd(p, m, v); }
+
+    static V Zero() { return _mm512_setzero_pd(); }
+    static V Sqrt(V a) { return _mm512_mask_sqrt_pd(a, (Mask)0xFF, a); }
+    static Mask Less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+    static Mask Greater(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_pd(src, m, a, b); }
+    static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_pd(src, m, a); }
+};
+
+template <class T> struct VecOf;
+template <> struct VecOf<float> { using Type = Vec16F; };
+template <> struct VecOf<double> { using Type = Vec8D; };
+
+// dst[i] = op(in0[i], in1[i], ...): full vectors, then one masked remainder.
+// dst may be any of the inputs.
+template <class T, class Op, class... In> void Map(T* dst, int32_t count, Op op, const In*... in) {
+    using Vec = typename VecOf<T>::Type;
+    constexpr int32_t L = Vec::kLanes;
+    int32_t i = 0;
+    for (; i + L <= count; i += L)
+        Vec::Store(dst + i, op(Vec::Load(in + i)...));
+    if (i < count) {
+        const typename Vec::Mask mask = Vec::TailMask(count - i);
+        Vec::StoreTail(dst + i, mask, op(Vec::LoadTail(in + i, mask)...));
+    }
+}
+
+} // namespace
+} // namespace kernels::TZ_AVX512_NAMESPACE

@@ -1,0 +1,32 @@
+#include "dsp/ZRamps.h"
+
+namespace kernels::generic {
+
+namespace {
+
+template <class T> double Ramp(T* values, int32_t count, double start, double step) {
+    double a = start;
+    for (int32_t i = 0; i < count; ++i) {
+        values[i] = (T)a;
+        a = a + step;
+    }
+    return a;
+}
+
+} // namespace
+
+double RampF(float* values, int32_t count, double start, double step) {
+    return Ramp(values, count, start, step);
+}
+double RampD(double* values, int32_t count, double start, double step) {
+    return Ramp(values, count, start, step);
+}
+double RampCountLastF(float* values, double start, double step, int32_t count) {
+    return Ramp(values, count, start, step);
+}
+
+} // namespace kernels::generic
+
+TZ_KERNEL_GENERIC_AVX2(RampF);
+TZ_KERNEL_GENERIC_AVX2(RampD);
+TZ_KERNEL_GENERIC_AVX2(RampCountLastF);

@@ -1,0 +1,141 @@
+#include "dsp/ZScaling.h"
+
+namespace kernels::generic {
+
+namespace {
+
+template <class T> void SubtractFromScalar(T* dst, const T* src, int32_t count, T x) {
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = x - src[i];
+}
+
+template <class T> void AddScaled(T* values, const T* src, int32_t count, T x) {
+    for (int32_t i = 0; i < count; ++i) {
+        const T product = src[i] * x;
+        values[i] = product + values[i];
+    }
+}
+
+template <class T> void AddThenScale(T* dst, const T* src, int32_t count, T offset, T scale) {
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = (src[i] + offset) * scale;
+}
+
+template <class T>
+void AddThenScaleClamp(T* dst, const T* src, int32_t count, T offset, T scale, T low, T high) {
+    for (int32_t i = 0; i < count; ++i) {
+        const T v = (src[i] + offset) * scale;
+        const T upper = v < high ? v : high; // a NaN takes high
+        dst[i] = upper > low ? upper : low;
+    }
+}
+
+template <class T> void MulAddScalar(T* dst, const T* src, int32_t count, T scale, T offset) {
+    for (int32_t i = 0; i < count; ++i) {
+        const T product = src[i] * scale;
+        dst[i] = product + offset;
+    }
+}
+
+template <class T>
+void MixTwo(T* dst, const T* first, const T* second, int32_t count, T firstGain, T secondGain) {
+    for (int32_t i = 0; i < count; ++i) {
+        const T a = first[i] * firstGain;
+        const T b = second[i] * secondGain;
+        dst[i] = a + b;
+    }
+}
+
+template <class T> void MixInPlace(T* values, const T* src, int32_t count, T keep, T gain) {
+    for (int32_t i = 0; i < count; ++i) {
+        const T a = values[i] * keep;
+        const T b = src[i] * gain;
+        values[i] = a + b;
+    }
+}
+
+template <class T>
+void AddMixTwo(T* dst, const T* first, const T* second, int32_t count, T firstGain, T secondGain) {
+    for (int32_t i = 0; i < count; ++i) {
+        const T a = first[i] * firstGain;
+        const T b = second[i] * secondGain;
+        const T mix = a + b;
+        dst[i] = mix + dst[i];
+    }
+}
+
+} // namespace
+
+void SubtractFromScalarF(float* dst, const float* src, int32_t count, float x) {
+    SubtractFromScalar(dst, src, count, x);
+}
+void SubtractFromScalarD(double* dst, const double* src, int32_t count, double x) {
+    SubtractFromScalar(dst, src, count, x);
+}
+void AddScaledF(float* values, const float* src, int32_t count, float x) {
+    AddScaled(values, src, count, x);
+}
+void AddScaledD(double* values, const double* src, int32_t count, double x) {
+    AddScaled(values, src, count, x);
+}
+void AddThenScaleF(float* dst, const float* src, int32_t count, float offset, float scale) {
+    AddThenScale(dst, src, count, offset, scale);
+}
+void AddThenScaleD(double* dst, const double* src, int32_t count, double offset, double scale) {
+    AddThenScale(dst, src, count, offset, scale);
+}
+void AddThenScaleClampF(float* dst, const float* src, int32_t count, float offset, float scale, float low,
+                        float high) {
+    AddThenScaleClamp(dst, src, count, offset, scale, low, high);
+}
+void AddThenScaleClampD(double* dst, const double* src, int32_t count, double offset, double scale,
+                        double low, double high) {
+    AddThenScaleClamp(dst, src, count, offset, scale, low, high);
+}
+void MulAddScalarF(float* dst, const float* src, int32_t count, float scale, float offset) {
+    MulAddScalar(dst, src, count, scale, offset);
+}
+void MulAddScalarD(double* dst, const double* src, int32_t count, double scale, double offset) {
+    MulAddScalar(dst, src, count, scale, offset);
+}
+void MixTwoF(float* dst, const float* first, const float* second, int32_t count, float firstGain,
+             float secondGain) {
+    MixTwo(dst, first, second, count, firstGain, secondGain);
+}
+void MixTwoD(double* dst, const double* first, const double* second, int32_t count, double firstGain,
+             double secondGain) {
+    MixTwo(dst, first, second, count, firstGain, secondGain);
+}
+void MixInPlaceF(float* values, const float* src, int32_t count, float keep, float gain) {
+    MixInPlace(values, src, count, keep, gain);
+}
+void MixInPlaceD(double* values, const double* src, int32_t count, double keep, double gain) {
+    MixInPlace(values, src, count, keep, gain);
+}
+void AddMixTwoF(float* dst, const float* first, const float* second, int32_t count, float firstGain,
+                float secondGain) {
+    AddMixTwo(dst, first, second, count, firstGain, secondGain);
+}
+void AddMixTwoD(double* dst, const double* first, const double* second, int32_t count, double firstGain,
+                double secondGain) {
+    AddMixTwo(dst, first, second, count, firstGain, secondGain);
+}
+
+} // namespace kernels::generic
+
+TZ_KERNEL_GENERIC_AVX2(SubtractFromScalarF);
+TZ_KERNEL_GENERIC_AVX2(SubtractFromScalarD);
+TZ_KERNEL_GENERIC_AVX2(AddScaledF);
+TZ_KERNEL_GENERIC_AVX2(AddScaledD);
+TZ_KERNEL_GENERIC_AVX2(AddThenScaleF);
+TZ_KERNEL_GENERIC_AVX2(AddThenScaleD);
+TZ_KERNEL_GENERIC_AVX2(AddThenScaleClampF);
+TZ_KERNEL_GENERIC_AVX2(AddThenScaleClampD);
+TZ_KERNEL_GENERIC_AVX2(MulAddScalarF);
+TZ_KERNEL_GENERIC_AVX2(MulAddScalarD);
+TZ_KERNEL_GENERIC_AVX2(MixTwoF);
+TZ_KERNEL_GENERIC_AVX2(MixTwoD);
+TZ_KERNEL_GENERIC_AVX2(MixInPlaceF);
+TZ_KERNEL_GENERIC_AVX2(MixInPlaceD);
+TZ_KERNEL_GENERIC_AVX2(AddMixTwoF);
+TZ_KERNEL_GENERIC_AVX2(AddMixTwoD);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks optimised (no sanitizers) and runs each, or those
+# named as arguments (bench/<name>.cpp without .cpp). Every comparison with a
+# peer ends with a line "RATIO <name> <ours/peer> (target <t>)".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BENCH_BUILD_DIR:-build/bench}
+JOBS=${JOBS:-4}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARAY_BENCH=ON -DTESSARAY_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for src in bench/*_bench.cpp; do names+=("$(basename "$src" .cpp)"); done
+fi
+for name in "${names[@]}"; do
+  echo "== $name"
+  "$BUILD/bench/$name"
+done
