@@ -27,7 +27,7 @@ ZInstallerThread::~ZInstallerThread() {
 
 int32_t ZInstallerThread::Run() {
     while (!IsStopRequested()) {
-        SleepMilliseconds(engine->sleepInterval.load());
+        engine->workerPause.Wait(engine->sleepInterval.load());
         engine->ProcessWorkQueue();
     }
     return 0;
@@ -57,6 +57,7 @@ void ZInstallEngine::StopWorker() {
     // so a subclass stops it in its own destructor too.
     if (worker) {
         worker->RequestStop();
+        workerPause.Unlock(1);
         worker->Wait();
     }
     worker.reset();
@@ -80,8 +81,8 @@ void ZInstallEngine::InstallAddon(const ZString& path) {
     Record(ZString("addon:") + path);
 }
 
-void ZInstallEngine::UninstallAddons() {
-    Record(ZString("uninstall-addons"));
+void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray&) {
+    Record(ZString("uninstall-addons:") + ZString::FromInteger((uint64_t)descriptors.Count()));
 }
 
 bool ZInstallEngine::UninstallPlugins(ZEngineItem& package) {
@@ -188,13 +189,23 @@ void ZInstallEngine::ProcessWorkQueue() {
             }
             return;
         }
-        AcquireLock guard(requestsLock);
-        if (addonUninstallRequested.load() != 0 && pendingAddonUninstalls.Count() > 0) {
+        // The removal's boxes wait for the GUI thread too: the lists leave
+        // the engine under the lock and are worked off without it.
+        ZObjectArray<ZXMLItem> descriptors;
+        ZStringArray descriptorFiles;
+        {
+            AcquireLock guard(requestsLock);
+            if (addonUninstallRequested.load() != 0 && pendingAddonUninstalls.Count() > 0) {
+                descriptors = std::move(pendingAddonUninstalls);
+                descriptorFiles = std::move(addonDescriptorFiles);
+                pendingAddonUninstalls.Clear(false, true);
+                addonDescriptorFiles.Clear(false, true);
+                addonUninstallRequested.exchange(0);
+            }
+        }
+        if (descriptors.Count() > 0) {
             Ui().SetProgressBarEnabled(true);
-            UninstallAddons();
-            addonUninstallRequested.exchange(0);
-            pendingAddonUninstalls.Clear(false, true);
-            addonDescriptorFiles.Clear(false, true);
+            UninstallAddons(descriptors, descriptorFiles);
             return;
         }
     }

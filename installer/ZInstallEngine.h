@@ -161,6 +161,9 @@ public:
     void QueueOfflinePackages();
 
     // --- Requests (GUI thread) ---
+    // A silent run whose command line names no plug-in installs them all:
+    // the list then takes every plug-in's name.
+    void CompleteSilentPluginList();
     void RequestInstallChange(bool repair, bool redownload);
     void RequestUninstall();
     void QueueUninstallAll();
@@ -182,7 +185,9 @@ public:
     // --- Hooks of the operations built elsewhere ---
     virtual void Log(const ZString& line);
     virtual void InstallAddon(const ZString& path);
-    virtual void UninstallAddons();
+    // Removes the addons of the descriptors (read from the files at the same
+    // indices); called without the requests lock.
+    virtual void UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles);
     // Both return false when the step failed (nothing advanced).
     virtual bool UninstallPlugins(ZEngineItem& package);
     virtual bool DownloadQueueItem(ZEngineItem& item);
@@ -198,6 +203,9 @@ public:
     // --- Shared state ---
     std::unique_ptr<ZInstallerThread> worker;
     std::atomic<uint32_t> sleepInterval{kIdleSleep};
+    // The loop's pause; given a unit by StopWorker so that a stop does not
+    // wait out an idle pause.
+    ZSemaphore workerPause;
     struct alignas(32) DownloadBlock {
         uint8_t bytes[kDownloadBufferSize];
     };

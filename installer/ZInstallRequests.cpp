@@ -47,6 +47,12 @@ ZEngineItem* ZInstallEngine::InstalledEffectsPackage() {
     return found;
 }
 
+void ZInstallEngine::CompleteSilentPluginList() {
+    if (!switches.silent || switches.silentPlugins.Count() > 0) return;
+    for (int32_t i = 0; i < pluginItems.Count(); i++)
+        switches.silentPlugins.Add(pluginItems.At(i)->name);
+}
+
 void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
     AcquireLock guard(itemsLock);
     if (RemovePreviousInstallation(repair)) return;

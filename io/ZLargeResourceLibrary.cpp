@@ -1,5 +1,6 @@
 #include "io/ZLargeResourceLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,7 @@ void ZResourceFileStream::Detach() {
     bzip2.Open(nullptr, false);
     memory.Clear();
     source = nullptr;
+    stored = false;
 }
 
 void ZResourceFileStream::Attach(const uint8_t* base, ZStream* from, int64_t entryStart, int64_t entrySize,
@@ -211,6 +213,7 @@ void ZResourceFileStream::Attach(const uint8_t* base, ZStream* from, int64_t ent
         raw = source;
     }
     ZStream* content = raw;
+    stored = type == kZEntryStored && base;
     if (type == kZEntryZlib) {
         zlib.Open(raw, false, 100);
         zlib.SetTransform(scrambled);
@@ -307,6 +310,12 @@ void ZLargeResourceLibrary::ReadDefinition(ZStream& from) {
 }
 
 std::unique_ptr<ZResourceFileStream> ZLargeResourceLibrary::OpenFileStream(ZXMLItem& item) {
+    auto entry = std::make_unique<ZResourceFileStream>();
+    AttachFileStream(*entry, item);
+    return entry;
+}
+
+void ZLargeResourceLibrary::AttachFileStream(ZResourceFileStream& entry, ZXMLItem& item) {
     int64_t start = item.GetRequiredAttribute(kFileStart).ToInt64();
     int64_t size = item.GetRequiredAttribute(kFileSize).ToInt64();
     bool compressed = (flags & kZLibraryEntriesCompressed) != 0;
@@ -316,10 +325,8 @@ std::unique_ptr<ZResourceFileStream> ZLargeResourceLibrary::OpenFileStream(ZXMLI
                                  EntryName(item)),
                          kZErrData);
     int32_t type = !compressed ? kZEntryStored : (flags & kZLibraryBZip2) ? kZEntryBZip2 : kZEntryZlib;
-    auto entry = std::make_unique<ZResourceFileStream>();
     const uint8_t* base = stream == &mapped ? mapped.Data() : nullptr;
-    entry->Attach(base, stream, start, size, dataEnd, type, (flags & kZLibraryScrambled) != 0);
-    return entry;
+    entry.Attach(base, stream, start, size, dataEnd, type, (flags & kZLibraryScrambled) != 0);
 }
 
 void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressReporter* reporter,
@@ -345,6 +352,12 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
     if (!buffer) throw ZException(ZString("Out of memory."), kZErrGeneral);
     int64_t bytesWritten = 0;
     int32_t files = 0;
+    // Mapped pages already read are given back now and then: the process
+    // keeps at most about kReleaseInterval bytes of the library in memory,
+    // and each release costs the system far more than its size.
+    constexpr int64_t kReleaseInterval = 32 << 20;
+    int64_t readSinceRelease = 0;
+    ZResourceFileStream entry;
     for (ZXMLItem* item = root->GetFirstSubItem(); item; item = item->GetNext()) {
         if (item->GetName().CompareNoCase("file") != 0) continue;
         ZString path = item->GetRequiredAttribute(kPath).ToString();
@@ -359,11 +372,11 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
                 record->AddSubItem(ZString("dir"))->SetValue(ZVariant(folderPart));
         }
         CreatePath(folder);
-        std::unique_ptr<ZResourceFileStream> entry = OpenFileStream(*item);
+        AttachFileStream(entry, *item);
         if (mergePresets && FileExists(target) && GetFileExtension(target).CompareNoCase("presets") == 0) {
             if (g_presetMerge) {
                 ZMemoryStream presets;
-                CopyStream(*entry, presets);
+                CopyStream(entry, presets);
                 presets.Seek(0, kZSeekStart);
                 ZString log;
                 g_presetMerge->MergeInstalledPresets(presets,
@@ -373,23 +386,38 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
         } else {
             ZFileStream out(target, kZFileCreate | kZFileWrite);
             int64_t copied = 0;
-            for (;;) {
-                int64_t n = entry->Read(buffer.get(), kTransferSize);
-                if (n > 0) {
-                    out.Write(buffer.get(), n);
-                    copied += n;
-                    bytesWritten += n;
-                    if (reporter) reporter->AddProgress((double)n, false);
+            auto emit = [&](const uint8_t* bytes, int64_t n) {
+                out.Write(bytes, n);
+                copied += n;
+                bytesWritten += n;
+                if (reporter) reporter->AddProgress((double)n, false);
+            };
+            if (entry.IsStoredInMapping()) {
+                // Read from the file rather than through the mapping: touching
+                // mapped pages one by one costs far more than plain reads.
+                for (int64_t at = 0; at < entry.GetSize(); at += kTransferSize) {
+                    int64_t n = std::min(kTransferSize, entry.GetSize() - at);
+                    if (mapped.ReadAt(entry.GetStart() + at, buffer.get(), n) != n) ThrowStreamReadError();
+                    emit(buffer.get(), n);
                 }
-                if (n < kTransferSize) break;
+            } else {
+                for (;;) {
+                    int64_t n = entry.Read(buffer.get(), kTransferSize);
+                    if (n > 0) emit(buffer.get(), n);
+                    if (n < kTransferSize) break;
+                }
             }
             // A damaged entry that ends early must not pass for a whole file.
-            if (copied != entry->GetSize())
+            if (copied != entry.GetSize())
                 throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),
                                  kZErrData);
         }
-        // The mapped pages of this entry are done with; keep them out of our memory.
-        if (stream == &mapped) mapped.ReleasePages(entry->GetStart(), entry->GetConsumed());
+        readSinceRelease += entry.IsStoredInMapping() ? 0 : entry.GetConsumed();
+        entry.Detach();
+        if (stream == &mapped && readSinceRelease >= kReleaseInterval) {
+            mapped.ReleasePages(0, dataEnd);
+            readSinceRelease = 0;
+        }
         ++files;
     }
     if (record)

@@ -72,6 +72,9 @@ public:
     bool IsOpen() override { return reader.IsOpen(); }
 
     int64_t GetStart() const { return start; }
+    // Whether the entry is stored as is in a mapped library, so that its
+    // bytes can be read from the file at start without the stream.
+    bool IsStoredInMapping() const { return stored; }
     // How many of the mapped bytes the entry has read so far.
     int64_t GetConsumed() { return memory.Size() > 0 ? memory.GetPosition() : 0; }
 
@@ -83,6 +86,7 @@ private:
     ZStream* source = nullptr;
     int64_t start = 0;
     int64_t size = 0;
+    bool stored = false;
 };
 
 // Gives the content of a definition item to the writer: an owned readable
@@ -142,6 +146,8 @@ public:
     // A stream over the entry of the item ("filestart", "filesize" required).
     // An entry that lies outside the library's data is refused.
     std::unique_ptr<ZResourceFileStream> OpenFileStream(ZXMLItem& item);
+    // The same into an existing stream, which is detached first.
+    void AttachFileStream(ZResourceFileStream& entry, ZXMLItem& item);
 
     // Extracts the "dir" and "file" items directly below root (the
     // definition when null) into the destination folder. Entry paths must be

@@ -24,6 +24,8 @@ void UnmapFile(void* view, int64_t size);
 // the process; the file's bytes stay and are read again when touched.
 void ReleaseFilePages(void* view, int64_t offset, int64_t length);
 void CloseFileHandle(int fd);
+// pread: bytes read, 0 at the end, -1 on failure.
+int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t offset);
 
 // --- Address space ---
 

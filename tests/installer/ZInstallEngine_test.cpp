@@ -68,7 +68,7 @@ TEST(WorkStep, TakesEachKindOfWorkInItsFixedOrder) {
     RunUntilIdle(engine);
 
     EXPECT_EQ(engine.Calls(),
-              (Strings{"addon:/tmp/a1.zip", "addon:/tmp/a2.zip", "uninstall-addons", "download:Fresh",
+              (Strings{"addon:/tmp/a1.zip", "addon:/tmp/a2.zip", "uninstall-addons:1", "download:Fresh",
                        "uninstall:Old", "offline-folder", "save:Settings.xml", "download:Pack"}));
     EXPECT_EQ(engine.addonUninstallRequested.load(), 0);
     EXPECT_EQ(engine.pendingAddonUninstalls.Count(), 0);
@@ -185,27 +185,42 @@ TEST(WorkStep, WorkerThreadSurvivesAFailedAddonInstall) {
     EXPECT_EQ(engine.GetStatusText(), ZString("The addon file is damaged."));
 }
 
-TEST(WorkStep, AddonInstallsWithoutHoldingTheRequestsLock) {
+TEST(WorkStep, AddonInstallAndRemovalRunWithoutHoldingTheRequestsLock) {
     class ProbingEngine : public TestEngine {
     public:
-        void InstallAddon(const ZString&) override {
-            // Another thread (the GUI) must be able to take the lock meanwhile.
+        void InstallAddon(const ZString&) override { Probe(); }
+        void UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& files) override {
+            Probe();
+            EXPECT_EQ(descriptors.Count(), 2);
+            EXPECT_EQ(files.Count(), 2);
+        }
+        // Another thread (the GUI) must be able to take the lock meanwhile.
+        void Probe() {
             std::thread gui([&] {
                 try {
                     AcquireLock guard(requestsLock, false);
-                    lockFree = true;
+                    lockFree++;
                 } catch (const ZException&) {
                 }
             });
             gui.join();
         }
-        bool lockFree = false;
+        int lockFree = 0;
     };
     ProbingEngine engine;
     engine.pendingAddonFiles.Add(ZString("/tmp/a.zip"));
+    for (const char* file : {"a.xml", "b.xml"}) {
+        engine.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+        engine.addonDescriptorFiles.Add(ZString::FromNarrow(file));
+    }
+    engine.addonUninstallRequested = 1;
     engine.ProcessWorkQueue();
-    EXPECT_TRUE(engine.lockFree);
+    engine.ProcessWorkQueue();
+    EXPECT_EQ(engine.lockFree, 2);
     EXPECT_EQ(engine.pendingAddonFiles.Count(), 0);
+    EXPECT_EQ(engine.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.addonUninstallRequested.load(), 0);
 }
 
 TEST(WorkStep, FailedPackageStepWaitsBeforeTheRetry) {

@@ -295,17 +295,30 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
     EXPECT_TRUE(FileExists(ZString::FromUTF8(nested.c_str())));
 }
 
-TEST(RequestInstallChange, SilentRunWithEveryPluginListedRequestsAll) {
+TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
     Catalogue c;
     c.engine.switches.silent = true;
-    c.engine.switches.silentPlugins.Add(Z("quillmod"));
-    c.engine.switches.silentPlugins.Add(Z("Echo"));
+    c.engine.CompleteSilentPluginList();
+    ASSERT_EQ(c.engine.switches.silentPlugins.Count(), 2);
     c.quillPlugin.installed = 1;
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
     EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
     EXPECT_TRUE(c.engine.ui.Boxes() == Strings{} || c.engine.ui.Boxes() == Strings{"disable-controls"});
     EXPECT_TRUE(c.engine.Logged("Request install for package RURIrirari_binx64"));
+}
+
+TEST(RequestInstallChange, SilentRunNamingSomePluginsRequestsOnlyThose) {
+    Catalogue c;
+    c.engine.switches.silent = true;
+    c.engine.switches.silentPlugins.Add(Z("ECHO"));
+    c.engine.CompleteSilentPluginList();
+    c.quillPlugin.selected = 1; // a selection does not count in a silent run
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.engine.switches.silentPlugins.Count(), 1);
+    EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
+    EXPECT_EQ(c.quillPlugin.installRequested.load(), 0);
+    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
 }
 
 TEST(RequestInstallChange, MacPackagesAreNeverQueued) {
