@@ -2,7 +2,7 @@
 
 namespace {
 
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
 
 // Decoding table: alphabet values, kSkip for a line feed, kStop for anything else.
 constexpr uint8_t kSkip = 0xFE;
@@ -14,7 +14,7 @@ struct Base64Table {
             value[i] = kStop;
         for (int i = 0; i < 64; ++i)
             value[(uint8_t)kBase64Alphabet[i]] = (uint8_t)i;
-        value['\n'] = kSkip;
+        value[(uint8_t)'\n'] = kSkip;
     }
 };
 constexpr Base64Table kBase64Table;

@@ -435,6 +435,11 @@ template <int N> std::string ZStringT<N>::ToStdString() const {
 template class ZStringT<60>;
 template class ZStringT<24>;
 template class ZStringT<4>;
+// Every pair, the same width included: optimised builds inline the copy into
+// this file's callers and would otherwise leave no symbol for other files.
+template void ZStringT<60>::CopyFrom<60>(const ZStringT<60>&);
+template void ZStringT<24>::CopyFrom<24>(const ZStringT<24>&);
+template void ZStringT<4>::CopyFrom<4>(const ZStringT<4>&);
 template void ZStringT<60>::CopyFrom<24>(const ZStringT<24>&);
 template void ZStringT<60>::CopyFrom<4>(const ZStringT<4>&);
 template void ZStringT<24>::CopyFrom<60>(const ZStringT<60>&);

@@ -79,35 +79,31 @@ void ZVariant::CopyFrom(const ZVariant& other) {
     if (other.buffer) buffer = std::make_unique<ZBuffer>(*other.buffer).release();
 }
 
-ZVariant ZVariant::FromInt64(int64_t v) {
+namespace {
+template <class T> ZVariant Made(void (ZVariant::*set)(T), T v) {
     ZVariant r;
-    r.SetInt64(v);
+    (r.*set)(v);
     return r;
+}
+} // namespace
+
+ZVariant ZVariant::FromInt64(int64_t v) {
+    return Made(&ZVariant::SetInt64, v);
 }
 ZVariant ZVariant::FromInt32(int32_t v) {
-    ZVariant r;
-    r.SetInt32(v);
-    return r;
+    return Made(&ZVariant::SetInt32, v);
 }
 ZVariant ZVariant::FromInt16(int16_t v) {
-    ZVariant r;
-    r.SetInt16(v);
-    return r;
+    return Made(&ZVariant::SetInt16, v);
 }
 ZVariant ZVariant::FromInt8(int8_t v) {
-    ZVariant r;
-    r.SetInt8(v);
-    return r;
+    return Made(&ZVariant::SetInt8, v);
 }
 ZVariant ZVariant::FromFloat(float v) {
-    ZVariant r;
-    r.SetFloat(v);
-    return r;
+    return Made(&ZVariant::SetFloat, v);
 }
 ZVariant ZVariant::FromDouble(double v) {
-    ZVariant r;
-    r.SetDouble(v);
-    return r;
+    return Made(&ZVariant::SetDouble, v);
 }
 
 void ZVariant::SetNumber(Type t, uint64_t bits) {

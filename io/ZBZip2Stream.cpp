@@ -12,9 +12,6 @@ struct ZBZip2State {
 };
 
 namespace {
-[[noreturn]] void ThrowInvalidContent(int32_t code) {
-    throw ZException(ZString("Source compressed stream has invalid content."), code);
-}
 [[noreturn]] void ThrowNotCompressed(int32_t code) {
     throw ZException(ZString("Data could not be compressed."), code);
 }
@@ -28,7 +25,6 @@ ZBZip2Stream::ZBZip2Stream(ZStream* inner, bool compress, int32_t quality) {
 
 ZBZip2Stream::~ZBZip2Stream() {
     EndState();
-    if (ownsInner) delete inner;
 }
 
 void ZBZip2Stream::EndState() {
@@ -42,28 +38,22 @@ void ZBZip2Stream::EndState() {
 
 void ZBZip2Stream::Open(ZStream* newInner, bool compress, int32_t quality) {
     Close();
-    if (ownsInner && inner && inner != newInner) delete inner;
-    compressing = compress ? 1 : 0;
-    inner = newInner;
-    total = 0;
-    atEnd = 0;
+    Attach(newInner, compress);
     if (!inner) return;
     state = std::make_unique<ZBZip2State>();
     int result = compress ? BZ2_bzCompressInit(&state->stream, std::clamp((quality - 1) / 10, 1, 9), 0, 30)
                           : BZ2_bzDecompressInit(&state->stream, 0, 0);
     if (result != BZ_OK) {
         state.reset();
-        throw ZException(
-            ZString(compress ? "Could not initialize deflating." : "Could not initialize inflating."),
-            kZErrOpen);
+        ThrowInitFailed(compress);
     }
 }
 
 void ZBZip2Stream::Close() {
     if (!inner) return;
-    if (compressing && state) throw ZException(ZString("BZIP2 stream has not been terminated."), kZErrData);
+    if (compressing && state) ThrowNotTerminated("BZIP2");
     EndState();
-    if (!ownsInner) inner = nullptr;
+    Detach();
 }
 
 void ZBZip2Stream::Write(const void* bytes, int64_t count) {
@@ -136,8 +126,4 @@ int64_t ZBZip2Stream::Read(void* buffer, int64_t count) {
             return count;
         }
     }
-}
-
-void ZBZip2Stream::Flush() {
-    if (inner) inner->Flush();
 }

@@ -428,6 +428,25 @@ ZString Folder(int id) {
     return MakeAbsolutePath(ZString::FromUTF8(platform::GetSpecialFolderPath(id)));
 }
 
+// The table on this system (defaults; each follows HOME and XDG_*, see
+// platform/shell/SpecialFolders.cpp):
+//
+// | index | role                                  | folder                               |
+// |-------|---------------------------------------|--------------------------------------|
+// | 0     | machine-wide data root (per user)     | ~/.local/share/Corvimont             |
+// | 1     | the user's data root                  | ~/.config/Corvimont                  |
+// | 2     | the user's profile                    | ~                                    |
+// | 3, 4  | common and user documents             | ~/Documents                          |
+// | 5, 6  | program files, common files           | ~/.local/opt, ~/.local/opt/common    |
+// | 7-10  | start menus and program menus         | ~/.local/share/applications          |
+// | 11,12 | common and user desktop               | ~/Desktop                            |
+// | 13    | the system folder                     | ~/.local                             |
+// | 14    | shared libraries of the maker         | ~/.local/share/Corvimont/LIB         |
+// | 15    | fonts                                 | /usr/local/share/fonts or /usr/share/fonts |
+// | 16    | downloads                             | ~/Downloads                          |
+// | 17-19 | music, videos, pictures               | ~/Music, ~/Videos, ~/Pictures        |
+// | 20    | temporary folder                      | $TMPDIR or /tmp                      |
+// | 21    | private temporary folder (created)    | ~/.config/Corvimont/!temp            |
 void FillTable(ZString* e) {
     using namespace platform;
     e[0] = CombinePath(Folder(kFolderCommonAppData), "Corvimont");

@@ -6,33 +6,6 @@
 
 namespace {
 
-ZString Decimal(uint64_t value) {
-    char buf[24];
-    int n = 0;
-    do {
-        buf[n++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value);
-    ZString s;
-    while (n > 0)
-        s.AppendChar((ZChar)buf[--n]);
-    return s;
-}
-
-// Leading decimal digits of the text (after an optional '+'); 0 when none.
-int64_t ParseDecimal(const ZString& text) {
-    int32_t i = 0;
-    if (text.CharAt(0) == '+') ++i;
-    int64_t v = 0;
-    for (; i < text.Length(); ++i) {
-        ZChar c = text.CharAt(i);
-        if (c < '0' || c > '9') break;
-        if (v > (INT64_MAX - 9) / 10) break;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 [[noreturn]] void ThrowReply(const char* message) {
     throw ZException(ZString::FromNarrow(message), kZErrHttpReply);
 }
@@ -121,7 +94,7 @@ void ZHTTPStream::SplitURL(const ZString& url, ZString& outHost, ZString& outPat
     }
     int32_t colon = hostPart.FindChar(':');
     if (colon >= 0) {
-        uint16_t p = (uint16_t)ParseDecimal(hostPart.Mid(colon + 1, hostPart.Length()));
+        uint16_t p = (uint16_t)hostPart.Mid(colon + 1, hostPart.Length()).ToInt();
         outPort = p ? p : 80;
         outHost = hostPart.Left(colon);
     } else {
@@ -227,7 +200,7 @@ void ZHTTPStream::ReadReply() {
     if (!ReadHeaderLine(line)) ThrowReply("Invalid HTTP reply header.");
     int32_t space = line.FindChar(' ');
     if (space < 0) ThrowReply("Invalid HTTP reply header line.");
-    status = (int32_t)ParseDecimal(line.Mid(space + 1, 3));
+    status = line.Mid(space + 1, 3).ToInt();
     statusLine = line.Trimmed();
     contentLength = 0;
     for (;;) {
@@ -238,7 +211,7 @@ void ZHTTPStream::ReadReply() {
         ZString name = line.Left(colon).Trimmed();
         ZString value = line.Mid(colon + 1, line.Length()).Trimmed();
         OnReplyHeader(name, value);
-        if (EqualsNoCase(name, ZString("Content-length"))) contentLength = ParseDecimal(value);
+        if (EqualsNoCase(name, ZString("Content-length"))) contentLength = value.ToInt64();
     }
 }
 
@@ -249,7 +222,7 @@ bool ZHTTPStream::SendRequest(int32_t redirects) {
             request.Append("POST ");
             request.Append(EncodeRequestPath(path));
             request.Append(" HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\nContent-Length: ");
-            request.Append(Decimal((uint64_t)body.Size()));
+            request.Append(ZString::FromInteger((uint64_t)body.Size()));
             request.AppendChar('\n');
         } else {
             request.Append("GET ");
@@ -263,7 +236,7 @@ bool ZHTTPStream::SendRequest(int32_t redirects) {
         request.Append("Host: ");
         request.Append(host);
         request.AppendChar(':');
-        request.Append(Decimal(port));
+        request.Append(ZString::FromInteger(port));
         request.Append("\nConnection: Close\n");
         for (const auto& h : requestHeaders) {
             request.Append(h.name);

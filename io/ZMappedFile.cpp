@@ -87,3 +87,21 @@ int64_t ZMappedFile::Seek(int64_t offset, int32_t origin) {
         position = offset > size - base ? size : base + offset;
     return position;
 }
+
+void ZMappedFile::ReleasePages(int64_t offset, int64_t length) {
+    if (!view || offset < 0 || length <= 0 || offset >= size) return;
+    if (length > size - offset) length = size - offset;
+    platform::ReleaseFilePages(const_cast<uint8_t*>(view), offset, length);
+}
+
+int64_t ZMappedFile::ReadAt(int64_t offset, void* buffer, int64_t count) {
+    if (!view || offset < 0 || count <= 0 || offset >= size) return 0;
+    if (count > size - offset) count = size - offset;
+    int64_t done = 0;
+    while (done < count) {
+        int64_t n = platform::ReadFileAt(fd, (uint8_t*)buffer + done, count - done, offset + done);
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}

@@ -29,6 +29,12 @@ public:
     void Close();
 
     const uint8_t* Data() const { return view; }
+    // Reads count bytes at offset from the file itself (not through the view)
+    // without moving the position; returns the number read, short at the end.
+    int64_t ReadAt(int64_t offset, void* buffer, int64_t count);
+    // Drops the whole pages inside [offset, offset + length) from this
+    // process's memory; they are read again from the file when touched.
+    void ReleasePages(int64_t offset, int64_t length);
     const ZString& GetName() const { return name; }
 
     int64_t Read(void* buffer, int64_t count) override;

@@ -1,7 +1,9 @@
 #include "io/ZMemoryStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/ZException.h"
 
@@ -29,9 +31,20 @@ void ZMemoryStream::MakeOwn(int64_t n) {
 void ZMemoryStream::Reserve(int64_t n) {
     int64_t capacity = block.Size();
     if (n == capacity) return;
-    // A borrowed block is never reallocated: Resize copies it into an own one.
     int64_t grown = capacity == 0 ? n : std::max(capacity, GrownCapacity(n));
-    if (grown != capacity) block.Resize(grown);
+    if (grown != capacity) {
+        if (block.IsBorrowed() || grown <= 0) {
+            // A borrowed block is never reallocated: Resize copies it into an own one.
+            block.Resize(grown);
+        } else {
+            // Bytes gained stay uncleared: untouched pages of a large block
+            // then cost nothing until they are written.
+            void* p = std::realloc(block.data, (size_t)grown);
+            if (!p) throw std::bad_alloc();
+            block.data = (uint8_t*)p;
+            block.size = grown;
+        }
+    }
     if (size > n) size = n;
     if (position > n) position = n;
 }

@@ -7,19 +7,6 @@
 
 namespace {
 
-ZString Decimal(uint64_t value) {
-    char buf[24];
-    int n = 0;
-    do {
-        buf[n++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value);
-    ZString s;
-    while (n > 0)
-        s.AppendChar((ZChar)buf[--n]);
-    return s;
-}
-
 [[noreturn]] void ThrowNetwork(const ZString& message) {
     throw ZException(message, kZErrNetwork);
 }
@@ -73,7 +60,7 @@ ZString FormatIPv4Address(uint32_t address) {
     ZString s;
     for (int i = 0; i < 4; ++i) {
         if (i) s.AppendChar('.');
-        s.Append(Decimal((address >> (8 * i)) & 0xFF));
+        s.Append(ZString::FromInteger((address >> (8 * i)) & 0xFF));
     }
     return s;
 }
@@ -149,7 +136,7 @@ void ZTCPClientStream::Connect(uint16_t newPort) {
         ZString m("Could not connect to a TCP server (host ");
         m.Append(FormatIPv4Address(server.address));
         m.Append(", port ");
-        m.Append(Decimal(port));
+        m.Append(ZString::FromInteger(port));
         m.Append(", code -1).");
         ThrowNetwork(m);
     }

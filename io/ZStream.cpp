@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -14,6 +15,26 @@ namespace {
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
+// Copies up to limit bytes in pieces of 64 KiB, calling beforeRead ahead of
+// each read; ends at the first short read. Returns the bytes written.
+template <class BeforeRead>
+int64_t CopyPieces(ZStream& source, ZStream& target, int64_t limit, BeforeRead&& beforeRead) {
+    constexpr int64_t kPiece = 65536;
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kPiece);
+    int64_t copied = 0;
+    while (limit > 0) {
+        beforeRead();
+        int64_t got = source.Read(buffer.get(), std::min(limit, kPiece));
+        if (got > 0) {
+            target.Write(buffer.get(), got);
+            copied += got;
+            limit -= got;
+        }
+        if (got != kPiece) break;
+    }
+    return copied;
+}
+
 bool IsDroppedControl(ZChar ch) {
     return (ch >= 1 && ch <= 8) || (ch >= 11 && ch <= 31);
 }
@@ -261,25 +282,13 @@ int64_t ZStream::CopyToWithProgress(ZStream& source, ZStream& target, ZProgressR
     int64_t size = source.GetSize();
     // An unknown or empty size (a reply without a length, an empty file) has
     // no meaningful fraction: copy without reporting.
-    float step = size > 0 ? 65536.0f / (float)size : 0.0f;
+    if (!reporter || size <= 0) return CopyStream(source, target, limit);
+    float step = 65536.0f / (float)size;
     float fraction = 0.0f;
-    static constexpr int64_t kPiece = 65536;
-    ZBuffer buffer(kPiece);
-    int64_t copied = 0;
-    while (limit > 0) {
-        if (reporter && size > 0) {
-            fraction += step;
-            reporter->SetProgress((double)fraction, false);
-        }
-        int64_t got = source.Read(buffer.Data(), std::min(limit, kPiece));
-        if (got > 0) {
-            target.Write(buffer.Data(), got);
-            copied += got;
-            limit -= got;
-        }
-        if (got != kPiece) break;
-    }
-    return copied;
+    return CopyPieces(source, target, limit, [&] {
+        fraction += step;
+        reporter->SetProgress((double)fraction, false);
+    });
 }
 
 int ZStream::Compare(ZStream& a, ZStream& b) {
@@ -299,19 +308,7 @@ int ZStream::Compare(ZStream& a, ZStream& b) {
 }
 
 int64_t CopyStream(ZStream& source, ZStream& target, int64_t limit) {
-    static constexpr int64_t kPiece = 65536;
-    ZBuffer buffer(kPiece);
-    int64_t copied = 0;
-    while (limit > 0) {
-        int64_t got = source.Read(buffer.Data(), std::min(limit, kPiece));
-        if (got > 0) {
-            target.Write(buffer.Data(), got);
-            copied += got;
-            limit -= got;
-        }
-        if (got != kPiece) break;
-    }
-    return copied;
+    return CopyPieces(source, target, limit, [] {});
 }
 
 void ThrowStreamReadError() {

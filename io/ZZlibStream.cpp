@@ -12,10 +12,6 @@ namespace {
 std::atomic<ZZlibTransformHook> g_transformHook{nullptr};
 std::atomic<uint8_t> g_transformStart{0};
 
-[[noreturn]] void ThrowInvalidContent(int32_t code) {
-    throw ZException(ZString("Source compressed stream has invalid content."), code);
-}
-
 int32_t LevelOf(int32_t quality) {
     return std::clamp((quality - 1) / 10, 0, 9);
 }
@@ -26,15 +22,16 @@ void SetZlibTransformHook(ZZlibTransformHook hook, uint8_t startState) {
     g_transformHook = hook;
 }
 
-ZZlibStream::ZZlibStream() = default;
+ZZlibStream::ZZlibStream()
+    : input(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)),
+      output(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
 
-ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) {
+ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) : ZZlibStream() {
     Open(inner, compress, quality);
 }
 
 ZZlibStream::~ZZlibStream() {
     EndState();
-    if (ownsInner) delete inner;
 }
 
 void ZZlibStream::EndState() {
@@ -48,28 +45,22 @@ void ZZlibStream::EndState() {
 
 void ZZlibStream::Open(ZStream* newInner, bool compress, int32_t quality) {
     Close();
-    if (ownsInner && inner && inner != newInner) delete inner;
-    compressing = compress ? 1 : 0;
-    inner = newInner;
-    total = 0;
-    atEnd = 0;
+    Attach(newInner, compress);
     transformState = g_transformStart;
     if (!inner) return;
     state = std::make_unique<z_stream_s>();
     int result = compress ? deflateInit(state.get(), LevelOf(quality)) : inflateInit(state.get());
     if (result != Z_OK) {
         state.reset();
-        throw ZException(
-            ZString(compress ? "Could not initialize deflating." : "Could not initialize inflating."),
-            kZErrOpen);
+        ThrowInitFailed(compress);
     }
 }
 
 void ZZlibStream::Close() {
     if (!inner) return;
-    if (compressing && state) throw ZException(ZString("ZLIB stream has not been terminated."), kZErrData);
+    if (compressing && state) ThrowNotTerminated("ZLIB");
     EndState();
-    if (!ownsInner) inner = nullptr;
+    Detach();
 }
 
 void ZZlibStream::Transform(uint8_t* bytes, int64_t count) {
@@ -79,8 +70,8 @@ void ZZlibStream::Transform(uint8_t* bytes, int64_t count) {
 
 void ZZlibStream::WriteOut(int64_t count) {
     if (count <= 0) return;
-    Transform(output, count);
-    inner->Write(output, count);
+    Transform(output.get(), count);
+    inner->Write(output.get(), count);
 }
 
 void ZZlibStream::Write(const void* bytes, int64_t count) {
@@ -94,10 +85,10 @@ void ZZlibStream::Write(const void* bytes, int64_t count) {
         z->next_in = (Bytef*)in;
         z->avail_in = piece;
         do {
-            z->next_out = output;
-            z->avail_out = sizeof output;
+            z->next_out = output.get();
+            z->avail_out = (uInt)kBufferSize;
             deflate(z, Z_NO_FLUSH);
-            WriteOut((int64_t)sizeof output - z->avail_out);
+            WriteOut(kBufferSize - z->avail_out);
         } while (z->avail_out == 0);
         in += piece;
         left -= piece;
@@ -111,10 +102,10 @@ void ZZlibStream::Finish() {
     z->next_in = nullptr;
     z->avail_in = 0;
     do {
-        z->next_out = output;
-        z->avail_out = sizeof output;
+        z->next_out = output.get();
+        z->avail_out = (uInt)kBufferSize;
         deflate(z, Z_FINISH);
-        WriteOut((int64_t)sizeof output - z->avail_out);
+        WriteOut(kBufferSize - z->avail_out);
     } while (z->avail_out == 0);
     EndState();
 }
@@ -127,11 +118,11 @@ int64_t ZZlibStream::Read(void* buffer, int64_t count) {
     int64_t produced = 0;
     for (;;) {
         if (z->avail_in == 0) {
-            int64_t got = inner->Read(input, sizeof input);
+            int64_t got = inner->Read(input.get(), kBufferSize);
             // The inner stream ran dry before the compressed data ended.
             if (got <= 0) ThrowInvalidContent(kZErrGeneral);
-            Transform(input, got);
-            z->next_in = input;
+            Transform(input.get(), got);
+            z->next_in = input.get();
             z->avail_in = (uInt)got;
         }
         uInt room = (uInt)std::min<int64_t>(count - produced, UINT_MAX);
@@ -161,8 +152,4 @@ int64_t ZZlibStream::Seek(int64_t offset, int32_t origin) {
         return 0;
     }
     return ZStream::Seek(offset, origin);
-}
-
-void ZZlibStream::Flush() {
-    if (inner) inner->Flush();
 }

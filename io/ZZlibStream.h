@@ -4,24 +4,24 @@
 
 #include <memory>
 
-#include "io/ZStream.h"
+#include "io/ZCompressionStream.h"
 
 struct z_stream_s;
 
 // The program's one routine that every buffer of compressed bytes of a
 // flagged stream passes through, in place; state is the stream's own byte.
+// Writing and reading cut the bytes into buffers differently, so the result
+// must not depend on where one buffer ends and the next begins.
 using ZZlibTransformHook = void (*)(uint8_t* bytes, int64_t count, uint8_t* state);
 // Installs the routine and the start value of a stream's transform state.
 // Without a routine the transform flag has no effect.
 void SetZlibTransformHook(ZZlibTransformHook hook, uint8_t startState);
 
-class ZZlibStream : public ZStream {
+class ZZlibStream : public ZCompressionStream {
 public:
     ZZlibStream();
     // Runs Open.
     ZZlibStream(ZStream* inner, bool compress, int32_t quality = 100);
-    ZZlibStream(const ZZlibStream&) = delete;
-    ZZlibStream& operator=(const ZZlibStream&) = delete;
     // Never throws. An unfinished compressing stream is discarded (the inner
     // stream gets no trailer); an owned inner stream is deleted.
     ~ZZlibStream() override;
@@ -35,35 +35,27 @@ public:
     // Writes the rest of the compressed data and ends the compressor.
     virtual void Finish();
 
-    // When set, the destructor deletes the inner stream. Off by default.
-    void SetOwnsInner(bool owns) { ownsInner = owns; }
     // Passes every buffer of compressed bytes through the transform hook.
     void SetTransform(bool on) { transform = on ? 1 : 0; }
 
-    ZStream* GetSubstream() override { return inner; }
     void Write(const void* bytes, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
     // Seek(0, 0) of a decompressing stream rewinds it; anything else is the
     // forward seek by reading.
     int64_t Seek(int64_t offset, int32_t origin) override;
-    int64_t GetPosition() override { return total; }
-    // The inner stream's Flush; the compressor is not flushed.
-    void Flush() override;
-    bool IsEnd() override { return atEnd != 0; }
 
 private:
     void EndState();
     void Transform(uint8_t* bytes, int64_t count);
     void WriteOut(int64_t count);
 
-    uint8_t compressing = 0;
-    ZStream* inner = nullptr; // the caller's unless ownsInner
     std::unique_ptr<z_stream_s> state;
-    int64_t total = 0;
-    uint8_t atEnd = 0;
     uint8_t transformState = 0;
     uint8_t transform = 0;
-    bool ownsInner = false;
-    uint8_t input[4096];
-    uint8_t output[4096];
+    // Compressed bytes on their way from or to the inner stream, allocated
+    // once with the object. 64 KiB pieces keep the library's per-call costs
+    // (its window copy on every return) small next to the work.
+    static constexpr int64_t kBufferSize = 65536;
+    std::unique_ptr<uint8_t[]> input;
+    std::unique_ptr<uint8_t[]> output;
 };

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised in build/bench and runs each of them. Every
-# comparison ends with a line "RATIO <name> <ours/peer> (target <t>)".
+# Builds the benchmarks optimised (no sanitizers) and runs each, or those
+# named as arguments (bench/<name>.cpp without .cpp). Every comparison with a
+# peer ends with a line "RATIO <name> <ours/peer> (target <t>)".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-
-BUILD=${BUILD_DIR:-build/bench}
+BUILD=${BENCH_BUILD_DIR:-build/bench}
 JOBS=${JOBS:-4}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARAY_BENCH=ON -DTESSARAY_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARAY_BENCH=ON -DTESSARAY_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
-status=0
-for bench in "$BUILD"/bench/*_bench; do
-  [ -x "$bench" ] || continue
-  echo "== $(basename "$bench")"
-  "$bench" "$@" || status=1
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for src in bench/*_bench.cpp; do names+=("$(basename "$src" .cpp)"); done
+fi
+for name in "${names[@]}"; do
+  echo "== $name"
+  "$BUILD/bench/$name"
 done
-exit $status

@@ -39,6 +39,21 @@ void UnmapFile(void* view, int64_t size) {
     if (view && size > 0) munmap(view, (size_t)size);
 }
 
+void ReleaseFilePages(void* view, int64_t offset, int64_t length) {
+    int64_t page = GetPageSize();
+    int64_t from = (offset + page - 1) / page * page;
+    int64_t to = (offset + length) / page * page;
+    if (to > from) madvise((uint8_t*)view + from, (size_t)(to - from), MADV_DONTNEED);
+}
+
+int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t offset) {
+    ssize_t n;
+    do {
+        n = pread(fd, buffer, (size_t)count, (off_t)offset);
+    } while (n < 0 && errno == EINTR);
+    return (int64_t)n;
+}
+
 void CloseFileHandle(int fd) {
     if (fd >= 0) close(fd);
 }

@@ -20,7 +20,12 @@ bool GetMappableFileSize(int fd, int64_t* size);
 // file cannot be mapped: EINVAL).
 void* MapFileReadOnly(int fd, int64_t size);
 void UnmapFile(void* view, int64_t size);
+// Drops the whole pages inside [view + offset, view + offset + length) from
+// the process; the file's bytes stay and are read again when touched.
+void ReleaseFilePages(void* view, int64_t offset, int64_t length);
 void CloseFileHandle(int fd);
+// pread: bytes read, 0 at the end, -1 on failure.
+int64_t ReadFileAt(int fd, void* buffer, int64_t count, int64_t offset);
 
 // --- Address space ---
 

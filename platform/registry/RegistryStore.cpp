@@ -25,12 +25,6 @@ ZXMLItem* FindNamed(const ZXMLItem& parent, const char* kind, const ZString& nam
     return nullptr;
 }
 
-ZString NumberText(int64_t v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", (long long)v);
-    return ZString::FromNarrow(buf);
-}
-
 } // namespace
 
 RegistryStore::RegistryStore(const ZString& file) : path(file) {
@@ -69,8 +63,8 @@ ZString RegistryStore::ReadValue(const ZString& key, const ZString& valueName) {
     if (!v) throw ZException(ZString("Cannot get registry value ") + valueName + ".");
     ZString type = v->GetAttributeText(kType, ZString("text"));
     ZString text = v->GetAttributeText(kData);
-    if (SameName(type, ZString("int32"))) return NumberText((int32_t)text.ToInt64());
-    if (SameName(type, ZString("int64"))) return NumberText(text.ToInt64());
+    if (SameName(type, ZString("int32"))) return ZString::FromSignedInteger((int32_t)text.ToInt64());
+    if (SameName(type, ZString("int64"))) return ZString::FromSignedInteger(text.ToInt64());
     return text;
 }
 
@@ -98,11 +92,11 @@ void RegistryStore::SetText(const ZString& key, const ZString& valueName, const 
 }
 
 void RegistryStore::SetInt32(const ZString& key, const ZString& valueName, int32_t number) {
-    SetValue(key, valueName, "int32", NumberText(number));
+    SetValue(key, valueName, "int32", ZString::FromSignedInteger(number));
 }
 
 void RegistryStore::SetInt64(const ZString& key, const ZString& valueName, int64_t number) {
-    SetValue(key, valueName, "int64", NumberText(number));
+    SetValue(key, valueName, "int64", ZString::FromSignedInteger(number));
 }
 
 void RegistryStore::DeleteValue(const ZString& key, const ZString& valueName) {

@@ -11,6 +11,7 @@
 #include "base/ZDateTime.h"
 #include "base/ZException.h"
 #include "io/ZFile.h"
+#include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::ReadFileBytes;
@@ -18,20 +19,12 @@ using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
+using testsupport::CatchZException;
+
 namespace {
 
 ZString Z(const std::string& s) {
     return ZString::FromUTF8(s);
-}
-
-template <class F> ZException Catch(F&& f) {
-    try {
-        f();
-    } catch (const ZException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return ZException(ZString("none"), -99);
 }
 
 bool Exists(const std::string& p) {
@@ -85,7 +78,7 @@ TEST_F(FileOps, DeleteRemovesReadOnlyFilesAndReportsFailures) {
     ::chmod(f.c_str(), 0444);
     ZFile::Delete(Z(f));
     EXPECT_FALSE(Exists(f));
-    ZException e = Catch([&] { ZFile::Delete(P("missing")); });
+    ZException e = CatchZException([&] { ZFile::Delete(P("missing")); });
     EXPECT_EQ(e.GetMessage().ToStdString(),
               "Could not delete file \"" + tmp.Sub("missing") + "\". No such file or directory");
     EXPECT_EQ(e.GetCode(), 0);
@@ -96,7 +89,7 @@ TEST_F(FileOps, CreateFolderAndCreatePath) {
     ZFile::CreateFolder(P("one"));
     ZFile::CreateFolder(P("one"));
     EXPECT_TRUE(fs::is_directory(tmp.Sub("one")));
-    EXPECT_EQ(Catch([&] { ZFile::CreateFolder(P("no/such")); }).GetMessage().ToStdString(),
+    EXPECT_EQ(CatchZException([&] { ZFile::CreateFolder(P("no/such")); }).GetMessage().ToStdString(),
               "Could not create path \"" + tmp.Sub("no/such") + "\". No such file or directory");
 
     CreatePath(P("a/b/c"));
@@ -104,7 +97,7 @@ TEST_F(FileOps, CreateFolderAndCreatePath) {
     CreatePath(P("a/b/c"));
     tmp.WriteFile("file", "x");
     // The parent that cannot be made is the one named.
-    EXPECT_EQ(Catch([&] { CreatePath(P("file/x/y")); }).GetMessage().ToStdString(),
+    EXPECT_EQ(CatchZException([&] { CreatePath(P("file/x/y")); }).GetMessage().ToStdString(),
               "Could not create path \"" + tmp.Sub("file") + "\". File exists");
 }
 
@@ -123,7 +116,7 @@ TEST_F(FileOps, RenameComparesNamesExactly) {
 TEST_F(FileOps, RenameNeverReplacesATarget) {
     tmp.WriteFile("a", "a");
     tmp.WriteFile("b", "b");
-    ZException e = Catch([&] { ZFile::Rename(P("a"), P("b")); });
+    ZException e = CatchZException([&] { ZFile::Rename(P("a"), P("b")); });
     EXPECT_EQ(e.GetMessage().ToStdString(),
               "Could not rename file \"" + tmp.Sub("a") + "\" to \"" + tmp.Sub("b") + "\". File exists");
     EXPECT_EQ(ReadFileBytes(tmp.Sub("a")), "a");
@@ -132,7 +125,7 @@ TEST_F(FileOps, RenameNeverReplacesATarget) {
 
 TEST_F(FileOps, RemoveFolderOnlyTakesEmptyFolders) {
     tmp.WriteFile("full/x", "x");
-    ZException e = Catch([&] { ZFile::RemoveFolder(P("full")); });
+    ZException e = CatchZException([&] { ZFile::RemoveFolder(P("full")); });
     EXPECT_EQ(e.GetMessage().ToStdString(),
               "Could not remove directory \"" + tmp.Sub("full") + "\". Directory not empty");
     tmp.MakeFolder("empty");
@@ -276,12 +269,14 @@ TEST_F(FileOps, AbsentTimesStayAsTheyWere) {
 
 TEST_F(FileOps, FileTimesOfAMissingFileThrow) {
     ZDateTime t = Utc(2020, 1, 1, 0, 0, 0);
-    EXPECT_EQ(
-        Catch([&] { ZFile::GetFileTimes(P("missing"), &t, nullptr, nullptr); }).GetMessage().ToStdString(),
-        "Cannot retrieve file time of  \"" + tmp.Sub("missing") + "\". No such file or directory");
-    EXPECT_EQ(
-        Catch([&] { ZFile::SetFileTimes(P("missing"), nullptr, &t, nullptr); }).GetMessage().ToStdString(),
-        "Cannot change file time for \"" + tmp.Sub("missing") + "\". No such file or directory");
+    EXPECT_EQ(CatchZException([&] { ZFile::GetFileTimes(P("missing"), &t, nullptr, nullptr); })
+                  .GetMessage()
+                  .ToStdString(),
+              "Cannot retrieve file time of  \"" + tmp.Sub("missing") + "\". No such file or directory");
+    EXPECT_EQ(CatchZException([&] { ZFile::SetFileTimes(P("missing"), nullptr, &t, nullptr); })
+                  .GetMessage()
+                  .ToStdString(),
+              "Cannot change file time for \"" + tmp.Sub("missing") + "\". No such file or directory");
 }
 
 TEST_F(FileOps, SeparatorsStayAsTheyAre) {
@@ -335,8 +330,8 @@ TEST_F(Programs, ExecuteOpensDocumentsWithTheDefaultHandler) {
 }
 
 TEST_F(Programs, ExecuteOfAMissingProgramFails) {
-    ZException e =
-        Catch([&] { ZFile::Execute(ZString("tz-no-such-program"), nullptr, ZString(), true, false); });
+    ZException e = CatchZException(
+        [&] { ZFile::Execute(ZString("tz-no-such-program"), nullptr, ZString(), true, false); });
     EXPECT_EQ(e.GetMessage(), "Could not execute file \"tz-no-such-program\". No such file or directory");
     EXPECT_FALSE(Exists(tmp.Sub("seen")));
 }
@@ -417,7 +412,7 @@ TEST_F(SystemPaths, SoftwareInstallationIsFoundByRegistryOrProgramFiles) {
     tmp.WriteFile("home/.local/opt/Corvimont/Fernwick/setup.state", "");
     EXPECT_EQ(ZFile::GetSoftwareInstallationPath(ZString("Quillmod")), Z(programs + "/Quillmod"));
     EXPECT_EQ(ZFile::GetSoftwareInstallationPath(ZString("Corvimont Fernwick")), Z(programs + "/Fernwick"));
-    ZException e = Catch([&] { ZFile::GetSoftwareInstallationPath(ZString("Brassle")); });
+    ZException e = CatchZException([&] { ZFile::GetSoftwareInstallationPath(ZString("Brassle")); });
     EXPECT_EQ(e.GetMessage(), "Software installation has not been found. Please use the newest installer.");
 
     OneEntryRegistry registry;
@@ -433,7 +428,9 @@ TEST_F(SystemPaths, ProductNamesThatAreNoPlainNameAreRefused) {
     tmp.WriteFile("home/.local/opt/setup.state", "");
     tmp.WriteFile("home/.local/opt/Corvimont/a/setup.state", "");
     for (const char* key : {"..", "../", "a/..", "", "a/../..", "/a"})
-        EXPECT_EQ(Catch([&] { ZFile::GetSoftwareInstallationPath(ZString::FromNarrow(key)); }).GetMessage(),
+        EXPECT_EQ(CatchZException([&] {
+                      ZFile::GetSoftwareInstallationPath(ZString::FromNarrow(key));
+                  }).GetMessage(),
                   "The product name \"" + ZString::FromNarrow(key) + "\" is not a plain folder name.")
             << key;
 }

@@ -11,6 +11,7 @@
 #include "base/ZException.h"
 #include "io/ZHTTPStream.h"
 #include "platform/net/Sockets.h"
+#include "tests/support/CatchException.h"
 #include "tests/support/TestHttpServer.h"
 
 using testsupport::HttpFault;
@@ -18,20 +19,12 @@ using testsupport::HttpReply;
 using testsupport::HttpRequestLog;
 using testsupport::TestHttpServer;
 
+using testsupport::CatchZException;
+
 namespace {
 
 ZString Z(const std::string& s) {
     return ZString::FromUTF8(s);
-}
-
-template <class F> ZException Catch(F&& f) {
-    try {
-        f();
-    } catch (const ZException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return ZException(ZString("none"), -99);
 }
 
 // The body, read until the server closes.
@@ -221,7 +214,7 @@ TEST_F(HttpStream, ReplyHeadersAndContentLengthInAnyCase) {
     EXPECT_EQ(s.GetSize(), 3);
     EXPECT_EQ(s.GetReplyHeader("location"), "/l");
     EXPECT_EQ(s.GetReplyHeader("x-b"), "b");
-    ZException e = Catch([&] { s.GetReplyHeader("X-None"); });
+    ZException e = CatchZException([&] { s.GetReplyHeader("X-None"); });
     EXPECT_EQ(e.GetMessage(), "Requested HTTP header not found.");
     EXPECT_EQ(e.GetCode(), kZErrHttpReply);
     EXPECT_EQ(ReadBody(s), "abc");
@@ -248,7 +241,7 @@ TEST_F(HttpStream, MalformedRepliesThrowTheirMessages) {
     for (const auto& c : cases) {
         ZHTTPStream s;
         s.Open(Z(server.Url(c.path)));
-        ZException e = Catch([&] { s.SendRequest(5); });
+        ZException e = CatchZException([&] { s.SendRequest(5); });
         EXPECT_EQ(e.GetMessage(), ZString::FromNarrow(c.message)) << c.path;
         EXPECT_EQ(e.GetCode(), kZErrHttpReply) << c.path;
     }
@@ -331,7 +324,7 @@ TEST_F(HttpStream, RedirectWithoutLocationThrows) {
     server.AddStatus("/r", 302, "Found");
     ZHTTPStream s;
     s.Open(Z(server.Url("/r")));
-    EXPECT_EQ(Catch([&] { s.SendRequest(1); }).GetMessage(), "Requested HTTP header not found.");
+    EXPECT_EQ(CatchZException([&] { s.SendRequest(1); }).GetMessage(), "Requested HTTP header not found.");
 }
 
 TEST_F(HttpStream, PostSendsTheFormBody) {
@@ -371,7 +364,7 @@ TEST_F(HttpStream, StalledServerFailsWithANetworkError) {
     ZHTTPStream s;
     s.Open(Z(server.Url("/stall")));
     platform::SetSocketTimeoutMs(old);
-    ZException e = Catch([&] { s.SendRequest(5); });
+    ZException e = CatchZException([&] { s.SendRequest(5); });
     EXPECT_EQ(e.GetCode(), kZErrNetwork);
 }
 

@@ -57,6 +57,21 @@ TEST_F(MappedFile, SeekClampsToTheFileAndRejectsUnknownOrigins) {
     ExpectZException([&] { file.Seek(0, 3); }, "Invalid seek origin.", 2);
 }
 
+TEST_F(MappedFile, ReadAtReadsTheFileWithoutMovingThePosition) {
+    ZMappedFile file;
+    char buffer[8] = {};
+    EXPECT_EQ(file.ReadAt(0, buffer, 4), 0); // closed
+    file.Open(Z(Write("data.bin", "0123456789")));
+    file.Seek(2, kZSeekStart);
+    EXPECT_EQ(file.ReadAt(6, buffer, 8), 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file.ReadAt(10, buffer, 1), 0);
+    EXPECT_EQ(file.ReadAt(-1, buffer, 1), 0);
+    EXPECT_EQ(file.GetPosition(), 2);
+    file.ReleasePages(0, 10); // the bytes are read again from the file
+    EXPECT_EQ(Drain(file), "23456789");
+}
+
 TEST_F(MappedFile, WritingIsNotSupported) {
     ZMappedFile file;
     file.Open(Z(Write("data.bin", "abc")));

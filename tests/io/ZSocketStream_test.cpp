@@ -9,22 +9,15 @@
 #include "base/ZException.h"
 #include "io/ZSocketStream.h"
 #include "platform/net/Sockets.h"
+#include "tests/support/CatchException.h"
 #include "tests/support/TestHttpServer.h"
 
 using testsupport::HttpFault;
 using testsupport::TestHttpServer;
 
-namespace {
+using testsupport::CatchZException;
 
-template <class F> ZException Catch(F&& f) {
-    try {
-        f();
-    } catch (const ZException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return ZException(ZString("none"), -99);
-}
+namespace {
 
 // A client connected to the test server that has sent the request line for `path`.
 void ConnectAndAsk(ZTCPClientStream& s, const TestHttpServer& server, const std::string& path) {
@@ -59,7 +52,7 @@ TEST(HostAddress, NamesAreResolved) {
 
 TEST(HostAddress, UnknownNameThrowsWithTheName) {
     ZHostAddress h;
-    ZException e = Catch([&] { ResolveHostAddress(h, ZString("no-such-host.invalid")); });
+    ZException e = CatchZException([&] { ResolveHostAddress(h, ZString("no-such-host.invalid")); });
     EXPECT_EQ(e.GetMessage(), "Could not resolve network name \"no-such-host.invalid\".");
     EXPECT_EQ(e.GetCode(), kZErrNetwork);
     EXPECT_EQ(h.resolved, 0);
@@ -91,7 +84,7 @@ TEST(SocketStream, ConnectToClosedPortNamesHostPortAndCode) {
     ZTCPClientStream s;
     s.CreateTCPSocket();
     ResolveHostAddress(s.server, ZString("127.0.0.1"));
-    ZException e = Catch([&] { s.Connect(port); });
+    ZException e = CatchZException([&] { s.Connect(port); });
     EXPECT_EQ(e.GetMessage().ToStdString(), "Could not connect to a TCP server (host 127.0.0.1, port " +
                                                 std::to_string(port) + ", code -1).");
     EXPECT_EQ(e.GetCode(), kZErrNetwork);
@@ -112,19 +105,19 @@ TEST(SocketStream, ReadReturnsWhatCameThenMinusOne) {
 TEST(SocketStream, WithoutSocketReadAndWriteThrow) {
     ZSocketStream s;
     char b = 0;
-    ZException w = Catch([&] { s.Write(&b, 1); });
+    ZException w = CatchZException([&] { s.Write(&b, 1); });
     EXPECT_EQ(w.GetMessage(), "Could not write to socket stream.");
     EXPECT_EQ(w.GetCode(), kZErrNetwork);
-    ZException r = Catch([&] { s.Read(&b, 1); });
+    ZException r = CatchZException([&] { s.Read(&b, 1); });
     EXPECT_EQ(r.GetMessage(), "The network socket stream has not been initialized.");
     EXPECT_EQ(r.GetCode(), kZErrNetwork);
 }
 
 TEST(SocketStream, SizeAndPositionAreNotImplemented) {
     ZSocketStream s;
-    EXPECT_EQ(Catch([&] { s.GetSize(); }).GetMessage(),
+    EXPECT_EQ(CatchZException([&] { s.GetSize(); }).GetMessage(),
               "Service \"stream size detection\" is not implemented.");
-    EXPECT_EQ(Catch([&] { s.GetPosition(); }).GetCode(), kZErrNotImplemented);
+    EXPECT_EQ(CatchZException([&] { s.GetPosition(); }).GetCode(), kZErrNotImplemented);
     EXPECT_TRUE(s.IsOpen());
 }
 
@@ -147,7 +140,7 @@ TEST(SocketStream, WritingToAClosedPeerThrowsInsteadOfRaisingSigpipe) {
     char b;
     EXPECT_EQ(s.Read(&b, 1), -1);
     std::string block(65536, 'y');
-    ZException e = Catch([&] {
+    ZException e = CatchZException([&] {
         for (int i = 0; i < 1000; ++i)
             s.Write(block.data(), (int64_t)block.size());
     });
@@ -168,7 +161,7 @@ TEST(SocketStream, StalledServerEndsInATimeOut) {
     ConnectAndAsk(s, server, "/slow");
     platform::SetSocketTimeoutMs(old);
     char b;
-    ZException e = Catch([&] { s.Read(&b, 1); });
+    ZException e = CatchZException([&] { s.Read(&b, 1); });
     EXPECT_EQ(e.GetMessage(), "The network connection timed out.");
     EXPECT_EQ(e.GetCode(), kZErrNetwork);
 }

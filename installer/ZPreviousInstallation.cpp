@@ -1,0 +1,159 @@
+// Removal of installations older than version 17: their own uninstallers
+// after a question, or, silently, their folders and the old shared data.
+
+#include "base/ZException.h"
+#include "base/ZPath.h"
+#include "installer/ZInstallEngine.h"
+#include "io/ZFile.h"
+#include "io/ZXMLItem.h"
+
+namespace {
+
+bool EqualsNoCase(const ZString& a, const char* b) {
+    return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
+}
+
+bool EndsWithNoCase(const ZString& text, const char* suffix) {
+    ZString s = ZString::FromNarrow(suffix);
+    int32_t start = text.Length() - s.Length();
+    return start >= 0 && text.CompareNoCase(start, s, 0, s.Length()) == 0;
+}
+
+// "/a/b" is an ancestor of (or equal to) "/a/b/c" and of "/a/b".
+bool IsSameOrAncestor(const ZString& folder, const ZString& path) {
+    if (folder.Compare(path) == 0) return true;
+    if (folder.Compare(ZString("/")) == 0) return true;
+    ZString prefix = folder + ZString("/");
+    return path.Length() > prefix.Length() && path.Compare(0, prefix, 0, prefix.Length()) == 0;
+}
+
+void DeleteIgnoringFailure(const ZString& path) {
+    try {
+        ZFile::DeleteFolder(path);
+    } catch (const ZException&) {
+    }
+}
+
+} // namespace
+
+bool ZInstallEngine::IsRemovableFolder(const ZString& folder) {
+    std::string text = folder.ToStdString();
+    if (text.size() < 2 || text[0] != '/' || text.back() == '/') return false;
+    // Normalised: no empty, "." or ".." component.
+    size_t pos = 1;
+    while (pos <= text.size()) {
+        size_t next = text.find('/', pos);
+        if (next == std::string::npos) next = text.size();
+        std::string part = text.substr(pos, next - pos);
+        if (part.empty() || part == "." || part == "..") return false;
+        pos = next + 1;
+    }
+    ZString protectedFolders[] = {GetSystemPath(2), GetSystemPath(0), GetSystemPath(1)};
+    for (const ZString& kept : protectedFolders) {
+        if (kept.IsEmpty()) continue;
+        if (IsSameOrAncestor(folder, kept)) return false;
+    }
+    return true;
+}
+
+bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
+    ZStringArray names;
+    ZStringArray setups;
+    if (installerDefinition) {
+        for (ZXMLItem* item = installerDefinition->GetFirstSubItem(); item; item = item->GetNext()) {
+            if (!EqualsNoCase(item->GetName(), "uninstall")) continue;
+            ZString product = item->GetValue().ToString();
+            try {
+                ZString folder = ZFile::GetSoftwareInstallationPath(product);
+                names.Add(product);
+                setups.Add(CombinePath(folder, ZString("setup.exe")));
+            } catch (const ZException&) {
+            }
+        }
+    }
+    if (names.Count() == 0) {
+        Log(ZString("\nNo previous version <v17 of installation found.\n"));
+        return false;
+    }
+
+    Log(ZString("\nPrevious <v17 installation have been found, uninstalling ...\n"));
+    repair = true;
+    try {
+        ZString userRoot = GetSystemPath(1);
+        for (const char* cache : {"SystemFonts11.cache", "SystemFonts11all.cache"}) {
+            ZString path = CombinePath(userRoot, ZString::FromNarrow(cache));
+            if (ZFile::IsFile(path)) ZFile::Delete(path);
+        }
+    } catch (const ZException&) {
+    }
+
+    if (!switches.silent) {
+        ZString question =
+            ZString("Tessaray needs to uninstall the following software from your computer.\n\n") +
+            names.Join(ZString("\n")) + ZString("\n\nDo you want to proceed?");
+        if (!Ui().AskQuestion(question)) return true;
+        ZStringArray arguments;
+        arguments.Add(ZString("/uninstall"));
+        for (int32_t i = 0; i < setups.Count(); i++) {
+            try {
+                ZFile::Execute(setups.At(i), &arguments, GetFileDirectory(setups.At(i)), true, false);
+            } catch (const ZException&) {
+            }
+        }
+        return false;
+    }
+
+    RemoveOldSharedData();
+    for (int32_t i = 0; i < setups.Count(); i++) {
+        ZString folder = setups.At(i);
+        folder.Replace(ZString("/setup.exe"), ZString(""), true);
+        if (!ContainsNoCase(folder, ZString("Audio Plugins"))) continue;
+        // The folder comes from the key store: never delete something the
+        // user keeps, or a root of this system's data, whatever it names.
+        if (!IsRemovableFolder(folder)) {
+            Log(ZString("Refusing to delete folder ") + folder);
+            continue;
+        }
+        try {
+            Log(ZString("Trying to delete folder ") + folder + ZString(" ... "));
+            ZFile::DeleteFolder(folder);
+            Log(folder + ZString(" folder deleted successfully."));
+        } catch (const ZException&) {
+        }
+    }
+    Log(ZString(""));
+    return false;
+}
+
+void ZInstallEngine::RemoveOldSharedData() {
+    ZString root = GetSystemPath(0);
+    ZStringArray files;
+    ZStringArray folders;
+    ZFile::GetFileList(false, true, root, root, false, files);
+    ZFile::GetFileList(true, false, root, root, false, folders);
+    for (int32_t i = 0; i < files.Count(); i++) {
+        ZString extension = GetFileExtension(files.At(i));
+        if (EqualsNoCase(extension, "presets") || EqualsNoCase(extension, "devices") ||
+            EqualsNoCase(extension, "CVTemplate"))
+            DeleteIgnoringFailure(CombinePath(root, files.At(i)));
+    }
+    static const char* const kOldFolders[] = {
+        "DATA", "FONTS", "SYSTEM", "Corvimont Quillmod", "FernwickInstruments", "tmp", "Menu"};
+    for (int32_t i = 0; i < folders.Count(); i++) {
+        const ZString& name = folders.At(i);
+        ZString path = CombinePath(root, name);
+        bool old = EndsWithNoCase(name, "Devices");
+        for (const char* oldName : kOldFolders)
+            old = old || EqualsNoCase(name, oldName);
+        if (old) {
+            DeleteIgnoringFailure(path);
+            continue;
+        }
+        if (!EqualsNoCase(name, "LIB")) continue;
+        ZStringArray entries;
+        ZFile::GetFileList(true, true, path, path, false, entries);
+        for (int32_t j = 0; j < entries.Count(); j++)
+            if (!EqualsNoCase(entries.At(j), "Tessaray.exe"))
+                DeleteIgnoringFailure(CombinePath(path, entries.At(j)));
+    }
+}

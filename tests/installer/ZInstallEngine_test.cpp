@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/ZException.h"
+#include "io/ZXMLItem.h"
+#include "tests/installer/EngineTestKit.h"
+
+using enginetest::TestEngine;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Runs steps until a step records no new hook call (at most a bound).
+void RunUntilIdle(TestEngine& engine) {
+    for (int i = 0; i < 50; i++) {
+        size_t before = engine.Calls().size();
+        engine.ProcessWorkQueue();
+        if (engine.Calls().size() == before) return;
+    }
+    FAIL() << "the queue did not run dry";
+}
+
+// A bounded poll for work done by the worker thread.
+template <class F> bool WaitFor(F&& condition) {
+    for (int i = 0; i < 2000; i++) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class ThrowingEngine : public TestEngine {
+public:
+    void InstallAddon(const ZString& path) override {
+        if (path.FindNoCase(ZString("bad")) >= 0) throw ZException(ZString("The addon file is damaged."));
+        TestEngine::InstallAddon(path);
+    }
+};
+
+class FailingDownloadEngine : public TestEngine {
+public:
+    bool DownloadQueueItem(ZEngineItem& item) override {
+        sleepInterval.store(kBusySleep);
+        Record(ZString("download:") + item.name);
+        return succeed;
+    }
+    bool succeed = false;
+};
+
+} // namespace
+
+TEST(WorkStep, TakesEachKindOfWorkInItsFixedOrder) {
+    TestEngine engine;
+    engine.AddPackage("Idle");
+    engine.AddPackage("Fresh").queued = 1;
+    engine.AddPackage("Old").uninstallQueued = 1;
+    engine.AddAddon("Pack").queued = 1;
+    engine.pendingAddonFiles.Add(ZString("/tmp/a1.zip"));
+    engine.pendingAddonFiles.Add(ZString("/tmp/a2.zip"));
+    engine.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+    engine.addonDescriptorFiles.Add(ZString("a.xml"));
+    engine.addonUninstallRequested = 1;
+    engine.offlineState = 2;
+
+    RunUntilIdle(engine);
+
+    EXPECT_EQ(engine.Calls(),
+              (Strings{"addon:/tmp/a1.zip", "addon:/tmp/a2.zip", "uninstall-addons:1", "download:Fresh",
+                       "uninstall:Old", "offline-folder", "save:Settings.xml", "download:Pack"}));
+    EXPECT_EQ(engine.addonUninstallRequested.load(), 0);
+    EXPECT_EQ(engine.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.offlineDoneFlag.load(), 1);
+    EXPECT_EQ(engine.offlineState.load(), 0);
+    EXPECT_EQ(engine.ui.progressBar.load(), 0);
+    EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kIdleSleep);
+}
+
+TEST(WorkStep, PackagesFollowCatalogueOrderWhateverTheirKind) {
+    struct Case {
+        bool firstUninstalls;
+        Strings expected;
+    } cases[] = {{true, {"uninstall:A", "download:B"}}, {false, {"download:A", "uninstall:B"}}};
+    for (const Case& c : cases) {
+        TestEngine engine;
+        ZEngineItem& a = engine.AddPackage("A");
+        ZEngineItem& b = engine.AddPackage("B");
+        (c.firstUninstalls ? a.uninstallQueued : a.queued) = 1;
+        (c.firstUninstalls ? b.queued : b.uninstallQueued) = 1;
+        engine.ProcessWorkQueue();
+        engine.ProcessWorkQueue();
+        EXPECT_EQ(engine.Calls(), c.expected);
+    }
+}
+
+TEST(WorkStep, IdleStepDisablesTheProgressBarAndSlowsDown) {
+    TestEngine engine;
+    engine.AddPackage("A");
+    engine.sleepInterval = 1;
+    engine.ProcessWorkQueue();
+    EXPECT_TRUE(engine.Calls().empty());
+    EXPECT_EQ(engine.ui.progressBar.load(), 0);
+    EXPECT_EQ(engine.sleepInterval.load(), 500u);
+    EXPECT_TRUE(engine.ui.Boxes().empty());
+}
+
+TEST(WorkStep, AddonRemovalWaitsForItsListAndPackagesWaitForARunningInstall) {
+    TestEngine engine;
+    engine.AddPackage("A").queued = 1;
+    engine.AddAddon("Pack").queued = 1;
+    engine.addonUninstallRequested = 1;
+    engine.installRunning = 1;
+    engine.ProcessWorkQueue();
+    // The removal flag stays for a list that comes later; the package is not
+    // due while an install runs, so the addon goes first.
+    EXPECT_EQ(engine.addonUninstallRequested.load(), 1);
+    EXPECT_EQ(engine.Calls(), (Strings{"download:Pack"}));
+}
+
+TEST(WorkStep, OfflinePreparationEndsOnlyWhenNoPackageIsDue) {
+    TestEngine engine;
+    engine.AddPackage("A").queued = 1;
+    engine.offlineState = 2;
+    engine.ProcessWorkQueue();
+    EXPECT_EQ(engine.Calls(), (Strings{"download:A"}));
+    EXPECT_EQ(engine.offlineState.load(), 2);
+    engine.ProcessWorkQueue();
+    EXPECT_EQ(engine.Calls(), (Strings{"download:A", "offline-folder", "save:Settings.xml"}));
+    EXPECT_EQ(engine.offlineState.load(), 0);
+}
+
+TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresTheAddons) {
+    class RefusingEngine : public TestEngine {
+    public:
+        bool PrepareOfflineFolder() override { return false; }
+    };
+    for (bool cancel : {true, false}) {
+        RefusingEngine engine;
+        ZEngineItem& addon = engine.AddAddon("Pack");
+        addon.savedQueue = 1;
+        addon.downloading = 1; // keeps it from being downloaded in the same step
+        engine.offlineState = cancel ? 1 : 2;
+        engine.offlineCancelFlag = cancel ? 1 : 0;
+        engine.ReportStatus(ZString("busy"), true, 0.5);
+        engine.ProcessWorkQueue();
+        EXPECT_EQ(engine.GetStatusText(), ZString("Download of offline installation data was cancelled."));
+        EXPECT_EQ(engine.GetProgress(), 0.0);
+        EXPECT_EQ(engine.offlineDoneFlag.load(), 0);
+        EXPECT_EQ(engine.offlineState.load(), 0);
+        EXPECT_EQ(engine.offlineCancelFlag.load(), 0);
+        EXPECT_EQ(addon.queued.load(), 1);
+        EXPECT_EQ(addon.installAfterDownload.load(), 1);
+        EXPECT_EQ(addon.savedQueue.load(), 0);
+        EXPECT_EQ(engine.ui.Boxes(), (Strings{"offline-caption", "enable-controls"}));
+    }
+}
+
+TEST(WorkStep, FailedAddonInstallIsReportedAndTheWorkGoesOn) {
+    for (bool silent : {false, true}) {
+        ThrowingEngine engine;
+        engine.switches.silent = silent;
+        engine.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
+        engine.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
+        engine.ProcessWorkQueue();
+        EXPECT_EQ(engine.GetStatusText(), ZString("The addon file is damaged."));
+        EXPECT_EQ(engine.ui.Boxes(), silent ? Strings{} : Strings{"error:The addon file is damaged."});
+        EXPECT_TRUE(engine.Logged("Addon install failed: The addon file is damaged."));
+        engine.ProcessWorkQueue();
+        EXPECT_EQ(engine.Calls(), (Strings{"addon:/tmp/good.zip"}));
+    }
+}
+
+TEST(WorkStep, WorkerThreadSurvivesAFailedAddonInstall) {
+    ThrowingEngine engine;
+    engine.sleepInterval = 1;
+    engine.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
+    engine.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
+    engine.StartWorker();
+    EXPECT_TRUE(engine.Logged("Download thread started."));
+    EXPECT_TRUE(WaitFor([&] { return engine.Calls() == Strings{"addon:/tmp/good.zip"}; }));
+    engine.StopWorker();
+    EXPECT_EQ(engine.GetStatusText(), ZString("The addon file is damaged."));
+}
+
+TEST(WorkStep, AddonInstallAndRemovalRunWithoutHoldingTheRequestsLock) {
+    class ProbingEngine : public TestEngine {
+    public:
+        void InstallAddon(const ZString&) override { Probe(); }
+        void UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& files) override {
+            Probe();
+            EXPECT_EQ(descriptors.Count(), 2);
+            EXPECT_EQ(files.Count(), 2);
+        }
+        // Another thread (the GUI) must be able to take the lock meanwhile.
+        void Probe() {
+            std::thread gui([&] {
+                try {
+                    AcquireLock guard(requestsLock, false);
+                    lockFree++;
+                } catch (const ZException&) {
+                }
+            });
+            gui.join();
+        }
+        int lockFree = 0;
+    };
+    ProbingEngine engine;
+    engine.pendingAddonFiles.Add(ZString("/tmp/a.zip"));
+    for (const char* file : {"a.xml", "b.xml"}) {
+        engine.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+        engine.addonDescriptorFiles.Add(ZString::FromNarrow(file));
+    }
+    engine.addonUninstallRequested = 1;
+    engine.ProcessWorkQueue();
+    engine.ProcessWorkQueue();
+    EXPECT_EQ(engine.lockFree, 2);
+    EXPECT_EQ(engine.pendingAddonFiles.Count(), 0);
+    EXPECT_EQ(engine.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.addonUninstallRequested.load(), 0);
+}
+
+TEST(WorkStep, FailedPackageStepWaitsBeforeTheRetry) {
+    FailingDownloadEngine engine;
+    engine.AddPackage("A").queued = 1;
+    engine.ProcessWorkQueue();
+    EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kIdleSleep);
+    engine.succeed = true;
+    engine.ProcessWorkQueue();
+    EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kBusySleep);
+}
+
+TEST(Status, ReportLogsTheLineAndKeepsProgressWhenNotAsked) {
+    TestEngine engine;
+    engine.ReportStatus(ZString("first"), true, 0.25);
+    engine.ReportStatus(ZString("second"), false, 0.75);
+    EXPECT_EQ(engine.GetStatusText(), ZString("second"));
+    EXPECT_EQ(engine.GetProgress(), 0.25);
+    EXPECT_EQ(engine.Logs(), (Strings{"  info : first", "  info : second"}));
+}
+
+TEST(Status, WorkerStopsAfterARequestAndRunsIdleStepsMeanwhile) {
+    TestEngine engine;
+    engine.sleepInterval = 1;
+    engine.AddPackage("A").queued = 1;
+    engine.StartWorker();
+    ASSERT_TRUE(WaitFor([&] { return engine.Calls() == Strings{"download:A"}; }));
+    engine.StopWorker();
+    EXPECT_EQ(engine.worker, nullptr);
+}
+
+TEST(OfflinePackages, QueuesEveryPackageForDownloadOnly) {
+    TestEngine engine;
+    ZEngineItem& a = engine.AddPackage("A");
+    a.installAfterDownload = 1;
+    engine.AddPackage("B");
+    engine.QueueOfflinePackages();
+    for (ZEngineItem* p : {&a, engine.packageItems.At(1)}) {
+        EXPECT_EQ(p->queued.load(), 1);
+        EXPECT_EQ(p->installAfterDownload.load(), 0);
+    }
+    EXPECT_EQ(engine.offlineState.load(), 2);
+    EXPECT_EQ(engine.ui.Boxes(), (Strings{"disable-controls"}));
+    EXPECT_EQ(engine.Calls(), (Strings{"save:SettingsPackage.xml"}));
+    EXPECT_EQ(engine.GetStatusText(), ZString("\nPreparing offline folder..."));
+}

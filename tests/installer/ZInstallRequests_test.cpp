@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include "base/ZPath.h"
+#include "io/ZFile.h"
+#include "io/ZXMLItem.h"
+#include "tests/installer/EngineTestKit.h"
+#include "tests/support/TempFolder.h"
+
+using enginetest::TestEngine;
+using testsupport::TempFolder;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char kNothingSelected[] = "error:No plugin or instrument is selected for install!\nYou have to select "
+                                "some i.e. by clicking its image or "
+                                "using some bundle.";
+const char kAllInstalled[] =
+    "info:Nothing to install or uninstall.\nAll selected plugins are installed correctly.";
+
+ZString Z(const char* text) {
+    return ZString::FromNarrow(text);
+}
+
+Strings Components(const ZEngineItem& item) {
+    Strings out;
+    for (int32_t i = 0; i < item.components.Count(); i++)
+        out.push_back(item.components.At(i).ToStdString());
+    return out;
+}
+
+// A package with a definition element that owns its attributes.
+struct PackageWithDefinition {
+    ZXMLItem definition{ZString("files")};
+    ZEngineItem& package;
+    PackageWithDefinition(TestEngine& engine, const char* name, const char* flags)
+        : package(engine.AddPackage(name, flags)) {
+        package.definition = &definition;
+    }
+    void Set(const char* attribute, const char* value) {
+        definition.SetAttribute(ZHashedName::FromNarrow(attribute), ZVariant(Z(value)));
+    }
+};
+
+// An engine with the effects package, a per-plug-in package and two plug-ins.
+struct Catalogue {
+    TestEngine engine;
+    ZEngineItem& effects = engine.AddPackage("RURIrirari_binx64", "global");
+    ZEngineItem& quill = engine.AddPackage("Quillmod_data", "");
+    ZEnginePlugin& quillPlugin = engine.AddPlugin("Quillmod");
+    ZEnginePlugin& brassPlugin = engine.AddPlugin("Echo");
+};
+
+} // namespace
+
+TEST(CollectPluginComponents, DecidesByPackageFlagsAndState) {
+    struct Case {
+        const char* flags;
+        const char* package;
+        const char* definitionName;
+        const char* archEnabled; // nullptr: no attribute
+        bool installed;
+        const char* plugin;
+        const char* pluginFlags;
+        bool pluginComponents; // "A;B" instead of none
+        bool all;
+        bool factory;
+        bool rovorev;
+        bool expected;
+        Strings components;
+    } cases[] = {
+        {"global", "Base", "", "0", false, "Echo", "", false, false, false, false, false, {}},
+        {"GLOBAL",
+         "RURIrirari_binx64",
+         "",
+         "1",
+         true,
+         "Echo",
+         "",
+         true,
+         false,
+         false,
+         false,
+         true,
+         {"A", "B"}},
+        {"uglobal",
+         "ruriRIRARImac_bin",
+         "",
+         nullptr,
+         false,
+         "Echo",
+         "",
+         false,
+         false,
+         false,
+         false,
+         true,
+         {"Echo"}},
+        {"global",
+         "Data",
+         "Global data pack",
+         nullptr,
+         true,
+         "Echo",
+         "",
+         false,
+         false,
+         false,
+         false,
+         false,
+         {}},
+        {"global", "Core", "The kernel", nullptr, true, "Echo", "", false, false, false, false, false, {}},
+        {"uglobal", "VC_Redist", "", nullptr, true, "Echo", "", false, false, false, false, false, {}},
+        {"global", "Own_User_Presets", "", nullptr, true, "Echo", "", false, false, false, false, false, {}},
+        {"global", "Fonts", "Fonts", nullptr, true, "Echo", "", false, false, false, false, true, {}},
+        {"global", "VC_REDIST", "", nullptr, false, "Echo", "", false, false, false, true, false, {}},
+        {"global", "VC_REDIST", "", nullptr, false, "Echo", "", false, false, false, false, true, {}},
+        {"global", "Fonts", "", nullptr, false, "Echo", "", false, false, false, true, true, {}},
+        {"gbypluginname", "Manuals", "", nullptr, true, "Echo", "", true, true, false, false, true, {}},
+        {"UByPluginName",
+         "Manuals",
+         "",
+         nullptr,
+         true,
+         "Echo",
+         "",
+         true,
+         false,
+         false,
+         false,
+         true,
+         {"A", "B"}},
+        {"fwkoptional", "Factory", "", nullptr, true, "Fernwick", "", false, false, true, false, false, {}},
+        {"fwkoptional", "Factory", "", nullptr, false, "Fernwick", "", false, false, true, true, true, {}},
+        {"fwkoptional", "Factory", "", nullptr, false, "Echo", "", false, false, true, true, false, {}},
+        {"fwkoptional", "Factory", "", nullptr, false, "Echo", "", false, false, true, false, true, {}},
+        {"fwkoptional",
+         "Factory",
+         "",
+         nullptr,
+         false,
+         "Echo",
+         "FWKOptional",
+         false,
+         false,
+         false,
+         false,
+         true,
+         {}},
+        {"drums", "Kit", "", nullptr, true, "Echo", "drums", false, false, false, false, false, {}},
+        {"drums", "Kit", "", nullptr, false, "Echo", "", false, true, false, false, true, {}},
+        {"drums", "Kit", "", nullptr, true, "Echo", "", false, true, false, false, false, {}},
+        {"", "ECHO_samples", "", nullptr, true, "echo", "synth", false, false, false, false, true, {}},
+        {"", "Quillmod_samples", "", nullptr, false, "echo", "synth", false, false, false, false, false, {}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        TestEngine engine;
+        engine.switches.rovorev = c.rovorev;
+        PackageWithDefinition p(engine, c.package, c.flags);
+        p.Set("name", c.definitionName);
+        if (c.archEnabled) p.Set("archenabled", c.archEnabled);
+        p.package.installed = c.installed ? 1 : 0;
+        ZEnginePlugin& plugin = engine.AddPlugin(c.plugin);
+        plugin.flags = Z(c.pluginFlags);
+        if (c.pluginComponents) {
+            plugin.components.Add(Z("A"));
+            plugin.components.Add(Z("B"));
+        }
+        EXPECT_EQ(engine.CollectPluginComponents(plugin, p.package, c.all, c.factory), c.expected)
+            << "row " << row;
+        EXPECT_EQ(Components(p.package), c.components) << "row " << row;
+        row++;
+    }
+}
+
+TEST(RequestInstallChange, NothingSelectedNothingInstalledShowsTheErrorAndQueuesNothing) {
+    Catalogue c;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.engine.ui.Boxes(), (Strings{kNothingSelected}));
+    EXPECT_EQ(c.engine.operationKind.load(), 0);
+    EXPECT_TRUE(c.engine.Logged("\nNo previous version <v17 of installation found.\n"));
+}
+
+TEST(RequestInstallChange, DeselectingEverythingUninstallsEverythingWithoutAQuestion) {
+    Catalogue c;
+    c.effects.installed = 1;
+    c.quillPlugin.installed = 1;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.engine.operationKind.load(), kOperationUninstall);
+    EXPECT_EQ(c.effects.uninstallQueued.load(), 1);
+    EXPECT_EQ(c.quill.uninstallQueued.load(), 0); // not installed
+    EXPECT_EQ(Components(c.effects), (Strings{"Quillmod", "Echo"}));
+    EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 1);
+    EXPECT_EQ(c.engine.queuedPackageCount, 1.0f);
+    EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
+}
+
+TEST(RequestInstallChange, SelectedAndInstalledWithoutRepairIsNothingToDo) {
+    Catalogue c;
+    c.effects.installed = 1;
+    c.quillPlugin.installed = 1;
+    c.quillPlugin.selected = 1;
+    c.brassPlugin.installed = 1;
+    c.brassPlugin.selected = 1;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.engine.ui.Boxes(), (Strings{kAllInstalled}));
+    EXPECT_TRUE(c.engine.Logged("Install/change: VST64 folder OK"));
+    EXPECT_TRUE(c.engine.Logged("Install/change: Nothing new to install / change."));
+    EXPECT_EQ(c.engine.operationKind.load(), 0);
+}
+
+TEST(RequestInstallChange, ChangedInterfaceQueuesTheEffectsPackageAlone) {
+    Catalogue c;
+    c.effects.installed = 1;
+    c.quillPlugin.installed = 1;
+    c.quillPlugin.selected = 1;
+    c.engine.lastInterfaceSwitches[1] = 0; // VST3 was off at the last queue
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.effects.queued.load(), 1);
+    EXPECT_EQ(c.effects.installAfterDownload.load(), 1);
+    EXPECT_EQ(c.quill.queued.load(), 0);
+    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
+    EXPECT_EQ(c.engine.GetStatusText(), ZString("\nBeginning installation..."));
+    EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
+}
+
+TEST(RequestInstallChange, NewPluginQueuesItsPackagesAndGivesThemProgressRanges) {
+    Catalogue c;
+    c.quillPlugin.selected = 1;
+    c.effects.size = 300.0f;
+    c.quill.size = 100.0f;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
+    EXPECT_EQ(c.effects.queued.load(), 1);
+    EXPECT_EQ(c.quill.queued.load(), 1);
+    EXPECT_EQ(Components(c.effects), (Strings{"Quillmod"}));
+    // Nothing downloaded: downloads take 0.7 of the bar, shared by size.
+    EXPECT_FLOAT_EQ(c.effects.progressEnd, 0.525f);
+    EXPECT_FLOAT_EQ(c.quill.progressStart, 0.525f);
+    EXPECT_FLOAT_EQ(c.quill.progressEnd, 0.7f);
+    EXPECT_EQ(c.engine.queuedPackageCount, 2.0f);
+    // A second request before the worker finished queues nothing more.
+    c.brassPlugin.selected = 1;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.brassPlugin.installRequested.load(), 0);
+}
+
+TEST(RequestInstallChange, UninstallWithoutEffectsPackageEndsAtOnceAndLeavesNoMarks) {
+    Catalogue c;
+    c.quillPlugin.installed = 1; // stale: no package installed
+    c.brassPlugin.selected = 1;
+    c.brassPlugin.installed = 1;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.engine.ui.Boxes(),
+              (Strings{"info:Install / change, Request uninstall for Quillmod failed.Database corrupt.",
+                       "info:Nothing to install or uninstall."}));
+    EXPECT_TRUE(c.engine.Logged("Install/change, Request uninstall for Quillmod failed. Database corrupt."));
+    EXPECT_TRUE(c.engine.Logged("Install/change, Request uninstall for Quillmod"));
+    EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 0);
+    EXPECT_EQ(c.engine.operationKind.load(), 0);
+}
+
+TEST(RequestInstallChange, VstFolderCheckFailureQueuesNothing) {
+    class NoVstFolder : public TestEngine {
+    public:
+        bool CheckVst64Folder() override { return false; }
+    } engine;
+    engine.AddPackage("RURIrirari_binx64", "global");
+    engine.AddPlugin("Echo").selected = 1;
+    engine.RequestInstallChange(false, false);
+    EXPECT_EQ(engine.packageItems.At(0)->queued.load(), 0);
+    EXPECT_EQ(engine.operationKind.load(), 0);
+}
+
+TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDigestLists) {
+    TempFolder tmp;
+    std::string top = tmp.WriteFile("Pkg.md5", "x");
+    std::string other = tmp.WriteFile("Pkg.pkgz", "x");
+    std::string nested = tmp.WriteFile("Sub/Deep.md5", "x");
+    Catalogue c;
+    c.engine.dataFolder = ZString::FromUTF8(tmp.Path().c_str());
+    c.effects.installed = 1;
+    c.effects.downloaded = 1;
+    c.quillPlugin.installed = 1;
+    c.quillPlugin.selected = 1;
+    c.engine.RequestInstallChange(true, true);
+    EXPECT_EQ(c.effects.redownload.load(), 1);
+    EXPECT_EQ(c.effects.downloaded.load(), 0);
+    EXPECT_EQ(c.effects.queued.load(), 1);
+    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
+    EXPECT_FALSE(FileExists(ZString::FromUTF8(top.c_str())));
+    EXPECT_TRUE(FileExists(ZString::FromUTF8(other.c_str())));
+    EXPECT_TRUE(FileExists(ZString::FromUTF8(nested.c_str())));
+}
+
+TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
+    Catalogue c;
+    c.engine.switches.silent = true;
+    c.engine.CompleteSilentPluginList();
+    ASSERT_EQ(c.engine.switches.silentPlugins.Count(), 2);
+    c.quillPlugin.installed = 1;
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
+    EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
+    EXPECT_TRUE(c.engine.ui.Boxes() == Strings{} || c.engine.ui.Boxes() == Strings{"disable-controls"});
+    EXPECT_TRUE(c.engine.Logged("Request install for package RURIrirari_binx64"));
+}
+
+TEST(RequestInstallChange, SilentRunNamingSomePluginsRequestsOnlyThose) {
+    Catalogue c;
+    c.engine.switches.silent = true;
+    c.engine.switches.silentPlugins.Add(Z("ECHO"));
+    c.engine.CompleteSilentPluginList();
+    c.quillPlugin.selected = 1; // a selection does not count in a silent run
+    c.engine.RequestInstallChange(false, false);
+    EXPECT_EQ(c.engine.switches.silentPlugins.Count(), 1);
+    EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
+    EXPECT_EQ(c.quillPlugin.installRequested.load(), 0);
+    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
+}
+
+TEST(RequestInstallChange, MacPackagesAreNeverQueued) {
+    TestEngine engine;
+    PackageWithDefinition mac(engine, "Echo_mac", "");
+    mac.Set("mac", "1");
+    PackageWithDefinition pc(engine, "Echo_pc", "");
+    pc.Set("mac", "0");
+    engine.AddPlugin("Echo").selected = 1;
+    engine.RequestInstallChange(false, false);
+    EXPECT_EQ(mac.package.queued.load(), 0);
+    EXPECT_EQ(pc.package.queued.load(), 1);
+}
+
+TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
+    struct Case {
+        bool answer;
+        bool pathsOk;
+        uint8_t queued;
+    } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+    for (const Case& c : cases) {
+        class PathEngine : public TestEngine {
+        public:
+            bool CheckAddonDataPaths(int32_t) override { return ok; }
+            bool ok = true;
+        } engine;
+        engine.ok = c.pathsOk;
+        ZEngineItem& pack = engine.AddAddon("Fernwick Core");
+        pack.essential = true;
+        engine.AddAddon("Optional");
+        engine.ui.answers.push_back(c.answer);
+        engine.AddRequiredPacks(Z("FERNWICK"));
+        EXPECT_EQ(
+            engine.ui.Boxes(),
+            (Strings{
+                "question:FERNWICK plugin requires pack (Fernwick Core) in order to work properly. Do you "
+                "want to install it now?"}));
+        EXPECT_EQ(pack.queued.load(), c.queued);
+        EXPECT_EQ(pack.installAfterDownload.load(), c.queued);
+    }
+    TestEngine other;
+    other.AddAddon("Fernwick Core").essential = true;
+    other.AddRequiredPacks(Z("Echo"));
+    EXPECT_TRUE(other.ui.Boxes().empty());
+}
+
+TEST(RequestUninstall, AsksAndQueuesEveryInstalledPackage) {
+    for (bool yes : {false, true}) {
+        Catalogue c;
+        c.effects.installed = 1;
+        c.quill.installed = 1;
+        c.engine.ui.answers.push_back(yes);
+        c.engine.RequestUninstall();
+        EXPECT_EQ(c.engine.ui.Boxes()[0], "question:Do you want to uninstall all plugins ?");
+        EXPECT_EQ(c.quill.uninstallQueued.load(), yes ? 1 : 0);
+        EXPECT_EQ(c.engine.operationRunning.load(), yes ? 1 : 0);
+        EXPECT_EQ(c.engine.operationKind.load(), yes ? kOperationUninstall : kOperationNone);
+    }
+}
+
+TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsPackage) {
+    Catalogue c;
+    c.engine.switches.uninstall = true;
+    c.engine.switches.silentPlugins.Add(Z("echo"));
+    c.effects.installed = 1;
+    c.quill.installed = 1;
+    c.engine.RequestUninstall();
+    EXPECT_TRUE(c.engine.ui.Boxes() == Strings{"disable-controls"});
+    EXPECT_EQ(c.effects.uninstallQueued.load(), 1);
+    EXPECT_EQ(c.quill.uninstallQueued.load(), 0);
+    EXPECT_EQ(Components(c.effects), (Strings{"Echo"}));
+    EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 0);
+}
+
+TEST(RequestUninstall, NothingInstalledEndsAccordingToTheMode) {
+    {
+        Catalogue c;
+        c.engine.switches.uninstall = true;
+        c.quillPlugin.installed = 1;
+        c.engine.RequestUninstall();
+        EXPECT_EQ(c.engine.quitFlag.load(), 1);
+        EXPECT_EQ(c.quillPlugin.installed.load(), 0);
+        EXPECT_TRUE(c.engine.Logged("Error: No pkg is installed and attempting to uninstall some plugin!"));
+        EXPECT_TRUE(c.engine.Logged("Maybe the plugins have been completely uninstalled by Tessaray with GUI "
+                                    "and later is someone attempting "
+                                    "to uninstall plugin(s) silently, i.e. via ROVorev app."));
+    }
+    {
+        Catalogue c;
+        c.engine.RequestUninstall();
+        EXPECT_EQ(c.engine.ui.Boxes(),
+                  (Strings{"error:Nothing to uninstall, you have to install some plugin first!"}));
+        EXPECT_TRUE(c.engine.Logged("Nothing to uninstall, you have to install some plugin first!"));
+    }
+    {
+        Catalogue c;
+        c.brassPlugin.installed = 1;
+        c.brassPlugin.uninstallRequested = 1;
+        c.engine.RequestUninstall();
+        EXPECT_EQ(c.brassPlugin.installed.load(), 0);
+        EXPECT_EQ(c.brassPlugin.uninstallRequested.load(), 0);
+        EXPECT_EQ(c.engine.Calls(), (Strings{"save:SettingsPlugins.xml"}));
+        EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"repaint"}));
+    }
+}
+
+TEST(InitializePkgsProgress, SharesFollowDownloadsAndOfflineAddons) {
+    struct Case {
+        bool downloadOnly;
+        bool downloaded;
+        int offlineAddons;
+        float share;
+    } cases[] = {{false, true, 0, 0.0f},
+                 {false, false, 0, 0.7f},
+                 {true, false, 0, 0.8f},
+                 {true, true, 3, 0.8f / 3.5f}};
+    for (const Case& c : cases) {
+        TestEngine engine;
+        engine.downloadPath = Z("/dl");
+        engine.offlineFolderPath = Z("/offline");
+        for (int i = 0; i < c.offlineAddons; i++)
+            engine.offlineAddonNames.Add(Z("addon"));
+        ZEngineItem& a = engine.AddPackage("A");
+        ZEngineItem& skipped = engine.AddPackage("Skipped");
+        ZEngineItem& b = engine.AddPackage("B");
+        for (ZEngineItem* p : {&a, &b}) {
+            p->installAfterDownload = 1;
+            p->size = 50.0f;
+            p->downloaded = c.downloaded ? 1 : 0;
+        }
+        skipped.size = c.downloadOnly ? 0.0f : 1000.0f;
+        engine.InitializePkgsProgress(c.downloadOnly);
+        EXPECT_FLOAT_EQ(a.progressStart, 0.0f);
+        EXPECT_NEAR(a.progressEnd, c.share / 2, 1e-6);
+        EXPECT_NEAR(b.progressEnd, c.share, 1e-6);
+        EXPECT_EQ(engine.GetProgress(), 0.0);
+        EXPECT_TRUE(engine.Logged("InitializePkgsProgress()"));
+    }
+}
