@@ -132,6 +132,18 @@ void ZVariant::SetText(const ZString& newText) {
     text = newText;
 }
 
+void ZVariant::SetText(ZSmallString&& newText) {
+    ReleaseBuffer();
+    type = kText;
+    value = 0;
+    text = std::move(newText);
+}
+
+void ZVariant::AppendText(const ZTextRef& piece) {
+    if (type != kText) SetText(ToString());
+    text.Append(piece);
+}
+
 void ZVariant::SetBufferRecord(std::unique_ptr<ZBuffer> record, bool compressed) {
     text.Clear();
     ReleaseBuffer();

@@ -48,6 +48,11 @@ public:
     void SetFloat(float v);
     void SetDouble(double v);
     void SetText(const ZString& value);
+    // Takes over a small string's storage, so readers that build texts in
+    // the variant's own form copy them once.
+    void SetText(ZSmallString&& value);
+    // Appends to the text (a variant of another type becomes that text first).
+    void AppendText(const ZTextRef& piece);
     // A buffer variant that takes over a pooled record (null: an empty text).
     void SetBufferRecord(std::unique_ptr<ZBuffer> record, bool compressed);
 

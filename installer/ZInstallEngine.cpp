@@ -27,7 +27,7 @@ ZInstallerThread::~ZInstallerThread() {
 
 int32_t ZInstallerThread::Run() {
     while (!IsStopRequested()) {
-        SleepMilliseconds(engine->sleepInterval.load());
+        engine->workerPause.Wait(engine->sleepInterval.load());
         engine->ProcessWorkQueue();
     }
     return 0;
@@ -57,6 +57,7 @@ void ZInstallEngine::StopWorker() {
     // so a subclass stops it in its own destructor too.
     if (worker) {
         worker->RequestStop();
+        workerPause.Unlock(1);
         worker->Wait();
     }
     worker.reset();

@@ -203,6 +203,9 @@ public:
     // --- Shared state ---
     std::unique_ptr<ZInstallerThread> worker;
     std::atomic<uint32_t> sleepInterval{kIdleSleep};
+    // The loop's pause; given a unit by StopWorker so that a stop does not
+    // wait out an idle pause.
+    ZSemaphore workerPause;
     struct alignas(32) DownloadBlock {
         uint8_t bytes[kDownloadBufferSize];
     };

@@ -162,7 +162,9 @@ int64_t ReadVariantZBX(ZVariant& value, const ZBuffer& buffer, int64_t position)
         if (!zero) ThrowRange();
         int64_t n = (const uint8_t*)zero - (data + position);
         if (n > INT32_MAX) ThrowRange();
-        value.SetText(ZString::FromNarrowCount((const char*)data + position, (int32_t)n));
+        ZSmallString text;
+        text.AppendNarrow((const char*)data + position, (int32_t)n);
+        value.SetText(std::move(text));
         return position + n + 1;
     }
     case 'u': {
@@ -264,23 +266,75 @@ ZString ZXMLItem::ToBase64Text() const {
 
 namespace {
 
-// An element or attribute name: the bytes up to a zero, each one character.
-ZString ReadName(const ZBuffer& buffer, int64_t& position) {
+// The bytes of a name up to its zero; the position moves past the zero.
+struct NameBytes {
+    const uint8_t* bytes;
+    int32_t length;
+};
+
+NameBytes ReadNameBytes(const ZBuffer& buffer, int64_t& position) {
     const uint8_t* data = buffer.Data();
     int64_t size = buffer.Size();
     const void* zero = position < size ? std::memchr(data + position, 0, (size_t)(size - position)) : nullptr;
     if (!zero) ThrowRange();
     int64_t n = (const uint8_t*)zero - (data + position);
     if (n > INT32_MAX) ThrowRange();
-    ZString name = ZString::FromNarrowCount((const char*)data + position, (int32_t)n);
+    NameBytes name{data + position, (int32_t)n};
     position += n + 1;
     return name;
+}
+
+// Documents repeat a few names many times: each distinct name is widened
+// (and, for attributes, hashed) once per parse. Direct-mapped by a hash of
+// the bytes, which stay in the buffer for the whole parse.
+template <class Name> class NameCache {
+public:
+    template <class Make> const Name& Get(NameBytes key, Make make) {
+        uint32_t h = 2166136261u;
+        for (int32_t i = 0; i < key.length; ++i)
+            h = (h ^ key.bytes[i]) * 16777619u;
+        Slot& slot = slots[h & (kSlots - 1)];
+        if (!slot.bytes || slot.length != key.length ||
+            std::memcmp(slot.bytes, key.bytes, (size_t)key.length) != 0) {
+            slot.name = make(key);
+            slot.bytes = key.bytes;
+            slot.length = key.length;
+        }
+        return slot.name;
+    }
+
+private:
+    static constexpr int32_t kSlots = 64;
+    struct Slot {
+        const uint8_t* bytes = nullptr;
+        int32_t length = 0;
+        Name name;
+    };
+    Slot slots[kSlots];
+};
+
+ZString Widen(NameBytes key) {
+    return ZString::FromNarrowCount((const char*)key.bytes, key.length);
+}
+
+// An attribute name loses every character up to code 32 when it holds a blank.
+ZHashedName AttributeName(NameBytes key) {
+    ZString name = Widen(key);
+    if (name.FindChar(' ') >= 0) {
+        ZString kept;
+        for (int32_t i = 0; i < name.Length(); ++i)
+            if (name.CharAt(i) > 32) kept.AppendChar(name.CharAt(i));
+        name = kept;
+    }
+    return ZHashedName(name);
 }
 
 } // namespace
 
 void ZXMLItem::ParseZBX(const ZBuffer& buffer, int64_t position) {
     const uint8_t* data = buffer.Data();
+    auto elementNames = std::make_unique<NameCache<ZString>>();
+    auto attributeNames = std::make_unique<NameCache<ZHashedName>>();
     ZXMLItem* current = nullptr;
     int32_t depth = 0;
     for (;;) {
@@ -289,9 +343,9 @@ void ZXMLItem::ParseZBX(const ZBuffer& buffer, int64_t position) {
         uint8_t command = data[position++];
         switch (command) {
         case 'X': {
-            ZString elementName = ReadName(buffer, position);
+            const ZString& elementName = elementNames->Get(ReadNameBytes(buffer, position), Widen);
             if (!current) {
-                name = std::move(elementName);
+                name = elementName;
                 current = this;
             } else {
                 if (depth >= kZBXMaxDepth) ThrowZBX("Incorrect ZBX command identifier.");
@@ -302,19 +356,13 @@ void ZXMLItem::ParseZBX(const ZBuffer& buffer, int64_t position) {
         }
         case 'A': {
             if (!current) ThrowZBX("Incorrect ZBX command identifier.");
-            ZString attributeName = ReadName(buffer, position);
-            if (attributeName.FindChar(' ') >= 0) {
-                ZString kept;
-                for (int32_t i = 0; i < attributeName.Length(); ++i)
-                    if (attributeName.CharAt(i) > 32) kept.AppendChar(attributeName.CharAt(i));
-                attributeName = kept;
-            }
-            ZVariant attributeValue;
-            position = ReadVariantZBX(attributeValue, buffer, position);
-            ZXMLAttribute* node = new ZXMLAttribute();
-            node->name = ZHashedName(attributeName);
-            node->value = std::move(attributeValue);
-            current->attributes.Append(node);
+            const ZHashedName& attributeName =
+                attributeNames->Get(ReadNameBytes(buffer, position), AttributeName);
+            // The value is read straight into a new node.
+            std::unique_ptr<ZXMLAttribute> node(new ZXMLAttribute());
+            node->name = attributeName;
+            position = ReadVariantZBX(node->value, buffer, position);
+            current->attributes.Append(node.release());
             break;
         }
         case 'V':
@@ -347,9 +395,25 @@ void ZXMLItem::LoadZBXPlain(ZStream& stream) {
         got += n;
     }
     if (got < 4 || std::memcmp(magic, kZBXMagic, 4) != 0) ThrowZBX("Not an ZBX file.");
-    ZMemoryStream memory;
-    CopyStream(stream, memory);
     ZBuffer view;
+    // Memory is parsed where it lies; other streams are copied first, in
+    // one allocation when their size is known.
+    if (auto* source = dynamic_cast<ZMemoryStream*>(&stream)) {
+        int64_t at = source->GetPosition();
+        view.Borrow(source->Data() + at, source->Size() - at);
+        source->Seek(0, kZSeekEnd);
+        ParseZBX(view, 0);
+        return;
+    }
+    ZMemoryStream memory;
+    int64_t rest = 0;
+    try {
+        rest = stream.GetSize() - stream.GetPosition();
+    } catch (const ZException&) {
+        rest = 0;
+    }
+    if (rest > 0) memory.Reserve(rest);
+    CopyStream(stream, memory);
     view.Borrow(memory.Data(), memory.Size());
     ParseZBX(view, 0);
 }

@@ -1,10 +1,13 @@
 #include "io/ZXMLItem.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
-#include "base/ZPool.h"
+#include "base/ZLock.h"
 #include "base/ZRandom.h"
 #include "base/ZSearchPattern.h"
 #include "io/ZMemoryStream.h"
@@ -13,16 +16,75 @@
 
 namespace {
 
-constexpr int32_t kNodeBlockSize = 1 << 20;
+// Records for the nodes of item trees, carved one after the other from
+// 1 MiB blocks and handed out again last-freed first; blocks are never given
+// back. Documents of hundreds of thousands of nodes are built and freed
+// often, so the lock is a short spin lock held for a few instructions
+// rather than a system mutex.
+class NodePool {
+public:
+    explicit NodePool(size_t size) : recordSize((size + 15) / 16 * 16) {}
+
+    void* Allocate() {
+        SpinGuard guard(busy);
+        if (freeList) {
+            void* record = freeList;
+            freeList = *(void**)record;
+            return record;
+        }
+        if (!next || (size_t)(end - next) < recordSize) {
+            void* block = std::aligned_alloc(16, kBlockSize);
+            if (!block) throw std::bad_alloc();
+            next = (uint8_t*)block;
+            end = next + kBlockSize;
+        }
+        void* record = next;
+        next += recordSize;
+        return record;
+    }
+
+    void Free(void* record) {
+        if (!record) return;
+        SpinGuard guard(busy);
+        *(void**)record = freeList;
+        freeList = record;
+    }
+
+private:
+    static constexpr size_t kBlockSize = 1 << 20;
+
+    class SpinGuard {
+    public:
+        explicit SpinGuard(std::atomic<bool>& flag) : flag(flag) {
+            if (!flag.exchange(true, std::memory_order_acquire)) return;
+            BackOffWait(false, [&] {
+                return !flag.load(std::memory_order_relaxed) &&
+                       !flag.exchange(true, std::memory_order_acquire);
+            });
+        }
+        ~SpinGuard() { flag.store(false, std::memory_order_release); }
+        SpinGuard(const SpinGuard&) = delete;
+        SpinGuard& operator=(const SpinGuard&) = delete;
+
+    private:
+        std::atomic<bool>& flag;
+    };
+
+    std::atomic<bool> busy{false};
+    void* freeList = nullptr; // each free record's first word links to the next; guarded by busy
+    uint8_t* next = nullptr;  // guarded by busy
+    uint8_t* end = nullptr;   // guarded by busy
+    const size_t recordSize;
+};
 
 // Never destroyed: items may be freed by static objects at exit.
-ZPool& ItemPool() {
-    static ZPool* pool = new ZPool((int32_t)sizeof(ZXMLItem), kNodeBlockSize);
+NodePool& ItemPool() {
+    static NodePool* pool = new NodePool(sizeof(ZXMLItem));
     return *pool;
 }
 
-ZPool& AttributePool() {
-    static ZPool* pool = new ZPool((int32_t)sizeof(ZXMLAttribute), kNodeBlockSize);
+NodePool& AttributePool() {
+    static NodePool* pool = new NodePool(sizeof(ZXMLAttribute));
     return *pool;
 }
 
@@ -94,6 +156,12 @@ void ZXMLAttributeList::Append(ZXMLAttribute* node) {
 
 ZXMLAttribute* ZXMLAttributeList::Add(const ZHashedName& attributeName, const ZVariant& attributeValue) {
     ZXMLAttribute* node = new ZXMLAttribute(attributeName, attributeValue);
+    Append(node);
+    return node;
+}
+
+ZXMLAttribute* ZXMLAttributeList::Add(ZHashedName&& attributeName, ZVariant&& attributeValue) {
+    ZXMLAttribute* node = new ZXMLAttribute(std::move(attributeName), std::move(attributeValue));
     Append(node);
     return node;
 }

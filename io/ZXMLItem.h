@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "base/ZArray.h"
 #include "base/ZString.h"
@@ -26,6 +27,7 @@ class ZXMLAttribute {
 public:
     ZXMLAttribute() = default;
     ZXMLAttribute(const ZHashedName& name, const ZVariant& value) : name(name), value(value) {}
+    ZXMLAttribute(ZHashedName&& name, ZVariant&& value) : name(std::move(name)), value(std::move(value)) {}
     ZXMLAttribute(const ZXMLAttribute&) = delete;
     ZXMLAttribute& operator=(const ZXMLAttribute&) = delete;
 
@@ -55,6 +57,7 @@ public:
     void Append(ZXMLAttribute* node);
     // Appends a new node with the name and a copy of the value.
     ZXMLAttribute* Add(const ZHashedName& name, const ZVariant& value);
+    ZXMLAttribute* Add(ZHashedName&& name, ZVariant&& value);
     ZXMLAttribute* Find(const ZHashedName& name) const;
     // Clears this list, then copies every node of the other one.
     void CopyFrom(const ZXMLAttributeList& other);

@@ -198,6 +198,19 @@ ZString ZXMLTokenizer::ReadUntilChar(ZChar delimiter, bool collapse) {
     return ZString::FromWideCount(scratch.data(), (int32_t)scratch.size());
 }
 
+bool ZXMLTokenizer::TryReadPlainQuoted(ZSmallString& value) {
+    for (int32_t i = position; i < length; ++i) {
+        ZChar ch = units[i];
+        if (ch == '&') return false;
+        if (ch == '"') {
+            value.AssignWideCount(units + position, i - position);
+            position = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 ZString ZXMLTokenizer::ReadUntilText(const ZString& terminator) {
     scratch.clear();
     int32_t n = terminator.Length();
@@ -446,10 +459,8 @@ bool ZXMLTreeBuilder::OnText(const ZString& text) {
     if (value.IsEmpty()) {
         value.SetText(piece);
     } else {
-        ZString joined = value.ToString();
-        joined.AppendChar(' ');
-        joined.Append(piece);
-        value.SetText(joined);
+        value.AppendText(ZTextRef(" "));
+        value.AppendText(piece);
     }
     return false;
 }

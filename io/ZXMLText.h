@@ -40,6 +40,10 @@ public:
     // Up to the delimiter, collapsed or verbatim without line ends; the end of
     // the input is an error.
     ZString ReadUntilChar(ZChar delimiter, bool collapse);
+    // A quoted value that ends on the current line and holds no reference,
+    // taken in place (after the opening quote); false leaves the position as
+    // it was.
+    bool TryReadPlainQuoted(ZSmallString& value);
     // Words up to the first one that contains the terminator (any case).
     ZString ReadUntilText(const ZString& terminator);
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libsimde-dev
   nginx-light
   xxd
+  libxml2-dev libpugixml-dev
 )
 
 missing=()

@@ -187,3 +187,31 @@ TEST_F(OldInstallations, OldSharedDataLosesOnlyItsKnownEntries) {
     EXPECT_FALSE(Exists(tmp.Sub(root + "FernwickDevices")));
     EXPECT_FALSE(Exists(tmp.Sub(root + "LIB/Sub")));
 }
+
+TEST_F(OldInstallations, RequestsAbandonedOnNoAndRunAsRepairOtherwise) {
+    AddOldProduct("OldVerb", "opt/OldVerb");
+    ZEngineItem& effects = engine.AddPackage("RURIrirari_binx64", "global");
+    ZEngineItem& extra = engine.AddPackage("Extras", "");
+    effects.installed = 1;
+    extra.installed = 1;
+    ZEnginePlugin& plugin = engine.AddPlugin("Echo");
+    plugin.installed = 1;
+    plugin.selected = 1;
+
+    engine.ui.answers.push_back(false);
+    engine.RequestInstallChange(false, false);
+    EXPECT_EQ(effects.queued.load(), 0);
+    EXPECT_EQ(engine.operationKind.load(), kOperationNone);
+
+    engine.ui.answers.push_back(false); // the old product's question
+    engine.RequestUninstall();
+    EXPECT_EQ(effects.uninstallQueued.load(), 0);
+
+    // Yes: the old uninstaller runs and everything installed is queued again.
+    engine.ui.answers.push_back(true);
+    engine.RequestInstallChange(false, false);
+    EXPECT_EQ(ReadFileBytes(tmp.Sub("marker")), "/uninstall\n");
+    EXPECT_EQ(effects.queued.load(), 1);
+    EXPECT_EQ(extra.queued.load(), 1);
+    EXPECT_EQ(engine.operationKind.load(), kOperationInstall);
+}
