@@ -14,6 +14,7 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "tests/installer/EngineTestKit.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
 
@@ -431,6 +432,33 @@ TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZStepSequencepresets.xml")), "steps");
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZTexturedStyles/s.txt")), "style");
     EXPECT_FALSE(Exists(temp.Sub("appdata/ZTexturedStyles")));
+}
+
+TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
+    enginetest::TestEngine engine;
+    engine.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
+    ZEnginePackageHost engineHost(engine);
+    engineHost.recordFolder = host.recordFolder;
+    engineHost.macroNames = host.macroNames;
+    engineHost.macroValues = host.macroValues;
+    engineHost.vstPath = host.vstPath;
+    ZPackageInstaller engineInstaller(engineHost);
+    std::string file = BuildPackage(temp, "Plugins", kPlugins);
+    ZEngineItem item(ZString("Plugins"), true);
+
+    InstallEnginePackage(engine, engineInstaller, item, Z(file), false, false, 0.25f);
+    EXPECT_EQ(item.installed.load(), 1);
+    EXPECT_EQ(engine.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.installRunning.load(), 0);
+    EXPECT_FALSE(Exists(temp.Sub("vst")));
+    EXPECT_TRUE(Exists(temp.Sub("vst3/Synth.so")));
+    EXPECT_TRUE(engine.Logged("\nINSTALLING package" + file));
+    EXPECT_EQ(engine.GetStatusText().ToStdString(),
+              "Installation of " + file + " package finished successfully.");
+
+    InstallEnginePackage(engine, engineInstaller, item, Z(file), true, false, 0.25f);
+    EXPECT_EQ(item.installed.load(), 0);
+    EXPECT_FALSE(Exists(temp.Sub("vst3/Synth.so")));
 }
 
 TEST(SafeNames, RelativeAndAbsoluteChecks) {
