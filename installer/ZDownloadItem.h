@@ -153,6 +153,11 @@ public:
     float size = 0.0f;
     uint8_t uninstall = 0;
     uint8_t deferred = 0; // kept out of the worker's pass over the queued packages
+
+private:
+    // Marks an installed package for download and install when its version
+    // changed (differed), and the installed shared effects package always.
+    void MarkForNewVersion(bool differed);
 };
 
 // The package list: owns its items.

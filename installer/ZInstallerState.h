@@ -100,6 +100,9 @@ public:
     ZStringArray pathMacroNames;
     ZStringArray pathMacroValues;
 
+    // Package i of the package list (every entry there is a ZPackageItem).
+    ZPackageItem* GetPackageItem(int32_t i) const { return static_cast<ZPackageItem*>(packageItems[i]); }
+
     // --- Items (guarded by itemLock) ---
     ZDownloadItemArray packageItems; // ZPackageItem each
     ZObjectArray<ZPluginEntry> pluginEntries;

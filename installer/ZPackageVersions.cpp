@@ -94,16 +94,7 @@ void ZPackageItem::SetCurrentPackageVersion(bool apply) {
     if (apply) {
         bool differed = currentVersion.CompareNoCase(updateVersion) != 0;
         currentVersion = updateVersion;
-        if (differed && installed) {
-            download = 1;
-            install = 1;
-            RefreshStatus();
-        } else if (installed && IsSharedEffectsPackage()) {
-            download = 1;
-            install = 1;
-            RefreshStatus();
-            deferred = 1;
-        }
+        MarkForNewVersion(differed);
     } else if (!installed) {
         currentVersion = updateVersion;
     }
@@ -117,16 +108,18 @@ void ZPackageItem::SelectChannelVersion(bool beta) {
     bool differed = currentVersion.CompareNoCase(chosen) != 0;
     currentVersion = chosen;
     UpdateKernelVersion();
-    if (differed && installed) {
-        download = 1;
-        install = 1;
-        RefreshStatus();
-    } else if (installed && IsSharedEffectsPackage()) {
-        download = 1;
-        install = 1;
-        RefreshStatus();
-        deferred = 1;
-    }
+    MarkForNewVersion(differed);
+}
+
+void ZPackageItem::MarkForNewVersion(bool differed) {
+    // The shared effects package carries every installed effect: it is
+    // brought along on any change, but after the packages that caused it.
+    bool sharedEffects = !differed && installed && IsSharedEffectsPackage();
+    if (!(differed && installed) && !sharedEffects) return;
+    download = 1;
+    install = 1;
+    RefreshStatus();
+    if (sharedEffects) deferred = 1;
 }
 
 void ZPackageItem::UpdateKernelVersion() const {

@@ -78,7 +78,7 @@ protected:
         }
     }
 
-    ZPackageItem& Package(int32_t i) { return *static_cast<ZPackageItem*>(state->packageItems[i]); }
+    ZPackageItem& Package(int32_t i) { return *state->GetPackageItem(i); }
 
     void CheckCatalogue() {
         ASSERT_EQ(state->packageItems.Count(), 3);
