@@ -445,7 +445,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     ZFileStream file;
     for (;;) {
         try {
-            file.Open(path, kZFileRead | kZFileWrite | kZFileCreate);
+            file.Open(path, kZFileWrite | kZFileCreate); // a new empty file
             host.Log(ZString("    File successfully created"));
             break;
         } catch (const ZException& e) {

@@ -417,6 +417,44 @@ TEST_F(PackageInstall, AFileWhereTheDestinationFolderMustGoEndsThePlan) {
     EXPECT_FALSE(request.installed);
 }
 
+TEST_F(PackageInstall, UninstallSparesProtectedFoldersAndFoldersWithUserFiles) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <dir name="fixed" op="create" rewritable="0">
+    <file name="f.txt" op="create" time="2024-03-09 09:05:07" content="f"/>
+  </dir>
+  <dir name="kept" op="create" uninstall="0">
+    <file name="k.txt" op="create" time="2024-03-09 09:05:07" content="k"/>
+  </dir>
+  <dir name="shared" op="create">
+    <file name="s.txt" op="create" time="2024-03-09 09:05:07" content="s"/>
+  </dir>
+  <dir name="gone" op="create">
+    <file name="g.txt" op="create" time="2024-03-09 09:05:07" content="g"/>
+  </dir>
+</package>)X";
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    temp.WriteFile("dest/shared/user.txt", "mine");
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_TRUE(Exists(temp.Sub("dest/fixed/f.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/kept/k.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/shared/s.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/shared/user.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/gone")));
+}
+
+TEST_F(PackageInstall, AFontThatCannotBeReplacedIsSkippedWithoutABox) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <file name="face.ttf" op="create" time="2024-03-09 09:05:07" content="font"/>
+</package>)X";
+    temp.WriteFile("dest/face.ttf/in-use", "x"); // cannot be deleted nor opened as a file
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(BoxCount(host), 0);
+    EXPECT_TRUE(Logged(host, "ERROR: File not open!"));
+    EXPECT_TRUE(request.installed);
+}
+
 TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
     temp.WriteFile("appdata/ZSynthpresets.xml", "old presets");
     temp.WriteFile("appdata/StepSequencepresets.xml", "steps");
