@@ -22,7 +22,6 @@
 #include "io/ZFileStream.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
-#include "io/ZModule.h"
 #include "io/ZXMLItem.h"
 
 extern char** environ;
@@ -257,8 +256,9 @@ ZPackageHost::ZPackageHost() {
     ZString homeFolder = ZString::FromUTF8(home ? home : "");
     vstPath = CombinePath(homeFolder, ZString(".vst"));
     userDataRoot = GetSystemPath(1);
-    recordFolder = CombinePath(ZModule::GetDataPath_User(ZString(), false), ZString("Uninstall"));
-    registerFile = ZModule::GetDataPath_File_User(ZString("InstallerComponents.xml"), false);
+    // Folders are made when something is written into them, not here.
+    recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
+    registerFile = CombinePath(userDataRoot, ZString("InstallerComponents.xml"));
 }
 
 ZString ZPackageHost::DefaultVst3Folder() {
@@ -819,7 +819,9 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
 
 // ---------------------------------------------------------------------------
 
-ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {}
+ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
+    if (engine.dataFolder.Length()) recordFolder = CombinePath(engine.dataFolder, ZString("Uninstall"));
+}
 
 void ZEnginePackageHost::Log(const ZString& line) {
     engine.Log(line);

@@ -364,6 +364,15 @@ TEST_F(PackageInstall, RewritableZeroLeavesExistingFilesAndIdenticalFilesAreSkip
     EXPECT_EQ(ReadFileBytes(temp.Sub("dest/keep/state.zDevice")), "new");
     EXPECT_EQ(ReadFileBytes(temp.Sub("dest/same.txt")), "SAME"); // same time and size: current
     EXPECT_EQ(installer.doneFiles, 2);
+
+    // The same time with another size is rewritten after a note.
+    temp.WriteFile("dest/same.txt", "SAME+");
+    ZFile::SetFileTimes(Z(temp.Sub("dest/same.txt")), nullptr, &time, nullptr);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/same.txt")), "same");
+    EXPECT_TRUE(Logged(host,
+                       "        Note: file size is not matching, installed 4, current 5. Proceeding with "
+                       "installation."));
 }
 
 TEST_F(PackageInstall, ExistingPresetFilesAreMergedThroughTheMerger) {
