@@ -1,5 +1,7 @@
 #include "installer/ZPackageInstall.h"
 
+#include "installer/ZInstallEngine.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,7 +22,6 @@
 #include "io/ZFileStream.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
-#include "io/ZModule.h"
 #include "io/ZXMLItem.h"
 
 extern char** environ;
@@ -255,8 +256,9 @@ ZPackageHost::ZPackageHost() {
     ZString homeFolder = ZString::FromUTF8(home ? home : "");
     vstPath = CombinePath(homeFolder, ZString(".vst"));
     userDataRoot = GetSystemPath(1);
-    recordFolder = CombinePath(ZModule::GetDataPath_User(ZString(), false), ZString("Uninstall"));
-    registerFile = ZModule::GetDataPath_File_User(ZString("InstallerComponents.xml"), false);
+    // Folders are made when something is written into them, not here.
+    recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
+    registerFile = CombinePath(userDataRoot, ZString("InstallerComponents.xml"));
 }
 
 ZString ZPackageHost::DefaultVst3Folder() {
@@ -284,24 +286,9 @@ int32_t ZPackageHost::AskQuestionWithButtons(const ZString&, const ZString& text
     return answer;
 }
 
-// Replaces in passes until one pass changes nothing; a value that contains
-// its own name would grow for ever, so the passes are bounded.
 ZString ZPackageHost::ApplyPathSubstitution(const ZString& path) const {
     ZString result = path;
-    for (int pass = 0; pass < 16; ++pass) {
-        bool changed = false;
-        for (int32_t i = 0; i < macroNames.Count() && i < macroValues.Count(); ++i) {
-            const ZString& name = macroNames[i];
-            if (name.Length() == 0) continue;
-            int32_t at = result.FindNoCase(name, 0);
-            while (at >= 0) {
-                result = result.Left(at) + macroValues[i] + result.Mid(at + name.Length(), result.Length());
-                changed = true;
-                at = result.FindNoCase(name, at + macroValues[i].Length());
-            }
-        }
-        if (!changed) break;
-    }
+    result.ReplaceAll(macroNames, macroValues); // bounded passes: a self-naming value cannot loop
     return result;
 }
 
@@ -458,7 +445,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     ZFileStream file;
     for (;;) {
         try {
-            file.Open(path, kZFileRead | kZFileWrite | kZFileCreate);
+            file.Open(path, kZFileWrite | kZFileCreate); // a new empty file
             host.Log(ZString("    File successfully created"));
             break;
         } catch (const ZException& e) {
@@ -828,4 +815,50 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
         ZFormat(ZString::FromNarrow(uninstall ? "Unistallation of {0} package finished successfully."
                                               : "Installation of {0} package finished successfully."),
                 request.localFile));
+}
+
+// ---------------------------------------------------------------------------
+
+ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
+    if (engine.dataFolder.Length()) recordFolder = CombinePath(engine.dataFolder, ZString("Uninstall"));
+}
+
+void ZEnginePackageHost::Log(const ZString& line) {
+    engine.Log(line);
+}
+
+void ZEnginePackageHost::ReportStatus(const ZString& text, float position) {
+    engine.ReportStatus(text, true, position);
+}
+
+bool ZEnginePackageHost::IsSilent() const {
+    return engine.switches.silent;
+}
+
+void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZEngineItem& item,
+                          const ZString& localFile, bool uninstall, bool keepInstalled,
+                          float progressPosition) {
+    ZPackageRequest request;
+    request.name = item.name;
+    request.localFile = localFile;
+    request.components = item.components;
+    if (item.definition) request.definitionName = item.definition->GetAttributeText(ZHashedName("name"));
+    request.installed = item.installed.load() != 0;
+    installer.installVST = engine.interfaceSwitches[0].load();
+    installer.installVST3 = engine.interfaceSwitches[1].load();
+    installer.installAAX = engine.interfaceSwitches[2].load();
+    engine.currentDownload.store(&item);
+    engine.installRunning.store(1);
+    item.RefreshStatus();
+    try {
+        InstallPackage(installer, request, uninstall, keepInstalled, progressPosition);
+    } catch (const ZException&) {
+        engine.installRunning.store(0);
+        engine.currentDownload.store(nullptr);
+        throw;
+    }
+    engine.installRunning.store(0);
+    item.installed.store(request.installed ? 1 : 0);
+    engine.currentDownload.store(nullptr);
+    item.RefreshStatus();
 }

@@ -20,6 +20,8 @@
 class ZXMLItem;
 class ZLargeResourceLibrary;
 class ZStream;
+class ZInstallEngine;
+class ZEngineItem;
 
 // Merges a shipped preset file into the user's presets. The default merger
 // goes to the service registered with SetPresetMergeService, and records the
@@ -142,3 +144,21 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
                       const ZString& fileName, ZString path, bool rewritable);
 void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool uninstall,
                     bool keepInstalled, float progressPosition);
+
+// The host of the install engine: log lines and status texts go to the engine.
+class ZEnginePackageHost : public ZPackageHost {
+public:
+    explicit ZEnginePackageHost(ZInstallEngine& engine);
+    void Log(const ZString& line) override;
+    void ReportStatus(const ZString& text, float position) override;
+    bool IsSilent() const override;
+
+    ZInstallEngine& engine;
+};
+
+// InstallPackage for a queue item of the engine: takes the engine's interface
+// switches, holds the item as the current download while it runs and marks
+// it installed or not afterwards.
+void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZEngineItem& item,
+                          const ZString& localFile, bool uninstall, bool keepInstalled,
+                          float progressPosition);

@@ -14,6 +14,7 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "tests/installer/EngineTestKit.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
 
@@ -363,6 +364,15 @@ TEST_F(PackageInstall, RewritableZeroLeavesExistingFilesAndIdenticalFilesAreSkip
     EXPECT_EQ(ReadFileBytes(temp.Sub("dest/keep/state.zDevice")), "new");
     EXPECT_EQ(ReadFileBytes(temp.Sub("dest/same.txt")), "SAME"); // same time and size: current
     EXPECT_EQ(installer.doneFiles, 2);
+
+    // The same time with another size is rewritten after a note.
+    temp.WriteFile("dest/same.txt", "SAME+");
+    ZFile::SetFileTimes(Z(temp.Sub("dest/same.txt")), nullptr, &time, nullptr);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/same.txt")), "same");
+    EXPECT_TRUE(Logged(host,
+                       "        Note: file size is not matching, installed 4, current 5. Proceeding with "
+                       "installation."));
 }
 
 TEST_F(PackageInstall, ExistingPresetFilesAreMergedThroughTheMerger) {
@@ -416,6 +426,44 @@ TEST_F(PackageInstall, AFileWhereTheDestinationFolderMustGoEndsThePlan) {
     EXPECT_FALSE(request.installed);
 }
 
+TEST_F(PackageInstall, UninstallSparesProtectedFoldersAndFoldersWithUserFiles) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <dir name="fixed" op="create" rewritable="0">
+    <file name="f.txt" op="create" time="2024-03-09 09:05:07" content="f"/>
+  </dir>
+  <dir name="kept" op="create" uninstall="0">
+    <file name="k.txt" op="create" time="2024-03-09 09:05:07" content="k"/>
+  </dir>
+  <dir name="shared" op="create">
+    <file name="s.txt" op="create" time="2024-03-09 09:05:07" content="s"/>
+  </dir>
+  <dir name="gone" op="create">
+    <file name="g.txt" op="create" time="2024-03-09 09:05:07" content="g"/>
+  </dir>
+</package>)X";
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    temp.WriteFile("dest/shared/user.txt", "mine");
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_TRUE(Exists(temp.Sub("dest/fixed/f.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/kept/k.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/shared/s.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/shared/user.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/gone")));
+}
+
+TEST_F(PackageInstall, AFontThatCannotBeReplacedIsSkippedWithoutABox) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <file name="face.ttf" op="create" time="2024-03-09 09:05:07" content="font"/>
+</package>)X";
+    temp.WriteFile("dest/face.ttf/in-use", "x"); // cannot be deleted nor opened as a file
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(BoxCount(host), 0);
+    EXPECT_TRUE(Logged(host, "ERROR: File not open!"));
+    EXPECT_TRUE(request.installed);
+}
+
 TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
     temp.WriteFile("appdata/ZSynthpresets.xml", "old presets");
     temp.WriteFile("appdata/StepSequencepresets.xml", "steps");
@@ -431,6 +479,33 @@ TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZStepSequencepresets.xml")), "steps");
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZTexturedStyles/s.txt")), "style");
     EXPECT_FALSE(Exists(temp.Sub("appdata/ZTexturedStyles")));
+}
+
+TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
+    enginetest::TestEngine engine;
+    engine.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
+    ZEnginePackageHost engineHost(engine);
+    engineHost.recordFolder = host.recordFolder;
+    engineHost.macroNames = host.macroNames;
+    engineHost.macroValues = host.macroValues;
+    engineHost.vstPath = host.vstPath;
+    ZPackageInstaller engineInstaller(engineHost);
+    std::string file = BuildPackage(temp, "Plugins", kPlugins);
+    ZEngineItem item(ZString("Plugins"), true);
+
+    InstallEnginePackage(engine, engineInstaller, item, Z(file), false, false, 0.25f);
+    EXPECT_EQ(item.installed.load(), 1);
+    EXPECT_EQ(engine.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.installRunning.load(), 0);
+    EXPECT_FALSE(Exists(temp.Sub("vst")));
+    EXPECT_TRUE(Exists(temp.Sub("vst3/Synth.so")));
+    EXPECT_TRUE(engine.Logged("\nINSTALLING package" + file));
+    EXPECT_EQ(engine.GetStatusText().ToStdString(),
+              "Installation of " + file + " package finished successfully.");
+
+    InstallEnginePackage(engine, engineInstaller, item, Z(file), true, false, 0.25f);
+    EXPECT_EQ(item.installed.load(), 0);
+    EXPECT_FALSE(Exists(temp.Sub("vst3/Synth.so")));
 }
 
 TEST(SafeNames, RelativeAndAbsoluteChecks) {
