@@ -273,7 +273,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZEngineItem& item, const ZStri
                                         .ToString();
             Status(message, addon, 0.0);
             engine.Log(ZString("   ") + message);
-            if (result == ZBlockList::kCorrupt) SleepMilliseconds(500);
+            if (result == ZBlockList::kCorrupt) SleepMilliseconds(corruptListPauseMs);
             return kFailed;
         }
     }

@@ -52,6 +52,7 @@ public:
     ZString serverHost;     // "http://host:port", put before every path
     ZString overrideFolder; // addons are taken from here when not empty
     bool offlineMode = false;
+    uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list
 
     ZString DisplayName(const ZEngineItem& item) const;
 

@@ -67,6 +67,7 @@ protected:
         engine.dataFolder = ZString::FromUTF8(temp.Sub("data"));
         engine.downloadPath = ZString::FromUTF8(temp.Sub("addons"));
         download.serverHost = ZString::FromUTF8(server.Url(""));
+        download.corruptListPauseMs = 0;
     }
 
     ZEngineItem& Package(const std::string& content) {
@@ -180,6 +181,19 @@ TEST_F(PackageDownload, PartialFilesResumeOrAreCutToWholeBlocks) {
         EXPECT_EQ(engine.Logged("  fixing to " + std::to_string(c.resumeAt) + " bytes"), c.cut);
         ExpectFile(LocalFile(), content);
     }
+}
+
+TEST_F(PackageDownload, SpeedIsShownFromTheThirtySecondBlockOfACall) {
+    std::string content = Content(33 * kMiB);
+    ZEngineItem& item = Package(content);
+    EXPECT_TRUE(download.DownloadQueueItem(item));
+    std::vector<std::string> speeds;
+    for (const std::string& line : engine.Logs())
+        if (line.find(" MB/s, downloaded ") != std::string::npos) speeds.push_back(line);
+    ASSERT_EQ(speeds.size(), 2u);
+    EXPECT_EQ(speeds[0].rfind("  info : Downloading package Pack ... ", 0), 0u);
+    EXPECT_NE(speeds[0].find(" MB/s, downloaded 32 MB, remaining "), std::string::npos);
+    EXPECT_TRUE(engine.Logged("  info : Downloading package Pack ... downloaded 31 MB"));
 }
 
 TEST_F(PackageDownload, CompleteFileIsTakenWithoutARequest) {
@@ -339,6 +353,27 @@ TEST_F(AddonDownload, CompletedAddonIsInstalledAsAProduct) {
     EXPECT_EQ(download.recorded[0].ToStdString(), "fernwick:" + local + ":Horns");
     EXPECT_EQ(engine.GetStatusText(), ZString("Installation of Horns addon finished successfully."));
     EXPECT_EQ(item.installed.load(), 1);
+}
+
+TEST_F(AddonDownload, OfflineAddonPhaseStopsAfterEveryBlock) {
+    std::string content = Content(2 * kMiB + 5);
+    ZEngineItem& item = Addon(content);
+    engine.offlineState.store(1);
+    std::string local = temp.Sub("addons/Horns.zproduct");
+    for (int64_t blocks = 1; blocks <= 2; ++blocks) {
+        EXPECT_FALSE(download.DownloadQueueItem(item));
+        EXPECT_EQ(testsupport::ReadFileBytes(local).size(), (size_t)(blocks * kMiB));
+        EXPECT_EQ(item.queued.load(), 1);
+    }
+    EXPECT_EQ(engine.GetStatusText(), ZString("Downloading Horns ... downloaded 2 MB"));
+    EXPECT_EQ(Ranges("/download/addons/Horns.zproduct"),
+              (std::vector<std::string>{"bytes=0-", "bytes=1048576-"}));
+    engine.offlineState.store(0);
+    EXPECT_TRUE(download.DownloadQueueItem(item));
+    ExpectFile(local, content);
+    ASSERT_EQ(download.recorded.Count(), 1);
+    EXPECT_EQ(download.recorded[0], ZString("advance-offline"));
+    EXPECT_EQ(engine.GetStatusText(), ZString("Download of Horns finished succesfully"));
 }
 
 TEST_F(AddonDownload, OverrideFileOfTheWrongSizeIsReportedAndLeftAlone) {
