@@ -1,6 +1,7 @@
 #include "installer/ZInstallEngine.h"
 
 #include "base/ZException.h"
+#include "installer/ZApplicationGlobals.h"
 #include "io/ZXMLItem.h"
 
 bool ContainsNoCase(const ZString& text, const ZString& part) {
@@ -74,7 +75,7 @@ ZStringArray ZInstallEngine::RecordedCalls() {
 }
 
 void ZInstallEngine::Log(const ZString& line) {
-    Record(ZString("log:") + line);
+    WriteLogLine(line);
 }
 
 void ZInstallEngine::InstallAddon(const ZString& path) {

@@ -71,7 +71,9 @@ public:
     // server ("/download/<folder>/<name>.pkgz" for a package), its block list
     // (empty: the path plus ".md5") and the folder below the data folder.
     virtual ZString GetURL() const { return urlPath; }
-    virtual ZString GetMD5URL() const { return md5UrlPath.IsEmpty() ? urlPath + ZString(".md5") : md5UrlPath; }
+    virtual ZString GetMD5URL() const {
+        return md5UrlPath.IsEmpty() ? urlPath + ZString(".md5") : md5UrlPath;
+    }
     virtual ZString GetFolder() const { return folder; }
     ZString urlPath;
     ZString md5UrlPath;
@@ -197,6 +199,7 @@ public:
     static bool IsRemovableFolder(const ZString& folder);
 
     // --- Hooks of the operations built elsewhere ---
+    // A line of "log.txt" (WriteLogLine).
     virtual void Log(const ZString& line);
     virtual void InstallAddon(const ZString& path);
     // Removes the addons of the descriptors (read from the files at the same
