@@ -251,6 +251,13 @@ public:
 
     // --- Splitting and natural order ---
     void Split(ZChar separator, ZStringArray& out) const;
+    // Appends the parts between occurrences of the separator text (A-Z case
+    // ignored) to the list without clearing it; a trailing separator adds no
+    // empty part, an empty text adds nothing.
+    void SplitAtText(const ZString& separator, ZStringArray& out) const;
+    // Replaces the first occurrence of search; false (text unchanged) when
+    // there is none.
+    bool ReplaceFirst(const ZString& search, const ZTextRef& replacement, bool caseSensitive);
     int32_t CompareNatural(int32_t index, const ZTextRef& other, int32_t otherIndex, int32_t count) const;
 
     // --- Numbers as text ---

@@ -5,10 +5,67 @@ namespace kernels::avx2 {
 
 namespace {
 
-// All lanes equal bit for bit (so that -0 differs from +0).
-bool SameBits(__m256d a, __m256d b) {
-    const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b));
-    return _mm256_movemask_epi8(eq) == -1;
+double Bits(uint64_t bits) {
+    double v;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+uint64_t BitsOf(double v) {
+    uint64_t bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Repeated addition is a serial chain, but it adds the same amount every
+// time while the sums stay in one binade. Let a be normal, 2^e <= |a| <
+// 2^(e+1), u = 2^(e-52) its spacing. Every sum a_k + step that lies in the
+// closed binade [2^e, 2^(e+1)] rounds to the grid of multiples of u, so it
+// adds step rounded to that grid (d), unless step sits exactly halfway
+// between two grid points (then ties-to-even alternates). Hence a_k = a + k*d,
+// exactly, for as long as the sums stay in the binade.
+//
+// Returns how many elements from `a` follow a_k = a + k*d (at most limit),
+// with d in *increment; 0 where this does not hold or cannot be shown cheaply
+// (zero, denormal, huge or non-finite values, a tie, or the edge of the binade).
+int32_t ConstantIncrementRun(double a, double step, int32_t limit, double* increment) {
+    const uint64_t bits = BitsOf(a);
+    const uint64_t biased = (bits >> 52) & 0x7ff;
+    // Keep u and the rounding error of the first sum normal, and 2^(e+1) finite.
+    if (biased < 64 || biased > 2045) return 0;
+    if (((BitsOf(step) >> 52) & 0x7ff) == 0x7ff) return 0;
+    const double low = Bits(biased << 52);      // 2^e
+    const double high = low + low;              // 2^(e+1)
+    const double u = Bits((biased - 52) << 52); // the spacing of the binade
+    const bool negative = (bits >> 63) != 0;
+
+    const double t = a + step;
+    const double d = t - a;
+    // The exact rounding error of a + step (two-sum); a tie leaves it at u/2.
+    const double error = (a - (t - d)) + (step - d);
+    const double twice = error + error;
+    if (twice == u || twice == -u) return 0;
+
+    // Work on magnitudes: the chain of -a is the mirror of that of a.
+    const double magnitude = negative ? -a : a;
+    const double growth = negative ? -d : d;
+    const double push = negative ? -step : step;
+    double room; // how far the grid points may move while every sum stays inside
+    if (growth > 0) {
+        // Each sum is at most a_k + d + u/2: keep a_(k+1) below 2^(e+1).
+        room = (high - magnitude) / growth;
+    } else if (growth < 0) {
+        // Each sum is at least a_k + d - u/2: keep a_(k+1) at 2^e + u or above.
+        room = ((magnitude - low) - u) / -growth;
+    } else {
+        // The step rounds away: every sum stays within u/2 of a.
+        const bool inside = push >= 0 || magnitude - low >= u;
+        room = inside ? (double)limit + 2 : 0;
+    }
+    if (!(room >= 2)) return 0;
+    const int32_t run = room >= (double)limit + 2 ? limit : (int32_t)room - 1;
+    *increment = d;
+    return run;
 }
 
 void Store8(float* p, __m256d lo, __m256d hi) {
@@ -22,52 +79,42 @@ void Store8(double* p, __m256d lo, __m256d hi) {
     _mm256_storeu_pd(p + 4, hi);
 }
 
-// Repeated addition is a serial chain, but within one binade the increment
-// that a + step actually adds is the same every time. So a run starts at the
-// exact value a of element i, takes d = (a + step) - a and predicts element
-// i + k as a + k * d, eight at a time. Each prediction is checked against a
-// real addition from its predecessor's prediction (bit for bit), so an
-// accepted block equals the chain by induction; a failed one (the chain left
-// the binade, or rounded a tie) is done by plain additions and the next run
-// starts after it.
+// Runs of constant increment are written as a + k*d, eight at a time, all
+// exact, so they equal the chain bit for bit. Between runs (the edge of a
+// binade, or values no run can be shown for) plain additions take over, for
+// longer stretches while runs keep failing so that awkward ramps cost little.
 template <class T> double Ramp(T* values, int32_t count, double start, double step) {
-    const __m256d vstep = _mm256_set1_pd(step);
-    const __m256d eight = _mm256_set1_pd(8.0);
     double a = start; // the exact value of element i
     int32_t i = 0;
-    while (count - i > 8) {
-        values[i] = (T)a;
-        const double d = (a + step) - a;
-        const __m256d va = _mm256_set1_pd(a);
-        const __m256d vd = _mm256_set1_pd(d);
-        __m256d k_lo = _mm256_setr_pd(1, 2, 3, 4), k_hi = _mm256_setr_pd(5, 6, 7, 8);
-        __m256d j_lo = _mm256_setr_pd(0, 1, 2, 3), j_hi = _mm256_setr_pd(4, 5, 6, 7); // k - 1
-        __m256d last = va;
-        ++i;
-        bool first = true;
-        while (count - i >= 8) {
-            const __m256d c_lo = _mm256_add_pd(va, _mm256_mul_pd(k_lo, vd));
-            const __m256d c_hi = _mm256_add_pd(va, _mm256_mul_pd(k_hi, vd));
-            __m256d p_lo = _mm256_add_pd(va, _mm256_mul_pd(j_lo, vd));
-            const __m256d p_hi = _mm256_add_pd(va, _mm256_mul_pd(j_hi, vd));
-            // The predecessor of the run's first prediction is the base itself.
-            if (first) p_lo = _mm256_blend_pd(p_lo, va, 1);
-            if (!SameBits(_mm256_add_pd(p_lo, vstep), c_lo) || !SameBits(_mm256_add_pd(p_hi, vstep), c_hi))
-                break;
-            Store8(values + i, c_lo, c_hi);
-            last = c_hi;
-            i += 8;
-            k_lo = _mm256_add_pd(k_lo, eight);
-            k_hi = _mm256_add_pd(k_hi, eight);
-            j_lo = _mm256_add_pd(j_lo, eight);
-            j_hi = _mm256_add_pd(j_hi, eight);
-            first = false;
+    // The argument holds for rounding to nearest only.
+    const bool nearest = (_mm_getcsr() & 0x6000) == 0;
+    int32_t plain = 1;
+    while (nearest && count - i >= 16) {
+        double d = 0;
+        const int32_t run = ConstantIncrementRun(a, step, count - i, &d);
+        if (run == 0) {
+            for (int32_t n = plain < count - i ? plain : count - i; n > 0; --n) {
+                values[i++] = (T)a;
+                a = a + step;
+            }
+            plain = plain < 64 ? 2 * plain : 64;
+            continue;
         }
-        a = _mm256_cvtsd_f64(_mm256_permute4x64_pd(last, 0xFF)) + step;
-        for (int32_t n = count - i < 8 ? count - i : 8; n > 0; --n) {
-            values[i++] = (T)a;
-            a = a + step;
+        plain = 1;
+        const int32_t blocks = run / 8;
+        const __m256d va = _mm256_set1_pd(a), vd = _mm256_set1_pd(d);
+        const __m256d stride = _mm256_set1_pd(8.0 * d);
+        __m256d lo = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3), vd));
+        __m256d hi = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(4, 5, 6, 7), vd));
+        for (int32_t b = 0; b < blocks; ++b) {
+            Store8(values + i + 8 * b, lo, hi);
+            lo = _mm256_add_pd(lo, stride);
+            hi = _mm256_add_pd(hi, stride);
         }
+        for (int32_t k = 8 * blocks; k < run; ++k)
+            values[i + k] = (T)(a + (double)k * d);
+        i += run;
+        a = a + (double)run * d;
     }
     for (; i < count; ++i) {
         values[i] = (T)a;

@@ -1,6 +1,8 @@
 #include "installer/ZInstallEngine.h"
 
 #include "base/ZException.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
 #include "io/ZXMLItem.h"
 
 bool ContainsNoCase(const ZString& text, const ZString& part) {
@@ -8,8 +10,7 @@ bool ContainsNoCase(const ZString& text, const ZString& part) {
 }
 
 bool ZEngineItem::IsSharedEffectsPackage() const {
-    return isPackage && (name.CompareNoCase(ZString("RURIrirari_binx64")) == 0 ||
-                         name.CompareNoCase(ZString("RURIrirariMac_bin")) == 0);
+    return isPackage && IsSharedEffectsPackageName(name);
 }
 
 void ZEngineItem::SetUninstallFlag(bool flag) {
@@ -74,7 +75,7 @@ ZStringArray ZInstallEngine::RecordedCalls() {
 }
 
 void ZInstallEngine::Log(const ZString& line) {
-    Record(ZString("log:") + line);
+    WriteLogLine(line);
 }
 
 void ZInstallEngine::InstallAddon(const ZString& path) {

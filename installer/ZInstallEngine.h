@@ -66,6 +66,22 @@ public:
     std::atomic<uint8_t> installed{0};
     std::atomic<uint8_t> uninstallQueued{0};
     std::atomic<uint8_t> savedQueue{0}; // addons queued for an offline folder
+
+    // Where the download step fetches from and writes to: the path on the
+    // server ("/download/<folder>/<name>.pkgz" for a package), its block list
+    // (empty: the path plus ".md5") and the folder below the data folder.
+    virtual ZString GetURL() const { return urlPath; }
+    virtual ZString GetMD5URL() const {
+        return md5UrlPath.IsEmpty() ? urlPath + ZString(".md5") : md5UrlPath;
+    }
+    virtual ZString GetFolder() const { return folder; }
+    ZString urlPath;
+    ZString md5UrlPath;
+    ZString folder;
+    int32_t updateVersion = 0; // addons: the "version" of the current update, 0 when none
+    // Kept by the download for the installers.
+    ZString localFile;
+    ZString fileName;
 };
 
 // A plug-in of the plug-in list.
@@ -183,6 +199,7 @@ public:
     static bool IsRemovableFolder(const ZString& folder);
 
     // --- Hooks of the operations built elsewhere ---
+    // A line of "log.txt" (WriteLogLine).
     virtual void Log(const ZString& line);
     virtual void InstallAddon(const ZString& path);
     // Removes the addons of the descriptors (read from the files at the same

@@ -178,6 +178,10 @@ void AddToAttribute(ZXMLItem& item, const ZHashedName& name, int64_t amount, boo
 
 } // namespace
 
+ZPresetMergeService* GetPresetMergeService() {
+    return g_presetMerge;
+}
+
 void SetPresetMergeService(ZPresetMergeService* service) {
     g_presetMerge = service;
 }

@@ -118,6 +118,7 @@ public:
 };
 // Not owned; null removes it.
 void SetPresetMergeService(ZPresetMergeService* service);
+ZPresetMergeService* GetPresetMergeService();
 
 class ZLargeResourceLibrary {
 public:

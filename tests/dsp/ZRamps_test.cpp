@@ -82,6 +82,18 @@ std::vector<std::pair<double, double>> RampCases() {
     std::mt19937 rng(5);
     for (int i = 0; i < 40; ++i)
         cases.push_back({kt::AwkwardValue<double>(rng), kt::AwkwardValue<double>(rng)});
+    // Steps of every size relative to start, some exactly halfway between two
+    // representable increments, starts just inside the edges of binades.
+    for (int i = 0; i < 60; ++i) {
+        const double start = kt::AwkwardValue<double>(rng, 0);
+        const double ulp = std::nextafter(std::fabs(start), INFINITY) - std::fabs(start);
+        const int shift = (int)(rng() % 64) - 8;
+        double step = std::ldexp(start, -shift) * (rng() % 2 ? 1 : -1);
+        if (i % 3 == 0) step = ((double)(rng() % 8) + 0.5) * ulp * (rng() % 2 ? 1 : -1);
+        cases.push_back({start, step});
+        const double edge = std::ldexp(1.0, (int)(rng() % 200) - 100);
+        cases.push_back({(i % 2 ? 1 : -1) * std::nextafter(edge, i % 4 < 2 ? 0.0 : INFINITY), step});
+    }
     return cases;
 }
 
@@ -124,6 +136,34 @@ TEST(Ramps, AllBodiesGiveIdenticalResults) {
     CompareRampBodies<float>(RampF);
     CompareRampBodies<double>(RampD);
     CompareRampBodies<float>(RampCountLastF);
+}
+
+TEST(Ramps, BinadeEdgesAtEveryPositionOfABlock) {
+    // The ramp reaches 2 (or 1, going down) after j steps of about 3 units of
+    // the last place; beyond it the spacing changes and so does the increment.
+    const double u = 0x1p-52;
+    std::vector<float> ref(64), out(64);
+    std::vector<double> refD(64), outD(64);
+    for (int j = 0; j <= 48; ++j) {
+        for (double step : {3 * u + u / 8, 3 * u - u / 8}) {
+            for (auto [start, signedStep] :
+                 {std::pair{2 - j * 3 * u, step}, std::pair{-(2 - j * 3 * u), -step},
+                  std::pair{1 + j * 3 * u, -step}}) {
+                const double refNext = kernels::generic::RampF(ref.data(), 64, start, signedStep);
+                const double refNextD = kernels::generic::RampD(refD.data(), 64, start, signedStep);
+                for (const auto& wide : kt::WideBodies(RampF)) {
+                    EXPECT_EQ(wide.body(out.data(), 64, start, signedStep), refNext)
+                        << wide.label << " " << j;
+                    EXPECT_EQ(out, ref) << wide.label << " " << j;
+                }
+                for (const auto& wide : kt::WideBodies(RampD)) {
+                    EXPECT_EQ(wide.body(outD.data(), 64, start, signedStep), refNextD)
+                        << wide.label << " " << j;
+                    EXPECT_EQ(outD, refD) << wide.label << " " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST(Ramps, LongRampsStayIdenticalAcrossManyBinades) {

@@ -4,8 +4,10 @@
 #include <thread>
 
 #include "base/ZException.h"
+#include "installer/ZApplicationGlobals.h"
 #include "io/ZXMLItem.h"
 #include "tests/installer/EngineTestKit.h"
+#include "tests/support/TempFolder.h"
 
 using enginetest::TestEngine;
 
@@ -240,6 +242,18 @@ TEST(Status, ReportLogsTheLineAndKeepsProgressWhenNotAsked) {
     EXPECT_EQ(engine.GetStatusText(), ZString("second"));
     EXPECT_EQ(engine.GetProgress(), 0.25);
     EXPECT_EQ(engine.Logs(), (Strings{"  info : first", "  info : second"}));
+}
+
+TEST(Status, StatusLinesGoToTheProgramLog) {
+    testsupport::TempFolder tmp;
+    OpenLogFile(ZString::FromUTF8(tmp.Path().c_str()));
+    {
+        ZInstallEngine engine;
+        engine.ReportStatus(ZString("Downloading"), true, 0.5);
+    }
+    CloseLogFile();
+    std::string log = testsupport::ReadFileBytes(tmp.Sub("log.txt"));
+    EXPECT_NE(log.find("  info : Downloading"), std::string::npos) << log;
 }
 
 TEST(Status, WorkerStopsAfterARequestAndRunsIdleStepsMeanwhile) {

@@ -1,0 +1,150 @@
+#include "installer/ZInstallerDefinition.h"
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "base/ZVariant.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZInstallerState.h"
+#include "installer/ZServerClient.h"
+#include "io/ZFile.h"
+#include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+
+const char* const kSystemFolderMacroNames[22] = {
+    "data",
+    "userdata",
+    "user",
+    "documents",
+    "userdocuments",
+    "programfiles",
+    "components",
+    "startmenu",
+    "userstartmenu",
+    "startmenuprograms",
+    "userstartmenuprograms",
+    "desktop",
+    "userdesktop",
+    "system",
+    "lib",
+    "fonts",
+    "download",
+    "mymusic",
+    "myvideo",
+    "mypictures",
+    "temp",
+    "logs",
+};
+
+// Programs carry no extension here.
+const char kExecutableExtension[] = "";
+
+namespace {
+
+const char kDownloadFailed[] = "Could not download file {0}.\nPlease check your internet connection.\n\n";
+
+// Downloads a catalogue file into memory; on failure shows the box (unless
+// silent) and logs the fixed text, and returns false.
+bool DownloadDefinition(ZInstallerState& window, const char* serverName, const char* shownName,
+                        ZMemoryStream& memory) {
+    ZString error =
+        DownloadFile(window, ZString("/download/") + ZString::FromNarrow(serverName), memory, false);
+    if (error.IsEmpty()) {
+        memory.Seek(0, kZSeekStart);
+        return true;
+    }
+    ZString text = ZFormat(ZString(kDownloadFailed), shownName);
+    if (!SilentMode) window.Ui().ShowErrorMessage(ZUiText(text + error), ZString());
+    WriteLogLine(text);
+    return false;
+}
+
+int32_t ReadInt(ZXMLItem& item, const ZHashedName& name, int32_t fallback) {
+    return item.HasAttribute(name) ? item.GetAttribute().ToInt() : fallback;
+}
+
+} // namespace
+
+void LoadZBXFile(ZXMLItem& item, const ZString& path) {
+    ZFileStream file;
+    file.Open(path, kZFileRead);
+    item.LoadZBX(file);
+}
+
+void LoadXMLFile(ZXMLItem& item, const ZString& path) {
+    ZFileStream file;
+    file.Open(path, kZFileRead);
+    item.LoadXML(file);
+}
+
+void LoadInstallerDefinition(ZInstallerState& window) {
+    ZXMLItem& definition = window.installerDefinition;
+    try {
+        if (OfflineMode) {
+            LoadZBXFile(definition, CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")));
+            WriteLogLine(ZString("\nFile InstallerDefinition.zbx loaded successfully.\n"));
+        } else {
+            ZMemoryStream memory;
+            if (DownloadDefinition(window, "ZInstallerDefinition.zbx", "InstallerDefinition.zbx", memory))
+                definition.LoadZBX(memory);
+        }
+    } catch (const ZException&) {
+        if (OfflineMode) return;
+        WriteLogLine(ZString("Could not load file InstallerDefinition.zbx, re-downloading "
+                             "InstallerDefinition.install instead ..."));
+        // What the broken binary form left behind must not mix with the text form.
+        definition.Clear();
+        ZMemoryStream memory;
+        if (DownloadDefinition(window, "ZInstallerDefinition.install", "InstallerDefinition.install", memory))
+            definition.LoadXML(memory);
+    }
+}
+
+void AddPathMacro(ZInstallerState& window, ZString name, ZString value) {
+    window.pathMacroNames.Add(ZFormat(ZString("{{{0}}}"), name));
+    window.pathMacroValues.Add(value);
+}
+
+void CreatePathMacros(ZInstallerState& window) {
+    window.pathMacroNames.Clear(false, true);
+    window.pathMacroValues.Clear(false, true);
+
+    for (int32_t i = 0; i < 21; ++i) {
+        CatchAll("Creating path macros", [&] {
+            ZString folder = GetSystemPath(i);
+            if (folder.IsEmpty()) return; // a folder this system does not have
+            ZString name = ZString::FromNarrow(kSystemFolderMacroNames[i]);
+            AddPathMacro(window, name + "32", folder);
+            folder.Replace(ZString(" (x86)"), ZString(), false);
+            AddPathMacro(window, name, folder);
+            AddPathMacro(window, name + "64", folder);
+        });
+    }
+    AddPathMacro(window, ZString(".exe"), ZString(kExecutableExtension));
+
+    ZXMLItem& definition = window.installerDefinition;
+    const ZHashedName available("Available");
+    for (ZXMLItem* d = definition.GetFirstSubItem(); d; d = d->GetNext()) {
+        if (d->GetName().CompareNoCase("directory") != 0) continue;
+        d->SetAttribute(available, ZVariant::FromInt8(0));
+        if (ReadInt(*d, ZHashedName("windows"), 1) != 0) d->SetAttribute(available, ZVariant::FromInt8(1));
+    }
+    for (ZXMLItem* d = definition.GetFirstSubItem(); d; d = d->GetNext()) {
+        if (d->GetName().CompareNoCase("directory") != 0) continue;
+        try {
+            if (ReadInt(*d, available, 1) == 0) continue;
+            ZString value = d->GetRequiredAttribute(ZHashedName("default")).ToString();
+            ZString prefix = d->GetRequiredAttribute(ZHashedName("defaultprefix")).ToString();
+            ZString expanded = window.ApplyPathSubstitution(prefix);
+            value.ReplaceFirst(prefix, expanded.Ref(), false);
+            ZString id = d->GetRequiredAttribute(ZHashedName("id")).ToString();
+            if (id.CompareNoCase("destination") == 0)
+                value = CombinePath(GetSystemPath(5), ZString::FromNarrow(kMakerFolderName));
+            AddPathMacro(window, id, value);
+        } catch (const ZException& e) {
+            window.Ui().ShowErrorMessage(ZUiText(e.GetMessage()), ZString());
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#include "installer/ZInstallerState.h"
+
+#include "installer/ZApplicationGlobals.h"
+
+const char kDefaultServerHost[] = "download.corvimont.example";
+const char kSupportEmailAddress[] = "support@corvimont.example";
+
+namespace {
+
+ZNullInstallerUi& NullUi() {
+    static ZNullInstallerUi ui;
+    return ui;
+}
+
+} // namespace
+
+ZInstallerState::ZInstallerState(const ZString& serverHost, ZInstallerUi* ui)
+    : architectureIndex(GetUsedCPULevel()), downloadHost(serverHost), catalogueHost(serverHost),
+      ui(ui ? ui : &NullUi()) {}
+
+ZInstallerState::~ZInstallerState() {
+    // Items point into the documents: they go first.
+    packageItems.Clear();
+    addonItems.Clear();
+    pluginEntries.Clear();
+}
+
+void ZInstallerState::SetUi(ZInstallerUi* newUi) {
+    ui = newUi ? newUi : &NullUi();
+}
+
+bool ZInstallerState::SetDownloadHostFromAddonList(const ZString& server) {
+    bool safe = !server.IsEmpty();
+    for (int32_t i = 0; safe && i < server.Length(); ++i) {
+        ZChar c = server.CharAt(i);
+        safe = c > 32 && c != '/';
+    }
+    if (safe)
+        downloadHost = server;
+    else
+        WriteLogLine(ZString("Refused the download server \"") + server + "\" of the addon list.");
+    WriteLogLine(ZString("Download server: ") + downloadHost);
+    return safe;
+}
+
+ZString ZInstallerState::ApplyPathSubstitution(ZString text) const {
+    text.ReplaceAll(pathMacroNames, pathMacroValues);
+    return text;
+}

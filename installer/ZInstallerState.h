@@ -1,0 +1,147 @@
+#pragma once
+// ZInstallerState: the state of the catalogue and the install engine that
+// the main window owns: the server hosts, the catalogue documents, the
+// settings documents, the path macros, the item lists, the locks and the
+// flags. The window builds it, fills it while it starts and hands it to the
+// catalogue operations and the install worker; every box, question and
+// control change goes through its user-interface service.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/ZArray.h"
+#include "base/ZLock.h"
+#include "base/ZProcessorLevel.h"
+#include "base/ZProgressReporter.h"
+#include "base/ZString.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZInstallerUi.h"
+#include "installer/ZPluginEntry.h"
+#include "io/ZXMLItem.h"
+
+class ZControl;
+
+// The maker's download server until the settings name another one.
+extern const char kDefaultServerHost[];
+// The maker's support address, named in the architecture messages.
+extern const char kSupportEmailAddress[];
+
+// Queue kinds of the install worker.
+enum ZQueueKind : uint8_t {
+    kQueueNone = 0,
+    kQueueInstall = 1,
+    kQueueUninstall = 2,
+    kQueueUpdate = 3,
+    kQueueSilentUpdate = 4,
+};
+
+class ZInstallerState {
+public:
+    // The download and the catalogue host both start as the given server
+    // host ("host" or "host:port", no scheme). The user interface is not
+    // owned; without one a ZNullInstallerUi answers.
+    explicit ZInstallerState(const ZString& serverHost = ZString::FromNarrow(kDefaultServerHost),
+                             ZInstallerUi* ui = nullptr);
+    ZInstallerState(const ZInstallerState&) = delete;
+    ZInstallerState& operator=(const ZInstallerState&) = delete;
+    ~ZInstallerState();
+
+    ZInstallerUi& Ui() { return *ui; }
+    void SetUi(ZInstallerUi* newUi);
+
+    // Takes the "server" attribute of the addon list as the download host.
+    // A text with characters of code 32 or below, or with '/', would put
+    // other lines or another path into the requests: it is refused, logged,
+    // and the host stays. Logs the effective host. False when refused.
+    bool SetDownloadHostFromAddonList(const ZString& server);
+
+    // Returns the text with every path macro replaced by its value, without
+    // regard to case, pair by pair in list order, in passes until a pass
+    // replaces nothing.
+    ZString ApplyPathSubstitution(ZString text) const;
+
+    // True when the Brassle factory path and the sample root are both set
+    // and differ; otherwise resets the addon at the index (none for -1),
+    // shows the error and returns false.
+    bool CheckAddonDataPaths(int32_t addonIndex);
+    // "Select none": deselects every compatible plug-in whose button is enabled.
+    void DeselectAllPlugins();
+
+    // The machine's architecture index (GetUsedCPULevel) that package
+    // builds are chosen by.
+    int32_t architectureIndex;
+
+    // --- Server ---
+    ZString downloadHost;   // packages, ".md5" files, pictures, setups, the connection test
+    ZString catalogueHost;  // the catalogue files
+    ZString overrideFolder; // stands in for the server under "/download/" when set
+
+    // --- Catalogue documents ---
+    ZXMLItem installerDefinition;
+    ZXMLItem packageDatabase; // "ZINSTALLERDATABASE.xml"
+    ZXMLItem versionList;     // "TESSARAYDATABASE.xml"
+
+    // --- Settings documents and their files ---
+    ZXMLItem packageSettings{ZString("TessarayPackagesSettings")}; // "SettingsPackage.xml"
+    ZString packageSettingsPath;
+    ZXMLItem addonSettings{ZString("TessarayAddonsSettings")}; // "Settings.xml"
+    ZString addonSettingsPath;
+    ZXMLItem pluginSettings{ZString("TessarayPluginsSettings")}; // "SettingsPlugins.xml"
+    ZString pluginSettingsPath;
+
+    // The check boxes behind "CheckBeta", "CheckAutoPkgUpdate",
+    // "CheckAutoSelfUpdate" and "CheckVST".
+    bool checkBeta = false;
+    bool checkAutoPkgUpdate = true;
+    bool checkAutoSelfUpdate = true;
+    bool checkVst = true;
+
+    // --- Path macros: names with their braces, values at the same index ---
+    ZStringArray pathMacroNames;
+    ZStringArray pathMacroValues;
+
+    // Package i of the package list (every entry there is a ZPackageItem).
+    ZPackageItem* GetPackageItem(int32_t i) const { return static_cast<ZPackageItem*>(packageItems[i]); }
+
+    // --- Items (guarded by itemLock) ---
+    ZDownloadItemArray packageItems; // ZPackageItem each
+    ZObjectArray<ZPluginEntry> pluginEntries;
+    ZObjectArray<ZDownloadItem> addonItems;
+
+    // --- Work in progress ---
+    ZCriticalSection itemLock;   // the request lists, the queue items and their flags
+    ZCriticalSection statusLock; // statusText, progressValue, currentInstallItem
+    ZDownloadItem* currentInstallItem = nullptr;
+    std::atomic<uint8_t> installationRunning{0}; // 1 while an install step runs
+    uint8_t queueKind = kQueueNone;
+    ZString statusText;
+    double progressValue = 0.0;
+
+    // --- Self-update ---
+    uint8_t upToDate = 1;
+    ZString newestVersion;
+    ZString setupPath;
+
+    // --- Offline installation data ---
+    ZString offlineFolder; // setting "OfflineFolderPath"
+    std::atomic<uint8_t> offlinePreparationFinished{0};
+
+    // --- Sibling products ---
+    ZString brassleFactoryPath;
+
+    // --- Controls (opaque; none until the window makes them) ---
+    ZControl* statusCaption = nullptr;
+    ZControl* progressBar = nullptr;
+    ZControl* offlinePcInstallerCheck = nullptr;
+    ZControl* offlineMacInstallerCheck = nullptr;
+    ZControl* offlineAddonsButton = nullptr;
+    ZControl* offlineFolderSelector = nullptr;
+    ZControl* installAllAddonsButton = nullptr;
+    ZControl* uninstallAddonsButton = nullptr;
+    ZControl* manualAddonsButton = nullptr;
+    // The status caption and the progress bar, no progress window.
+    ZProgressReporter progressReporter;
+
+private:
+    ZInstallerUi* ui;
+};

@@ -1,0 +1,158 @@
+#pragma once
+// ZInstallerUi: everything the catalogue and the install engine ask of the
+// user interface, behind one interface. The application's main window
+// implements it with its message boxes, dialogs and controls; until then (and
+// in tests) an implementation that records the calls stands in.
+//
+// Controls are passed as opaque ZControl pointers that this layer never
+// dereferences: only the implementation knows what they are. A null control
+// is allowed everywhere and means "no such control".
+//
+// The catalogue and the engine call these services from the GUI thread and
+// from the install worker alike; an implementation that must run a box on
+// the GUI thread hands the call over and waits for its answer.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/ZProgressReporter.h"
+#include "base/ZString.h"
+
+class ZControl;
+
+// A text for a box or a caption: plain, or formatted-text markup that the
+// implementation parses into a document ("<b>", "<p>", "<cgreen>" ...).
+struct ZUiText {
+    ZString text;
+    bool markup = false;
+
+    ZUiText() = default;
+    ZUiText(const ZString& text, bool markup = false) : text(text), markup(markup) {}
+    template <size_t M> ZUiText(const char (&lit)[M]) : text(lit) {}
+    static ZUiText Markup(const ZString& text) { return ZUiText(text, true); }
+};
+
+// A caption of a control: its text, the text alignment and the style value
+// (0 by default; 4 marks the "installed version" status of an addon).
+struct ZUiCaption {
+    static constexpr int32_t kDefaultAlignment = 5;
+
+    ZUiText text;
+    int32_t alignment = kDefaultAlignment;
+    int32_t style = 0;
+};
+
+// A progress window with levels of bars, shown without a modal loop. The
+// reporter interface (base/ZProgressReporter.h) drives its levels; a
+// cancellable window throws "Processing has been cancelled." from
+// SetLevelProgress once its Cancel button was pressed.
+class ZUiProgressDialog : public ZProgressWindowService {
+public:
+    // Shows the window and paints it at once.
+    virtual void Show() = 0;
+    // Hides the window (done before it is destroyed).
+    virtual void Hide() = 0;
+};
+
+// Options of a new progress window.
+struct ZUiProgressOptions {
+    ZUiText title;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    int32_t levels = 1;
+    bool cancellable = false;
+    bool statistics = false; // elapsed, estimated and remaining time
+    ZString name;            // the window's state name
+};
+
+class ZInstallerUi {
+public:
+    virtual ~ZInstallerUi() = default;
+
+    // --- Message boxes (modal over the main window) ---
+    // Error icon and a "Close" button; an empty title shows "Error".
+    virtual void ShowErrorMessage(const ZUiText& message, const ZString& title) = 0;
+    // Information icon and "Close"; an empty title shows "Information".
+    virtual void ShowInformation(const ZUiText& message, const ZString& title) = 0;
+    // Information icon and "Ok"; an empty title shows "Information".
+    virtual void ShowInformationOk(const ZUiText& message, const ZString& title) = 0;
+    // Yes and No; an empty title shows "Question". True for Yes.
+    virtual bool AskQuestion(const ZUiText& message, bool flag, const ZString& title) = 0;
+    // Three buttons with the results 1, 2 and 3; returns the pressed one.
+    virtual int32_t AskQuestionWithButtons(const ZUiText& message, const ZString& button1,
+                                           const ZString& button2, const ZString& button3,
+                                           int32_t defaultResult, const ZString& title) = 0;
+    // A modal panel of text.
+    virtual void ShowHelpPanel(const ZUiText& text, const ZString& title) = 0;
+
+    // --- Dialogs ---
+    virtual std::unique_ptr<ZUiProgressDialog> CreateProgressDialog(const ZUiProgressOptions& options) = 0;
+    // The folder selection window; true and the folder when the user chose OK.
+    virtual bool ChooseFolder(const ZString& name, const ZString& title, const ZString& startPath,
+                              int32_t flags, ZString& folder) = 0;
+
+    // --- Controls ---
+    virtual void SetControlEnabled(ZControl* control, bool enable) = 0;
+    // Enabled itself and every parent up to the root.
+    virtual bool IsControlEnabled(ZControl* control) = 0;
+    virtual void SetControlVisible(ZControl* control, bool visible) = 0;
+    // Positive size, and it and every parent visible.
+    virtual bool IsControlDisplayed(ZControl* control) = 0;
+    // Replaces the caption of a caption control and invalidates it.
+    virtual void SetCaption(ZControl* control, const ZUiCaption& caption) = 0;
+    // The size the layout gives the control.
+    virtual void SetControlLayoutSize(ZControl* control, int32_t size) = 0;
+    virtual void InvalidateControl(ZControl* control) = 0;
+    virtual void RepaintControl(ZControl* control) = 0;
+    // A plug-in's button: whether a click toggles its selection.
+    virtual void SetButtonSelectable(ZControl* button, bool selectable) = 0;
+    // A plug-in's button: the unselected look, selection cleared, and its
+    // selection-changed handler run.
+    virtual void DeselectButton(ZControl* button) = 0;
+
+    // --- The main window ---
+    virtual void InvalidateWindow() = 0;
+    virtual void RepaintWindow() = 0;
+    // Enables or disables the interactive controls while an operation runs.
+    virtual void EnableControls(bool enable) = 0;
+    // The offline panel's controls and the addon tab's buttons.
+    virtual void EnableOfflineControls(bool enable) = 0;
+
+    // --- Global settings of the window system ---
+    // The sample root folder ("SampleRoot" of the global settings).
+    virtual ZString GetSampleRoot() = 0;
+};
+
+// Does nothing and answers every question with its neutral value: No,
+// the default button, no folder. Used until the application sets its own.
+class ZNullInstallerUi : public ZInstallerUi {
+public:
+    void ShowErrorMessage(const ZUiText&, const ZString&) override {}
+    void ShowInformation(const ZUiText&, const ZString&) override {}
+    void ShowInformationOk(const ZUiText&, const ZString&) override {}
+    bool AskQuestion(const ZUiText&, bool, const ZString&) override { return false; }
+    int32_t AskQuestionWithButtons(const ZUiText&, const ZString&, const ZString&, const ZString&,
+                                   int32_t defaultResult, const ZString&) override {
+        return defaultResult;
+    }
+    void ShowHelpPanel(const ZUiText&, const ZString&) override {}
+    std::unique_ptr<ZUiProgressDialog> CreateProgressDialog(const ZUiProgressOptions&) override;
+    bool ChooseFolder(const ZString&, const ZString&, const ZString&, int32_t, ZString&) override {
+        return false;
+    }
+    void SetControlEnabled(ZControl*, bool) override {}
+    bool IsControlEnabled(ZControl*) override { return true; }
+    void SetControlVisible(ZControl*, bool) override {}
+    bool IsControlDisplayed(ZControl*) override { return false; }
+    void SetCaption(ZControl*, const ZUiCaption&) override {}
+    void SetControlLayoutSize(ZControl*, int32_t) override {}
+    void InvalidateControl(ZControl*) override {}
+    void RepaintControl(ZControl*) override {}
+    void SetButtonSelectable(ZControl*, bool) override {}
+    void DeselectButton(ZControl*) override {}
+    void InvalidateWindow() override {}
+    void RepaintWindow() override {}
+    void EnableControls(bool) override {}
+    void EnableOfflineControls(bool) override {}
+    ZString GetSampleRoot() override { return ZString(); }
+};

@@ -1,0 +1,531 @@
+#include "installer/ZPackageDownload.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/ZDateTime.h"
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "base/ZThread.h"
+#include "io/ZFile.h"
+#include "io/ZFileStream.h"
+#include "io/ZHTTPStream.h"
+#include "io/ZHashStream.h"
+#include "platform/kernel/Threads.h"
+
+namespace {
+
+constexpr int64_t kBlock = ZBlockList::kBlockSize;
+
+// The text of one line of [p, end), advancing p past its line feed.
+ZString NextLine(const char*& p, const char* end, bool& ended) {
+    const char* start = p;
+    while (p < end && *p != '\n')
+        ++p;
+    ended = p >= end;
+    ZString line = ZString::FromNarrow(std::string(start, p).c_str());
+    if (p < end) ++p;
+    return line;
+}
+
+// Trims characters of code 32 or below from both ends.
+ZString TrimControls(const ZString& text) {
+    int32_t a = 0, b = text.Length();
+    while (a < b && text[a] <= 32)
+        ++a;
+    while (b > a && text[b - 1] <= 32)
+        --b;
+    return text.Mid(a, b - a);
+}
+
+// The reason text of a status line "HTTP/1.0 404 Not Found".
+ZString ReasonOf(const ZHTTPStream& http) {
+    const ZString& line = http.GetStatusLine();
+    int32_t first = line.Find(ZString(" "));
+    int32_t second = first < 0 ? -1 : line.Find(ZString(" "), first + 1);
+    return second < 0 ? line : line.Mid(second + 1, line.Length() - second - 1);
+}
+
+// Fills the buffer from the stream; fewer bytes only when the connection ends.
+int64_t ReadBlock(ZHTTPStream& http, uint8_t* buffer) {
+    int64_t got = http.Read(buffer, kBlock);
+    return got < 0 ? 0 : got;
+}
+
+ZString BlockDigest(const uint8_t* bytes, int64_t count) {
+    ZMD5Stream md5;
+    md5.Write(bytes, count);
+    md5.Finish();
+    return md5.GetDigestHex();
+}
+
+// The file at the URL into the target file; "Security info is empty." when nothing came.
+void FetchWhole(const ZString& url, const ZString& target) {
+    ZHTTPStream http;
+    http.Open(url);
+    if (!http.SendRequest(5)) throw ZException(ReasonOf(http), 0);
+    ZFileStream out(target, kZFileWrite | kZFileCreate);
+    std::vector<uint8_t> buffer(65536);
+    int64_t total = 0;
+    for (;;) {
+        int64_t got = http.Read(buffer.data(), (int64_t)buffer.size());
+        if (got <= 0) break;
+        out.Write(buffer.data(), got);
+        total += got;
+    }
+    out.Close();
+    if (total == 0) throw ZException(ZString("Security info is empty."), 0);
+}
+
+} // namespace
+
+int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
+    size = 0;
+    digests.Clear();
+    const char* p = bytes;
+    const char* end = bytes + (count > 0 ? count : 0);
+    bool ended = false;
+    NextLine(p, end, ended);
+    if (ended) return kCorrupt;
+    // Digits with an optional '-', up to the first other character.
+    const char* s = p;
+    bool negative = false;
+    if (s < end && *s == '-') {
+        negative = true;
+        ++s;
+    }
+    int64_t value = 0;
+    while (s < end && *s >= '0' && *s <= '9') {
+        value = value > (INT64_MAX - 9) / 10 ? INT64_MAX : value * 10 + (*s - '0');
+        ++s;
+    }
+    NextLine(p, end, ended);
+    if (value == 0) return kZeroSize;
+    if (ended) return kCorrupt;
+    if (negative) return kCorrupt;
+    size = value;
+    NextLine(p, end, ended);
+    if (ended && p >= end) {
+        // The third line was the last; a list without digests is short below.
+    }
+    while (p < end) {
+        ZString line = TrimControls(NextLine(p, end, ended));
+        if (line.IsEmpty()) break;
+        digests.Add(line);
+    }
+    return digests.Count() < BlockCount(size) ? kCorrupt : kOk;
+}
+
+bool IsSingleName(const ZString& name) {
+    if (name.IsEmpty() || name == ZString(".") || name == ZString("..")) return false;
+    for (int32_t i = 0; i < name.Length(); ++i)
+        if (name[i] == '/' || name[i] == '\\' || name[i] == 0) return false;
+    return true;
+}
+
+bool IsConfinedRelativePath(const ZString& path, bool allowEmpty) {
+    if (path.IsEmpty()) return allowEmpty;
+    ZStringArray parts;
+    path.Split('/', parts);
+    for (int32_t i = 0; i < parts.Count(); ++i)
+        if (!IsSingleName(parts[i])) return false;
+    return true;
+}
+
+void ZPackageDownload::InstallDownloadedPackages() {
+    recorded.Add(ZString("install-packages"));
+}
+void ZPackageDownload::AdvanceOfflineAddonDownloads() {
+    recorded.Add(ZString("advance-offline"));
+}
+void ZPackageDownload::InstallBrasslePack(const ZString& path, const ZString& name) {
+    recorded.Add(ZString("brassle:") + path + ZString(":") + name);
+}
+void ZPackageDownload::InstallFernwickAddon(const ZString& path, const ZString& name) {
+    recorded.Add(ZString("fernwick:") + path + ZString(":") + name);
+}
+
+void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
+    engine.ReportStatus(text, setProgress, progress);
+}
+
+ZString ZPackageDownload::DisplayName(const ZEngineItem& item) const {
+    if (!item.isPackage && item.updateVersion != 0)
+        return item.name + ZString("_Update") +
+               ZString::FromInteger((uint64_t)(int64_t)(item.updateVersion - 1));
+    return item.name;
+}
+
+double ZPackageDownload::MapProgress(const ZEngineItem& item, int64_t position, int64_t size) const {
+    double start = item.progressStart, end = item.progressEnd;
+    double value = size > 0 ? start + (end - start) * (double)position / (double)size : start;
+    value = std::clamp(value, std::min(start, end), std::max(start, end));
+    return std::min(value, 1.0);
+}
+
+void ZPackageDownload::NotInOfflineData(ZEngineItem& item, const ZString& displayName, const char* tail) {
+    engine.currentDownload.store(nullptr);
+    item.queued.store(0);
+    item.downloading.store(0);
+    item.installAfterDownload.store(1);
+    item.RefreshStatus();
+    Status(ZString("Cannot download ") + displayName + ZString::FromNarrow(tail), false, 0.0);
+}
+
+bool ZPackageDownload::FetchBlockList(ZEngineItem& item, const ZString& displayName, const ZString& md5Path) {
+    bool addon = !item.isPackage;
+    Status(ZFormatter("Downloading security info for {0}...").Arg(displayName).ToString(), addon, 0.0);
+    try {
+        FetchWhole(serverHost + item.GetMD5URL(), md5Path);
+        return true;
+    } catch (const ZException& e) {
+        try {
+            if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
+        } catch (const ZException&) {
+        }
+        item.downloading.store(0);
+        item.downloaded.store(0);
+        item.RefreshStatus();
+        ZString text = ZFormatter("Cannot download security info for {0} ({1})")
+                           .Arg(displayName)
+                           .Arg(e.GetMessage())
+                           .ToString();
+        Status(text, addon, 0.0);
+        engine.Log(ZString("   ") + text);
+        return false;
+    }
+}
+
+bool ZPackageDownload::DownloadQueueItem(ZEngineItem& item) {
+    engine.sleepInterval.store(item.isPackage ? ZInstallEngine::kBusySleep : ZInstallEngine::kIdleSleep);
+    item.downloading.store(1);
+    item.RefreshStatus();
+    engine.currentDownload.store(&item);
+    engine.Ui().SetProgressBarEnabled(true);
+    ZString displayName = DisplayName(item);
+    engine.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
+    try {
+        return Download(item, displayName) != kFailed;
+    } catch (const ZException& e) {
+        engine.Log(ZString("  Exception ") + e.GetMessage() + ZString(" "));
+        engine.operationRunning.exchange(0);
+        Status(e.GetMessage(), true, 0.0);
+        item.downloading.store(0);
+        item.downloaded.store(0);
+        item.RefreshStatus();
+        engine.currentDownload.store(nullptr);
+        item.RefreshStatus();
+        return false;
+    }
+}
+
+ZPackageDownload::Step ZPackageDownload::Download(ZEngineItem& item, const ZString& displayName) {
+    bool addon = !item.isPackage;
+    // Names from the server end up in local paths: each must stay inside its folder.
+    ZString urlPath = item.GetURL();
+    ZString url = serverHost + urlPath;
+    ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
+    if (!IsSingleName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
+    ZString subfolder = item.isPackage ? item.GetFolder() : ZString();
+    if (!IsConfinedRelativePath(subfolder, true))
+        throw ZException(ZFormatter("Invalid folder name {0}!").Arg(subfolder), 0);
+    ZString root = item.isPackage ? engine.dataFolder : engine.downloadPath;
+    ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);
+    if (!ZFile::IsDirectory(folder)) CreatePath(folder);
+    ZString localFile = CombinePath(folder, fileName);
+    ZString md5Path = localFile + ZString(".md5");
+    item.localFile = localFile;
+    item.fileName = fileName;
+    engine.Log(ZString("  url ") + url);
+    engine.Log(ZString("  md5 path ") + md5Path);
+
+    if (item.redownload.load() != 0 || !ZFile::IsFile(md5Path)) {
+        if (offlineMode && addon && !ZFile::IsFile(md5Path)) {
+            NotInOfflineData(
+                item, displayName,
+                " addon in offline mode. Addon is not present in offline installation data. You have "
+                "to i.e. install this addon manually by clicking button 'Install manually/3rd party "
+                "addons', or include it in offline installation data.");
+            return kFailed;
+        }
+        if (!FetchBlockList(item, displayName, md5Path)) return kFailed;
+    }
+
+    ZBlockList list;
+    {
+        std::string bytes;
+        {
+            ZFileStream in(md5Path, kZFileRead);
+            char chunk[4096];
+            for (int64_t got; (got = in.Read(chunk, sizeof chunk)) > 0;)
+                bytes.append(chunk, (size_t)got);
+        }
+        int32_t result = list.Parse(bytes.data(), (int64_t)bytes.size());
+        if (result != ZBlockList::kOk) {
+            ZFile::Delete(md5Path);
+            ZString message = result == ZBlockList::kZeroSize
+                                  ? ZFormatter("Corrupt security info for {0}.").Arg(displayName).ToString()
+                                  : ZFormatter("Corrupt security info for {0}, trying to re-download!")
+                                        .Arg(displayName)
+                                        .ToString();
+            Status(message, addon, 0.0);
+            engine.Log(ZString("   ") + message);
+            if (result == ZBlockList::kCorrupt) SleepMilliseconds(corruptListPauseMs);
+            return kFailed;
+        }
+    }
+    int64_t expected = list.size;
+
+    bool overridden = false;
+    if (addon && !overrideFolder.IsEmpty()) {
+        int32_t at = url.FindNoCase(ZString("/download/"));
+        if (at < 0) throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
+        ZString relative = url.Mid(at + 10, url.Length());
+        if (!IsConfinedRelativePath(relative, false))
+            throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
+        localFile = CombinePath(overrideFolder, relative);
+        if (!ZFile::IsFile(localFile))
+            throw ZException(ZFormatter("Local file {0} does not exist!").Arg(localFile), 0);
+        item.localFile = localFile;
+        overridden = true;
+    }
+
+    // The start position.
+    ZFileStream file;
+    int64_t position = 0;
+    if (item.redownload.load() == 0 && ZFile::IsFile(localFile)) {
+        int64_t existing = ZFile::GetSize(localFile);
+        engine.Log(ZFormatter("  already exists, {0} bytes").Arg(existing).ToString());
+        if (offlineMode && addon && existing != expected) {
+            NotInOfflineData(
+                item, displayName,
+                " addon in offline mode. You have to install this addon manually by clicking button "
+                "'Install manually/3rd party addons'.");
+            return kFailed;
+        }
+        if (existing == expected) {
+            Finish(item, displayName, true, existing, expected);
+            return kComplete;
+        }
+        // The user's own file in the override folder is never cut or written.
+        if (overridden)
+            throw ZException(ZFormatter("Local file {0} has {1} bytes instead of {2}!")
+                                 .Arg(localFile)
+                                 .Arg(existing)
+                                 .Arg(expected),
+                             0);
+        file.Open(localFile, kZFileWrite);
+        if (existing < expected && existing % kBlock == 0) {
+            position = existing;
+        } else {
+            engine.Log(ZFormatter("  too big or incorrect size, {0} bytes").Arg(existing).ToString());
+            position = std::min(existing, expected) / kBlock * kBlock;
+            engine.Log(ZFormatter("  fixing to {0} bytes").Arg(position).ToString());
+            file.Seek(position, 0);
+            file.Truncate();
+        }
+        file.Seek(position, 0);
+    } else {
+        if (offlineMode && addon) {
+            NotInOfflineData(
+                item, displayName,
+                " addon in offline mode. You have to install this addon manually by clicking button "
+                "'Install manually/3rd party addons'.");
+            return kFailed;
+        }
+        if (overridden) throw ZException(ZFormatter("Local file {0} does not exist!").Arg(localFile), 0);
+        file.Open(localFile, kZFileWrite | kZFileCreate);
+    }
+
+    // The request.
+    engine.Log(ZString("\nDownloading file ") + url);
+    ZHTTPStream http;
+    http.Open(url);
+    http.AddHeader(ZString("Range"), ZFormatter("bytes={0}-").Arg(position).ToString());
+    if (!http.SendRequest(5)) throw ZException(ReasonOf(http), 0);
+    // A server that ignores the range sends the whole file: start over from 0
+    // rather than checking its first blocks against later digests.
+    if (http.GetStatus() != 206 && position > 0) {
+        position = 0;
+        file.Seek(0, 0);
+        file.Truncate();
+    }
+    if (addon)
+        Status(ZFormatter("Downloading {0}...").Arg(displayName).ToString(), true, 0.0);
+    else
+        Status(ZFormatter("Downloading package {0}...").Arg(displayName).ToString(), true,
+               MapProgress(item, position, expected));
+
+    uint32_t ring[32];
+    uint32_t now = platform::GetMilliseconds();
+    std::fill(std::begin(ring), std::end(ring), now);
+    int32_t ringIndex = 0;
+    int32_t blocks = 0;
+    uint8_t* buffer = engine.downloadBuffer ? engine.downloadBuffer->bytes : nullptr;
+    std::unique_ptr<ZInstallEngine::DownloadBlock> ownBuffer;
+    if (!buffer) {
+        ownBuffer = std::make_unique<ZInstallEngine::DownloadBlock>();
+        buffer = ownBuffer->bytes;
+    }
+    ZString kind = addon ? ZString() : ZString("package ");
+    while (position < expected) {
+        if (engine.worker && engine.worker->IsStopRequested())
+            throw ZException(ZString("Download manager is being closed."), 0);
+        if (item.queued.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
+        int64_t got = ReadBlock(http, buffer);
+        if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
+        int64_t block = position / kBlock;
+        if (block >= list.digests.Count() ||
+            BlockDigest(buffer, got).CompareNoCase(list.digests[(int32_t)block]) != 0) {
+            ZString text("Invalid data has been intercepted, download will resume.");
+            engine.Log(text);
+            Status(text, addon, 0.0);
+            throw ZException(text, 0);
+        }
+        file.Write(buffer, got);
+        file.Flush();
+        int64_t next = position + got;
+        int64_t mbDone = next / kBlock;
+        ringIndex = (ringIndex + 1) % 32;
+        now = platform::GetMilliseconds();
+        ZString text;
+        if (blocks >= 31) {
+            uint32_t elapsed = std::max<uint32_t>(1, now - ring[ringIndex]);
+            double speed = 32000.0 / (double)elapsed;
+            int64_t remaining = (int64_t)std::llround((double)((expected - next) / kBlock) / speed);
+            text = ZFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
+                       .Arg(kind)
+                       .Arg(displayName)
+                       .Arg(speed)
+                       .Arg(mbDone)
+                       .Arg(FormatDuration(remaining))
+                       .ToString();
+        } else {
+            text = ZFormatter("Downloading {0}{1} ... downloaded {2} MB")
+                       .Arg(kind)
+                       .Arg(displayName)
+                       .Arg(mbDone)
+                       .ToString();
+        }
+        Status(text, true, addon ? (double)next / (double)expected : MapProgress(item, next, expected));
+        ring[ringIndex] = now;
+        if (!addon) {
+            if (engine.offlineCancelFlag.load() != 0) {
+                file.Close();
+                return kFailed;
+            }
+        } else {
+            AcquireLock guard(engine.itemsLock);
+            if (engine.operationKind.load() != 0 || engine.offlineCancelFlag.load() != 0 ||
+                engine.offlineState.load() != 0 || engine.addonUninstallRequested.load() != 0) {
+                file.Close();
+                if (engine.offlineCancelFlag.load() != 0) engine.offlineState.store(2);
+                return kFailed;
+            }
+        }
+        ++blocks;
+        position = next;
+    }
+    file.Close();
+    Finish(item, displayName, false, position, expected);
+    return kDone;
+}
+
+void ZPackageDownload::Finish(ZEngineItem& item, const ZString& displayName, bool alreadyComplete,
+                              int64_t position, int64_t size) {
+    bool addon = !item.isPackage;
+    if (alreadyComplete) {
+        Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true,
+               addon ? 1.0 : (double)item.progressEnd);
+        engine.Log(ZString("  finished!"));
+    } else {
+        Status(ZFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
+                   .Arg(addon ? ZString() : ZString("package "))
+                   .Arg(displayName)
+                   .ToString(),
+               true, addon ? 1.0 : MapProgress(item, position, size));
+    }
+    item.queued.store(0);
+    item.downloading.store(0);
+    item.downloaded.store(1);
+    item.redownload.store(0);
+    item.RefreshStatus();
+    if (item.installAfterDownload.load() != 0) {
+        if (addon)
+            InstallAddon(&item, item.localFile);
+        else
+            InstallDownloadedPackages();
+    } else if (addon) {
+        AdvanceOfflineAddonDownloads();
+        Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
+    }
+    engine.currentDownload.store(nullptr);
+    item.RefreshStatus();
+    try {
+        if (alreadyComplete) {
+            engine.SaveSettingsFile(kAddonSettings);
+            engine.SaveSettingsFile(kPackageSettings);
+            engine.SaveSettingsFile(kPluginSettings);
+        } else {
+            engine.SaveSettingsFile(kAddonSettings);
+        }
+    } catch (const ZException&) {
+    }
+}
+
+void ZPackageDownload::InstallAddon(ZEngineItem* item, const ZString& path) {
+    engine.Log(ZString("\nINSTALLING ") + path);
+    if (!item) {
+        ZString wanted = GetFileName(path);
+        AcquireLock guard(engine.itemsLock);
+        for (int32_t i = 0; i < engine.addonItems.Count(); ++i) {
+            ZEngineItem& candidate = *engine.addonItems[i];
+            if (GetFileName(candidate.GetURL()).CompareNoCase(wanted) == 0) {
+                item = &candidate;
+                break;
+            }
+        }
+    }
+    engine.currentDownload.store(item);
+    engine.installRunning.store(1);
+    try {
+        ZString name;
+        if (item) {
+            item->RefreshStatus();
+            name = item->name;
+        } else {
+            name = GetFileNameWithoutExtension(path);
+        }
+        Status(ZFormatter("Installing {0}...").Arg(name).ToString(), true, 0.0);
+        engine.Log(ZString("  name ") + name);
+        ZString extension = GetFileExtension(path);
+        if (extension.CompareNoCase(ZString("brasslepack")) == 0) {
+            engine.Log(ZString("  installing Brassle pack"));
+            InstallBrasslePack(path, name);
+        } else if (extension.CompareNoCase(ZString("zproduct")) == 0) {
+            engine.Log(ZString("  installing product"));
+            InstallFernwickAddon(path, name);
+        } else {
+            throw ZException(ZString("Unknown addon type ") + path, 0);
+        }
+        engine.Log(ZString("  success"));
+        engine.installRunning.store(0);
+        Status(ZFormatter("Installation of {0} addon finished successfully.").Arg(name).ToString(), true,
+               0.0);
+        if (item) {
+            item->installed.store(1);
+            item->RefreshStatus();
+            engine.SaveSettingsFile(kAddonSettings);
+        }
+        engine.currentDownload.store(nullptr);
+        if (item) item->RefreshStatus();
+    } catch (const ZException& e) {
+        engine.Log(ZString("  Exception ") + e.GetMessage());
+        engine.currentDownload.store(nullptr);
+        engine.installRunning.store(0);
+        throw;
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// ZPackageDownload: brings one queued package or addon onto the disk. The
+// ".md5" block list beside each file gives one MD5 digest per 1 MiB block;
+// every block received is checked before it is appended, so the local file
+// only ever holds verified blocks and a cut download resumes from its size.
+// Also installs addon files by their extension.
+
+#include <cstdint>
+
+#include "base/ZArray.h"
+#include "base/ZString.h"
+#include "installer/ZInstallEngine.h"
+
+// A parsed ".md5" file: line 2 the size, from line 4 one digest per block.
+struct ZBlockList {
+    enum Result : int32_t { kOk = 0, kZeroSize = 1, kCorrupt = 2 };
+    static constexpr int64_t kBlockSize = 1 << 20;
+
+    int64_t size = 0;
+    ZStringArray digests; // trimmed, as written
+
+    // kZeroSize for a size of 0; kCorrupt when the text ends before line 3,
+    // the size is negative or the digests are fewer than the blocks.
+    int32_t Parse(const char* bytes, int64_t count);
+    static int64_t BlockCount(int64_t size) { return size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0); }
+};
+
+// A single file or folder name: not empty, no '/', not "." or "..".
+bool IsSingleName(const ZString& name);
+// Relative names joined by '/', each a single name; empty only when allowed.
+bool IsConfinedRelativePath(const ZString& path, bool allowEmpty);
+
+class ZPackageDownload {
+public:
+    explicit ZPackageDownload(ZInstallEngine& engine) : engine(engine) {}
+    virtual ~ZPackageDownload() = default;
+    ZPackageDownload(const ZPackageDownload&) = delete;
+    ZPackageDownload& operator=(const ZPackageDownload&) = delete;
+
+    // The work step for one item; true when the file is complete.
+    bool DownloadQueueItem(ZEngineItem& item);
+    // Installs an addon file; item may be null (looked up by file name).
+    void InstallAddon(ZEngineItem* item, const ZString& path);
+
+    // Hooks of the operations built elsewhere; the defaults record the call.
+    virtual void InstallDownloadedPackages();
+    virtual void AdvanceOfflineAddonDownloads();
+    virtual void InstallBrasslePack(const ZString& path, const ZString& name);
+    virtual void InstallFernwickAddon(const ZString& path, const ZString& name);
+    ZStringArray recorded;
+
+    ZString serverHost;     // "http://host:port", put before every path
+    ZString overrideFolder; // addons are taken from here when not empty
+    bool offlineMode = false;
+    uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list
+
+    ZString DisplayName(const ZEngineItem& item) const;
+
+private:
+    enum Step : int32_t { kFailed, kDone, kComplete };
+    Step Download(ZEngineItem& item, const ZString& displayName);
+    bool FetchBlockList(ZEngineItem& item, const ZString& displayName, const ZString& md5Path);
+    void Status(const ZString& text, bool setProgress, double progress);
+    void NotInOfflineData(ZEngineItem& item, const ZString& displayName, const char* tail);
+    void Finish(ZEngineItem& item, const ZString& displayName, bool alreadyComplete, int64_t position,
+                int64_t size);
+    double MapProgress(const ZEngineItem& item, int64_t position, int64_t size) const;
+
+    ZInstallEngine& engine;
+};

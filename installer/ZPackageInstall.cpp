@@ -1,0 +1,864 @@
+#include "installer/ZPackageInstall.h"
+
+#include "installer/ZInstallEngine.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "base/ZQuantity.h"
+#include "io/ZFile.h"
+#include "io/ZFileStream.h"
+#include "io/ZLargeResourceLibrary.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+
+extern char** environ;
+
+namespace {
+
+bool ContainsNoCase(const ZString& text, const char* part) {
+    return text.FindNoCase(ZString::FromNarrow(part)) >= 0;
+}
+
+bool EqualsNoCase(const ZString& a, const char* b) {
+    return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
+}
+
+int32_t IntAttr(ZXMLItem& item, const char* name, int32_t fallback) {
+    if (!item.HasAttribute(ZHashedName::FromNarrow(name))) return fallback;
+    return item.GetAttribute().ToInt();
+}
+
+ZString TextAttr(ZXMLItem& item, const char* name) {
+    return item.GetAttributeText(ZHashedName::FromNarrow(name));
+}
+
+ZString RequiredText(ZXMLItem& item, const char* name) {
+    return item.GetRequiredAttribute(ZHashedName::FromNarrow(name)).ToString();
+}
+
+// The pause between tries of a folder creation or deletion (tests set 0).
+std::atomic<int32_t> g_retryPause{100};
+
+void PauseBeforeRetry() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_retryPause.load()));
+}
+
+// Ten tries with a pause after each failure; the last failure shows up later
+// as a file that cannot be opened.
+void CreateFolderWithRetries(const ZString& folder) {
+    for (int i = 0; i < 10; ++i) {
+        try {
+            CreatePath(folder);
+            return;
+        } catch (const ZException&) {
+            PauseBeforeRetry();
+        }
+    }
+}
+
+void DeleteWithRetries(const ZString& path) {
+    for (int i = 0; i < 10; ++i) {
+        try {
+            ZFile::Delete(path);
+            return;
+        } catch (const ZException&) {
+            PauseBeforeRetry();
+        }
+    }
+}
+
+void RemoveIfEmpty(const ZString& folder) {
+    try {
+        if (ZFile::IsDirectory(folder)) ZFile::RemoveFolder(folder);
+    } catch (const ZException&) {
+    }
+}
+
+bool IsAlwaysReplaced(const ZString& extension) {
+    return EqualsNoCase(extension, "zActivePreset") || EqualsNoCase(extension, "zDevice");
+}
+
+const ZString kRetryMessage(
+    "<b>Could not rewrite file</b><p><p singleline=1>{0}<p><p>Make sure all applications have been closed. "
+    "Try "
+    "switching off your DAW or restarting your computer and trying again.<p><p>Click <cred>Try again</cred> "
+    "to retry "
+    "installing the file.<p>Click <cred>Ignore</cred> to continue without installing the file.<p>Click "
+    "<cred>Cancel</cred> to abort the installation.<p><p>Consider cancelling the installation and running "
+    "the "
+    "installer and installation again. You can also try to use the repair installaton function. If it won't "
+    "help, "
+    "please contact our support.<p><p><i>Error: {1}");
+
+// 1 try again, 2 ignore; cancel throws.
+int32_t AskRetry(ZPackageInstaller& installer, const ZString& path, const ZException& error) {
+    ZStringArray buttons;
+    buttons.Add(ZString("Try again"));
+    buttons.Add(ZString("Ignore"));
+    buttons.Add(ZString("Cancel"));
+    int32_t answer = installer.host.AskQuestionWithButtons(
+        ZString(), ZFormat(kRetryMessage, path, error.GetMessage()), buttons);
+    if (answer == 2) {
+        installer.host.Log(ZString("    File could NOT been created. Ignoring."));
+        return 2;
+    }
+    if (answer == 3) {
+        installer.host.Log(ZString("    File could NOT been created. Terminating."));
+        throw ZException(ZString("Installation has been cancelled"));
+    }
+    return 1;
+}
+
+ZString Dashes() {
+    ZString line;
+    line.AppendChar('-', 57);
+    return line;
+}
+
+// Splits at every blank, keeping empty parts.
+void SplitAtBlanks(const ZString& text, ZStringArray& out) {
+    if (text.Length() == 0) return;
+    text.Split(' ', out);
+}
+
+// Starts a program with an argument vector in its own folder and waits.
+void RunProgram(const ZString& program, const ZStringArray& arguments) {
+    std::string path = program.ToStdString();
+    std::string folder = GetFileDirectory(program).ToStdString();
+    std::vector<std::string> texts;
+    texts.push_back(path);
+    for (int32_t i = 0; i < arguments.Count(); ++i)
+        texts.push_back(arguments[i].ToStdString());
+    std::vector<char*> argv;
+    for (auto& t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool HasParentComponent(const ZString& path) {
+    std::string s = path.ToStdString();
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find('/', start);
+        if (end == std::string::npos) end = s.size();
+        if (s.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool HasNul(const ZString& path) {
+    return path.FindChar(0) >= 0;
+}
+
+// The item-name variants that share the files of another product; supplied
+// with the product catalogue.
+const char* const kItemNameVariants[][2] = {{nullptr, nullptr}};
+// Data folders of the older layout moved into the data root.
+const char* const kOlderLayoutFolders[] = {"Corvimont IR", "ZTexturedStyles"};
+
+void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
+    ZString parent = GetFileDirectory(root);
+    ZStringArray names;
+    ZFile::GetFileList(false, true, parent, parent, false, names);
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        const ZString& name = names[i];
+        try {
+            bool zFile = name.Length() > 0 && (name[0] == 'Z' || name[0] == 'z');
+            if (zFile && (name.FindNoCase(ZString("presets.xml"), 1) >= 1 ||
+                          name.FindNoCase(ZString("presets.active"), 1) >= 1))
+                ZFile::Move(CombinePath(parent, name), CombinePath(root, name));
+            else if (EqualsNoCase(name, "StepSequencepresets.xml"))
+                ZFile::Move(CombinePath(parent, name), CombinePath(root, ZString("Z") + name));
+        } catch (const ZException&) {
+        } catch (const std::exception&) {
+            installer.host.Log(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Move preset files")));
+        }
+    }
+    for (const char* folder : kOlderLayoutFolders) {
+        ZString source = CombinePath(parent, ZString::FromNarrow(folder));
+        if (!ZFile::IsDirectory(source)) continue;
+        try {
+            CopyPathRecursive(source, CombinePath(root, ZString::FromNarrow(folder)));
+            ZFile::DeleteFolder(source);
+        } catch (const ZException&) {
+        } catch (const std::exception&) {
+            installer.host.Log(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Move standard folder")));
+        }
+    }
+}
+
+bool MatchesEnabledItem(ZPackageInstaller& installer, const ZFileOperationOptions& options,
+                        const ZString& path) {
+    for (int32_t i = 0; i < installer.enabledItems.Count(); ++i) {
+        ZString search = installer.enabledItems[i] + options.detectPostfix;
+        if (!options.noMBPostfix) {
+            if (path.Find(search) >= 0) return true;
+            continue;
+        }
+        ZString before = search;
+        if (search.Length() >= 2 && search.Right(2) == ZString("MB"))
+            search = search.Left(search.Length() - 2);
+        for (const auto& pair : kItemNameVariants)
+            if (pair[0] && EqualsNoCase(before, pair[0])) search = ZString::FromNarrow(pair[1]);
+        if (path.Find(search, 1) >= 1) return true;
+    }
+    return false;
+}
+
+ZString RegisterKey(const ZString& name) {
+    ZString key;
+    for (int32_t i = 0; i < name.Length(); ++i) {
+        ZChar c = name[i];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) key.AppendChar(c);
+    }
+    return key;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void ZPresetMerger::MergeInstalledPresets(const ZString& path, ZStream& bytes, const ZDateTime& time,
+                                          ZString& report) {
+    if (ZPresetMergeService* service = GetPresetMergeService()) {
+        service->MergeInstalledPresets(bytes, nullptr, path, time, report);
+        return;
+    }
+    calls.Add(path + ZString(":") + ZString::FromSignedInteger(bytes.GetSize()));
+}
+
+ZPackageHost::ZPackageHost() {
+    const char* home = std::getenv("HOME");
+    ZString homeFolder = ZString::FromUTF8(home ? home : "");
+    vstPath = CombinePath(homeFolder, ZString(".vst"));
+    userDataRoot = GetSystemPath(1);
+    // Folders are made when something is written into them, not here.
+    recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
+    registerFile = CombinePath(userDataRoot, ZString("InstallerComponents.xml"));
+}
+
+ZString ZPackageHost::DefaultVst3Folder() {
+    const char* home = std::getenv("HOME");
+    return CombinePath(ZString::FromUTF8(home ? home : ""), ZString(".vst3"));
+}
+
+ZString ZPackageHost::DefaultAaxFolder() {
+    return CombinePath(GetSystemPath(1), ZString("AAX"));
+}
+
+void ZPackageHost::Log(const ZString& line) {
+    recorded.Add(ZString("log:") + line);
+}
+
+void ZPackageHost::ReportStatus(const ZString& text, float) {
+    recorded.Add(ZString("status:") + text);
+}
+
+int32_t ZPackageHost::AskQuestionWithButtons(const ZString&, const ZString& text, const ZStringArray&) {
+    recorded.Add(ZString("box:") + text);
+    if (boxAnswers.empty()) return 3;
+    int32_t answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+}
+
+ZString ZPackageHost::ApplyPathSubstitution(const ZString& path) const {
+    ZString result = path;
+    result.ReplaceAll(macroNames, macroValues); // bounded passes: a self-naming value cannot loop
+    return result;
+}
+
+ZPackageInstaller::ZPackageInstaller(ZPackageHost& host)
+    : host(host), copyBuffer(std::make_unique<uint8_t[]>(kCopyBufferSize)) {}
+
+void ZPackageInstaller::Status(const ZString& text) {
+    if (!host.IsSilent()) host.ReportStatus(text, progressPosition);
+}
+
+void SetFileRetryPause(int32_t milliseconds) {
+    g_retryPause.store(milliseconds);
+}
+
+bool IsSafeRelativeName(const ZString& name) {
+    if (HasNul(name)) return false;
+    if (name.Length() > 0 && name[0] == '/') return false;
+    return !HasParentComponent(name);
+}
+
+bool IsSafeAbsoluteFolder(const ZString& path) {
+    return path.Length() > 0 && path[0] == '/' && !HasNul(path) && !HasParentComponent(path);
+}
+
+// ---------------------------------------------------------------------------
+
+void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& root) {
+    ZPackageHost& host = installer.host;
+    host.Log(ZString("UpdateSelectedComponentsAndPaths"));
+    host.Log(ZString(" VST Enabled: ") + ZString::FromInteger(installer.installVST));
+    host.Log(ZString(" VST3 Enabled: ") + ZString::FromInteger(installer.installVST3));
+    host.Log(ZString(" AAX Enabled: ") + ZString::FromInteger(installer.installAAX));
+    ZString name = TextAttr(root, "name");
+    if (!ContainsNoCase(name, "Plugins")) {
+        root.SetAttribute(ZHashedName("currentpath"),
+                          host.ApplyPathSubstitution(RequiredText(root, "destination")));
+        root.SetAttribute(ZHashedName("enabled"), ZString("1"));
+        for (ZXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
+            if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+            copy->SetAttribute(ZHashedName("enabled"), ZString("1"));
+            copy->SetAttribute(ZHashedName("currentpath"),
+                               host.ApplyPathSubstitution(RequiredText(*copy, "destination")));
+        }
+        return;
+    }
+    root.SetAttribute(ZHashedName("enabled"), ZString::FromNarrow(installer.installVST ? "1" : "0"));
+    if (installer.installVST) root.SetAttribute(ZHashedName("currentpath"), host.vstPath);
+    for (ZXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
+        if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+        ZString copyName = RequiredText(*copy, "name");
+        ZString folder = host.ApplyPathSubstitution(RequiredText(*copy, "destination"));
+        if (ContainsNoCase(copyName, "(VST3)")) {
+            copy->SetAttribute(ZHashedName("enabled"),
+                               ZString::FromNarrow(installer.installVST3 ? "1" : "0"));
+            if (installer.installVST3)
+                copy->SetAttribute(ZHashedName("currentpath"),
+                                   host.vst3CustomPath.Length() ? host.vst3CustomPath : folder);
+        } else if (ContainsNoCase(copyName, "(AAX)")) {
+            copy->SetAttribute(ZHashedName("enabled"), ZString::FromNarrow(installer.installAAX ? "1" : "0"));
+            if (installer.installAAX)
+                copy->SetAttribute(ZHashedName("currentpath"),
+                                   host.aaxCustomPath.Length() ? host.aaxCustomPath : folder);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& options, ZXMLItem& entry,
+                      const ZString& fileName, ZString path, bool rewritable) {
+    ZPackageHost& host = installer.host;
+    ZDateTime time = ZDateTime::FromText(ZString("1980-01-01 00:00:00"));
+    if (entry.HasAttribute(ZHashedName("time")))
+        time = ZDateTime::FromText(entry.GetAttribute().ToString());
+    else
+        host.Log(ZString("    File ") + path + ZString(" does NOT include time!"));
+
+    if (EqualsNoCase(GetFileExtension(path), "aaxplugin")) {
+        ZString arch = ContainsNoCase(path, "(x86)") ? ZString("Win32") : ZString("x64");
+        path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
+    }
+    installer.installedFiles.insert(path.ToStdString());
+
+    bool exists = FileExists(path);
+    if (!exists || EqualsNoCase(GetFileExtension(path), "presets")) {
+        host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
+        CreateFolderWithRetries(GetFileDirectory(path));
+    } else {
+        ZDateTime current;
+        ZFile::GetFileTimes(path, nullptr, &current, nullptr);
+        current.microseconds = 0;
+        if (current.ToMicroseconds() == time.ToMicroseconds()) {
+            ZString sizeText = TextAttr(entry, "filesize");
+            int64_t wanted = sizeText.Length() ? sizeText.ToInt64() : 0;
+            int64_t size = ZFile::GetSize(path);
+            host.Log(ZString("    File ") + path + ZString(" has identical timestamp (") + time.ToText() +
+                     ZString("). Ignoring."));
+            if (wanted == size) {
+                installer.doneFiles += 1;
+                installer.doneBytes += size;
+                installer.Status(ZString("Installing ") + path);
+                return;
+            }
+            host.Log(ZString("        Note: file size is not matching, installed ") +
+                     ZString::FromSignedInteger(wanted) + ZString(", current ") +
+                     ZString::FromSignedInteger(size) + ZString(". Proceeding with installation."));
+        }
+    }
+
+    ZString extension = GetFileExtension(fileName);
+    bool existing = exists && !IsAlwaysReplaced(extension);
+    bool merge = options.mergePresets && ((existing && ContainsNoCase(fileName, "presets.xml")) ||
+                                          EqualsNoCase(extension, "presets"));
+    host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
+                     (int32_t)rewritable, (int32_t)merge));
+
+    if (merge) {
+        ZMemoryStream bytes;
+        {
+            auto entryStream = installer.library->OpenFileStream(entry);
+            int64_t n;
+            while ((n = entryStream->Read(installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize)) >
+                   0)
+                bytes.Write(installer.copyBuffer.get(), n);
+        }
+        int64_t count = bytes.GetSize();
+        for (;;) {
+            try {
+                bytes.Seek(0, 0);
+                ZString report;
+                host.Merger().MergeInstalledPresets(path, bytes, time, report);
+                if (report.Length()) {
+                    report.Replace(ZString("\n"), ZString("\n    "));
+                    host.Log(ZString("    ") + report);
+                }
+                break;
+            } catch (const ZException& e) {
+                host.Log(ZString("ERROR: ") + e.GetMessage());
+                if (AskRetry(installer, path, e) == 2) return;
+            }
+        }
+        installer.doneFiles += 1;
+        installer.doneBytes += count;
+        installer.Status(ZString("Installing ") + path);
+        return;
+    }
+
+    if (existing && !rewritable) return;
+    if (existing) {
+        host.Log(ZString("    Pre-deleting file ") + path);
+        DeleteWithRetries(path);
+    }
+    host.Log(ZString("    Rewriting file ") + path);
+    ZFileStream file;
+    for (;;) {
+        try {
+            file.Open(path, kZFileWrite | kZFileCreate); // a new empty file
+            host.Log(ZString("    File successfully created"));
+            break;
+        } catch (const ZException& e) {
+            if (existing && EqualsNoCase(GetFileExtension(path), "ttf")) break;
+            if (AskRetry(installer, path, e) == 2) break;
+        }
+    }
+    if (!file.IsOpen()) {
+        host.Log(ZString("ERROR: File not open!"));
+        return;
+    }
+    auto entryStream = installer.library->OpenFileStream(entry);
+    installer.fileBytes = entryStream->GetSize();
+    installer.fileDoneBytes = 0;
+    host.Log(ZString("    Writing file ") + ZString::FromSignedInteger(installer.fileBytes));
+    try {
+        for (;;) {
+            installer.Status(ZString("Installing ") + path);
+            int64_t n = entryStream->Read(installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize);
+            if (n < 1) break;
+            file.Write(installer.copyBuffer.get(), n);
+            installer.doneBytes += n;
+            installer.fileDoneBytes += n;
+        }
+    } catch (const ZException& e) {
+        host.Log(ZString("ERROR: ") + e.GetMessage());
+        file.Close();
+        throw;
+    }
+    installer.doneFiles += 1;
+    host.Log(ZString("    Success, closing the file"));
+    file.Close();
+    ZFile::SetFileTimes(path, nullptr, &time, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, ZXMLItem& element,
+                           bool rewritable, ZFileOperationOptions& options) {
+    ZPackageHost& host = installer.host;
+    rewritable = rewritable && IntAttr(element, "rewritable", 1) != 0;
+    if (options.uninstall && (!rewritable || IntAttr(element, "uninstall", 1) == 0)) return;
+    bool dataRoot = folder.CompareNoCase(host.userDataRoot) == 0;
+
+    for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
+        bool isDir = EqualsNoCase(child->GetName(), "dir");
+        if (!isDir && !EqualsNoCase(child->GetName(), "file")) continue;
+        ZString fileName = RequiredText(*child, "name");
+        if (fileName.Length() == 0) fileName = GetFileName(RequiredText(element, "path"));
+        // Names come from the package or its record: one that climbs out of
+        // the destination is skipped, never written or deleted.
+        if (!IsSafeRelativeName(fileName) || fileName.Length() == 0) {
+            host.Log(ZString("    Refusing entry outside the destination: ") + fileName);
+            continue;
+        }
+        if (options.sourceExtensions.Count() > 0) {
+            ZString extension = GetFileExtension(fileName);
+            for (int32_t i = 0; i < options.sourceExtensions.Count(); ++i) {
+                if (extension.CompareNoCase(options.sourceExtensions[i]) == 0) {
+                    fileName = ChangeFileExtension(fileName, options.targetExtensions[i]);
+                    break;
+                }
+            }
+        }
+        ZString path = CombinePath(folder, fileName);
+        bool enabled = !options.detectItems || MatchesEnabledItem(installer, options, path);
+        if (dataRoot) MoveOlderLayout(installer, folder);
+        ZString op = RequiredText(*child, "op");
+        installer.fileBytes = 0;
+        installer.fileDoneBytes = 0;
+
+        if (isDir) {
+            host.Log(ZString("DIRECTORY \"") + path + ZString("\" operation ") + op);
+            uint8_t remembered = options.ignoreSubDirs;
+            if (options.ignoreSubDirs) {
+                host.Log(ZString("    IgnoreSubDirs active"));
+                if (fileName.FindChar('.') < 0) {
+                    PerformFileOperations(installer, folder, *child, rewritable, options);
+                    continue;
+                }
+                options.ignoreSubDirs = 0;
+            }
+            if (!options.uninstall && EqualsNoCase(op, "create")) {
+                host.Log(ZString("    Creating directory ") + path);
+                if (enabled)
+                    CreateFolderWithRetries(path);
+                else
+                    host.Log(ZString("    Omitting because disabled"));
+            }
+            host.Log(ZString("    processing subobjects of ") + path);
+            PerformFileOperations(installer, path, *child, rewritable, options);
+            if (options.uninstall || EqualsNoCase(op, "delete")) {
+                if (options.uninstall) {
+                    if (host.IsSilent())
+                        host.Log(ZFormat(ZString("deleting directory {0} ({1} of {2})"), path,
+                                         installer.doneFiles, installer.totalFiles));
+                    else
+                        installer.Status(ZString("Uninstalling ") + path);
+                }
+                host.Log(ZString("    Deleting directory ") + path);
+                if (FileExists(path)) RemoveIfEmpty(path);
+            }
+            options.ignoreSubDirs = remembered;
+            continue;
+        }
+
+        host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
+        if (!options.uninstall && !EqualsNoCase(op, "delete")) {
+            if (EqualsNoCase(op, "create") || EqualsNoCase(op, "update")) {
+                if (enabled) {
+                    InstallFileEntry(installer, options, *child, fileName, path, rewritable);
+                } else {
+                    host.Log(ZString("    Omitting file ") + path + ZString(" because disabled"));
+                    installer.doneBytes += installer.library->OpenFileStream(*child)->GetSize();
+                    installer.doneFiles += 1;
+                }
+            }
+            continue;
+        }
+        host.Log(ZString("    Trying to delete ") + path);
+        if (!enabled) {
+            host.Log(ZString("    Omitting because disabled"));
+        } else {
+            if (!options.uninstall)
+                host.Log(ZFormat(ZString("deleting file {0} ({1} of {2})"), path, installer.doneFiles,
+                                 installer.totalFiles));
+            else if (!host.IsSilent())
+                installer.Status(ZString("Uninstalling ") + path);
+            if (rewritable && FileExists(path)) {
+                host.Log(ZString("    Deleting file ") + path);
+                if (EqualsNoCase(GetFileExtension(path), "aaxplugin"))
+                    ZFile::DeleteFolder(path);
+                else if (ContainsNoCase(fileName, "presets"))
+                    host.Log(ZString("    Not deleting the file, since it is a presets file"));
+                else
+                    ZFile::Delete(path);
+            }
+        }
+        installer.doneFiles += 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+ZString CheckedFolder(ZXMLItem& item) {
+    ZString folder = RequiredText(item, "currentpath");
+    if (!IsSafeAbsoluteFolder(folder))
+        throw ZException(ZFormatter(ZString("Refusing destination folder \"{0}\".")).Arg(folder));
+    return folder;
+}
+
+bool RegisterOnce(ZPackageInstaller& installer, const ZString& packageName) {
+    ZString key = RegisterKey(packageName);
+    ZXMLItem registry(ZString("InstalledComponents"));
+    try {
+        registry.LoadFile(installer.host.registerFile);
+    } catch (const ZException&) {
+        registry.Clear();
+    }
+    registry.SetName(ZString("InstalledComponents"));
+    if (registry.HasAttribute(ZHashedName(key)) && registry.GetAttribute().ToInt() != 0) return false;
+    registry.SetAttribute(ZHashedName(key), ZString("1"));
+    try {
+        CreatePath(GetFileDirectory(installer.host.registerFile));
+        registry.SaveXMLFile(installer.host.registerFile, false);
+    } catch (const ZException&) {
+    }
+    return true;
+}
+
+void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& folder) {
+    for (ZXMLItem* child = root.GetFirstSubItem(); child; child = child->GetNext()) {
+        if (!EqualsNoCase(child->GetName(), "execute")) continue;
+        ZString relative = child->GetValue().ToString();
+        ZString program = CombinePath(folder, relative);
+        ZStringArray arguments;
+        SplitAtBlanks(TextAttr(*child, "params"), arguments);
+        installer.host.Log(ZString("Executing ") + program);
+        // Only a file of this package may run, and only it is made executable.
+        if (!IsSafeRelativeName(relative) || relative.Length() == 0 ||
+            !installer.installedFiles.count(program.ToStdString()) || !ZFile::IsFile(program))
+            throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
+        struct stat info;
+        if (stat(program.ToStdString().c_str(), &info) == 0)
+            chmod(program.ToStdString().c_str(), (info.st_mode & 07777) | S_IXUSR);
+        RunProgram(program, arguments);
+    }
+}
+
+} // namespace
+
+void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLargeResourceLibrary* library,
+                         bool uninstall) {
+    ZPackageHost& host = installer.host;
+    installer.library = library;
+    installer.totalBytes = installer.doneBytes = installer.fileBytes = installer.fileDoneBytes = 0;
+    installer.totalFiles = installer.doneFiles = 0;
+    installer.installedFiles.clear();
+
+    ZString name = TextAttr(definition, "name");
+    ZXMLItemPointerArray files;
+    definition.CollectItemsNamed(ZString("file"), files);
+    int64_t bytes = 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        ZXMLItem& file = *files[i];
+        if (uninstall) {
+            count += 1;
+            continue;
+        }
+        ZString op = RequiredText(file, "op");
+        host.Log(ZFormat(ZString("  file {0} op {1}"), TextAttr(file, "name"), op));
+        if (EqualsNoCase(op, "leave")) continue;
+        count += 1;
+        if (EqualsNoCase(op, "create") || EqualsNoCase(op, "update")) {
+            int64_t size = file.GetRequiredAttribute(ZHashedName("filesize")).ToInt64();
+            host.Log(ZString("  size ") + ZString::FromSignedInteger(size));
+            bytes += size;
+        }
+    }
+    host.Log(ZFormat(ZString("Checking file item {0} done, size {1} ({2}), files {3}"), name, bytes,
+                     FormatByteSize(bytes), count));
+    if (IntAttr(definition, "enabled", 0)) {
+        if (!uninstall) {
+            ZString folder = CheckedFolder(definition);
+            if (IntAttr(definition, "createpath", 1)) CreatePath(folder);
+        }
+        installer.totalFiles += count;
+        installer.totalBytes += bytes;
+    }
+    for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
+        if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+        host.Log(ZFormat(ZString("Checking copy {0}, path {1}"), TextAttr(*copy, "name"),
+                         TextAttr(*copy, "path")));
+        if (!IntAttr(*copy, "enabled", 0)) continue;
+        if (!uninstall) {
+            ZString folder = CheckedFolder(*copy);
+            if (IntAttr(*copy, "createpath", 1)) CreatePath(folder);
+        }
+        host.Log(ZString("  copy enabled"));
+        installer.totalFiles += count;
+        installer.totalBytes += bytes;
+    }
+    host.Log(ZFormat(ZString("Current total size {0} ({1}), files {2}"), installer.totalBytes,
+                     FormatByteSize(installer.totalBytes), installer.totalFiles));
+    host.Log(ZString("Performing installation"));
+
+    if (uninstall && definition.HasAttribute(ZHashedName("uninstall")) &&
+        definition.GetAttribute().ToInt() == 0)
+        return;
+    ZFileOperationOptions options;
+    if (IntAttr(definition, "detectitems", 0) && IntAttr(definition, "allowall", 0) == 0) {
+        options.detectItems = 1;
+        options.detectPostfix = TextAttr(definition, "detectitemspostfix");
+        options.noMBPostfix = IntAttr(definition, "detectitemsnoMBpostfix", 0) != 0;
+    }
+    if (IntAttr(definition, "enabled", 0)) {
+        if (IntAttr(definition, "onlyonce", 0) && !RegisterOnce(installer, name)) return;
+        ZString folder = CheckedFolder(definition);
+        host.Log(ZString());
+        host.Log(Dashes());
+        host.Log(ZString("INITIATING INSTALL TO ") + folder);
+        host.Log(Dashes());
+        int64_t percent = installer.doneBytes * 100 / std::max<int64_t>(installer.totalBytes, 1);
+        host.Log(ZFormat(ZString("  Currently done {0} of {1} ({2} of {3}), {4}%"), installer.doneBytes,
+                         installer.totalBytes, FormatByteSize(installer.doneBytes),
+                         FormatByteSize(installer.totalBytes), percent));
+        host.Log(ZFormat(ZString("  Files done {0} of {1}"), installer.doneFiles, installer.totalFiles));
+        if (options.detectItems) {
+            host.Log(ZString("   Items enabled to : ") + installer.enabledItems.Join(ZString(";")));
+            host.Log(ZString("   Detect items postfix : ") + options.detectPostfix);
+        }
+        options.uninstall = uninstall;
+        options.ignoreSubDirs = IntAttr(definition, "ignoresubdirs", 0) != 0;
+        options.mergePresets = IntAttr(definition, "mergepresets", 1) != 0;
+        if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
+        PerformFileOperations(installer, folder, definition, true, options);
+        if (!uninstall) RunPrograms(installer, definition, folder);
+        if (uninstall && IntAttr(definition, "createpath", 1)) {
+            host.Log(ZString("Deleting directory ") + folder);
+            RemoveIfEmpty(folder);
+        }
+    }
+    for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
+        if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+        if (!IntAttr(*copy, "enabled", 0) || !IntAttr(*copy, "windows", 1)) continue;
+        ZString folder = CheckedFolder(*copy);
+        options.uninstall = uninstall;
+        options.ignoreSubDirs = IntAttr(*copy, "ignoresubdirs", 0) != 0;
+        options.mergePresets = IntAttr(*copy, "mergepresets", 1) != 0;
+        options.sourceExtensions = ZStringArray();
+        options.targetExtensions = ZStringArray();
+        if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
+        for (ZXMLItem* ext = copy->GetFirstSubItem(); ext; ext = ext->GetNext()) {
+            if (!EqualsNoCase(ext->GetName(), "extension")) continue;
+            options.sourceExtensions.Add(RequiredText(*ext, "src"));
+            options.targetExtensions.Add(RequiredText(*ext, "dst"));
+        }
+        PerformFileOperations(installer, folder, definition, true, options);
+        if (uninstall && IntAttr(definition, "createpath", 1)) RemoveIfEmpty(folder);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool uninstall,
+                    bool keepInstalled, float progressPosition) {
+    ZPackageHost& host = installer.host;
+    host.Log(ZString::FromNarrow(uninstall ? "\nUNINSTALLING package" : "\nINSTALLING package") +
+             request.localFile);
+    installer.Status(
+        ZFormat(ZString::FromNarrow(uninstall ? "Uninstalling package {0}..." : "Installing package {0}..."),
+                request.localFile));
+    installer.enabledItems = request.components;
+    installer.progressPosition = progressPosition;
+    try {
+        // The name becomes a file name in the record folder.
+        if (request.name.Length() == 0 || request.name.FindChar('/') >= 0 ||
+            request.name.FindChar('\\') >= 0 || request.name.Find(ZString("..")) >= 0 || HasNul(request.name))
+            throw ZException(ZFormatter(ZString("Invalid package name \"{0}\".")).Arg(request.name));
+        ZString recordPath = CombinePath(host.recordFolder, request.name + ZString(".state"));
+        ZLargeResourceLibrary library;
+        ZXMLItem record;
+        ZXMLItem* definition = nullptr;
+        if (!uninstall) {
+            library.Open(request.localFile);
+            definition = &library.GetDefinition();
+            UpdateSelectedComponentsAndPaths(installer, *definition);
+            if (EqualsNoCase(request.name, "USER_PRESETS_BYPLUGIN") && request.components.Count() > 0) {
+                definition->SetAttribute(ZHashedName("detectitems"), ZString("1"));
+                definition->SetAttribute(ZHashedName("detectitemsnoMBpostfix"), ZString("1"));
+            }
+            CreatePath(host.recordFolder);
+            definition->SaveXMLFile(recordPath, false);
+        } else {
+            record.LoadFile(recordPath);
+            definition = &record;
+            UpdateSelectedComponentsAndPaths(installer, *definition);
+        }
+        InstallPackageFiles(installer, *definition, uninstall ? nullptr : &library, uninstall);
+        installer.library = nullptr;
+        installer.Status(ZFormat(ZString::FromNarrow(uninstall ? "Package {0} uninstalled sucessfully."
+                                                               : "Package {0} installed sucessfully."),
+                                 request.name));
+        host.Log(ZString("  success"));
+        if (uninstall) {
+            request.installed = keepInstalled;
+        } else {
+            request.installed = true;
+            if (EqualsNoCase(request.definitionName, "Kernel")) {
+                host.installedVersion = request.version.Left(5);
+                host.versionCaption = ZString("Plugin v") + host.installedVersion;
+            }
+        }
+    } catch (const ZException& e) {
+        installer.library = nullptr;
+        host.Log(ZString("  Exception ") + e.GetMessage());
+        throw;
+    }
+    try {
+        host.SavePackageSettings();
+    } catch (const ZException&) {
+    }
+    installer.Status(
+        ZFormat(ZString::FromNarrow(uninstall ? "Unistallation of {0} package finished successfully."
+                                              : "Installation of {0} package finished successfully."),
+                request.localFile));
+}
+
+// ---------------------------------------------------------------------------
+
+ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
+    if (engine.dataFolder.Length()) recordFolder = CombinePath(engine.dataFolder, ZString("Uninstall"));
+}
+
+void ZEnginePackageHost::Log(const ZString& line) {
+    engine.Log(line);
+}
+
+void ZEnginePackageHost::ReportStatus(const ZString& text, float position) {
+    engine.ReportStatus(text, true, position);
+}
+
+bool ZEnginePackageHost::IsSilent() const {
+    return engine.switches.silent;
+}
+
+void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZEngineItem& item,
+                          const ZString& localFile, bool uninstall, bool keepInstalled,
+                          float progressPosition) {
+    ZPackageRequest request;
+    request.name = item.name;
+    request.localFile = localFile;
+    request.components = item.components;
+    if (item.definition) request.definitionName = item.definition->GetAttributeText(ZHashedName("name"));
+    request.installed = item.installed.load() != 0;
+    installer.installVST = engine.interfaceSwitches[0].load();
+    installer.installVST3 = engine.interfaceSwitches[1].load();
+    installer.installAAX = engine.interfaceSwitches[2].load();
+    engine.currentDownload.store(&item);
+    engine.installRunning.store(1);
+    item.RefreshStatus();
+    try {
+        InstallPackage(installer, request, uninstall, keepInstalled, progressPosition);
+    } catch (const ZException&) {
+        engine.installRunning.store(0);
+        engine.currentDownload.store(nullptr);
+        throw;
+    }
+    engine.installRunning.store(0);
+    item.installed.store(request.installed ? 1 : 0);
+    engine.currentDownload.store(nullptr);
+    item.RefreshStatus();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// ZPluginEntry: one plug-in of the plug-in list, as far as the catalogue's
+// version rules use it. The main window makes one per plug-in of the
+// installer definition and gives it its button.
+
+#include <cstdint>
+
+#include "base/ZArray.h"
+#include "base/ZString.h"
+
+class ZControl;
+class ZInstallerState;
+class ZPackageItem;
+class ZXMLItem;
+
+class ZPluginEntry {
+public:
+    explicit ZPluginEntry(ZInstallerState* window) : window(window) {}
+
+    // The definition's "minkernel", "17.00.00" when absent.
+    ZString GetMinKernelVersion() const;
+    // Whether the installed kernel is new enough for the plug-in. On a
+    // difference the button (when there is one) becomes selectable or not;
+    // with equal versions it keeps its flag. An unknown kernel version
+    // becomes "17.00.00" first.
+    bool IsCompatible() const;
+    // Only the shared effects package takes components: an installed
+    // plug-in adds its components, or its name when it has none.
+    void AddComponentsToPackage(ZPackageItem& package) const;
+
+    ZInstallerState* window;
+    // The plug-in's element of the installer definition, or none.
+    ZXMLItem* definition = nullptr;
+    // The plug-in's button on the plug-ins tab, or none.
+    ZControl* button = nullptr;
+    uint8_t installed = 0;
+    // Component names; empty when the plug-in is its own only component.
+    ZStringArray components;
+    ZString name;
+};

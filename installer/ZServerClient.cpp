@@ -1,0 +1,119 @@
+#include "installer/ZServerClient.h"
+
+#include <memory>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "base/ZProgressReporter.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZInstallerState.h"
+#include "io/ZFileStream.h"
+#include "io/ZHTTPStream.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZSocketStream.h"
+
+namespace {
+
+const char kDownloadPrefix[] = "/download/";
+constexpr int32_t kDownloadPrefixLength = 10;
+constexpr int32_t kRedirects = 5;
+
+// True when the path lies under "/download/", or is a beginning of it.
+bool IsUnderDownloadFolder(const ZString& path) {
+    int32_t n = path.Length() < kDownloadPrefixLength ? path.Length() : kDownloadPrefixLength;
+    return path.CompareNoCase(0, ZTextRef(kDownloadPrefix), 0, n) == 0;
+}
+
+// The override file for a server path; throws when the rest of the path
+// would climb out of the override folder.
+ZString OverrideFilePath(const ZString& folder, const ZString& path) {
+    ZString rest = path.Mid(kDownloadPrefixLength, path.Length());
+    ZStringArray parts;
+    rest.Split('/', parts);
+    for (const ZString& part : parts)
+        if (part == "..")
+            throw ZException(
+                ZFormatter(ZString("The path \"{0}\" leaves the download override folder.")).Arg(path),
+                kZErrInvalidArgument);
+    return CombinePath(folder, rest);
+}
+
+ZString CopyFromOverrideFolder(const ZString& folder, const ZString& path, ZStream& output) {
+    try {
+        ZFileStream file;
+        file.Open(OverrideFilePath(folder, path), kZFileRead);
+        CopyStream(file, output);
+        file.Close();
+        return ZString();
+    } catch (const ZException& e) {
+        return e.GetMessage();
+    }
+}
+
+} // namespace
+
+ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
+                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd) {
+    if (!window.overrideFolder.IsEmpty() && IsUnderDownloadFolder(path))
+        return CopyFromOverrideFolder(window.overrideFolder, path, output);
+
+    ZString address = fromDownloadHost ? window.downloadHost : window.catalogueHost;
+    address.Append(path);
+    WriteLogLine(ZString("\nDownloading file ") + address);
+
+    auto http = std::make_unique<ZHTTPStream>();
+    ZString result;
+    try {
+        http->Open(address);
+        if (rangeStart >= 0) {
+            WriteLogLine(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
+            ZString range = rangeEnd >= 0 ? ZFormat(ZString("bytes={0}-{1}"), rangeStart, rangeEnd)
+                                          : ZFormat(ZString("bytes={0}-"), rangeStart);
+            http->AddHeader(ZString("Range"), range);
+        }
+    } catch (const ZException& e) {
+        result = ZString("Cannot contact the server. ") + e.GetMessage();
+        WriteLogLine(ZString("  ") + result);
+        return result;
+    }
+
+    try {
+        if (http->SendRequest(kRedirects)) {
+            if (!progress) {
+                CopyStream(*http, output);
+            } else {
+                ZProgressReporter reporter;
+                reporter.progressWindow = progress;
+                ZStream::CopyToWithProgress(*http, output, &reporter);
+            }
+            WriteLogLine(ZString("  success"));
+        } else {
+            result = ZString("Cannot download the file. ") + http->GetStatusLine();
+            WriteLogLine(ZString("  ") + result);
+        }
+    } catch (const ZException& e) {
+        result = e.GetMessage();
+        WriteLogLine(ZString("  Exception ") + result);
+    }
+    return result;
+}
+
+bool TestConnection(ZInstallerState& window) {
+    bool offline = true;
+    try {
+        // The host text may carry a port; only the name is looked up.
+        ZString name, unusedPath;
+        uint16_t unusedPort = 80;
+        ZHTTPStream::SplitURL(window.catalogueHost, name, unusedPath, unusedPort);
+        ZHostAddress host;
+        ResolveHostAddress(host, name);
+        ZMemoryStream memory;
+        ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true);
+        offline = !error.IsEmpty() || memory.GetSize() <= 0;
+    } catch (const ZException&) {
+        offline = true;
+    }
+    OfflineMode = offline ? 1 : 0;
+    return offline;
+}

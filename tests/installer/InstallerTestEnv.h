@@ -1,0 +1,98 @@
+#pragma once
+// The common ground of the catalogue tests: a temporary home with the XDG
+// folders below it, the log folder and its log, the application's flags at
+// their start values, a scripted user interface and a state that uses it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZInstallerState.h"
+#include "io/ZFile.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+#include "tests/support/ScriptedInstallerUi.h"
+#include "tests/support/TempFolder.h"
+
+namespace installertest {
+
+using testsupport::ScopedEnv;
+using testsupport::ScriptedInstallerUi;
+using testsupport::TempFolder;
+
+class InstallerTest : public ::testing::Test {
+protected:
+    InstallerTest()
+        : home_("HOME", temp.MakeFolder("home")), config_("XDG_CONFIG_HOME", nullptr),
+          data_("XDG_DATA_HOME", nullptr), dataDirs_("XDG_DATA_DIRS", temp.Sub("home/share")),
+          documents_("XDG_DOCUMENTS_DIR", nullptr), downloads_("XDG_DOWNLOAD_DIR", nullptr),
+          tmpdir_("TMPDIR", temp.MakeFolder("tmp")) {}
+
+    void SetUp() override {
+        ResetSystemPathTable();
+        logFolder = temp.Sub("home/.config/Corvimont/Downloader");
+        LogFolder = ZString::FromUTF8(logFolder);
+        OpenLogFile(LogFolder);
+        OfflineMode = 0;
+        SilentMode = 0;
+        OfflinePackagesFound = 0;
+        InstalledKernelVersion.Set(ZString());
+        state = std::make_unique<ZInstallerState>(ZString("127.0.0.1:1"), &ui);
+    }
+
+    void TearDown() override {
+        state.reset();
+        CloseLogFile();
+        LogFolder.Clear();
+        OfflineMode = 0;
+        SilentMode = 0;
+        InstalledKernelVersion.Set(ZString());
+        ResetSystemPathTable();
+    }
+
+    // The log's lines so far (each ends with CR LF).
+    std::vector<std::string> LogLines() const {
+        std::string bytes = testsupport::ReadFileBytes(logFolder + "/log.txt");
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(bytes.substr(start, end - start));
+        if (start < bytes.size()) lines.push_back(bytes.substr(start));
+        return lines;
+    }
+    std::string LogText() const { return testsupport::ReadFileBytes(logFolder + "/log.txt"); }
+    bool LogHasLine(const std::string& line) const {
+        for (const std::string& l : LogLines())
+            if (l == line) return true;
+        return false;
+    }
+
+    TempFolder temp;
+    std::string logFolder;
+    ScriptedInstallerUi ui;
+    std::unique_ptr<ZInstallerState> state;
+
+private:
+    ScopedEnv home_, config_, data_, dataDirs_, documents_, downloads_, tmpdir_;
+};
+
+// Reads XML text into the item.
+inline void LoadXmlText(ZXMLItem& item, const std::string& text) {
+    ZMemoryStream memory;
+    memory.Attach(text.data(), (int64_t)text.size());
+    item.LoadXML(memory);
+}
+
+// The ZBX bytes of XML text (zlib-compressed when asked).
+inline std::string ZbxOf(const std::string& xml, bool compress) {
+    ZXMLItem item;
+    LoadXmlText(item, xml);
+    ZMemoryStream memory;
+    item.SaveZBX(memory, compress);
+    return std::string((const char*)memory.Data(), (size_t)memory.Size());
+}
+
+} // namespace installertest

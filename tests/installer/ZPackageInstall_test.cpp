@@ -1,0 +1,522 @@
+// Package install and uninstall against real packages built from small XML
+// trees, with temporary plug-in and data folders and a recording host.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/ZException.h"
+#include "base/ZPath.h"
+#include "installer/ZPackageInstall.h"
+#include "io/ZFile.h"
+#include "io/ZLargeResourceLibrary.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+#include "tests/installer/EngineTestKit.h"
+#include "tests/support/CatchException.h"
+#include "tests/support/TempFolder.h"
+
+using testsupport::CatchZException;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+
+namespace {
+
+ZString Z(const std::string& s) {
+    return ZString::FromUTF8(s);
+}
+
+// Entries carry their bytes in a "content" attribute, which the source takes
+// away; "filesize" and "filestart" are then written by the library.
+class ContentSource : public ZLibraryFileSource {
+public:
+    std::unique_ptr<ZStream> OpenSource(ZXMLItem& item) override {
+        if (!item.HasAttribute(ZHashedName("content"))) return nullptr;
+        std::string bytes = item.GetAttribute().ToString().ToStdString();
+        item.RemoveAttribute(ZHashedName("content"));
+        auto stream = std::make_unique<ZMemoryStream>();
+        stream->Write(bytes.data(), (int64_t)bytes.size());
+        stream->Seek(0, kZSeekStart);
+        return stream;
+    }
+};
+
+std::unique_ptr<ZXMLItem> ParseXml(const std::string& xml) {
+    ZMemoryStream stream;
+    stream.Write(xml.data(), (int64_t)xml.size());
+    stream.Seek(0, kZSeekStart);
+    auto root = std::make_unique<ZXMLItem>();
+    root->LoadXML(stream);
+    return root;
+}
+
+std::string BuildPackage(const TempFolder& temp, const std::string& name, const std::string& xml) {
+    auto root = ParseXml(xml);
+    ContentSource source;
+    std::string path = temp.Sub(name + ".pkgz");
+    ZLargeResourceLibrary::WriteFile(Z(path), *root, source, kZLibrarySequential);
+    return path;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool Logged(const ZPackageHost& host, const std::string& line) {
+    for (int32_t i = 0; i < host.recorded.Count(); ++i)
+        if (host.recorded[i].ToStdString() == "log:" + line) return true;
+    return false;
+}
+
+int BoxCount(const ZPackageHost& host) {
+    int n = 0;
+    for (int32_t i = 0; i < host.recorded.Count(); ++i)
+        if (host.recorded[i].ToStdString().rfind("box:", 0) == 0) ++n;
+    return n;
+}
+
+const char kTime[] = "2024-03-09 09:05:07";
+
+class PackageInstall : public ::testing::Test {
+protected:
+    PackageInstall() : installer(host) {
+        SetFileRetryPause(0);
+        host.vstPath = Z(temp.Sub("vst"));
+        host.recordFolder = Z(temp.Sub("data/Uninstall"));
+        host.userDataRoot = Z(temp.Sub("appdata/Corvimont"));
+        host.registerFile = Z(temp.Sub("user/InstallerComponents.xml"));
+        host.macroNames.Add(ZString("%DEST%"));
+        host.macroValues.Add(Z(temp.Sub("dest")));
+        host.macroNames.Add(ZString("%VST3%"));
+        host.macroValues.Add(Z(temp.Sub("vst3")));
+        host.macroNames.Add(ZString("%AAX%"));
+        host.macroValues.Add(Z(temp.Sub("aax")));
+    }
+
+    ZPackageRequest Request(const std::string& name, const std::string& xml) {
+        ZPackageRequest request;
+        request.name = Z(name);
+        request.localFile = Z(BuildPackage(temp, name, xml));
+        return request;
+    }
+
+    ~PackageInstall() override { SetFileRetryPause(100); }
+
+    TempFolder temp;
+    ZPackageHost host;
+    ZPackageInstaller installer;
+};
+
+const char kPlugins[] = R"X(<package name="Plugins" destination="unused">
+  <file name="Synth.so" op="create" time="2024-03-09 09:05:07" content="synth-binary"/>
+  <dir name="Synth.vst3" op="create">
+    <file name="module.so" op="create" time="2024-03-09 09:05:07" content="vst3-binary"/>
+  </dir>
+  <file name="readme.txt" op="leave" time="2024-03-09 09:05:07" content="keep"/>
+  <copy name="Plugins (VST3)" destination="%VST3%"/>
+  <copy name="Plugins (AAX)" destination="%AAX%"/>
+</package>)X";
+
+TEST_F(PackageInstall, InstallsIntoEnabledPluginFoldersAndWritesTheRecordFirst) {
+    installer.installAAX = 0;
+    ZPackageRequest request = Request("Plugins", kPlugins);
+    InstallPackage(installer, request, false, false, 0.5f);
+
+    EXPECT_TRUE(request.installed);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("vst/Synth.so")), "synth-binary");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("vst/Synth.vst3/module.so")), "vst3-binary");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("vst3/Synth.vst3/module.so")), "vst3-binary");
+    EXPECT_FALSE(Exists(temp.Sub("vst/readme.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("aax")));
+    // The written file carries the entry's time.
+    ZDateTime written;
+    ZFile::GetFileTimes(Z(temp.Sub("vst/Synth.so")), nullptr, &written, nullptr);
+    EXPECT_EQ(written.ToText().ToStdString(), kTime);
+
+    ZXMLItem record;
+    record.LoadFile(Z(temp.Sub("data/Uninstall/Plugins.state")));
+    EXPECT_EQ(record.GetAttributeText(ZHashedName("enabled")).ToStdString(), "1");
+    EXPECT_EQ(record.GetAttributeText(ZHashedName("currentpath")).ToStdString(), temp.Sub("vst"));
+    // Two counted entries ("leave" is not), for the package folder and the VST3 copy.
+    EXPECT_EQ(installer.totalFiles, 4);
+    EXPECT_EQ(installer.doneFiles, 4);
+    EXPECT_TRUE(Logged(host, "Current total size 46 (46 B), files 4"));
+}
+
+TEST_F(PackageInstall, UninstallFollowsTheCurrentSwitchesAndKeepsPresetFiles) {
+    const char xml[] = R"X(<package name="Plugins" destination="unused">
+  <file name="Synth.so" op="create" time="2024-03-09 09:05:07" content="a"/>
+  <file name="userpresets.xml" op="create" time="2024-03-09 09:05:07" content="p"/>
+  <copy name="Plugins (VST3)" destination="%VST3%"/>
+</package>)X";
+    ZPackageRequest request = Request("Plugins", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    temp.WriteFile("vst3/user-file.txt", "mine");
+
+    installer.installVST = 0; // the user switched VST off since
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_FALSE(request.installed);
+    EXPECT_TRUE(Exists(temp.Sub("vst/Synth.so")));
+    EXPECT_FALSE(Exists(temp.Sub("vst3/Synth.so")));
+    EXPECT_TRUE(Exists(temp.Sub("vst3/userpresets.xml")));
+    EXPECT_TRUE(Exists(temp.Sub("vst3/user-file.txt")));
+    EXPECT_TRUE(Logged(host, "    Not deleting the file, since it is a presets file"));
+}
+
+TEST_F(PackageInstall, UninstallWithoutRecordFailsAndLogsTheException) {
+    ZPackageRequest request;
+    request.name = ZString("Missing");
+    ZException e = CatchZException([&] { InstallPackage(installer, request, true, false, 0.0f); });
+    bool logged = false;
+    for (int32_t i = 0; i < host.recorded.Count(); ++i)
+        if (host.recorded[i].ToStdString() == "log:  Exception " + e.GetMessage().ToStdString())
+            logged = true;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(PackageInstall, KernelPackageSetsTheInstalledVersionAndCaption) {
+    ZPackageRequest request = Request("Kernel", R"X(<package name="Kernel" destination="%DEST%"/>)X");
+    request.definitionName = ZString("kernel");
+    request.version = ZString("17.02.03");
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(host.installedVersion.ToStdString(), "17.02");
+    EXPECT_EQ(host.versionCaption.ToStdString(), "Plugin v17.02");
+}
+
+TEST_F(PackageInstall, UserPresetPackageWithComponentsRecordsItemDetection) {
+    const char xml[] = R"X(<package name="user_presets_byplugin" destination="%DEST%">
+  <file name="SynthMB presets.xml" op="create" time="2024-03-09 09:05:07" content="1"/>
+  <file name="Other presets.xml" op="create" time="2024-03-09 09:05:07" content="2"/>
+</package>)X";
+    ZPackageRequest request = Request("user_presets_byplugin", xml);
+    request.components.Add(ZString("SynthMB"));
+    InstallPackage(installer, request, false, false, 0.0f);
+    ZXMLItem record;
+    record.LoadFile(Z(temp.Sub("data/Uninstall/user_presets_byplugin.state")));
+    EXPECT_EQ(record.GetAttributeText(ZHashedName("detectitems")).ToStdString(), "1");
+    EXPECT_EQ(record.GetAttributeText(ZHashedName("detectitemsnoMBpostfix")).ToStdString(), "1");
+    EXPECT_TRUE(Exists(temp.Sub("dest/SynthMB presets.xml")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/Other presets.xml")));
+}
+
+TEST_F(PackageInstall, RefusesUnsafePackageNames) {
+    for (const char* name : {"../evil", "a/b", ""}) {
+        ZPackageRequest request;
+        request.name = Z(name);
+        CatchZException([&] { InstallPackage(installer, request, true, false, 0.0f); });
+    }
+    EXPECT_FALSE(Exists(temp.Sub("data/evil.state")));
+}
+
+TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
+    temp.WriteFile("victim.txt", "precious");
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <file name="../escaped.txt" op="create" time="2024-03-09 09:05:07" content="x"/>
+  <file name="/tmp/absolute.txt" op="create" time="2024-03-09 09:05:07" content="x"/>
+  <dir name=".." op="create"><file name="up.txt" op="create" time="2024-03-09 09:05:07" content="x"/></dir>
+  <file name="ok.txt" op="create" time="2024-03-09 09:05:07" content="ok"/>
+</package>)X";
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_FALSE(Exists(temp.Sub("escaped.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("up.txt")));
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/ok.txt")), "ok");
+
+    // A tampered record must not delete outside the destination either.
+    ZXMLItem record;
+    std::string recordPath = temp.Sub("data/Uninstall/Extras.state");
+    record.LoadFile(Z(recordPath));
+    ZXMLItem* entry = record.AddSubItem(ZString("file"));
+    entry->SetAttribute(ZHashedName("name"), ZString("../victim.txt"));
+    entry->SetAttribute(ZHashedName("op"), ZString("create"));
+    record.SaveXMLFile(Z(recordPath), false);
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("victim.txt")), "precious");
+    EXPECT_FALSE(Exists(temp.Sub("dest/ok.txt")));
+}
+
+// --- Components and destinations ---
+
+TEST_F(PackageInstall, ComponentsFollowTheSwitchesAndCustomFolders) {
+    auto root = ParseXml(R"X(<package name="my plugins">
+  <copy name="X (VST3)" destination="%VST3%" currentpath="/old3"/>
+  <copy name="X (AAX)" destination="%AAX%" currentpath="/oldaax"/>
+  <copy name="X (VST3) (AAX)" destination="%VST3%"/>
+  <copy name="Other" destination="%DEST%" enabled="1" currentpath="/keep"/>
+</package>)X");
+    installer.installVST = 0;
+    installer.installAAX = 0;
+    host.vst3CustomPath = ZString("/custom/vst3");
+    UpdateSelectedComponentsAndPaths(installer, *root);
+    ZXMLItem* copy = root->GetFirstSubItem();
+    EXPECT_EQ(root->GetAttributeText(ZHashedName("enabled")).ToStdString(), "0");
+    EXPECT_FALSE(root->HasAttribute(ZHashedName("currentpath")));
+    EXPECT_EQ(copy->GetAttributeText(ZHashedName("currentpath")).ToStdString(), "/custom/vst3");
+    copy = copy->GetNext();
+    EXPECT_EQ(copy->GetAttributeText(ZHashedName("enabled")).ToStdString(), "0");
+    EXPECT_EQ(copy->GetAttributeText(ZHashedName("currentpath")).ToStdString(), "/oldaax");
+    copy = copy->GetNext();
+    EXPECT_EQ(copy->GetAttributeText(ZHashedName("enabled")).ToStdString(), "1");
+    copy = copy->GetNext();
+    EXPECT_EQ(copy->GetAttributeText(ZHashedName("currentpath")).ToStdString(), "/keep");
+}
+
+TEST_F(PackageInstall, PathSubstitutionExpandsNestedMacrosAndEndsOnSelfReference) {
+    host.macroNames = ZStringArray();
+    host.macroValues = ZStringArray();
+    host.macroNames.Add(ZString("%A%"));
+    host.macroValues.Add(ZString("%b%/a"));
+    host.macroNames.Add(ZString("%B%"));
+    host.macroValues.Add(ZString("/root"));
+    EXPECT_EQ(host.ApplyPathSubstitution(ZString("%a%/x")).ToStdString(), "/root/a/x");
+    host.macroNames.Add(ZString("%LOOP%"));
+    host.macroValues.Add(ZString("x%LOOP%"));
+    ZString result = host.ApplyPathSubstitution(ZString("%loop%"));
+    EXPECT_GT(result.Length(), 0);
+}
+
+// --- Install plan ---
+
+TEST_F(PackageInstall, OnlyOncePackageIsRegisteredAndThenSkipped) {
+    const char xml[] = R"X(<package name="Foo-Bar 2.0" destination="%DEST%" onlyonce="1">
+  <file name="a.txt" op="create" time="2024-03-09 09:05:07" content="a"/>
+</package>)X";
+    ZPackageRequest request = Request("FooBar", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    ZXMLItem reg;
+    reg.LoadFile(host.registerFile);
+    EXPECT_EQ(reg.GetAttributeText(ZHashedName("FooBar20")).ToStdString(), "1");
+    ZFile::Delete(Z(temp.Sub("dest/a.txt")));
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_FALSE(Exists(temp.Sub("dest/a.txt")));
+}
+
+TEST_F(PackageInstall, ExecuteRunsOnlyAnInstalledFileWithSplitArguments) {
+    const char xml[] = R"X(<package name="Tools" destination="%DEST%">
+  <dir name="bin" op="create">
+    <file name="run.sh" op="create" time="2024-03-09 09:05:07" content="#!/bin/sh&#10;printf '%s|' &quot;$@&quot; &gt; out.txt&#10;"/>
+  </dir>
+  <execute params="a  b">bin/run.sh</execute>
+</package>)X";
+    ZPackageRequest request = Request("Tools", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/bin/out.txt")), "a||b|");
+
+    // A program the package did not install is refused.
+    temp.WriteFile("dest/other.sh", "#!/bin/sh\ntouch ran\n");
+    const char bad[] = R"X(<package name="Bad" destination="%DEST%"><execute>other.sh</execute></package>)X";
+    ZPackageRequest badRequest = Request("Bad", bad);
+    ZException e = CatchZException([&] { InstallPackage(installer, badRequest, false, false, 0.0f); });
+    EXPECT_NE(e.GetMessage().ToStdString().find("Could not execute file"), std::string::npos);
+    EXPECT_FALSE(Exists(temp.Sub("dest/ran")));
+}
+
+// --- File operations ---
+
+TEST_F(PackageInstall, IgnoreSubDirsFlattensFoldersWithoutDots) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%" ignoresubdirs="1">
+  <dir name="Presets" op="create"><file name="p.txt" op="create" time="2024-03-09 09:05:07" content="p"/></dir>
+  <dir name="Plugin.vst3" op="create">
+    <dir name="Contents" op="create"><file name="m.so" op="create" time="2024-03-09 09:05:07" content="m"/></dir>
+  </dir>
+  <dir name="Later" op="create"><file name="l.txt" op="create" time="2024-03-09 09:05:07" content="l"/></dir>
+</package>)X";
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_TRUE(Exists(temp.Sub("dest/p.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/Plugin.vst3/Contents/m.so")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/l.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/Later")));
+}
+
+TEST_F(PackageInstall, CopiesMapExtensionsAndAaxBinariesGoInsideTheBundle) {
+    const char xml[] = R"X(<package name="Plugins">
+  <file name="Synth.bin" op="create" time="2024-03-09 09:05:07" content="b"/>
+  <copy name="S (AAX)" destination="%AAX%"><extension src="bin" dst="aaxplugin"/></copy>
+</package>)X";
+    installer.installVST = 0;
+    ZPackageRequest request = Request("Plugins", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("aax/Synth.aaxplugin/Contents/x64/Synth.aaxplugin")), "b");
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_FALSE(Exists(temp.Sub("aax/Synth.aaxplugin")));
+}
+
+TEST_F(PackageInstall, RewritableZeroLeavesExistingFilesAndIdenticalFilesAreSkipped) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <dir name="keep" op="create" rewritable="0">
+    <file name="k.txt" op="create" time="2024-03-09 09:05:07" content="new"/>
+    <file name="state.zDevice" op="create" time="2024-03-09 09:05:07" content="new"/>
+  </dir>
+  <file name="same.txt" op="update" time="2024-03-09 09:05:07" content="same"/>
+</package>)X";
+    temp.WriteFile("dest/keep/k.txt", "old");
+    temp.WriteFile("dest/keep/state.zDevice", "old");
+    temp.WriteFile("dest/same.txt", "SAME");
+    ZDateTime time = ZDateTime::FromText(ZString(kTime));
+    ZFile::SetFileTimes(Z(temp.Sub("dest/same.txt")), nullptr, &time, nullptr);
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/keep/k.txt")), "old");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/keep/state.zDevice")), "new");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/same.txt")), "SAME"); // same time and size: current
+    EXPECT_EQ(installer.doneFiles, 2);
+
+    // The same time with another size is rewritten after a note.
+    temp.WriteFile("dest/same.txt", "SAME+");
+    ZFile::SetFileTimes(Z(temp.Sub("dest/same.txt")), nullptr, &time, nullptr);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/same.txt")), "same");
+    EXPECT_TRUE(Logged(host,
+                       "        Note: file size is not matching, installed 4, current 5. Proceeding with "
+                       "installation."));
+}
+
+TEST_F(PackageInstall, ExistingPresetFilesAreMergedThroughTheMerger) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <file name="Zpresets.xml" op="create" time="2024-03-09 09:05:07" content="shipped"/>
+  <file name="new presets.xml" op="create" time="2024-03-09 09:05:07" content="fresh"/>
+</package>)X";
+    temp.WriteFile("dest/Zpresets.xml", "user");
+    ZPresetMerger merger;
+    host.presetMerger = &merger;
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    ASSERT_EQ(merger.calls.Count(), 1);
+    EXPECT_EQ(merger.calls[0].ToStdString(), temp.Sub("dest/Zpresets.xml") + ":7");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/Zpresets.xml")), "user");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/new presets.xml")), "fresh");
+}
+
+// A non-empty folder where a file must go cannot be replaced: the retry box
+// decides, whatever the user's rights (the tests run as root too).
+TEST_F(PackageInstall, RetryBoxAnswersIgnoreRetryAndCancel) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <file name="blocked" op="create" time="2024-03-09 09:05:07" content="x"/>
+  <file name="after.txt" op="create" time="2024-03-09 09:05:07" content="y"/>
+</package>)X";
+    temp.WriteFile("dest/blocked/inside.txt", "z");
+    ZPackageRequest request = Request("Extras", xml);
+
+    host.boxAnswers = {1, 2}; // try again, then ignore
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(BoxCount(host), 2);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/after.txt")), "y");
+    EXPECT_TRUE(Logged(host, "ERROR: File not open!"));
+
+    ZFile::Delete(Z(temp.Sub("dest/after.txt")));
+    host.boxAnswers = {3};
+    ZException e = CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); });
+    EXPECT_EQ(e.GetMessage().ToStdString(), "Installation has been cancelled");
+    EXPECT_FALSE(Exists(temp.Sub("dest/after.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("data/Uninstall/Extras.state")));
+}
+
+TEST_F(PackageInstall, AFileWhereTheDestinationFolderMustGoEndsThePlan) {
+    temp.WriteFile("dest", "a file");
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%/sub">
+  <file name="a.txt" op="create" time="2024-03-09 09:05:07" content="a"/>
+</package>)X";
+    ZPackageRequest request = Request("Extras", xml);
+    ZException e = CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); });
+    EXPECT_NE(e.GetMessage().ToStdString().find("Could not create path"), std::string::npos);
+    EXPECT_FALSE(request.installed);
+}
+
+TEST_F(PackageInstall, UninstallSparesProtectedFoldersAndFoldersWithUserFiles) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <dir name="fixed" op="create" rewritable="0">
+    <file name="f.txt" op="create" time="2024-03-09 09:05:07" content="f"/>
+  </dir>
+  <dir name="kept" op="create" uninstall="0">
+    <file name="k.txt" op="create" time="2024-03-09 09:05:07" content="k"/>
+  </dir>
+  <dir name="shared" op="create">
+    <file name="s.txt" op="create" time="2024-03-09 09:05:07" content="s"/>
+  </dir>
+  <dir name="gone" op="create">
+    <file name="g.txt" op="create" time="2024-03-09 09:05:07" content="g"/>
+  </dir>
+</package>)X";
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    temp.WriteFile("dest/shared/user.txt", "mine");
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_TRUE(Exists(temp.Sub("dest/fixed/f.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/kept/k.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/shared/s.txt")));
+    EXPECT_TRUE(Exists(temp.Sub("dest/shared/user.txt")));
+    EXPECT_FALSE(Exists(temp.Sub("dest/gone")));
+}
+
+TEST_F(PackageInstall, AFontThatCannotBeReplacedIsSkippedWithoutABox) {
+    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
+  <file name="face.ttf" op="create" time="2024-03-09 09:05:07" content="font"/>
+</package>)X";
+    temp.WriteFile("dest/face.ttf/in-use", "x"); // cannot be deleted nor opened as a file
+    ZPackageRequest request = Request("Extras", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(BoxCount(host), 0);
+    EXPECT_TRUE(Logged(host, "ERROR: File not open!"));
+    EXPECT_TRUE(request.installed);
+}
+
+TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
+    temp.WriteFile("appdata/ZSynthpresets.xml", "old presets");
+    temp.WriteFile("appdata/StepSequencepresets.xml", "steps");
+    temp.WriteFile("appdata/ZTexturedStyles/s.txt", "style");
+    host.macroNames.Add(ZString("%ROOT%"));
+    host.macroValues.Add(host.userDataRoot);
+    const char xml[] = R"X(<package name="Data" destination="%ROOT%">
+  <file name="d.txt" op="create" time="2024-03-09 09:05:07" content="d"/>
+</package>)X";
+    ZPackageRequest request = Request("Data", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZSynthpresets.xml")), "old presets");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZStepSequencepresets.xml")), "steps");
+    EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZTexturedStyles/s.txt")), "style");
+    EXPECT_FALSE(Exists(temp.Sub("appdata/ZTexturedStyles")));
+}
+
+TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
+    enginetest::TestEngine engine;
+    engine.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
+    ZEnginePackageHost engineHost(engine);
+    engineHost.recordFolder = host.recordFolder;
+    engineHost.macroNames = host.macroNames;
+    engineHost.macroValues = host.macroValues;
+    engineHost.vstPath = host.vstPath;
+    ZPackageInstaller engineInstaller(engineHost);
+    std::string file = BuildPackage(temp, "Plugins", kPlugins);
+    ZEngineItem item(ZString("Plugins"), true);
+
+    InstallEnginePackage(engine, engineInstaller, item, Z(file), false, false, 0.25f);
+    EXPECT_EQ(item.installed.load(), 1);
+    EXPECT_EQ(engine.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.installRunning.load(), 0);
+    EXPECT_FALSE(Exists(temp.Sub("vst")));
+    EXPECT_TRUE(Exists(temp.Sub("vst3/Synth.so")));
+    EXPECT_TRUE(engine.Logged("\nINSTALLING package" + file));
+    EXPECT_EQ(engine.GetStatusText().ToStdString(),
+              "Installation of " + file + " package finished successfully.");
+
+    InstallEnginePackage(engine, engineInstaller, item, Z(file), true, false, 0.25f);
+    EXPECT_EQ(item.installed.load(), 0);
+    EXPECT_FALSE(Exists(temp.Sub("vst3/Synth.so")));
+}
+
+TEST(SafeNames, RelativeAndAbsoluteChecks) {
+    EXPECT_TRUE(IsSafeRelativeName(ZString("a/b.txt")));
+    EXPECT_TRUE(IsSafeRelativeName(ZString("a..b")));
+    EXPECT_FALSE(IsSafeRelativeName(ZString("..")));
+    EXPECT_FALSE(IsSafeRelativeName(ZString("a/../b")));
+    EXPECT_FALSE(IsSafeRelativeName(ZString("/etc/passwd")));
+    EXPECT_TRUE(IsSafeAbsoluteFolder(ZString("/home/u/.vst")));
+    EXPECT_FALSE(IsSafeAbsoluteFolder(ZString("relative")));
+    EXPECT_FALSE(IsSafeAbsoluteFolder(ZString("/a/../etc")));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// A user interface for the catalogue and install engine tests: records every
+// box, dialog and control change, answers questions from prepared answers,
+// and keeps the state of each control it was told about.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "installer/ZInstallerUi.h"
+
+namespace testsupport {
+
+// A distinct opaque control for tests; never dereferenced by the code.
+ZControl* FakeControl(int id);
+
+class ScriptedInstallerUi : public ZInstallerUi {
+public:
+    struct Box {
+        std::string kind; // "error", "information", "informationOk", "question", "buttons", "help"
+        std::string text; // UTF-8
+        bool markup = false;
+        std::string title;
+    };
+    struct Control {
+        bool enabled = true;
+        bool visible = true;
+        // Unset: displayed exactly when visible.
+        int displayed = -1;
+        std::string caption;
+        int32_t alignment = ZUiCaption::kDefaultAlignment;
+        int32_t style = 0;
+        int32_t layoutSize = 0;
+        bool selectable = false;
+        int deselected = 0;
+        int repaints = 0;
+        int invalidations = 0;
+    };
+    struct ProgressCall {
+        int32_t level;
+        double value;
+    };
+
+    // Prepared answers, taken in order; when empty: No, the default button, no folder.
+    std::deque<bool> questionAnswers;
+    std::deque<int32_t> buttonAnswers;
+    std::deque<std::string> folderAnswers; // "" answers Cancel
+
+    std::vector<Box> boxes;
+    // Every call in order, one line each ("SetCaption 3 Queued").
+    std::vector<std::string> calls;
+    std::map<ZControl*, Control> controls;
+    std::vector<ProgressCall> progress; // of every progress dialog made
+    int windowRepaints = 0;
+    int windowInvalidations = 0;
+    int enableControlsCalls = 0;
+    bool controlsEnabled = true;
+    bool offlineControlsEnabled = true;
+    std::string sampleRoot;
+
+    Control& ControlOf(ZControl* control) { return controls[control]; }
+    // The texts of the boxes of one kind.
+    std::vector<std::string> BoxTexts(const std::string& kind) const;
+
+    void ShowErrorMessage(const ZUiText& message, const ZString& title) override;
+    void ShowInformation(const ZUiText& message, const ZString& title) override;
+    void ShowInformationOk(const ZUiText& message, const ZString& title) override;
+    bool AskQuestion(const ZUiText& message, bool flag, const ZString& title) override;
+    int32_t AskQuestionWithButtons(const ZUiText& message, const ZString& button1, const ZString& button2,
+                                   const ZString& button3, int32_t defaultResult,
+                                   const ZString& title) override;
+    void ShowHelpPanel(const ZUiText& text, const ZString& title) override;
+    std::unique_ptr<ZUiProgressDialog> CreateProgressDialog(const ZUiProgressOptions& options) override;
+    bool ChooseFolder(const ZString& name, const ZString& title, const ZString& startPath, int32_t flags,
+                      ZString& folder) override;
+    void SetControlEnabled(ZControl* control, bool enable) override;
+    bool IsControlEnabled(ZControl* control) override;
+    void SetControlVisible(ZControl* control, bool visible) override;
+    bool IsControlDisplayed(ZControl* control) override;
+    void SetCaption(ZControl* control, const ZUiCaption& caption) override;
+    void SetControlLayoutSize(ZControl* control, int32_t size) override;
+    void InvalidateControl(ZControl* control) override;
+    void RepaintControl(ZControl* control) override;
+    void SetButtonSelectable(ZControl* button, bool selectable) override;
+    void DeselectButton(ZControl* button) override;
+    void InvalidateWindow() override;
+    void RepaintWindow() override;
+    void EnableControls(bool enable) override;
+    void EnableOfflineControls(bool enable) override;
+    ZString GetSampleRoot() override;
+
+private:
+    void AddBox(const char* kind, const ZUiText& message, const ZString& title);
+    std::string Name(ZControl* control);
+};
+
+} // namespace testsupport
