@@ -14,7 +14,7 @@ public:
     static constexpr int32_t kMaxFields = 32;
     enum : uint8_t { kHex = 1, kPlus = 2 };
 
-    // Throws "Formatting string ends in an argument specification." when the
+    // Throws the unclosed-placeholder ZException when the
     // scan reaches an unclosed placeholder while the text has characters left.
     ZFormatScanner(ZString format, const ZString& text);
 

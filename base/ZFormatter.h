@@ -39,7 +39,7 @@ public:
         uint8_t order = 0; // placeholders seen earlier at the same position
     };
 
-    // Throws "Formatting string ends in an argument specification." when the
+    // Throws the unclosed-placeholder ZException when the
     // format ends inside a placeholder.
     explicit ZFormatter(const ZString& format);
 
