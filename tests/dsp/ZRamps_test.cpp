@@ -179,4 +179,36 @@ TEST(Ramps, LongRampsStayIdenticalAcrossManyBinades) {
     }
 }
 
+TEST(Ramps, RunsEndingAnywhereNearTheEndWriteNothingPastIt) {
+    // A binade edge j elements before the end of an array that ends at a
+    // guard page: the wide bodies finish a run with whole blocks only where
+    // the array goes on, and masked stores otherwise.
+    const double u = 0x1p-52;
+    const double step = 3 * u + u / 8;
+    kt::GuardedRegion region(sizeof(double) * 256);
+    for (int32_t count : {16, 17, 23, 24, 31, 32, 33, 40, 47, 48, 63, 64, 100}) {
+        for (int32_t j = 0; j <= count; ++j) {
+            for (auto [start, signedStep] : {std::pair{2 - j * 3 * u, step}, std::pair{1 + j * 3 * u, -step},
+                                             std::pair{0.0, 1e-6}, std::pair{-3 * j * 1e-6, 1e-6}}) {
+                std::vector<float> ref(count);
+                std::vector<double> refD(count);
+                const double refNext = kernels::generic::RampF(ref.data(), count, start, signedStep);
+                kernels::generic::RampD(refD.data(), count, start, signedStep);
+                for (const auto& wide : kt::WideBodies(RampF)) {
+                    float* out = region.Place<float>(count, true);
+                    EXPECT_EQ(wide.body(out, count, start, signedStep), refNext) << wide.label;
+                    EXPECT_EQ(std::vector<float>(out, out + count), ref)
+                        << wide.label << " count " << count << " edge " << j << " start " << start;
+                }
+                for (const auto& wide : kt::WideBodies(RampD)) {
+                    double* out = region.Place<double>(count, true);
+                    wide.body(out, count, start, signedStep);
+                    EXPECT_EQ(std::vector<double>(out, out + count), refD)
+                        << wide.label << " count " << count << " edge " << j << " start " << start;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
