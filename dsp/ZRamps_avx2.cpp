@@ -87,6 +87,16 @@ void Store8(double* p, __m256d lo, __m256d hi) {
     _mm256_storeu_pd(p + 4, hi);
 }
 
+// p on a 32-byte boundary; the lines go to memory without being read.
+void Stream8(float* p, __m256d lo, __m256d hi) {
+    _mm256_stream_ps(p, Narrow8(lo, hi));
+}
+
+void Stream8(double* p, __m256d lo, __m256d hi) {
+    _mm256_stream_pd(p, lo);
+    _mm256_stream_pd(p + 4, hi);
+}
+
 // The first n (below 8) of the eight elements.
 void StoreFirst(float* p, int32_t n, __m256d lo, __m256d hi) {
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -109,6 +119,8 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
     int32_t i = 0;
     // The argument holds for rounding to nearest only.
     const bool nearest = (_mm_getcsr() & 0x6000) == 0;
+    // Outputs too large for the caches bypass them (see Map).
+    const bool streaming = (int64_t)count * (int64_t)sizeof(T) >= kStreamingBytes;
     int32_t plain = 1;
     while (nearest && count - i >= 16) {
         // Within 16 steps of zero a binade holds too few elements to pay
@@ -134,15 +146,52 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         plain = 1;
         // Four vectors of elements k .. k + 15, each advanced by 16 d: the
         // additions of one step are independent of each other, and every sum
-        // a + k*d within the run is exact.
+        // a + k*d within the run is exact (k*d is, too).
         const __m256d va = _mm256_set1_pd(a), vd = _mm256_set1_pd(d);
         const __m256d stride = _mm256_set1_pd(16.0 * d);
-        __m256d v0 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3), vd));
-        __m256d v1 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(4, 5, 6, 7), vd));
-        __m256d v2 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(8, 9, 10, 11), vd));
-        __m256d v3 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(12, 13, 14, 15), vd));
         T* p = values + i;
         int32_t rest = run;
+        double first = 0; // the k of lane 0 of v0
+        if (streaming && run >= 64) {
+            // Up to the next 32-byte boundary with ordinary stores, so that
+            // no element is written both ways.
+            const int32_t head = (int32_t)(((0 - reinterpret_cast<uintptr_t>(p)) & 31) / sizeof(T));
+            if (head != 0) {
+                const __m256d k = _mm256_setr_pd(0, 1, 2, 3);
+                StoreFirst(p, head, _mm256_add_pd(va, _mm256_mul_pd(k, vd)),
+                           _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(k, _mm256_set1_pd(4)), vd)));
+                p += head;
+                rest -= head;
+                first = head;
+            }
+        }
+        const __m256d base = _mm256_set1_pd(first);
+        __m256d v0 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(0, 1, 2, 3)), vd));
+        __m256d v1 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(4, 5, 6, 7)), vd));
+        __m256d v2 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(8, 9, 10, 11)), vd));
+        __m256d v3 =
+            _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(12, 13, 14, 15)), vd));
+        if (streaming && run >= 64) {
+            for (; rest >= 16; rest -= 16, p += 16) {
+                Stream8(p, v0, v1);
+                Stream8(p + 8, v2, v3);
+                v0 = _mm256_add_pd(v0, stride);
+                v1 = _mm256_add_pd(v1, stride);
+                v2 = _mm256_add_pd(v2, stride);
+                v3 = _mm256_add_pd(v3, stride);
+            }
+            // Nothing past the run below: those elements are written again
+            // with ordinary stores, and must not meet streamed ones.
+            if (rest >= 8) {
+                Store8(p, v0, v1);
+                v0 = v2;
+                v1 = v3;
+                rest -= 8;
+                p += 8;
+            }
+            if (rest > 0) StoreFirst(p, rest, v0, v1);
+            rest = 0;
+        }
         for (; rest >= 16; rest -= 16, p += 16) {
             Store8(p, v0, v1);
             Store8(p + 8, v2, v3);
@@ -153,9 +202,10 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         }
         // The rest of the run (below 16). Where the array goes on far
         // enough, two whole blocks cost less than choosing: the elements
-        // past the run are written again below, before this call returns.
+        // past the run are written again below, before this call returns
+        // (not when streaming, where a later run may stream over them).
         if (rest > 0) {
-            if (limit - (run - rest) >= 16) {
+            if (!streaming && limit - (run - rest) >= 16) {
                 Store8(p, v0, v1);
                 Store8(p + 8, v2, v3);
             } else {
@@ -187,6 +237,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         values[i] = (T)a;
         a = a + step;
     }
+    if (streaming) _mm_sfence();
     return a;
 }
 

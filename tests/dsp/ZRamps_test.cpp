@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -207,6 +208,35 @@ TEST(Ramps, RunsEndingAnywhereNearTheEndWriteNothingPastIt) {
                         << wide.label << " count " << count << " edge " << j << " start " << start;
                 }
             }
+        }
+    }
+}
+
+TEST(Ramps, RampsLargerThanTheCachesStayIdenticalAtEveryOffset) {
+    // Outputs of 8 MB and more are streamed past the caches from a 32-byte
+    // boundary on; the array ends at a guard page.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 5;
+    kt::GuardedRegion region(sizeof(float) * (n + 8));
+    for (auto [start, step] : {std::pair{0.0, 1e-6}, std::pair{-3.0, 3e-6}}) {
+        std::vector<float> ref(n);
+        const double refNext = kernels::generic::RampF(ref.data(), n, start, step);
+        for (int32_t offset = 0; offset < 8; ++offset) {
+            for (const auto& wide : kt::WideBodies(RampF)) {
+                float* out = region.Place<float>(n + offset, true) + offset;
+                EXPECT_EQ(wide.body(out, n, start, step), refNext) << wide.label;
+                EXPECT_TRUE(std::equal(ref.begin(), ref.end(), out))
+                    << wide.label << " start " << start << " offset " << offset;
+            }
+        }
+    }
+    const int32_t nD = n / 2;
+    std::vector<double> refD(nD);
+    kernels::generic::RampD(refD.data(), nD, 0.5, -1e-7);
+    for (int32_t offset = 0; offset < 4; ++offset) {
+        for (const auto& wide : kt::WideBodies(RampD)) {
+            double* out = region.Place<double>(nD + offset, true) + offset;
+            wide.body(out, nD, 0.5, -1e-7);
+            EXPECT_TRUE(std::equal(refD.begin(), refD.end(), out)) << wide.label << " offset " << offset;
         }
     }
 }
