@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "dsp/ZKernel.h"
+
 namespace kernels::avx2 {
 namespace {
 
@@ -84,11 +86,6 @@ template <class T> struct VecOf;
 template <> struct VecOf<float> { using Type = VecF; };
 template <> struct VecOf<double> { using Type = VecD; };
 
-// Outputs of at least this many bytes bypass the caches (streaming stores):
-// an array this large would push everything else out of them and be evicted
-// before it is read again, and a cached store first reads the line it writes.
-constexpr int64_t kStreamingBytes = int64_t(8) << 20;
-
 // dst[i] = op(in0[i], in1[i], ...) for i in 0 .. count - 1. A masked head
 // brings dst to a 32-byte boundary (so no store, and in the common case of
 // equally offset arrays no load, straddles two cache lines), then four
@@ -111,7 +108,7 @@ template <class T, class Op, class... In> void Map(T* dst, int32_t count, Op op,
         // Not in place: there the load has just brought the line in, and a
         // streaming store to a cached line costs more than it saves.
         const bool inPlace = ((static_cast<const void*>(in) == dst) || ...);
-        if (!inPlace && (int64_t)count * (int64_t)sizeof(T) >= kStreamingBytes &&
+        if (!inPlace && (int64_t)count * (int64_t)sizeof(T) >= kKernelStreamingBytes &&
             (reinterpret_cast<uintptr_t>(dst + i) & 31) == 0) {
             for (; i + 4 * L <= count; i += 4 * L) {
                 const auto a = op(Vec::Load(in + i)...);

@@ -120,7 +120,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
     // The argument holds for rounding to nearest only.
     const bool nearest = (_mm_getcsr() & 0x6000) == 0;
     // Outputs too large for the caches bypass them (see Map).
-    const bool streaming = (int64_t)count * (int64_t)sizeof(T) >= kStreamingBytes;
+    const bool streaming = (int64_t)count * (int64_t)sizeof(T) >= kKernelStreamingBytes;
     int32_t plain = 1;
     while (nearest && count - i >= 16) {
         // Within 16 steps of zero a binade holds too few elements to pay
