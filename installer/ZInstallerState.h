@@ -180,6 +180,11 @@ public:
     // The status caption and the progress bar, no progress window.
     ZProgressReporter progressReporter;
 
+    // --- Self-update launch ---
+    // The process id of the setup this run started (0 when none). Nobody
+    // reaps it: the application ends right after the launch.
+    int32_t launchedSetupProcess = 0;
+
 private:
     ZInstallerUi* ui;
 };
