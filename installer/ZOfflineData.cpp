@@ -211,7 +211,7 @@ void RefreshStatusDisplay(ZInstallerState& window) {
         caption.text = ZUiText(window.statusText);
         ui.SetCaption(window.statusCaption, caption);
         ui.SetProgressBar(window.progressBar, 0.0, 1.0, window.progressValue);
-        if (window.currentInstallItem) window.currentInstallItem->RefreshStatus();
+        if (ZDownloadItem* item = window.currentInstallItem.load()) item->RefreshStatus();
     }
     ui.InvalidateWindow();
 }
