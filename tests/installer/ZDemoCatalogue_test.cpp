@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -41,6 +42,19 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Runs a command through the shell and returns its first output line.
+std::string FirstLine(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char line[256] = {0};
+    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
+    pclose(pipe);
+    std::string text = line;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 // Every file below root with its bytes, by relative path.
@@ -163,6 +177,27 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromNginx) {
     CheckLoaded(catalogue);
     EXPECT_NE(nginx.AccessLog().find("GET /download/PKG/RURIrirari/binx64/RURIrirari_binx64_17.00.01.pkgz "),
               std::string::npos);
+}
+
+// The script the demo and the download benchmark serve the tree with.
+TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromTheServeScript) {
+    if (NginxServer::FindBinary().empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps.sh)";
+    DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(temp.Sub("served"), DemoCatalogueOptions());
+    std::string script = std::string(TESSARAY_SOURCE_DIR) + "/scripts/serve-catalogue.sh";
+    std::string port =
+        FirstLine("'" + script + "' start '" + temp.Sub("served") + "' '" + temp.Sub("nginx") + "'");
+    ASSERT_FALSE(port.empty()) << ReadFileBytes(temp.Sub("nginx/error.log"));
+    state->catalogueHost = ZString::FromUTF8("127.0.0.1:" + port);
+    state->downloadHost = state->catalogueHost;
+    LoadCatalogue();
+    CheckLoaded(catalogue);
+    // A second start on the same state folder is refused; stop ends nginx.
+    EXPECT_EQ(FirstLine("'" + script + "' start '" + temp.Sub("served") + "' '" + temp.Sub("nginx") +
+                        "' 2>/dev/null"),
+              "");
+    FirstLine("'" + script + "' stop '" + temp.Sub("nginx") + "'");
+    ZMemoryStream after;
+    EXPECT_NE(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), after, false), "");
 }
 
 TEST_F(DemoCatalogueTest, PackagesHoldTheFilesTheGeneratorReports) {
