@@ -211,7 +211,11 @@ void RefreshStatusDisplay(ZInstallerState& window) {
         caption.text = ZUiText(window.statusText);
         ui.SetCaption(window.statusCaption, caption);
         ui.SetProgressBar(window.progressBar, 0.0, 1.0, window.progressValue);
-        if (window.currentInstallItem) window.currentInstallItem->RefreshStatus();
+    }
+    // The caption reads the status lock itself.
+    if (ZDownloadItem* item = window.currentDownload.load()) {
+        AcquireLock guard(window.settingsLock);
+        item->RefreshStatus();
     }
     ui.InvalidateWindow();
 }
