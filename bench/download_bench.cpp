@@ -17,19 +17,6 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// Runs a shell-free command and returns its first output line.
-std::string FirstLine(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char line[256] = {0};
-    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
-    pclose(pipe);
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 // ---------------------------------------------------------------------------
 // HOOK (install engine): download the package the way the engine does, from
 // host ("127.0.0.1:<port>") into the folder, block list first, each MiB block
@@ -70,13 +57,12 @@ int main() {
     democatalogue::DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(s + "/served", options);
     const democatalogue::DemoPackage& package = *catalogue.Find("Big_Data");
 
-    std::string script = std::string(TESSARAY_SOURCE_DIR) + "/scripts/serve-catalogue.sh";
-    std::string port = FirstLine("'" + script + "' start '" + s + "/served' '" + s + "/nginx'");
-    if (port.empty()) {
+    int port = democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, s + "/served", s + "/nginx");
+    if (port == 0) {
         std::fprintf(stderr, "download_bench: nginx did not start\n");
         return 1;
     }
-    std::string host = "127.0.0.1:" + port;
+    std::string host = "127.0.0.1:" + std::to_string(port);
     std::string url = "http://" + host + package.serverPath;
     std::string file = s + "/" + package.name + ".pkgz";
     double size = (double)package.size / kMiB;
@@ -96,7 +82,7 @@ int main() {
         std::printf("RATIO download_%lldMiB %.3f (target 1.0)\n", (long long)mib, (curl + md5) / engine);
     }
 
-    FirstLine("'" + script + "' stop '" + s + "/nginx'");
+    democatalogue::StopServingCatalogue(TESSARAY_SOURCE_DIR, s + "/nginx");
     if (!ok) std::fprintf(stderr, "download_bench: a transfer failed\n");
     return ok ? 0 : 1;
 }

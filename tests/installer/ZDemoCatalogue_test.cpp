@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -42,19 +41,6 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// Runs a command through the shell and returns its first output line.
-std::string FirstLine(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char line[256] = {0};
-    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
-    pclose(pipe);
-    std::string text = line;
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
 }
 
 // Every file below root with its bytes, by relative path.
@@ -183,19 +169,17 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromNginx) {
 TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromTheServeScript) {
     if (NginxServer::FindBinary().empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps.sh)";
     DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(temp.Sub("served"), DemoCatalogueOptions());
-    std::string script = std::string(TESSARAY_SOURCE_DIR) + "/scripts/serve-catalogue.sh";
-    std::string port =
-        FirstLine("'" + script + "' start '" + temp.Sub("served") + "' '" + temp.Sub("nginx") + "'");
-    ASSERT_FALSE(port.empty()) << ReadFileBytes(temp.Sub("nginx/error.log"));
-    state->catalogueHost = ZString::FromUTF8("127.0.0.1:" + port);
+    int port =
+        democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx"));
+    ASSERT_GT(port, 0) << ReadFileBytes(temp.Sub("nginx/error.log"));
+    state->catalogueHost = ZString::FromUTF8("127.0.0.1:" + std::to_string(port));
     state->downloadHost = state->catalogueHost;
     LoadCatalogue();
     CheckLoaded(catalogue);
     // A second start on the same state folder is refused; stop ends nginx.
-    EXPECT_EQ(FirstLine("'" + script + "' start '" + temp.Sub("served") + "' '" + temp.Sub("nginx") +
-                        "' 2>/dev/null"),
-              "");
-    FirstLine("'" + script + "' stop '" + temp.Sub("nginx") + "'");
+    EXPECT_EQ(democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx")),
+              0);
+    democatalogue::StopServingCatalogue(TESSARAY_SOURCE_DIR, temp.Sub("nginx"));
     ZMemoryStream after;
     EXPECT_NE(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), after, false), "");
 }
