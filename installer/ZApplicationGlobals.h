@@ -33,6 +33,12 @@ extern uint8_t OfflineMode;
 extern uint8_t SilentMode;
 // 1 when offline installation data is present.
 extern uint8_t OfflinePackagesFound;
+// 1 when the command line holds "/uninstall" (a silent removal of the
+// plug-ins in SilentPluginList).
+extern uint8_t UninstallSwitch;
+// 1 when the command line holds "/rovorev": the host application installs
+// only the VST3 form and brings its own runtime.
+extern uint8_t RovorevSwitch;
 
 // The markup shown when an installed file cannot be written; {0} the file's
 // path, {1} the error message.

@@ -260,6 +260,11 @@ bool ZDownloadItem::IsSupportedByInstalledVersion() const {
     return GetMinVersionNumber() <= v.ToInt();
 }
 
+int32_t ZDownloadItem::CurrentUpdateVersion() const {
+    ZXMLItem* update = pendingUpdate ? pendingUpdate : chosenUpdate;
+    return update ? UpdateVersionOf(update) : 0;
+}
+
 ZXMLItem* ZDownloadItem::FindNewerUpdate() const {
     for (ZXMLItem* update : updates)
         if (UpdateVersionOf(update) > version) return update;

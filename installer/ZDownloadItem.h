@@ -7,8 +7,10 @@
 // writes every change of its flags back into the saved-state element at once.
 //
 // Items hold no lock of their own: the main window and the install worker
-// change them under the state's item lock.
+// scan and set them as a whole under the state's item lock. The marks are
+// atomic bytes, since the other thread may read one at any time.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/ZArray.h"
@@ -80,22 +82,26 @@ public:
     ZXMLItem* FindNewerUpdate() const;
 
     ZInstallerState* window;
-    ZXMLItem* catalogueElement; // "item" of "PRODUCTSX.xml" or "files" of the definition
-    ZXMLItem* settingsElement;  // "item" of "Settings.xml" or "SettingsPackage.xml"
-    ZStringArray components;    // component names collected for the package
-    uint8_t download = 0;       // a download is requested
-    uint8_t downloading = 0;    // the download has been started
-    uint8_t installed = 0;
-    uint8_t install = 1;       // installing is requested
-    uint8_t downloaded = 0;    // the file and its ".md5" are present
-    uint8_t installStep = 0;   // cleared when the addon is marked installed
-    int32_t version = 1;       // installed version of an addon
-    int32_t newestVersion = 1; // the largest "version" of the "update" elements
-    ZString localFile;         // set by the download step
+    ZXMLItem* catalogueElement;          // "item" of "PRODUCTSX.xml" or "files" of the definition
+    ZXMLItem* settingsElement;           // "item" of "Settings.xml" or "SettingsPackage.xml"
+    ZStringArray components;             // component names collected for the package
+    std::atomic<uint8_t> download{0};    // a download is requested (queued)
+    std::atomic<uint8_t> downloading{0}; // the download has been started
+    std::atomic<uint8_t> installed{0};
+    std::atomic<uint8_t> install{1};     // install after the download
+    std::atomic<uint8_t> downloaded{0};  // the file and its ".md5" are present
+    std::atomic<uint8_t> installStep{0}; // cleared when the addon is marked installed
+    std::atomic<uint8_t> redownload{0};  // fetch the ".md5" and the file again
+    std::atomic<uint8_t> savedQueue{0};  // an addon queued again once an offline folder is prepared
+    int32_t version = 1;                 // installed version of an addon
+    int32_t newestVersion = 1;           // the largest "version" of the "update" elements
+    ZString localFile;                   // set by the download step
     ZString fileName;
     ZPointerArray<ZXMLItem> updates; // the "update" elements in document order
     ZXMLItem* chosenUpdate = nullptr;
     ZXMLItem* pendingUpdate = nullptr; // the update the engine is downloading
+    // The "version" of the update being brought, 0 when none.
+    int32_t CurrentUpdateVersion() const;
     ZControl* statusLabel = nullptr;
     ZControl* actionButton = nullptr;
 
@@ -151,8 +157,8 @@ public:
     float progressStart = 0.0f;
     float progressEnd = 1.0f;
     float size = 0.0f;
-    uint8_t uninstall = 0;
-    uint8_t deferred = 0; // kept out of the worker's pass over the queued packages
+    std::atomic<uint8_t> uninstall{0};
+    std::atomic<uint8_t> deferred{0}; // kept out of the worker's pass over the queued packages
 
 private:
     // Marks an installed package for download and install when its version

@@ -3,23 +3,11 @@
 #include "base/ZException.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
+#include "installer/ZPluginEntry.h"
 #include "io/ZXMLItem.h"
 
 bool ContainsNoCase(const ZString& text, const ZString& part) {
     return text.FindNoCase(part) >= 0;
-}
-
-bool ZEngineItem::IsSharedEffectsPackage() const {
-    return isPackage && IsSharedEffectsPackageName(name);
-}
-
-void ZEngineItem::SetUninstallFlag(bool flag) {
-    uninstallQueued.store(flag ? 1 : 0);
-    if (!flag) {
-        installed.store(0);
-        queued.store(0);
-    }
-    RefreshStatus();
 }
 
 ZInstallerThread::~ZInstallerThread() {
@@ -34,11 +22,33 @@ int32_t ZInstallerThread::Run() {
     return 0;
 }
 
-ZInstallEngine::ZInstallEngine(ZEngineUi* ui) : ui(ui) {
-    if (!this->ui) {
-        ownUi = std::make_unique<ZEngineUi>();
-        this->ui = ownUi.get();
-    }
+ZInstallEngine::ZInstallEngine(ZInstallerState& state) : state(state) {}
+
+ZInstallerUi& ZInstallEngine::Ui() {
+    return state.Ui();
+}
+
+void ZInstallEngine::ShowErrorMessage(const ZString& text) {
+    Ui().ShowErrorMessage(ZUiText(text), ZString());
+}
+
+void ZInstallEngine::ShowInformation(const ZString& text) {
+    Ui().ShowInformation(ZUiText(text), ZString());
+}
+
+bool ZInstallEngine::AskQuestion(const ZString& text) {
+    return Ui().AskQuestion(ZUiText(text), false, ZString());
+}
+
+void ZInstallEngine::SetProgressBarEnabled(bool enable) {
+    if (state.progressBar) Ui().SetControlEnabled(state.progressBar, enable);
+}
+
+void ZInstallEngine::RestoreOfflineButtonCaption() {
+    if (!state.offlineDownloadButton) return;
+    ZUiCaption caption;
+    caption.text = ZUiText("Download offline installation data");
+    Ui().SetCaption(state.offlineDownloadButton, caption);
 }
 
 ZInstallEngine::~ZInstallEngine() {
@@ -51,6 +61,12 @@ void ZInstallEngine::StartWorker() {
     worker = std::make_unique<ZInstallerThread>(this);
     worker->Start();
     Log(ZString("Download thread started."));
+}
+
+void ZInstallEngine::RequestWorkerStop() {
+    if (!worker) return;
+    worker->RequestStop();
+    workerPause.Unlock(1);
 }
 
 void ZInstallEngine::StopWorker() {
@@ -86,17 +102,17 @@ void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStrin
     Record(ZString("uninstall-addons:") + ZString::FromInteger((uint64_t)descriptors.Count()));
 }
 
-bool ZInstallEngine::UninstallPlugins(ZEngineItem& package) {
+bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
     sleepInterval.store(kBusySleep);
-    Record(ZString("uninstall:") + package.name);
+    Record(ZString("uninstall:") + package.GetName());
     package.SetUninstallFlag(false);
     return true;
 }
 
-bool ZInstallEngine::DownloadQueueItem(ZEngineItem& item) {
-    sleepInterval.store(item.isPackage ? kBusySleep : kIdleSleep);
-    Record(ZString("download:") + item.name);
-    item.queued.store(0);
+bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {
+    sleepInterval.store(item.IsPackage() ? kBusySleep : kIdleSleep);
+    Record(ZString("download:") + item.GetName());
+    item.download.store(0);
     return true;
 }
 
@@ -111,36 +127,36 @@ void ZInstallEngine::QueueFinished() {
 
 void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
     if (all) {
-        for (auto& s : interfaceSwitches)
+        for (auto& s : state.interfaceSwitches)
             s.store(1);
         return;
     }
-    if (switches.silent) {
-        interfaceSwitches[0].store(switches.rovorev ? 0 : 1);
-        interfaceSwitches[1].store(1);
-        interfaceSwitches[2].store(switches.rovorev ? 0 : 1);
+    if (SilentMode) {
+        state.interfaceSwitches[0].store(RovorevSwitch ? 0 : 1);
+        state.interfaceSwitches[1].store(1);
+        state.interfaceSwitches[2].store(RovorevSwitch ? 0 : 1);
     }
-    if (noVst) interfaceSwitches[0].store(0);
+    if (noVst) state.interfaceSwitches[0].store(0);
 }
 
 void ZInstallEngine::SaveSettingsFile(ZSettingsFile file) {
-    AcquireLock guard(settingsLock);
+    AcquireLock guard(state.settingsLock);
     static const char* const names[] = {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"};
     Record(ZString("save:") + ZString::FromNarrow(names[file]));
 }
 
-void ZInstallEngine::Refresh(ZEngineItem& item) {
-    AcquireLock guard(settingsLock);
+void ZInstallEngine::Refresh(ZDownloadItem& item) {
+    AcquireLock guard(state.settingsLock);
     item.RefreshStatus();
 }
 
-void ZInstallEngine::Refresh(ZEnginePlugin& plugin) {
-    AcquireLock guard(settingsLock);
+void ZInstallEngine::Refresh(ZPluginEntry& plugin) {
+    AcquireLock guard(state.settingsLock);
     plugin.UpdateStatus();
 }
 
-bool ZInstallEngine::IsPackageDue(const ZEngineItem& item) const {
-    return installRunning.load() == 0 && item.IsDownloadPending();
+bool ZInstallEngine::IsPackageDue(const ZDownloadItem& item) const {
+    return state.installationRunning.load() == 0 && item.IsDownloadPending();
 }
 
 void ZInstallEngine::ReportStatus(const ZString& text, bool setProgress, double value) {
@@ -148,19 +164,19 @@ void ZInstallEngine::ReportStatus(const ZString& text, bool setProgress, double 
         Log(ZString("  info : ") + text);
     } catch (const ZException&) {
     }
-    AcquireLock guard(statusLock);
-    statusText = text;
-    if (setProgress) progress = value;
+    AcquireLock guard(state.statusLock);
+    state.statusText = text;
+    if (setProgress) state.progressValue = value;
 }
 
 double ZInstallEngine::GetProgress() {
-    AcquireLock guard(statusLock);
-    return progress;
+    AcquireLock guard(state.statusLock);
+    return state.progressValue;
 }
 
 ZString ZInstallEngine::GetStatusText() {
-    AcquireLock guard(statusLock);
-    return statusText;
+    AcquireLock guard(state.statusLock);
+    return state.statusText;
 }
 
 void ZInstallEngine::ProcessWorkQueue() {
@@ -171,22 +187,22 @@ void ZInstallEngine::ProcessWorkQueue() {
         ZString addonPath;
         bool haveAddon = false;
         {
-            AcquireLock guard(requestsLock);
-            if (pendingAddonFiles.Count() > 0) {
-                addonPath = pendingAddonFiles.At(0);
-                pendingAddonFiles.RemoveAt(0);
+            AcquireLock guard(state.requestsLock);
+            if (state.pendingAddonFiles.Count() > 0) {
+                addonPath = state.pendingAddonFiles.At(0);
+                state.pendingAddonFiles.RemoveAt(0);
                 haveAddon = true;
             }
         }
         if (haveAddon) {
-            Ui().SetProgressBarEnabled(true);
+            SetProgressBarEnabled(true);
             try {
                 InstallAddon(addonPath);
             } catch (const ZException& e) {
                 // A bad addon file must not end the worker for good.
                 Log(ZString("Addon install failed: ") + e.GetMessage());
                 ReportStatus(e.GetMessage(), false, 0.0);
-                if (!switches.silent) Ui().ShowErrorMessage(e.GetMessage());
+                if (!SilentMode) ShowErrorMessage(e.GetMessage());
             }
             return;
         }
@@ -195,27 +211,27 @@ void ZInstallEngine::ProcessWorkQueue() {
         ZObjectArray<ZXMLItem> descriptors;
         ZStringArray descriptorFiles;
         {
-            AcquireLock guard(requestsLock);
-            if (addonUninstallRequested.load() != 0 && pendingAddonUninstalls.Count() > 0) {
-                descriptors = std::move(pendingAddonUninstalls);
-                descriptorFiles = std::move(addonDescriptorFiles);
-                pendingAddonUninstalls.Clear(false, true);
-                addonDescriptorFiles.Clear(false, true);
-                addonUninstallRequested.exchange(0);
+            AcquireLock guard(state.requestsLock);
+            if (state.addonUninstallRequested.load() != 0 && state.pendingAddonUninstalls.Count() > 0) {
+                descriptors = std::move(state.pendingAddonUninstalls);
+                descriptorFiles = std::move(state.addonDescriptorFiles);
+                state.pendingAddonUninstalls.Clear(false, true);
+                state.addonDescriptorFiles.Clear(false, true);
+                state.addonUninstallRequested.exchange(0);
             }
         }
         if (descriptors.Count() > 0) {
-            Ui().SetProgressBarEnabled(true);
+            SetProgressBarEnabled(true);
             UninstallAddons(descriptors, descriptorFiles);
             return;
         }
     }
 
-    ZEngineItem* package = nullptr;
+    ZPackageItem* package = nullptr;
     {
-        AcquireLock guard(itemsLock);
-        for (int32_t i = 0; i < packageItems.Count(); i++) {
-            ZEngineItem* item = packageItems.At(i);
+        AcquireLock guard(state.itemLock);
+        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
+            ZPackageItem* item = state.GetPackageItem(i);
             if (IsPackageDue(*item) || item->IsUninstallRequested()) {
                 package = item;
                 break;
@@ -230,43 +246,43 @@ void ZInstallEngine::ProcessWorkQueue() {
         return;
     }
 
-    if (offlineCancelFlag.load() != 0 || offlineState.load() == 2) FinishOfflinePreparation();
+    if (state.offlineCancelFlag.load() != 0 || state.offlineState.load() == 2) FinishOfflinePreparation();
 
-    for (int32_t i = 0; i < addonItems.Count(); i++) {
-        ZEngineItem* addon = addonItems.At(i);
+    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.addonItems.At(i);
         if (addon->IsDownloadPending()) {
             if (!DownloadQueueItem(*addon)) sleepInterval.store(kIdleSleep);
             return;
         }
     }
 
-    Ui().SetProgressBarEnabled(false);
+    SetProgressBarEnabled(false);
     sleepInterval.store(kIdleSleep);
 }
 
 void ZInstallEngine::FinishOfflinePreparation() {
     static const char kCancelled[] = "Download of offline installation data was cancelled.";
-    if (offlineCancelFlag.load() != 0) {
+    if (state.offlineCancelFlag.load() != 0) {
         ReportStatus(ZString(kCancelled), true, 0.0);
     } else if (PrepareOfflineFolder()) {
-        offlineDoneFlag.exchange(1);
+        state.offlinePreparationFinished.exchange(1);
     } else {
         ReportStatus(ZString(kCancelled), true, 0.0);
     }
-    for (int32_t i = 0; i < addonItems.Count(); i++) {
-        ZEngineItem* addon = addonItems.At(i);
-        addon->SetControlEnabled(true);
+    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.addonItems.At(i);
+        if (addon->actionButton) Ui().SetControlEnabled(addon->actionButton, true);
         if (addon->savedQueue.load() != 0) {
-            addon->queued.store(1);
-            addon->installAfterDownload.store(1);
+            addon->download.store(1);
+            addon->install.store(1);
             Refresh(*addon);
             addon->savedQueue.store(0);
         }
     }
-    Ui().RestoreOfflineButtonCaption();
+    RestoreOfflineButtonCaption();
     Ui().EnableControls(true);
-    offlineCancelFlag.exchange(0);
-    offlineState.store(0);
+    state.offlineCancelFlag.exchange(0);
+    state.offlineState.store(0);
     try {
         SaveSettingsFile(kAddonSettings);
     } catch (const ZException&) {
@@ -274,14 +290,14 @@ void ZInstallEngine::FinishOfflinePreparation() {
 }
 
 void ZInstallEngine::QueueOfflinePackages() {
-    for (int32_t i = 0; i < packageItems.Count(); i++) {
-        ZEngineItem* package = packageItems.At(i);
-        package->queued.store(1);
-        package->installAfterDownload.store(0);
+    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
+        ZPackageItem* package = state.GetPackageItem(i);
+        package->download.store(1);
+        package->install.store(0);
         Refresh(*package);
     }
     InitializePkgsProgress(true);
-    offlineState.store(2);
+    state.offlineState.store(2);
     Ui().EnableControls(false);
     try {
         SaveSettingsFile(kPackageSettings);

@@ -96,6 +96,14 @@ public:
     bool checkAutoSelfUpdate = true;
     bool checkVst = true;
 
+    // --- Install folders (settings "VST64PluginsPath", "VST3CustomPath",
+    // "AAXCustomPath"); empty: the system's default folder ---
+    ZString vst64PluginsPath;
+    ZString vst3CustomPath;
+    ZString aaxCustomPath;
+    // The installed version text and its caption's text.
+    ZString installedVersion{"17"};
+
     // --- Path macros: names with their braces, values at the same index ---
     ZStringArray pathMacroNames;
     ZStringArray pathMacroValues;
@@ -108,14 +116,39 @@ public:
     ZObjectArray<ZPluginEntry> pluginEntries;
     ZObjectArray<ZDownloadItem> addonItems;
 
-    // --- Work in progress ---
-    ZCriticalSection itemLock;   // the request lists, the queue items and their flags
-    ZCriticalSection statusLock; // statusText, progressValue, currentInstallItem
-    ZDownloadItem* currentInstallItem = nullptr;
+    // --- Work in progress (shared by the GUI thread and the install worker) ---
+    // Lock order: requestsLock, itemLock, settingsLock, statusLock.
+    ZCriticalSection itemLock;   // the queue marks, scanned or set as a whole
+    ZCriticalSection statusLock; // statusText, progressValue
+    // Every change and save of the three settings documents.
+    ZCriticalSection settingsLock;
+    // The item whose package or addon is being installed.
+    std::atomic<ZDownloadItem*> currentInstallItem{nullptr};
+    // The item whose download or install runs now; the timer refreshes its caption.
+    std::atomic<ZDownloadItem*> currentDownload{nullptr};
     std::atomic<uint8_t> installationRunning{0}; // 1 while an install step runs
-    uint8_t queueKind = kQueueNone;
+    std::atomic<uint8_t> queueKind{kQueueNone};  // the package operation in progress
+    std::atomic<uint8_t> operationRunning{0};    // packages are being installed or uninstalled
+    std::atomic<uint8_t> queueFinishedFlag{0};   // the worker ended a queue; the timer finishes it
+    std::atomic<uint8_t> quitFlag{0};            // "/uninstall" found nothing: end without a window
     ZString statusText;
     double progressValue = 0.0;
+
+    // The addon files chosen by hand and the addon removals (requestsLock).
+    ZCriticalSection requestsLock;
+    ZStringArray pendingAddonFiles;
+    std::atomic<uint8_t> addonUninstallRequested{0};
+    ZObjectArray<ZXMLItem> pendingAddonUninstalls; // install logs of the addons to remove
+    ZStringArray addonDescriptorFiles;             // their files, at the same indices
+
+    // Request and progress state of the package operations.
+    float queuedPackageCount = 0.0f;
+    float uninstallProgress = 0.0f;
+    // The interfaces to install: VST, VST3, AAX; and those of the last install.
+    std::atomic<uint8_t> interfaceSwitches[3] = {{1}, {1}, {1}};
+    uint8_t lastInterfaceSwitches[3] = {1, 1, 1};
+    // The "FWKInstr" box: -1 when it does not exist, else its selected flag.
+    int8_t factoryInstrumentsBox = -1;
 
     // --- Self-update ---
     uint8_t upToDate = 1;
@@ -123,8 +156,11 @@ public:
     ZString setupPath;
 
     // --- Offline installation data ---
-    ZString offlineFolder; // setting "OfflineFolderPath"
-    std::atomic<uint8_t> offlinePreparationFinished{0};
+    ZString offlineFolder;                              // setting "OfflineFolderPath"
+    std::atomic<uint8_t> offlinePreparationFinished{0}; // set by the worker; the timer announces it
+    std::atomic<uint8_t> offlineState{0};               // 0 none, 1 addon phase, 2 package phase
+    std::atomic<uint8_t> offlineCancelFlag{0};          // the user cancelled the preparation
+    ZStringArray offlineAddonNames;                     // the addons the offline folder takes
 
     // --- Sibling products ---
     ZString brassleFactoryPath;
@@ -139,8 +175,15 @@ public:
     ZControl* installAllAddonsButton = nullptr;
     ZControl* uninstallAddonsButton = nullptr;
     ZControl* manualAddonsButton = nullptr;
+    ZControl* offlineDownloadButton = nullptr; // "Download offline installation data"
+    ZControl* versionCaption = nullptr;
     // The status caption and the progress bar, no progress window.
     ZProgressReporter progressReporter;
+
+    // --- Self-update launch ---
+    // The process id of the setup this run started (0 when none). Nobody
+    // reaps it: the application ends right after the launch.
+    int32_t launchedSetupProcess = 0;
 
 private:
     ZInstallerUi* ui;

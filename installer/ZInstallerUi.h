@@ -117,10 +117,20 @@ public:
     virtual void EnableControls(bool enable) = 0;
     // The offline panel's controls and the addon tab's buttons.
     virtual void EnableOfflineControls(bool enable) = 0;
+    // In offline mode, enables the controls that need catalogue data when
+    // offline installation data has been loaded; does nothing online.
+    virtual void UpdateOfflineControls() = 0;
+    // Closes the main window (the application ends with it).
+    virtual void CloseMainWindow() = 0;
+    // A progress bar: its range and value, then an update.
+    virtual void SetProgressBar(ZControl* bar, double minimum, double maximum, double value) = 0;
 
     // --- Global settings of the window system ---
     // The sample root folder ("SampleRoot" of the global settings).
     virtual ZString GetSampleRoot() = 0;
+    // Sets the sample root and saves the global settings. The root stays set
+    // when saving fails; the failure is thrown as a ZException.
+    virtual void SetSampleRoot(const ZString& folder) = 0;
 };
 
 // Does nothing and answers every question with its neutral value: No,
@@ -154,5 +164,9 @@ public:
     void RepaintWindow() override {}
     void EnableControls(bool) override {}
     void EnableOfflineControls(bool) override {}
+    void UpdateOfflineControls() override {}
+    void CloseMainWindow() override {}
+    void SetProgressBar(ZControl*, double, double, double) override {}
     ZString GetSampleRoot() override { return ZString(); }
+    void SetSampleRoot(const ZString&) override {}
 };

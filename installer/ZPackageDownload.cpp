@@ -10,10 +10,12 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZThread.h"
+#include "installer/ZApplicationGlobals.h"
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZHTTPStream.h"
 #include "io/ZHashStream.h"
+#include "io/ZXMLItem.h"
 #include "platform/kernel/Threads.h"
 
 namespace {
@@ -152,31 +154,39 @@ void ZPackageDownload::Status(const ZString& text, bool setProgress, double prog
     engine.ReportStatus(text, setProgress, progress);
 }
 
-ZString ZPackageDownload::DisplayName(const ZEngineItem& item) const {
-    if (!item.isPackage && item.updateVersion != 0)
-        return item.name + ZString("_Update") +
-               ZString::FromInteger((uint64_t)(int64_t)(item.updateVersion - 1));
-    return item.name;
+ZString ZPackageDownload::DisplayName(const ZDownloadItem& item) const {
+    int32_t updateVersion = item.IsPackage() ? 0 : item.CurrentUpdateVersion();
+    if (updateVersion != 0)
+        return item.GetName() + ZString("_Update") +
+               ZString::FromInteger((uint64_t)(int64_t)(updateVersion - 1));
+    return item.GetName();
 }
 
-double ZPackageDownload::MapProgress(const ZEngineItem& item, int64_t position, int64_t size) const {
-    double start = item.progressStart, end = item.progressEnd;
+double ZPackageDownload::MapProgress(const ZDownloadItem& item, int64_t position, int64_t size) const {
+    // An addon's download fills the whole bar.
+    double start = 0.0, end = 1.0;
+    if (item.IsPackage()) {
+        const auto& package = static_cast<const ZPackageItem&>(item);
+        start = package.progressStart;
+        end = package.progressEnd;
+    }
     double value = size > 0 ? start + (end - start) * (double)position / (double)size : start;
     value = std::clamp(value, std::min(start, end), std::max(start, end));
     return std::min(value, 1.0);
 }
 
-void ZPackageDownload::NotInOfflineData(ZEngineItem& item, const ZString& displayName, const char* tail) {
-    engine.currentDownload.store(nullptr);
-    item.queued.store(0);
+void ZPackageDownload::NotInOfflineData(ZDownloadItem& item, const ZString& displayName, const char* tail) {
+    engine.state.currentDownload.store(nullptr);
+    item.download.store(0);
     item.downloading.store(0);
-    item.installAfterDownload.store(1);
+    item.install.store(1);
     item.RefreshStatus();
     Status(ZString("Cannot download ") + displayName + ZString::FromNarrow(tail), false, 0.0);
 }
 
-bool ZPackageDownload::FetchBlockList(ZEngineItem& item, const ZString& displayName, const ZString& md5Path) {
-    bool addon = !item.isPackage;
+bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displayName,
+                                      const ZString& md5Path) {
+    bool addon = !item.IsPackage();
     Status(ZFormatter("Downloading security info for {0}...").Arg(displayName).ToString(), addon, 0.0);
     try {
         FetchWhole(serverHost + item.GetMD5URL(), md5Path);
@@ -199,40 +209,39 @@ bool ZPackageDownload::FetchBlockList(ZEngineItem& item, const ZString& displayN
     }
 }
 
-bool ZPackageDownload::DownloadQueueItem(ZEngineItem& item) {
-    engine.sleepInterval.store(item.isPackage ? ZInstallEngine::kBusySleep : ZInstallEngine::kIdleSleep);
-    item.downloading.store(1);
-    item.RefreshStatus();
-    engine.currentDownload.store(&item);
-    engine.Ui().SetProgressBarEnabled(true);
+bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
+    engine.sleepInterval.store(item.IsPackage() ? ZInstallEngine::kBusySleep : ZInstallEngine::kIdleSleep);
+    item.StartDownload();
+    engine.state.currentDownload.store(&item);
+    engine.SetProgressBarEnabled(true);
     ZString displayName = DisplayName(item);
     engine.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
     try {
         return Download(item, displayName) != kFailed;
     } catch (const ZException& e) {
         engine.Log(ZString("  Exception ") + e.GetMessage() + ZString(" "));
-        engine.operationRunning.exchange(0);
+        engine.state.operationRunning.exchange(0);
         Status(e.GetMessage(), true, 0.0);
         item.downloading.store(0);
         item.downloaded.store(0);
         item.RefreshStatus();
-        engine.currentDownload.store(nullptr);
+        engine.state.currentDownload.store(nullptr);
         item.RefreshStatus();
         return false;
     }
 }
 
-ZPackageDownload::Step ZPackageDownload::Download(ZEngineItem& item, const ZString& displayName) {
-    bool addon = !item.isPackage;
+ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
+    bool addon = !item.IsPackage();
     // Names from the server end up in local paths: each must stay inside its folder.
     ZString urlPath = item.GetURL();
     ZString url = serverHost + urlPath;
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
     if (!IsSingleName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
-    ZString subfolder = item.isPackage ? item.GetFolder() : ZString();
+    ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
     if (!IsConfinedRelativePath(subfolder, true))
         throw ZException(ZFormatter("Invalid folder name {0}!").Arg(subfolder), 0);
-    ZString root = item.isPackage ? engine.dataFolder : engine.downloadPath;
+    ZString root = item.IsPackage() ? LogFolder : DownloadPath;
     ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);
     if (!ZFile::IsDirectory(folder)) CreatePath(folder);
     ZString localFile = CombinePath(folder, fileName);
@@ -374,7 +383,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZEngineItem& item, const ZStri
     while (position < expected) {
         if (engine.worker && engine.worker->IsStopRequested())
             throw ZException(ZString("Download manager is being closed."), 0);
-        if (item.queued.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
+        if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
         int64_t got = ReadBlock(http, buffer);
         if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
         int64_t block = position / kBlock;
@@ -413,16 +422,16 @@ ZPackageDownload::Step ZPackageDownload::Download(ZEngineItem& item, const ZStri
         Status(text, true, addon ? (double)next / (double)expected : MapProgress(item, next, expected));
         ring[ringIndex] = now;
         if (!addon) {
-            if (engine.offlineCancelFlag.load() != 0) {
+            if (engine.state.offlineCancelFlag.load() != 0) {
                 file.Close();
                 return kFailed;
             }
         } else {
-            AcquireLock guard(engine.itemsLock);
-            if (engine.operationKind.load() != 0 || engine.offlineCancelFlag.load() != 0 ||
-                engine.offlineState.load() != 0 || engine.addonUninstallRequested.load() != 0) {
+            AcquireLock guard(engine.state.itemLock);
+            if (engine.state.queueKind.load() != 0 || engine.state.offlineCancelFlag.load() != 0 ||
+                engine.state.offlineState.load() != 0 || engine.state.addonUninstallRequested.load() != 0) {
                 file.Close();
-                if (engine.offlineCancelFlag.load() != 0) engine.offlineState.store(2);
+                if (engine.state.offlineCancelFlag.load() != 0) engine.state.offlineState.store(2);
                 return kFailed;
             }
         }
@@ -434,12 +443,12 @@ ZPackageDownload::Step ZPackageDownload::Download(ZEngineItem& item, const ZStri
     return kDone;
 }
 
-void ZPackageDownload::Finish(ZEngineItem& item, const ZString& displayName, bool alreadyComplete,
+void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, bool alreadyComplete,
                               int64_t position, int64_t size) {
-    bool addon = !item.isPackage;
+    bool addon = !item.IsPackage();
     if (alreadyComplete) {
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true,
-               addon ? 1.0 : (double)item.progressEnd);
+               addon ? 1.0 : (double)item.GetProgressEnd());
         engine.Log(ZString("  finished!"));
     } else {
         Status(ZFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
@@ -448,12 +457,12 @@ void ZPackageDownload::Finish(ZEngineItem& item, const ZString& displayName, boo
                    .ToString(),
                true, addon ? 1.0 : MapProgress(item, position, size));
     }
-    item.queued.store(0);
+    item.download.store(0);
     item.downloading.store(0);
     item.downloaded.store(1);
     item.redownload.store(0);
     item.RefreshStatus();
-    if (item.installAfterDownload.load() != 0) {
+    if (item.install.load() != 0) {
         if (addon)
             InstallAddon(&item, item.localFile);
         else
@@ -462,7 +471,7 @@ void ZPackageDownload::Finish(ZEngineItem& item, const ZString& displayName, boo
         AdvanceOfflineAddonDownloads();
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
-    engine.currentDownload.store(nullptr);
+    engine.state.currentDownload.store(nullptr);
     item.RefreshStatus();
     try {
         if (alreadyComplete) {
@@ -476,26 +485,37 @@ void ZPackageDownload::Finish(ZEngineItem& item, const ZString& displayName, boo
     }
 }
 
-void ZPackageDownload::InstallAddon(ZEngineItem* item, const ZString& path) {
+void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
     engine.Log(ZString("\nINSTALLING ") + path);
+    ZInstallerState& state = engine.state;
     if (!item) {
+        // A file named by an item's download path wins; one named by an
+        // update of an item is taken for the last such item.
         ZString wanted = GetFileName(path);
-        AcquireLock guard(engine.itemsLock);
-        for (int32_t i = 0; i < engine.addonItems.Count(); ++i) {
-            ZEngineItem& candidate = *engine.addonItems[i];
+        AcquireLock guard(state.itemLock);
+        for (int32_t i = 0; i < state.addonItems.Count(); ++i) {
+            ZDownloadItem& candidate = *state.addonItems[i];
             if (GetFileName(candidate.GetURL()).CompareNoCase(wanted) == 0) {
+                item = &candidate;
+                break;
+            }
+            for (ZXMLItem* update : candidate.updates) {
+                ZString url = update->GetRequiredAttribute(ZHashedName("url")).ToString();
+                if (GetFileName(url).CompareNoCase(wanted) != 0) continue;
+                candidate.chosenUpdate = update;
                 item = &candidate;
                 break;
             }
         }
     }
-    engine.currentDownload.store(item);
-    engine.installRunning.store(1);
+    state.currentDownload.store(item);
+    state.currentInstallItem.store(item);
+    state.installationRunning.store(1);
     try {
         ZString name;
         if (item) {
             item->RefreshStatus();
-            name = item->name;
+            name = item->GetName();
         } else {
             name = GetFileNameWithoutExtension(path);
         }
@@ -512,20 +532,27 @@ void ZPackageDownload::InstallAddon(ZEngineItem* item, const ZString& path) {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }
         engine.Log(ZString("  success"));
-        engine.installRunning.store(0);
+        state.currentInstallItem.store(nullptr);
+        state.installationRunning.store(0);
         Status(ZFormatter("Installation of {0} addon finished successfully.").Arg(name).ToString(), true,
                0.0);
         if (item) {
-            item->installed.store(1);
-            item->RefreshStatus();
+            {
+                AcquireLock guard(state.settingsLock);
+                item->MarkInstalled();
+            }
             engine.SaveSettingsFile(kAddonSettings);
         }
-        engine.currentDownload.store(nullptr);
-        if (item) item->RefreshStatus();
+        state.currentDownload.store(nullptr);
+        if (item) {
+            AcquireLock guard(state.settingsLock);
+            item->RefreshStatus();
+        }
     } catch (const ZException& e) {
         engine.Log(ZString("  Exception ") + e.GetMessage());
-        engine.currentDownload.store(nullptr);
-        engine.installRunning.store(0);
+        state.currentDownload.store(nullptr);
+        state.currentInstallItem.store(nullptr);
+        state.installationRunning.store(0);
         throw;
     }
 }

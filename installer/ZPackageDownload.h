@@ -9,6 +9,7 @@
 
 #include "base/ZArray.h"
 #include "base/ZString.h"
+#include "installer/ZDownloadItem.h"
 #include "installer/ZInstallEngine.h"
 
 // A parsed ".md5" file: line 2 the size, from line 4 one digest per block.
@@ -38,9 +39,9 @@ public:
     ZPackageDownload& operator=(const ZPackageDownload&) = delete;
 
     // The work step for one item; true when the file is complete.
-    bool DownloadQueueItem(ZEngineItem& item);
+    bool DownloadQueueItem(ZDownloadItem& item);
     // Installs an addon file; item may be null (looked up by file name).
-    void InstallAddon(ZEngineItem* item, const ZString& path);
+    void InstallAddon(ZDownloadItem* item, const ZString& path);
 
     // Hooks of the operations built elsewhere; the defaults record the call.
     virtual void InstallDownloadedPackages();
@@ -54,17 +55,17 @@ public:
     bool offlineMode = false;
     uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list
 
-    ZString DisplayName(const ZEngineItem& item) const;
+    ZString DisplayName(const ZDownloadItem& item) const;
 
 private:
     enum Step : int32_t { kFailed, kDone, kComplete };
-    Step Download(ZEngineItem& item, const ZString& displayName);
-    bool FetchBlockList(ZEngineItem& item, const ZString& displayName, const ZString& md5Path);
+    Step Download(ZDownloadItem& item, const ZString& displayName);
+    bool FetchBlockList(ZDownloadItem& item, const ZString& displayName, const ZString& md5Path);
     void Status(const ZString& text, bool setProgress, double progress);
-    void NotInOfflineData(ZEngineItem& item, const ZString& displayName, const char* tail);
-    void Finish(ZEngineItem& item, const ZString& displayName, bool alreadyComplete, int64_t position,
+    void NotInOfflineData(ZDownloadItem& item, const ZString& displayName, const char* tail);
+    void Finish(ZDownloadItem& item, const ZString& displayName, bool alreadyComplete, int64_t position,
                 int64_t size);
-    double MapProgress(const ZEngineItem& item, int64_t position, int64_t size) const;
+    double MapProgress(const ZDownloadItem& item, int64_t position, int64_t size) const;
 
     ZInstallEngine& engine;
 };

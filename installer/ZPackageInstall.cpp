@@ -1,5 +1,7 @@
 #include "installer/ZPackageInstall.h"
 
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
 #include "installer/ZInstallEngine.h"
 
 #include <fcntl.h>
@@ -820,7 +822,14 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
 // ---------------------------------------------------------------------------
 
 ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
-    if (engine.dataFolder.Length()) recordFolder = CombinePath(engine.dataFolder, ZString("Uninstall"));
+    ZInstallerState& state = engine.state;
+    if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
+    if (!state.vst64PluginsPath.IsEmpty()) vstPath = state.vst64PluginsPath;
+    vst3CustomPath = state.vst3CustomPath;
+    aaxCustomPath = state.aaxCustomPath;
+    macroNames = state.pathMacroNames;
+    macroValues = state.pathMacroValues;
+    installedVersion = state.installedVersion;
 }
 
 void ZEnginePackageHost::Log(const ZString& line) {
@@ -831,34 +840,66 @@ void ZEnginePackageHost::ReportStatus(const ZString& text, float position) {
     engine.ReportStatus(text, true, position);
 }
 
-bool ZEnginePackageHost::IsSilent() const {
-    return engine.switches.silent;
+int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const ZString& text,
+                                                   const ZStringArray& buttons) {
+    ZString labels[3];
+    for (int32_t i = 0; i < 3 && i < buttons.Count(); i++)
+        labels[i] = buttons.At(i);
+    // A box nobody can answer (silent mode) gives up rather than retry for ever.
+    return engine.Ui().AskQuestionWithButtons(ZUiText::Markup(text), labels[0], labels[1], labels[2], 3,
+                                              title);
 }
 
-void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZEngineItem& item,
+bool ZEnginePackageHost::IsSilent() const {
+    return SilentMode != 0;
+}
+
+void ZEnginePackageHost::SavePackageSettings() {
+    engine.SaveSettingsFile(kPackageSettings);
+}
+
+void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZPackageItem& item,
                           const ZString& localFile, bool uninstall, bool keepInstalled,
                           float progressPosition) {
+    ZInstallerState& state = engine.state;
     ZPackageRequest request;
-    request.name = item.name;
+    request.name = item.GetName();
     request.localFile = localFile;
     request.components = item.components;
-    if (item.definition) request.definitionName = item.definition->GetAttributeText(ZHashedName("name"));
+    request.version = item.currentVersion;
+    if (item.catalogueElement)
+        request.definitionName = item.catalogueElement->GetAttributeText(ZHashedName("name"));
     request.installed = item.installed.load() != 0;
-    installer.installVST = engine.interfaceSwitches[0].load();
-    installer.installVST3 = engine.interfaceSwitches[1].load();
-    installer.installAAX = engine.interfaceSwitches[2].load();
-    engine.currentDownload.store(&item);
-    engine.installRunning.store(1);
+    installer.installVST = state.interfaceSwitches[0].load();
+    installer.installVST3 = state.interfaceSwitches[1].load();
+    installer.installAAX = state.interfaceSwitches[2].load();
+    state.currentDownload.store(&item);
+    state.currentInstallItem.store(&item);
+    state.installationRunning.store(1);
     item.RefreshStatus();
+    auto done = [&] {
+        state.installationRunning.store(0);
+        state.currentInstallItem.store(nullptr);
+        state.currentDownload.store(nullptr);
+    };
     try {
         InstallPackage(installer, request, uninstall, keepInstalled, progressPosition);
     } catch (const ZException&) {
-        engine.installRunning.store(0);
-        engine.currentDownload.store(nullptr);
+        done();
         throw;
     }
-    engine.installRunning.store(0);
+    done();
     item.installed.store(request.installed ? 1 : 0);
-    engine.currentDownload.store(nullptr);
-    item.RefreshStatus();
+    if (request.definitionName.CompareNoCase("Kernel") == 0 && !uninstall) {
+        state.installedVersion = installer.host.installedVersion;
+        if (state.versionCaption) {
+            ZUiCaption caption;
+            caption.text = ZUiText(installer.host.versionCaption);
+            engine.Ui().SetCaption(state.versionCaption, caption);
+        }
+    }
+    {
+        AcquireLock guard(state.settingsLock);
+        item.RefreshStatus();
+    }
 }

@@ -21,7 +21,7 @@ class ZXMLItem;
 class ZLargeResourceLibrary;
 class ZStream;
 class ZInstallEngine;
-class ZEngineItem;
+class ZPackageItem;
 
 // Merges a shipped preset file into the user's presets. The default merger
 // goes to the service registered with SetPresetMergeService, and records the
@@ -145,13 +145,18 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
 void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool uninstall,
                     bool keepInstalled, float progressPosition);
 
-// The host of the install engine: log lines and status texts go to the engine.
+// The host of the install engine: log lines and status texts go to the
+// engine, boxes to the window, folders and macros come from the window's state.
 class ZEnginePackageHost : public ZPackageHost {
 public:
     explicit ZEnginePackageHost(ZInstallEngine& engine);
     void Log(const ZString& line) override;
     void ReportStatus(const ZString& text, float position) override;
+    // The window's three-button box; Cancel when nobody can answer.
+    int32_t AskQuestionWithButtons(const ZString& title, const ZString& text,
+                                   const ZStringArray& buttons) override;
     bool IsSilent() const override;
+    void SavePackageSettings() override;
 
     ZInstallEngine& engine;
 };
@@ -159,6 +164,6 @@ public:
 // InstallPackage for a queue item of the engine: takes the engine's interface
 // switches, holds the item as the current download while it runs and marks
 // it installed or not afterwards.
-void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZEngineItem& item,
+void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZPackageItem& item,
                           const ZString& localFile, bool uninstall, bool keepInstalled,
                           float progressPosition);

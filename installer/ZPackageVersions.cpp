@@ -156,6 +156,17 @@ void ZPluginEntry::AddComponentsToPackage(ZPackageItem& package) const {
         package.components.AddAll(components);
 }
 
+void ZPluginEntry::UpdateStatus() {
+    if (settingsElement) {
+        settingsElement->SetAttribute(ZHashedName("Install"),
+                                      ZVariant::FromInt8((int8_t)installRequested.load()));
+        settingsElement->SetAttribute(ZHashedName("Installed"), ZVariant::FromInt8((int8_t)installed.load()));
+        settingsElement->SetAttribute(ZHashedName("Uninstall"),
+                                      ZVariant::FromInt8((int8_t)uninstallRequested.load()));
+    }
+    if (button) window->Ui().InvalidateControl(button);
+}
+
 // ---------------------------------------------------------------------------
 // Main window operations
 

@@ -3,6 +3,7 @@
 // version rules use it. The main window makes one per plug-in of the
 // installer definition and gives it its button.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/ZArray.h"
@@ -28,13 +29,28 @@ public:
     // plug-in adds its components, or its name when it has none.
     void AddComponentsToPackage(ZPackageItem& package) const;
 
+    // Writes the "Install", "Installed" and "Uninstall" marks into the
+    // settings element and repaints the button.
+    void UpdateStatus();
+    // Whether the plug-in's button exists (requests are built only for those).
+    bool HasControl() const { return button != nullptr; }
+    // The button's selected flag, as the window keeps it.
+    bool IsSelected() const { return selected.load() != 0; }
+
     ZInstallerState* window;
     // The plug-in's element of the installer definition, or none.
     ZXMLItem* definition = nullptr;
+    // The plug-in's entry of "SettingsPlugins.xml", or none.
+    ZXMLItem* settingsElement = nullptr;
     // The plug-in's button on the plug-ins tab, or none.
     ZControl* button = nullptr;
-    uint8_t installed = 0;
+    std::atomic<uint8_t> installed{0};
+    std::atomic<uint8_t> installRequested{0};
+    std::atomic<uint8_t> uninstallRequested{0};
+    std::atomic<uint8_t> selected{0}; // the button's selected flag
+    uint8_t all = 0;                  // the definition's "all": the plug-in stands for every plug-in
     // Component names; empty when the plug-in is its own only component.
     ZStringArray components;
     ZString name;
+    ZString flags; // the definition's "flags"
 };

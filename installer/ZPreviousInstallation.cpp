@@ -3,6 +3,7 @@
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
+#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallEngine.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
@@ -59,8 +60,8 @@ bool ZInstallEngine::IsRemovableFolder(const ZString& folder) {
 bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     ZStringArray names;
     ZStringArray setups;
-    if (installerDefinition) {
-        for (ZXMLItem* item = installerDefinition->GetFirstSubItem(); item; item = item->GetNext()) {
+    {
+        for (ZXMLItem* item = state.installerDefinition.GetFirstSubItem(); item; item = item->GetNext()) {
             if (!EqualsNoCase(item->GetName(), "uninstall")) continue;
             ZString product = item->GetValue().ToString();
             try {
@@ -87,11 +88,11 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     } catch (const ZException&) {
     }
 
-    if (!switches.silent) {
+    if (!SilentMode) {
         ZString question =
             ZString("Tessaray needs to uninstall the following software from your computer.\n\n") +
             names.Join(ZString("\n")) + ZString("\n\nDo you want to proceed?");
-        if (!Ui().AskQuestion(question)) return true;
+        if (!AskQuestion(question)) return true;
         ZStringArray arguments;
         arguments.Add(ZString("/uninstall"));
         for (int32_t i = 0; i < setups.Count(); i++) {

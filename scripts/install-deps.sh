@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libbz2-dev
   libsimde-dev
-  nginx-light
+  nginx-light curl
   xxd
   libxml2-dev libpugixml-dev
   libpng-dev libjpeg62-turbo-dev

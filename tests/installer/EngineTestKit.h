@@ -1,33 +1,65 @@
 #pragma once
-// An engine whose boxes and log are recorded, with scripted answers, and
-// helpers that build its items.
+// An engine over a window state whose boxes and log are recorded, with
+// scripted answers, and helpers that build the state's catalogue items the
+// way the catalogue loader does.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
 #include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
+#include "installer/ZPluginEntry.h"
+#include "io/ZXMLItem.h"
+#include "tests/support/ScriptedInstallerUi.h"
 
 namespace enginetest {
 
-class RecordingUi : public ZEngineUi {
+// Boxes and control changes as short texts; safe to call from the worker.
+class RecordingUi : public ZNullInstallerUi {
 public:
-    void ShowErrorMessage(const ZString& text) override { Add("error:" + text.ToStdString()); }
-    void ShowInformation(const ZString& text) override { Add("info:" + text.ToStdString()); }
-    bool AskQuestion(const ZString& text) override {
-        Add("question:" + text.ToStdString());
+    void ShowErrorMessage(const ZUiText& text, const ZString&) override {
+        Add("error:" + text.text.ToStdString());
+    }
+    void ShowInformation(const ZUiText& text, const ZString&) override {
+        Add("info:" + text.text.ToStdString());
+    }
+    bool AskQuestion(const ZUiText& text, bool, const ZString&) override {
+        Add("question:" + text.text.ToStdString());
         std::lock_guard<std::mutex> guard(mutex);
         if (answers.empty()) return false;
         bool answer = answers.front();
         answers.pop_front();
         return answer;
     }
+    int32_t AskQuestionWithButtons(const ZUiText& text, const ZString&, const ZString&, const ZString&,
+                                   int32_t defaultResult, const ZString&) override {
+        Add("buttons:" + text.text.ToStdString());
+        std::lock_guard<std::mutex> guard(mutex);
+        if (buttonAnswers.empty()) return defaultResult;
+        int32_t answer = buttonAnswers.front();
+        buttonAnswers.pop_front();
+        return answer;
+    }
     void EnableControls(bool enable) override { Add(enable ? "enable-controls" : "disable-controls"); }
-    void SetProgressBarEnabled(bool enable) override { progressBar = enable ? 1 : 0; }
-    void RestoreOfflineButtonCaption() override { Add("offline-caption"); }
+    void SetControlEnabled(ZControl* control, bool enable) override {
+        if (control == kProgressBar)
+            progressBar = enable ? 1 : 0;
+        else
+            Add(std::string(enable ? "enable:" : "disable:") + std::to_string((uintptr_t)control));
+    }
+    void SetCaption(ZControl* control, const ZUiCaption& caption) override {
+        if (control == kOfflineButton)
+            Add("offline-caption");
+        else
+            Add("caption:" + caption.text.text.ToStdString());
+    }
     void RepaintWindow() override { Add("repaint"); }
 
     void Add(const std::string& entry) {
@@ -39,16 +71,46 @@ public:
         return boxes;
     }
 
+    static inline ZControl* const kProgressBar = testsupport::FakeControl(9001);
+    static inline ZControl* const kOfflineButton = testsupport::FakeControl(9002);
+
     std::mutex mutex;
     std::vector<std::string> boxes;
     std::deque<bool> answers;
+    std::deque<int32_t> buttonAnswers;
     std::atomic<int> progressBar{-1};
 };
 
-class TestEngine : public ZInstallEngine {
+// The window's state comes before the engine that works on it.
+struct EngineWindow {
+    EngineWindow() : windowState(ZString("127.0.0.1:1"), &ui) {
+        windowState.progressBar = RecordingUi::kProgressBar;
+        windowState.offlineDownloadButton = RecordingUi::kOfflineButton;
+    }
+    RecordingUi ui;
+    ZInstallerState windowState;
+    ZXMLItem products{ZString("products")}; // the addon list the addon items point into
+};
+
+class TestEngine : public EngineWindow, public ZInstallEngine {
 public:
-    TestEngine() : ZInstallEngine(&ui) {}
-    ~TestEngine() override { StopWorker(); }
+    TestEngine() : ZInstallEngine(windowState) {
+        savedLogFolder = LogFolder;
+        savedDownloadPath = DownloadPath;
+        SilentMode = 0;
+        UninstallSwitch = 0;
+        RovorevSwitch = 0;
+        SilentPluginList.Clear();
+    }
+    ~TestEngine() override {
+        StopWorker();
+        LogFolder = savedLogFolder;
+        DownloadPath = savedDownloadPath;
+        SilentMode = 0;
+        UninstallSwitch = 0;
+        RovorevSwitch = 0;
+        SilentPluginList.Clear();
+    }
 
     void Log(const ZString& line) override {
         std::lock_guard<std::mutex> guard(logMutex);
@@ -72,29 +134,48 @@ public:
         return out;
     }
 
-    ZEngineItem& AddPackage(const char* name, const char* flags = "") {
-        auto item = std::make_unique<ZEngineItem>(ZString::FromNarrow(name), true);
-        item->flags = ZString::FromNarrow(flags);
-        ZEngineItem& ref = *item;
-        packageItems.Add(std::move(item));
+    // A package of the installer definition: a "files" element in folder
+    // "pk", at version "1.0" unless changed.
+    ZPackageItem& AddPackage(const char* name, const char* flags = "") {
+        ZString packageName = ZString::FromNarrow(name);
+        ZXMLItem* files = state.installerDefinition.AddSubItem(ZString("files"));
+        files->SetAttribute(ZHashedName("flags"), ZVariant(ZString::FromNarrow(flags)));
+        ZXMLItem* settings = state.packageSettings.GetOrAddSubItemWithAttribute(
+            ZString("item"), ZHashedName("name"), ZVariant(packageName));
+        auto item = std::make_unique<ZPackageItem>(&state, files, settings, nullptr, packageName,
+                                                   ZString("pk"), ZString::FromNarrow(flags));
+        item->currentVersion = ZString("1.0");
+        ZPackageItem& ref = *item;
+        state.packageItems.Add(std::move(item));
         return ref;
     }
-    ZEngineItem& AddAddon(const char* name) {
-        auto item = std::make_unique<ZEngineItem>(ZString::FromNarrow(name), false);
-        ZEngineItem& ref = *item;
-        addonItems.Add(std::move(item));
+    // An addon of the addon list, downloaded from "/download/addons/<name>.zproduct".
+    ZDownloadItem& AddAddon(const char* name) {
+        ZXMLItem* element = products.AddSubItem(ZString("item"));
+        element->SetAttribute(ZHashedName("name"), ZVariant(ZString::FromNarrow(name)));
+        element->SetAttribute(ZHashedName("url"), ZVariant(ZString("/download/addons/") +
+                                                           ZString::FromNarrow(name) + ".zproduct"));
+        ZXMLItem* settings = state.addonSettings.GetOrAddSubItemWithAttribute(
+            ZString("item"), ZHashedName("name"), ZVariant(ZString::FromNarrow(name)));
+        auto item = std::make_unique<ZDownloadItem>(&state, element, settings);
+        ZDownloadItem& ref = *item;
+        state.addonItems.Add(std::move(item));
         return ref;
     }
-    ZEnginePlugin& AddPlugin(const char* name) {
-        auto item = std::make_unique<ZEnginePlugin>(ZString::FromNarrow(name));
-        ZEnginePlugin& ref = *item;
-        pluginItems.Add(std::move(item));
+    // A plug-in with its button.
+    ZPluginEntry& AddPlugin(const char* name) {
+        auto item = std::make_unique<ZPluginEntry>(&state);
+        item->name = ZString::FromNarrow(name);
+        item->button = testsupport::FakeControl(100 + state.pluginEntries.Count());
+        ZPluginEntry& ref = *item;
+        state.pluginEntries.Add(std::move(item));
         return ref;
     }
 
-    RecordingUi ui;
     std::mutex logMutex;
     std::vector<std::string> logs;
+    ZString savedLogFolder;
+    ZString savedDownloadPath;
 };
 
 } // namespace enginetest

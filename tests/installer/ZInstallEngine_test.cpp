@@ -44,9 +44,9 @@ public:
 
 class FailingDownloadEngine : public TestEngine {
 public:
-    bool DownloadQueueItem(ZEngineItem& item) override {
+    bool DownloadQueueItem(ZDownloadItem& item) override {
         sleepInterval.store(kBusySleep);
-        Record(ZString("download:") + item.name);
+        Record(ZString("download:") + item.GetName());
         return succeed;
     }
     bool succeed = false;
@@ -57,26 +57,26 @@ public:
 TEST(WorkStep, TakesEachKindOfWorkInItsFixedOrder) {
     TestEngine engine;
     engine.AddPackage("Idle");
-    engine.AddPackage("Fresh").queued = 1;
-    engine.AddPackage("Old").uninstallQueued = 1;
-    engine.AddAddon("Pack").queued = 1;
-    engine.pendingAddonFiles.Add(ZString("/tmp/a1.zip"));
-    engine.pendingAddonFiles.Add(ZString("/tmp/a2.zip"));
-    engine.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
-    engine.addonDescriptorFiles.Add(ZString("a.xml"));
-    engine.addonUninstallRequested = 1;
-    engine.offlineState = 2;
+    engine.AddPackage("Fresh").download = 1;
+    engine.AddPackage("Old").uninstall = 1;
+    engine.AddAddon("Pack").download = 1;
+    engine.state.pendingAddonFiles.Add(ZString("/tmp/a1.zip"));
+    engine.state.pendingAddonFiles.Add(ZString("/tmp/a2.zip"));
+    engine.state.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+    engine.state.addonDescriptorFiles.Add(ZString("a.xml"));
+    engine.state.addonUninstallRequested = 1;
+    engine.state.offlineState = 2;
 
     RunUntilIdle(engine);
 
     EXPECT_EQ(engine.Calls(),
               (Strings{"addon:/tmp/a1.zip", "addon:/tmp/a2.zip", "uninstall-addons:1", "download:Fresh",
                        "uninstall:Old", "offline-folder", "save:Settings.xml", "download:Pack"}));
-    EXPECT_EQ(engine.addonUninstallRequested.load(), 0);
-    EXPECT_EQ(engine.pendingAddonUninstalls.Count(), 0);
-    EXPECT_EQ(engine.addonDescriptorFiles.Count(), 0);
-    EXPECT_EQ(engine.offlineDoneFlag.load(), 1);
-    EXPECT_EQ(engine.offlineState.load(), 0);
+    EXPECT_EQ(engine.state.addonUninstallRequested.load(), 0);
+    EXPECT_EQ(engine.state.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.state.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.state.offlinePreparationFinished.load(), 1);
+    EXPECT_EQ(engine.state.offlineState.load(), 0);
     EXPECT_EQ(engine.ui.progressBar.load(), 0);
     EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kIdleSleep);
 }
@@ -88,10 +88,10 @@ TEST(WorkStep, PackagesFollowCatalogueOrderWhateverTheirKind) {
     } cases[] = {{true, {"uninstall:A", "download:B"}}, {false, {"download:A", "uninstall:B"}}};
     for (const Case& c : cases) {
         TestEngine engine;
-        ZEngineItem& a = engine.AddPackage("A");
-        ZEngineItem& b = engine.AddPackage("B");
-        (c.firstUninstalls ? a.uninstallQueued : a.queued) = 1;
-        (c.firstUninstalls ? b.queued : b.uninstallQueued) = 1;
+        ZPackageItem& a = engine.AddPackage("A");
+        ZPackageItem& b = engine.AddPackage("B");
+        (c.firstUninstalls ? a.uninstall : a.download) = 1;
+        (c.firstUninstalls ? b.download : b.uninstall) = 1;
         engine.ProcessWorkQueue();
         engine.ProcessWorkQueue();
         EXPECT_EQ(engine.Calls(), c.expected);
@@ -111,27 +111,29 @@ TEST(WorkStep, IdleStepDisablesTheProgressBarAndSlowsDown) {
 
 TEST(WorkStep, AddonRemovalWaitsForItsListAndPackagesWaitForARunningInstall) {
     TestEngine engine;
-    engine.AddPackage("A").queued = 1;
-    engine.AddAddon("Pack").queued = 1;
-    engine.addonUninstallRequested = 1;
-    engine.installRunning = 1;
+    engine.AddPackage("A").download = 1;
+    ZDownloadItem& addon = engine.AddAddon("Pack");
+    addon.download = 1;
+    addon.install = 0; // downloaded only, so it does not wait for the install either
+    engine.state.addonUninstallRequested = 1;
+    engine.state.installationRunning = 1;
     engine.ProcessWorkQueue();
     // The removal flag stays for a list that comes later; the package is not
     // due while an install runs, so the addon goes first.
-    EXPECT_EQ(engine.addonUninstallRequested.load(), 1);
+    EXPECT_EQ(engine.state.addonUninstallRequested.load(), 1);
     EXPECT_EQ(engine.Calls(), (Strings{"download:Pack"}));
 }
 
 TEST(WorkStep, OfflinePreparationEndsOnlyWhenNoPackageIsDue) {
     TestEngine engine;
-    engine.AddPackage("A").queued = 1;
-    engine.offlineState = 2;
+    engine.AddPackage("A").download = 1;
+    engine.state.offlineState = 2;
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.Calls(), (Strings{"download:A"}));
-    EXPECT_EQ(engine.offlineState.load(), 2);
+    EXPECT_EQ(engine.state.offlineState.load(), 2);
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.Calls(), (Strings{"download:A", "offline-folder", "save:Settings.xml"}));
-    EXPECT_EQ(engine.offlineState.load(), 0);
+    EXPECT_EQ(engine.state.offlineState.load(), 0);
 }
 
 TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresTheAddons) {
@@ -141,20 +143,20 @@ TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresThe
     };
     for (bool cancel : {true, false}) {
         RefusingEngine engine;
-        ZEngineItem& addon = engine.AddAddon("Pack");
+        ZDownloadItem& addon = engine.AddAddon("Pack");
         addon.savedQueue = 1;
-        addon.downloading = 1; // keeps it from being downloaded in the same step
-        engine.offlineState = cancel ? 1 : 2;
-        engine.offlineCancelFlag = cancel ? 1 : 0;
+        engine.state.installationRunning = 1; // keeps it from being downloaded in the same step
+        engine.state.offlineState = cancel ? 1 : 2;
+        engine.state.offlineCancelFlag = cancel ? 1 : 0;
         engine.ReportStatus(ZString("busy"), true, 0.5);
         engine.ProcessWorkQueue();
         EXPECT_EQ(engine.GetStatusText(), ZString("Download of offline installation data was cancelled."));
         EXPECT_EQ(engine.GetProgress(), 0.0);
-        EXPECT_EQ(engine.offlineDoneFlag.load(), 0);
-        EXPECT_EQ(engine.offlineState.load(), 0);
-        EXPECT_EQ(engine.offlineCancelFlag.load(), 0);
-        EXPECT_EQ(addon.queued.load(), 1);
-        EXPECT_EQ(addon.installAfterDownload.load(), 1);
+        EXPECT_EQ(engine.state.offlinePreparationFinished.load(), 0);
+        EXPECT_EQ(engine.state.offlineState.load(), 0);
+        EXPECT_EQ(engine.state.offlineCancelFlag.load(), 0);
+        EXPECT_EQ(addon.download.load(), 1);
+        EXPECT_EQ(addon.install.load(), 1);
         EXPECT_EQ(addon.savedQueue.load(), 0);
         EXPECT_EQ(engine.ui.Boxes(), (Strings{"offline-caption", "enable-controls"}));
     }
@@ -163,9 +165,9 @@ TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresThe
 TEST(WorkStep, FailedAddonInstallIsReportedAndTheWorkGoesOn) {
     for (bool silent : {false, true}) {
         ThrowingEngine engine;
-        engine.switches.silent = silent;
-        engine.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
-        engine.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
+        SilentMode = silent;
+        engine.state.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
+        engine.state.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
         engine.ProcessWorkQueue();
         EXPECT_EQ(engine.GetStatusText(), ZString("The addon file is damaged."));
         EXPECT_EQ(engine.ui.Boxes(), silent ? Strings{} : Strings{"error:The addon file is damaged."});
@@ -178,8 +180,8 @@ TEST(WorkStep, FailedAddonInstallIsReportedAndTheWorkGoesOn) {
 TEST(WorkStep, WorkerThreadSurvivesAFailedAddonInstall) {
     ThrowingEngine engine;
     engine.sleepInterval = 1;
-    engine.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
-    engine.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
+    engine.state.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
+    engine.state.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
     engine.StartWorker();
     EXPECT_TRUE(engine.Logged("Download thread started."));
     EXPECT_TRUE(WaitFor([&] { return engine.Calls() == Strings{"addon:/tmp/good.zip"}; }));
@@ -200,7 +202,7 @@ TEST(WorkStep, AddonInstallAndRemovalRunWithoutHoldingTheRequestsLock) {
         void Probe() {
             std::thread gui([&] {
                 try {
-                    AcquireLock guard(requestsLock, false);
+                    AcquireLock guard(state.requestsLock, false);
                     lockFree++;
                 } catch (const ZException&) {
                 }
@@ -210,24 +212,24 @@ TEST(WorkStep, AddonInstallAndRemovalRunWithoutHoldingTheRequestsLock) {
         int lockFree = 0;
     };
     ProbingEngine engine;
-    engine.pendingAddonFiles.Add(ZString("/tmp/a.zip"));
+    engine.state.pendingAddonFiles.Add(ZString("/tmp/a.zip"));
     for (const char* file : {"a.xml", "b.xml"}) {
-        engine.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
-        engine.addonDescriptorFiles.Add(ZString::FromNarrow(file));
+        engine.state.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+        engine.state.addonDescriptorFiles.Add(ZString::FromNarrow(file));
     }
-    engine.addonUninstallRequested = 1;
+    engine.state.addonUninstallRequested = 1;
     engine.ProcessWorkQueue();
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.lockFree, 2);
-    EXPECT_EQ(engine.pendingAddonFiles.Count(), 0);
-    EXPECT_EQ(engine.pendingAddonUninstalls.Count(), 0);
-    EXPECT_EQ(engine.addonDescriptorFiles.Count(), 0);
-    EXPECT_EQ(engine.addonUninstallRequested.load(), 0);
+    EXPECT_EQ(engine.state.pendingAddonFiles.Count(), 0);
+    EXPECT_EQ(engine.state.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.state.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.state.addonUninstallRequested.load(), 0);
 }
 
 TEST(WorkStep, FailedPackageStepWaitsBeforeTheRetry) {
     FailingDownloadEngine engine;
-    engine.AddPackage("A").queued = 1;
+    engine.AddPackage("A").download = 1;
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kIdleSleep);
     engine.succeed = true;
@@ -248,7 +250,8 @@ TEST(Status, StatusLinesGoToTheProgramLog) {
     testsupport::TempFolder tmp;
     OpenLogFile(ZString::FromUTF8(tmp.Path().c_str()));
     {
-        ZInstallEngine engine;
+        ZInstallerState window(ZString("localhost"));
+        ZInstallEngine engine(window);
         engine.ReportStatus(ZString("Downloading"), true, 0.5);
     }
     CloseLogFile();
@@ -259,7 +262,7 @@ TEST(Status, StatusLinesGoToTheProgramLog) {
 TEST(Status, WorkerStopsAfterARequestAndRunsIdleStepsMeanwhile) {
     TestEngine engine;
     engine.sleepInterval = 1;
-    engine.AddPackage("A").queued = 1;
+    engine.AddPackage("A").download = 1;
     engine.StartWorker();
     ASSERT_TRUE(WaitFor([&] { return engine.Calls() == Strings{"download:A"}; }));
     engine.StopWorker();
@@ -268,15 +271,15 @@ TEST(Status, WorkerStopsAfterARequestAndRunsIdleStepsMeanwhile) {
 
 TEST(OfflinePackages, QueuesEveryPackageForDownloadOnly) {
     TestEngine engine;
-    ZEngineItem& a = engine.AddPackage("A");
-    a.installAfterDownload = 1;
+    ZPackageItem& a = engine.AddPackage("A");
+    a.install = 1;
     engine.AddPackage("B");
     engine.QueueOfflinePackages();
-    for (ZEngineItem* p : {&a, engine.packageItems.At(1)}) {
-        EXPECT_EQ(p->queued.load(), 1);
-        EXPECT_EQ(p->installAfterDownload.load(), 0);
+    for (ZDownloadItem* p : {(ZDownloadItem*)&a, engine.state.packageItems.At(1)}) {
+        EXPECT_EQ(p->download.load(), 1);
+        EXPECT_EQ(p->install.load(), 0);
     }
-    EXPECT_EQ(engine.offlineState.load(), 2);
+    EXPECT_EQ(engine.state.offlineState.load(), 2);
     EXPECT_EQ(engine.ui.Boxes(), (Strings{"disable-controls"}));
     EXPECT_EQ(engine.Calls(), (Strings{"save:SettingsPackage.xml"}));
     EXPECT_EQ(engine.GetStatusText(), ZString("\nPreparing offline folder..."));

@@ -23,33 +23,30 @@ ZString Z(const char* text) {
     return ZString::FromNarrow(text);
 }
 
-Strings Components(const ZEngineItem& item) {
+Strings Components(const ZDownloadItem& item) {
     Strings out;
     for (int32_t i = 0; i < item.components.Count(); i++)
         out.push_back(item.components.At(i).ToStdString());
     return out;
 }
 
-// A package with a definition element that owns its attributes.
+// A package whose definition element gets attributes.
 struct PackageWithDefinition {
-    ZXMLItem definition{ZString("files")};
-    ZEngineItem& package;
+    ZPackageItem& package;
     PackageWithDefinition(TestEngine& engine, const char* name, const char* flags)
-        : package(engine.AddPackage(name, flags)) {
-        package.definition = &definition;
-    }
+        : package(engine.AddPackage(name, flags)) {}
     void Set(const char* attribute, const char* value) {
-        definition.SetAttribute(ZHashedName::FromNarrow(attribute), ZVariant(Z(value)));
+        package.catalogueElement->SetAttribute(ZHashedName::FromNarrow(attribute), ZVariant(Z(value)));
     }
 };
 
 // An engine with the effects package, a per-plug-in package and two plug-ins.
 struct Catalogue {
     TestEngine engine;
-    ZEngineItem& effects = engine.AddPackage("RURIrirari_binx64", "global");
-    ZEngineItem& quill = engine.AddPackage("Quillmod_data", "");
-    ZEnginePlugin& quillPlugin = engine.AddPlugin("Quillmod");
-    ZEnginePlugin& brassPlugin = engine.AddPlugin("Echo");
+    ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64", "global");
+    ZPackageItem& quill = engine.AddPackage("Quillmod_data", "");
+    ZPluginEntry& quillPlugin = engine.AddPlugin("Quillmod");
+    ZPluginEntry& brassPlugin = engine.AddPlugin("Echo");
 };
 
 } // namespace
@@ -157,12 +154,12 @@ TEST(CollectPluginComponents, DecidesByPackageFlagsAndState) {
     int row = 0;
     for (const Case& c : cases) {
         TestEngine engine;
-        engine.switches.rovorev = c.rovorev;
+        RovorevSwitch = c.rovorev;
         PackageWithDefinition p(engine, c.package, c.flags);
         p.Set("name", c.definitionName);
         if (c.archEnabled) p.Set("archenabled", c.archEnabled);
         p.package.installed = c.installed ? 1 : 0;
-        ZEnginePlugin& plugin = engine.AddPlugin(c.plugin);
+        ZPluginEntry& plugin = engine.AddPlugin(c.plugin);
         plugin.flags = Z(c.pluginFlags);
         if (c.pluginComponents) {
             plugin.components.Add(Z("A"));
@@ -179,7 +176,7 @@ TEST(RequestInstallChange, NothingSelectedNothingInstalledShowsTheErrorAndQueues
     Catalogue c;
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{kNothingSelected}));
-    EXPECT_EQ(c.engine.operationKind.load(), 0);
+    EXPECT_EQ(c.engine.state.queueKind.load(), 0);
     EXPECT_TRUE(c.engine.Logged("\nNo previous version <v17 of installation found.\n"));
 }
 
@@ -188,12 +185,12 @@ TEST(RequestInstallChange, DeselectingEverythingUninstallsEverythingWithoutAQues
     c.effects.installed = 1;
     c.quillPlugin.installed = 1;
     c.engine.RequestInstallChange(false, false);
-    EXPECT_EQ(c.engine.operationKind.load(), kOperationUninstall);
-    EXPECT_EQ(c.effects.uninstallQueued.load(), 1);
-    EXPECT_EQ(c.quill.uninstallQueued.load(), 0); // not installed
+    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueUninstall);
+    EXPECT_EQ(c.effects.uninstall.load(), 1);
+    EXPECT_EQ(c.quill.uninstall.load(), 0); // not installed
     EXPECT_EQ(Components(c.effects), (Strings{"Quillmod", "Echo"}));
     EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 1);
-    EXPECT_EQ(c.engine.queuedPackageCount, 1.0f);
+    EXPECT_EQ(c.engine.state.queuedPackageCount, 1.0f);
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
 }
 
@@ -208,7 +205,7 @@ TEST(RequestInstallChange, SelectedAndInstalledWithoutRepairIsNothingToDo) {
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{kAllInstalled}));
     EXPECT_TRUE(c.engine.Logged("Install/change: VST64 folder OK"));
     EXPECT_TRUE(c.engine.Logged("Install/change: Nothing new to install / change."));
-    EXPECT_EQ(c.engine.operationKind.load(), 0);
+    EXPECT_EQ(c.engine.state.queueKind.load(), 0);
 }
 
 TEST(RequestInstallChange, ChangedInterfaceQueuesTheEffectsPackageAlone) {
@@ -216,12 +213,12 @@ TEST(RequestInstallChange, ChangedInterfaceQueuesTheEffectsPackageAlone) {
     c.effects.installed = 1;
     c.quillPlugin.installed = 1;
     c.quillPlugin.selected = 1;
-    c.engine.lastInterfaceSwitches[1] = 0; // VST3 was off at the last queue
+    c.engine.state.lastInterfaceSwitches[1] = 0; // VST3 was off at the last queue
     c.engine.RequestInstallChange(false, false);
-    EXPECT_EQ(c.effects.queued.load(), 1);
-    EXPECT_EQ(c.effects.installAfterDownload.load(), 1);
-    EXPECT_EQ(c.quill.queued.load(), 0);
-    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
+    EXPECT_EQ(c.effects.download.load(), 1);
+    EXPECT_EQ(c.effects.install.load(), 1);
+    EXPECT_EQ(c.quill.download.load(), 0);
+    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
     EXPECT_EQ(c.engine.GetStatusText(), ZString("\nBeginning installation..."));
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
 }
@@ -233,14 +230,14 @@ TEST(RequestInstallChange, NewPluginQueuesItsPackagesAndGivesThemProgressRanges)
     c.quill.size = 100.0f;
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
-    EXPECT_EQ(c.effects.queued.load(), 1);
-    EXPECT_EQ(c.quill.queued.load(), 1);
+    EXPECT_EQ(c.effects.download.load(), 1);
+    EXPECT_EQ(c.quill.download.load(), 1);
     EXPECT_EQ(Components(c.effects), (Strings{"Quillmod"}));
     // Nothing downloaded: downloads take 0.7 of the bar, shared by size.
     EXPECT_FLOAT_EQ(c.effects.progressEnd, 0.525f);
     EXPECT_FLOAT_EQ(c.quill.progressStart, 0.525f);
     EXPECT_FLOAT_EQ(c.quill.progressEnd, 0.7f);
-    EXPECT_EQ(c.engine.queuedPackageCount, 2.0f);
+    EXPECT_EQ(c.engine.state.queuedPackageCount, 2.0f);
     // A second request before the worker finished queues nothing more.
     c.brassPlugin.selected = 1;
     c.engine.RequestInstallChange(false, false);
@@ -259,7 +256,7 @@ TEST(RequestInstallChange, UninstallWithoutEffectsPackageEndsAtOnceAndLeavesNoMa
     EXPECT_TRUE(c.engine.Logged("Install/change, Request uninstall for Quillmod failed. Database corrupt."));
     EXPECT_TRUE(c.engine.Logged("Install/change, Request uninstall for Quillmod"));
     EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 0);
-    EXPECT_EQ(c.engine.operationKind.load(), 0);
+    EXPECT_EQ(c.engine.state.queueKind.load(), 0);
 }
 
 TEST(RequestInstallChange, VstFolderCheckFailureQueuesNothing) {
@@ -270,8 +267,8 @@ TEST(RequestInstallChange, VstFolderCheckFailureQueuesNothing) {
     engine.AddPackage("RURIrirari_binx64", "global");
     engine.AddPlugin("Echo").selected = 1;
     engine.RequestInstallChange(false, false);
-    EXPECT_EQ(engine.packageItems.At(0)->queued.load(), 0);
-    EXPECT_EQ(engine.operationKind.load(), 0);
+    EXPECT_EQ(engine.state.packageItems.At(0)->download.load(), 0);
+    EXPECT_EQ(engine.state.queueKind.load(), 0);
 }
 
 TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDigestLists) {
@@ -280,7 +277,7 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
     std::string other = tmp.WriteFile("Pkg.pkgz", "x");
     std::string nested = tmp.WriteFile("Sub/Deep.md5", "x");
     Catalogue c;
-    c.engine.dataFolder = ZString::FromUTF8(tmp.Path().c_str());
+    LogFolder = ZString::FromUTF8(tmp.Path().c_str());
     c.effects.installed = 1;
     c.effects.downloaded = 1;
     c.quillPlugin.installed = 1;
@@ -288,8 +285,8 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
     c.engine.RequestInstallChange(true, true);
     EXPECT_EQ(c.effects.redownload.load(), 1);
     EXPECT_EQ(c.effects.downloaded.load(), 0);
-    EXPECT_EQ(c.effects.queued.load(), 1);
-    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
+    EXPECT_EQ(c.effects.download.load(), 1);
+    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
     EXPECT_FALSE(FileExists(ZString::FromUTF8(top.c_str())));
     EXPECT_TRUE(FileExists(ZString::FromUTF8(other.c_str())));
     EXPECT_TRUE(FileExists(ZString::FromUTF8(nested.c_str())));
@@ -297,9 +294,9 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
 
 TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
     Catalogue c;
-    c.engine.switches.silent = true;
+    SilentMode = 1;
     c.engine.CompleteSilentPluginList();
-    ASSERT_EQ(c.engine.switches.silentPlugins.Count(), 2);
+    ASSERT_EQ(SilentPluginList.Count(), 2);
     c.quillPlugin.installed = 1;
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
@@ -310,15 +307,15 @@ TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
 
 TEST(RequestInstallChange, SilentRunNamingSomePluginsRequestsOnlyThose) {
     Catalogue c;
-    c.engine.switches.silent = true;
-    c.engine.switches.silentPlugins.Add(Z("ECHO"));
+    SilentMode = 1;
+    SilentPluginList.Add(Z("ECHO"));
     c.engine.CompleteSilentPluginList();
     c.quillPlugin.selected = 1; // a selection does not count in a silent run
     c.engine.RequestInstallChange(false, false);
-    EXPECT_EQ(c.engine.switches.silentPlugins.Count(), 1);
+    EXPECT_EQ(SilentPluginList.Count(), 1);
     EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 0);
-    EXPECT_EQ(c.engine.operationKind.load(), kOperationInstall);
+    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
 }
 
 TEST(RequestInstallChange, MacPackagesAreNeverQueued) {
@@ -329,8 +326,8 @@ TEST(RequestInstallChange, MacPackagesAreNeverQueued) {
     pc.Set("mac", "0");
     engine.AddPlugin("Echo").selected = 1;
     engine.RequestInstallChange(false, false);
-    EXPECT_EQ(mac.package.queued.load(), 0);
-    EXPECT_EQ(pc.package.queued.load(), 1);
+    EXPECT_EQ(mac.package.download.load(), 0);
+    EXPECT_EQ(pc.package.download.load(), 1);
 }
 
 TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
@@ -346,8 +343,8 @@ TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
             bool ok = true;
         } engine;
         engine.ok = c.pathsOk;
-        ZEngineItem& pack = engine.AddAddon("Fernwick Core");
-        pack.essential = true;
+        ZDownloadItem& pack = engine.AddAddon("Fernwick Core");
+        pack.catalogueElement->SetAttribute(ZHashedName("essential"), ZVariant::FromInt32(1));
         engine.AddAddon("Optional");
         engine.ui.answers.push_back(c.answer);
         engine.AddRequiredPacks(Z("FERNWICK"));
@@ -356,11 +353,12 @@ TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
             (Strings{
                 "question:FERNWICK plugin requires pack (Fernwick Core) in order to work properly. Do you "
                 "want to install it now?"}));
-        EXPECT_EQ(pack.queued.load(), c.queued);
-        EXPECT_EQ(pack.installAfterDownload.load(), c.queued);
+        EXPECT_EQ(pack.download.load(), c.queued);
+        EXPECT_EQ(pack.install.load(), 1); // an addon waits for install from the start
     }
     TestEngine other;
-    other.AddAddon("Fernwick Core").essential = true;
+    other.AddAddon("Fernwick Core")
+        .catalogueElement->SetAttribute(ZHashedName("essential"), ZVariant::FromInt32(1));
     other.AddRequiredPacks(Z("Echo"));
     EXPECT_TRUE(other.ui.Boxes().empty());
 }
@@ -373,22 +371,22 @@ TEST(RequestUninstall, AsksAndQueuesEveryInstalledPackage) {
         c.engine.ui.answers.push_back(yes);
         c.engine.RequestUninstall();
         EXPECT_EQ(c.engine.ui.Boxes()[0], "question:Do you want to uninstall all plugins ?");
-        EXPECT_EQ(c.quill.uninstallQueued.load(), yes ? 1 : 0);
-        EXPECT_EQ(c.engine.operationRunning.load(), yes ? 1 : 0);
-        EXPECT_EQ(c.engine.operationKind.load(), yes ? kOperationUninstall : kOperationNone);
+        EXPECT_EQ(c.quill.uninstall.load(), yes ? 1 : 0);
+        EXPECT_EQ(c.engine.state.operationRunning.load(), yes ? 1 : 0);
+        EXPECT_EQ(c.engine.state.queueKind.load(), yes ? kQueueUninstall : kQueueNone);
     }
 }
 
 TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsPackage) {
     Catalogue c;
-    c.engine.switches.uninstall = true;
-    c.engine.switches.silentPlugins.Add(Z("echo"));
+    UninstallSwitch = 1;
+    SilentPluginList.Add(Z("echo"));
     c.effects.installed = 1;
     c.quill.installed = 1;
     c.engine.RequestUninstall();
     EXPECT_TRUE(c.engine.ui.Boxes() == Strings{"disable-controls"});
-    EXPECT_EQ(c.effects.uninstallQueued.load(), 1);
-    EXPECT_EQ(c.quill.uninstallQueued.load(), 0);
+    EXPECT_EQ(c.effects.uninstall.load(), 1);
+    EXPECT_EQ(c.quill.uninstall.load(), 0);
     EXPECT_EQ(Components(c.effects), (Strings{"Echo"}));
     EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 0);
 }
@@ -396,10 +394,10 @@ TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsP
 TEST(RequestUninstall, NothingInstalledEndsAccordingToTheMode) {
     {
         Catalogue c;
-        c.engine.switches.uninstall = true;
+        UninstallSwitch = 1;
         c.quillPlugin.installed = 1;
         c.engine.RequestUninstall();
-        EXPECT_EQ(c.engine.quitFlag.load(), 1);
+        EXPECT_EQ(c.engine.state.quitFlag.load(), 1);
         EXPECT_EQ(c.quillPlugin.installed.load(), 0);
         EXPECT_TRUE(c.engine.Logged("Error: No pkg is installed and attempting to uninstall some plugin!"));
         EXPECT_TRUE(c.engine.Logged("Maybe the plugins have been completely uninstalled by Tessaray with GUI "
@@ -437,17 +435,24 @@ TEST(InitializePkgsProgress, SharesFollowDownloadsAndOfflineAddons) {
                  {true, true, 3, 0.8f / 3.5f}};
     for (const Case& c : cases) {
         TestEngine engine;
-        engine.downloadPath = Z("/dl");
-        engine.offlineFolderPath = Z("/offline");
+        testsupport::TempFolder data;
+        LogFolder = ZString::FromUTF8(data.Path().c_str());
+        DownloadPath = Z("/dl");
+        engine.state.offlineFolder = Z("/offline");
         for (int i = 0; i < c.offlineAddons; i++)
-            engine.offlineAddonNames.Add(Z("addon"));
-        ZEngineItem& a = engine.AddPackage("A");
-        ZEngineItem& skipped = engine.AddPackage("Skipped");
-        ZEngineItem& b = engine.AddPackage("B");
-        for (ZEngineItem* p : {&a, &b}) {
-            p->installAfterDownload = 1;
+            engine.state.offlineAddonNames.Add(Z("addon"));
+        ZPackageItem& a = engine.AddPackage("A");
+        ZPackageItem& skipped = engine.AddPackage("Skipped");
+        ZPackageItem& b = engine.AddPackage("B");
+        for (ZPackageItem* p : {&a, &b}) {
+            p->install = 1;
             p->size = 50.0f;
-            p->downloaded = c.downloaded ? 1 : 0;
+            // Downloaded: the package file and its block list are present.
+            if (c.downloaded) {
+                std::string file = "pk/" + p->GetName().ToStdString() + "_1.0.pkgz";
+                data.WriteFile(file, "x");
+                data.WriteFile(file + ".md5", "x");
+            }
         }
         skipped.size = c.downloadOnly ? 0.0f : 1000.0f;
         engine.InitializePkgsProgress(c.downloadOnly);

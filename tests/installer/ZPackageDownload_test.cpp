@@ -19,7 +19,7 @@ using testsupport::TestHttpServer;
 namespace {
 
 constexpr int64_t kMiB = 1 << 20;
-const std::string kPackagePath = "/download/pk/Pack.pkgz";
+const std::string kPackagePath = "/download/pk/Pack_1.0.pkgz";
 
 std::string Content(int64_t size) {
     std::string bytes((size_t)size, '\0');
@@ -64,22 +64,20 @@ void ExpectFile(const std::string& path, const std::string& expected) {
 class PackageDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.dataFolder = ZString::FromUTF8(temp.Sub("data"));
-        engine.downloadPath = ZString::FromUTF8(temp.Sub("addons"));
+        LogFolder = ZString::FromUTF8(temp.Sub("data"));
+        DownloadPath = ZString::FromUTF8(temp.Sub("addons"));
         download.serverHost = ZString::FromUTF8(server.Url(""));
         download.corruptListPauseMs = 0;
     }
 
-    ZEngineItem& Package(const std::string& content) {
+    ZPackageItem& Package(const std::string& content) {
         server.AddFile(kPackagePath, content);
         server.AddFile(kPackagePath + ".md5", BlockList(content));
-        ZEngineItem& item = engine.AddPackage("Pack");
-        item.urlPath = ZString::FromUTF8(kPackagePath);
-        item.folder = ZString("pk");
-        item.queued.store(1);
+        ZPackageItem& item = engine.AddPackage("Pack");
+        item.download.store(1);
         return item;
     }
-    std::string LocalFile() const { return temp.Sub("data/pk/Pack.pkgz"); }
+    std::string LocalFile() const { return temp.Sub("data/pk/Pack_1.0.pkgz"); }
     std::string Md5File() const { return LocalFile() + ".md5"; }
     std::vector<std::string> Ranges(const std::string& path) const {
         std::vector<std::string> out;
@@ -96,8 +94,8 @@ protected:
 
 TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
     std::string content = Content(3 * kMiB + 1);
-    ZEngineItem& item = Package(content);
-    item.installAfterDownload.store(1);
+    ZPackageItem& item = Package(content);
+    item.install.store(1);
     EXPECT_TRUE(download.DownloadQueueItem(item));
     ExpectFile(LocalFile(), content);
     EXPECT_EQ(Ranges(kPackagePath), std::vector<std::string>{"bytes=0-"});
@@ -105,17 +103,17 @@ TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
     EXPECT_TRUE(engine.Logged("  info : Downloading package Pack ... downloaded 2 MB"));
     EXPECT_TRUE(engine.Logged("  info : Downloading package Pack ... downloading finished sucessfully."));
     EXPECT_EQ(item.downloaded.load(), 1);
-    EXPECT_EQ(item.queued.load(), 0);
+    EXPECT_EQ(item.download.load(), 0);
     EXPECT_EQ(item.downloading.load(), 0);
     EXPECT_EQ(item.localFile.ToStdString(), LocalFile());
     EXPECT_EQ(download.recorded.Count(), 1);
     EXPECT_EQ(download.recorded[0], ZString("install-packages"));
-    EXPECT_EQ(engine.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
 }
 
 TEST_F(PackageDownload, CutConnectionKeepsWholeVerifiedBlocksAndResumesFromThem) {
     std::string content = Content(3 * kMiB + 500);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     HttpFault cut;
     cut.cutAfter = 2 * kMiB + 100;
     cut.times = 1;
@@ -124,7 +122,7 @@ TEST_F(PackageDownload, CutConnectionKeepsWholeVerifiedBlocksAndResumesFromThem)
     // The 100 bytes after the cut are a short last read whose digest cannot match.
     EXPECT_EQ(engine.GetStatusText(), ZString("Invalid data has been intercepted, download will resume."));
     ExpectFile(LocalFile(), content.substr(0, 2097152));
-    EXPECT_EQ(item.queued.load(), 1);
+    EXPECT_EQ(item.download.load(), 1);
 
     EXPECT_TRUE(download.DownloadQueueItem(item));
     EXPECT_EQ(Ranges(kPackagePath), (std::vector<std::string>{"bytes=0-", "bytes=2097152-"}));
@@ -133,7 +131,7 @@ TEST_F(PackageDownload, CutConnectionKeepsWholeVerifiedBlocksAndResumesFromThem)
 
 TEST_F(PackageDownload, CorruptBlockIsNeverWrittenAndTheNextStepResumesBeforeIt) {
     std::string content = Content(3 * kMiB);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     HttpFault flip;
     flip.flipAt = kMiB + 77;
     flip.times = 1;
@@ -163,15 +161,15 @@ TEST_F(PackageDownload, PartialFilesResumeOrAreCutToWholeBlocks) {
         {size + kMiB - 1, 3 * kMiB, true},
     };
     std::string content = Content(size);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existing);
         std::string seeded = content.substr(0, (size_t)std::min<int64_t>(c.existing, size));
         seeded.resize((size_t)c.existing, 'x');
-        temp.WriteFile("data/pk/Pack.pkgz", seeded);
+        temp.WriteFile("data/pk/Pack_1.0.pkgz", seeded);
         engine.logs.clear();
         server.ClearLog();
-        item.queued.store(1);
+        item.download.store(1);
         EXPECT_TRUE(download.DownloadQueueItem(item));
         EXPECT_EQ(Ranges(kPackagePath),
                   std::vector<std::string>{"bytes=" + std::to_string(c.resumeAt) + "-"});
@@ -185,7 +183,7 @@ TEST_F(PackageDownload, PartialFilesResumeOrAreCutToWholeBlocks) {
 
 TEST_F(PackageDownload, SpeedIsShownFromTheThirtySecondBlockOfACall) {
     std::string content = Content(33 * kMiB);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     EXPECT_TRUE(download.DownloadQueueItem(item));
     std::vector<std::string> speeds;
     for (const std::string& line : engine.Logs())
@@ -198,10 +196,10 @@ TEST_F(PackageDownload, SpeedIsShownFromTheThirtySecondBlockOfACall) {
 
 TEST_F(PackageDownload, CompleteFileIsTakenWithoutARequest) {
     std::string content = Content(kMiB + 10);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     item.progressEnd = 0.75f;
-    temp.WriteFile("data/pk/Pack.pkgz", content);
-    temp.WriteFile("data/pk/Pack.pkgz.md5", BlockList(content));
+    temp.WriteFile("data/pk/Pack_1.0.pkgz", content);
+    temp.WriteFile("data/pk/Pack_1.0.pkgz.md5", BlockList(content));
     EXPECT_TRUE(download.DownloadQueueItem(item));
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_EQ(engine.GetStatusText(), ZString("Download of Pack finished succesfully"));
@@ -232,9 +230,7 @@ TEST_F(PackageDownload, SecurityInfoFailuresEndTheStepAndDropTheFile) {
          "Corrupt security info for Pack, trying to re-download!"},
     };
     server.AddFile(kPackagePath, full);
-    ZEngineItem& item = engine.AddPackage("Pack");
-    item.urlPath = ZString::FromUTF8(kPackagePath);
-    item.folder = ZString("pk");
+    ZPackageItem& item = engine.AddPackage("Pack");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.status == 200)
@@ -242,19 +238,19 @@ TEST_F(PackageDownload, SecurityInfoFailuresEndTheStepAndDropTheFile) {
         else
             server.AddStatus(kPackagePath + ".md5", c.status, "Not Found");
         server.ClearLog();
-        item.queued.store(1);
+        item.download.store(1);
         EXPECT_FALSE(download.DownloadQueueItem(item));
         EXPECT_EQ(engine.GetStatusText().ToStdString(), c.statusText);
         EXPECT_TRUE(engine.Logged("   " + c.statusText));
         EXPECT_FALSE(testsupport::ReadFileBytes(Md5File()).size() > 0);
         EXPECT_EQ(Ranges(kPackagePath).size(), 0u);
-        EXPECT_EQ(item.queued.load(), 1);
+        EXPECT_EQ(item.download.load(), 1);
     }
 }
 
 TEST_F(PackageDownload, DigestsMatchInAnyCaseWithCarriageReturns) {
     std::string content = Content(2 * kMiB + 3);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     server.AddFile(kPackagePath + ".md5", BlockList(content, "\r\n", true));
     EXPECT_TRUE(download.DownloadQueueItem(item));
     ExpectFile(LocalFile(), content);
@@ -262,18 +258,18 @@ TEST_F(PackageDownload, DigestsMatchInAnyCaseWithCarriageReturns) {
 
 TEST_F(PackageDownload, RedirectedPackageIsFollowedWithItsRange) {
     std::string content = Content(kMiB + 3);
-    ZEngineItem& item = Package(content);
-    server.AddFile("/mirror/Pack.pkgz", content);
-    server.AddRedirect(kPackagePath, server.Url("/mirror/Pack.pkgz"));
+    ZPackageItem& item = Package(content);
+    server.AddFile("/mirror/Pack_1.0.pkgz", content);
+    server.AddRedirect(kPackagePath, server.Url("/mirror/Pack_1.0.pkgz"));
     EXPECT_TRUE(download.DownloadQueueItem(item));
-    EXPECT_EQ(Ranges("/mirror/Pack.pkgz"), std::vector<std::string>{"bytes=0-"});
+    EXPECT_EQ(Ranges("/mirror/Pack_1.0.pkgz"), std::vector<std::string>{"bytes=0-"});
     ExpectFile(LocalFile(), content);
 }
 
 TEST_F(PackageDownload, ServerIgnoringTheRangeRestartsFromTheBeginning) {
     std::string content = Content(3 * kMiB);
-    ZEngineItem& item = Package(content);
-    temp.WriteFile("data/pk/Pack.pkgz", content.substr(0, kMiB));
+    ZPackageItem& item = Package(content);
+    temp.WriteFile("data/pk/Pack_1.0.pkgz", content.substr(0, kMiB));
     HttpFault whole;
     whole.ignoreRange = true;
     server.SetFault(kPackagePath, whole);
@@ -284,7 +280,7 @@ TEST_F(PackageDownload, ServerIgnoringTheRangeRestartsFromTheBeginning) {
 
 TEST_F(PackageDownload, StopDuringASlowDownloadLeavesWholeBlocks) {
     std::string content = Content(24 * kMiB);
-    ZEngineItem& item = Package(content);
+    ZPackageItem& item = Package(content);
     HttpFault slow;
     slow.delayMsPerChunk = 5;
     slow.chunkSize = 65536;
@@ -293,7 +289,7 @@ TEST_F(PackageDownload, StopDuringASlowDownloadLeavesWholeBlocks) {
     std::thread worker([&] { result = download.DownloadQueueItem(item); });
     while (ZFile::GetSize(ZString::FromUTF8(LocalFile())) < kMiB) // first block written: stop
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    item.queued.store(0);
+    item.download.store(0);
     worker.join();
     EXPECT_FALSE(result);
     EXPECT_EQ(engine.GetStatusText(), ZString("Download has been stopped."));
@@ -304,48 +300,45 @@ TEST_F(PackageDownload, StopDuringASlowDownloadLeavesWholeBlocks) {
 }
 
 TEST_F(PackageDownload, NamesThatLeaveTheirFolderAreRefused) {
-    struct Case {
-        const char* urlPath;
-        const char* folder;
-    };
-    const Case cases[] = {
-        {"/download/pk/..", "pk"},
-        {"/download/pk/", "pk"},
-        {"/download/pk/Pack.pkgz", "../outside"},
-        {"/download/pk/Pack.pkgz", "/tmp/abs"},
-        {"/download/pk/Pack.pkgz", "a//b"},
-    };
     std::string content = Content(100);
     server.AddFile(kPackagePath, content);
     server.AddFile(kPackagePath + ".md5", BlockList(content));
-    ZEngineItem& item = engine.AddPackage("Pack");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.urlPath + std::string(" ") + c.folder);
-        item.urlPath = ZString::FromNarrow(c.urlPath);
-        item.folder = ZString::FromNarrow(c.folder);
-        item.queued.store(1);
-        EXPECT_FALSE(download.DownloadQueueItem(item));
+    // A package's folder comes from the installer definition.
+    ZPackageItem& package = engine.AddPackage("Pack");
+    for (const char* folder : {"../outside", "/tmp/abs", "a//b"}) {
+        SCOPED_TRACE(folder);
+        package.folder = ZString::FromNarrow(folder);
+        package.download.store(1);
+        EXPECT_FALSE(download.DownloadQueueItem(package));
         EXPECT_EQ(server.RequestCount(), 0u);
-        EXPECT_FALSE(ZFile::IsFile(ZString::FromUTF8(temp.Sub("outside/Pack.pkgz"))));
+        EXPECT_FALSE(ZFile::IsFile(ZString::FromUTF8(temp.Sub("outside/Pack_1.0.pkgz"))));
+    }
+    // An addon's file name is the end of the url the addon list gives.
+    ZDownloadItem& addon = engine.AddAddon("Horns");
+    for (const char* url : {"/download/addons/..", "/download/addons/"}) {
+        SCOPED_TRACE(url);
+        addon.catalogueElement->SetAttribute(ZHashedName("url"), ZVariant(ZString::FromNarrow(url)));
+        addon.download.store(1);
+        EXPECT_FALSE(download.DownloadQueueItem(addon));
+        EXPECT_EQ(server.RequestCount(), 0u);
     }
 }
 
 class AddonDownload : public PackageDownload {
 protected:
-    ZEngineItem& Addon(const std::string& content) {
+    ZDownloadItem& Addon(const std::string& content) {
         server.AddFile("/download/addons/Horns.zproduct", content);
         server.AddFile("/download/addons/Horns.zproduct.md5", BlockList(content));
-        ZEngineItem& item = engine.AddAddon("Horns");
-        item.urlPath = ZString("/download/addons/Horns.zproduct");
-        item.queued.store(1);
+        ZDownloadItem& item = engine.AddAddon("Horns");
+        item.download.store(1);
         return item;
     }
 };
 
 TEST_F(AddonDownload, CompletedAddonIsInstalledAsAProduct) {
     std::string content = Content(kMiB + 9);
-    ZEngineItem& item = Addon(content);
-    item.installAfterDownload.store(1);
+    ZDownloadItem& item = Addon(content);
+    item.install.store(1);
     EXPECT_TRUE(download.DownloadQueueItem(item));
     std::string local = temp.Sub("addons/Horns.zproduct");
     ExpectFile(local, content);
@@ -357,18 +350,19 @@ TEST_F(AddonDownload, CompletedAddonIsInstalledAsAProduct) {
 
 TEST_F(AddonDownload, OfflineAddonPhaseStopsAfterEveryBlock) {
     std::string content = Content(2 * kMiB + 5);
-    ZEngineItem& item = Addon(content);
-    engine.offlineState.store(1);
+    ZDownloadItem& item = Addon(content);
+    item.install.store(0); // brought into the offline folder, not installed
+    engine.state.offlineState.store(1);
     std::string local = temp.Sub("addons/Horns.zproduct");
     for (int64_t blocks = 1; blocks <= 2; ++blocks) {
         EXPECT_FALSE(download.DownloadQueueItem(item));
         EXPECT_EQ(testsupport::ReadFileBytes(local).size(), (size_t)(blocks * kMiB));
-        EXPECT_EQ(item.queued.load(), 1);
+        EXPECT_EQ(item.download.load(), 1);
     }
     EXPECT_EQ(engine.GetStatusText(), ZString("Downloading Horns ... downloaded 2 MB"));
     EXPECT_EQ(Ranges("/download/addons/Horns.zproduct"),
               (std::vector<std::string>{"bytes=0-", "bytes=1048576-"}));
-    engine.offlineState.store(0);
+    engine.state.offlineState.store(0);
     EXPECT_TRUE(download.DownloadQueueItem(item));
     ExpectFile(local, content);
     ASSERT_EQ(download.recorded.Count(), 1);
@@ -378,7 +372,7 @@ TEST_F(AddonDownload, OfflineAddonPhaseStopsAfterEveryBlock) {
 
 TEST_F(AddonDownload, OverrideFileOfTheWrongSizeIsReportedAndLeftAlone) {
     std::string content = Content(kMiB + 9);
-    ZEngineItem& item = Addon(content);
+    ZDownloadItem& item = Addon(content);
     std::string userFile = temp.WriteFile("override/addons/Horns.zproduct", "the user's own bytes");
     download.overrideFolder = ZString::FromUTF8(temp.Sub("override"));
     EXPECT_FALSE(download.DownloadQueueItem(item));
@@ -388,7 +382,7 @@ TEST_F(AddonDownload, OverrideFileOfTheWrongSizeIsReportedAndLeftAlone) {
 }
 
 TEST_F(AddonDownload, OfflineModeWithoutSecurityInfoAsksForAManualInstall) {
-    ZEngineItem& item = Addon(Content(10));
+    ZDownloadItem& item = Addon(Content(10));
     download.offlineMode = true;
     EXPECT_FALSE(download.DownloadQueueItem(item));
     EXPECT_EQ(
@@ -396,14 +390,15 @@ TEST_F(AddonDownload, OfflineModeWithoutSecurityInfoAsksForAManualInstall) {
         "Cannot download Horns addon in offline mode. Addon is not present in offline installation data. You "
         "have to i.e. install this addon manually by clicking button 'Install manually/3rd party addons', or "
         "include it in offline installation data.");
-    EXPECT_EQ(item.queued.load(), 0);
-    EXPECT_EQ(item.installAfterDownload.load(), 1);
+    EXPECT_EQ(item.download.load(), 0);
+    EXPECT_EQ(item.install.load(), 1);
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(AddonDownload, AddonFilesAreDispatchedByExtension) {
-    ZEngineItem& item = engine.AddAddon("Strings");
-    item.urlPath = ZString("/download/addons/strings.zproduct");
+    ZDownloadItem& item = engine.AddAddon("Strings");
+    item.catalogueElement->SetAttribute(ZHashedName("url"),
+                                        ZVariant(ZString("/download/addons/strings.zproduct")));
     struct Case {
         const char* path;
         const char* recorded; // "" for a failure
@@ -429,8 +424,8 @@ TEST_F(AddonDownload, AddonFilesAreDispatchedByExtension) {
             EXPECT_TRUE(engine.Logged(std::string("  Exception Unknown addon type ") + c.path));
         }
         EXPECT_EQ(item.installed.load(), c.marksItem ? 1 : 0);
-        EXPECT_EQ(engine.currentDownload.load(), nullptr);
-        EXPECT_EQ(engine.installRunning.load(), 0);
+        EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
+        EXPECT_EQ(engine.state.installationRunning.load(), 0);
     }
 }
 

@@ -483,7 +483,7 @@ TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
 
 TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
     enginetest::TestEngine engine;
-    engine.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
+    engine.state.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
     ZEnginePackageHost engineHost(engine);
     engineHost.recordFolder = host.recordFolder;
     engineHost.macroNames = host.macroNames;
@@ -491,12 +491,12 @@ TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches
     engineHost.vstPath = host.vstPath;
     ZPackageInstaller engineInstaller(engineHost);
     std::string file = BuildPackage(temp, "Plugins", kPlugins);
-    ZEngineItem item(ZString("Plugins"), true);
+    ZPackageItem& item = engine.AddPackage("Plugins");
 
     InstallEnginePackage(engine, engineInstaller, item, Z(file), false, false, 0.25f);
     EXPECT_EQ(item.installed.load(), 1);
-    EXPECT_EQ(engine.currentDownload.load(), nullptr);
-    EXPECT_EQ(engine.installRunning.load(), 0);
+    EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.state.installationRunning.load(), 0);
     EXPECT_FALSE(Exists(temp.Sub("vst")));
     EXPECT_TRUE(Exists(temp.Sub("vst3/Synth.so")));
     EXPECT_TRUE(engine.Logged("\nINSTALLING package" + file));

@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         ResetSystemPathTable();
         SetRegistryReader(&store);
-        engine.installerDefinition = &definition;
     }
     void TearDown() override {
         SetRegistryReader(nullptr);
@@ -61,8 +60,8 @@ protected:
     ScopedEnv config{"XDG_CONFIG_HOME", tmp.Sub("cfg")};
     ScopedEnv data{"XDG_DATA_HOME", tmp.Sub("data")};
     platform::RegistryStore store{U(tmp.Sub("registry.xml"))};
-    ZXMLItem definition{ZString("installer")};
     TestEngine engine;
+    ZXMLItem& definition = engine.state.installerDefinition;
 };
 
 } // namespace
@@ -104,7 +103,7 @@ TEST_F(OldInstallations, InteractiveAnswerDecidesBetweenUninstallersAndAbandonin
 }
 
 TEST_F(OldInstallations, SilentModeDeletesOnlyAudioPluginsFolders) {
-    engine.switches.silent = true;
+    SilentMode = 1;
     std::string plugins = AddOldProduct("OldVerb", "opt/Audio Plugins/OldVerb");
     std::string elsewhere = AddOldProduct("OldDelay", "opt/OldDelay");
     std::string shared = tmp.WriteFile("data/Corvimont/Old.presets", "x");
@@ -122,7 +121,7 @@ TEST_F(OldInstallations, SilentModeDeletesOnlyAudioPluginsFolders) {
 }
 
 TEST_F(OldInstallations, SilentModeRefusesAFolderHoldingTheUsersHome) {
-    engine.switches.silent = true;
+    SilentMode = 1;
     ScopedEnv otherHome("HOME", tmp.Sub("Audio Plugins/home"));
     ResetSystemPathTable();
     tmp.MakeFolder("Audio Plugins/home");
@@ -190,28 +189,28 @@ TEST_F(OldInstallations, OldSharedDataLosesOnlyItsKnownEntries) {
 
 TEST_F(OldInstallations, RequestsAbandonedOnNoAndRunAsRepairOtherwise) {
     AddOldProduct("OldVerb", "opt/OldVerb");
-    ZEngineItem& effects = engine.AddPackage("RURIrirari_binx64", "global");
-    ZEngineItem& extra = engine.AddPackage("Extras", "");
+    ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64", "global");
+    ZPackageItem& extra = engine.AddPackage("Extras", "");
     effects.installed = 1;
     extra.installed = 1;
-    ZEnginePlugin& plugin = engine.AddPlugin("Echo");
+    ZPluginEntry& plugin = engine.AddPlugin("Echo");
     plugin.installed = 1;
     plugin.selected = 1;
 
     engine.ui.answers.push_back(false);
     engine.RequestInstallChange(false, false);
-    EXPECT_EQ(effects.queued.load(), 0);
-    EXPECT_EQ(engine.operationKind.load(), kOperationNone);
+    EXPECT_EQ(effects.download.load(), 0);
+    EXPECT_EQ(engine.state.queueKind.load(), kQueueNone);
 
     engine.ui.answers.push_back(false); // the old product's question
     engine.RequestUninstall();
-    EXPECT_EQ(effects.uninstallQueued.load(), 0);
+    EXPECT_EQ(effects.uninstall.load(), 0);
 
     // Yes: the old uninstaller runs and everything installed is queued again.
     engine.ui.answers.push_back(true);
     engine.RequestInstallChange(false, false);
     EXPECT_EQ(ReadFileBytes(tmp.Sub("marker")), "/uninstall\n");
-    EXPECT_EQ(effects.queued.load(), 1);
-    EXPECT_EQ(extra.queued.load(), 1);
-    EXPECT_EQ(engine.operationKind.load(), kOperationInstall);
+    EXPECT_EQ(effects.download.load(), 1);
+    EXPECT_EQ(extra.download.load(), 1);
+    EXPECT_EQ(engine.state.queueKind.load(), kQueueInstall);
 }

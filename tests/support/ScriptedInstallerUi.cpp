@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/ZException.h"
+
 namespace testsupport {
 
 namespace {
@@ -165,8 +167,30 @@ void ScriptedInstallerUi::EnableOfflineControls(bool enable) {
     offlineControlsEnabled = enable;
 }
 
+void ScriptedInstallerUi::UpdateOfflineControls() {
+    ++offlineControlUpdates;
+    calls.push_back("UpdateOfflineControls");
+}
+
+void ScriptedInstallerUi::CloseMainWindow() {
+    mainWindowClosed = true;
+    calls.push_back("CloseMainWindow");
+}
+
+void ScriptedInstallerUi::SetProgressBar(ZControl* bar, double minimum, double maximum, double value) {
+    calls.push_back("ProgressBar " + Name(bar) + " " + std::to_string(minimum) + " " + std::to_string(maximum) +
+                    " " + std::to_string(value));
+}
+
 ZString ScriptedInstallerUi::GetSampleRoot() {
     return ZString::FromUTF8(sampleRoot);
+}
+
+void ScriptedInstallerUi::SetSampleRoot(const ZString& folder) {
+    sampleRoot = folder.ToStdString();
+    ++sampleRootSaves;
+    calls.push_back("SetSampleRoot " + sampleRoot);
+    if (!sampleRootSaveError.empty()) throw ZException(ZString::FromUTF8(sampleRootSaveError));
 }
 
 } // namespace testsupport

@@ -60,6 +60,11 @@ public:
     bool controlsEnabled = true;
     bool offlineControlsEnabled = true;
     std::string sampleRoot;
+    // Set: SetSampleRoot keeps the root and then throws this message.
+    std::string sampleRootSaveError;
+    int sampleRootSaves = 0;
+    int offlineControlUpdates = 0;
+    bool mainWindowClosed = false;
 
     Control& ControlOf(ZControl* control) { return controls[control]; }
     // The texts of the boxes of one kind.
@@ -90,7 +95,12 @@ public:
     void RepaintWindow() override;
     void EnableControls(bool enable) override;
     void EnableOfflineControls(bool enable) override;
+    void UpdateOfflineControls() override;
+    void CloseMainWindow() override;
+    // Records "ProgressBar <control> <min> <max> <value>".
+    void SetProgressBar(ZControl* bar, double minimum, double maximum, double value) override;
     ZString GetSampleRoot() override;
+    void SetSampleRoot(const ZString& folder) override;
 
 private:
     void AddBox(const char* kind, const ZUiText& message, const ZString& title);

@@ -1,0 +1,267 @@
+#include "installer/ZSelfUpdate.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZInstallerState.h"
+#include "installer/ZPackageDownload.h"
+#include "installer/ZServerClient.h"
+#include "io/ZFile.h"
+#include "io/ZFileStream.h"
+#include "io/ZHashStream.h"
+#include "io/ZMemoryStream.h"
+
+extern char** environ;
+
+const char kSetupServerFolder[] = "/download/tessaray/";
+ZString MakerWebSiteAddress("https://www.corvimont.example");
+
+namespace {
+
+const char kCorruptVersionList[] =
+    "No corresponding Tessaray version found in TESSARAYDATABASE! XML is corrupted.";
+
+bool IsSilent() {
+    return SilentMode != 0;
+}
+
+// Writes the stream's bytes from its start into a file made anew. An entry
+// already at the path (a file or a link planted there) is removed first, so
+// the bytes land in a new file of this run and never through a link.
+void WriteSetupFile(const ZString& path, ZMemoryStream& bytes) {
+    if (FileExists(path)) ZFile::Delete(path);
+    bytes.Seek(0, kZSeekStart);
+    ZFileStream file(path, kZFileCreate | kZFileWrite);
+    CopyStream(bytes, file);
+    file.Close();
+}
+
+ZString CannotUpdateText(const ZString& message) {
+    return ZString("Cannot perform Tessaray self update, error: ") + message +
+           "\nPlease download and install Tessaray manually from:" + MakerWebSiteAddress + "/downloads";
+}
+
+// Checks the setup against the block digest list beside it: the size on its
+// second line and one MD5 per 1 MiB block from its fourth.
+void VerifySetupDigestList(const ZString& path) {
+    ZString listPath = path + ".md5";
+    if (!ZFile::IsFile(listPath)) return;
+    ZFileStream listFile(listPath, kZFileRead);
+    ZMemoryStream listBytes;
+    CopyStream(listFile, listBytes);
+    ZBlockList list;
+    bool ok = list.Parse((const char*)listBytes.Data(), listBytes.Size()) == ZBlockList::kOk;
+    ZFileStream setup(path, kZFileRead);
+    ok = ok && setup.GetSize() == list.size;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[ZBlockList::kBlockSize]);
+    for (int32_t i = 0; ok && i < ZBlockList::BlockCount(list.size); ++i) {
+        int64_t n = setup.Read(block.get(), ZBlockList::kBlockSize);
+        ZMD5Stream md5;
+        md5.Write(block.get(), n);
+        md5.Finish();
+        ok = n > 0 && md5.GetDigestHex().CompareNoCase(list.digests[i]) == 0;
+    }
+    if (!ok)
+        throw ZException(
+            ZFormat(ZString("The setup \"{0}\" does not match its digest list; it is not started."), path));
+}
+
+} // namespace
+
+bool IsPlainSetupName(const ZString& name) {
+    return IsSafePathName(name) && name.Find(ZTextRef("..")) < 0;
+}
+
+void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& setupName) {
+    version.Clear();
+    for (ZXMLItem* group = window.versionList.GetFirstSubItem(); group; group = group->GetNext()) {
+        if (group->GetName().CompareNoCase("tessaray_installers") != 0) continue;
+        ZString name = group->GetRequiredAttribute(ZHashedName("name")).ToString();
+        if (name.CompareNoCase("AVAILABLE_VERSIONS_PC") != 0) continue;
+        ZXMLItem* last = group->GetLastSubItem();
+        if (last && last->GetName().CompareNoCase("tessaray") == 0) {
+            version = last->GetRequiredAttribute(ZHashedName("version")).ToString();
+            setupName = last->GetRequiredAttribute(ZHashedName("setupname")).ToString();
+            return;
+        }
+    }
+    WriteLogLine(ZString(kCorruptVersionList) + " ");
+    throw ZException(ZString(), ZString(kCorruptVersionList), 0);
+}
+
+void CheckSelfUpdate(ZInstallerState& window) {
+    if (OfflineMode) {
+        window.upToDate = 1;
+        return;
+    }
+    ZInstallerUi& ui = window.Ui();
+    ZString setupName;
+    ZMemoryStream stream;
+    ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false);
+    if (!error.IsEmpty()) {
+        ZString text("Could not download Tessaray version list - TESSARAYDATABASE.xml.\nPlease check your "
+                     "internet connection.\n\n");
+        if (!IsSilent()) ui.ShowErrorMessage(ZUiText(text + error), ZString());
+        WriteLogLine(text);
+    } else {
+        try {
+            stream.Seek(0, kZSeekStart);
+            window.versionList.Clear();
+            window.versionList.LoadXML(stream);
+            ZString version;
+            FindSelfUpdateVersion(window, version, setupName);
+            // The name is joined to a folder and then started.
+            if (!IsPlainSetupName(setupName))
+                throw ZException(
+                    ZFormat(ZString("The setup name \"{0}\" is not a plain file name."), setupName));
+            window.newestVersion = version;
+            if (version.CompareNoCase(ProgramVersion) != 0) window.upToDate = 0;
+        } catch (const ZException& e) {
+            WriteLogLine(
+                ZString(
+                    "Downloaded list of available Tessaray versions is corrupt, self update will not work. "
+                    "Error: ") +
+                e.GetMessage());
+            if (!IsSilent())
+                ui.ShowErrorMessage(
+                    ZUiText(
+                        ZString("Downloaded list of available Tessaray versions is corrupt, self update will "
+                                "not work. It is recommended to reinstall this app and send this message to "
+                                "our support. Error: ") +
+                        e.GetMessage()),
+                    ZString());
+            window.upToDate = 1;
+        }
+    }
+    WriteLogLine(ZString("\nTessaray update check, is this version up to date? : ") +
+                 ZString::FromInteger(window.upToDate) + "\nTessaray currently installed version: " +
+                 ProgramVersion + " Tessaray newest available version: " + window.newestVersion);
+    if (window.upToDate) return;
+
+    bool automatic =
+        window.packageSettings.GetAttributeText(ZHashedName("CheckAutoSelfUpdate"), ZString("1")).ToInt() !=
+        0;
+    if (!automatic) {
+        ZString question = ZFormat(ZString("A new version {0} of ") + ProgramName +
+                                       " is available.Would you like to update now ? ",
+                                   window.newestVersion);
+        if (!ui.AskQuestion(ZUiText(question), false, ZString())) {
+            window.upToDate = 1;
+            return;
+        }
+    }
+
+    window.setupPath = CombinePath(GetSystemPath(16), setupName);
+    WriteLogLine(ZString("Performing Tessaray self update..."));
+    // A file of that name that this run did not write is not started: it is
+    // downloaded anew over it.
+    if (FileExists(window.setupPath))
+        WriteLogLine(ZFormat(ZString("\nSetup: {0} for self update already exists; it is downloaded again."),
+                             setupName));
+
+    ZUiProgressOptions options;
+    options.title = ZUiText(ZString("A new version ") + window.newestVersion + " of " + ProgramName +
+                            " is available. Updating now...");
+    options.minimum = 0;
+    options.maximum = 1;
+    options.levels = 0;
+    options.cancellable = false;
+    options.statistics = true;
+    std::unique_ptr<ZUiProgressDialog> dialog = ui.CreateProgressDialog(options);
+    dialog->Show();
+
+    stream.Clear();
+    error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get());
+    stream.Seek(0, kZSeekStart);
+    if (!error.IsEmpty()) {
+        WriteLogLine(ZString("Download error: ") + error);
+        window.upToDate = 1;
+    } else {
+        try {
+            WriteSetupFile(window.setupPath, stream);
+            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.setupPath);
+        } catch (const ZException& e) {
+            WriteLogLine(CannotUpdateText(e.GetMessage()));
+            try {
+                ZString folder = CombinePath(GetSystemPath(2), ZString("AppData/Local/Temp/") + ProgramName);
+                CreatePath(folder);
+                window.setupPath = CombinePath(folder, setupName);
+                WriteSetupFile(window.setupPath, stream);
+                WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.setupPath);
+            } catch (const ZException& e2) {
+                window.upToDate = 1;
+                ui.ShowErrorMessage(ZUiText(CannotUpdateText(e2.GetMessage())), ZString());
+            }
+        }
+    }
+    dialog->SetProgress(0, 1.0);
+    dialog->Hide();
+}
+
+void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) {
+    if (!IsPlainSetupName(setupName)) {
+        WriteLogLine(ZFormat(ZString("Refused the setup name \"{0}\": not a plain file name."), setupName));
+        return;
+    }
+    ZString path = CombinePath(window.offlineFolder, setupName);
+    if (FileExists(path)) return;
+    ZMemoryStream stream;
+    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true);
+    stream.Seek(0, kZSeekStart);
+    if (!error.IsEmpty()) {
+        WriteLogLine(ZString("Download error: ") + error + " \nsetup file: " + setupName);
+        return;
+    }
+    try {
+        WriteSetupFile(path, stream);
+        WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + path);
+    } catch (const ZException& e) {
+        window.Ui().ShowErrorMessage(ZUiText(ZString("Cannot save setup: ") + path + e.GetMessage()),
+                                     ZString());
+    }
+}
+
+int32_t LaunchSelfUpdateSetup(const ZString& path) {
+    WriteLogLine(ZString("Launching new Tessaray setup for update."));
+    std::string file = path.ToStdString();
+    struct stat st;
+    if (file.empty() || file[0] != '/' || file.find("/../") != std::string::npos ||
+        file.find("/./") != std::string::npos || !IsPlainSetupName(GetFileName(path)) ||
+        ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw ZException(ZFormat(ZString("The setup \"{0}\" is not a setup file; it is not started."), path));
+    VerifySetupDigestList(path);
+    if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
+        throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
+
+    std::vector<std::string> arguments = {file, "/silent", "/run"};
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    // posix_spawn, not the search-path variant: the path is absolute.
+    int err = ::posix_spawn(&child, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err)
+        throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
+    WriteLogLine(ZString("Launched new Tessaray setup for update."));
+    return (int32_t)child;
+}
+
+void EnableOfflineControls(ZInstallerState& window, bool enable) {
+    ZControl* controls[] = {window.offlinePcInstallerCheck, window.offlineMacInstallerCheck,
+                            window.offlineAddonsButton,     window.offlineFolderSelector,
+                            window.installAllAddonsButton,  window.uninstallAddonsButton,
+                            window.manualAddonsButton};
+    for (ZControl* control : controls)
+        if (control) window.Ui().SetControlEnabled(control, enable);
+}
