@@ -165,6 +165,25 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromNginx) {
               std::string::npos);
 }
 
+// The script the demo and the download benchmark serve the tree with.
+TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromTheServeScript) {
+    if (NginxServer::FindBinary().empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps.sh)";
+    DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(temp.Sub("served"), DemoCatalogueOptions());
+    int port =
+        democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx"));
+    ASSERT_GT(port, 0) << ReadFileBytes(temp.Sub("nginx/error.log"));
+    state->catalogueHost = ZString::FromUTF8("127.0.0.1:" + std::to_string(port));
+    state->downloadHost = state->catalogueHost;
+    LoadCatalogue();
+    CheckLoaded(catalogue);
+    // A second start on the same state folder is refused; stop ends nginx.
+    EXPECT_EQ(democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx")),
+              0);
+    democatalogue::StopServingCatalogue(TESSARAY_SOURCE_DIR, temp.Sub("nginx"));
+    ZMemoryStream after;
+    EXPECT_NE(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), after, false), "");
+}
+
 TEST_F(DemoCatalogueTest, PackagesHoldTheFilesTheGeneratorReports) {
     DemoCatalogueOptions options;
     options.bigPackageMiB = 3;
