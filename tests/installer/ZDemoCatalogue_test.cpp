@@ -71,28 +71,7 @@ std::string ReadEntry(ZLargeResourceLibrary& library, ZXMLItem& entry) {
 
 class DemoCatalogueTest : public InstallerTest {
 protected:
-    // What the main window does while it starts, against the hosts set.
-    void LoadCatalogue() {
-        ASSERT_FALSE(TestConnection(*state));
-        LoadInstallerDefinition(*state);
-        ZMemoryStream products;
-        ASSERT_EQ(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), products, false), "");
-        products.Seek(0, kZSeekStart);
-        productList.LoadXML(products);
-        state->SetDownloadHostFromAddonList(productList.GetAttributeText(ZHashedName("server")));
-        CreatePathMacros(*state);
-        ZMemoryStream database;
-        ASSERT_EQ(DownloadFile(*state, ZString("/download/ZINSTALLERDATABASE.xml"), database, false), "");
-        database.Seek(0, kZSeekStart);
-        state->packageDatabase.LoadXML(database);
-        state->architectureIndex = 7;
-        LoadPackageDefinitions(*state);
-        for (ZDownloadItem* item : state->packageItems) {
-            auto& package = *static_cast<ZPackageItem*>(item);
-            ReadPackageVersions(package, false);
-            package.SetCurrentPackageVersion(true);
-        }
-    }
+    void LoadCatalogue() { StartCatalogue(productList); }
 
     // The package list matches what the generator wrote, and every package
     // and block list downloads from the download host byte for byte.
