@@ -9,9 +9,10 @@
 // written), not elements: a copy touches two arrays, a mix of two arrays
 // three and a ramp one, so at the same memory bandwidth their element rates
 // differ by those factors however good the kernel. The element ratio is
-// printed beside it. Every rate is the best of the repetitions asked for
-// (--benchmark_repetitions=N): on a shared machine the best run is the one
-// least disturbed.
+// printed beside it. Each kernel's copy runs right after its bodies, so that
+// both see the same share of the memory bandwidth. Every rate is the best of
+// the repetitions asked for (--benchmark_repetitions=N): on a shared machine
+// the best run is the one least disturbed. bench/README.md has the results.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -171,32 +172,25 @@ int main(int argc, char** argv) {
     const std::vector<Kernel> kernels = Kernels();
     float* src = Data().Get<float>(1);
     float* dst = Data().Get<float>(0);
+    const Job copy32 = [=](int32_t n) { std::memcpy(dst, src, sizeof(float) * (size_t)n); };
+    const Job copy64 = [=](int32_t n) { std::memcpy(dst, src, sizeof(double) * (size_t)n); };
+    auto add = [](const std::string& name, Job run) {
+        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& s) { Measure(s, run); })
+            ->RangeMultiplier(4)
+            ->Range(kSmallest, kLargest)
+            ->MinTime(0.1);
+    };
     for (const Kernel& k : kernels) {
         for (const Body& b : k.bodies) {
             if (level < b.level) {
                 std::printf("skipped %s/%s: processor level %d\n", k.name, b.label, level);
                 continue;
             }
-            Job run = b.run;
-            benchmark::RegisterBenchmark(("Kernel/" + std::string(k.name) + "/" + b.label).c_str(),
-                                         [run](benchmark::State& s) { Measure(s, run); })
-                ->RangeMultiplier(4)
-                ->Range(kSmallest, kLargest)
-                ->MinTime(0.1);
+            add("Kernel/" + std::string(k.name) + "/" + b.label, b.run);
         }
-    }
-    double* srcD = Data().Get<double>(1);
-    double* dstD = Data().Get<double>(0);
-    const std::pair<const char*, Job> peers[] = {
-        {"Kernel/memcpy32/peer", [=](int32_t n) { std::memcpy(dst, src, sizeof(float) * (size_t)n); }},
-        {"Kernel/memcpy64/peer", [=](int32_t n) { std::memcpy(dstD, srcD, sizeof(double) * (size_t)n); }},
-    };
-    for (const auto& [name, job] : peers) {
-        Job run = job;
-        benchmark::RegisterBenchmark(name, [run](benchmark::State& s) { Measure(s, run); })
-            ->RangeMultiplier(4)
-            ->Range(kSmallest, kLargest)
-            ->MinTime(0.1);
+        // The copy right after the kernel it is compared with: the memory
+        // bandwidth left by other work on the machine drifts over minutes.
+        add("Kernel/" + std::string(k.name) + "/copy", std::string(k.peer) == "memcpy64" ? copy64 : copy32);
     }
 
     benchmark::Initialize(&argc, argv);
@@ -215,7 +209,7 @@ int main(int argc, char** argv) {
     for (const Kernel& k : kernels) {
         for (int64_t n = kSmallest; n <= kLargest; n *= 4) {
             const double generic = rate(k.name, "generic", n), avx2 = rate(k.name, "avx2", n);
-            const double copy = rate(k.peer, "peer", n);
+            const double copy = rate(k.name, "copy", n);
             const double copyBytes = copy * CopyBytes(k.peer);
             std::printf("%-14s %9lld %9.3gG %9.3gG %8.2f %10.2f %10.2f\n", k.name, (long long)n,
                         generic / 1e9, avx2 / 1e9, generic > 0 ? avx2 / generic : 0.0,
@@ -232,7 +226,7 @@ int main(int argc, char** argv) {
                             avx2 / generic);
             }
         }
-        const double avx2 = rate(k.name, "avx2", kLargest), copy = rate(k.peer, "peer", kLargest);
+        const double avx2 = rate(k.name, "avx2", kLargest), copy = rate(k.name, "copy", kLargest);
         if (avx2 > 0 && copy > 0) {
             const double copyBytes = copy * CopyBytes(k.peer);
             std::printf("RATIO %s_avx2_vs_%s_bytes_16M %.2f (target 0.8; elements %.2f)\n", k.name, k.peer,
