@@ -11,6 +11,7 @@
 #include "installer/ZPackageInstall.h"
 #include "installer/ZPluginEntry.h"
 #include "installer/ZSiblingAddons.h"
+#include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
@@ -31,7 +32,27 @@ int32_t ZInstallerThread::Run() {
     return engine->state.operationFailed.load() != 0 ? 1 : 0;
 }
 
-ZInstallEngine::ZInstallEngine(ZInstallerState& state) : state(state) {}
+namespace {
+
+// The update check queues its work through the engine of the window.
+class EngineQueueService : public ZPackageQueueService {
+public:
+    explicit EngineQueueService(ZInstallEngine& engine) : engine(engine) {}
+    bool CheckVst64Folder(ZInstallerState&) override { return engine.CheckVst64Folder(); }
+    void GetSelectedInterfaces(ZInstallerState&, bool disableVst, bool allOn) override {
+        engine.GetSelectedInterfaces(disableVst, allOn);
+    }
+    void InitializePkgsProgress(ZInstallerState&, bool all) override { engine.InitializePkgsProgress(all); }
+
+    ZInstallEngine& engine;
+};
+
+} // namespace
+
+ZInstallEngine::ZInstallEngine(ZInstallerState& state)
+    : state(state), queueService(std::make_unique<EngineQueueService>(*this)) {
+    SetPackageQueueService(queueService.get());
+}
 
 ZInstallerUi& ZInstallEngine::Ui() {
     return state.Ui();
@@ -62,6 +83,7 @@ void ZInstallEngine::RestoreOfflineButtonCaption() {
 
 ZInstallEngine::~ZInstallEngine() {
     StopWorker();
+    if (&GetPackageQueueService() == queueService.get()) SetPackageQueueService(nullptr);
 }
 
 void ZInstallEngine::StartWorker() {
