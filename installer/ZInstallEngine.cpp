@@ -1,9 +1,17 @@
 #include "installer/ZInstallEngine.h"
 
+#include <algorithm>
+
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
+#include "installer/ZPackageDownload.h"
+#include "installer/ZPackageInstall.h"
 #include "installer/ZPluginEntry.h"
+#include "installer/ZSiblingAddons.h"
+#include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
 bool ContainsNoCase(const ZString& text, const ZString& part) {
@@ -19,7 +27,8 @@ int32_t ZInstallerThread::Run() {
         engine->workerPause.Wait(engine->sleepInterval.load());
         engine->ProcessWorkQueue();
     }
-    return 0;
+    // A silent run turns this into its exit code.
+    return engine->state.operationFailed.load() != 0 ? 1 : 0;
 }
 
 ZInstallEngine::ZInstallEngine(ZInstallerState& state) : state(state) {}
@@ -80,51 +89,334 @@ void ZInstallEngine::StopWorker() {
     worker.reset();
 }
 
-void ZInstallEngine::Record(const ZString& call) {
-    AcquireLock guard(recordLock);
-    recorded.Add(call);
-}
-
-ZStringArray ZInstallEngine::RecordedCalls() {
-    AcquireLock guard(recordLock);
-    return recorded;
-}
-
 void ZInstallEngine::Log(const ZString& line) {
     WriteLogLine(line);
 }
 
+ZString ZInstallEngine::ServerAddress() const {
+    return ZString("http://") + state.downloadHost;
+}
+
+namespace {
+
+// A download step over the window's server settings; its completions go
+// back to the engine.
+class EngineDownload : public ZPackageDownload {
+public:
+    explicit EngineDownload(ZInstallEngine& engine) : ZPackageDownload(engine) {
+        serverHost = engine.ServerAddress();
+        overrideFolder = engine.state.overrideFolder;
+        offlineMode = OfflineMode != 0;
+    }
+};
+
+} // namespace
+
 void ZInstallEngine::InstallAddon(const ZString& path) {
-    Record(ZString("addon:") + path);
+    EngineDownload(*this).InstallAddon(nullptr, path);
 }
 
 void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray&) {
-    Record(ZString("uninstall-addons:") + ZString::FromInteger((uint64_t)descriptors.Count()));
-}
-
-bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
-    sleepInterval.store(kBusySleep);
-    Record(ZString("uninstall:") + package.GetName());
-    package.SetUninstallFlag(false);
-    return true;
-}
-
-bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {
-    sleepInterval.store(item.IsPackage() ? kBusySleep : kIdleSleep);
-    Record(ZString("download:") + item.GetName());
-    item.download.store(0);
-    return true;
+    Log(ZFormat(ZString("Addon removal of {0} addons is not available."), descriptors.Count()));
 }
 
 bool ZInstallEngine::PrepareOfflineFolder() {
-    Record(ZString("offline-folder"));
+    Log(ZString("Preparing an offline folder is not available."));
+    return false;
+}
+
+bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {
+    return EngineDownload(*this).DownloadQueueItem(item);
+}
+
+void ZInstallEngine::InstallBrasslePack(const ZString& path, const ZString& name) {
+    ::InstallBrasslePack(&state.progressReporter, path, name);
+}
+
+void ZInstallEngine::InstallFernwickAddon(const ZString& path, const ZString& name) {
+    ::InstallFernwickAddon(state, path, &state.progressReporter, name);
+}
+
+void ZInstallEngine::InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled,
+                                    float progress) {
+    ZEnginePackageHost host(*this);
+    ZPackageInstaller installer(host);
+    ZString localFile = package.localFile;
+    if (localFile.IsEmpty())
+        localFile =
+            CombinePath(CombinePath(LogFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
+    InstallEnginePackage(*this, installer, package, localFile, uninstall, keepInstalled, progress);
+}
+
+bool ZInstallEngine::NoPackageQueued() {
+    AcquireLock guard(state.itemLock);
+    for (ZDownloadItem* item : state.packageItems)
+        if (item->download.load() != 0 || item->IsUninstallRequested()) return false;
+    return true;
+}
+
+void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
+    // The pass waits until the last queued download has arrived. The effects
+    // package usually comes last; a catalogue in another order installs too.
+    if (!NoPackageQueued()) return;
+
+    double progress = package.GetProgressEnd();
+    double step = state.queuedPackageCount > 0.0f ? (1.0 - progress) / state.queuedPackageCount : 0.0;
+    state.operationRunning.exchange(1);
+    try {
+        int32_t count = state.packageItems.Count();
+        for (int32_t i = 0; i < count; i++) {
+            ZPackageItem* item = state.GetPackageItem(i);
+            if (item->install.load() == 0 || item->deferred.load() != 0) continue;
+            InstallPackage(*item, false, false, (float)progress);
+            // Installed now: a later operation must not install it again.
+            item->install.store(0);
+            Refresh(*item);
+            progress += step;
+            ReportStatus(ZFormat(ZString("Package {0} installed."), item->localFile), true, progress);
+        }
+
+        ZPackageItem* effects = nullptr;
+        for (int32_t i = 0; i < count && !effects; i++) {
+            ZPackageItem* item = state.GetPackageItem(i);
+            if (item->IsSharedEffectsPackage() && item->installed.load() != 0) effects = item;
+        }
+        if (effects) {
+            effects->components.Clear();
+            for (ZPluginEntry* plugin : state.pluginEntries) {
+                if (plugin->uninstallRequested.load() == 0) continue;
+                if (plugin->components.IsEmpty())
+                    effects->components.Add(plugin->name);
+                else
+                    effects->components.AddAll(plugin->components);
+            }
+            if (effects->components.Count() > 0) InstallPackage(*effects, true, true, 0.0f);
+        }
+    } catch (const ZException& e) {
+        AbandonOperation(e.GetMessage());
+        return;
+    }
+
+    if (state.queueKind.load() == kQueueUpdate)
+        ReportStatus(ZString("Update of selected plugins finished successfully."), true, 0.0);
+    else if (state.queueKind.load() == kQueueInstall)
+        ReportStatus(ZString("Install/change of selected plugins finished successfully."), true, 0.0);
+    state.operationRunning.exchange(0);
+    state.queueFinishedFlag.exchange(1);
+    if (SilentMode) QueueFinished();
+}
+
+void ZInstallEngine::AbandonOperation(const ZString& message) {
+    Log(ZString("  Exception ") + message);
+    ReportStatus(message, true, 0.0);
+    {
+        AcquireLock guard(state.itemLock);
+        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
+            ZPackageItem* item = state.GetPackageItem(i);
+            item->download.store(0);
+            item->install.store(0);
+            item->uninstall.store(0);
+            item->downloading.store(0);
+            Refresh(*item);
+        }
+        for (ZPluginEntry* plugin : state.pluginEntries) {
+            plugin->installRequested.store(0);
+            plugin->uninstallRequested.store(0);
+            Refresh(*plugin);
+        }
+    }
+    state.queueKind.store(kQueueNone);
+    state.operationRunning.exchange(0);
+    state.queueFinishedFlag.exchange(0);
+    EnableControls(true);
+    SaveSettingsFiles(kAllSettings);
+    if (SilentMode) {
+        state.operationFailed.store(1);
+        RequestWorkerStop();
+    } else {
+        ShowErrorMessage(message);
+    }
+}
+
+bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
+    static const char kDone[] = "Uninstallation of all plugins finished successfully.";
+    sleepInterval.store(kBusySleep);
+    SetProgressBarEnabled(true);
+    Log(ZString("\nSTARTING UNINSTALL FOR ITEM ") + package.GetName());
+    bool effects = package.IsSharedEffectsPackage();
+    try {
+        InstallPackage(package, true, UninstallSwitch != 0, state.uninstallProgress);
+    } catch (const ZException& e) {
+        // The package stays installed and leaves the queue, which still ends.
+        Log(ZString("  Exception ") + e.GetMessage());
+        ReportStatus(e.GetMessage(), false, 0.0);
+        {
+            AcquireLock guard(state.settingsLock);
+            package.uninstall.store(0);
+            package.installed.store(1);
+            package.RefreshStatus();
+        }
+        state.operationFailed.store(1);
+        if (!SilentMode) ShowErrorMessage(e.GetMessage());
+        if (effects || NoPackageQueued()) {
+            if (UninstallSwitch) QueueFinished();
+            state.queueFinishedFlag.exchange(1);
+        }
+        return true;
+    }
+    if (state.queuedPackageCount > 0.0f) state.uninstallProgress += 1.0f / state.queuedPackageCount;
+    ReportStatus(ZString(kDone), true, std::min(1.0f, state.uninstallProgress));
+    if (!effects) return true;
+    ReportStatus(ZString(kDone), true, 0.0);
+    state.installedVersion = ZString("17");
+    if (state.versionCaption) {
+        ZUiCaption caption;
+        caption.text = ZUiText("Plugin v17");
+        caption.alignment = 0;
+        Ui().SetCaption(state.versionCaption, caption);
+    }
+    if (UninstallSwitch) QueueFinished();
+    state.queueFinishedFlag.exchange(1);
     return true;
 }
 
 void ZInstallEngine::QueueFinished() {
-    Record(ZString("queue-finished"));
+    state.queueFinishedFlag.exchange(0);
+    if (SilentMode) {
+        for (ZPluginEntry* plugin : state.pluginEntries) {
+            if (!plugin->HasControl()) continue;
+            if (plugin->installRequested.load() != 0) {
+                plugin->installed.store(1);
+                plugin->installRequested.store(0);
+            } else if (plugin->uninstallRequested.load() != 0) {
+                plugin->installed.store(0);
+                plugin->installRequested.store(0);
+                plugin->uninstallRequested.store(0);
+            }
+            Refresh(*plugin);
+        }
+        SaveSettingsFiles(kAllSettings);
+        if (state.queueKind.load() == kQueueSilentUpdate) {
+            state.queueKind.store(kQueueNone);
+            state.operationRunning.exchange(0);
+            RequestInstallChange(false, false);
+        } else {
+            RequestWorkerStop();
+        }
+        return;
+    }
+
+    {
+        AcquireLock guard(state.itemLock);
+        uint8_t kind = state.queueKind.load();
+        int32_t count = state.pluginEntries.Count();
+        for (int32_t i = 0; i < count; i++) {
+            ZPluginEntry* plugin = state.pluginEntries.At(i);
+            if (plugin->HasControl() && plugin->installRequested.load() != 0) {
+                plugin->installed.store(1);
+                plugin->installRequested.store(0);
+                Refresh(*plugin);
+            } else if ((plugin->HasControl() && plugin->uninstallRequested.load() != 0) ||
+                       kind == kQueueUninstall) {
+                plugin->installed.store(0);
+                plugin->installRequested.store(0);
+                plugin->uninstallRequested.store(0);
+                Refresh(*plugin);
+            }
+        }
+        if (kind == kQueueUninstall) state.DeselectAllPlugins();
+        for (int i = 0; i < 3; i++)
+            state.lastInterfaceSwitches[i] = state.interfaceSwitches[i].load();
+        EnableControls(true);
+        if (kind == kQueueInstall) {
+            ReportStatus(ZString("Install/change of selected plugins finished successfully. "), true, 0.0);
+            Ui().ShowInformationOk(ZUiText("Install/change of selected plugins finished successfully."),
+                                   ZString());
+        }
+        state.queueKind.store(kQueueNone);
+        state.operationRunning.exchange(0);
+    }
+    SaveSettingsFiles(kAllSettings);
+    Ui().RepaintWindow();
 }
 
+void ZInstallEngine::EnableControls(bool enable) {
+    ZInstallerUi& ui = Ui();
+    auto set = [&](ZControl* control, bool on) {
+        if (control) ui.SetControlEnabled(control, on);
+    };
+    bool offline = OfflineMode != 0;
+    set(state.installButton, enable);
+    set(state.uninstallAllButton, enable);
+    set(state.repairButton, enable);
+    set(state.deletePackagesButton, enable);
+    if (!offline) set(state.allowBetasCheck, enable);
+    if (state.offlineState.load() != 0) {
+        ui.EnableOfflineControls(enable);
+    } else {
+        // Offline, there is nothing to download the data from.
+        set(state.offlineDownloadButton, offline ? false : enable);
+        if (offline) set(state.offlineLoadButton, enable);
+        set(state.vstPathSelector, enable);
+        for (ZControl* check : state.interfaceChecks)
+            set(check, enable);
+        set(state.factoryInstrumentsCheck, enable);
+    }
+    ui.EnableControls(enable);
+}
+
+bool ZInstallEngine::CheckVst64Folder() {
+    ZString folder = state.vst64PluginsPath;
+    if (folder.IsEmpty()) folder = ZEnginePackageHost(*this).vstPath;
+    if (folder.IsEmpty()) {
+        Log(ZString("VST64 bit path is empty!"));
+        if (!SilentMode)
+            ShowErrorMessage(
+                ZString("Folder for the 64bit VST plugins cannot be empty. Please specify correct "
+                        "folder for the 64bit VST plugins or disable VST plugins from installation "
+                        "settings. "));
+        return false;
+    }
+    try {
+        CreatePath(folder);
+    } catch (const ZException& e) {
+        Log(e.GetMessage());
+    }
+    return true;
+}
+
+bool ZInstallEngine::CheckAddonDataPaths(int32_t addonIndex) {
+    return state.CheckAddonDataPaths(addonIndex);
+}
+
+void ZInstallEngine::AdvanceOfflineAddonDownloads(ZDownloadItem& addon) {
+    if (addon.updates.IsEmpty()) {
+        addon.chosenUpdate = nullptr;
+        addon.install.store(1);
+    } else if (!addon.chosenUpdate) {
+        addon.chosenUpdate = addon.updates[0];
+        return;
+    } else {
+        ZXMLItem* current = addon.chosenUpdate;
+        bool taken = false;
+        ZHashedName version("version");
+        for (ZXMLItem* update : addon.updates) {
+            if (update->GetAttributeText(version).ToInt() > current->GetAttributeText(version).ToInt()) {
+                current = update;
+                taken = true;
+            }
+        }
+        if (taken) {
+            addon.chosenUpdate = current;
+            return;
+        }
+        addon.chosenUpdate = nullptr;
+        addon.install.store(1);
+    }
+    const ZStringArray& names = state.offlineAddonNames;
+    if (names.Count() > 0 && names.At(names.Count() - 1).CompareNoCase(addon.GetName()) == 0)
+        QueueOfflinePackages();
+}
 void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
     if (all) {
         for (auto& s : state.interfaceSwitches)
@@ -139,12 +431,26 @@ void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
     if (noVst) state.interfaceSwitches[0].store(0);
 }
 
-void ZInstallEngine::SaveSettingsFile(ZSettingsFile file) {
+void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
+    struct Document {
+        const ZXMLItem* document;
+        const ZString* path;
+    };
+    const Document documents[] = {{&state.addonSettings, &state.addonSettingsPath},
+                                  {&state.packageSettings, &state.packageSettingsPath},
+                                  {&state.pluginSettings, &state.pluginSettingsPath}};
+    if (selector < 0 || selector > kAllSettings) return;
     AcquireLock guard(state.settingsLock);
-    static const char* const names[] = {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"};
-    Record(ZString("save:") + ZString::FromNarrow(names[file]));
+    for (int32_t i = 0; i < 3; i++) {
+        if (selector != kAllSettings && selector != i) continue;
+        if (documents[i].path->IsEmpty()) continue;
+        try {
+            documents[i].document->SaveXMLFile(*documents[i].path, false);
+        } catch (const ZException& e) {
+            Log(ZString("Cannot save ") + *documents[i].path + ZString(": ") + e.GetMessage());
+        }
+    }
 }
-
 void ZInstallEngine::Refresh(ZDownloadItem& item) {
     AcquireLock guard(state.settingsLock);
     item.RefreshStatus();
@@ -284,7 +590,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
     state.offlineCancelFlag.exchange(0);
     state.offlineState.store(0);
     try {
-        SaveSettingsFile(kAddonSettings);
+        SaveSettingsFiles(kAddonSettings);
     } catch (const ZException&) {
     }
 }
@@ -300,7 +606,7 @@ void ZInstallEngine::QueueOfflinePackages() {
     state.offlineState.store(2);
     Ui().EnableControls(false);
     try {
-        SaveSettingsFile(kPackageSettings);
+        SaveSettingsFiles(kPackageSettings);
     } catch (const ZException&) {
     }
 }

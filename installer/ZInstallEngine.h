@@ -44,6 +44,7 @@ enum ZSettingsFile : int32_t {
     kAddonSettings = 0,   // "Settings.xml"
     kPackageSettings = 1, // "SettingsPackage.xml"
     kPluginSettings = 2,  // "SettingsPlugins.xml"
+    kAllSettings = 3,
 };
 
 class ZInstallEngine {
@@ -105,9 +106,10 @@ public:
     // Gives "Download offline installation data" its normal caption back.
     void RestoreOfflineButtonCaption();
 
-    // --- Hooks of the operations built elsewhere ---
+    // --- The operations of the work step (virtual so that tests can watch them) ---
     // A line of "log.txt" (WriteLogLine).
     virtual void Log(const ZString& line);
+    // Installs an addon file chosen by hand.
     virtual void InstallAddon(const ZString& path);
     // Removes the addons of the descriptors (read from the files at the same
     // indices); called without the requests lock.
@@ -116,13 +118,31 @@ public:
     virtual bool UninstallPlugins(ZPackageItem& package);
     virtual bool DownloadQueueItem(ZDownloadItem& item);
     virtual bool PrepareOfflineFolder();
+    // The end of a queue: plug-in marks, controls and settings brought up to
+    // date; in silent mode the worker is asked to stop.
     virtual void QueueFinished();
-    virtual bool CheckVst64Folder() { return true; }
-    virtual bool CheckAddonDataPaths(int32_t) { return true; }
+    // After a package download: the install pass once the queue is complete.
+    virtual void InstallDownloadedPackages(ZPackageItem& package);
+    // After a download-only addon download: its next update, or the package
+    // phase of the offline folder after the last addon.
+    virtual void AdvanceOfflineAddonDownloads(ZDownloadItem& addon);
+    virtual void InstallBrasslePack(const ZString& path, const ZString& name);
+    virtual void InstallFernwickAddon(const ZString& path, const ZString& name);
+    // Installs or uninstalls one package through the window's package host.
+    virtual void InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled, float progress);
+    virtual bool CheckVst64Folder();
+    virtual bool CheckAddonDataPaths(int32_t addonIndex);
     // Sets the three selected interfaces; forced on with all.
     virtual void GetSelectedInterfaces(bool noVst, bool all);
-    // Saves one settings document under settingsLock.
-    virtual void SaveSettingsFile(ZSettingsFile file);
+    // Saves settings documents under settingsLock: 0 "Settings.xml",
+    // 1 "SettingsPackage.xml", 2 "SettingsPlugins.xml", 3 all three; a
+    // failed save is logged and the next one still runs.
+    virtual void SaveSettingsFiles(int32_t selector);
+    // Enables or disables the controls of the window while an operation runs.
+    void EnableControls(bool enable);
+
+    // The download server as the downloads address it ("http://host[:port]").
+    ZString ServerAddress() const;
 
     // --- The worker's own state ---
     std::unique_ptr<ZInstallerThread> worker;
@@ -135,12 +155,7 @@ public:
     };
     std::unique_ptr<DownloadBlock> downloadBuffer; // one receive buffer for every download
 
-    // What the default hooks were asked, e.g. "download:Name", in order.
-    ZStringArray RecordedCalls();
-
 protected:
-    void Record(const ZString& call);
-
     // Rule 4 of the step: the end of an offline preparation.
     void FinishOfflinePreparation();
     bool IsPackageDue(const ZDownloadItem& item) const;
@@ -151,8 +166,12 @@ protected:
     bool InSilentList(const ZString& name) const;
 
 private:
-    ZCriticalSection recordLock;
-    ZStringArray recorded; // guarded by recordLock
+    // Ends an install or uninstall pass that failed: the message is reported,
+    // the marks of the pass are cleared without marking anything installed,
+    // the controls come back, and a silent run ends with a failure.
+    void AbandonOperation(const ZString& message);
+    // True when no package is still queued for download or uninstall.
+    bool NoPackageQueued();
 };
 
 // True when the text contains the part, without regard to the case of A-Z.

@@ -171,7 +171,7 @@ void ZInstallEngine::RequestUninstall() {
         return;
     }
     try {
-        SaveSettingsFile(kPluginSettings);
+        SaveSettingsFiles(kPluginSettings);
     } catch (const ZException&) {
     }
     Ui().RepaintWindow();

@@ -131,6 +131,8 @@ public:
     std::atomic<uint8_t> operationRunning{0};    // packages are being installed or uninstalled
     std::atomic<uint8_t> queueFinishedFlag{0};   // the worker ended a queue; the timer finishes it
     std::atomic<uint8_t> quitFlag{0};            // "/uninstall" found nothing: end without a window
+    // A silent operation failed: the run ends with a failure exit code.
+    std::atomic<uint8_t> operationFailed{0};
     ZString statusText;
     double progressValue = 0.0;
 
@@ -175,7 +177,16 @@ public:
     ZControl* installAllAddonsButton = nullptr;
     ZControl* uninstallAddonsButton = nullptr;
     ZControl* manualAddonsButton = nullptr;
-    ZControl* offlineDownloadButton = nullptr; // "Download offline installation data"
+    ZControl* offlineDownloadButton = nullptr;   // "Download offline installation data"
+    ZControl* offlineLoadButton = nullptr;       // "Load offline installation data"
+    ZControl* installButton = nullptr;           // "INSTALL / CHANGE"
+    ZControl* uninstallAllButton = nullptr;      // "Uninstall all"
+    ZControl* repairButton = nullptr;            // "Repair installation"
+    ZControl* deletePackagesButton = nullptr;    // "Delete installation packages"
+    ZControl* allowBetasCheck = nullptr;         // "Allow betas"
+    ZControl* vstPathSelector = nullptr;         // "VST plugins directory (64bit)"
+    ZControl* interfaceChecks[3] = {};           // VST, VST3, AAX
+    ZControl* factoryInstrumentsCheck = nullptr; // "Install Fernwick factory instruments"
     ZControl* versionCaption = nullptr;
     // The status caption and the progress bar, no progress window.
     ZProgressReporter progressReporter;

@@ -137,19 +137,6 @@ bool IsConfinedRelativePath(const ZString& path, bool allowEmpty) {
     return true;
 }
 
-void ZPackageDownload::InstallDownloadedPackages() {
-    recorded.Add(ZString("install-packages"));
-}
-void ZPackageDownload::AdvanceOfflineAddonDownloads() {
-    recorded.Add(ZString("advance-offline"));
-}
-void ZPackageDownload::InstallBrasslePack(const ZString& path, const ZString& name) {
-    recorded.Add(ZString("brassle:") + path + ZString(":") + name);
-}
-void ZPackageDownload::InstallFernwickAddon(const ZString& path, const ZString& name) {
-    recorded.Add(ZString("fernwick:") + path + ZString(":") + name);
-}
-
 void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
     engine.ReportStatus(text, setProgress, progress);
 }
@@ -466,20 +453,20 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
         if (addon)
             InstallAddon(&item, item.localFile);
         else
-            InstallDownloadedPackages();
+            engine.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
     } else if (addon) {
-        AdvanceOfflineAddonDownloads();
+        engine.AdvanceOfflineAddonDownloads(item);
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
     engine.state.currentDownload.store(nullptr);
     item.RefreshStatus();
     try {
         if (alreadyComplete) {
-            engine.SaveSettingsFile(kAddonSettings);
-            engine.SaveSettingsFile(kPackageSettings);
-            engine.SaveSettingsFile(kPluginSettings);
+            engine.SaveSettingsFiles(kAddonSettings);
+            engine.SaveSettingsFiles(kPackageSettings);
+            engine.SaveSettingsFiles(kPluginSettings);
         } else {
-            engine.SaveSettingsFile(kAddonSettings);
+            engine.SaveSettingsFiles(kAddonSettings);
         }
     } catch (const ZException&) {
     }
@@ -524,10 +511,10 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
         ZString extension = GetFileExtension(path);
         if (extension.CompareNoCase(ZString("brasslepack")) == 0) {
             engine.Log(ZString("  installing Brassle pack"));
-            InstallBrasslePack(path, name);
+            engine.InstallBrasslePack(path, name);
         } else if (extension.CompareNoCase(ZString("zproduct")) == 0) {
             engine.Log(ZString("  installing product"));
-            InstallFernwickAddon(path, name);
+            engine.InstallFernwickAddon(path, name);
         } else {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }
@@ -541,7 +528,7 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
                 AcquireLock guard(state.settingsLock);
                 item->MarkInstalled();
             }
-            engine.SaveSettingsFile(kAddonSettings);
+            engine.SaveSettingsFiles(kAddonSettings);
         }
         state.currentDownload.store(nullptr);
         if (item) {

@@ -43,13 +43,6 @@ public:
     // Installs an addon file; item may be null (looked up by file name).
     void InstallAddon(ZDownloadItem* item, const ZString& path);
 
-    // Hooks of the operations built elsewhere; the defaults record the call.
-    virtual void InstallDownloadedPackages();
-    virtual void AdvanceOfflineAddonDownloads();
-    virtual void InstallBrasslePack(const ZString& path, const ZString& name);
-    virtual void InstallFernwickAddon(const ZString& path, const ZString& name);
-    ZStringArray recorded;
-
     ZString serverHost;     // "http://host:port", put before every path
     ZString overrideFolder; // addons are taken from here when not empty
     bool offlineMode = false;

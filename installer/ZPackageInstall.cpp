@@ -855,7 +855,7 @@ bool ZEnginePackageHost::IsSilent() const {
 }
 
 void ZEnginePackageHost::SavePackageSettings() {
-    engine.SaveSettingsFile(kPackageSettings);
+    engine.SaveSettingsFiles(kPackageSettings);
 }
 
 void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZPackageItem& item,
@@ -889,7 +889,6 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
         throw;
     }
     done();
-    item.installed.store(request.installed ? 1 : 0);
     if (request.definitionName.CompareNoCase("Kernel") == 0 && !uninstall) {
         state.installedVersion = installer.host.installedVersion;
         if (state.versionCaption) {
@@ -900,6 +899,9 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
     }
     {
         AcquireLock guard(state.settingsLock);
-        item.RefreshStatus();
+        if (request.installed)
+            item.MarkInstalled();
+        else
+            item.MarkUninstalled();
     }
 }

@@ -41,8 +41,8 @@ void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName);
 // Starts the setup with "/silent" "/run" as a separate process: the path
 // must be absolute without "." or ".." parts and name a regular file (not a
 // link) with a plain setup name that matches its block digest list
-// "<path>.md5" when one lies beside it. The owner's execute bit is set first. Returns the process id; the child is not
-// reaped here. Throws when the setup is refused or cannot be started.
+// "<path>.md5" when one lies beside it. The owner's execute bit is set first. Returns the process id; the
+// child is not reaped here. Throws when the setup is refused or cannot be started.
 int32_t LaunchSelfUpdateSetup(const ZString& path);
 
 // Enables or disables the offline panel's controls and the addon tab's

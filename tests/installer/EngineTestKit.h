@@ -125,14 +125,78 @@ public:
             if (l == line) return true;
         return false;
     }
-    // The recorded hook calls as plain texts.
+    // The recorded operation calls, e.g. "download:Name", in order.
     std::vector<std::string> Calls() {
-        std::vector<std::string> out;
-        ZStringArray calls = RecordedCalls();
-        for (int32_t i = 0; i < calls.Count(); i++)
-            out.push_back(calls.At(i).ToStdString());
-        return out;
+        std::lock_guard<std::mutex> guard(logMutex);
+        return calls;
     }
+    void Record(const ZString& call) {
+        std::lock_guard<std::mutex> guard(logMutex);
+        calls.push_back(call.ToStdString());
+    }
+
+    // Unless live, the slow operations only record what they were asked.
+    void InstallAddon(const ZString& path) override {
+        if (live) return ZInstallEngine::InstallAddon(path);
+        Record(ZString("addon:") + path);
+    }
+    void UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& files) override {
+        if (live) return ZInstallEngine::UninstallAddons(descriptors, files);
+        Record(ZString("uninstall-addons:") + ZString::FromInteger((uint64_t)descriptors.Count()));
+    }
+    bool UninstallPlugins(ZPackageItem& package) override {
+        if (live) return ZInstallEngine::UninstallPlugins(package);
+        sleepInterval.store(kBusySleep);
+        Record(ZString("uninstall:") + package.GetName());
+        package.SetUninstallFlag(false);
+        return true;
+    }
+    bool DownloadQueueItem(ZDownloadItem& item) override {
+        if (live) return ZInstallEngine::DownloadQueueItem(item);
+        sleepInterval.store(item.IsPackage() ? kBusySleep : kIdleSleep);
+        Record(ZString("download:") + item.GetName());
+        item.download.store(0);
+        return true;
+    }
+    bool PrepareOfflineFolder() override {
+        if (live) return ZInstallEngine::PrepareOfflineFolder();
+        Record(ZString("offline-folder"));
+        return true;
+    }
+    void QueueFinished() override {
+        if (live) return ZInstallEngine::QueueFinished();
+        Record(ZString("queue-finished"));
+    }
+    void InstallDownloadedPackages(ZPackageItem& package) override {
+        if (live) return ZInstallEngine::InstallDownloadedPackages(package);
+        Record(ZString("install-downloaded:") + package.GetName());
+    }
+    void AdvanceOfflineAddonDownloads(ZDownloadItem& addon) override {
+        if (live) return ZInstallEngine::AdvanceOfflineAddonDownloads(addon);
+        Record(ZString("advance-offline"));
+    }
+    void InstallBrasslePack(const ZString& path, const ZString& name) override {
+        if (live) return ZInstallEngine::InstallBrasslePack(path, name);
+        Record(ZString("brassle:") + path + ZString(":") + name);
+    }
+    void InstallFernwickAddon(const ZString& path, const ZString& name) override {
+        if (live) return ZInstallEngine::InstallFernwickAddon(path, name);
+        Record(ZString("fernwick:") + path + ZString(":") + name);
+    }
+    void SaveSettingsFiles(int32_t selector) override {
+        if (live) return ZInstallEngine::SaveSettingsFiles(selector);
+        static const char* const names[] = {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"};
+        for (int32_t i = 0; i < 3; i++)
+            if (selector == i || selector == kAllSettings)
+                Record(ZString("save:") + ZString::FromNarrow(names[i]));
+    }
+    bool CheckVst64Folder() override { return live ? ZInstallEngine::CheckVst64Folder() : true; }
+    bool CheckAddonDataPaths(int32_t index) override {
+        return live ? ZInstallEngine::CheckAddonDataPaths(index) : true;
+    }
+
+    // The real operations run (downloads, installs, saves).
+    bool live = false;
 
     // A package of the installer definition: a "files" element in folder
     // "pk", at version "1.0" unless changed.
@@ -174,6 +238,7 @@ public:
 
     std::mutex logMutex;
     std::vector<std::string> logs;
+    std::vector<std::string> calls;
     ZString savedLogFolder;
     ZString savedDownloadPath;
 };

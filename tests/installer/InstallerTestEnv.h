@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZInstallerDefinition.h"
 #include "installer/ZInstallerState.h"
+#include "installer/ZPackageDefinitions.h"
+#include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
@@ -68,6 +72,34 @@ protected:
         for (const std::string& l : LogLines())
             if (l == line) return true;
         return false;
+    }
+
+    // What the main window does while it starts, against the state's hosts:
+    // connection test, definition, addon list (into productList), path
+    // macros, package database and packages at their published versions on
+    // an AVX2 machine.
+    void StartCatalogue(ZXMLItem& productList) {
+        ASSERT_FALSE(TestConnection(*state));
+        LoadInstallerDefinition(*state);
+
+        ZMemoryStream products;
+        ASSERT_EQ(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), products, false), "");
+        products.Seek(0, kZSeekStart);
+        productList.LoadXML(products);
+        state->SetDownloadHostFromAddonList(productList.GetAttributeText(ZHashedName("server")));
+        CreatePathMacros(*state);
+
+        ZMemoryStream database;
+        ASSERT_EQ(DownloadFile(*state, ZString("/download/ZINSTALLERDATABASE.xml"), database, false), "");
+        database.Seek(0, kZSeekStart);
+        state->packageDatabase.LoadXML(database);
+        state->architectureIndex = 7;
+        LoadPackageDefinitions(*state);
+        for (ZDownloadItem* item : state->packageItems) {
+            auto& package = *static_cast<ZPackageItem*>(item);
+            ReadPackageVersions(package, false);
+            package.SetCurrentPackageVersion(true);
+        }
     }
 
     TempFolder temp;

@@ -53,30 +53,7 @@ protected:
         temp.WriteFile(root + "/Plugins/Effects/Plugins_Effects_17.00.01.pkgz.md5", "md5 lines");
     }
 
-    // What the main window does while it starts.
-    void Start() {
-        ASSERT_FALSE(TestConnection(*state));
-        LoadInstallerDefinition(*state);
-
-        ZMemoryStream products;
-        ASSERT_EQ(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), products, false), "");
-        products.Seek(0, kZSeekStart);
-        productList.LoadXML(products);
-        state->SetDownloadHostFromAddonList(productList.GetAttributeText(ZHashedName("server")));
-        CreatePathMacros(*state);
-
-        ZMemoryStream database;
-        ASSERT_EQ(DownloadFile(*state, ZString("/download/ZINSTALLERDATABASE.xml"), database, false), "");
-        database.Seek(0, kZSeekStart);
-        state->packageDatabase.LoadXML(database);
-        state->architectureIndex = 7;
-        LoadPackageDefinitions(*state);
-        for (ZDownloadItem* item : state->packageItems) {
-            auto& package = *static_cast<ZPackageItem*>(item);
-            ReadPackageVersions(package, false);
-            package.SetCurrentPackageVersion(true);
-        }
-    }
+    void Start() { StartCatalogue(productList); }
 
     ZPackageItem& Package(int32_t i) { return *state->GetPackageItem(i); }
 

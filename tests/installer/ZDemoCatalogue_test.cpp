@@ -71,28 +71,7 @@ std::string ReadEntry(ZLargeResourceLibrary& library, ZXMLItem& entry) {
 
 class DemoCatalogueTest : public InstallerTest {
 protected:
-    // What the main window does while it starts, against the hosts set.
-    void LoadCatalogue() {
-        ASSERT_FALSE(TestConnection(*state));
-        LoadInstallerDefinition(*state);
-        ZMemoryStream products;
-        ASSERT_EQ(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), products, false), "");
-        products.Seek(0, kZSeekStart);
-        productList.LoadXML(products);
-        state->SetDownloadHostFromAddonList(productList.GetAttributeText(ZHashedName("server")));
-        CreatePathMacros(*state);
-        ZMemoryStream database;
-        ASSERT_EQ(DownloadFile(*state, ZString("/download/ZINSTALLERDATABASE.xml"), database, false), "");
-        database.Seek(0, kZSeekStart);
-        state->packageDatabase.LoadXML(database);
-        state->architectureIndex = 7;
-        LoadPackageDefinitions(*state);
-        for (ZDownloadItem* item : state->packageItems) {
-            auto& package = *static_cast<ZPackageItem*>(item);
-            ReadPackageVersions(package, false);
-            package.SetCurrentPackageVersion(true);
-        }
-    }
+    void LoadCatalogue() { StartCatalogue(productList); }
 
     // The package list matches what the generator wrote, and every package
     // and block list downloads from the download host byte for byte.
@@ -163,6 +142,25 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromNginx) {
     CheckLoaded(catalogue);
     EXPECT_NE(nginx.AccessLog().find("GET /download/PKG/RURIrirari/binx64/RURIrirari_binx64_17.00.01.pkgz "),
               std::string::npos);
+}
+
+// The script the demo and the download benchmark serve the tree with.
+TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromTheServeScript) {
+    if (NginxServer::FindBinary().empty()) GTEST_SKIP() << "nginx is not installed (scripts/install-deps.sh)";
+    DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(temp.Sub("served"), DemoCatalogueOptions());
+    int port =
+        democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx"));
+    ASSERT_GT(port, 0) << ReadFileBytes(temp.Sub("nginx/error.log"));
+    state->catalogueHost = ZString::FromUTF8("127.0.0.1:" + std::to_string(port));
+    state->downloadHost = state->catalogueHost;
+    LoadCatalogue();
+    CheckLoaded(catalogue);
+    // A second start on the same state folder is refused; stop ends nginx.
+    EXPECT_EQ(democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx")),
+              0);
+    democatalogue::StopServingCatalogue(TESSARAY_SOURCE_DIR, temp.Sub("nginx"));
+    ZMemoryStream after;
+    EXPECT_NE(DownloadFile(*state, ZString("/download/PRODUCTSX.xml"), after, false), "");
 }
 
 TEST_F(DemoCatalogueTest, PackagesHoldTheFilesTheGeneratorReports) {

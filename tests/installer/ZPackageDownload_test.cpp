@@ -106,8 +106,7 @@ TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
     EXPECT_EQ(item.download.load(), 0);
     EXPECT_EQ(item.downloading.load(), 0);
     EXPECT_EQ(item.localFile.ToStdString(), LocalFile());
-    EXPECT_EQ(download.recorded.Count(), 1);
-    EXPECT_EQ(download.recorded[0], ZString("install-packages"));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"install-downloaded:Pack", "save:Settings.xml"}));
     EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
 }
 
@@ -342,8 +341,8 @@ TEST_F(AddonDownload, CompletedAddonIsInstalledAsAProduct) {
     EXPECT_TRUE(download.DownloadQueueItem(item));
     std::string local = temp.Sub("addons/Horns.zproduct");
     ExpectFile(local, content);
-    ASSERT_EQ(download.recorded.Count(), 1);
-    EXPECT_EQ(download.recorded[0].ToStdString(), "fernwick:" + local + ":Horns");
+    ASSERT_GE(engine.Calls().size(), 1u);
+    EXPECT_EQ(engine.Calls()[0], "fernwick:" + local + ":Horns");
     EXPECT_EQ(engine.GetStatusText(), ZString("Installation of Horns addon finished successfully."));
     EXPECT_EQ(item.installed.load(), 1);
 }
@@ -365,8 +364,8 @@ TEST_F(AddonDownload, OfflineAddonPhaseStopsAfterEveryBlock) {
     engine.state.offlineState.store(0);
     EXPECT_TRUE(download.DownloadQueueItem(item));
     ExpectFile(local, content);
-    ASSERT_EQ(download.recorded.Count(), 1);
-    EXPECT_EQ(download.recorded[0], ZString("advance-offline"));
+    ASSERT_GE(engine.Calls().size(), 1u);
+    EXPECT_EQ(engine.Calls()[0], "advance-offline");
     EXPECT_EQ(engine.GetStatusText(), ZString("Download of Horns finished succesfully"));
 }
 
@@ -411,13 +410,13 @@ TEST_F(AddonDownload, AddonFilesAreDispatchedByExtension) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        download.recorded.Clear();
+        engine.calls.clear();
         item.installed.store(0);
         engine.logs.clear();
         if (*c.recorded) {
             download.InstallAddon(nullptr, ZString::FromNarrow(c.path));
-            ASSERT_EQ(download.recorded.Count(), 1);
-            EXPECT_EQ(download.recorded[0].ToStdString(), c.recorded);
+            ASSERT_GE(engine.Calls().size(), 1u);
+            EXPECT_EQ(engine.Calls()[0], c.recorded);
             EXPECT_TRUE(engine.Logged("  success"));
         } else {
             EXPECT_THROW(download.InstallAddon(nullptr, ZString::FromNarrow(c.path)), ZException);

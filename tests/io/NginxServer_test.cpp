@@ -1,14 +1,11 @@
 // The nginx test fixture: a folder served below "/download/" on a loopback
 // port, byte ranges answered with 206, and the process gone with the fixture.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "base/ZException.h"
 #include "io/ZHTTPStream.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempFolder.h"
@@ -30,17 +27,6 @@ std::string ReadBody(ZStream& stream) {
     for (int64_t n; (n = stream.Read(buffer.data(), (int64_t)buffer.size())) > 0;)
         out.append(buffer.data(), (size_t)n);
     return out;
-}
-
-bool PortAnswers(uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    bool ok = connect(fd, (sockaddr*)&address, sizeof(address)) == 0;
-    close(fd);
-    return ok;
 }
 
 TEST(NginxServer, ServesTheFolderBelowDownloadWithRanges) {
@@ -78,7 +64,10 @@ TEST(NginxServer, ServesTheFolderBelowDownloadWithRanges) {
                   std::string::npos)
             << nginx.AccessLog();
     }
-    EXPECT_FALSE(PortAnswers(port)); // stopped and reaped with the fixture
+    // Stopped with the fixture: nobody answers on its port any more.
+    ZHTTPStream after;
+    EXPECT_THROW(after.Open(ZString::FromUTF8("http://127.0.0.1:" + std::to_string(port) + "/download/")),
+                 ZException);
 }
 
 TEST(NginxServer, RefusesAFolderNginxWouldReadAsSyntax) {

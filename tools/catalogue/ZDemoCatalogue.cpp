@@ -1,6 +1,9 @@
 #include "tools/catalogue/ZDemoCatalogue.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -257,7 +260,31 @@ void WriteServed(const std::string& path, const std::string& bytes) {
     StampTime(path);
 }
 
+// Runs the serving script through the shell, every argument single-quoted;
+// the first line of its output, "" when an argument cannot be quoted.
+std::string RunServeScript(const std::string& sourceDir, const std::vector<std::string>& args) {
+    std::string command = "'" + sourceDir + "/scripts/serve-catalogue.sh'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    if ((size_t)std::count(command.begin(), command.end(), '\'') != 2 * (args.size() + 1)) return "";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char line[256] = {0};
+    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
+    pclose(pipe);
+    return line;
+}
+
 } // namespace
+
+int ServeCatalogueFolder(const std::string& sourceDir, const std::string& folder,
+                         const std::string& stateFolder) {
+    return std::atoi(RunServeScript(sourceDir, {"start", folder, stateFolder}).c_str());
+}
+
+void StopServingCatalogue(const std::string& sourceDir, const std::string& stateFolder) {
+    RunServeScript(sourceDir, {"stop", stateFolder});
+}
 
 const DemoPackage* DemoCatalogue::Find(const std::string& name) const {
     for (const DemoPackage& package : packages)

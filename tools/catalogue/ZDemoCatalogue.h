@@ -82,6 +82,15 @@ std::string MakeBlockListOfFile(const std::string& path);
 // Deterministic bytes that do not compress: the same seed gives the same bytes.
 std::string PseudoRandomBytes(uint64_t seed, int64_t count);
 
+// Runs scripts/serve-catalogue.sh of the source tree: nginx serving folder
+// below "/download/" on a loopback port, with its files in stateFolder.
+// Returns the port; 0 when nginx did not start (its error log is in
+// stateFolder) or a path holds a single quote.
+int ServeCatalogueFolder(const std::string& sourceDir, const std::string& folder,
+                         const std::string& stateFolder);
+// Stops what ServeCatalogueFolder started in stateFolder.
+void StopServingCatalogue(const std::string& sourceDir, const std::string& stateFolder);
+
 // The lower-case MD5 of the bytes.
 std::string Md5Hex(const std::string& bytes);
 
