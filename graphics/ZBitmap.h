@@ -72,6 +72,29 @@ public:
     // One alpha byte a pixel in row order; a short read throws.
     void ReadAlpha(ZStream& stream);
 
+    // --- Image files (ZBitmapPNG.cpp, ZBitmapJPEG.cpp, ZBitmapZIMG.cpp) ---
+
+    // A PNG image: grey and palette images become paletted bitmaps (grey as
+    // the ramp 0..255), every other kind 32-bit; 16-bit samples are scaled to
+    // 8. Clears the bitmap first. "Error loading a PNG file." on any fault of
+    // the data, a short read included.
+    void LoadPNG(ZStream& stream);
+    // Opens the file for reading and runs LoadPNG; the file is closed on
+    // every exit.
+    void LoadPNGFile(const ZString& path);
+    // One JPEG image as opaque 32-bit pixels. "Error loading JPEG file - "
+    // and the decoder's text on a fault.
+    void LoadJPEG(ZStream& stream);
+    // One ZIMG image from the stream's position: type 0 (compressed raw
+    // pixels), 1 (JPEG) or 2 (JPEG with a compressed, difference-coded alpha
+    // plane). Does not clear the bitmap first: a failure leaves it as far as
+    // it got. "ZIMG file is corrupt.", "Unknown ZIMG file type. Please update
+    // the software.", or the failures of the streams and decoders.
+    void LoadZIMG(ZStream& stream);
+    // LoadZIMG over borrowed bytes, which are not copied.
+    void LoadZIMG(const void* data, int64_t size);
+    void LoadZIMGFile(const ZString& path);
+
     // --- System bitmaps ---
 
     virtual ZSystemBitmap* UpdateGdiBitmap();

@@ -12,6 +12,7 @@ PACKAGES=(
   nginx-light curl
   xxd
   libxml2-dev libpugixml-dev
+  libpng-dev libjpeg62-turbo-dev
 )
 
 missing=()

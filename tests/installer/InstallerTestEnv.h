@@ -16,6 +16,7 @@
 #include "installer/ZPackageDefinitions.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
+#include "io/ZHashStream.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/ScriptedInstallerUi.h"
@@ -125,6 +126,14 @@ inline std::string ZbxOf(const std::string& xml, bool compress) {
     ZMemoryStream memory;
     item.SaveZBX(memory, compress);
     return std::string((const char*)memory.Data(), (size_t)memory.Size());
+}
+
+// The MD5 digest of the bytes as uppercase hexadecimal.
+inline std::string Md5Hex(const std::string& bytes) {
+    ZMD5Stream md5;
+    md5.Write(bytes.data(), (int64_t)bytes.size());
+    md5.Finish();
+    return md5.GetDigestHex().ToStdString();
 }
 
 } // namespace installertest

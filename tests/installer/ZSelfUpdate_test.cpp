@@ -28,13 +28,6 @@ std::string Entry(const std::string& version, const std::string& setup) {
     return "<tessaray version=\"" + version + "\" setupname=\"" + setup + "\"/>";
 }
 
-std::string Md5Hex(const std::string& bytes) {
-    ZMD5Stream md5;
-    md5.Write(bytes.data(), (int64_t)bytes.size());
-    md5.Finish();
-    return md5.GetDigestHex().ToStdString();
-}
-
 // Waits for the launched setup and returns what it recorded.
 std::string WaitForSetup(int32_t pid, const std::string& folder) {
     int status = 0;

@@ -21,13 +21,6 @@ ZString Z(const std::string& s) {
     return ZString::FromUTF8(s);
 }
 
-std::string Md5Hex(const std::string& bytes) {
-    ZMD5Stream md5;
-    md5.Write(bytes.data(), (int64_t)bytes.size());
-    md5.Finish();
-    return md5.GetDigestHex().ToStdString();
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         c = (char)tolower(c);

@@ -178,8 +178,8 @@ void ScriptedInstallerUi::CloseMainWindow() {
 }
 
 void ScriptedInstallerUi::SetProgressBar(ZControl* bar, double minimum, double maximum, double value) {
-    calls.push_back("ProgressBar " + Name(bar) + " " + std::to_string(minimum) + " " + std::to_string(maximum) +
-                    " " + std::to_string(value));
+    calls.push_back("ProgressBar " + Name(bar) + " " + std::to_string(minimum) + " " +
+                    std::to_string(maximum) + " " + std::to_string(value));
 }
 
 ZString ScriptedInstallerUi::GetSampleRoot() {

@@ -1,0 +1,2 @@
+# libpng and libjpeg-turbo behind the image readers.
+list(APPEND TESSARAY_DEPS_graphics png jpeg)
