@@ -10,24 +10,62 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
 #include "bench/BenchProcess.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
+#include "io/ZXMLItem.h"
 #include "tools/catalogue/ZDemoCatalogue.h"
 
 namespace {
 
+long PeakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// ---------------------------------------------------------------------------
-// HOOK (install engine): download the package the way the engine does, from
-// host ("127.0.0.1:<port>") into the folder, block list first, each MiB block
-// verified, and return the wall time in seconds. Below 0: not measured yet,
-// and only curl's rates are printed.
+// The engine's download step over the package: block list first, then every
+// MiB block verified before it is written, into the folder (as the data
+// folder). Returns the best wall time of three in seconds, below 0 on a failure.
 double EngineDownloadSeconds(const std::string& host, const democatalogue::DemoPackage& package,
-                             const std::string& folder) {
-    (void)host;
-    (void)package;
-    (void)folder;
-    return -1;
+                             const std::string& folder, long& peakGrowthKiB) {
+    double best = 1e9;
+    LogFolder = ZString::FromUTF8(folder);
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ZInstallerState state(ZString::FromUTF8(host));
+        ZXMLItem files(ZString("files"));
+        ZPackageItem item(&state, &files, nullptr, nullptr, ZString::FromUTF8(package.name),
+                          ZString::FromUTF8(package.folder), ZString());
+        item.currentVersion = ZString::FromUTF8(package.version);
+        item.install.store(0);
+        ZInstallEngine engine(state);
+        engine.downloadBuffer = std::make_unique<ZInstallEngine::DownloadBlock>();
+        long before = PeakRssKiB();
+        auto start = std::chrono::steady_clock::now();
+        bool done = false;
+        for (int step = 0; step < 8 && !done; step++) {
+            item.download.store(1);
+            done = engine.DownloadQueueItem(item);
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!done || (int64_t)std::filesystem::file_size(item.localFile.ToStdString()) != package.size)
+            return -1;
+        peakGrowthKiB = std::max(peakGrowthKiB, PeakRssKiB() - before);
+        best = std::min(best, seconds);
+    }
+    return best;
 }
 // ---------------------------------------------------------------------------
 
@@ -75,10 +113,14 @@ int main() {
                 size, curl, size / curl, curl + md5, size / (curl + md5));
 
     std::filesystem::create_directories(s + "/engine");
-    double engine = EngineDownloadSeconds(host, package, s + "/engine");
-    if (engine >= 0) {
-        std::printf("download %.0f MiB from nginx: engine %.3f s (%.0f MiB/s)\n", size, engine,
-                    size / engine);
+    long peakGrowthKiB = 0;
+    double engine = EngineDownloadSeconds(host, package, s + "/engine", peakGrowthKiB);
+    if (engine < 0) {
+        std::fprintf(stderr, "download_bench: the engine's download failed\n");
+        ok = false;
+    } else {
+        std::printf("download %.0f MiB from nginx: engine %.3f s (%.0f MiB/s); peak memory grew by %ld KiB\n",
+                    size, engine, size / engine, peakGrowthKiB);
         std::printf("RATIO download_%lldMiB %.3f (target 1.0)\n", (long long)mib, (curl + md5) / engine);
     }
 

@@ -94,6 +94,15 @@ public:
     // LoadZIMG over borrowed bytes, which are not copied.
     void LoadZIMG(const void* data, int64_t size);
     void LoadZIMGFile(const ZString& path);
+    // Decodes pixels stored as differences against the pixels `rows` rows
+    // above, each byte as (stored + above - 128) mod 256, from the top down;
+    // a paletted bitmap becomes 32-bit first. A distance below 1 or not
+    // below the height changes nothing.
+    void AddRowDeltas(int32_t rows);
+    // Reads the alpha plane (ReadAlpha), then decodes every row from `rows`
+    // on against row y mod rows of the first block, which stays as read.
+    // A distance below 1 or not below the height keeps the alpha as read.
+    void ReadAlphaDeltas(int32_t rows, ZStream& stream);
 
     // --- System bitmaps ---
 

@@ -104,3 +104,28 @@ void ZBitmap::LoadZIMGFile(const ZString& path) {
     ZFileStream file(path, kZFileRead);
     LoadZIMG(file);
 }
+
+void ZBitmap::AddRowDeltas(int32_t rows) {
+    ToTrueColor();
+    // A distance below 1 would address pixels before the first row.
+    if (rows < 1 || rows >= GetHeight() || !GetPixels()) return;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(GetPixels());
+    const int64_t distance = (int64_t)rows * GetWidth() * 4;
+    const int64_t count = ((int64_t)GetHeight() - rows) * GetWidth() * 4;
+    for (int64_t i = 0; i < count; ++i)
+        bytes[i + distance] = (uint8_t)(bytes[i + distance] + bytes[i] - 128);
+    SetChanged();
+}
+
+void ZBitmap::ReadAlphaDeltas(int32_t rows, ZStream& stream) {
+    ReadAlpha(stream);
+    // A distance of 0 has no first block to decode against.
+    if (rows < 1 || rows >= GetHeight() || !GetPixels()) return;
+    for (int32_t y = rows; y < GetHeight(); ++y) {
+        ZColor* row = GetRow(y);
+        const ZColor* base = GetRow(y % rows);
+        for (int32_t x = 0; x < GetWidth(); ++x)
+            row[x].SetA((uint8_t)(row[x].A() + base[x].A() - 128));
+    }
+    SetChanged();
+}

@@ -45,7 +45,10 @@ std::string StripSlash(std::string path) {
 }
 
 std::string Join(const std::string& folder, const char* relative) {
-    return folder == "/" ? "/" + std::string(relative) : folder + "/" + relative;
+    std::string path = folder;
+    if (path != "/") path += '/';
+    path += relative;
+    return path;
 }
 
 std::string Env(const char* name) {

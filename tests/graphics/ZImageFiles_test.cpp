@@ -283,7 +283,7 @@ TEST(ZimgReader, TypeZeroReadsRawPixelsFromTheTopRow) {
         EXPECT_EQ(fromFile.GetPixels()[i].value, fromPointer.GetPixels()[i].value);
 }
 
-TEST(ZimgReader, ReadsOneImageAndLeavesTheStreamAfterIt) {
+TEST(ZimgReader, ReadsTheFirstOfTwoImagesInOneStream) {
     // Two images one after the other in one stream, as a resource pack stores them.
     const std::string a = MakeZimg0(1, 1, Bytes({0x01020304}));
     const std::string both = a + MakeZimg0(1, 1, Bytes({0x0A0B0C0D}));
@@ -383,6 +383,57 @@ TEST(ZimgReader, JpegTypesGiveOpaqueOrDifferenceCodedAlpha) {
     ZBitmap b;
     ZException e = CatchZException([&] { b.LoadZIMG(mismatched.data(), (int64_t)mismatched.size()); });
     EXPECT_EQ(e.GetMessage().ToStdString(), "ZIMG file is corrupt.");
+}
+
+// --- Difference decoders ---
+
+TEST(RowDeltas, EachBlockIsDecodedAgainstTheBlockAboveIt) {
+    // One column, rows stored as differences against the row 2 above.
+    ZBitmap b(ZSize{1, 5});
+    const uint32_t stored[] = {0x10203040, 0x05060708, 0x81828384, 0x7F7E7D7C, 0x00FF8001};
+    for (int y = 0; y < 5; ++y)
+        b.At(0, y) = ZColor(stored[y]);
+    b.AddRowDeltas(2);
+    // Byte by byte: row 2 = row 2 + row 0 - 128, row 3 = row 3 + row 1 - 128,
+    // row 4 = row 4 + (decoded row 2) - 128, each mod 256.
+    EXPECT_EQ(b.At(0, 0).value, 0x10203040u);
+    EXPECT_EQ(b.At(0, 1).value, 0x05060708u);
+    EXPECT_EQ(b.At(0, 2).value, 0x11223344u);
+    EXPECT_EQ(b.At(0, 3).value, 0x04040404u);
+    EXPECT_EQ(b.At(0, 4).value, 0x91A133C5u);
+
+    for (int32_t rows : {5, 9, 0, -3}) {
+        ZBitmap same(ZSize{2, 5});
+        same.Fill(ZColor(0x12345678u));
+        same.AddRowDeltas(rows);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(same.GetPixels()[i].value, 0x12345678u) << rows;
+    }
+}
+
+TEST(RowDeltas, AlphaRowsAreDecodedAgainstTheFirstBlock) {
+    // 2 x 5, alpha base rows 2: rows 2, 3, 4 against rows 0, 1, 0.
+    const uint8_t stored[] = {10, 20, 30, 40, 129, 130, 128, 127, 200, 0};
+    const uint8_t expected[] = {10, 20, 30, 40, 11, 22, 30, 39, 82, 148};
+    ZBitmap b(ZSize{2, 5});
+    ZMemoryStream memory;
+    memory.Attach(stored, sizeof stored);
+    b.ReadAlphaDeltas(2, memory);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(b.GetPixels()[i].A(), expected[i]) << i;
+    EXPECT_EQ(b.GetPixels()[9].RGB(), 0xFFFFFFu) << "colours untouched";
+
+    for (int32_t rows : {5, 0}) {
+        ZBitmap kept(ZSize{2, 5});
+        memory.Seek(0, kZSeekStart);
+        kept.ReadAlphaDeltas(rows, memory);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(kept.GetPixels()[i].A(), stored[i]) << rows;
+    }
+    ZBitmap shortRead(ZSize{4, 4});
+    memory.Seek(0, kZSeekStart);
+    ZException e = CatchZException([&] { shortRead.ReadAlphaDeltas(2, memory); });
+    EXPECT_EQ(e.GetCode(), 256);
 }
 
 } // namespace
