@@ -38,6 +38,12 @@
 
 #include "base/ZProcessorLevel.h"
 
+// Wide bodies write outputs of at least this many bytes with streaming
+// stores that bypass the caches: an array this large would push everything
+// else out of them and be evicted before it is read again, and an ordinary
+// store first reads the line it writes. The results are the same either way.
+constexpr int64_t kKernelStreamingBytes = int64_t(8) << 20;
+
 // The bodies of a kernel; a kernel without an AVX-512 body has avx512 null,
 // one with a single body also avx2 null.
 template <class Function> struct ZKernelBodies {

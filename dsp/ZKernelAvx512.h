@@ -85,6 +85,12 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
 #define _mm256_fmadd_ps(a, b, c) (FusedMulAdd<__m256, float>((a), (b), (c)))
 #define _mm256_fmadd_pd(a, b, c) (FusedMulAdd<__m256d, double>((a), (b), (c)))
 
+// Streaming stores differ from aligned ones only in what they do to the caches.
+#ifndef _mm512_stream_ps
+#define _mm512_stream_ps(p, v) _mm512_store_ps((p), (v))
+#define _mm512_stream_pd(p, v) _mm512_store_pd((p), (v))
+#endif
+
 #else
 
 #if !defined(__AVX512F__)
@@ -98,6 +104,8 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
 
 #include <cstdint>
 
+#include "dsp/ZKernel.h"
+
 namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 
@@ -109,6 +117,8 @@ struct Vec16F {
 
     static V Load(const T* p) { return _mm512_loadu_ps(p); }
     static void Store(T* p, V v) { _mm512_storeu_ps(p, v); }
+    // p on a 64-byte boundary; the line goes to memory without being read.
+    static void Stream(T* p, V v) { _mm512_stream_ps(p, v); }
     static Mask TailMask(int32_t n) { return (Mask)((1u << n) - 1u); }
     static V LoadTail(const T* p, Mask m) { return _mm512_maskz_loadu_ps(m, p); }
     static void StoreTail(T* p, Mask m, V v) { _mm512_mask_storeu_ps(p, m, v); }
@@ -132,6 +142,7 @@ struct Vec8D {
 
     static V Load(const T* p) { return _mm512_loadu_pd(p); }
     static void Store(T* p, V v) { _mm512_storeu_pd(p, v); }
+    static void Stream(T* p, V v) { _mm512_stream_pd(p, v); }
     static Mask TailMask(int32_t n) { return (Mask)((1u << n) - 1u); }
     static V LoadTail(const T* p, Mask m) { return _mm512_maskz_loadu_pd(m, p); }
     static void StoreTail(T* p, Mask m, V v) { _mm512_mask_storeu_pd(p, m, v); }
@@ -148,12 +159,42 @@ template <class T> struct VecOf;
 template <> struct VecOf<float> { using Type = Vec16F; };
 template <> struct VecOf<double> { using Type = Vec8D; };
 
-// dst[i] = op(in0[i], in1[i], ...): full vectors, then one masked remainder.
+// dst[i] = op(in0[i], in1[i], ...): a masked head up to a 64-byte boundary
+// of dst (a vector is a whole cache line, so unaligned ones would all
+// straddle two), two vectors per step, then one, then a masked remainder;
+// outputs of kKernelStreamingBytes and more are streamed unless in place.
 // dst may be any of the inputs.
 template <class T, class Op, class... In> void Map(T* dst, int32_t count, Op op, const In*... in) {
     using Vec = typename VecOf<T>::Type;
     constexpr int32_t L = Vec::kLanes;
     int32_t i = 0;
+    if (count >= 4 * L) {
+        const auto address = reinterpret_cast<uintptr_t>(dst);
+        const auto misalign = (int32_t)((address & 63) / sizeof(T));
+        if (misalign != 0 && (address & (sizeof(T) - 1)) == 0) {
+            const int32_t head = L - misalign;
+            const typename Vec::Mask mask = Vec::TailMask(head);
+            Vec::StoreTail(dst, mask, op(Vec::LoadTail(in, mask)...));
+            i = head;
+        }
+        const bool inPlace = ((static_cast<const void*>(in) == dst) || ...);
+        if (!inPlace && (int64_t)count * (int64_t)sizeof(T) >= kKernelStreamingBytes &&
+            (reinterpret_cast<uintptr_t>(dst + i) & 63) == 0) {
+            for (; i + 2 * L <= count; i += 2 * L) {
+                const auto a = op(Vec::Load(in + i)...);
+                const auto b = op(Vec::Load(in + i + L)...);
+                Vec::Stream(dst + i, a);
+                Vec::Stream(dst + i + L, b);
+            }
+            _mm_sfence();
+        }
+    }
+    for (; i + 2 * L <= count; i += 2 * L) {
+        const auto a = op(Vec::Load(in + i)...);
+        const auto b = op(Vec::Load(in + i + L)...);
+        Vec::Store(dst + i, a);
+        Vec::Store(dst + i + L, b);
+    }
     for (; i + L <= count; i += L)
         Vec::Store(dst + i, op(Vec::Load(in + i)...));
     if (i < count) {

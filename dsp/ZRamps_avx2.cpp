@@ -5,12 +5,6 @@ namespace kernels::avx2 {
 
 namespace {
 
-double Bits(uint64_t bits) {
-    double v;
-    __builtin_memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 uint64_t BitsOf(double v) {
     uint64_t bits;
     __builtin_memcpy(&bits, &v, sizeof bits);
@@ -28,15 +22,22 @@ uint64_t BitsOf(double v) {
 // Returns how many elements from `a` follow a_k = a + k*d (at most limit),
 // with d in *increment; 0 where this does not hold or cannot be shown cheaply
 // (zero, denormal, huge or non-finite values, a tie, or the edge of the binade).
-int32_t ConstantIncrementRun(double a, double step, int32_t limit, double* increment) {
+// The count comes back as a double as well, so that the caller's next value
+// does not wait on conversions. The bounds of the binade come from masking
+// the exponent in place: the whole test sits on the chain from one run to the
+// next, and moves between register files would lengthen it.
+// Inlined: a call would pass the results through memory, on the chain.
+[[gnu::always_inline]] inline int32_t ConstantIncrementRun(double a, double step, int32_t limit,
+                                                           double* increment, double* runAsDouble) {
     const uint64_t bits = BitsOf(a);
     const uint64_t biased = (bits >> 52) & 0x7ff;
     // Keep u and the rounding error of the first sum normal, and 2^(e+1) finite.
     if (biased < 64 || biased > 2045) return 0;
     if (((BitsOf(step) >> 52) & 0x7ff) == 0x7ff) return 0;
-    const double low = Bits(biased << 52);      // 2^e
-    const double high = low + low;              // 2^(e+1)
-    const double u = Bits((biased - 52) << 52); // the spacing of the binade
+    const __m128d exponent = _mm_castsi128_pd(_mm_cvtsi64_si128((int64_t)0x7ff0000000000000));
+    const double low = _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(a), exponent)); // 2^e
+    const double high = low + low;                                         // 2^(e+1)
+    const double u = low * 0x1p-52;                                        // the spacing of the binade
     const bool negative = (bits >> 63) != 0;
 
     const double t = a + step;
@@ -63,15 +64,22 @@ int32_t ConstantIncrementRun(double a, double step, int32_t limit, double* incre
         room = inside ? (double)limit + 2 : 0;
     }
     if (!(room >= 2)) return 0;
-    const int32_t run = room >= (double)limit + 2 ? limit : (int32_t)room - 1;
     *increment = d;
-    return run;
+    if (room >= (double)limit + 2) {
+        *runAsDouble = (double)limit;
+        return limit;
+    }
+    const double run = __builtin_floor(room) - 1;
+    *runAsDouble = run;
+    return (int32_t)run;
+}
+
+__m256 Narrow8(__m256d lo, __m256d hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
 }
 
 void Store8(float* p, __m256d lo, __m256d hi) {
-    const __m256 both =
-        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
-    _mm256_storeu_ps(p, both);
+    _mm256_storeu_ps(p, Narrow8(lo, hi));
 }
 
 void Store8(double* p, __m256d lo, __m256d hi) {
@@ -79,19 +87,54 @@ void Store8(double* p, __m256d lo, __m256d hi) {
     _mm256_storeu_pd(p + 4, hi);
 }
 
-// Runs of constant increment are written as a + k*d, eight at a time, all
+// p on a 32-byte boundary; the lines go to memory without being read.
+void Stream8(float* p, __m256d lo, __m256d hi) {
+    _mm256_stream_ps(p, Narrow8(lo, hi));
+}
+
+void Stream8(double* p, __m256d lo, __m256d hi) {
+    _mm256_stream_pd(p, lo);
+    _mm256_stream_pd(p + 4, hi);
+}
+
+// The first n (below 8) of the eight elements.
+void StoreFirst(float* p, int32_t n, __m256d lo, __m256d hi) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_ps(p, mask, Narrow8(lo, hi));
+}
+
+void StoreFirst(double* p, int32_t n, __m256d lo, __m256d hi) {
+    const __m256i index = _mm256_setr_epi64x(0, 1, 2, 3);
+    _mm256_maskstore_pd(p, _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), index), lo);
+    _mm256_maskstore_pd(p + 4, _mm256_cmpgt_epi64(_mm256_set1_epi64x(n - 4), index), hi);
+}
+
+// Runs of constant increment are written as a + k*d, sixteen at a time, all
 // exact, so they equal the chain bit for bit. Between runs (the edge of a
-// binade, or values no run can be shown for) plain additions take over, for
-// longer stretches while runs keep failing so that awkward ramps cost little.
+// binade, near zero, or values no run can be shown for) plain additions take
+// over, for longer stretches while runs keep failing so that awkward ramps
+// cost little.
 template <class T> double Ramp(T* values, int32_t count, double start, double step) {
     double a = start; // the exact value of element i
     int32_t i = 0;
     // The argument holds for rounding to nearest only.
     const bool nearest = (_mm_getcsr() & 0x6000) == 0;
+    // Outputs too large for the caches bypass them (see Map).
+    const bool streaming = (int64_t)count * (int64_t)sizeof(T) >= kKernelStreamingBytes;
     int32_t plain = 1;
     while (nearest && count - i >= 16) {
-        double d = 0;
-        const int32_t run = ConstantIncrementRun(a, step, count - i, &d);
+        // Within 16 steps of zero a binade holds too few elements to pay
+        // for showing a run.
+        if (__builtin_fabs(a) < 16 * __builtin_fabs(step)) {
+            for (int32_t n = 16; n > 0; --n) {
+                values[i++] = (T)a;
+                a = a + step;
+            }
+            continue;
+        }
+        double d = 0, runAsDouble = 0;
+        const int32_t limit = count - i;
+        const int32_t run = ConstantIncrementRun(a, step, limit, &d, &runAsDouble);
         if (run == 0) {
             for (int32_t n = plain < count - i ? plain : count - i; n > 0; --n) {
                 values[i++] = (T)a;
@@ -101,25 +144,100 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
             continue;
         }
         plain = 1;
-        const int32_t blocks = run / 8;
+        // Four vectors of elements k .. k + 15, each advanced by 16 d: the
+        // additions of one step are independent of each other, and every sum
+        // a + k*d within the run is exact (k*d is, too).
         const __m256d va = _mm256_set1_pd(a), vd = _mm256_set1_pd(d);
-        const __m256d stride = _mm256_set1_pd(8.0 * d);
-        __m256d lo = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3), vd));
-        __m256d hi = _mm256_add_pd(va, _mm256_mul_pd(_mm256_setr_pd(4, 5, 6, 7), vd));
-        for (int32_t b = 0; b < blocks; ++b) {
-            Store8(values + i + 8 * b, lo, hi);
-            lo = _mm256_add_pd(lo, stride);
-            hi = _mm256_add_pd(hi, stride);
+        const __m256d stride = _mm256_set1_pd(16.0 * d);
+        T* p = values + i;
+        int32_t rest = run;
+        double first = 0; // the k of lane 0 of v0
+        if (streaming && run >= 64) {
+            // Up to the next 32-byte boundary with ordinary stores, so that
+            // no element is written both ways.
+            const int32_t head = (int32_t)(((0 - reinterpret_cast<uintptr_t>(p)) & 31) / sizeof(T));
+            if (head != 0) {
+                const __m256d k = _mm256_setr_pd(0, 1, 2, 3);
+                StoreFirst(p, head, _mm256_add_pd(va, _mm256_mul_pd(k, vd)),
+                           _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(k, _mm256_set1_pd(4)), vd)));
+                p += head;
+                rest -= head;
+                first = head;
+            }
         }
-        for (int32_t k = 8 * blocks; k < run; ++k)
-            values[i + k] = (T)(a + (double)k * d);
+        const __m256d base = _mm256_set1_pd(first);
+        __m256d v0 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(0, 1, 2, 3)), vd));
+        __m256d v1 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(4, 5, 6, 7)), vd));
+        __m256d v2 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(8, 9, 10, 11)), vd));
+        __m256d v3 =
+            _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(12, 13, 14, 15)), vd));
+        if (streaming && run >= 64) {
+            for (; rest >= 16; rest -= 16, p += 16) {
+                Stream8(p, v0, v1);
+                Stream8(p + 8, v2, v3);
+                v0 = _mm256_add_pd(v0, stride);
+                v1 = _mm256_add_pd(v1, stride);
+                v2 = _mm256_add_pd(v2, stride);
+                v3 = _mm256_add_pd(v3, stride);
+            }
+            // Nothing past the run below: those elements are written again
+            // with ordinary stores, and must not meet streamed ones.
+            if (rest >= 8) {
+                Store8(p, v0, v1);
+                v0 = v2;
+                v1 = v3;
+                rest -= 8;
+                p += 8;
+            }
+            if (rest > 0) StoreFirst(p, rest, v0, v1);
+            rest = 0;
+        }
+        for (; rest >= 16; rest -= 16, p += 16) {
+            Store8(p, v0, v1);
+            Store8(p + 8, v2, v3);
+            v0 = _mm256_add_pd(v0, stride);
+            v1 = _mm256_add_pd(v1, stride);
+            v2 = _mm256_add_pd(v2, stride);
+            v3 = _mm256_add_pd(v3, stride);
+        }
+        // The rest of the run (below 16). Where the array goes on far
+        // enough, two whole blocks cost less than choosing: the elements
+        // past the run are written again below, before this call returns
+        // (not when streaming, where a later run may stream over them).
+        if (rest > 0) {
+            if (!streaming && limit - (run - rest) >= 16) {
+                Store8(p, v0, v1);
+                Store8(p + 8, v2, v3);
+            } else {
+                if (rest >= 8) {
+                    Store8(p, v0, v1);
+                    v0 = v2;
+                    v1 = v3;
+                    rest -= 8;
+                    p += 8;
+                }
+                if (rest > 0) StoreFirst(p, rest, v0, v1);
+            }
+        }
         i += run;
-        a = a + (double)run * d;
+        // Exact either way (the product and the sum are representable); fused
+        // it is one step shorter on the chain to the next run.
+        a = __builtin_fma(runAsDouble, d, a);
+        // A run stops short of the limit two elements before the next sum
+        // may leave the binade: no run could be shown for those, so take
+        // them by plain addition straight away.
+        if (run < limit) {
+            for (int32_t n = limit - run < 2 ? limit - run : 2; n > 0; --n) {
+                values[i++] = (T)a;
+                a = a + step;
+            }
+        }
     }
     for (; i < count; ++i) {
         values[i] = (T)a;
         a = a + step;
     }
+    if (streaming) _mm_sfence();
     return a;
 }
 

@@ -2,12 +2,14 @@
 # Builds the benchmarks optimised (no sanitizers) and runs each, or those
 # named as arguments (bench/<name>.cpp without .cpp). Every comparison with a
 # peer ends with a line "RATIO <name> <ours/peer> (target <t>)".
+# BENCH_BUILD_TYPE picks the build type (default Release, as the optimised
+# program is built); BENCH_ARGS are passed to every benchmark program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${BENCH_BUILD_DIR:-build/bench}
 JOBS=${JOBS:-4}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARAY_BENCH=ON -DTESSARAY_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${BENCH_BUILD_TYPE:-Release}" -DTESSARAY_BENCH=ON -DTESSARAY_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
 names=("$@")
@@ -16,5 +18,6 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 for name in "${names[@]}"; do
   echo "== $name"
-  "$BUILD/bench/$name"
+  # shellcheck disable=SC2086
+  "$BUILD/bench/$name" ${BENCH_ARGS:-}
 done

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -145,6 +146,33 @@ TEST(Powers, AllBodiesAgreeWithTheGenericBody) {
     ComparePowerBodies<double>(PowerOf3D, PowerOf4D, SignedSqrtD, &kernels::avx512_emulated::SignedSqrtD,
                                SqrtPositiveD, &kernels::avx512_emulated::SqrtPositiveD, SumOfSquaresD,
                                SumOfSquaresScaledD);
+}
+
+TEST(Powers, RootsOfArraysLargerThanTheCachesMatchTheGenericBody) {
+    // The AVX-512 bodies align their stores to 64 bytes and stream outputs of
+    // 8 MB and more; a few offsets of the destination, separate and in place.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 21;
+    kt::GuardedRegion dstRegion(sizeof(float) * (n + 16)), srcRegion(sizeof(float) * n);
+    std::mt19937 rng(17);
+    std::vector<float> src(n), ref(n);
+    for (auto& v : src)
+        v = kt::AwkwardValue<float>(rng);
+    kernels::generic::SignedSqrtF(ref.data(), src.data(), n);
+    for (int32_t offset : {0, 1, 5, 15}) {
+        for (bool inPlace : {false, true}) {
+            for (const auto& wide : kt::WideBodies(SignedSqrtF, &kernels::avx512_emulated::SignedSqrtF)) {
+                float* dst = dstRegion.Place<float>(n + offset, true) + offset;
+                float* in = inPlace ? dst : srcRegion.Place<float>(n, true);
+                std::copy(src.begin(), src.end(), in);
+                wide.body(dst, in, n);
+                int64_t first = -1;
+                for (int32_t i = 0; i < n && first < 0; ++i) {
+                    if (!kt::Identical(dst[i], ref[i])) first = i;
+                }
+                EXPECT_EQ(first, -1) << wide.label << " offset " << offset << " in place " << inPlace;
+            }
+        }
+    }
 }
 
 } // namespace

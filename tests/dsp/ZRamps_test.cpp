@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -175,6 +176,67 @@ TEST(Ramps, LongRampsStayIdenticalAcrossManyBinades) {
         for (const auto& wide : kt::WideBodies(RampF)) {
             EXPECT_EQ(wide.body(out.data(), n, start, step), refNext) << wide.label;
             EXPECT_EQ(out, ref) << wide.label << " start " << start;
+        }
+    }
+}
+
+TEST(Ramps, RunsEndingAnywhereNearTheEndWriteNothingPastIt) {
+    // A binade edge j elements before the end of an array that ends at a
+    // guard page: the wide bodies finish a run with whole blocks only where
+    // the array goes on, and masked stores otherwise.
+    const double u = 0x1p-52;
+    const double step = 3 * u + u / 8;
+    kt::GuardedRegion region(sizeof(double) * 256);
+    for (int32_t count : {16, 17, 23, 24, 31, 32, 33, 40, 47, 48, 63, 64, 100}) {
+        for (int32_t j = 0; j <= count; ++j) {
+            for (auto [start, signedStep] : {std::pair{2 - j * 3 * u, step}, std::pair{1 + j * 3 * u, -step},
+                                             std::pair{0.0, 1e-6}, std::pair{-3 * j * 1e-6, 1e-6}}) {
+                std::vector<float> ref(count);
+                std::vector<double> refD(count);
+                const double refNext = kernels::generic::RampF(ref.data(), count, start, signedStep);
+                kernels::generic::RampD(refD.data(), count, start, signedStep);
+                for (const auto& wide : kt::WideBodies(RampF)) {
+                    float* out = region.Place<float>(count, true);
+                    EXPECT_EQ(wide.body(out, count, start, signedStep), refNext) << wide.label;
+                    EXPECT_EQ(std::vector<float>(out, out + count), ref)
+                        << wide.label << " count " << count << " edge " << j << " start " << start;
+                }
+                for (const auto& wide : kt::WideBodies(RampD)) {
+                    double* out = region.Place<double>(count, true);
+                    wide.body(out, count, start, signedStep);
+                    EXPECT_EQ(std::vector<double>(out, out + count), refD)
+                        << wide.label << " count " << count << " edge " << j << " start " << start;
+                }
+            }
+        }
+    }
+}
+
+TEST(Ramps, RampsLargerThanTheCachesStayIdenticalAtEveryOffset) {
+    // Outputs of 8 MB and more are streamed past the caches from a 32-byte
+    // boundary on; the array ends at a guard page.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 5;
+    kt::GuardedRegion region(sizeof(float) * (n + 8));
+    for (auto [start, step] : {std::pair{0.0, 1e-6}, std::pair{-3.0, 3e-6}}) {
+        std::vector<float> ref(n);
+        const double refNext = kernels::generic::RampF(ref.data(), n, start, step);
+        for (int32_t offset = 0; offset < 8; ++offset) {
+            for (const auto& wide : kt::WideBodies(RampF)) {
+                float* out = region.Place<float>(n + offset, true) + offset;
+                EXPECT_EQ(wide.body(out, n, start, step), refNext) << wide.label;
+                EXPECT_TRUE(std::equal(ref.begin(), ref.end(), out))
+                    << wide.label << " start " << start << " offset " << offset;
+            }
+        }
+    }
+    const int32_t nD = n / 2;
+    std::vector<double> refD(nD);
+    kernels::generic::RampD(refD.data(), nD, 0.5, -1e-7);
+    for (int32_t offset = 0; offset < 4; ++offset) {
+        for (const auto& wide : kt::WideBodies(RampD)) {
+            double* out = region.Place<double>(nD + offset, true) + offset;
+            wide.body(out, nD, 0.5, -1e-7);
+            EXPECT_TRUE(std::equal(refD.begin(), refD.end(), out)) << wide.label << " offset " << offset;
         }
     }
 }

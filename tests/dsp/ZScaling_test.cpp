@@ -159,4 +159,53 @@ TEST(Scaling, InPlaceCallsMatchSeparateOutputs) {
     EXPECT_EQ(inSecond, separate);
 }
 
+// The first index where two arrays differ, or -1.
+template <class T> int64_t FirstDifference(const T* a, const std::vector<T>& b) {
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (!kt::Identical(a[i], b[i])) return (int64_t)i;
+    }
+    return -1;
+}
+
+TEST(Scaling, ArraysLargerThanTheCachesMatchTheGenericBodyAtEveryOffset) {
+    // Outputs of 8 MB and more take another path in the wide bodies (stores
+    // that bypass the caches, from a 32-byte boundary on); every offset of
+    // the destination, separate and in place, against a guard page.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 13;
+    kt::GuardedRegion dstRegion(sizeof(double) * (n + 8)), srcRegion(sizeof(double) * (n + 8));
+    std::mt19937 rng(11);
+    std::vector<float> srcF(n);
+    std::vector<double> srcD(n / 2);
+    for (auto& v : srcF)
+        v = kt::AwkwardValue<float>(rng);
+    for (auto& v : srcD)
+        v = kt::AwkwardValue<double>(rng);
+    const int32_t nD = n / 2;
+    std::vector<float> refF(n);
+    std::vector<double> refD(nD);
+    kernels::generic::SubtractFromScalarF(refF.data(), srcF.data(), n, 0.375f);
+    kernels::generic::AddThenScaleD(refD.data(), srcD.data(), nD, -1.5, 0.3);
+    for (int32_t offset = 0; offset < 8; ++offset) {
+        for (bool inPlace : {false, true}) {
+            for (const auto& wide : kt::WideBodies(SubtractFromScalarF)) {
+                float* dst = dstRegion.Place<float>(n + offset, true) + offset;
+                float* src = inPlace ? dst : srcRegion.Place<float>(n, offset % 2 == 0);
+                std::copy(srcF.begin(), srcF.end(), src);
+                wide.body(dst, src, n, 0.375f);
+                EXPECT_EQ(FirstDifference(dst, refF), -1)
+                    << wide.label << " offset " << offset << " in place " << inPlace;
+            }
+            for (const auto& wide : kt::WideBodies(AddThenScaleD)) {
+                if (offset >= 4) break; // four doubles to a 32-byte boundary
+                double* dst = dstRegion.Place<double>(nD + offset, true) + offset;
+                double* src = inPlace ? dst : srcRegion.Place<double>(nD, offset % 2 == 0);
+                std::copy(srcD.begin(), srcD.end(), src);
+                wide.body(dst, src, nD, -1.5, 0.3);
+                EXPECT_EQ(FirstDifference(dst, refD), -1)
+                    << wide.label << " offset " << offset << " in place " << inPlace;
+            }
+        }
+    }
+}
+
 } // namespace
