@@ -5,8 +5,10 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "installer/ZAddonUninstall.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
+#include "installer/ZOfflineFolder.h"
 #include "installer/ZPackageDownload.h"
 #include "installer/ZPackageInstall.h"
 #include "installer/ZPluginEntry.h"
@@ -138,13 +140,12 @@ void ZInstallEngine::InstallAddon(const ZString& path) {
     EngineDownload(*this).InstallAddon(nullptr, path);
 }
 
-void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray&) {
-    Log(ZFormat(ZString("Addon removal of {0} addons is not available."), descriptors.Count()));
+void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
+    ::UninstallAddons(*this, descriptors, descriptorFiles);
 }
 
 bool ZInstallEngine::PrepareOfflineFolder() {
-    Log(ZString("Preparing an offline folder is not available."));
-    return false;
+    return ::PrepareOfflineFolder(*this);
 }
 
 bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {
