@@ -118,6 +118,10 @@ TEST_F(EndToEnd, SilentFreshInstallPutsEveryFileInPlace) {
         ExpectInstalled(server.HostAndPort(), package);
         EXPECT_TRUE(Exists(RecordOf(package))) << package.name;
     }
+    // The kernel, installed once, is noted in the register.
+    std::string reg = GetSystemPath(1).ToStdString() + "/InstallerComponents.xml";
+    EXPECT_TRUE(Exists(reg)) << reg;
+    EXPECT_NE(testsupport::ReadFileBytes(reg).find("Kernel"), std::string::npos);
     // The plug-in binaries appear as ".vst3" in the VST3 copy.
     bool anyVst3 = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(vst3))
