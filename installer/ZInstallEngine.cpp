@@ -5,12 +5,15 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "installer/ZAddonUninstall.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
+#include "installer/ZOfflineFolder.h"
 #include "installer/ZPackageDownload.h"
 #include "installer/ZPackageInstall.h"
 #include "installer/ZPluginEntry.h"
 #include "installer/ZSiblingAddons.h"
+#include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
@@ -31,7 +34,27 @@ int32_t ZInstallerThread::Run() {
     return engine->state.operationFailed.load() != 0 ? 1 : 0;
 }
 
-ZInstallEngine::ZInstallEngine(ZInstallerState& state) : state(state) {}
+namespace {
+
+// The update check queues its work through the engine of the window.
+class EngineQueueService : public ZPackageQueueService {
+public:
+    explicit EngineQueueService(ZInstallEngine& engine) : engine(engine) {}
+    bool CheckVst64Folder(ZInstallerState&) override { return engine.CheckVst64Folder(); }
+    void GetSelectedInterfaces(ZInstallerState&, bool disableVst, bool allOn) override {
+        engine.GetSelectedInterfaces(disableVst, allOn);
+    }
+    void InitializePkgsProgress(ZInstallerState&, bool all) override { engine.InitializePkgsProgress(all); }
+
+    ZInstallEngine& engine;
+};
+
+} // namespace
+
+ZInstallEngine::ZInstallEngine(ZInstallerState& state)
+    : state(state), queueService(std::make_unique<EngineQueueService>(*this)) {
+    SetPackageQueueService(queueService.get());
+}
 
 ZInstallerUi& ZInstallEngine::Ui() {
     return state.Ui();
@@ -62,6 +85,7 @@ void ZInstallEngine::RestoreOfflineButtonCaption() {
 
 ZInstallEngine::~ZInstallEngine() {
     StopWorker();
+    if (&GetPackageQueueService() == queueService.get()) SetPackageQueueService(nullptr);
 }
 
 void ZInstallEngine::StartWorker() {
@@ -116,13 +140,12 @@ void ZInstallEngine::InstallAddon(const ZString& path) {
     EngineDownload(*this).InstallAddon(nullptr, path);
 }
 
-void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray&) {
-    Log(ZFormat(ZString("Addon removal of {0} addons is not available."), descriptors.Count()));
+void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
+    ::UninstallAddons(*this, descriptors, descriptorFiles);
 }
 
 bool ZInstallEngine::PrepareOfflineFolder() {
-    Log(ZString("Preparing an offline folder is not available."));
-    return false;
+    return ::PrepareOfflineFolder(*this);
 }
 
 bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {

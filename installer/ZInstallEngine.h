@@ -29,6 +29,7 @@ class ZDownloadItem;
 class ZPackageItem;
 class ZPluginEntry;
 class ZInstallerUi;
+class ZPackageQueueService;
 
 class ZInstallerThread : public ZThread {
 public:
@@ -166,6 +167,9 @@ protected:
     bool InSilentList(const ZString& name) const;
 
 private:
+    // What the update check asks of the engine; registered while the engine lives.
+    std::unique_ptr<ZPackageQueueService> queueService;
+
     // Ends an install or uninstall pass that failed: the message is reported,
     // the marks of the pass are cleared without marking anything installed,
     // the controls come back, and a silent run ends with a failure.

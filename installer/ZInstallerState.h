@@ -196,6 +196,12 @@ public:
     // reaps it: the application ends right after the launch.
     int32_t launchedSetupProcess = 0;
 
+    // --- Offline folder setups ---
+    // The "PC installer" and "macOS installer" check boxes of the offline
+    // panel; the window keeps them in step, the worker reads them.
+    std::atomic<uint8_t> offlinePcSetupWanted{0};
+    std::atomic<uint8_t> offlineMacSetupWanted{0};
+
 private:
     ZInstallerUi* ui;
 };

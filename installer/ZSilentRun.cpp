@@ -73,6 +73,16 @@ void CreatePluginEntries(ZInstallerState& state) {
     }
 }
 
+// The window's progress bar exists in a silent run too, only nobody sees
+// it; the addon installers need one to report to.
+class UnseenProgressBar : public ZProgressBarService {
+public:
+    void SetRange(double, double, double value, bool) override { this->value = value; }
+    void SetValue(double value, bool) override { this->value = value; }
+    void AddValue(double amount) override { value += amount; }
+    double value = 0.0;
+};
+
 } // namespace
 
 bool LoadCatalogueForRun(ZInstallerState& state) {
@@ -111,6 +121,9 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui) {
     int32_t result = kSilentRunDone;
     {
         ZInstallerState state(options.serverHost, ui);
+        UnseenProgressBar progressBar;
+        if (!state.progressReporter.progressBar && !state.progressReporter.progressWindow)
+            state.progressReporter.progressBar = &progressBar;
         state.vst64PluginsPath = options.vstFolder;
         state.vst3CustomPath = options.vst3Folder;
         LoadSettingsDocument(state.addonSettings, state.addonSettingsPath, "Settings.xml");

@@ -140,10 +140,18 @@ void RunBatch(ZObjectArray<ZCompressFileTask>& tasks) {
     if (!errors.IsEmpty()) throw ZException(errors, kZErrGeneral);
 }
 
+void AddToAttribute(ZXMLItem& item, const ZHashedName& name, int64_t amount, bool wide) {
+    int64_t value = item.HasAttribute(name) ? item.FindAttribute(name)->value.ToInt64() : 0;
+    item.SetAttribute(name, wide ? ZVariant::FromInt64(value + amount)
+                                 : ZVariant::FromInt32((int32_t)(value + amount)));
+}
+
+} // namespace
+
 // The target of an entry path below the destination. Paths come from the
 // library: absolute paths, "." and ".." steps and zero characters are
 // refused, so nothing is written outside the destination.
-ZString TargetPath(const ZString& destination, const ZString& path) {
+ZString ConfinedTargetPath(const ZString& destination, const ZString& path) {
     auto refuse = [&]() {
         throw ZException(
             ZFormat(ZString("Resource library entry \"{0}\" names a path outside the destination folder."),
@@ -169,14 +177,6 @@ ZString TargetPath(const ZString& destination, const ZString& path) {
     if (target.Length() <= prefix.Length() || target.Left(prefix.Length()) != prefix) refuse();
     return target;
 }
-
-void AddToAttribute(ZXMLItem& item, const ZHashedName& name, int64_t amount, bool wide) {
-    int64_t value = item.HasAttribute(name) ? item.FindAttribute(name)->value.ToInt64() : 0;
-    item.SetAttribute(name, wide ? ZVariant::FromInt64(value + amount)
-                                 : ZVariant::FromInt32((int32_t)(value + amount)));
-}
-
-} // namespace
 
 ZPresetMergeService* GetPresetMergeService() {
     return g_presetMerge;
@@ -347,7 +347,7 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
     for (ZXMLItem* item = root->GetFirstSubItem(); item; item = item->GetNext()) {
         if (item->GetName().CompareNoCase("dir") != 0) continue;
         ZString path = item->GetRequiredAttribute(kPath).ToString();
-        CreatePath(TargetPath(destination, path));
+        CreatePath(ConfinedTargetPath(destination, path));
         if (record) record->AddSubItem(ZString("dir"))->SetValue(ZVariant(path));
     }
 
@@ -366,7 +366,7 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
         if (item->GetName().CompareNoCase("file") != 0) continue;
         ZString path = item->GetRequiredAttribute(kPath).ToString();
         if (reporter) reporter->SetLevelText(ZFormat(ZString("Extracting {0}"), path), false);
-        ZString target = TargetPath(destination, path);
+        ZString target = ConfinedTargetPath(destination, path);
         ZString folder = GetFileDirectory(target);
         if (record) {
             record->AddSubItem(ZString("file"))->SetValue(ZVariant(path));

@@ -189,6 +189,11 @@ private:
     int64_t dataEnd = 0;
 };
 
+// The destination joined with a relative path that must stay below it:
+// empty and absolute paths, "." and ".." steps and zero characters are
+// refused with a ZException (kZErrData).
+ZString ConfinedTargetPath(const ZString& destination, const ZString& path);
+
 // The per-user folder "InstalledProducts" where install records are kept,
 // created when missing.
 ZString GetInstallLogPath();

@@ -14,7 +14,7 @@
 // After <cstdio>: jpeglib.h needs FILE and size_t.
 #include <jpeglib.h>
 
-struct PngSpec {
+struct PngLayout {
     int width = 0;
     int height = 0;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -27,8 +27,8 @@ struct PngSpec {
     std::vector<std::vector<png_byte>> rows;
 };
 
-inline PngSpec Spec(int width, int height, int colorType, int bitDepth) {
-    PngSpec s;
+inline PngLayout Layout(int width, int height, int colorType, int bitDepth) {
+    PngLayout s;
     s.width = width;
     s.height = height;
     s.colorType = colorType;
@@ -37,7 +37,7 @@ inline PngSpec Spec(int width, int height, int colorType, int bitDepth) {
 }
 
 // Writes the PNG file; throws std::runtime_error when libpng refuses.
-inline void WritePngFile(const std::string& path, const PngSpec& s) {
+inline void WritePngFile(const std::string& path, const PngLayout& s) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot create " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -69,7 +69,7 @@ inline void WritePngFile(const std::string& path, const PngSpec& s) {
 // An 8-bit RGBA image of one colour, as a PNG file.
 inline void WriteSolidPng(const std::string& path, int width, int height, png_byte r, png_byte g, png_byte b,
                           png_byte a) {
-    PngSpec s;
+    PngLayout s;
     s.width = width;
     s.height = height;
     s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;

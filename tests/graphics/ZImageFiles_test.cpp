@@ -25,9 +25,9 @@ std::vector<png_byte> Row(std::initializer_list<int> bytes) {
     return r;
 }
 
-ZBitmap LoadPngSpec(const TempFolder& tmp, const PngSpec& spec) {
+ZBitmap LoadPngLayout(const TempFolder& tmp, const PngLayout& layout) {
     const std::string path = tmp.Sub("image.png");
-    WritePngFile(path, spec);
+    WritePngFile(path, layout);
     ZBitmap b;
     b.LoadPNGFile(ZString::FromUTF8(path));
     return b;
@@ -39,47 +39,47 @@ TEST(PngReader, TrueColourKindsBecomeBgraPixels) {
     TempFolder tmp;
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::vector<uint32_t> expected;
     };
     std::vector<Case> cases;
     {
-        PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8);
+        PngLayout s = Layout(2, 1, PNG_COLOR_TYPE_RGB, 8);
         s.rows = {Row({10, 20, 30, 200, 100, 0})};
         cases.push_back({"rgb is opaque", s, {Bgra(30, 20, 10, 255), Bgra(0, 100, 200, 255)}});
     }
     {
-        PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8);
+        PngLayout s = Layout(2, 1, PNG_COLOR_TYPE_RGB, 8);
         s.greyOrRgbTransparency = true; // colour (0, 0, 0) marked transparent: not applied
         s.rows = {Row({0, 0, 0, 1, 2, 3})};
         cases.push_back({"rgb transparency ignored", s, {Bgra(0, 0, 0, 255), Bgra(3, 2, 1, 255)}});
     }
     {
-        PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+        PngLayout s = Layout(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
         s.rows = {Row({1, 2, 3, 4, 250, 251, 252, 0})};
         cases.push_back({"rgba keeps alpha", s, {Bgra(3, 2, 1, 4), Bgra(252, 251, 250, 0)}});
     }
     {
         // Samples b * 257 scale to exactly b.
-        PngSpec s = Spec(1, 2, PNG_COLOR_TYPE_RGB, 16);
+        PngLayout s = Layout(1, 2, PNG_COLOR_TYPE_RGB, 16);
         s.rows = {Row({0x12, 0x12, 0x34, 0x34, 0xFF, 0xFF}), Row({0, 0, 0x80, 0x80, 0x01, 0x01})};
         cases.push_back({"16-bit rgb scaled", s, {Bgra(0xFF, 0x34, 0x12, 255), Bgra(0x01, 0x80, 0x00, 255)}});
     }
     {
-        PngSpec s = Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
+        PngLayout s = Layout(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
         s.rows = {Row({0x40, 0x40, 0x50, 0x50, 0x60, 0x60, 0x70, 0x70})};
         cases.push_back({"16-bit rgba scaled", s, {Bgra(0x60, 0x50, 0x40, 0x70)}});
     }
     {
-        PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
+        PngLayout s = Layout(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
         s.rows = {Row({90, 128, 255, 7})};
         cases.push_back({"grey with alpha widened", s, {Bgra(90, 90, 90, 128), Bgra(255, 255, 255, 7)}});
     }
     for (const Case& c : cases) {
-        ZBitmap b = LoadPngSpec(tmp, c.spec);
+        ZBitmap b = LoadPngLayout(tmp, c.layout);
         ASSERT_FALSE(b.IsPaletted()) << c.name;
-        ASSERT_EQ(b.GetWidth(), c.spec.width) << c.name;
-        ASSERT_EQ(b.GetHeight(), c.spec.height) << c.name;
+        ASSERT_EQ(b.GetWidth(), c.layout.width) << c.name;
+        ASSERT_EQ(b.GetHeight(), c.layout.height) << c.name;
         for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(b.GetPixels()[i].value, c.expected[i]) << c.name << " pixel " << i;
     }
@@ -87,7 +87,7 @@ TEST(PngReader, TrueColourKindsBecomeBgraPixels) {
 
 TEST(PngReader, InterlacedImageMatchesTheSameImageStoredPlain) {
     TempFolder tmp;
-    PngSpec s = Spec(13, 11, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+    PngLayout s = Layout(13, 11, PNG_COLOR_TYPE_RGB_ALPHA, 8);
     for (int y = 0; y < s.height; ++y) {
         std::vector<png_byte> row;
         for (int x = 0; x < s.width; ++x)
@@ -95,9 +95,9 @@ TEST(PngReader, InterlacedImageMatchesTheSameImageStoredPlain) {
                        {(png_byte)(x * 19), (png_byte)(y * 23), (png_byte)(x ^ y), (png_byte)(x + y)});
         s.rows.push_back(row);
     }
-    ZBitmap plain = LoadPngSpec(tmp, s);
+    ZBitmap plain = LoadPngLayout(tmp, s);
     s.interlaced = true;
-    ZBitmap interlaced = LoadPngSpec(tmp, s);
+    ZBitmap interlaced = LoadPngLayout(tmp, s);
     ASSERT_EQ(interlaced.GetSize(), plain.GetSize());
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
@@ -109,11 +109,11 @@ TEST(PngReader, InterlacedImageMatchesTheSameImageStoredPlain) {
 
 TEST(PngReader, PaletteImageKeepsIndicesAndTransparencyEntries) {
     TempFolder tmp;
-    PngSpec s = Spec(4, 1, PNG_COLOR_TYPE_PALETTE, 8);
+    PngLayout s = Layout(4, 1, PNG_COLOR_TYPE_PALETTE, 8);
     s.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
     s.paletteAlpha = {0, 128, 254};
     s.rows = {Row({3, 2, 1, 0})};
-    ZBitmap b = LoadPngSpec(tmp, s);
+    ZBitmap b = LoadPngLayout(tmp, s);
     ASSERT_TRUE(b.IsPaletted());
     const ZColor* p = b.GetPalette();
     EXPECT_EQ(p[0].value, Bgra(0, 0, 255, 0));
@@ -129,45 +129,45 @@ TEST(PngReader, PackedPaletteAndGreyRowsGiveOneIndexAPixel) {
     TempFolder tmp;
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::vector<uint8_t> indices;
     };
     std::vector<Case> cases;
     {
-        PngSpec s = Spec(5, 1, PNG_COLOR_TYPE_PALETTE, 4);
+        PngLayout s = Layout(5, 1, PNG_COLOR_TYPE_PALETTE, 4);
         s.palette = std::vector<png_color>(16, png_color{1, 2, 3});
         s.rows = {Row({0x1F, 0x2E, 0x30})};
         cases.push_back({"4-bit palette", s, {1, 15, 2, 14, 3}});
     }
     {
-        PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 1);
+        PngLayout s = Layout(3, 1, PNG_COLOR_TYPE_PALETTE, 1);
         s.palette = {{0, 0, 0}, {255, 255, 255}};
         s.rows = {Row({0xA0})};
         cases.push_back({"1-bit palette", s, {1, 0, 1}});
     }
     {
-        PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8);
+        PngLayout s = Layout(3, 1, PNG_COLOR_TYPE_GRAY, 8);
         s.rows = {Row({0, 77, 255})};
         cases.push_back({"8-bit grey", s, {0, 77, 255}});
     }
     {
-        PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 4);
+        PngLayout s = Layout(3, 1, PNG_COLOR_TYPE_GRAY, 4);
         s.greyOrRgbTransparency = true; // must not widen the rows
         s.rows = {Row({0xF0, 0x80})};
         cases.push_back({"4-bit grey scaled to 0..255", s, {255, 0, 136}});
     }
     {
-        PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 16);
+        PngLayout s = Layout(2, 1, PNG_COLOR_TYPE_GRAY, 16);
         s.rows = {Row({0x12, 0x12, 0xFF, 0xFF})};
         cases.push_back({"16-bit grey scaled", s, {0x12, 0xFF}});
     }
     for (const Case& c : cases) {
-        ZBitmap b = LoadPngSpec(tmp, c.spec);
+        ZBitmap b = LoadPngLayout(tmp, c.layout);
         ASSERT_TRUE(b.IsPaletted()) << c.name;
         ASSERT_EQ(b.GetWidth(), (int32_t)c.indices.size()) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(b.GetIndices(), b.GetIndices() + c.indices.size()), c.indices)
             << c.name;
-        if (c.spec.colorType == PNG_COLOR_TYPE_GRAY) {
+        if (c.layout.colorType == PNG_COLOR_TYPE_GRAY) {
             for (int i = 0; i < 256; ++i)
                 ASSERT_EQ(b.GetPalette()[i].value, Bgra((uint8_t)i, (uint8_t)i, (uint8_t)i, 255)) << c.name;
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ZDateTime.h"
+#include "installer/ZInstallEngine.h"
 #include "installer/ZInstallerDefinition.h"
 #include "installer/ZServerClient.h"
 #include "installer/ZSilentRun.h"
@@ -117,6 +118,10 @@ TEST_F(EndToEnd, SilentFreshInstallPutsEveryFileInPlace) {
         ExpectInstalled(server.HostAndPort(), package);
         EXPECT_TRUE(Exists(RecordOf(package))) << package.name;
     }
+    // The kernel, installed once, is noted in the register.
+    std::string reg = GetSystemPath(1).ToStdString() + "/InstallerComponents.xml";
+    EXPECT_TRUE(Exists(reg)) << reg;
+    EXPECT_NE(testsupport::ReadFileBytes(reg).find("Kernel"), std::string::npos);
     // The plug-in binaries appear as ".vst3" in the VST3 copy.
     bool anyVst3 = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(vst3))
@@ -191,6 +196,32 @@ TEST_F(EndToEnd, FailedInstallEndsTheSilentRunWithAFailure) {
 
     EXPECT_EQ(RunSilentInstall(Options(server.HostAndPort(), {})), kSilentRunFailed) << LogText();
     EXPECT_EQ(LogText().find("Install/change of selected plugins finished successfully."), std::string::npos);
+}
+
+TEST_F(EndToEnd, OfflineFolderTakesEveryPackageWithItsBlockList) {
+    WriteCatalogue();
+    TestHttpServer server;
+    server.ServeFolder(served, "/download/");
+    ZInstallerState window(ZString::FromUTF8(server.HostAndPort()), &ui);
+    ASSERT_TRUE(LoadCatalogueForRun(window));
+    window.offlineFolder = ZString::FromUTF8(temp.Sub("offline"));
+    DownloadPath = window.offlineFolder;
+    ZInstallEngine engine(window);
+    engine.QueueOfflinePackages();
+    for (int step = 0; step < 50 && window.offlineState.load() != 0; step++)
+        engine.ProcessWorkQueue();
+    EXPECT_EQ(window.offlineState.load(), 0);
+    EXPECT_EQ(window.offlinePreparationFinished.load(), 1) << engine.GetStatusText().ToStdString();
+    for (const DemoPackage& package : catalogue.packages) {
+        // The same folders as below the data folder.
+        std::string found =
+            temp.Sub("offline/" + package.folder + "/" + package.name + "_" + package.version + ".pkgz");
+        ASSERT_TRUE(Exists(found)) << found;
+        EXPECT_EQ(Md5Of(testsupport::ReadFileBytes(found)), Md5Of(testsupport::ReadFileBytes(package.file)));
+        EXPECT_TRUE(Exists(found + ".md5"));
+    }
+    EXPECT_TRUE(Exists(temp.Sub("offline/ZINSTALLERDATABASE.zbx")));
+    DownloadPath.Clear();
 }
 
 TEST_F(EndToEnd, SilentInstallFromNginx) {

@@ -30,6 +30,9 @@ public:
     void ShowInformation(const ZUiText& text, const ZString&) override {
         Add("info:" + text.text.ToStdString());
     }
+    void ShowInformationOk(const ZUiText& text, const ZString&) override {
+        Add("ok:" + text.text.ToStdString());
+    }
     bool AskQuestion(const ZUiText& text, bool, const ZString&) override {
         Add("question:" + text.text.ToStdString());
         std::lock_guard<std::mutex> guard(mutex);
@@ -51,6 +54,8 @@ public:
     void SetControlEnabled(ZControl* control, bool enable) override {
         if (control == kProgressBar)
             progressBar = enable ? 1 : 0;
+        else if (control == kOfflineButton)
+            Add(enable ? "offline-button-on" : "offline-button-off");
         else
             Add(std::string(enable ? "enable:" : "disable:") + std::to_string((uintptr_t)control));
     }

@@ -178,7 +178,8 @@ std::vector<PackageSpec> Packages(const DemoCatalogueOptions& options) {
     kernel.compress = options.compress;
     kernel.files = {{"{destination}", "Kernel/DemoKernel.bin", PseudoRandomBytes(1, 48 * 1024)},
                     {"{destination}", "Kernel/version.txt", std::string(kKernelVersion) + "\n"}};
-    kernel.xmlHead = "<package name=\"Kernel\" destination=\"{destination}\">";
+    // The kernel is shared by every product: installed once, noted in the register.
+    kernel.xmlHead = "<package name=\"Kernel\" destination=\"{destination}\" onlyonce=\"1\">";
     kernel.xmlBody = "<dir name=\"Kernel\" op=\"create\">" + FileEntry(kernel.files, 0) +
                      FileEntry(kernel.files, 1) + "</dir>";
     kernel.xmlTail = "</package>";

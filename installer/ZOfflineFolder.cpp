@@ -1,0 +1,218 @@
+#include "installer/ZOfflineFolder.h"
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZInstallEngine.h"
+#include "installer/ZOfflineData.h"
+#include "installer/ZSelfUpdate.h"
+#include "io/ZFile.h"
+#include "io/ZXMLItem.h"
+
+namespace {
+
+bool Cancelled(ZInstallEngine& engine) {
+    return engine.state.offlineCancelFlag.load() != 0;
+}
+
+// The file name at the end of a catalogue "url"; refused unless it is a
+// plain name, since it is joined to the offline folder.
+ZString CatalogueFileName(const ZString& url) {
+    ZString name = url.Mid(url.FindLastChar('/') + 1, url.Length());
+    if (!IsSafePathName(name))
+        throw ZException(ZFormat(
+            ZString(
+                "The catalogue names the file \"{0}\", which is not a plain file name; nothing was copied."),
+            url));
+    return name;
+}
+
+// The addon files (and their updates) of the addons the offline folder
+// takes, with their total size in the download folder.
+int64_t CollectAddonFiles(ZInstallEngine& engine, ZStringArray& files) {
+    ZInstallerState& state = engine.state;
+    int64_t total = 0;
+    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.addonItems.At(i);
+        ZString name = addon->GetName();
+        for (int32_t n = 0; n < state.offlineAddonNames.Count(); n++) {
+            if (state.offlineAddonNames.At(n).CompareNoCase(name) != 0) continue;
+            ZString file = CatalogueFileName(
+                addon->catalogueElement->GetRequiredAttribute(ZHashedName("url")).ToString());
+            ZString path = CombinePath(DownloadPath, file);
+            int64_t size = ZFile::GetSize(path);
+            // A missing file adds nothing (its size is -1).
+            if (size >= 0)
+                total += size;
+            else
+                engine.ShowErrorMessage(ZString("Cannot obtain size of file: ") + path);
+            files.Add(file);
+            for (ZXMLItem* update : addon->updates) {
+                ZString updateFile =
+                    CatalogueFileName(update->GetRequiredAttribute(ZHashedName("url")).ToString());
+                int64_t updateSize = ZFile::GetSize(CombinePath(DownloadPath, updateFile));
+                if (updateSize > 0) total += updateSize;
+                files.Add(updateFile);
+            }
+        }
+    }
+    return total;
+}
+
+// Copies the included addons' files from the download folder. False when
+// there is nothing to copy or the user cancelled.
+bool CopyAddonFiles(ZInstallEngine& engine, const ZString& folder) {
+    CreatePath(folder);
+    ZStringArray files;
+    int64_t total = CollectAddonFiles(engine, files);
+    if (total == 0) {
+        engine.ShowErrorMessage(ZString(
+            "No downloded addon available, user deleted? Please download offline installation data again."));
+        return false;
+    }
+    double start = engine.GetProgress();
+    int64_t copied = 0;
+    ZString source;
+    try {
+        for (int32_t i = 0; i < files.Count(); i++) {
+            if (Cancelled(engine)) return false;
+            source = CombinePath(DownloadPath, files.At(i));
+            engine.Log(ZString("Copying file: ") + source + " to " + folder);
+            ZFile::CopyFile(source, CombinePath(folder, files.At(i)));
+            copied += ZFile::GetSize(source);
+            double progress = start + 0.8 * (1.0 - start) * (double)copied / (double)total;
+            if (progress > 0.8) progress = 0.8;
+            engine.ReportStatus(ZString("Copying file : ") + source + " to " + folder, true, progress);
+            engine.Log(ZString("Success!"));
+            source = source + ".md5";
+            engine.Log(ZString("Copying file: ") + source + " to " + folder);
+            ZFile::CopyFile(source, CombinePath(folder, files.At(i) + ".md5"));
+            engine.Log(ZString("Success!"));
+        }
+    } catch (const ZException& e) {
+        engine.ShowErrorMessage(ZString("Error copying file: ") + source + " to folder " + folder + " " +
+                                e.GetMessage());
+    }
+    return true;
+}
+
+void DeletePackageFolder(ZInstallEngine& engine, const ZString& folder) {
+    ZString packages = CombinePath(folder, ZString("PKG"));
+    if (!FileExists(packages)) return;
+    try {
+        engine.Log(ZString("Target folder: ") + packages + " exists, deleting it.");
+        ZFile::DeleteFolder(packages);
+        engine.Log(ZString("Target folder: ") + packages + " successfully deleted.\n");
+    } catch (const ZException& e) {
+        engine.ShowErrorMessage(ZString("Error deleting target folder: ") + packages + " " + e.GetMessage());
+    }
+}
+
+// Copies every package and its block list. False when cancelled.
+bool CopyPackages(ZInstallEngine& engine, const ZString& folder) {
+    ZInstallerState& state = engine.state;
+    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
+        if (Cancelled(engine)) return false;
+        ZPackageItem* package = state.GetPackageItem(i);
+        ZString subfolder = package->GetFolder(false);
+        if (!IsSafeRelativePath(subfolder))
+            throw ZException(
+                ZFormat(ZString("The package {0} names the folder \"{1}\", which leaves the offline folder."),
+                        package->GetName(), subfolder));
+        ZString fileName = CatalogueFileName(package->GetURL());
+        ZString target = CombinePath(folder, subfolder);
+        CreatePath(target);
+        ZString local = package->localFile.IsEmpty()
+                            ? CombinePath(CombinePath(LogFolder, subfolder), fileName)
+                            : package->localFile;
+        ZString targetFile = CombinePath(target, fileName);
+        ZFile::CopyFile(local, targetFile);
+        engine.Log(ZString("File: ") + local + " successfully copied to: " + targetFile);
+        ZFile::CopyFile(local + ".md5", targetFile + ".md5");
+        engine.Log(ZString("File: ") + local + ".md5 successfully copied to: " + targetFile + ".md5");
+    }
+    return true;
+}
+
+// Setups of the program whose names do not carry the version.
+void DeleteOtherSetups(const ZString& folder, const ZString& version) {
+    ZStringArray files;
+    ZFile::GetFileList(false, true, folder, folder, false, files);
+    for (int32_t i = 0; i < files.Count(); i++) {
+        const ZString& name = files.At(i);
+        if (name.Find(ZTextRef("Tessaray_")) < 0) continue;
+        if (name.Find(ZTextRef("_setup.exe")) <= 0 && name.Find(ZTextRef("_setupmac.zip")) <= 0 &&
+            name.Find(ZTextRef("_setupmac.pkg")) <= 0)
+            continue;
+        if (name.Find(version) >= 0) continue;
+        ZFile::Delete(CombinePath(folder, name));
+    }
+}
+
+void DownloadSetup(ZInstallEngine& engine, const ZString& name, double progress, double share) {
+    engine.ReportStatus(ZString("Downloading setup: ") + name + " ...", true, progress);
+    DownloadSelfUpdateSetup(engine.state, name);
+    engine.ReportStatus(ZString("Setup: ") + name + " downloaded succesfully.", true,
+                        engine.GetProgress() + share);
+}
+
+bool Prepare(ZInstallEngine& engine, const ZString& folder) {
+    ZInstallerState& state = engine.state;
+    ZString rule;
+    for (int32_t i = 0; i < 289; i++)
+        rule.AppendChar('=');
+    engine.Log(rule);
+    engine.Log(ZString("\nCopying packages to destination offline folder..."));
+
+    if (folder.CompareNoCase(DownloadPath) != 0 && state.offlineAddonNames.Count() > 0 &&
+        !CopyAddonFiles(engine, folder))
+        return false;
+
+    DeletePackageFolder(engine, folder);
+    engine.ReportStatus(ZString("Copying packages to ") + folder, true, 0.8);
+    if (!CopyPackages(engine, folder)) return false;
+    engine.Log(ZString("\nAll packages successfully copied to target offline folder."));
+    engine.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
+
+    CreatePath(folder);
+    state.packageDatabase.SaveZBXFile(CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
+    engine.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
+
+    // The version the server offers, its first '.' as '_'; this program's
+    // own when no check has found one.
+    ZString version = state.newestVersion.IsEmpty() ? ProgramVersion : state.newestVersion;
+    int32_t dot = version.FindChar('.');
+    if (dot >= 0) version = version.Left(dot) + "_" + version.Mid(dot + 1, version.Length());
+    if (Cancelled(engine)) return false;
+    DeleteOtherSetups(folder, version);
+
+    bool pc = state.offlinePcSetupWanted.load() != 0;
+    bool mac = state.offlineMacSetupWanted.load() != 0;
+    double share = pc && mac ? 0.025 : 0.05;
+    if (pc) DownloadSetup(engine, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
+    if (Cancelled(engine)) return false;
+    if (mac)
+        DownloadSetup(engine, ZFormat(ZString("Tessaray_{0}_setupmac.zip"), version), engine.GetProgress(),
+                      share);
+    return !Cancelled(engine);
+}
+
+} // namespace
+
+bool PrepareOfflineFolder(ZInstallEngine& engine) {
+    try {
+        // The setting's default is the download folder; the setup download
+        // writes into the setting's folder.
+        if (engine.state.offlineFolder.IsEmpty()) engine.state.offlineFolder = DownloadPath;
+        if (engine.state.offlineFolder.IsEmpty())
+            throw ZException(ZString("No offline installation folder has been chosen."));
+        return Prepare(engine, engine.state.offlineFolder);
+    } catch (const ZException& e) {
+        engine.ShowErrorMessage(
+            ZFormat(ZString("  Exception when copying to offline folder {0} "), e.GetMessage()));
+        engine.ReportStatus(e.GetMessage(), false, 0.0);
+        return false;
+    }
+}
