@@ -323,6 +323,28 @@ TEST_F(PackageDownload, NamesThatLeaveTheirFolderAreRefused) {
     }
 }
 
+TEST_F(PackageDownload, ClosingTheProgramStopsTheWorkerMidDownload) {
+    std::string content = Content(24 * kMiB);
+    ZPackageItem& item = Package(content);
+    item.install.store(0);
+    HttpFault slow;
+    slow.delayMsPerChunk = 5;
+    slow.chunkSize = 65536;
+    server.SetFault(kPackagePath, slow);
+    engine.live = true;
+    engine.state.downloadHost = ZString::FromUTF8(server.HostAndPort());
+    engine.StartWorker();
+    while (ZFile::GetSize(ZString::FromUTF8(LocalFile())) < kMiB)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    engine.StopWorker(); // as the window's destructor does
+    EXPECT_TRUE(engine.Logged("  Exception Download manager is being closed. "));
+    std::string kept = testsupport::ReadFileBytes(LocalFile());
+    EXPECT_EQ(kept.size() % kMiB, 0u);
+    EXPECT_LT(kept.size(), content.size());
+    EXPECT_TRUE(kept == content.substr(0, kept.size()));
+    EXPECT_EQ(item.downloading.load(), 0);
+}
+
 class AddonDownload : public PackageDownload {
 protected:
     ZDownloadItem& Addon(const std::string& content) {
