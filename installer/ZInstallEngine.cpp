@@ -105,11 +105,8 @@ void ZInstallEngine::RequestWorkerStop() {
 void ZInstallEngine::StopWorker() {
     // The worker calls our virtual hooks: it must end before a subclass is gone,
     // so a subclass stops it in its own destructor too.
-    if (worker) {
-        worker->RequestStop();
-        workerPause.Unlock(1);
-        worker->Wait();
-    }
+    RequestWorkerStop();
+    if (worker) worker->Wait();
     worker.reset();
 }
 

@@ -121,22 +121,6 @@ int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
     return digests.Count() < BlockCount(size) ? kCorrupt : kOk;
 }
 
-bool IsSingleName(const ZString& name) {
-    if (name.IsEmpty() || name == ZString(".") || name == ZString("..")) return false;
-    for (int32_t i = 0; i < name.Length(); ++i)
-        if (name[i] == '/' || name[i] == '\\' || name[i] == 0) return false;
-    return true;
-}
-
-bool IsConfinedRelativePath(const ZString& path, bool allowEmpty) {
-    if (path.IsEmpty()) return allowEmpty;
-    ZStringArray parts;
-    path.Split('/', parts);
-    for (int32_t i = 0; i < parts.Count(); ++i)
-        if (!IsSingleName(parts[i])) return false;
-    return true;
-}
-
 void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
     engine.ReportStatus(text, setProgress, progress);
 }
@@ -224,9 +208,9 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     ZString urlPath = item.GetURL();
     ZString url = serverHost + urlPath;
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
-    if (!IsSingleName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
+    if (!IsSafePathName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
     ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
-    if (!IsConfinedRelativePath(subfolder, true))
+    if (!subfolder.IsEmpty() && !IsSafeRelativePath(subfolder))
         throw ZException(ZFormatter("Invalid folder name {0}!").Arg(subfolder), 0);
     ZString root = item.IsPackage() ? LogFolder : DownloadPath;
     ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);
@@ -280,7 +264,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         int32_t at = url.FindNoCase(ZString("/download/"));
         if (at < 0) throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
         ZString relative = url.Mid(at + 10, url.Length());
-        if (!IsConfinedRelativePath(relative, false))
+        if (!IsSafeRelativePath(relative))
             throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
         localFile = CombinePath(overrideFolder, relative);
         if (!ZFile::IsFile(localFile))

@@ -26,11 +26,6 @@ struct ZBlockList {
     static int64_t BlockCount(int64_t size) { return size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0); }
 };
 
-// A single file or folder name: not empty, no '/', not "." or "..".
-bool IsSingleName(const ZString& name);
-// Relative names joined by '/', each a single name; empty only when allowed.
-bool IsConfinedRelativePath(const ZString& path, bool allowEmpty);
-
 class ZPackageDownload {
 public:
     explicit ZPackageDownload(ZInstallEngine& engine) : engine(engine) {}

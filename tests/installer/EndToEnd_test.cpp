@@ -17,7 +17,6 @@
 #include "installer/ZServerClient.h"
 #include "installer/ZSilentRun.h"
 #include "io/ZFile.h"
-#include "io/ZHashStream.h"
 #include "tests/installer/InstallerTestEnv.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TestHttpServer.h"
@@ -31,11 +30,9 @@ using democatalogue::DemoInstalledFile;
 using democatalogue::DemoPackage;
 using testsupport::TestHttpServer;
 
+// The digest in the lower case the catalogue writes.
 std::string Md5Of(const std::string& bytes) {
-    ZMD5Stream md5;
-    md5.Write(bytes.data(), (int64_t)bytes.size());
-    md5.Finish();
-    std::string hex = md5.GetDigestHex().ToStdString();
+    std::string hex = Md5Hex(bytes);
     for (char& c : hex)
         c = (char)std::tolower((unsigned char)c);
     return hex;
