@@ -3,7 +3,9 @@
 # named as arguments (bench/<name>.cpp without .cpp). Every comparison with a
 # peer ends with a line "RATIO <name> <ours/peer> (target <t>)".
 # BENCH_BUILD_TYPE picks the build type (default Release, as the optimised
-# program is built); BENCH_ARGS are passed to every benchmark program.
+# program is built); BENCH_ARGS are passed to every benchmark program;
+# BENCH_CPU runs them on that processor only (taskset), so that a run does
+# not move between processors that other work slows by different amounts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +20,8 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 for name in "${names[@]}"; do
   echo "== $name"
+  pin=()
+  if [ -n "${BENCH_CPU:-}" ]; then pin=(taskset -c "$BENCH_CPU"); fi
   # shellcheck disable=SC2086
-  "$BUILD/bench/$name" ${BENCH_ARGS:-}
+  "${pin[@]}" "$BUILD/bench/$name" ${BENCH_ARGS:-}
 done
