@@ -180,6 +180,9 @@ public:
 
 private:
     static void CheckSize(ZSize size);
+    // LoadJPEG; given `expected`, an image the stream declares in another
+    // size is not decoded, and the result is false.
+    bool LoadJPEGOfSize(ZStream& stream, const ZSize* expected);
     void ReleaseStorage();
     template <class F> void ForEachColor(F&& f);
 

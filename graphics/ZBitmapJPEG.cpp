@@ -90,10 +90,12 @@ void SkipInputData(j_decompress_ptr info, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+enum class JpegResult { kDecoded, kFailed, kOtherSize };
+
 // Everything that may end in a long jump; only trivially destructible locals.
-bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& err, ZStream& stream,
-                std::exception_ptr& failure, ZBitmap& bitmap) {
-    if (setjmp(err.jump)) return false;
+JpegResult DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& err, ZStream& stream,
+                      std::exception_ptr& failure, const ZSize* expected, ZBitmap& bitmap) {
+    if (setjmp(err.jump)) return JpegResult::kFailed;
     if (!info.src) {
         info.src = (jpeg_source_mgr*)(*info.mem->alloc_small)((j_common_ptr)&info, JPOOL_PERMANENT,
                                                               sizeof(JpegSource));
@@ -113,6 +115,11 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& err, ZStream& st
     src->failure = &failure;
 
     jpeg_read_header(&info, TRUE);
+    // A few header bytes can declare a huge image: where the size is known
+    // beforehand, another one is refused before anything is allocated.
+    if (expected && ((int64_t)info.image_width != expected->width ||
+                     (int64_t)info.image_height != expected->height))
+        return JpegResult::kOtherSize;
     // Grey images are widened by the library; rows come out as B, G, R and
     // an opaque fourth byte, the bitmap's memory order.
     info.out_color_space = JCS_EXT_BGRA;
@@ -127,7 +134,7 @@ bool DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& err, ZStream& st
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
-    return true;
+    return JpegResult::kDecoded;
 }
 
 // Owns the decompressor.
@@ -148,14 +155,21 @@ struct JpegState {
 } // namespace
 
 void ZBitmap::LoadJPEG(ZStream& stream) {
+    LoadJPEGOfSize(stream, nullptr);
+}
+
+bool ZBitmap::LoadJPEGOfSize(ZStream& stream, const ZSize* expected) {
     JpegState state;
     std::exception_ptr failure;
     // The size check of SetSize throws from our own frame, never the library's.
-    if (!DecodeJpeg(state.info, state.err, stream, failure, *this)) {
+    const JpegResult result = DecodeJpeg(state.info, state.err, stream, failure, expected, *this);
+    if (result == JpegResult::kOtherSize) return false;
+    if (result == JpegResult::kFailed) {
         if (failure) std::rethrow_exception(failure);
         throw ZException(
             ZFormatter(ZString("Error loading JPEG file - {0}")).Arg(ZString::FromUTF8(state.err.text)));
     }
     ResetClipRect();
     SetChanged();
+    return true;
 }

@@ -67,10 +67,10 @@ void ZBitmap::LoadZIMG(ZStream& stream) {
         if (firstLength < 0 || secondLength < 0) ThrowCorrupt();
         ZSizeStream jpegView;
         jpegView.Attach(&stream, firstLength, false, false);
-        LoadJPEG(jpegView);
         // The difference pass works in the header's size; an image of
         // another size could not be addressed by it.
-        if (GetWidth() != w || GetHeight() != h) ThrowCorrupt();
+        const ZSize size{w, h};
+        if (!LoadJPEGOfSize(jpegView, &size)) ThrowCorrupt();
         SkipRest(jpegView);
         ZSizeStream alphaView;
         alphaView.Attach(&stream, secondLength, false, false);

@@ -383,6 +383,18 @@ TEST(ZimgReader, JpegTypesGiveOpaqueOrDifferenceCodedAlpha) {
     ZBitmap b;
     ZException e = CatchZException([&] { b.LoadZIMG(mismatched.data(), (int64_t)mismatched.size()); });
     EXPECT_EQ(e.GetMessage().ToStdString(), "ZIMG file is corrupt.");
+
+    // Refused on the JPEG's header alone: these few bytes declare 60000 x
+    // 60000 pixels, which decoding first would try to allocate.
+    std::string huge = jpeg;
+    const size_t sof = huge.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    huge.replace(sof + 5, 4, "\xEA\x60\xEA\x60");
+    const std::string bomb = ZimgHeader(4, 6, 2, (int32_t)huge.size(), (int32_t)body.size(), 2) + huge + body;
+    ZBitmap c;
+    e = CatchZException([&] { c.LoadZIMG(bomb.data(), (int64_t)bomb.size()); });
+    EXPECT_EQ(e.GetMessage().ToStdString(), "ZIMG file is corrupt.");
+    EXPECT_TRUE(c.IsEmpty());
 }
 
 // --- Difference decoders ---
