@@ -23,15 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZXMLItem back;
     // Names beginning with "?" read as processing instructions, an item
     // without a name writes a document without elements, and surrogates that
-    // broken input decoded to may not survive the UTF-8 writer; anything else
-    // written reads back.
+    // broken input decoded to, in element or attribute names, may not survive
+    // the UTF-8 writer; anything else written reads back.
     bool readable = !item.GetName().IsEmpty();
+    auto hasSurrogate = [](const ZString& name) {
+        for (int32_t i = 0; i < name.Length(); ++i)
+            if (name.CharAt(i) >= 0xD800 && name.CharAt(i) <= 0xDFFF) return true;
+        return false;
+    };
     ZXMLTreeIterator walk(&item);
     while (walk.Next()) {
         const ZString& name = walk.GetCurrent()->GetName();
-        if (name.CharAt(0) == '?') readable = false;
-        for (int32_t i = 0; i < name.Length(); ++i)
-            if (name.CharAt(i) >= 0xD800 && name.CharAt(i) <= 0xDFFF) readable = false;
+        if (name.CharAt(0) == '?' || hasSurrogate(name)) readable = false;
+        for (ZXMLAttribute* a = walk.GetCurrent()->GetFirstAttribute(); a; a = a->next)
+            if (hasSurrogate(ZString(a->name.name))) readable = false;
     }
     try {
         back.LoadXML(indented);
