@@ -79,9 +79,15 @@ TEST(KernelBuild, WideUnitsDefineNothingTheLinkerCouldShare) {
     int wideUnits = 0;
     for (const auto& [member, symbols] : shared) {
         if (!IsWideUnit(member)) continue;
-        ++wideUnits;
-        for (const std::string& symbol : symbols)
+        // The pointer to the exception personality routine is data, not
+        // code; instrumented builds (ThreadSanitizer) give wide units one.
+        int code = 0;
+        for (const std::string& symbol : symbols) {
+            if (symbol.rfind("DW.ref.", 0) == 0) continue;
+            ++code;
             ADD_FAILURE() << member << " shares " << symbol;
+        }
+        if (code != 0) ++wideUnits;
     }
     EXPECT_EQ(wideUnits, 0);
     const auto defined = SymbolsOfType(TZ_DSP_LIBRARY, "T");
