@@ -1,7 +1,9 @@
 // The image readers over arbitrary bytes: the first byte picks ZIMG (even) or
 // PNG (odd); the rest is the image. Inputs whose header asks for more than a
 // few million pixels are skipped: the readers allocate the bitmap before the
-// pixel data arrives, which is sound but only slows the search.
+// pixel data arrives, which is sound but only slows the search. A ZIMG image
+// of type 1 takes the size its JPEG declares, so there any JPEG frame header
+// in the input counts too.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,19 @@ uint32_t LittleEndian32(const uint8_t* p) {
 uint32_t BigEndian32(const uint8_t* p) {
     return (uint32_t)p[3] | (uint32_t)p[2] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[0] << 24;
 }
+
+// Some JPEG start-of-frame marker (FF C0 to FF CF but for C4, C8 and CC)
+// followed by a length, the precision, and a height and width above the limit.
+bool DeclaresLargeJpeg(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i + 9 <= n; ++i) {
+        if (p[i] != 0xFF || (p[i + 1] & 0xF0) != 0xC0) continue;
+        if (p[i + 1] == 0xC4 || p[i + 1] == 0xC8 || p[i + 1] == 0xCC) continue;
+        const uint64_t height = (uint64_t)p[i + 5] << 8 | p[i + 6];
+        const uint64_t width = (uint64_t)p[i + 7] << 8 | p[i + 8];
+        if (height * width > kMaxPixels) return true;
+    }
+    return false;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     if (png && length >= 24 && (uint64_t)BigEndian32(image + 16) * BigEndian32(image + 20) > kMaxPixels)
         return 0;
+    if (!png && length >= 20 && LittleEndian32(image + 16) == 1 && DeclaresLargeJpeg(image, length)) return 0;
     ZBitmap bitmap;
     try {
         if (png) {
