@@ -112,6 +112,18 @@ void StoreFirst(double* p, int32_t n, __m256d lo, __m256d hi) {
     _mm256_maskstore_pd(p + 4, _mm256_cmpgt_epi64(_mm256_set1_epi64x(n - 4), index), hi);
 }
 
+// The first n (below 16) of the sixteen elements, nothing past them.
+template <class T> void StoreFewer(T* p, int32_t n, __m256d v0, __m256d v1, __m256d v2, __m256d v3) {
+    if (n >= 8) {
+        Store8(p, v0, v1);
+        v0 = v2;
+        v1 = v3;
+        n -= 8;
+        p += 8;
+    }
+    if (n > 0) StoreFirst(p, n, v0, v1);
+}
+
 // Runs of constant increment are written as a + k*d, sixteen at a time, all
 // exact, so they equal the chain bit for bit. Between runs (the edge of a
 // binade, near zero, or values no run can be shown for) plain additions take
@@ -185,14 +197,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
             }
             // Nothing past the run below: those elements are written again
             // with ordinary stores, and must not meet streamed ones.
-            if (rest >= 8) {
-                Store8(p, v0, v1);
-                v0 = v2;
-                v1 = v3;
-                rest -= 8;
-                p += 8;
-            }
-            if (rest > 0) StoreFirst(p, rest, v0, v1);
+            StoreFewer(p, rest, v0, v1, v2, v3);
             rest = 0;
         }
         for (; rest >= 16; rest -= 16, p += 16) {
@@ -212,14 +217,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
                 Store8(p, v0, v1);
                 Store8(p + 8, v2, v3);
             } else {
-                if (rest >= 8) {
-                    Store8(p, v0, v1);
-                    v0 = v2;
-                    v1 = v3;
-                    rest -= 8;
-                    p += 8;
-                }
-                if (rest > 0) StoreFirst(p, rest, v0, v1);
+                StoreFewer(p, rest, v0, v1, v2, v3);
             }
         }
         i += run;
