@@ -12,12 +12,11 @@
 #include <unistd.h>
 
 #include "base/ZString.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString Wide(const char16_t* s) {
-    return ZString::FromWide(s);
-}
+using testsupport::Wide;
 
 TEST(ZStringNumbers, PrintsIntegersPaddedInAnyBase) {
     struct Case {
