@@ -78,8 +78,13 @@ function(tessaray_add_folder_tests folder)
   tessaray_speed_up(${_exe} TEST)
   # A test-only source defines macros before it includes a folder's source
   # again, which must not reach the tests batched after it.
+  # They are library code (kernel bodies on an emulation layer), optimised as
+  # the libraries are.
   if(_extra)
-    set_source_files_properties(${_extra} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${_extra} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    if(TESSARAY_SANITIZE)
+      set_property(SOURCE ${_extra} APPEND PROPERTY COMPILE_OPTIONS -O1)
+    endif()
   endif()
   target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${_exe} PRIVATE ${TESSARAY_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
