@@ -13,6 +13,7 @@ PACKAGES=(
   xxd
   libxml2-dev libpugixml-dev
   libpng-dev libjpeg62-turbo-dev
+  libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

@@ -1,2 +1,3 @@
-# libpng and libjpeg-turbo behind the image readers.
-list(APPEND TESSARAY_DEPS_graphics png jpeg)
+# libpng and libjpeg-turbo behind the image readers; FreeType renders the fonts.
+find_package(Freetype REQUIRED)
+list(APPEND TESSARAY_DEPS_graphics png jpeg Freetype::Freetype)
