@@ -198,6 +198,6 @@ struct FT_Bitmap_;
 // Copies a rendered bitmap into the mask as coverage, by its pixel mode:
 // 8-bit grey as it is (fewer levels scaled to 0..255), 1-bit as 0 or 255,
 // 2- and 4-bit grey scaled, colour by its alpha; rows of a negative pitch run
-// bottom-up in memory. False, and the mask untouched, for an empty bitmap or
-// another mode.
+// bottom-up in memory. False, and the mask untouched, for an empty bitmap,
+// one larger than a mask may be, or another mode.
 bool CopyGlyphBitmap(const FT_Bitmap_& bitmap, ZAlphaMask& mask);

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -257,8 +258,21 @@ void ZFontFace::RenderGlyph(uint16_t code, ZGlyph& entry) {
     if (!face) return;
     entry.glyphIndex = FT_Get_Char_Index(face, code);
     if (entry.glyphIndex == 0) return;
-    if (FT_Load_Glyph(face, entry.glyphIndex, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) != 0) return;
+    // Loading and rendering apart is what FT_LOAD_RENDER does in one call; in
+    // between, an outline far beyond the size (no real glyph spans 16 em) is
+    // refused before the rasteriser allocates a bitmap for it.
+    if (FT_Load_Glyph(face, entry.glyphIndex, FT_LOAD_FORCE_AUTOHINT) != 0) return;
     const FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const FT_Size_Metrics& m = face->size->metrics;
+        const double limit = std::max(256.0, 16.0 * std::max(m.x_ppem, m.y_ppem));
+        if (((double)box.xMax - (double)box.xMin) / 64 > limit ||
+            ((double)box.yMax - (double)box.yMin) / 64 > limit)
+            return;
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     auto mask = std::make_unique<ZAlphaMask>();
     if (CopyGlyphBitmap(slot->bitmap, *mask))
         entry.mask = std::move(mask);
@@ -273,6 +287,8 @@ void ZFontFace::RenderGlyph(uint16_t code, ZGlyph& entry) {
 bool CopyGlyphBitmap(const FT_Bitmap_& bitmap, ZAlphaMask& mask) {
     const int32_t w = (int32_t)bitmap.width, h = (int32_t)bitmap.rows;
     if (w <= 0 || h <= 0 || !bitmap.buffer) return false;
+    // A glyph no mask can hold draws nothing, like one that failed to render.
+    if ((int64_t)w * h > ZBitmap::kMaxPixels) return false;
     const int mode = bitmap.pixel_mode;
     if (mode != FT_PIXEL_MODE_GRAY && mode != FT_PIXEL_MODE_MONO && mode != FT_PIXEL_MODE_GRAY2 &&
         mode != FT_PIXEL_MODE_GRAY4 && mode != FT_PIXEL_MODE_BGRA)

@@ -307,6 +307,27 @@ TEST_F(FontFolders, PrivateFacesFromBytes) {
     EXPECT_EQ(font.GetFace(), nullptr);
 }
 
+TEST_F(FontFolders, GlyphsFarBeyondTheSizeAreNotRendered) {
+    // A damaged font whose outlines span thousands of em: each such glyph
+    // would take a bitmap of hundreds of megabytes.
+    std::string bytes =
+        testsupport::ReadFileBytes(TESSARAY_SOURCE_DIR "/fuzz/corpus/font_fuzz/huge-glyph-bitmap");
+    ASSERT_GT(bytes.size(), 1u);
+    bytes.erase(0, 1);
+    ZMemoryStream stream;
+    stream.Attach(bytes.data(), (int64_t)bytes.size());
+    ZFont font;
+    font.LoadFromData(stream, false, false, 12, 0);
+    for (uint16_t code = 0; code < 512; ++code) {
+        uint16_t c = code;
+        const ZGlyph* g = font.GetGlyph(c);
+        if (g->mask) {
+            EXPECT_LE(g->mask->GetWidth(), 256) << code;
+            EXPECT_LE(g->mask->GetHeight(), 256) << code;
+        }
+    }
+}
+
 TEST_F(FontFolders, TwoThreadsMeasureThroughOneSharedFace) {
     ZFont a, b;
     a.SetDescriptor(Describe("Liberation Sans", 11));
