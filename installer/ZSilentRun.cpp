@@ -15,8 +15,10 @@
 #include "installer/ZPluginEntry.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
+#include "io/ZHTTPStream.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
+#include "io/ZSocketStream.h"
 #include "io/ZXMLItem.h"
 #include "platform/net/Sockets.h"
 
@@ -185,6 +187,26 @@ ZString PluginNames(const ZInstallerState& state) {
     return names.Join(ZString(", "));
 }
 
+// The system's reason why a connection to the server fails ("Connection
+// refused"), which the connection test's text leaves out; empty when a
+// second try connects or the name does not resolve.
+ZString ConnectFailureText(const ZString& server) {
+    ZString name, path;
+    uint16_t port = 80;
+    ZHTTPStream::SplitURL(server, name, path, port);
+    ZString text;
+    CatchAll("ConnectFailureText", [&] {
+        ZHostAddress host;
+        ResolveHostAddress(host, name);
+        int fd = platform::CreateTcpSocket();
+        if (fd == platform::kInvalidSocket) return;
+        int error = platform::ConnectSocket(fd, host.address, port);
+        platform::CloseSocket(fd);
+        if (error != 0) text = GetErrorText(error);
+    });
+    return text;
+}
+
 // Loads the catalogue and checks the named plug-ins; the result code, with
 // the reason in the report when it is not kSilentRunDone.
 int32_t PrepareRun(ZInstallerState& state, const ZSilentRunOptions& options, ZSilentRunReport& report) {
@@ -195,6 +217,10 @@ int32_t PrepareRun(ZInstallerState& state, const ZSilentRunOptions& options, ZSi
             // could not find what to remove either.
             report.reason =
                 ZString("The server ") + options.serverHost + ZString(" cannot be reached: ") + offline;
+            if (offline.Find(ZString("Could not connect")) >= 0) {
+                ZString why = ConnectFailureText(state.downloadHost);
+                if (!why.IsEmpty()) report.reason = report.reason + ZString(" ") + why + ZString(".");
+            }
             return kSilentRunOffline;
         }
     } catch (const ZException& e) {
@@ -209,9 +235,11 @@ int32_t PrepareRun(ZInstallerState& state, const ZSilentRunOptions& options, ZSi
     return kSilentRunUsage;
 }
 
-// What a run changed: the installed marks of plug-ins and packages.
+// What a run changed: the installed marks of plug-ins and packages, and
+// the packages' versions.
 struct Marks {
-    std::vector<uint8_t> plugins, packages, queued;
+    std::vector<uint8_t> plugins, packages;
+    std::vector<ZString> versions;
 
     static Marks Take(const ZInstallerState& state) {
         Marks marks;
@@ -220,22 +248,22 @@ struct Marks {
         for (int32_t i = 0; i < state.packageItems.Count(); i++) {
             const ZPackageItem* package = state.GetPackageItem(i);
             marks.packages.push_back(package->installed.load());
-            marks.queued.push_back(package->download.load());
+            marks.versions.push_back(package->currentVersion);
         }
         return marks;
     }
 };
 
-void FillSummary(const ZInstallerState& state, const Marks& before, const Marks& after, bool succeeded,
+void FillSummary(const ZInstallerState& state, const Marks& before, const Marks& after,
                  ZSilentRunReport& report) {
-    // An installed package fetched again and installed anew means the
-    // plug-ins on it were updated.
-    bool reinstalled = false;
+    // An installed package that now has another version updated the
+    // plug-ins on it; one installed again as it was changed nothing.
+    bool updated = false;
     for (size_t i = 0; i < before.packages.size(); i++) {
         const ZPackageItem* package = state.GetPackageItem((int32_t)i);
         if (!before.packages[i] && after.packages[i]) report.packagesInstalled.Add(package->GetName());
         if (before.packages[i] && !after.packages[i]) report.packagesRemoved.Add(package->GetName());
-        reinstalled |= succeeded && before.packages[i] && after.queued[i] && after.packages[i];
+        updated |= before.packages[i] && after.packages[i] && before.versions[i] != after.versions[i];
     }
     for (size_t i = 0; i < before.plugins.size(); i++) {
         const ZPluginEntry* plugin = state.pluginEntries.At((int32_t)i);
@@ -245,7 +273,7 @@ void FillSummary(const ZInstallerState& state, const Marks& before, const Marks&
             report.installed.Add(plugin->name);
         else if (was && !is)
             report.removed.Add(plugin->name);
-        else if (was && reinstalled && !UninstallSwitch)
+        else if (was && updated)
             report.updated.Add(plugin->name);
         else
             report.unchanged.Add(plugin->name);
@@ -312,7 +340,6 @@ int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
         engine.RequestUninstall();
     else
         engine.RequestInstallChange(false, false);
-    Marks requested = Marks::Take(state);
 
     int32_t result = kSilentRunDone;
     if (!engine.HasQueuedWork()) {
@@ -332,9 +359,7 @@ int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
         AcquireLock guard(state.statusLock);
         report.reason = state.failureReason.IsEmpty() ? state.statusText : state.failureReason;
     }
-    Marks after = Marks::Take(state);
-    after.queued = requested.queued;
-    FillSummary(state, before, after, result == kSilentRunDone, report);
+    FillSummary(state, before, Marks::Take(state), report);
     return result;
 }
 

@@ -112,6 +112,14 @@ ZSilentCommandLine ZSilentCommandLine::Parse(const std::vector<std::string>& arg
         line.error = error;
         return line;
     };
+    // Asking for help needs no valid line around it.
+    for (const std::string& arg : arguments) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            line.action = kHelp;
+            return line;
+        }
+    }
     bool haveServer = false, optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); i++) {
         std::string arg = arguments[i];
@@ -122,10 +130,6 @@ ZSilentCommandLine ZSilentCommandLine::Parse(const std::vector<std::string>& arg
         if (arg == "--") {
             optionsEnded = true;
             continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            line.action = kHelp;
-            return line;
         }
         if (arg == "--uninstall") {
             line.options.uninstall = true;
