@@ -1,6 +1,7 @@
 // Fuzz target: an HTTP reply header as a server sends it, read from memory,
 // and the redirect its Location leads to. The reader stops right after the
-// empty line that ends the header (no byte of the body taken), keeps within
+// empty line that ends the header (no byte of the body taken; a last line of
+// CRs cut by the end of the data also ends it), keeps within
 // its limits, and a redirect leads to a request that is still one line on
 // a path of a server.
 
@@ -18,13 +19,17 @@ bool EqualsNoCase(const ZString& a, const char* b) {
     return a.Length() == other.Length() && a.CompareNoCase(other) == 0;
 }
 
-// Where the header ended: an LF whose line held nothing but CRs.
-bool EndsAtEmptyLine(const uint8_t* data, int64_t taken) {
-    if (taken < 2 || data[taken - 1] != '\n') return false;
-    int64_t i = taken - 2;
-    while (i >= 0 && data[i] == '\r')
-        --i;
-    return i >= 0 && data[i] == '\n';
+// Where the header ended: after a line of nothing but CRs, ended by an LF
+// or, with at least one CR, by the end of the data.
+bool EndsAtEmptyLine(const uint8_t* data, int64_t taken, int64_t size) {
+    int64_t end = taken;
+    if (end > 0 && data[end - 1] == '\n')
+        --end;
+    else if (taken != size || end == 0 || data[end - 1] != '\r')
+        return false;
+    while (end > 0 && data[end - 1] == '\r')
+        --end;
+    return end > 0 && data[end - 1] == '\n';
 }
 
 void CheckRedirect(const ZString& location) {
@@ -59,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     int64_t taken = input.GetPosition();
-    if (taken > kHTTPMaxReplyHeader || !EndsAtEmptyLine(data, taken)) __builtin_trap();
+    if (taken > kHTTPMaxReplyHeader || !EndsAtEmptyLine(data, taken, (int64_t)size)) __builtin_trap();
     if (reply.statusLine.Length() > kHTTPMaxReplyLine) __builtin_trap();
     for (const ZHTTPField& field : headers) {
         if (field.name.Length() + field.value.Length() > kHTTPMaxReplyLine) __builtin_trap();
