@@ -80,6 +80,10 @@ struct ZSilentRunReport {
 // ZException that names it.
 bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason = nullptr);
 
+// One plug-in entry per "item" of the definition's categories, each with a
+// stand-in control, since no window makes buttons here.
+void CreatePluginEntries(ZInstallerState& state);
+
 // The whole silent run over the data folder "Downloader" (LogFolder, made
 // and its log opened when not open yet). Returns a ZSilentRunResult; the
 // report, when given, gets the details.
