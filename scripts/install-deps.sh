@@ -13,6 +13,7 @@ PACKAGES=(
   xxd
   libxml2-dev libpugixml-dev
   libpng-dev libjpeg62-turbo-dev
+  libpixman-1-dev
 )
 
 missing=()

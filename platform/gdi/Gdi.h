@@ -128,7 +128,12 @@ bool GetRegionRects(GdiObject region, std::vector<GdiRect>& rects);
 enum : int32_t { kGdiPenSolid = 0, kGdiPenNull = 5 };
 GdiObject CreatePen(int32_t style, int32_t width, ZColor color);
 GdiObject CreateSolidBrush(ZColor color);
-enum GdiStockObject : int32_t { kGdiWhiteBrush = 0, kGdiHollowBrush = 5, kGdiBlackPen = 7, kGdiDefaultBitmap = 21 };
+enum GdiStockObject : int32_t {
+    kGdiWhiteBrush = 0,
+    kGdiHollowBrush = 5,
+    kGdiBlackPen = 7,
+    kGdiDefaultBitmap = 21
+};
 GdiObject GetStockObject(GdiStockObject which);
 
 // Sections: bitmaps whose memory the caller may address. 8-bit sections take

@@ -1,5 +1,6 @@
 // BitBlt, StretchBlt and AlphaBlend.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,18 +78,23 @@ bool BitBlt(GdiDC dc, int32_t x, int32_t y, int32_t width, int32_t height, GdiDC
     std::vector<std::pair<int64_t, int64_t>> spans;
     for (int64_t i = 0; i < bottom - top; ++i) {
         const int64_t row = upward ? bottom - 1 - i : top + i;
-        spans.clear();
-        clip.ForSpans(row, left, right, [&](int64_t a, int64_t e) { spans.emplace_back(a, e); });
-        for (size_t n = 0; n < spans.size(); ++n) {
-            const auto [a, e] = spans[leftward ? spans.size() - 1 - n : n];
-            uint32_t* out = b.target.Row32(row);
+        uint32_t* out = b.target.Row32(row);
+        auto copy = [&](int64_t a, int64_t e) {
             if (b.from.bitsPerPixel == 32) {
                 std::memmove(out + a, b.from.Row32(row + dy) + a + dx, (size_t)(e - a) * 4);
             } else {
                 for (int64_t c = a; c < e; ++c)
                     out[c] = ReadPixel(b.from, c + dx, row + dy);
             }
+        };
+        if (!leftward) {
+            clip.ForSpans(row, left, right, copy);
+            continue;
         }
+        spans.clear();
+        clip.ForSpans(row, left, right, [&](int64_t a, int64_t e) { spans.emplace_back(a, e); });
+        for (size_t n = spans.size(); n-- > 0;)
+            copy(spans[n].first, spans[n].second);
     }
     return true;
 }
@@ -116,15 +122,34 @@ bool StretchBlt(GdiDC dc, int32_t x, int32_t y, int32_t width, int32_t height, G
         const int64_t s = MapStretched(c, x, width, sourceX, sourceWidth);
         columns[(size_t)(c - left)] = s >= 0 && s < b.from.width ? (int32_t)s : -1;
     }
+    const bool allColumns = std::find(columns.begin(), columns.end(), -1) == columns.end();
+    // A row that shows the same source row as the row above it, drawn in
+    // the same spans, is a copy of that row.
+    const bool copyRows = allColumns && !clip.HasRegion() && !b.SameSurface();
+    int64_t previousSource = -1;
     for (int64_t row = top; row < bottom; ++row) {
         const int64_t sr = MapStretched(row, y, height, sourceY, sourceHeight);
-        if (sr < 0 || sr >= b.from.height) continue;
+        if (sr < 0 || sr >= b.from.height) {
+            previousSource = -1;
+            continue;
+        }
         uint32_t* out = b.target.Row32(row);
+        if (copyRows && sr == previousSource) {
+            std::memcpy(out + left, b.target.Row32(row - 1) + left, (size_t)(right - left) * 4);
+            continue;
+        }
+        previousSource = sr;
         clip.ForSpans(row, left, right, [&](int64_t a, int64_t e) {
-            for (int64_t c = a; c < e; ++c) {
-                const int32_t sc = columns[(size_t)(c - left)];
-                if (sc >= 0) out[c] = ReadPixel(b.from, sc, sr);
+            const int32_t* cols = columns.data() + (a - left);
+            uint32_t* to = out + a;
+            if (allColumns && b.from.bitsPerPixel == 32) {
+                const uint32_t* in = b.from.Row32(sr);
+                for (int64_t i = 0; i < e - a; ++i)
+                    to[i] = in[cols[i]];
+                return;
             }
+            for (int64_t i = 0; i < e - a; ++i)
+                if (cols[i] >= 0) to[i] = ReadPixel(b.from, cols[i], sr);
         });
     }
     return true;
@@ -146,8 +171,10 @@ bool AlphaBlend(GdiDC dc, int32_t x, int32_t y, int32_t width, int32_t height, G
         return GdiFail(kGdiErrorInvalidParameter);
     if (!width || !height || !sourceWidth || !sourceHeight || !b.hasTarget) return true;
     const GdiClipper clip(*b.dc, b.target);
-    const int64_t left = std::max<int64_t>(x, clip.Left()), right = std::min((int64_t)x + width, clip.Right());
-    const int64_t top = std::max<int64_t>(y, clip.Top()), bottom = std::min((int64_t)y + height, clip.Bottom());
+    const int64_t left = std::max<int64_t>(x, clip.Left()),
+                  right = std::min((int64_t)x + width, clip.Right());
+    const int64_t top = std::max<int64_t>(y, clip.Top()),
+                  bottom = std::min((int64_t)y + height, clip.Bottom());
     if (left >= right) return true;
     const GdiBlendRun run = ChooseGdiBlendRun(blend.constantAlpha, blend.alphaFormat != 0);
     const bool stretched = width != sourceWidth;
@@ -160,8 +187,8 @@ bool AlphaBlend(GdiDC dc, int32_t x, int32_t y, int32_t width, int32_t height, G
             columns[(size_t)(c - left)] = (int32_t)MapStretched(c, x, width, sourceX, sourceWidth);
     }
     for (int64_t row = top; row < bottom; ++row) {
-        const int64_t sr = height == sourceHeight ? row - y + sourceY
-                                                  : MapStretched(row, y, height, sourceY, sourceHeight);
+        const int64_t sr =
+            height == sourceHeight ? row - y + sourceY : MapStretched(row, y, height, sourceY, sourceHeight);
         const uint32_t* in = b.from.Row32(sr);
         uint32_t* out = b.target.Row32(row);
         clip.ForSpans(row, left, right, [&](int64_t a, int64_t e) {

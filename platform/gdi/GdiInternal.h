@@ -78,6 +78,7 @@ public:
     int64_t Bottom() const { return bottom; }
     int64_t Left() const { return left; }
     int64_t Right() const { return right; }
+    bool HasRegion() const { return rects != nullptr; }
     // Calls f(x0, x1) for the visible parts [x0, x1) of [from, to) on row y.
     template <class F> void ForSpans(int64_t y, int64_t from, int64_t to, F&& f) const;
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gdi/GdiInternal.h"
 
@@ -164,15 +164,28 @@ int64_t GdiLiveHandleCount() {
     return n;
 }
 
-GdiObjectImpl* FindGdiObject(GdiObject handle, GdiKind kind) {
+namespace {
+
+GdiObjectImpl* FindAnyGdiObject(GdiObject handle) {
     GdiTable& table = Table();
     std::lock_guard<std::mutex> guard(table.mutex);
     auto it = table.objects.find(handle);
-    if (it == table.objects.end() || it->first->kind != kind) {
+    if (it == table.objects.end()) {
         lastError = kGdiErrorInvalidHandle;
         return nullptr;
     }
     return it->first;
+}
+
+} // namespace
+
+GdiObjectImpl* FindGdiObject(GdiObject handle, GdiKind kind) {
+    GdiObjectImpl* found = FindAnyGdiObject(handle);
+    if (found && found->kind != kind) {
+        lastError = kGdiErrorInvalidHandle;
+        return nullptr;
+    }
+    return found;
 }
 
 GdiDCImpl* FindGdiDC(GdiDC handle) {
@@ -273,10 +286,9 @@ GdiObject SelectObject(GdiDC handle, GdiObject object) {
     if (!EnterGdiCall("SelectObject", {})) return nullptr;
     GdiDCImpl* dc = FindGdiDC(handle);
     if (!dc) return nullptr;
-    GdiObjectImpl* found = nullptr;
-    for (GdiKind kind : {GdiKind::Bitmap, GdiKind::Pen, GdiKind::Brush})
-        if (!found) found = FindGdiObject(object, kind);
-    if (!found) return GdiFail(kGdiErrorInvalidHandle), nullptr;
+    GdiObjectImpl* found = FindAnyGdiObject(object);
+    if (!found) return nullptr;
+    if (found->kind == GdiKind::Region) return GdiFail(kGdiErrorInvalidParameter), nullptr;
     GdiObjectImpl** slot = found->kind == GdiKind::Pen     ? &dc->pen
                            : found->kind == GdiKind::Brush ? &dc->brush
                                                            : &dc->bitmap;

@@ -68,7 +68,7 @@ std::unique_ptr<ZSystemBitmap> GdiSystemBitmapService::Create32From(const ZColor
 }
 
 std::unique_ptr<ZSystemBitmap> GdiSystemBitmapService::Create8From(const ZColor palette[256],
-                                                                  const uint8_t* indices, ZSize size) {
+                                                                   const uint8_t* indices, ZSize size) {
     return Wrap(CreateBitmap8From(palette, indices, size), size);
 }
 

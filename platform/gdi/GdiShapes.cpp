@@ -13,7 +13,8 @@ namespace {
 bool InsideEllipse(int64_t X, int64_t Y, int64_t w, int64_t h) {
     if (w < (int64_t{1} << 31) && h < (int64_t{1} << 31)) {
         using U = unsigned __int128;
-        const U lhs = (U)(uint64_t)(X * X) * (U)(uint64_t)(h * h) + (U)(uint64_t)(Y * Y) * (U)(uint64_t)(w * w);
+        const U lhs =
+            (U)(uint64_t)(X * X) * (U)(uint64_t)(h * h) + (U)(uint64_t)(Y * Y) * (U)(uint64_t)(w * w);
         return lhs <= (U)(uint64_t)(w * w) * (U)(uint64_t)(h * h);
     }
     const long double x = (long double)X / w, y = (long double)Y / h;
@@ -25,7 +26,8 @@ bool InsideEllipse(int64_t X, int64_t Y, int64_t w, int64_t h) {
 int64_t EllipseRowInset(int64_t w, int64_t h, int64_t j) {
     const int64_t Y = 2 * j + 1 - h;
     const long double f = 1 - ((long double)Y / h) * ((long double)Y / h);
-    int64_t X = (int64_t)std::clamp<long double>(w * std::sqrt(std::max<long double>(f, 0)), 0, (long double)w);
+    int64_t X =
+        (int64_t)std::clamp<long double>(w * std::sqrt(std::max<long double>(f, 0)), 0, (long double)w);
     while (X + 1 <= w && InsideEllipse(X + 1, Y, w, h))
         ++X;
     while (X >= 0 && !InsideEllipse(X, Y, w, h))
@@ -41,7 +43,8 @@ ZColor Opaque(ZColor c) {
 }
 
 void FillSpan(const GdiSurface& s, const GdiClipper& clip, int64_t y, int64_t x0, int64_t x1, ZColor color) {
-    clip.ForSpans(y, x0, x1, [&](int64_t a, int64_t b) { std::fill(s.Row32(y) + a, s.Row32(y) + b, color.value); });
+    clip.ForSpans(y, x0, x1,
+                  [&](int64_t a, int64_t b) { std::fill(s.Row32(y) + a, s.Row32(y) + b, color.value); });
 }
 
 // The context and surface of a drawing call; false ends the call with

@@ -31,7 +31,7 @@ TEST(GdiBlit, BitBltCopiesWordsAndLeavesWhatHasNoSource) {
     src.At(1, 1) = 0x00ABCDEFu; // alpha travels with the word
     // The destination reaches one column left of and one row below the source.
     EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 5, 3, src.dc, -1, 0, kGdiSrcCopy));
-    EXPECT_EQ(dst.Pixels(), (Pix{0, From(0, 0), From(1, 0), From(2, 0), 0, //
+    EXPECT_EQ(dst.Pixels(), (Pix{0, From(0, 0), From(1, 0), From(2, 0), 0,  //
                                  0, From(0, 1), 0x00ABCDEFu, From(2, 1), 0, //
                                  0, 0, 0, 0, 0}));
     // Off-surface, inverted and huge boxes.
@@ -39,7 +39,8 @@ TEST(GdiBlit, BitBltCopiesWordsAndLeavesWhatHasNoSource) {
     EXPECT_TRUE(BitBlt(dst.dc, 4, 2, INT32_MAX, INT32_MAX, src.dc, 0, 0, kGdiSrcCopy));
     EXPECT_EQ(dst.At(4, 2), From(0, 0));
     EXPECT_TRUE(BitBlt(dst.dc, 2, 2, -3, -3, src.dc, 0, 0, kGdiSrcCopy));
-    EXPECT_TRUE(BitBlt(dst.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, src.dc, INT32_MAX, 0, kGdiSrcCopy));
+    EXPECT_TRUE(
+        BitBlt(dst.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, src.dc, INT32_MAX, 0, kGdiSrcCopy));
     EXPECT_TRUE(BitBlt(dst.dc, -100, -100, 200, 200, src.dc, INT32_MIN, INT32_MIN, kGdiSrcCopy));
     Pix expected(15, 0);
     expected[14] = From(0, 0);
@@ -119,7 +120,8 @@ TEST(GdiBlit, StretchBltSamplesPixelCentresEdgeToEdge) {
     EXPECT_EQ(dst.At(4, 0), 0u);
     EXPECT_EQ(dst.At(7, 1), 0u);
     // A huge box shows its visible part without walking the rest.
-    EXPECT_TRUE(StretchBlt(dst.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, src.dc, 0, 0, 4, 2, kGdiSrcCopy));
+    EXPECT_TRUE(
+        StretchBlt(dst.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, src.dc, 0, 0, 4, 2, kGdiSrcCopy));
     EXPECT_TRUE(StretchBlt(dst.dc, -1, -1, INT32_MIN, 3, src.dc, 0, 0, INT32_MAX, 2, kGdiSrcCopy));
 }
 
@@ -138,7 +140,8 @@ TEST(GdiBlit, AlphaBlendAgreesWithTheRealNumberBlend) {
                 for (int i = 0; i < 11; ++i) {
                     // Premultiplied sources keep each channel within alpha.
                     const uint32_t c = perPixel ? (uint32_t)(steps[i] * a / 255) : (uint32_t)steps[i];
-                    src.At(i, 0) = (uint32_t)a << 24 | c << 16 | (uint32_t)(perPixel ? a / 2 : 255 - c) << 8 | c;
+                    src.At(i, 0) =
+                        (uint32_t)a << 24 | c << 16 | (uint32_t)(perPixel ? a / 2 : 255 - c) << 8 | c;
                     dst.At(i, 0) = (uint32_t)steps[10 - i] * 0x01010101u;
                 }
                 const Pix before = dst.Pixels(), source = src.Pixels();
@@ -156,10 +159,11 @@ TEST(GdiBlit, AlphaBlendAgreesWithTheRealNumberBlend) {
                         const double scaledS = zpixel::Div255((uint32_t)s * k);
                         const double scaledA = zpixel::Div255((uint32_t)a * k);
                         const double staged = perPixel ? RealOver(scaledS, scaledA, d, 255, true) : real;
-                        ASSERT_LE(std::fabs(got - staged), 0.5)
-                            << "perPixel " << perPixel << " k " << k << " a " << a << " i " << i << " ch " << ch;
+                        ASSERT_LE(std::fabs(got - staged), 0.5) << "perPixel " << perPixel << " k " << k
+                                                                << " a " << a << " i " << i << " ch " << ch;
                         ASSERT_LE(std::fabs(got - real), perPixel && k != 255 ? 1.5 : 0.5);
-                        if ((perPixel && k == 255 && (a == 255 || a == 0)) || k == 0 || (!perPixel && k == 255)) {
+                        if ((perPixel && k == 255 && (a == 255 || a == 0)) || k == 0 ||
+                            (!perPixel && k == 255)) {
                             ASSERT_EQ(got, std::nearbyint(real));
                         }
                     }
@@ -193,8 +197,13 @@ TEST(GdiBlit, AlphaBlendStretchesAndRefusesBadBoxes) {
             EXPECT_EQ(dst.At(x, y), From(x / 2, y / 2));
     const struct {
         int32_t w, h, sx, sy, sw, sh;
-    } bad[] = {{-1, 1, 0, 0, 1, 1}, {1, -1, 0, 0, 1, 1}, {1, 1, 0, 0, -1, 1}, {1, 1, -1, 0, 1, 1},
-               {1, 1, 0, 0, 3, 1},  {1, 1, 1, 1, 1, 2},  {1, 1, INT32_MAX, 0, INT32_MAX, 1}};
+    } bad[] = {{-1, 1, 0, 0, 1, 1},
+               {1, -1, 0, 0, 1, 1},
+               {1, 1, 0, 0, -1, 1},
+               {1, 1, -1, 0, 1, 1},
+               {1, 1, 0, 0, 3, 1},
+               {1, 1, 1, 1, 1, 2},
+               {1, 1, INT32_MAX, 0, INT32_MAX, 1}};
     for (const auto& b : bad) {
         EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, b.w, b.h, src.dc, b.sx, b.sy, b.sw, b.sh, {0, 0, 255, 1}));
         EXPECT_EQ(GetGdiLastError(), kGdiErrorInvalidParameter);
@@ -212,6 +221,8 @@ TEST(GdiBlit, BlendRunsAgreeWithThePixelRule) {
     for (uint32_t a = 0; a < 256; ++a)
         for (uint32_t c : {0u, 1u, 77u, 128u, 254u, 255u})
             src.push_back(a << 24 | std::min(c, a) << 16 | (a / 3) << 8 | std::min(255 - c, a));
+    // A length that leaves a tail after the groups of four.
+    src.insert(src.end(), {0xFF000000u, 0x7F7F7F7Fu, 0x00000000u});
     for (size_t i = 0; i < src.size(); ++i)
         dst.push_back((uint32_t)(i * 2654435761u));
     for (int k : {0, 1, 100, 254, 255}) {

@@ -12,7 +12,8 @@
 
 class GdiTestSurface {
 public:
-    GdiTestSurface(int32_t width, int32_t height, uint32_t fill = 0x11223344u) : width(width), height(height) {
+    GdiTestSurface(int32_t width, int32_t height, uint32_t fill = 0x11223344u)
+        : width(width), height(height) {
         void* memory = nullptr;
         bitmap = platform::CreateDIBSection32({width, height}, &memory);
         bits = static_cast<uint32_t*>(memory);
