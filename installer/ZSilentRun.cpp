@@ -46,6 +46,18 @@ uint8_t ReadMark(ZXMLItem* settings, const char* name) {
     return settings && settings->HasAttribute(key) && settings->GetAttribute().ToInt() != 0 ? 1 : 0;
 }
 
+// The window's progress bar exists in a silent run too, only nobody sees
+// it; the addon installers need one to report to.
+class UnseenProgressBar : public ZProgressBarService {
+public:
+    void SetRange(double, double, double value, bool) override { this->value = value; }
+    void SetValue(double value, bool) override { this->value = value; }
+    void AddValue(double amount) override { value += amount; }
+    double value = 0.0;
+};
+
+} // namespace
+
 void CreatePluginEntries(ZInstallerState& state) {
     state.pluginEntries.Clear();
     for (ZXMLItem* category = state.installerDefinition.GetFirstSubItem(); category;
@@ -72,18 +84,6 @@ void CreatePluginEntries(ZInstallerState& state) {
         }
     }
 }
-
-// The window's progress bar exists in a silent run too, only nobody sees
-// it; the addon installers need one to report to.
-class UnseenProgressBar : public ZProgressBarService {
-public:
-    void SetRange(double, double, double value, bool) override { this->value = value; }
-    void SetValue(double value, bool) override { this->value = value; }
-    void AddValue(double amount) override { value += amount; }
-    double value = 0.0;
-};
-
-} // namespace
 
 bool LoadCatalogueForRun(ZInstallerState& state) {
     if (TestConnection(state)) return false;

@@ -39,6 +39,10 @@ enum ZSilentRunResult : int32_t {
 // entry per "item" of the definition's categories. False when offline.
 bool LoadCatalogueForRun(ZInstallerState& state);
 
+// One plug-in entry per "item" of the definition's categories, each with a
+// stand-in control, since no window makes buttons here.
+void CreatePluginEntries(ZInstallerState& state);
+
 // The whole silent run over the data folder "Downloader" (LogFolder, made
 // and its log opened when not open yet). Returns a ZSilentRunResult.
 int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui = nullptr);
