@@ -16,6 +16,7 @@ PACKAGES=(
   imagemagick libtiff-tools
   libpixman-1-dev
   libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
+  python3-numpy libmuparser-dev
 )
 
 missing=()
