@@ -142,7 +142,7 @@ public:
     // Enables or disables the controls of the window while an operation runs.
     void EnableControls(bool enable);
 
-    // The download server as the downloads address it ("http://host[:port]").
+    // The download server as the downloads address it ("host[:port]", no scheme).
     ZString ServerAddress() const;
 
     // --- The worker's own state ---
