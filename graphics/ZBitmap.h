@@ -104,6 +104,14 @@ public:
     // A distance below 1 or not below the height keeps the alpha as read.
     void ReadAlphaDeltas(int32_t rows, ZStream& stream);
 
+    // --- Writing (ZBitmapPNGWrite.cpp) ---
+
+    // Palette (with a transparency chunk when any entry is not opaque) or
+    // 8-bit RGBA. "Empty image cannot be saved to PNG." for an empty bitmap.
+    void SavePNG(ZStream& stream);
+    // Creates the file anew.
+    void SavePNGFile(const ZString& path);
+
     // --- System bitmaps ---
 
     virtual ZSystemBitmap* UpdateGdiBitmap();

@@ -12,7 +12,8 @@ PACKAGES=(
   nginx-light curl
   xxd
   libxml2-dev libpugixml-dev
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+  imagemagick libtiff-tools
 )
 
 missing=()
