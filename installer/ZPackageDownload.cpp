@@ -65,6 +65,20 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     return md5.GetDigestHex();
 }
 
+// The length of the file's leading blocks that match their digests: the
+// file's size when every block matches.
+int64_t VerifiedLength(const ZString& path, const ZBlockList& list, uint8_t* buffer) {
+    ZFileStream in(path, kZFileRead);
+    int64_t position = 0;
+    for (int64_t got; (got = in.Read(buffer, kBlock)) > 0; position += got) {
+        int64_t block = position / kBlock;
+        if (block >= list.digests.Count() ||
+            BlockDigest(buffer, got).CompareNoCase(list.digests[(int32_t)block]) != 0)
+            break;
+    }
+    return position;
+}
+
 } // namespace
 
 int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
@@ -271,6 +285,25 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
                 " addon in offline mode. You have to install this addon manually by clicking button "
                 "'Install manually/3rd party addons'.");
             return kFailed;
+        }
+        // A complete file counts as finished only when its blocks still match
+        // (a file changed on disk is not installed as it is); a bad block is
+        // fetched again like a cut download. The user's own override file is
+        // never cut.
+        if (existing == expected && !overridden) {
+            auto verifyBuffer = std::make_unique<ZInstallEngine::DownloadBlock>();
+            int64_t good = VerifiedLength(localFile, list, verifyBuffer->bytes);
+            if (good < existing) {
+                engine.Log(ZFormatter("  block {0} does not match its security info, resuming from {1} bytes")
+                               .Arg(good / kBlock)
+                               .Arg(good)
+                               .ToString());
+                ZFileStream cut(localFile, kZFileWrite);
+                cut.Seek(good, 0);
+                cut.Truncate();
+                cut.Close();
+                existing = good;
+            }
         }
         if (existing == expected) {
             Finish(item, displayName, true, existing, expected);

@@ -112,8 +112,9 @@ ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, boo
     return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd);
 }
 
-bool TestConnection(ZInstallerState& window) {
+bool TestConnection(ZInstallerState& window, ZString* reason) {
     bool offline = true;
+    ZString why;
     try {
         // The host text may carry a port; only the name is looked up.
         ZString name, unusedPath;
@@ -124,9 +125,15 @@ bool TestConnection(ZInstallerState& window) {
         ZMemoryStream memory;
         ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true);
         offline = !error.IsEmpty() || memory.GetSize() <= 0;
-    } catch (const ZException&) {
+        if (!error.IsEmpty())
+            why = error;
+        else if (offline)
+            why = ZString("The connection test file /download/ConnectionTest.pkgz is empty.");
+    } catch (const ZException& e) {
         offline = true;
+        why = e.GetMessage();
     }
+    if (reason) *reason = why;
     OfflineMode = offline ? 1 : 0;
     return offline;
 }
