@@ -15,6 +15,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   imagemagick libtiff-tools
   libpixman-1-dev
+  python3-numpy libmuparser-dev
 )
 
 missing=()
