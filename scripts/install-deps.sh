@@ -14,6 +14,8 @@ PACKAGES=(
   libxml2-dev libpugixml-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   imagemagick libtiff-tools
+  libpixman-1-dev
+  python3-numpy libmuparser-dev
 )
 
 missing=()
