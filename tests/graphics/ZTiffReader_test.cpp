@@ -149,4 +149,14 @@ TEST(TiffReader, ReaderReportsTheFileAndClosesIt) {
     reader.Close();
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_FALSE(reader.GetFile().IsOpen());
+
+    // An RGB image has no colour map to give.
+    reader.Open(ZString::FromUTF8(MakeTiff(tmp, MakeTestPicture(5, 3, false), {"-compress", "none"})));
+    EXPECT_TRUE(reader.IsRGB());
+    EXPECT_EQ(reader.GetLineSize(), 15);
+    ZColor palette[256];
+    EXPECT_EQ(CatchZException([&] { reader.ReadPalette(palette); }).GetMessage().ToStdString(),
+              "Could not retrieve image palette.");
+    reader.Close();
+    EXPECT_FALSE(reader.GetFile().IsOpen());
 }
