@@ -89,6 +89,10 @@ TEST(TiffReader, UnsupportedLayoutsAreRefusedWithTheirMessages) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadError(MakeTiff(tmp, picture, c.options, c.tiffset)), c.message) << c.options[0];
+    // Tiles cannot be read by rows: the library's own text.
+    const std::string tiled =
+        LoadError(MakeTiff(tmp, MakeTestPicture(40, 40, false), {"-define", "tiff:tile-geometry=16x16"}));
+    EXPECT_NE(tiled.find("tiled"), std::string::npos) << tiled;
 }
 
 TEST(TiffReader, DamagedFilesFailWithAnException) {
