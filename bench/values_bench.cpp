@@ -22,15 +22,26 @@ namespace {
 
 constexpr int32_t kPositions = 4096;
 
+// The positions and the work array in one block, the work array 200 bytes
+// past a 4 KiB multiple from the positions: arrays that start at the same
+// offset within a page slow every copy between them down (the processor
+// takes a load for a store to the same low address bits).
 struct Work {
-    Work() : positions(kPositions + 1), d(kPositions + 1), f(kPositions + 1), pf(kPositions + 1) {
-        for (int32_t i = 0; i <= kPositions; ++i) {
+    static constexpr int32_t kGap = 25;
+    Work() : dStore(2 * kPositions + kGap), fStore(2 * kPositions + 2 * kGap) {
+        positions = dStore.data();
+        d = positions + kPositions + kGap;
+        pf = fStore.data();
+        f = pf + kPositions + 2 * kGap;
+        for (int32_t i = 0; i < kPositions; ++i) {
             positions[i] = (double)i / kPositions;
             pf[i] = (float)positions[i];
         }
     }
-    std::vector<double> positions, d;
-    std::vector<float> f, pf;
+    std::vector<double> dStore;
+    std::vector<float> fStore;
+    double *positions, *d;
+    float *pf, *f;
 };
 
 Work& Arrays() {
@@ -75,25 +86,25 @@ std::vector<Row> MappingRows() {
     Work& w = Arrays();
     auto ours = [&w](const ZDoubleValue& v) {
         return std::pair<Job, Job>{[&w, &v] {
-                                       std::memcpy(w.d.data(), w.positions.data(),
+                                       std::memcpy(w.d, w.positions,
                                                    kPositions * sizeof(double));
-                                       v.PositionsToValuesD(w.d.data(), kPositions);
+                                       v.PositionsToValuesD(w.d, kPositions);
                                    },
                                    [&w, &v] {
-                                       std::memcpy(w.f.data(), w.pf.data(), kPositions * sizeof(float));
-                                       v.PositionsToValuesF(w.f.data(), kPositions);
+                                       std::memcpy(w.f, w.pf, kPositions * sizeof(float));
+                                       v.PositionsToValuesF(w.f, kPositions);
                                    }};
     };
     auto plain = [&w](void (*d)(const double*, double*, int32_t, double, double),
                       void (*f)(const float*, float*, int32_t, double, double), double a, double b) {
         return std::pair<Job, Job>{[&w, d, a, b] {
-                                       std::memcpy(w.d.data(), w.positions.data(),
+                                       std::memcpy(w.d, w.positions,
                                                    kPositions * sizeof(double));
-                                       d(w.d.data(), w.d.data(), kPositions, a, b);
+                                       d(w.d, w.d, kPositions, a, b);
                                    },
                                    [&w, f, a, b] {
-                                       std::memcpy(w.f.data(), w.pf.data(), kPositions * sizeof(float));
-                                       f(w.f.data(), w.f.data(), kPositions, a, b);
+                                       std::memcpy(w.f, w.pf, kPositions * sizeof(float));
+                                       f(w.f, w.f, kPositions, a, b);
                                    }};
     };
     std::vector<Row> rows;

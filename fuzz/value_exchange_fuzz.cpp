@@ -1,8 +1,7 @@
 // Fuzz target: presets and layouts come from other users. The bytes are read
-// as an XML element; every value type loads it as its layout element, then
-// loads itself from it as a preset, is worked through its operations, saves
-// itself and loads back. Nothing may crash or be undefined, and a whole
-// number must come back exactly.
+// as an XML element; every value type (the 30 layout types and the others) loads it as its layout element,
+// then loads itself from it as a preset, is worked through its operations, saves itself and loads back.
+// Nothing may crash or be undefined, and a whole number must come back exactly.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "io/ZXMLItem.h"
 #include "values/ZIntegerValue.h"
 #include "values/ZUnitValues.h"
+#include "values/ZValueTypes.h"
 
 namespace {
 
@@ -47,18 +47,22 @@ template <class V> void RoundTrip(ZXMLItem& element) {
     if (back.Get() != v.Get()) __builtin_trap();
 }
 
-template <class V> void Floating(ZXMLItem& element) {
-    V v{ZValueRef<double>(0.5)};
-    Exercise(v, element);
-    double positions[5] = {0, 0.25, 0.5, 1, -1};
-    float floats[5] = {0, 0.25f, 0.5f, 1, 2};
-    v.PositionsToValuesD(positions, 5);
-    v.PositionsToValuesF(floats, 5);
-    ZXMLItem saved(ZString("preset"));
-    v.Exchange({ZValueExchange::kSave, &saved});
-    V back{ZValueRef<double>(0.5)};
-    back.LoadXML(element);
-    back.Exchange({0, &saved});
+// Every layout type, created from the element as a layout would.
+void EveryLayoutType(ZXMLItem& element) {
+    for (int32_t i = 0; i < kValueTypeCount; ++i) {
+        std::unique_ptr<ZParameterValue> v = GetValueTypes()[i].create(element);
+        Exercise(*v, element);
+        if (auto* numeric = dynamic_cast<ZNumericValue<double>*>(v.get())) {
+            double positions[5] = {0, 0.25, 0.5, 1, -1};
+            float floats[5] = {0, 0.25f, 0.5f, 1, 2};
+            numeric->PositionsToValuesD(positions, 5);
+            numeric->PositionsToValuesF(floats, 5);
+        }
+        ZXMLItem saved(ZString("preset"));
+        v->Exchange({ZValueExchange::kSave, &saved});
+        std::unique_ptr<ZParameterValue> back = GetValueTypes()[i].create(element);
+        back->Exchange({0, &saved});
+    }
 }
 
 } // namespace
@@ -75,20 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RoundTrip<ZIntegerValue>(element);
     RoundTrip<ZInt64Value>(element);
     RoundTrip<ZInt16Value>(element);
-    Floating<ZDoubleValue>(element);
-    Floating<ZStepDoubleValue>(element);
-    Floating<ZSignalShapeValue>(element);
-    Floating<ZPercentValue>(element);
-    Floating<ZPhaseValue>(element);
-    Floating<ZVolumeValue>(element);
-    Floating<ZPanoramaValue>(element);
-    Floating<ZPitchValue>(element);
-    Floating<ZTimeValue>(element);
-    Floating<ZCurvedTimeValue>(element);
-    Floating<ZLogFrequencyValue>(element);
-    Floating<ZLinearFrequencyValue>(element);
-    Floating<ZFrequencyValue>(element);
-    Floating<ZSquareLawValue>(element);
+    EveryLayoutType(element);
+    Exercise(*std::make_unique<ZCurvedTimeValue>(ZValueRef<double>(0.5)), element);
+    Exercise(*std::make_unique<ZSquareLawValue>(ZValueRef<double>(2.0), 1, 256), element);
+    Exercise(*std::make_unique<ZPhaseValue>(ZValueRef<double>(0.5)), element);
     ZFloatValue f(ZValueRef<float>(0.5f));
     Exercise(f, element);
     return 0;

@@ -411,10 +411,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
         ZMemoryStream bytes;
         {
             auto entryStream = installer.library->OpenFileStream(entry);
-            int64_t n;
-            while ((n = entryStream->Read(installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize)) >
-                   0)
-                bytes.Write(installer.copyBuffer.get(), n);
+            ReadEntryIntoMemory(*entryStream, fileName, bytes);
         }
         int64_t count = bytes.GetSize();
         for (;;) {
@@ -837,6 +834,43 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
         ZFormat(ZString::FromNarrow(uninstall ? "Unistallation of {0} package finished successfully."
                                               : "Installation of {0} package finished successfully."),
                 request.localFile));
+}
+
+namespace {
+
+// Reads every file entry below the item to its end.
+void ReadEntriesWhole(ZLargeResourceLibrary& library, ZXMLItem& parent, std::vector<uint8_t>& buffer) {
+    static const ZHashedName kStart("filestart");
+    static const ZHashedName kSize("filesize");
+    for (ZXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
+        if (item->HasAttribute(kStart) && item->HasAttribute(kSize)) {
+            int64_t expected = item->GetAttributeText(kSize).ToInt64();
+            auto entry = library.OpenFileStream(*item);
+            int64_t total = 0;
+            for (int64_t got; (got = entry->Read(buffer.data(), (int64_t)buffer.size())) > 0;)
+                total += got;
+            if (total != expected)
+                throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."),
+                                         item->GetAttributeText(ZHashedName("path"))),
+                                 kZErrData);
+        }
+        ReadEntriesWhole(library, *item, buffer);
+    }
+}
+
+} // namespace
+
+bool CheckPackageFile(const ZString& path, ZString& failure) {
+    try {
+        ZLargeResourceLibrary library;
+        library.Open(path);
+        std::vector<uint8_t> buffer(ZLargeResourceLibrary::kTransferSize);
+        ReadEntriesWhole(library, library.GetDefinition(), buffer);
+        return true;
+    } catch (const ZException& e) {
+        failure = e.GetMessage();
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------
