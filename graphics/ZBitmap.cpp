@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/ZException.h"
+#include "graphics/ZPixelMath.h"
 #include "io/ZStream.h"
 
 namespace {
@@ -248,8 +249,9 @@ ZSystemBitmap* ZBitmap::UpdateAlphaGdiBitmap() {
     for (size_t i = 0; i < n; ++i) {
         const ZColor c = paletted ? palette[indices[i]] : pixels[i];
         const uint32_t a = c.A();
-        premultiplied[i] = ZColor::FromARGB((uint8_t)a, (uint8_t)((c.R() * a) >> 8),
-                                            (uint8_t)((c.G() * a) >> 8), (uint8_t)((c.B() * a) >> 8));
+        // Rounded, so that opaque pixels stay exactly as they are.
+        premultiplied[i] = ZColor::FromARGB((uint8_t)a, (uint8_t)zpixel::Div255(c.R() * a),
+                                            (uint8_t)zpixel::Div255(c.G() * a), (uint8_t)zpixel::Div255(c.B() * a));
     }
     auto made = n ? GetSystemBitmapService().Create32From(premultiplied.get(), size) : nullptr;
     if (!made) throw ZException("Could not create system bitmap with alpha.", kZErrGeneral);

@@ -31,6 +31,11 @@ inline uint8_t ClampByte(int64_t v) {
     return (uint8_t)std::clamp<int64_t>(v, 0, 255);
 }
 
+// x / 255 rounded to the nearest, for 0 <= x <= 65535 - 256.
+constexpr uint32_t Div255(uint32_t x) {
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
 // Every channel (a * (255 - w) + b * w) >> 8.
 inline ZColor MixChannels(ZColor a, ZColor b, int w) {
     ZColor out;

@@ -115,7 +115,7 @@ void ZInstallEngine::Log(const ZString& line) {
 }
 
 ZString ZInstallEngine::ServerAddress() const {
-    return ZString("http://") + state.downloadHost;
+    return state.downloadHost;
 }
 
 namespace {
@@ -157,15 +157,30 @@ void ZInstallEngine::InstallFernwickAddon(const ZString& path, const ZString& na
     ::InstallFernwickAddon(state, path, &state.progressReporter, name);
 }
 
+ZString ZInstallEngine::CachedPackageFile(const ZPackageItem& package) const {
+    if (!package.localFile.IsEmpty()) return package.localFile;
+    return CombinePath(CombinePath(LogFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
+}
+
 void ZInstallEngine::InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled,
                                     float progress) {
     ZEnginePackageHost host(*this);
     ZPackageInstaller installer(host);
-    ZString localFile = package.localFile;
-    if (localFile.IsEmpty())
-        localFile =
-            CombinePath(CombinePath(LogFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
-    InstallEnginePackage(*this, installer, package, localFile, uninstall, keepInstalled, progress);
+    InstallEnginePackage(*this, installer, package, CachedPackageFile(package), uninstall, keepInstalled,
+                         progress);
+}
+
+bool ZInstallEngine::HasQueuedWork() {
+    {
+        AcquireLock guard(state.requestsLock);
+        if (state.pendingAddonFiles.Count() > 0) return true;
+        if (state.addonUninstallRequested.load() != 0 && state.pendingAddonUninstalls.Count() > 0)
+            return true;
+    }
+    if (!NoPackageQueued() || state.offlineState.load() != 0) return true;
+    for (ZDownloadItem* addon : state.addonItems)
+        if (addon->IsDownloadPending()) return true;
+    return false;
 }
 
 bool ZInstallEngine::NoPackageQueued() {
@@ -183,12 +198,15 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
     double progress = package.GetProgressEnd();
     double step = state.queuedPackageCount > 0.0f ? (1.0 - progress) / state.queuedPackageCount : 0.0;
     state.operationRunning.exchange(1);
+    ZPackageItem* installing = nullptr;
     try {
         int32_t count = state.packageItems.Count();
         for (int32_t i = 0; i < count; i++) {
             ZPackageItem* item = state.GetPackageItem(i);
             if (item->install.load() == 0 || item->deferred.load() != 0) continue;
+            installing = item;
             InstallPackage(*item, false, false, (float)progress);
+            installing = nullptr;
             // Installed now: a later operation must not install it again.
             item->install.store(0);
             Refresh(*item);
@@ -213,7 +231,12 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
             if (effects->components.Count() > 0) InstallPackage(*effects, true, true, 0.0f);
         }
     } catch (const ZException& e) {
-        AbandonOperation(e.GetMessage());
+        ZString reason = e.GetMessage();
+        if (installing) {
+            reason = ZFormat(ZString("Installing package {0} failed: {1}"), installing->GetName(), reason);
+            DropBrokenCachedPackage(*installing);
+        }
+        AbandonOperation(e.GetMessage(), reason);
         return;
     }
 
@@ -226,7 +249,71 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
     if (SilentMode) QueueFinished();
 }
 
-void ZInstallEngine::AbandonOperation(const ZString& message) {
+void ZInstallEngine::SetFailureReason(const ZString& reason) {
+    AcquireLock guard(state.statusLock);
+    state.failureReason = reason;
+}
+
+void ZInstallEngine::DropBrokenCachedPackage(ZPackageItem& package) {
+    ZString file = CachedPackageFile(package);
+    ZString failure;
+    if (!ZFile::IsFile(file) || CheckPackageFile(file, failure)) return;
+    ZString md5 = file + ZString(".md5");
+    try {
+        ZFile::Delete(file);
+        if (ZFile::IsFile(md5)) ZFile::Delete(md5);
+    } catch (const ZException& e) {
+        Log(ZFormat(ZString("  Cannot delete the cached package {0}: {1}"), file, e.GetMessage()));
+        return;
+    }
+    Log(ZFormat(ZString("  The cached package {0} failed its checks ({1}); it and its security info were "
+                        "deleted, so the next run downloads them again."),
+                file, failure));
+}
+
+uint32_t ZDownloadAttempts::PauseAfter(int32_t failures) const {
+    uint64_t pause = firstPauseMs;
+    for (int32_t i = 1; i < failures && pause < maxPauseMs; i++)
+        pause *= 2;
+    return (uint32_t)std::min<uint64_t>(pause, maxPauseMs);
+}
+
+void ZInstallEngine::CountFailedAttempt(ZPackageItem& package) {
+    if (!SilentMode || attempts.limit <= 0 || package.download.load() == 0) return;
+    AttemptRecord& record = attemptRecords[&package];
+    // A try that added verified blocks is progress, not a lasting fault.
+    int64_t size = 0;
+    CatchAll("CountFailedAttempt", [&] {
+        if (!package.localFile.IsEmpty() && ZFile::IsFile(package.localFile))
+            size = ZFile::GetSize(package.localFile);
+    });
+    if (size > record.verifiedSize) {
+        record.verifiedSize = size;
+        record.failures = 0;
+    }
+    ZString last = GetStatusText();
+    if (++record.failures < attempts.limit) {
+        uint32_t pause = attempts.PauseAfter(record.failures);
+        Log(ZFormat(ZString("  Try {0} of {1} for package {2} failed; the next one starts in {3} ms."),
+                    record.failures, attempts.limit, package.GetName(), pause));
+        sleepInterval.store(pause);
+        return;
+    }
+    ZString message = ZFormat(ZString("Download of package {0} ({1}) failed {2} times in a row: {3}"),
+                              package.GetName(), ServerAddress() + package.GetURL(), record.failures, last);
+    // The block list may be what is wrong: a later run fetches it again.
+    ZString md5 = CachedPackageFile(package) + ZString(".md5");
+    CatchAll("CountFailedAttempt", [&] {
+        if (!ZFile::IsFile(md5)) return;
+        ZFile::Delete(md5);
+        Log(ZString("  Deleted the security info ") + md5 + ZString(", so the next run downloads it again."));
+    });
+    attemptRecords.erase(&package);
+    AbandonOperation(message);
+}
+
+void ZInstallEngine::AbandonOperation(const ZString& message, const ZString& reason) {
+    SetFailureReason(reason.IsEmpty() ? message : reason);
     Log(ZString("  Exception ") + message);
     ReportStatus(message, true, 0.0);
     {
@@ -277,6 +364,8 @@ bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
             package.RefreshStatus();
         }
         state.operationFailed.store(1);
+        SetFailureReason(
+            ZFormat(ZString("Uninstalling package {0} failed: {1}"), package.GetName(), e.GetMessage()));
         if (!SilentMode) ShowErrorMessage(e.GetMessage());
         if (effects || NoPackageQueued()) {
             if (UninstallSwitch) QueueFinished();
@@ -565,10 +654,13 @@ void ZInstallEngine::ProcessWorkQueue() {
         }
     }
     if (package) {
-        bool advanced =
-            package->IsUninstallRequested() ? UninstallPlugins(*package) : DownloadQueueItem(*package);
+        bool uninstalling = package->IsUninstallRequested();
+        bool advanced = uninstalling ? UninstallPlugins(*package) : DownloadQueueItem(*package);
         // A failed step would otherwise be retried every millisecond.
-        if (!advanced) sleepInterval.store(kIdleSleep);
+        if (!advanced) {
+            sleepInterval.store(kIdleSleep);
+            if (!uninstalling) CountFailedAttempt(*package);
+        }
         return;
     }
 

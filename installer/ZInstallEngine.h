@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "base/ZArray.h"
@@ -46,6 +47,20 @@ enum ZSettingsFile : int32_t {
     kPackageSettings = 1, // "SettingsPackage.xml"
     kPluginSettings = 2,  // "SettingsPlugins.xml"
     kAllSettings = 3,
+};
+
+// How a silent run tries a package that keeps failing: at most `limit`
+// failed tries in a row without a verified block gained, with a pause after
+// each that starts at firstPauseMs and doubles up to maxPauseMs. Nobody is
+// there to press Stop, so the operation then fails. A limit of 0 retries
+// until stopped, as an interactive run does.
+struct ZDownloadAttempts {
+    int32_t limit = 0;
+    uint32_t firstPauseMs = 500;
+    uint32_t maxPauseMs = 8000;
+
+    // The pause after the given number of failed tries (1 and up).
+    uint32_t PauseAfter(int32_t failures) const;
 };
 
 class ZInstallEngine {
@@ -142,8 +157,16 @@ public:
     // Enables or disables the controls of the window while an operation runs.
     void EnableControls(bool enable);
 
-    // The download server as the downloads address it ("http://host[:port]").
+    // The download server as the downloads address it ("host[:port]", no scheme).
     ZString ServerAddress() const;
+    // The package's file in the data folder's cache.
+    ZString CachedPackageFile(const ZPackageItem& package) const;
+    // True while anything waits for the worker: a package queued for download
+    // or uninstall, a due addon, an addon file or removal, an offline folder.
+    bool HasQueuedWork();
+
+    // Set before the worker starts; read by the worker only.
+    ZDownloadAttempts attempts;
 
     // --- The worker's own state ---
     std::unique_ptr<ZInstallerThread> worker;
@@ -173,9 +196,25 @@ private:
     // Ends an install or uninstall pass that failed: the message is reported,
     // the marks of the pass are cleared without marking anything installed,
     // the controls come back, and a silent run ends with a failure.
-    void AbandonOperation(const ZString& message);
+    // The reason, when given, names the package and the step for the exit
+    // report; the message alone otherwise.
+    void AbandonOperation(const ZString& message, const ZString& reason = ZString());
     // True when no package is still queued for download or uninstall.
     bool NoPackageQueued();
+    // Keeps the reason of a failed silent operation for the exit report.
+    void SetFailureReason(const ZString& reason);
+    // After a failed download step of a package in a silent run: counts the
+    // try and pauses, or gives the package up once the limit is reached.
+    void CountFailedAttempt(ZPackageItem& package);
+    // A cached package whose install failed is deleted with its ".md5" when
+    // it does not read whole, so that the next run fetches both again.
+    void DropBrokenCachedPackage(ZPackageItem& package);
+
+    struct AttemptRecord {
+        int32_t failures = 0;     // failed tries since the file last grew
+        int64_t verifiedSize = 0; // the largest size of the file seen after a try
+    };
+    std::map<const ZDownloadItem*, AttemptRecord> attemptRecords; // the worker's own
 };
 
 // True when the text contains the part, without regard to the case of A-Z.

@@ -142,7 +142,17 @@ void ZInstallEngine::RequestUninstall() {
     if (anyPackageInstalled) {
         if (!UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?"))) return;
         QueueUninstallAll();
-        state.operationRunning.exchange(1);
+        if (state.queuedPackageCount > 0.0f) {
+            state.operationRunning.exchange(1);
+            return;
+        }
+        // "/uninstall" takes the plug-ins out of the effects package only; with
+        // that package not installed (a failed install leaves this) nothing is
+        // queued, and a queue that never starts would never finish.
+        Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
+        state.queueKind.store(kQueueNone);
+        EnableControls(true);
+        if (SilentMode) QueueFinished();
         return;
     }
 

@@ -119,7 +119,7 @@ public:
     // --- Work in progress (shared by the GUI thread and the install worker) ---
     // Lock order: requestsLock, itemLock, settingsLock, statusLock.
     ZCriticalSection itemLock;   // the queue marks, scanned or set as a whole
-    ZCriticalSection statusLock; // statusText, progressValue
+    ZCriticalSection statusLock; // statusText, progressValue, failureReason
     // Every change and save of the three settings documents.
     ZCriticalSection settingsLock;
     // The item whose package or addon is being installed.
@@ -135,6 +135,8 @@ public:
     std::atomic<uint8_t> operationFailed{0};
     ZString statusText;
     double progressValue = 0.0;
+    // Why the last operation failed, with the package and the step (statusLock).
+    ZString failureReason;
 
     // The addon files chosen by hand and the addon removals (requestsLock).
     ZCriticalSection requestsLock;

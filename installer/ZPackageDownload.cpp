@@ -11,6 +11,7 @@
 #include "base/ZPath.h"
 #include "base/ZThread.h"
 #include "installer/ZApplicationGlobals.h"
+#include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZHTTPStream.h"
@@ -64,22 +65,18 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     return md5.GetDigestHex();
 }
 
-// The file at the URL into the target file; "Security info is empty." when nothing came.
-void FetchWhole(const ZString& url, const ZString& target) {
-    ZHTTPStream http;
-    http.Open(url);
-    if (!http.SendRequest(5)) throw ZException(ReasonOf(http), 0);
-    ZFileStream out(target, kZFileWrite | kZFileCreate);
-    std::vector<uint8_t> buffer(65536);
-    int64_t total = 0;
-    for (;;) {
-        int64_t got = http.Read(buffer.data(), (int64_t)buffer.size());
-        if (got <= 0) break;
-        out.Write(buffer.data(), got);
-        total += got;
+// The length of the file's leading blocks that match their digests: the
+// file's size when every block matches.
+int64_t VerifiedLength(const ZString& path, const ZBlockList& list, uint8_t* buffer) {
+    ZFileStream in(path, kZFileRead);
+    int64_t position = 0;
+    for (int64_t got; (got = in.Read(buffer, kBlock)) > 0; position += got) {
+        int64_t block = position / kBlock;
+        if (block >= list.digests.Count() ||
+            BlockDigest(buffer, got).CompareNoCase(list.digests[(int32_t)block]) != 0)
+            break;
     }
-    out.Close();
-    if (total == 0) throw ZException(ZString("Security info is empty."), 0);
+    return position;
 }
 
 } // namespace
@@ -159,25 +156,28 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
                                       const ZString& md5Path) {
     bool addon = !item.IsPackage();
     Status(ZFormatter("Downloading security info for {0}...").Arg(displayName).ToString(), addon, 0.0);
+    ZString error;
     try {
-        FetchWhole(serverHost + item.GetMD5URL(), md5Path);
-        return true;
+        ZFileStream out(md5Path, kZFileWrite | kZFileCreate);
+        ZDownloadPlace place{serverHost, overrideFolder, [this](const ZString& line) { engine.Log(line); }};
+        error = DownloadFile(place, item.GetMD5URL(), out);
+        if (error.IsEmpty() && out.GetSize() == 0) error = ZString("Security info is empty.");
     } catch (const ZException& e) {
-        try {
-            if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
-        } catch (const ZException&) {
-        }
-        item.downloading.store(0);
-        item.downloaded.store(0);
-        item.RefreshStatus();
-        ZString text = ZFormatter("Cannot download security info for {0} ({1})")
-                           .Arg(displayName)
-                           .Arg(e.GetMessage())
-                           .ToString();
-        Status(text, addon, 0.0);
-        engine.Log(ZString("   ") + text);
-        return false;
+        error = e.GetMessage();
     }
+    if (error.IsEmpty()) return true;
+    try {
+        if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
+    } catch (const ZException&) {
+    }
+    item.downloading.store(0);
+    item.downloaded.store(0);
+    item.RefreshStatus();
+    ZString text =
+        ZFormatter("Cannot download security info for {0} ({1})").Arg(displayName).Arg(error).ToString();
+    Status(text, addon, 0.0);
+    engine.Log(ZString("   ") + text);
+    return false;
 }
 
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
@@ -285,6 +285,25 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
                 " addon in offline mode. You have to install this addon manually by clicking button "
                 "'Install manually/3rd party addons'.");
             return kFailed;
+        }
+        // A complete file counts as finished only when its blocks still match
+        // (a file changed on disk is not installed as it is); a bad block is
+        // fetched again like a cut download. The user's own override file is
+        // never cut.
+        if (existing == expected && !overridden) {
+            auto verifyBuffer = std::make_unique<ZInstallEngine::DownloadBlock>();
+            int64_t good = VerifiedLength(localFile, list, verifyBuffer->bytes);
+            if (good < existing) {
+                engine.Log(ZFormatter("  block {0} does not match its security info, resuming from {1} bytes")
+                               .Arg(good / kBlock)
+                               .Arg(good)
+                               .ToString());
+                ZFileStream cut(localFile, kZFileWrite);
+                cut.Seek(good, 0);
+                cut.Truncate();
+                cut.Close();
+                existing = good;
+            }
         }
         if (existing == expected) {
             Finish(item, displayName, true, existing, expected);

@@ -411,10 +411,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
         ZMemoryStream bytes;
         {
             auto entryStream = installer.library->OpenFileStream(entry);
-            int64_t n;
-            while ((n = entryStream->Read(installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize)) >
-                   0)
-                bytes.Write(installer.copyBuffer.get(), n);
+            ReadEntryIntoMemory(*entryStream, fileName, bytes);
         }
         int64_t count = bytes.GetSize();
         for (;;) {
@@ -594,9 +591,29 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
 
 namespace {
 
-ZString CheckedFolder(ZXMLItem& item) {
+// Whether the folder is one the host installs into (a plug-in folder, the
+// data root, the value of a path macro) or lies below one.
+bool IsInInstallFolder(const ZPackageHost& host, const ZString& folder) {
+    auto within = [&](ZString root) {
+        if (root.IsEmpty() || root.CharAt(0) != '/') return false;
+        while (root.Length() > 0 && root.CharAt(root.Length() - 1) == '/')
+            root.Remove(root.Length() - 1, 1);
+        int32_t n = root.Length();
+        return folder == root || (folder.Length() > n && folder.Left(n) == root && folder.CharAt(n) == '/');
+    };
+    if (within(host.vstPath) || within(host.vst3CustomPath) || within(host.aaxCustomPath) ||
+        within(host.userDataRoot))
+        return true;
+    for (int32_t i = 0; i < host.macroValues.Count(); ++i)
+        if (within(host.macroValues[i])) return true;
+    return false;
+}
+
+// The folder a package (or its record, on uninstall) puts files into: it
+// must be one the host installs into, so that neither can name another.
+ZString CheckedFolder(const ZPackageHost& host, ZXMLItem& item) {
     ZString folder = RequiredText(item, "currentpath");
-    if (!IsSafeAbsoluteFolder(folder))
+    if (!IsSafeAbsoluteFolder(folder) || !IsInInstallFolder(host, folder))
         throw ZException(ZFormatter(ZString("Refusing destination folder \"{0}\".")).Arg(folder));
     return folder;
 }
@@ -674,7 +691,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
                      FormatByteSize(bytes), count));
     if (IntAttr(definition, "enabled", 0)) {
         if (!uninstall) {
-            ZString folder = CheckedFolder(definition);
+            ZString folder = CheckedFolder(host, definition);
             if (IntAttr(definition, "createpath", 1)) CreatePath(folder);
         }
         installer.totalFiles += count;
@@ -686,7 +703,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
                          TextAttr(*copy, "path")));
         if (!IntAttr(*copy, "enabled", 0)) continue;
         if (!uninstall) {
-            ZString folder = CheckedFolder(*copy);
+            ZString folder = CheckedFolder(host, *copy);
             if (IntAttr(*copy, "createpath", 1)) CreatePath(folder);
         }
         host.Log(ZString("  copy enabled"));
@@ -708,7 +725,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
     }
     if (IntAttr(definition, "enabled", 0)) {
         if (IntAttr(definition, "onlyonce", 0) && !RegisterOnce(installer, name)) return;
-        ZString folder = CheckedFolder(definition);
+        ZString folder = CheckedFolder(host, definition);
         host.Log(ZString());
         host.Log(Dashes());
         host.Log(ZString("INITIATING INSTALL TO ") + folder);
@@ -736,7 +753,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
     for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
         if (!SameNoCase(copy->GetName(), "copy")) continue;
         if (!IntAttr(*copy, "enabled", 0) || !IntAttr(*copy, "windows", 1)) continue;
-        ZString folder = CheckedFolder(*copy);
+        ZString folder = CheckedFolder(host, *copy);
         options.uninstall = uninstall;
         options.ignoreSubDirs = IntAttr(*copy, "ignoresubdirs", 0) != 0;
         options.mergePresets = IntAttr(*copy, "mergepresets", 1) != 0;
@@ -817,6 +834,43 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
         ZFormat(ZString::FromNarrow(uninstall ? "Unistallation of {0} package finished successfully."
                                               : "Installation of {0} package finished successfully."),
                 request.localFile));
+}
+
+namespace {
+
+// Reads every file entry below the item to its end.
+void ReadEntriesWhole(ZLargeResourceLibrary& library, ZXMLItem& parent, std::vector<uint8_t>& buffer) {
+    static const ZHashedName kStart("filestart");
+    static const ZHashedName kSize("filesize");
+    for (ZXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
+        if (item->HasAttribute(kStart) && item->HasAttribute(kSize)) {
+            int64_t expected = item->GetAttributeText(kSize).ToInt64();
+            auto entry = library.OpenFileStream(*item);
+            int64_t total = 0;
+            for (int64_t got; (got = entry->Read(buffer.data(), (int64_t)buffer.size())) > 0;)
+                total += got;
+            if (total != expected)
+                throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."),
+                                         item->GetAttributeText(ZHashedName("path"))),
+                                 kZErrData);
+        }
+        ReadEntriesWhole(library, *item, buffer);
+    }
+}
+
+} // namespace
+
+bool CheckPackageFile(const ZString& path, ZString& failure) {
+    try {
+        ZLargeResourceLibrary library;
+        library.Open(path);
+        std::vector<uint8_t> buffer(ZLargeResourceLibrary::kTransferSize);
+        ReadEntriesWhole(library, library.GetDefinition(), buffer);
+        return true;
+    } catch (const ZException& e) {
+        failure = e.GetMessage();
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------

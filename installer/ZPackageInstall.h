@@ -145,6 +145,10 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
 void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool uninstall,
                     bool keepInstalled, float progressPosition);
 
+// Whether the package file opens as a library and every file entry in it
+// reads whole; false with the first failure's message otherwise.
+bool CheckPackageFile(const ZString& path, ZString& failure);
+
 // The host of the install engine: log lines and status texts go to the
 // engine, boxes to the window, folders and macros come from the window's state.
 class ZEnginePackageHost : public ZPackageHost {

@@ -5,6 +5,7 @@
 // runs online or offline.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/ZString.h"
 
@@ -23,7 +24,21 @@ ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, boo
                      ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
                      int64_t rangeEnd = -1);
 
+// Where a download comes from and where its log lines go, for callers that
+// hold the hosts themselves (the install engine's package download).
+struct ZDownloadPlace {
+    ZString host;                            // "host" or "host:port": no scheme, the path follows directly
+    ZString overrideFolder;                  // paths under "/download/" are read from here when not empty
+    std::function<void(const ZString&)> log; // the application's log when empty
+};
+
+// DownloadFile from the place's host, with its override folder and log.
+ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
+                     ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
+                     int64_t rangeEnd = -1);
+
 // Resolves the catalogue host and downloads "/download/ConnectionTest.pkgz"
 // from the download host. True (offline) when either fails or the file is
-// empty; the result is also stored in OfflineMode.
-bool TestConnection(ZInstallerState& window);
+// empty; the result is also stored in OfflineMode. The reason, when asked
+// for, gets why the server could not be reached.
+bool TestConnection(ZInstallerState& window, ZString* reason = nullptr);

@@ -1,9 +1,11 @@
 #include "installer/ZSilentRun.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <vector>
 
 #include "base/ZException.h"
+#include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallEngine.h"
@@ -13,22 +15,77 @@
 #include "installer/ZPluginEntry.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
+#include "io/ZHTTPStream.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
+#include "io/ZSocketStream.h"
 #include "io/ZXMLItem.h"
+#include "platform/net/Sockets.h"
 
 namespace {
 
-bool ReadServerDocument(ZInstallerState& state, const char* path, ZXMLItem& document) {
+// The address of a catalogue file as the download asks for it.
+ZString ServerUrl(const ZInstallerState& state, const ZString& path) {
+    ZString host = state.catalogueHost;
+    if (host.Find(ZString("://")) < 0) host = ZString("http://") + host;
+    return host + path;
+}
+
+// Reads a catalogue document. A file that cannot be downloaded is logged
+// and, when required, thrown; one that cannot be parsed is always thrown.
+// Both name the file.
+bool ReadServerDocument(ZInstallerState& state, const char* path, ZXMLItem& document, bool required) {
+    ZString name = ZString::FromNarrow(path);
     ZMemoryStream bytes;
-    ZString failure = DownloadFile(state, ZString::FromNarrow(path), bytes, false);
+    ZString failure = DownloadFile(state, name, bytes, false);
     if (!failure.IsEmpty()) {
-        WriteLogLine(ZString("Cannot download ") + ZString::FromNarrow(path) + ZString(": ") + failure);
+        ZString text = ZString("Cannot download ") + ServerUrl(state, name) + ZString(": ") + failure;
+        WriteLogLine(text);
+        if (required) throw ZException(text, kZErrNetwork);
         return false;
     }
     bytes.Seek(0, kZSeekStart);
-    document.LoadXML(bytes);
+    try {
+        document.LoadXML(bytes);
+    } catch (const ZException& e) {
+        throw ZException(ZString("Cannot read ") + ServerUrl(state, name) + ZString(": ") + e.GetMessage(),
+                         e.GetCode());
+    }
     return true;
+}
+
+// The installer definition, or a ZException that says why there is none:
+// without it no plug-in can be named, and a run that installs nothing must
+// not pass for one that succeeded.
+void LoadDefinitionForRun(ZInstallerState& state) {
+    static const char kText[] = "/download/ZInstallerDefinition.install";
+    try {
+        LoadInstallerDefinition(state);
+    } catch (const ZException& e) {
+        throw ZException(ZString("Cannot read ") + ServerUrl(state, ZString(kText)) + ZString(": ") +
+                             e.GetMessage(),
+                         e.GetCode());
+    }
+    if (state.installerDefinition.GetFirstSubItem()) return;
+    // The loader logs a fixed text only; ask once more for the reason.
+    ZMemoryStream probe;
+    ZString failure = DownloadFile(state, ZString(kText), probe, false);
+    if (failure.IsEmpty()) failure = ZString("the file holds no definition");
+    throw ZException(ZString("No installer definition: cannot download ") + ServerUrl(state, ZString(kText)) +
+                         ZString(" (nor its binary form): ") + failure,
+                     kZErrData);
+}
+
+// An HTML page or any other document in place of the database lists no
+// package; the run would then look for files that are not there.
+void CheckPackageDatabase(const ZInstallerState& state) {
+    for (ZXMLItem* item = state.packageDatabase.GetFirstSubItem(); item; item = item->GetNext())
+        if (item->GetName().CompareNoCase("packages") == 0) return;
+    throw ZException(ZString("The package database ") +
+                         ServerUrl(state, ZString("/download/ZINSTALLERDATABASE.xml")) +
+                         ZString(" lists no package (its root element is <") +
+                         state.packageDatabase.GetName() + ZString(">)."),
+                     kZErrData);
 }
 
 void LoadSettingsDocument(ZXMLItem& document, ZString& path, const char* name) {
@@ -45,6 +102,18 @@ uint8_t ReadMark(ZXMLItem* settings, const char* name) {
     ZHashedName key = ZHashedName::FromNarrow(name);
     return settings && settings->HasAttribute(key) && settings->GetAttribute().ToInt() != 0 ? 1 : 0;
 }
+
+// The window's progress bar exists in a silent run too, only nobody sees
+// it; the addon installers need one to report to.
+class UnseenProgressBar : public ZProgressBarService {
+public:
+    void SetRange(double, double, double value, bool) override { this->value = value; }
+    void SetValue(double value, bool) override { this->value = value; }
+    void AddValue(double amount) override { value += amount; }
+    double value = 0.0;
+};
+
+} // namespace
 
 void CreatePluginEntries(ZInstallerState& state) {
     state.pluginEntries.Clear();
@@ -73,29 +142,17 @@ void CreatePluginEntries(ZInstallerState& state) {
     }
 }
 
-// The window's progress bar exists in a silent run too, only nobody sees
-// it; the addon installers need one to report to.
-class UnseenProgressBar : public ZProgressBarService {
-public:
-    void SetRange(double, double, double value, bool) override { this->value = value; }
-    void SetValue(double value, bool) override { this->value = value; }
-    void AddValue(double amount) override { value += amount; }
-    double value = 0.0;
-};
-
-} // namespace
-
-bool LoadCatalogueForRun(ZInstallerState& state) {
-    if (TestConnection(state)) return false;
-    LoadInstallerDefinition(state);
+bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason) {
+    if (TestConnection(state, offlineReason)) return false;
+    LoadDefinitionForRun(state);
     ZXMLItem products;
-    if (ReadServerDocument(state, "/download/PRODUCTSX.xml", products)) {
+    if (ReadServerDocument(state, "/download/PRODUCTSX.xml", products, false)) {
         ZString server = products.GetAttributeText(ZHashedName("server"), ZString());
         if (!server.IsEmpty()) state.SetDownloadHostFromAddonList(server);
     }
     CreatePathMacros(state);
-    if (!ReadServerDocument(state, "/download/ZINSTALLERDATABASE.xml", state.packageDatabase))
-        throw ZException(ZString("Cannot read the package database."), 0);
+    ReadServerDocument(state, "/download/ZINSTALLERDATABASE.xml", state.packageDatabase, true);
+    CheckPackageDatabase(state);
     LoadPackageDefinitions(state);
     for (int32_t i = 0; i < state.packageItems.Count(); i++) {
         ZPackageItem& package = *state.GetPackageItem(i);
@@ -104,10 +161,228 @@ bool LoadCatalogueForRun(ZInstallerState& state) {
             package.SetCurrentPackageVersion(true);
     }
     CreatePluginEntries(state);
+    if (state.pluginEntries.Count() == 0)
+        throw ZException(ZString("The installer definition lists no plug-in."), kZErrData);
     return true;
 }
 
-int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui) {
+namespace {
+
+// The names of the list that no plug-in entry carries.
+ZStringArray UnknownPlugins(const ZInstallerState& state, const ZStringArray& names) {
+    ZStringArray unknown;
+    for (const ZString& name : names) {
+        bool found = false;
+        for (const ZPluginEntry* plugin : state.pluginEntries)
+            found |= plugin->name.CompareNoCase(name) == 0;
+        if (!found) unknown.Add(name);
+    }
+    return unknown;
+}
+
+ZString PluginNames(const ZInstallerState& state) {
+    ZStringArray names;
+    for (const ZPluginEntry* plugin : state.pluginEntries)
+        names.Add(plugin->name);
+    return names.Join(ZString(", "));
+}
+
+// The system's reason why a connection to the server fails ("Connection
+// refused"), which the connection test's text leaves out; empty when a
+// second try connects or the name does not resolve.
+ZString ConnectFailureText(const ZString& server) {
+    ZString name, path;
+    uint16_t port = 80;
+    ZHTTPStream::SplitURL(server, name, path, port);
+    ZString text;
+    CatchAll("ConnectFailureText", [&] {
+        ZHostAddress host;
+        ResolveHostAddress(host, name);
+        int fd = platform::CreateTcpSocket();
+        if (fd == platform::kInvalidSocket) return;
+        int error = platform::ConnectSocket(fd, host.address, port);
+        platform::CloseSocket(fd);
+        if (error != 0) text = GetErrorText(error);
+    });
+    return text;
+}
+
+// Loads the catalogue and checks the named plug-ins; the result code, with
+// the reason in the report when it is not kSilentRunDone.
+int32_t PrepareRun(ZInstallerState& state, const ZSilentRunOptions& options, ZSilentRunReport& report) {
+    try {
+        ZString offline;
+        if (!LoadCatalogueForRun(state, &offline)) {
+            // Offline, nothing of the catalogue is read here: an uninstall
+            // could not find what to remove either.
+            report.reason =
+                ZString("The server ") + options.serverHost + ZString(" cannot be reached: ") + offline;
+            if (offline.Find(ZString("Could not connect")) >= 0) {
+                ZString why = ConnectFailureText(state.downloadHost);
+                if (!why.IsEmpty()) report.reason = report.reason + ZString(" ") + why + ZString(".");
+            }
+            return kSilentRunOffline;
+        }
+    } catch (const ZException& e) {
+        report.reason = e.GetMessage();
+        return kSilentRunError;
+    }
+    ZStringArray unknown = UnknownPlugins(state, options.plugins);
+    if (unknown.Count() == 0) return kSilentRunDone;
+    report.reason =
+        ZString::FromNarrow(unknown.Count() == 1 ? "Unknown plug-in name: " : "Unknown plug-in names: ") +
+        unknown.Join(ZString(", ")) + ZString(". The catalogue has: ") + PluginNames(state) + ZString(".");
+    return kSilentRunUsage;
+}
+
+// What a run changed: the installed marks of plug-ins and packages, and
+// the packages' versions.
+struct Marks {
+    std::vector<uint8_t> plugins, packages;
+    std::vector<ZString> versions;
+
+    static Marks Take(const ZInstallerState& state) {
+        Marks marks;
+        for (const ZPluginEntry* plugin : state.pluginEntries)
+            marks.plugins.push_back(plugin->installed.load());
+        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
+            const ZPackageItem* package = state.GetPackageItem(i);
+            marks.packages.push_back(package->installed.load());
+            marks.versions.push_back(package->currentVersion);
+        }
+        return marks;
+    }
+};
+
+void FillSummary(const ZInstallerState& state, const Marks& before, const Marks& after,
+                 ZSilentRunReport& report) {
+    // An installed package that now has another version updated the
+    // plug-ins on it; one installed again as it was changed nothing.
+    bool updated = false;
+    for (size_t i = 0; i < before.packages.size(); i++) {
+        const ZPackageItem* package = state.GetPackageItem((int32_t)i);
+        if (!before.packages[i] && after.packages[i]) report.packagesInstalled.Add(package->GetName());
+        if (before.packages[i] && !after.packages[i]) report.packagesRemoved.Add(package->GetName());
+        updated |= before.packages[i] && after.packages[i] && before.versions[i] != after.versions[i];
+    }
+    for (size_t i = 0; i < before.plugins.size(); i++) {
+        const ZPluginEntry* plugin = state.pluginEntries.At((int32_t)i);
+        if (SilentPluginList.FindNoCase(plugin->name) < 0) continue;
+        bool was = before.plugins[i] != 0, is = plugin->installed.load() != 0;
+        if (!was && is)
+            report.installed.Add(plugin->name);
+        else if (was && !is)
+            report.removed.Add(plugin->name);
+        else if (was && updated)
+            report.updated.Add(plugin->name);
+        else
+            report.unchanged.Add(plugin->name);
+    }
+}
+
+// The packages whose download an observer may watch: their names and
+// cache files, taken before the worker starts so that the waiting thread
+// never reads what the worker writes.
+struct WatchedPackage {
+    const ZDownloadItem* item;
+    ZString name;
+    ZString file;
+};
+
+void Observe(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
+             ZSilentRunObserver& observer) {
+    ZSilentRunProgress progress;
+    progress.status = engine.GetStatusText();
+    progress.progress = engine.GetProgress();
+    const ZDownloadItem* current = engine.state.currentDownload.load();
+    for (const WatchedPackage& package : watched) {
+        if (package.item != current) continue;
+        progress.package = package.name;
+        CatchAll("Observe", [&] {
+            if (ZFile::IsFile(package.file)) progress.bytes = ZFile::GetSize(package.file);
+        });
+    }
+    observer.Progress(progress);
+}
+
+// Waits for the worker's end or the deadline.
+int32_t WaitForWorker(ZInstallEngine& engine, const ZSilentRunOptions& options,
+                      std::chrono::steady_clock::time_point start, ZSilentRunReport& report) {
+    std::vector<WatchedPackage> watched;
+    for (int32_t i = 0; i < engine.state.packageItems.Count(); i++) {
+        const ZPackageItem* package = engine.state.GetPackageItem(i);
+        watched.push_back({package, package->GetName(), engine.CachedPackageFile(*package)});
+    }
+    int32_t turns = 0;
+    while (!engine.worker->Wait(100)) {
+        if (options.observer && ++turns % 2 == 0) Observe(engine, watched, *options.observer);
+        auto waited = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() > options.timeoutMs) {
+            report.reason = ZFormat(ZString("The run did not end within {0} seconds; it was at: {1}"),
+                                    (options.timeoutMs + 999) / 1000, engine.GetStatusText());
+            WriteLogLine(ZString("The silent run timed out."));
+            return kSilentRunTimedOut;
+        }
+        // "/uninstall" with nothing installed ends without a queue.
+        if (engine.state.quitFlag.load() != 0) break;
+    }
+    if (options.observer) Observe(engine, watched, *options.observer);
+    return kSilentRunDone;
+}
+
+// Makes the request of the command line and works it off; the result code.
+int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
+                   std::chrono::steady_clock::time_point start, ZSilentRunReport& report) {
+    ZInstallerState& state = engine.state;
+    engine.CompleteSilentPluginList();
+    Marks before = Marks::Take(state);
+    if (options.uninstall)
+        engine.RequestUninstall();
+    else
+        engine.RequestInstallChange(false, false);
+
+    int32_t result = kSilentRunDone;
+    if (!engine.HasQueuedWork()) {
+        // Nothing was queued: the request said why in the log, and no worker
+        // would ever end a queue that does not exist.
+        report.note = options.uninstall
+                          ? ZString("Nothing to uninstall: the plug-ins are not installed.")
+                          : ZString("Nothing to install or change: the plug-ins are installed.");
+        WriteLogLine(report.note);
+    } else {
+        engine.StartWorker();
+        result = WaitForWorker(engine, options, start, report);
+        engine.StopWorker();
+    }
+    if (result == kSilentRunDone && state.operationFailed.load() != 0) {
+        result = kSilentRunFailed;
+        AcquireLock guard(state.statusLock);
+        report.reason = state.failureReason.IsEmpty() ? state.statusText : state.failureReason;
+    }
+    FillSummary(state, before, Marks::Take(state), report);
+    return result;
+}
+
+// The network waits of a run end with it: no single one may outlast the
+// run's own time-out.
+class SocketTimeoutForRun {
+public:
+    explicit SocketTimeoutForRun(int64_t timeoutMs) : previous(platform::GetSocketTimeoutMs()) {
+        platform::SetSocketTimeoutMs((int)std::clamp<int64_t>(timeoutMs, 1, previous));
+    }
+    ~SocketTimeoutForRun() { platform::SetSocketTimeoutMs(previous); }
+
+private:
+    int previous;
+};
+
+} // namespace
+
+int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSilentRunReport* report) {
+    ZSilentRunReport ownReport;
+    ZSilentRunReport& out = report ? *report : ownReport;
+    out = ZSilentRunReport();
+    auto start = std::chrono::steady_clock::now();
     if (LogFolder.IsEmpty()) LogFolder = ZModule::GetDataPath_User(ZString("Downloader"), false);
     CreatePath(LogFolder);
     bool ownLog = !IsLogOpen();
@@ -117,6 +392,7 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui) {
     UninstallSwitch = options.uninstall ? 1 : 0;
     SilentPluginList = options.plugins;
     WriteLogLine(ZString("\nCreating Tessaray instance ..."));
+    SocketTimeoutForRun socketTimeout(options.timeoutMs);
 
     int32_t result = kSilentRunDone;
     {
@@ -126,43 +402,20 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui) {
             state.progressReporter.progressBar = &progressBar;
         state.vst64PluginsPath = options.vstFolder;
         state.vst3CustomPath = options.vst3Folder;
+        state.aaxCustomPath = options.aaxFolder;
         LoadSettingsDocument(state.addonSettings, state.addonSettingsPath, "Settings.xml");
         LoadSettingsDocument(state.packageSettings, state.packageSettingsPath, "SettingsPackage.xml");
         LoadSettingsDocument(state.pluginSettings, state.pluginSettingsPath, "SettingsPlugins.xml");
         ZInstallEngine engine(state);
-        try {
-            if (!LoadCatalogueForRun(state) && !options.uninstall) {
-                WriteLogLine(ZString("The server cannot be reached."));
-                result = kSilentRunOffline;
-            }
-        } catch (const ZException& e) {
-            WriteLogLine(e.GetMessage());
-            result = kSilentRunError;
-        }
-        if (result == kSilentRunDone) {
-            engine.CompleteSilentPluginList();
-            engine.StartWorker();
-            if (options.uninstall)
-                engine.RequestUninstall();
-            else
-                engine.RequestInstallChange(false, false);
-            auto start = std::chrono::steady_clock::now();
-            while (!engine.worker->Wait(100)) {
-                auto waited = std::chrono::steady_clock::now() - start;
-                if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >
-                    options.timeoutMs) {
-                    WriteLogLine(ZString("The silent run timed out."));
-                    result = kSilentRunTimedOut;
-                    break;
-                }
-                // "/uninstall" with nothing installed ends without a queue.
-                if (state.quitFlag.load() != 0) break;
-            }
-            engine.StopWorker();
-            if (result == kSilentRunDone && state.operationFailed.load() != 0) result = kSilentRunFailed;
-        }
+        engine.attempts.limit = options.attempts;
+        engine.attempts.firstPauseMs = options.retryPauseMs;
+        engine.attempts.maxPauseMs = std::max<uint32_t>(options.retryPauseMs, 8000);
+        result = PrepareRun(state, options, out);
+        if (result == kSilentRunDone) result = RunRequest(engine, options, start, out);
+        if (!out.reason.IsEmpty()) WriteLogLine(ZString("Error: ") + out.reason);
         engine.SaveSettingsFiles(kAllSettings);
     }
+    out.result = result;
     WriteLogLine(ZString("\nClosing the Tessaray, error code: ") + ZString::FromInteger((uint64_t)result));
     if (ownLog) CloseLogFile();
     return result;

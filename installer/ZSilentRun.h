@@ -3,7 +3,11 @@
 // when the command line holds "/silent" (no window is shown): the catalogue
 // is loaded from the server, the plug-ins of the installer definition become
 // entries, the install or uninstall request is made, and the worker runs the
-// queue to its end. The application shell and the demo driver use it.
+// queue to its end. The application shell and the command line use it.
+//
+// Nobody is at a window to press Stop, so a silent run always ends: a package
+// that keeps failing is given up after a few tries, the whole run after its
+// time-out, and a request that queues nothing ends the run at once.
 
 #include <cstdint>
 
@@ -13,6 +17,21 @@
 class ZInstallerState;
 class ZInstallerUi;
 
+// What an observer of a silent run sees a few times a second.
+struct ZSilentRunProgress {
+    ZString status;        // the engine's last status line
+    double progress = 0.0; // 0 to 1
+    ZString package;       // the package being downloaded; empty when none
+    int64_t bytes = 0;     // its verified bytes on disk
+};
+
+class ZSilentRunObserver {
+public:
+    virtual ~ZSilentRunObserver() = default;
+    // Called on the thread that runs RunSilentInstall.
+    virtual void Progress(const ZSilentRunProgress& progress) = 0;
+};
+
 struct ZSilentRunOptions {
     ZString serverHost;   // "host" or "host:port"
     ZStringArray plugins; // the plug-ins to install or remove; empty: all
@@ -20,8 +39,17 @@ struct ZSilentRunOptions {
     // Install folders; empty: the system's defaults.
     ZString vstFolder;
     ZString vst3Folder;
-    // Gives up after this long; the queue then counts as failed.
+    ZString aaxFolder;
+    // Gives up after this long; the queue then counts as failed. Also the
+    // ceiling of each network wait, so that a stalled server cannot keep the
+    // run much longer.
     int64_t timeoutMs = 30 * 60 * 1000;
+    // Failed tries of one package in a row before the run fails (0: no
+    // limit), and the pause after the first (doubling after each further one).
+    int32_t attempts = 5;
+    uint32_t retryPauseMs = 500;
+    // Sees the progress; may be null.
+    ZSilentRunObserver* observer = nullptr;
 };
 
 // Exit codes of a silent run.
@@ -29,16 +57,35 @@ enum ZSilentRunResult : int32_t {
     kSilentRunDone = 0,
     kSilentRunTimedOut = 1,
     kSilentRunOffline = 2,
+    kSilentRunUsage = 3,  // a named plug-in is not in the catalogue (tzinstall: a bad command line)
     kSilentRunFailed = 4, // the install or uninstall reported a failure
     kSilentRunError = 5,  // the catalogue could not be read
+};
+
+// How a run ended: its result, the reason of a failure and what became of
+// the plug-ins it was asked about (and of packages whose state changed).
+struct ZSilentRunReport {
+    int32_t result = kSilentRunDone;
+    ZString reason; // empty when the run succeeded
+    ZString note;   // why nothing was done, when nothing was
+    ZStringArray installed, updated, removed, unchanged;
+    ZStringArray packagesInstalled, packagesRemoved;
 };
 
 // Reads the catalogue into the state the way the main window does while it
 // starts: connection test, installer definition, addon list, path macros,
 // package database, package definitions and their versions, and one plug-in
-// entry per "item" of the definition's categories. False when offline.
-bool LoadCatalogueForRun(ZInstallerState& state);
+// entry per "item" of the definition's categories. False when offline, with
+// the reason when asked for. A catalogue file that cannot be read throws a
+// ZException that names it.
+bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason = nullptr);
+
+// One plug-in entry per "item" of the definition's categories, each with a
+// stand-in control, since no window makes buttons here.
+void CreatePluginEntries(ZInstallerState& state);
 
 // The whole silent run over the data folder "Downloader" (LogFolder, made
-// and its log opened when not open yet). Returns a ZSilentRunResult.
-int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui = nullptr);
+// and its log opened when not open yet). Returns a ZSilentRunResult; the
+// report, when given, gets the details.
+int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui = nullptr,
+                         ZSilentRunReport* report = nullptr);

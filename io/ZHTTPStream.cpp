@@ -79,6 +79,59 @@ ZString ResolveRelativePath(const ZString& path, const ZString& location) {
     return CombinePath(folder, location);
 }
 
+namespace {
+
+// One reply line without its line end (CR dropped); false when the stream
+// ended before any byte. `budget` is what the header may still take.
+bool ReadReplyLine(ZStream& input, ZString& line, int64_t& budget) {
+    std::string bytes;
+    int64_t count = 0;
+    for (;;) {
+        char b;
+        if (input.Read(&b, 1) != 1) break;
+        if (--budget < 0) ThrowReply("HTTP reply header is too long.");
+        ++count;
+        if (b == '\n') break;
+        if (count > kHTTPMaxReplyLine) ThrowReply("HTTP reply header line is too long.");
+        if (b != '\r') bytes.push_back(b);
+    }
+    line = ZString::FromUTF8(bytes);
+    return count > 0;
+}
+
+} // namespace
+
+void ReadHTTPReplyHeader(ZStream& input, ZHTTPReplyStatus& reply,
+                         const std::function<void(const ZString& name, const ZString& value)>& onHeader) {
+    int64_t budget = kHTTPMaxReplyHeader;
+    ZString line;
+    if (!ReadReplyLine(input, line, budget)) ThrowReply("Invalid HTTP reply header.");
+    int32_t space = line.FindChar(' ');
+    if (space < 0) ThrowReply("Invalid HTTP reply header line.");
+    reply.status = line.Mid(space + 1, 3).ToInt();
+    reply.statusLine = line.Trimmed();
+    reply.contentLength = 0;
+    for (;;) {
+        if (!ReadReplyLine(input, line, budget)) ThrowReply("ZHTTPStream reading HTTP reply header.");
+        if (line.IsEmpty()) break;
+        int32_t colon = line.FindChar(':');
+        if (colon < 0) ThrowReply("ZHTTPStream invalid HTTP reply header line.");
+        ZString name = line.Left(colon).Trimmed();
+        ZString value = line.Mid(colon + 1, line.Length()).Trimmed();
+        onHeader(name, value);
+        if (EqualsNoCase(name, ZString("Content-length"))) reply.contentLength = value.ToInt64();
+    }
+}
+
+ZHTTPTarget ResolveRedirect(const ZHTTPTarget& current, const ZString& location) {
+    ZHTTPTarget next = current;
+    if (location.Find("://") >= 0)
+        ZHTTPStream::SplitURL(location, next.host, next.path, next.port);
+    else
+        next.path = ResolveRelativePath(current.path, location);
+    return next;
+}
+
 void ZHTTPStream::SplitURL(const ZString& url, ZString& outHost, ZString& outPath, uint16_t& outPort) {
     ZString rest = url;
     int32_t scheme = rest.FindNoCase("://");
@@ -109,9 +162,7 @@ ZHTTPStream::~ZHTTPStream() = default;
 
 void ZHTTPStream::ClearReply() {
     replyHeaders.clear();
-    status = -1;
-    statusLine.Clear();
-    contentLength = 0;
+    reply = ZHTTPReplyStatus();
 }
 
 void ZHTTPStream::Connect() {
@@ -167,7 +218,7 @@ void ZHTTPStream::AddHeader(const ZString& name, const ZString& value) {
 }
 
 int64_t ZHTTPStream::GetSize() {
-    return contentLength;
+    return reply.contentLength;
 }
 
 void ZHTTPStream::OnReplyHeader(const ZString& name, const ZString& value) {
@@ -180,39 +231,9 @@ ZString ZHTTPStream::GetReplyHeader(const ZString& name) const {
     ThrowReply("Requested HTTP header not found.");
 }
 
-bool ZHTTPStream::ReadHeaderLine(ZString& line) {
-    // One byte per receive, so that no byte of the body is taken.
-    std::string bytes;
-    bool any = false;
-    for (;;) {
-        char b;
-        if (Read(&b, 1) != 1) break;
-        any = true;
-        if (b == '\n') break;
-        if (b != '\r') bytes.push_back(b);
-    }
-    line = ZString::FromUTF8(bytes);
-    return any;
-}
-
 void ZHTTPStream::ReadReply() {
-    ZString line;
-    if (!ReadHeaderLine(line)) ThrowReply("Invalid HTTP reply header.");
-    int32_t space = line.FindChar(' ');
-    if (space < 0) ThrowReply("Invalid HTTP reply header line.");
-    status = line.Mid(space + 1, 3).ToInt();
-    statusLine = line.Trimmed();
-    contentLength = 0;
-    for (;;) {
-        if (!ReadHeaderLine(line)) ThrowReply("ZHTTPStream reading HTTP reply header.");
-        if (line.IsEmpty()) break;
-        int32_t colon = line.FindChar(':');
-        if (colon < 0) ThrowReply("ZHTTPStream invalid HTTP reply header line.");
-        ZString name = line.Left(colon).Trimmed();
-        ZString value = line.Mid(colon + 1, line.Length()).Trimmed();
-        OnReplyHeader(name, value);
-        if (EqualsNoCase(name, ZString("Content-length"))) contentLength = value.ToInt64();
-    }
+    ReadHTTPReplyHeader(*this, reply,
+                        [this](const ZString& name, const ZString& value) { OnReplyHeader(name, value); });
 }
 
 bool ZHTTPStream::SendRequest(int32_t redirects) {
@@ -250,17 +271,14 @@ bool ZHTTPStream::SendRequest(int32_t redirects) {
         if (body.Size() > 0) Write(body.Data(), body.Size());
 
         ReadReply();
+        int32_t status = reply.status;
         bool ok = status >= 200 && status <= 299;
         if (redirects <= 0 || status < 300 || status > 399) return ok;
 
-        ZString location = GetReplyHeader("Location");
-        if (location.Find("://") >= 0) {
-            uint16_t p = 80;
-            SplitURL(location, host, path, p);
-            port = p;
-        } else {
-            path = ResolveRelativePath(path, location);
-        }
+        ZHTTPTarget next = ResolveRedirect({host, path, port}, GetReplyHeader("Location"));
+        host = next.host;
+        path = next.path;
+        port = next.port;
         query.Clear();
         // The next reply must not be read against this one's headers.
         ClearReply();

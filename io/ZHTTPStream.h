@@ -6,6 +6,7 @@
 // Redirects follow "Location" up to the count the caller gives.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/ZString.h"
@@ -17,6 +18,39 @@ struct ZHTTPField {
     ZString value;
 };
 using ZHTTPFieldList = std::vector<ZHTTPField>;
+
+// The longest reply line (status or header) taken, its line end not counted,
+// and the most bytes the whole reply header may hold: a server cannot make
+// the reader keep more than that.
+constexpr int64_t kHTTPMaxReplyLine = 64 * 1024;
+constexpr int64_t kHTTPMaxReplyHeader = 1024 * 1024;
+
+// The status of a reply as its header gives it.
+struct ZHTTPReplyStatus {
+    int32_t status = -1;       // the three digits after the first blank of the status line
+    ZString statusLine;        // trimmed
+    int64_t contentLength = 0; // "Content-Length", 0 when the reply has none
+};
+
+// Reads a reply's status line and header lines from the stream, one byte per
+// read so that no byte of the body is taken, and hands each header to
+// onHeader. A line longer than kHTTPMaxReplyLine, or a header longer than
+// kHTTPMaxReplyHeader, is an error. The status holds what was read when it
+// throws.
+void ReadHTTPReplyHeader(ZStream& input, ZHTTPReplyStatus& reply,
+                         const std::function<void(const ZString& name, const ZString& value)>& onHeader);
+
+// Where a request goes.
+struct ZHTTPTarget {
+    ZString host;
+    ZString path; // with any query
+    uint16_t port = 80;
+};
+
+// The target a redirect's Location leads to from the current one: a location
+// with "://" names its own host, port and path; any other is a path on the
+// same host and port (ResolveRelativePath).
+ZHTTPTarget ResolveRedirect(const ZHTTPTarget& current, const ZString& location);
 
 class ZHTTPStream : public ZTCPClientStream {
 public:
@@ -47,8 +81,8 @@ public:
     // the body ends when the server closes.
     int64_t GetSize() override;
 
-    int32_t GetStatus() const { return status; }
-    const ZString& GetStatusLine() const { return statusLine; }
+    int32_t GetStatus() const { return reply.status; }
+    const ZString& GetStatusLine() const { return reply.statusLine; }
     const ZString& GetHost() const { return host; }
     const ZString& GetPath() const { return path; }
     const ZString& GetQuery() const { return query; }
@@ -63,7 +97,6 @@ public:
 
 protected:
     void Connect();
-    bool ReadHeaderLine(ZString& line);
     void ReadReply();
     void ClearReply();
 
@@ -73,9 +106,7 @@ protected:
     ZString path;
     ZString query;
     ZBuffer body; // the POST body
-    int64_t contentLength = 0;
-    int32_t status = -1;
-    ZString statusLine;
+    ZHTTPReplyStatus reply;
     int32_t method = kGet;
 };
 

@@ -5,6 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# A target's own libFuzzer flags, such as -max_len or -dict (paths from the
+# repository root): fuzz/<name>.options, one flag a line, # starts a comment.
+target_options() {
+  local file=fuzz/$1.options
+  [ -f "$file" ] || return 0
+  sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$file" | grep -v '^$' || true
+}
+
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 JOBS=${JOBS:-4}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,7 +32,8 @@ for src in fuzz/*_fuzz.cpp; do
     status=1
     continue
   fi
-  if "$BUILD/fuzz/$name" -runs=0 "$corpus" >"$BUILD/$name.log" 2>&1; then
+  mapfile -t options < <(target_options "$name")
+  if "$BUILD/fuzz/$name" -runs=0 "${options[@]}" "$corpus" >"$BUILD/$name.log" 2>&1; then
     echo "fuzz-corpus: $name ok ($(ls "$corpus" | wc -l) inputs)"
   else
     echo "fuzz-corpus: $name FAILED" >&2

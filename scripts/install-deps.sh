@@ -12,7 +12,11 @@ PACKAGES=(
   nginx-light curl
   xxd
   libxml2-dev libpugixml-dev
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+  imagemagick libtiff-tools
+  libpixman-1-dev
+  libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
+  python3-numpy libmuparser-dev
 )
 
 missing=()

@@ -252,8 +252,8 @@ TEST(ZBitmap, AlphaSystemBitmapIsPremultiplied) {
     ZSystemBitmap* alpha = b.UpdateAlphaGdiBitmap();
     ASSERT_NE(alpha, nullptr);
     const uint32_t* bits = static_cast<const uint32_t*>(alpha->GetBits());
-    EXPECT_EQ(bits[0], 0x807F4020u); // (255 * 128) >> 8 = 127, (128 * 128) >> 8 = 64, (64 * 128) >> 8 = 32
-    EXPECT_EQ(bits[1], 0xFF0F1F2Fu); // (c * 255) >> 8 loses one
+    EXPECT_EQ(bits[0], 0x80804020u); // 255 * 128 / 255 = 128, 128 * 128 / 255 = 64.25, 64 * 128 / 255 = 32.1
+    EXPECT_EQ(bits[1], 0xFF102030u); // opaque pixels stay as they are
     EXPECT_FALSE(b.IsChanged());
     b.ReleaseAlphaGdiBitmap();
     EXPECT_EQ(b.GetGdiAlphaBitmap(), nullptr);

@@ -237,6 +237,30 @@ TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
     EXPECT_FALSE(EntryExists(temp.Sub("dest/ok.txt")));
 }
 
+TEST_F(PackageInstall, DestinationsOutsideTheInstallFoldersAreRefused) {
+    temp.WriteFile("elsewhere/keep.txt", "precious");
+    std::string elsewhere = temp.Sub("elsewhere");
+    std::string refused = "Refusing destination folder \"" + elsewhere + "\".";
+    std::string head = "<package name=\"Stray\" destination=\"" + elsewhere + "\">";
+    ZPackageRequest request = Request("Stray", head + "<file name=\"new.txt\" op=\"create\" time=\"" + kTime +
+                                                   "\" content=\"x\"/></package>");
+    EXPECT_EQ(CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); }).GetMessage(),
+              Z(refused));
+    EXPECT_FALSE(EntryExists(elsewhere + "/new.txt"));
+
+    // A record that names it removes nothing there.
+    temp.WriteFile("data/Uninstall/Stray.state", head + "<file name=\"keep.txt\" op=\"create\"/></package>");
+    EXPECT_EQ(CatchZException([&] { InstallPackage(installer, request, true, false, 0.0f); }).GetMessage(),
+              Z(refused));
+    EXPECT_EQ(ReadFileBytes(elsewhere + "/keep.txt"), "precious");
+
+    // A folder below an install folder is one too.
+    ZPackageRequest below = Request("Below", R"X(<package name="Below" destination="%DEST%/sub/deeper">
+  <file name="in.txt" op="create" time="2024-03-09 09:05:07" content="in"/></package>)X");
+    InstallPackage(installer, below, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/sub/deeper/in.txt")), "in");
+}
+
 // --- Components and destinations ---
 
 TEST_F(PackageInstall, ComponentsFollowTheSwitchesAndCustomFolders) {

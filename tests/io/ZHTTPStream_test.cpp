@@ -10,6 +10,7 @@
 
 #include "base/ZException.h"
 #include "io/ZHTTPStream.h"
+#include "io/ZMemoryStream.h"
 #include "platform/net/Sockets.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TestHttpServer.h"
@@ -143,6 +144,82 @@ TEST(HttpEncoding, RelativeRedirectTargets) {
         EXPECT_EQ(ResolveRelativePath(Z(c.path), Z(c.location)), ZString::FromNarrow(c.out)) << c.location;
 }
 
+TEST(HttpRedirect, ResolvesFullAndRelativeLocations) {
+    struct Case {
+        const char* location;
+        const char* host;
+        const char* path;
+        uint16_t port;
+    } cases[] = {
+        {"other.pkgz", "h", "/download/a/other.pkgz", 8080},
+        {"../../../x", "h", "/x", 8080},
+        {"/top?q=1", "h", "/top?q=1", 8080},
+        {"http://far:81/y/z", "far", "/y/z", 81},
+        {"HTTP://far", "far", "/", 80},
+    };
+    for (const auto& c : cases) {
+        ZHTTPTarget next = ResolveRedirect({"h", "/download/a/b.pkgz", 8080}, Z(c.location));
+        EXPECT_EQ(next.host, ZString::FromNarrow(c.host)) << c.location;
+        EXPECT_EQ(next.path, ZString::FromNarrow(c.path)) << c.location;
+        EXPECT_EQ(next.port, c.port) << c.location;
+    }
+}
+
+// The reply header read from memory: what it holds, and where the body starts.
+struct MemoryReply {
+    ZHTTPReplyStatus status;
+    ZHTTPFieldList headers;
+    int64_t bodyStart = 0;
+};
+
+MemoryReply ReadMemoryReply(const std::string& bytes) {
+    ZMemoryStream input;
+    input.Attach(bytes.data(), (int64_t)bytes.size());
+    MemoryReply reply;
+    ReadHTTPReplyHeader(input, reply.status, [&](const ZString& name, const ZString& value) {
+        reply.headers.push_back({name, value});
+    });
+    reply.bodyStart = input.GetPosition();
+    return reply;
+}
+
+TEST(HttpReplyHeader, ReadsUpToTheBodyFromAnyStream) {
+    std::string head = "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 4\r\n\r\n";
+    MemoryReply reply = ReadMemoryReply(head + "body");
+    EXPECT_EQ(reply.status.status, 302);
+    EXPECT_EQ(reply.status.statusLine, "HTTP/1.1 302 Found");
+    EXPECT_EQ(reply.status.contentLength, 4);
+    ASSERT_EQ(reply.headers.size(), 2u);
+    EXPECT_EQ(reply.headers[0].value, "/x");
+    EXPECT_EQ(reply.bodyStart, (int64_t)head.size());
+}
+
+TEST(HttpReplyHeader, LinesAndTheWholeHeaderAreBounded) {
+    std::string longest(kHTTPMaxReplyLine - 3, 'v');
+    MemoryReply fits = ReadMemoryReply("HTTP/1.0 200 OK\r\nX: " + longest + "\n\n");
+    EXPECT_EQ(fits.headers.at(0).value.Length(), (int32_t)longest.size());
+
+    struct Case {
+        std::string reply;
+        const char* message;
+    } cases[] = {
+        {"HTTP/1.0 200 OK\r\nX: " + longest + "w\n\n", "HTTP reply header line is too long."},
+        {"HTTP/1.0 " + std::string(kHTTPMaxReplyLine, '2'), "HTTP reply header line is too long."},
+        {"HTTP/1.0 200 OK\n" + std::string(kHTTPMaxReplyHeader, '\r') + "\n",
+         "HTTP reply header line is too long."},
+    };
+    for (const auto& c : cases) {
+        ZException e = CatchZException([&] { ReadMemoryReply(c.reply); });
+        EXPECT_EQ(e.GetMessage(), ZString::FromNarrow(c.message)) << c.reply.size();
+        EXPECT_EQ(e.GetCode(), kZErrHttpReply);
+    }
+    std::string many = "HTTP/1.0 200 OK\n";
+    while ((int64_t)many.size() <= kHTTPMaxReplyHeader)
+        many += "X-Many: " + std::string(1000, 'm') + "\n";
+    EXPECT_EQ(CatchZException([&] { ReadMemoryReply(many + "\n"); }).GetMessage(),
+              "HTTP reply header is too long.");
+}
+
 TEST_F(HttpStream, GetSendsExactlyTheRequestLines) {
     server.AddFile("/a/b.pkgz", "0123456789");
     ZHTTPStream s;
@@ -244,6 +321,16 @@ TEST_F(HttpStream, MalformedRepliesThrowTheirMessages) {
         EXPECT_EQ(e.GetMessage(), ZString::FromNarrow(c.message)) << c.path;
         EXPECT_EQ(e.GetCode(), kZErrHttpReply) << c.path;
     }
+}
+
+TEST_F(HttpStream, AnEndlessHeaderLineIsRefused) {
+    server.AddRawReply("/long", "HTTP/1.0 200 OK\r\nX-Long: " + std::string(kHTTPMaxReplyLine * 2, 'x'));
+    ZHTTPStream s;
+    s.Open(Z(server.Url("/long")));
+    ZException e = CatchZException([&] { s.SendRequest(5); });
+    EXPECT_EQ(e.GetMessage(), "HTTP reply header line is too long.");
+    EXPECT_EQ(e.GetCode(), kZErrHttpReply);
+    EXPECT_EQ(s.GetStatus(), 200);
 }
 
 TEST_F(HttpStream, RelativeRedirectStaysOnTheHost) {

@@ -1,0 +1,148 @@
+#include "graphics/software/ZDrawerToZBitmap.h"
+
+#include "base/ZException.h"
+#include "graphics/software/ZBlendPixels.h"
+#include "graphics/software/ZGdi.h"
+
+namespace {
+
+// BitBlt: pixel (x, y) from source pixel (x, y) moved by the origin, both
+// cut by ClipBlit. True when it wrote.
+template <int32_t M> struct BitBltLoop {
+    static bool Run(ZBitmap& target, ZRect d, const ZBitmap& source, ZPoint origin, int32_t k) {
+        if (target.ClipBlit(d, source, origin)) return false;
+        const int32_t w = d.right - d.left + 1;
+        for (int32_t j = 0; j <= d.bottom - d.top; ++j) {
+            ZColor* out = &target.At(d.left, d.top + j);
+            const ZColor* in = &source.At(origin.x, origin.y + j);
+            for (int32_t i = 0; i < w; ++i)
+                BlendMode<M>(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+        }
+        return true;
+    }
+};
+
+// PatBlt: the source rectangle (inside the source) repeated from the
+// destination's corner as the caller gave it. True when it wrote.
+template <int32_t M> struct PatBltLoop {
+    static bool Run(ZBitmap& target, ZRect d, const ZBitmap& source, ZRect s, int32_t k) {
+        const ZPoint origin{d.left, d.top};
+        if (target.IntersectClip(d) || s.IsEmpty()) return false;
+        const int64_t w = s.Width(), h = s.Height();
+        const int32_t firstColumn = s.left + (int32_t)(((int64_t)d.left - origin.x) % w);
+        int32_t sy = s.top + (int32_t)(((int64_t)d.top - origin.y) % h);
+        for (int32_t y = d.top; y <= d.bottom; ++y, ++sy) {
+            if (sy > s.bottom) sy = s.top;
+            ZColor* out = target.GetRow(y);
+            const ZColor* in = source.GetRow(sy);
+            int32_t sx = firstColumn;
+            for (int32_t x = d.left; x <= d.right; ++x) {
+                BlendMode<M>(out[x], in[sx], (int32_t)(((in[sx].A() + 1) * k) >> 8));
+                sx = sx == s.right ? s.left : sx + 1;
+            }
+        }
+        return true;
+    }
+};
+
+// The device path of mode AlphaBlend: the target's system bitmap and the
+// source's premultiplied copy, each in a context of its own.
+template <class Draw> void DrawThroughDevice(ZBitmap& target, const ZBitmap& source, Draw&& draw) {
+    ZGdiBitmap targetBitmap(*target.GetGdiBitmap());
+    ZGdiBitmap sourceBitmap(*source.GetGdiAlphaBitmap());
+    ZDeviceContext targetContext, sourceContext;
+    targetBitmap.CreateDC(targetContext);
+    sourceBitmap.CreateDC(sourceContext);
+    try {
+        draw(targetContext, sourceContext);
+    } catch (...) {
+        sourceContext.DeselectObject(sourceBitmap);
+        targetContext.DeselectObject(targetBitmap);
+        throw;
+    }
+    sourceContext.DeselectObject(sourceBitmap);
+    targetContext.DeselectObject(targetBitmap);
+    target.SetChanged();
+}
+
+} // namespace
+
+ZDrawerToZBitmap::ZDrawerToZBitmap(ZDrawerControl* control, ZDrawerStyle* style) : ZDrawer(control, style) {}
+
+ZBitmap* ZDrawerToZBitmap::DrawableTarget() const {
+    return target && !target->IsEmpty() && target->GetPixels() ? target : nullptr;
+}
+
+int32_t ZDrawerToZBitmap::GetWidth() {
+    return DrawableTarget() ? target->GetWidth() : 0;
+}
+
+int32_t ZDrawerToZBitmap::GetHeight() {
+    return DrawableTarget() ? target->GetHeight() : 0;
+}
+
+ZRect ZDrawerToZBitmap::GetClipRect() {
+    return target ? target->GetClipRect() : ZRect{};
+}
+
+void ZDrawerToZBitmap::SetClipRect(const ZRect& rect) {
+    if (target) target->SetClipRect(rect);
+}
+
+bool ZDrawerToZBitmap::PrepareBitmap(const ZBitmap& constSource) {
+    ZBitmap& source = const_cast<ZBitmap&>(constSource);
+    if (source.GetWidth() <= 0 || source.GetHeight() <= 0) return false;
+    if (!source.IsChanged() && source.GetGdiAlphaBitmap()) return true;
+    source.ClearChanged();
+    return CatchAll("ZDrawerToZBitmap::PrepareBitmap", [&] { source.UpdateAlphaGdiBitmap(); });
+}
+
+void ZDrawerToZBitmap::BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, uint8_t alpha,
+                              ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::BitBlt", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into) return;
+        if (mode == kBlendCopy) {
+            into->CopyRect(rect, source, origin);
+            return;
+        }
+        if (!PrepareBitmap(source) || !IsDrawingMode(mode)) return;
+        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+            DrawThroughDevice(*into, source, [&](ZDeviceContext& to, ZDeviceContext& from) {
+                to.AlphaBlend(rect.left, rect.top, rect.right, rect.bottom, from, origin.x, origin.y,
+                              origin.x + (rect.right - rect.left), origin.y + (rect.bottom - rect.top), alpha,
+                              1);
+            });
+            return;
+        }
+        // The loops read 32-bit source pixels; a paletted source is drawn
+        // only through the device.
+        if (!source.GetPixels()) return;
+        static constexpr auto loops = ZModeTable<BitBltLoop>;
+        if (loops[mode - 1](*into, rect, source, origin, alpha)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                              ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::PatBlt", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !PrepareBitmap(source) || !IsDrawingMode(mode)) return;
+        // The tile never reaches outside the source.
+        sourceRect.left = std::max(sourceRect.left, 0);
+        sourceRect.top = std::max(sourceRect.top, 0);
+        sourceRect.right = std::min(sourceRect.right, source.GetWidth() - 1);
+        sourceRect.bottom = std::min(sourceRect.bottom, source.GetHeight() - 1);
+        if (sourceRect.IsEmpty()) return;
+        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+            DrawThroughDevice(*into, source, [&](ZDeviceContext& to, ZDeviceContext& from) {
+                to.AlphaBlendTiled(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
+                                   sourceRect.top, sourceRect.right, sourceRect.bottom, alpha, 1);
+            });
+            return;
+        }
+        if (!source.GetPixels()) return;
+        static constexpr auto loops = ZModeTable<PatBltLoop>;
+        if (loops[mode - 1](*into, rect, source, sourceRect, alpha)) into->SetChanged();
+    });
+}

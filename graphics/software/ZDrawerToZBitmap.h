@@ -1,0 +1,81 @@
+#pragma once
+// ZDrawerToZBitmap: the drawer that renders in software into a ZBitmap, the
+// target. Every drawing operation catches at its boundary (CatchAll), draws
+// nothing into a missing, empty or paletted target, and sets the target's
+// changed flag once when it writes pixels. Mode AlphaBlend into a target with
+// a system bitmap goes through the device (graphics/software/ZGdi.h); every
+// other case runs the mode's loop.
+//
+// Built so far: the frame, the clip slots, BitBlt and PatBlt. The other
+// operations draw nothing yet.
+
+#include <cstdint>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
+
+class ZDrawerToZBitmap : public ZDrawer {
+public:
+    using ZDrawer::StretchBlt;
+
+    // No target: the owner sets it before drawing and keeps it alive.
+    explicit ZDrawerToZBitmap(ZDrawerControl* control = nullptr, ZDrawerStyle* style = nullptr);
+
+    void SetTarget(ZBitmap* bitmap) { target = bitmap; }
+    ZBitmap* GetTarget() const { return target; }
+
+    // True when the source may be drawn: not empty, and its premultiplied
+    // copy for the device made or still current. The copy is a cache of the
+    // source's pixels, so a const source gets one too.
+    bool PrepareBitmap(const ZBitmap& source);
+
+    // 0 without a drawable target.
+    int32_t GetWidth() override;
+    int32_t GetHeight() override;
+    ZRect GetClipRect() override;
+    void SetClipRect(const ZRect& rect) override;
+    void PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha, ZBlendMode mode) override;
+    void BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, uint8_t alpha, ZBlendMode mode) override;
+
+    void AlphaMask(ZRect, const ZAlphaMask&, ZPoint, ZColor, ZBlendMode) override {}
+    void StretchBlt(ZRect, const ZBitmap&, ZRect, uint8_t, ZBlendMode) override {}
+    void StretchBltH(ZRect, const ZBitmap&, ZRect, uint8_t, ZBlendMode) override {}
+    void StretchBltV(ZRect, const ZBitmap&, ZRect, uint8_t, ZBlendMode) override {}
+    void RotatedBlt(ZRect, const ZBitmap&, ZRect, float, uint8_t, ZBlendMode) override {}
+    void StretchBltArc(ZRect, const ZBitmap&, ZRect, double, double, uint8_t, ZBlendMode) override {}
+    void AlignedTextOut(const ZFont&, ZRect, const ZString&, uint8_t, ZColor, ZBlendMode) override {}
+    // The run counter: LineTo and LineToF raise it, EndLineTo clears it.
+    void LineTo(const ZPoint&, const ZPen&) override { ++lineRunCount; }
+    void Line(const ZPoint&, const ZPoint&, const ZPen&) override {}
+    void LineToF(ZPointD, const ZPen&) override { ++lineRunCount; }
+    void LineF(ZPointD, ZPointD, const ZPen&) override {}
+    void EndLineTo() override { lineRunCount = 0; }
+    void Rectangle(ZRect, ZColor, ZBlendMode) override {}
+    void FillRectangle(ZRect, ZColor, ZBlendMode) override {}
+    void FillRectangleGradient(ZRect, ZColor, ZColor, int32_t, ZBlendMode) override {}
+    void RoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
+    void FillRoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
+    void Circle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
+    void FillCircle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
+    void FillTriangle(ZPoint, ZPoint, ZPoint, ZColor, ZBlendMode) override {}
+    void PolyLine(const ZPointArray&, const ZPen&, const ZPoint&) override {}
+    void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
+    void FillPolygon(const ZPointArray&, ZColor, ZBlendMode, const ZPoint&) override {}
+    void FillPolygon(const ZPointDArray&, ZColor, ZBlendMode, const ZPoint&) override {}
+    void PaintHorizontalPolyLine(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
+    void PaintHorizontalGraph(ZPointDArray&, int32_t, ZColorSource&, ZBlendMode, const ZPoint&) override {}
+    void PaintHorizontalIntervalGraph(ZPointDArray&, const ZPointDArray&, ZColor, ZBlendMode,
+                                      const ZPoint&) override {}
+    void SetPixel(const ZPoint&, ZColor) override {}
+
+    // The curved shapes may go to the target's device context (window
+    // drawers); 0 for drawers that paint code makes for a bitmap.
+    uint8_t useSystemCurves = 0;
+    int32_t lineRunCount = 0;
+
+private:
+    // The target when it has 32-bit pixels, else null.
+    ZBitmap* DrawableTarget() const;
+
+    ZBitmap* target = nullptr;
+};

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/software/ZBlendPixels.h"
+
+namespace {
+
+struct PixelCase {
+    int32_t mode;
+    uint32_t pixel, source;
+    int32_t e;
+    uint32_t expected;
+};
+
+// The arithmetic's own examples, one family after another.
+const PixelCase kCases[] = {
+    // The mix: 255 over 0 at 128 lands one step below the exact half.
+    {kBlendAlphaBlend, 0xFF000000, 0x00FFFFFF, 128, 0xFF7F7F7F},
+    {kBlendAlphaBlend, 0x40000000, 0x00FFFFFF, 255, 0x40FFFFFF},
+    // Multiplying and screening families.
+    {kBlendCombine, 0xFF808080, 0x00808080, 255, 0xFF808080},
+    {kBlendCombine, 0xFFFFFFFF, 0x00000000, 255, 0xFFFEFEFE},
+    {kBlendCombine, 0xFF000000, 0x00FFFFFF, 255, 0xFF000000},
+    {kBlendModulate, 0xFFFFFFFF, 0x00FFFFFF, 255, 0xFFFFFFFF},
+    {kBlendModulate, 0xFF000000, 0x00FFFFFF, 255, 0xFF000000},
+    {kBlendScreen, 0xFF000000, 0x00000000, 255, 0xFF000000},
+    {kBlendScreen, 0xFFFFFFFF, 0x00000000, 255, 0xFFFFFFFF},
+    {kBlendModulateScreen, 0xFF00FF80, 0x00808080, 255, 0xFF00FF7F},
+    {kBlendScreenModulate, 0xFF00FF80, 0x00808080, 255, 0xFF80807F},
+    // Channel-wise families.
+    {kBlendDifference, 0xFF808080, 0x00404040, 255, 0xFF000000},
+    {kBlendDifference, 0xFF404040, 0x00808080, 255, 0xFF404040},
+    {kBlendMin, 0xFF10F010, 0x00808080, 255, 0xFF108010},
+    {kBlendMax, 0xFF10F010, 0x00808080, 255, 0xFF80F080},
+    {kBlendInvert, 0xFF10F010, 0x00000000, 255, 0xFFEF0FEF},
+    {kBlendAdd, 0xFF102030, 0x00010101, 255, 0xFF112131},
+    {kBlendAdd, 0xFFF0F0F0, 0x00FFFFFF, 255, 0xFFFFFFFF},
+    {kBlendSubtract, 0xFF000005, 0x00000010, 255, 0xFF000000},
+    {kBlendAverage, 0xFFC8C8C8, 0x00C8C8C8, 128, 0xFFC7C7C7},
+    {kBlendAverage, 0x00123456, 0x80ABCDEF, 0, 0x00ABCDEF},
+    // Contrast family.
+    {kBlendIncContrast, 0xFF123456, 0x00FFFFFF, 255, 0xFF123456},
+    {kBlendIncContrast, 0xFF808778, 0x00000000, 255, 0xFF90FF08},
+    {kBlendDecContrast, 0xFF123456, 0x00000000, 255, 0xFF7F7F7F},
+    {kBlendDecContrast, 0xFF123456, 0x00FFFFFF, 255, 0xFF123456},
+    {kBlendLightenByContrast, 0xFF123456, 0x00FFFFFF, 255, 0xFFFFFFFF},
+    {kBlendLightenByContrast, 0xFF204080, 0x00808080, 255, 0xFF4080FF},
+    {kBlendDarkenByContrast, 0xFF123456, 0x00000000, 255, 0xFF000000},
+    {kBlendDarkenByContrast, 0xFF123456, 0x00FFFFFF, 255, 0xFF123456},
+    // Value family.
+    {kBlendLighten, 0xFF000000, 0x00FFFFFF, 255, 0xFFFFFFFF},
+    {kBlendLighten, 0xFF643200, 0x00373737, 255, 0xFF9B4D00},
+    {kBlendDarken, 0xFF000000, 0x00000000, 255, 0xFF000000},
+    {kBlendDarken, 0xFF643200, 0x00FFFFFF, 255, 0xFF643200},
+    // Alpha-writing family.
+    {kBlendCopy, 0xFF123456, 0x80ABCDEF, 0x40, 0x40ABCDEF},
+    {kBlendOverlay, 0x00123456, 0x80ABCDEF, 0, 0x00ABCDEF},
+    {kBlendOverlay, 0x80000000, 0x00FFFFFF, 255, 0xFFFFFFFF},
+    {kBlendOverlay, 0x10000000, 0x00FFFFFF, 0x20, 0x301F1F1F},
+    // HSV family: a grey has no saturation to give; its hue reads as red.
+    {kBlendColor, 0xFF808080, 0x00FF0000, 255, 0xFF808080},
+    {kBlendColorWithSaturation, 0xFF808080, 0x00FF0000, 255, 0xFF800000},
+    {kBlendCopyV, 0xFF808080, 0x00FFFFFF, 255, 0xFFFFFFFF},
+    {kBlendCopyS, 0xFF808080, 0x00FF0000, 255, 0xFF800000},
+};
+
+TEST(ZBlendPixels, ModeFamilies) {
+    for (const PixelCase& c : kCases) {
+        ZColor p(c.pixel);
+        kBlendFunctions[c.mode](p, ZColor(c.source), c.e);
+        EXPECT_EQ(p.value, c.expected)
+            << "mode " << c.mode << " " << std::hex << c.pixel << " " << c.source << " " << std::dec << c.e;
+    }
+}
+
+TEST(ZBlendPixels, NoWeightLeavesThePixelOutsideTheAlphaWritingModes) {
+    for (int32_t mode = 1; mode < kBlendModeCount; ++mode) {
+        for (uint32_t pixel : {0xFF123456u, 0x00123456u, 0x80FFFFFFu, 0x40000000u}) {
+            ZColor p(pixel);
+            kBlendFunctions[mode](p, ZColor(0x77ABCDEFu), 0);
+            const bool writes = mode == kBlendCopy ||
+                                ((mode == kBlendOverlay || mode == kBlendAverage) && (pixel >> 24) == 0);
+            EXPECT_EQ(p.value, writes ? 0x00ABCDEFu : pixel) << "mode " << mode;
+        }
+    }
+}
+
+TEST(ZBlendPixels, OnlyCopyOverlayAndAverageTouchTheAlpha) {
+    for (int32_t mode = 1; mode < kBlendModeCount; ++mode) {
+        if (mode == kBlendCopy || mode == kBlendOverlay || mode == kBlendAverage) continue;
+        for (int32_t e : {1, 100, 255}) {
+            ZColor p(0x5A8091A2u);
+            kBlendFunctions[mode](p, ZColor(0xFF3C6E1Fu), e);
+            EXPECT_EQ(p.A(), 0x5A) << "mode " << mode;
+        }
+    }
+}
+
+TEST(ZBlendPixels, EntryPointsFormTheEffectiveAlpha) {
+    ZBitmap b(ZSize{2, 1});
+    b.Fill(0xFF000000u);
+    // A colour of alpha 255 at coverage 128: e = (256 * 128) >> 8 = 128.
+    PaintPixel<kBlendAlphaBlend>(ZColor(0xFFFFFFFFu), b, 0, 0, 0x180);
+    EXPECT_EQ(b.At(0, 0).value, 0xFF7F7F7Fu);
+    // A source pixel of alpha 127 under constant alpha 255: e = 127; the
+    // working copy carries it afterwards.
+    ZColor copy(0x7FFFFFFFu);
+    BlendPixel<kBlendScreen>(ZColor(0xFFFFFFFFu), b, 1, 0, copy);
+    EXPECT_EQ(copy.A(), 127);
+    EXPECT_EQ(b.At(1, 0).value, 0xFF7E7E7Eu);
+    // The word functions: the word takes the new colour, the pixel mixes.
+    ZColor pixel(0xFF808080u), word(0xFF0000FFu);
+    BlendPixelCopyV(&pixel, word);
+    EXPECT_EQ(pixel.value, 0xFFFFFFFFu);
+    EXPECT_EQ(word.value, 0xFFFFFFFFu);
+    ZBitmap c(ZSize{1, 1});
+    c.Fill(0xFF804020u);
+    ZColor viaWord(0x40FF0000u);
+    ZColor expected = c.At(0, 0);
+    BlendPixelCopyS(&expected, viaWord);
+    PaintPixel<kBlendCopyS>(ZColor(0xFFFF0000u), c, 0, 0, 0x40);
+    EXPECT_EQ(c.At(0, 0).value, expected.value);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/software/ZScanFill.h"
+
+namespace {
+
+using Map = std::vector<std::string>;
+
+// Fills the closed outline through the points in mode Copy (black on white)
+// and returns the bitmap as text, '#' for painted pixels.
+Map Fill(int32_t w, int32_t h, const std::vector<ZPoint>& points, ZRect clip = {0, 0, 1 << 20, 1 << 20}) {
+    ZBitmap b(ZSize{w, h});
+    b.SetClipRect(clip);
+    ZPolygonEdgeList edges;
+    for (size_t i = 0; i < points.size(); ++i)
+        AddPolygonEdge(edges, points[i], points[(i + 1) % points.size()]);
+    ScanFillPolygon<kBlendCopy>(b, edges, ZColor(0xFF000000u));
+    Map rows;
+    for (int32_t y = 0; y < h; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < w; ++x)
+            row += b.At(x, y).value == 0xFF000000u ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(ZScanFill, TriangleIncludesItsRightAndBottomEdges) {
+    EXPECT_EQ(Fill(6, 6, {{0, 0}, {4, 0}, {0, 4}}),
+              (Map{"#####.", "####..", "###...", "##....", "#.....", "......"}));
+    const Map rect = Fill(12, 7, {{0, 0}, {10, 0}, {10, 5}, {0, 5}});
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(rect[y], "###########.");
+    EXPECT_EQ(rect[6], "............");
+}
+
+TEST(ZScanFill, BowTiePaintsBothHalvesAndTheCrossingOnce) {
+    EXPECT_EQ(Fill(5, 5, {{0, 0}, {4, 4}, {4, 0}, {0, 4}}),
+              (Map{"#...#", "##.##", "#####", "##.##", "#...#"}));
+}
+
+TEST(ZScanFill, StarCentreWindsTwiceAndIsPainted) {
+    const Map star = Fill(21, 20, {{10, 0}, {16, 18}, {1, 7}, {19, 7}, {4, 18}});
+    EXPECT_EQ(star[10][10], '#');
+    EXPECT_EQ(star[8][10], '#');
+    EXPECT_EQ(star[17][10], '.'); // between the two lower points
+}
+
+TEST(ZScanFill, SliverKeepsItsLeftPixel) {
+    // Row 1 crosses the edges at 3.25 and 3.75.
+    const Map sliver = Fill(8, 5, {{3, 0}, {6, 4}, {4, 4}});
+    EXPECT_EQ(sliver[1], "....#...");
+}
+
+TEST(ZScanFill, ClippedSpansAreTheUnclippedOnesCut) {
+    const std::vector<ZPoint> shape = {{-3, -2}, {9, 1}, {6, 9}, {1, 6}};
+    const Map whole = Fill(10, 10, shape);
+    const Map cut = Fill(10, 10, shape, {2, 3, 6, 7});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(cut[y][x], x >= 2 && x <= 6 && y >= 3 && y <= 7 ? whole[y][x] : '.') << x << "," << y;
+}
+
+TEST(ZScanFill, FarAbovePolygonStartsAtTheFirstVisibleRow) {
+    // A graph's baseline a billion rows up: the rows are not walked.
+    const Map far = Fill(8, 6, {{2, -1000000000}, {6, -1000000000}, {6, 3}, {2, 3}});
+    EXPECT_EQ(far, (Map{"..#####.", "..#####.", "..#####.", "..#####.", "........", "........"}));
+    // A slanted edge gives the same pixels as the walk from its top would.
+    const Map slant = Fill(8, 4, {{0, -40000}, {7, 3}, {0, 3}});
+    const Map near = Fill(8, 44004, {{0, 0}, {7, 40003}, {0, 40003}});
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(slant[y], near[40000 + y]);
+}
+
+TEST(ZScanFill, DegenerateListsPaintNothing) {
+    EXPECT_EQ(Fill(4, 2, {{0, 1}, {3, 1}, {2, 1}}), (Map{"....", "...."}));
+    // One edge alone never closes: the row ends instead of reading past the list.
+    ZBitmap b(ZSize{4, 4});
+    ZPolygonEdgeList edges;
+    AddPolygonEdge(edges, {1, 0}, {1, 3});
+    ScanFillPolygon<kBlendCopy>(b, edges, ZColor(0xFF000000u));
+    EXPECT_EQ(b.At(1, 1).value, 0xFFFFFFFFu);
+    // No pixels, no target: nothing happens.
+    ZBitmap empty;
+    ScanFillPolygonOfMode(kBlendAlphaBlend, empty, edges, ZColor(0xFF000000u));
+    ScanFillPolygonOfMode(0, b, edges, ZColor(0xFF000000u));
+}
+
+TEST(ZScanFill, VerticalRunsClipAndTakeEitherOrder) {
+    ZBitmap b(ZSize{3, 5});
+    b.SetClipRect({0, 1, 1, 3});
+    b.ClearChanged();
+    VerticalLine<kBlendCopy>(b, 2, 0, 4, ZColor(0xFF000000u)); // column outside the clip
+    EXPECT_FALSE(b.IsChanged());
+    VerticalLineOfMode(kBlendCopy, b, 1, 4, 0, ZColor(0x80000000u));
+    EXPECT_TRUE(b.IsChanged());
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(b.At(1, y).value, y >= 1 && y <= 3 ? 0x80000000u : 0xFFFFFFFFu);
+    VerticalLine<kBlendInvert>(b, 0, 2, 2, ZColor(0xFF000000u));
+    EXPECT_EQ(b.At(0, 2).value, 0xFF000000u);
+    // Ends in either order paint both rows.
+    b.ClearChanged();
+    VerticalLine<kBlendAdd>(b, 0, 3, 2, ZColor(0xFF010101u));
+    EXPECT_TRUE(b.IsChanged());
+    EXPECT_EQ(b.At(0, 2).value, 0xFF010101u);
+    EXPECT_EQ(b.At(0, 3).value, 0xFFFFFFFFu);
+    HorizontalLineDecContrast(b, 5, 2, -5, ZColor(0xFF000000u));
+    EXPECT_EQ(b.At(0, 2).value, 0xFF7F7F7Fu);
+    EXPECT_EQ(b.At(1, 2).value, 0x807F7F7Fu);
+    EXPECT_EQ(b.At(2, 2).value, 0xFFFFFFFFu);
+}
+
+TEST(ZScanFill, ArraysGrowInPowersOfTwo) {
+    ZSmallArray<int32_t, 32> small;
+    small.Reserve(33);
+    EXPECT_EQ(small.Capacity(), 64);
+    EXPECT_FALSE(small.UsesInlineStorage());
+    for (int i = 0; i < 20; ++i)
+        small.Add(i);
+    small.FitCapacity();
+    EXPECT_EQ(small.Capacity(), 20);
+    EXPECT_TRUE(small.UsesInlineStorage());
+    EXPECT_EQ(small[19], 19);
+    ZPolygonEdgeList edges;
+    edges.Reserve(5);
+    EXPECT_EQ(edges.Capacity(), 8);
+    ZPolygonEdgeList two;
+    two.Reserve(2);
+    EXPECT_EQ(two.Capacity(), 2);
+    for (int i = 0; i < 5; ++i)
+        AddPolygonEdge(edges, {i, 0}, {i, 1});
+    edges.RemoveAt(4, true);
+    EXPECT_EQ(edges.Capacity(), 4);
+}
+
+} // namespace
