@@ -121,10 +121,10 @@ TEST_F(SilentRunFaults, ALastingFaultOfAPackageEndsTheRunAfterItsTries) {
         {"empty .md5", [](TestHttpServer& s, const DemoPackage& p) { s.AddFile(p.serverPath + ".md5", ""); },
          "Security info is empty."},
         {"404", [](TestHttpServer& s, const DemoPackage& p) { s.AddStatus(p.serverPath, 404, "Not Found"); },
-         "Not Found"},
+         "Cannot download the file. HTTP/1.0 404 Not Found"},
         {"redirect loop",
          [](TestHttpServer& s, const DemoPackage& p) { s.AddRedirect(p.serverPath, s.Url(p.serverPath)); },
-         ""},
+         "302 Found (too many redirects)"},
         {"garbage .md5",
          [](TestHttpServer& s, const DemoPackage& p) {
              s.AddFile(p.serverPath + ".md5", "<html><body>Sign in first</body></html>");
