@@ -413,6 +413,7 @@ TEST_F(SilentRunFaults, AProgressLineFollowsTheDownloadOnATerminal) {
     EXPECT_NE(text.find("\r\033[KBig_Data  "), std::string::npos) << text;
     EXPECT_NE(text.find(" MiB/s"), std::string::npos) << text;
     // The line is cleared before the outcome is printed.
+    ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");
 }
 
