@@ -44,14 +44,6 @@ ZString TrimControls(const ZString& text) {
     return text.Mid(a, b - a);
 }
 
-// The reason text of a status line "HTTP/1.0 404 Not Found".
-ZString ReasonOf(const ZHTTPStream& http) {
-    const ZString& line = http.GetStatusLine();
-    int32_t first = line.Find(ZString(" "));
-    int32_t second = first < 0 ? -1 : line.Find(ZString(" "), first + 1);
-    return second < 0 ? line : line.Mid(second + 1, line.Length() - second - 1);
-}
-
 // Why a package request failed, as the catalogue's downloads say it: with
 // the status line, which names the status and its reason.
 ZString RequestFailure(const ZHTTPStream& http) {
