@@ -16,7 +16,7 @@
 
 #include "installer/ZSilentRun.h"
 #include "installer/ZSilentRunCommandLine.h"
-#include "tests/installer/InstallerTestEnv.h"
+#include "tests/installer/ServedCatalogueTest.h"
 #include "tests/support/TestHttpServer.h"
 #include "tools/catalogue/ZDemoCatalogue.h"
 
@@ -33,27 +33,17 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
-class SilentRunFaults : public InstallerTest {
+class SilentRunFaults : public ServedCatalogueTest {
 protected:
     void SetUp() override {
-        InstallerTest::SetUp();
-        served = temp.Sub("served");
-        vst = temp.Sub("plugins/vst");
-        vst3 = temp.Sub("plugins/vst3");
-        democatalogue::DemoCatalogueOptions options;
-        options.bigPackageMiB = 3;
-        catalogue = democatalogue::WriteDemoCatalogue(served, options);
+        ServedCatalogueTest::SetUp();
+        WriteCatalogue(3);
         server.ServeFolder(served, "/download/");
     }
 
+    // Quick tries and a time-out that ends a hang well within the test's.
     ZSilentRunOptions Options(std::vector<const char*> plugins = {}, bool uninstall = false) {
-        ZSilentRunOptions options;
-        options.serverHost = ZString::FromUTF8(server.HostAndPort());
-        for (const char* plugin : plugins)
-            options.plugins.Add(ZString::FromNarrow(plugin));
-        options.uninstall = uninstall;
-        options.vstFolder = ZString::FromUTF8(vst);
-        options.vst3Folder = ZString::FromUTF8(vst3);
+        ZSilentRunOptions options = ServedCatalogueTest::Options(server.HostAndPort(), plugins, uninstall);
         options.timeoutMs = 60 * 1000;
         options.attempts = 3;
         options.retryPauseMs = 5;
@@ -97,8 +87,6 @@ protected:
         return files;
     }
 
-    std::string served, vst, vst3;
-    democatalogue::DemoCatalogue catalogue;
     TestHttpServer server;
 };
 
