@@ -15,6 +15,8 @@ enum ZExceptionCode : int32_t {
     kZErrData = 256,
     kZErrOpen = 257,
     kZErrNotInitialized = 258,
+    kZErrExpansion = 259, // compressed data expanding past its limit
+
     kZErrNetwork = 512,
     kZErrHttpReply = 513,
     kZErrDrawing = 768,

@@ -74,6 +74,12 @@ uint64_t BitsOf(double v) {
     return (int32_t)run;
 }
 
+// One element at any address, even off its natural boundary.
+template <class T> void Put(T* p, double a) {
+    const T value = (T)a;
+    __builtin_memcpy(p, &value, sizeof value);
+}
+
 __m256 Narrow8(__m256d lo, __m256d hi) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
 }
@@ -142,7 +148,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         // for showing a run.
         if (__builtin_fabs(a) < 16 * __builtin_fabs(step)) {
             for (int32_t n = 16; n > 0; --n) {
-                values[i++] = (T)a;
+                Put(values + i++, a);
                 a = a + step;
             }
             continue;
@@ -152,7 +158,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         const int32_t run = ConstantIncrementRun(a, step, limit, &d, &runAsDouble);
         if (run == 0) {
             for (int32_t n = plain < count - i ? plain : count - i; n > 0; --n) {
-                values[i++] = (T)a;
+                Put(values + i++, a);
                 a = a + step;
             }
             plain = plain < 64 ? 2 * plain : 64;
@@ -167,10 +173,13 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         T* p = values + i;
         int32_t rest = run;
         double first = 0; // the k of lane 0 of v0
-        if (streaming && run >= 64) {
+        // Kernels take any address: an array not on an element boundary
+        // never reaches a 32-byte one, and is stored the ordinary way.
+        const int32_t head = (int32_t)(((0 - reinterpret_cast<uintptr_t>(p)) & 31) / sizeof(T));
+        const bool stream = streaming && run >= 64 && (reinterpret_cast<uintptr_t>(p + head) & 31) == 0;
+        if (stream) {
             // Up to the next 32-byte boundary with ordinary stores, so that
             // no element is written both ways.
-            const int32_t head = (int32_t)(((0 - reinterpret_cast<uintptr_t>(p)) & 31) / sizeof(T));
             if (head != 0) {
                 const __m256d k = _mm256_setr_pd(0, 1, 2, 3);
                 StoreFirst(p, head, _mm256_add_pd(va, _mm256_mul_pd(k, vd)),
@@ -186,7 +195,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         __m256d v2 = _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(8, 9, 10, 11)), vd));
         __m256d v3 =
             _mm256_add_pd(va, _mm256_mul_pd(_mm256_add_pd(base, _mm256_setr_pd(12, 13, 14, 15)), vd));
-        if (streaming && run >= 64) {
+        if (stream) {
             for (; rest >= 16; rest -= 16, p += 16) {
                 Stream8(p, v0, v1);
                 Stream8(p + 8, v2, v3);
@@ -229,13 +238,13 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
         // them by plain addition straight away.
         if (run < limit) {
             for (int32_t n = limit - run < 2 ? limit - run : 2; n > 0; --n) {
-                values[i++] = (T)a;
+                Put(values + i++, a);
                 a = a + step;
             }
         }
     }
     for (; i < count; ++i) {
-        values[i] = (T)a;
+        Put(values + i, a);
         a = a + step;
     }
     if (streaming) _mm_sfence();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/ZException.h"
+#include "base/ZLock.h"
 #include "base/ZPath.h"
 #include "base/ZStringMap.h"
 #include "graphics/ZBitmap.h"
@@ -31,20 +32,30 @@ constexpr uint8_t kIconDensity = 2;
 // Folder pictures wider than this are drawn at half their pixel size.
 constexpr int32_t kWidestSingleDensityIcon = 19;
 
-// Built-in pictures by the address of their bytes.
+// Guards both caches below. The file selector asks from the GUI thread, but a
+// background lister may ask too; icons are small, so loading one under the
+// lock costs the other askers little.
+ZCriticalSection& IconCacheLock() {
+    static ZCriticalSection lock;
+    return lock;
+}
+
+// Built-in pictures by the address of their bytes (guarded by IconCacheLock).
 ZObjectMap<ZBitmap>& BuiltinCache() {
     static ZObjectMap<ZBitmap> cache;
     return cache;
 }
 
 // Folder pictures by the exact path of their ".directoryicon" file: names on
-// disk differ by case here, so two such files must never share an entry.
+// disk differ by case here, so two such files must never share an entry
+// (guarded by IconCacheLock).
 std::unordered_map<std::string, std::unique_ptr<ZBitmap>>& FolderIconCache() {
     static std::unordered_map<std::string, std::unique_ptr<ZBitmap>> cache;
     return cache;
 }
 
 ZBitmap* LoadFolderIcon(const ZString& iconPath) {
+    AcquireLock guard(IconCacheLock());
     auto& cache = FolderIconCache();
     const std::string key = iconPath.ToStdString();
     auto found = cache.find(key);
@@ -97,6 +108,7 @@ ZStoredImage GetFileIconImage(ZFileIconKind kind) {
 ZBitmap* GetFileIconBitmap(ZFileIconKind kind) {
     const ZStoredImage image = GetFileIconImage(kind);
     const int64_t key = (int64_t)(intptr_t)image.data;
+    AcquireLock guard(IconCacheLock());
     auto& cache = BuiltinCache();
     if (ZBitmap* found = cache.Find(key)) return found;
     auto bitmap = std::make_unique<ZBitmap>();

@@ -115,7 +115,7 @@ void ZInstallEngine::Log(const ZString& line) {
 }
 
 ZString ZInstallEngine::ServerAddress() const {
-    return ZString("http://") + state.downloadHost;
+    return state.downloadHost;
 }
 
 namespace {

@@ -157,7 +157,7 @@ public:
     // Enables or disables the controls of the window while an operation runs.
     void EnableControls(bool enable);
 
-    // The download server as the downloads address it ("http://host[:port]").
+    // The download server as the downloads address it ("host[:port]", no scheme).
     ZString ServerAddress() const;
     // The package's file in the data folder's cache.
     ZString CachedPackageFile(const ZPackageItem& package) const;

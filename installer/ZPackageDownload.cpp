@@ -11,6 +11,7 @@
 #include "base/ZPath.h"
 #include "base/ZThread.h"
 #include "installer/ZApplicationGlobals.h"
+#include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZHTTPStream.h"
@@ -62,24 +63,6 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     md5.Write(bytes, count);
     md5.Finish();
     return md5.GetDigestHex();
-}
-
-// The file at the URL into the target file; "Security info is empty." when nothing came.
-void FetchWhole(const ZString& url, const ZString& target) {
-    ZHTTPStream http;
-    http.Open(url);
-    if (!http.SendRequest(5)) throw ZException(ReasonOf(http), 0);
-    ZFileStream out(target, kZFileWrite | kZFileCreate);
-    std::vector<uint8_t> buffer(65536);
-    int64_t total = 0;
-    for (;;) {
-        int64_t got = http.Read(buffer.data(), (int64_t)buffer.size());
-        if (got <= 0) break;
-        out.Write(buffer.data(), got);
-        total += got;
-    }
-    out.Close();
-    if (total == 0) throw ZException(ZString("Security info is empty."), 0);
 }
 
 // The length of the file's leading blocks that match their digests: the
@@ -173,25 +156,28 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
                                       const ZString& md5Path) {
     bool addon = !item.IsPackage();
     Status(ZFormatter("Downloading security info for {0}...").Arg(displayName).ToString(), addon, 0.0);
+    ZString error;
     try {
-        FetchWhole(serverHost + item.GetMD5URL(), md5Path);
-        return true;
+        ZFileStream out(md5Path, kZFileWrite | kZFileCreate);
+        ZDownloadPlace place{serverHost, overrideFolder, [this](const ZString& line) { engine.Log(line); }};
+        error = DownloadFile(place, item.GetMD5URL(), out);
+        if (error.IsEmpty() && out.GetSize() == 0) error = ZString("Security info is empty.");
     } catch (const ZException& e) {
-        try {
-            if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
-        } catch (const ZException&) {
-        }
-        item.downloading.store(0);
-        item.downloaded.store(0);
-        item.RefreshStatus();
-        ZString text = ZFormatter("Cannot download security info for {0} ({1})")
-                           .Arg(displayName)
-                           .Arg(e.GetMessage())
-                           .ToString();
-        Status(text, addon, 0.0);
-        engine.Log(ZString("   ") + text);
-        return false;
+        error = e.GetMessage();
     }
+    if (error.IsEmpty()) return true;
+    try {
+        if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
+    } catch (const ZException&) {
+    }
+    item.downloading.store(0);
+    item.downloaded.store(0);
+    item.RefreshStatus();
+    ZString text =
+        ZFormatter("Cannot download security info for {0} ({1})").Arg(displayName).Arg(error).ToString();
+    Status(text, addon, 0.0);
+    engine.Log(ZString("   ") + text);
+    return false;
 }
 
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {

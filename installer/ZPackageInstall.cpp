@@ -411,10 +411,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
         ZMemoryStream bytes;
         {
             auto entryStream = installer.library->OpenFileStream(entry);
-            int64_t n;
-            while ((n = entryStream->Read(installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize)) >
-                   0)
-                bytes.Write(installer.copyBuffer.get(), n);
+            ReadEntryIntoMemory(*entryStream, fileName, bytes);
         }
         int64_t count = bytes.GetSize();
         for (;;) {

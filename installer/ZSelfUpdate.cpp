@@ -51,11 +51,12 @@ ZString CannotUpdateText(const ZString& message) {
            "\nPlease download and install Tessaray manually from:" + MakerWebSiteAddress + "/downloads";
 }
 
-// Checks the setup against the block digest list beside it: the size on its
-// second line and one MD5 per 1 MiB block from its fourth.
-void VerifySetupDigestList(const ZString& path) {
+// Whether the setup matches the block digest list beside it: the size on
+// its second line and one MD5 per 1 MiB block from its fourth. A setup
+// without a list gives missingList.
+bool MatchesDigestList(const ZString& path, bool missingList) {
     ZString listPath = path + ".md5";
-    if (!ZFile::IsFile(listPath)) return;
+    if (!ZFile::IsFile(listPath)) return missingList;
     ZFileStream listFile(listPath, kZFileRead);
     ZMemoryStream listBytes;
     CopyStream(listFile, listBytes);
@@ -71,9 +72,24 @@ void VerifySetupDigestList(const ZString& path) {
         md5.Finish();
         ok = n > 0 && md5.GetDigestHex().CompareNoCase(list.digests[i]) == 0;
     }
-    if (!ok)
+    return ok;
+}
+
+// A setup with a digest list beside it is started only when it matches.
+void VerifySetupDigestList(const ZString& path) {
+    if (!MatchesDigestList(path, true))
         throw ZException(
             ZFormat(ZString("The setup \"{0}\" does not match its digest list; it is not started."), path));
+}
+
+// An existing setup is kept only when its digest list proves it whole:
+// a cut or damaged one of the same name would otherwise stay for good.
+bool IsVerifiedSetup(const ZString& path) {
+    try {
+        return FileExists(path) && MatchesDigestList(path, false);
+    } catch (const ZException&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -214,7 +230,7 @@ void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) 
         return;
     }
     ZString path = CombinePath(window.offlineFolder, setupName);
-    if (FileExists(path)) return;
+    if (IsVerifiedSetup(path)) return;
     ZMemoryStream stream;
     ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true);
     stream.Seek(0, kZSeekStart);

@@ -35,7 +35,8 @@ void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& s
 // clears the window's up-to-date flag with the setup path set.
 void CheckSelfUpdate(ZInstallerState& window);
 
-// Fetches a setup into the window's offline folder unless it is there.
+// Fetches a setup into the window's offline folder, replacing a file of its
+// name unless that file matches the block digest list "<name>.md5" beside it.
 void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName);
 
 // Starts the setup with "/silent" "/run" as a separate process: the path

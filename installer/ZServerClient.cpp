@@ -53,28 +53,34 @@ ZString CopyFromOverrideFolder(const ZString& folder, const ZString& path, ZStre
 
 } // namespace
 
-ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
+ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
                      ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd) {
-    if (!window.overrideFolder.IsEmpty() && IsUnderDownloadFolder(path))
-        return CopyFromOverrideFolder(window.overrideFolder, path, output);
+    if (!place.overrideFolder.IsEmpty() && IsUnderDownloadFolder(path))
+        return CopyFromOverrideFolder(place.overrideFolder, path, output);
 
-    ZString address = fromDownloadHost ? window.downloadHost : window.catalogueHost;
+    auto log = [&](const ZString& line) {
+        if (place.log)
+            place.log(line);
+        else
+            WriteLogLine(line);
+    };
+    ZString address = place.host;
     address.Append(path);
-    WriteLogLine(ZString("\nDownloading file ") + address);
+    log(ZString("\nDownloading file ") + address);
 
     auto http = std::make_unique<ZHTTPStream>();
     ZString result;
     try {
         http->Open(address);
         if (rangeStart >= 0) {
-            WriteLogLine(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
+            log(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
             ZString range = rangeEnd >= 0 ? ZFormat(ZString("bytes={0}-{1}"), rangeStart, rangeEnd)
                                           : ZFormat(ZString("bytes={0}-"), rangeStart);
             http->AddHeader(ZString("Range"), range);
         }
     } catch (const ZException& e) {
         result = ZString("Cannot contact the server. ") + e.GetMessage();
-        WriteLogLine(ZString("  ") + result);
+        log(ZString("  ") + result);
         return result;
     }
 
@@ -87,16 +93,23 @@ ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, boo
                 reporter.progressWindow = progress;
                 ZStream::CopyToWithProgress(*http, output, &reporter);
             }
-            WriteLogLine(ZString("  success"));
+            log(ZString("  success"));
         } else {
             result = ZString("Cannot download the file. ") + http->GetStatusLine();
-            WriteLogLine(ZString("  ") + result);
+            log(ZString("  ") + result);
         }
     } catch (const ZException& e) {
         result = e.GetMessage();
-        WriteLogLine(ZString("  Exception ") + result);
+        log(ZString("  Exception ") + result);
     }
     return result;
+}
+
+ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
+                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd) {
+    ZDownloadPlace place{fromDownloadHost ? window.downloadHost : window.catalogueHost, window.overrideFolder,
+                         nullptr};
+    return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd);
 }
 
 bool TestConnection(ZInstallerState& window, ZString* reason) {

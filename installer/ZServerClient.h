@@ -5,6 +5,7 @@
 // runs online or offline.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/ZString.h"
 
@@ -20,6 +21,19 @@ class ZStream;
 // copy. Returns the empty text on success, else the failure message; never
 // throws.
 ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
+                     ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
+                     int64_t rangeEnd = -1);
+
+// Where a download comes from and where its log lines go, for callers that
+// hold the hosts themselves (the install engine's package download).
+struct ZDownloadPlace {
+    ZString host;                            // "host" or "host:port": no scheme, the path follows directly
+    ZString overrideFolder;                  // paths under "/download/" are read from here when not empty
+    std::function<void(const ZString&)> log; // the application's log when empty
+};
+
+// DownloadFile from the place's host, with its override folder and log.
+ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
                      ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
                      int64_t rangeEnd = -1);
 

@@ -428,15 +428,23 @@ int64_t StartPosition(ZStream& stream) {
     }
 }
 
+// A document that expands past the ceiling is refused outright: no other
+// reading of it may hide that.
+void RethrowExpansion(const ZException& e) {
+    if (e.GetCode() == kZErrExpansion) throw e;
+}
+
 } // namespace
 
 void ZXMLItem::LoadZBX(ZStream& stream) {
     int64_t start = StartPosition(stream);
     try {
         ZZlibStream inflating(&stream, false, 100);
+        inflating.SetExpansionLimit(kZMaxExpandedSize);
         LoadZBXPlain(inflating);
         return;
-    } catch (const ZException&) {
+    } catch (const ZException& e) {
+        RethrowExpansion(e);
     }
     stream.Seek(start, kZSeekStart);
     LoadZBXPlain(stream);
@@ -447,13 +455,15 @@ void ZXMLItem::Load(ZStream& stream) {
     try {
         LoadZBX(stream);
         return;
-    } catch (const ZException&) {
+    } catch (const ZException& e) {
+        RethrowExpansion(e);
     }
     stream.Seek(start, kZSeekStart);
     try {
         LoadXMLCompressedOrPlain(stream);
         return;
-    } catch (const ZException&) {
+    } catch (const ZException& e) {
+        RethrowExpansion(e);
     }
     stream.Seek(start, kZSeekStart);
     uint8_t first = 0;

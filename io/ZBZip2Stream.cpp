@@ -99,6 +99,7 @@ void ZBZip2Stream::Finish() {
 int64_t ZBZip2Stream::Read(void* buffer, int64_t count) {
     if (count == 0 || atEnd) return 0;
     if (compressing || !state) return ZStream::Read(buffer, count);
+    count = CountWithinLimit(count);
     bz_stream* z = &state->stream;
     char* out = (char*)buffer;
     int64_t produced = 0;
@@ -118,11 +119,13 @@ int64_t ZBZip2Stream::Read(void* buffer, int64_t count) {
         if (result == BZ_STREAM_END) {
             total += produced;
             atEnd = 1;
+            CheckExpansion();
             return produced;
         }
         if (result < 0) ThrowInvalidContent(kZErrData);
         if (produced == count) {
             total += count;
+            CheckExpansion();
             return count;
         }
     }

@@ -35,3 +35,8 @@ void ZCompressionStream::ThrowInvalidContent(int32_t code) {
 void ZCompressionStream::ThrowNotTerminated(const char* library) {
     throw ZException(ZFormat(ZString("{0} stream has not been terminated."), library), kZErrData);
 }
+
+void ZCompressionStream::ThrowExpansion() const {
+    throw ZException(ZFormatter(ZString("Compressed data expands beyond {0} bytes.")).Arg(expansionLimit),
+                     kZErrExpansion);
+}

@@ -5,6 +5,11 @@
 
 #include "io/ZStream.h"
 
+// The most that compressed data from outside may expand to in memory where
+// its format states no size of its own (compressed ZBX and XML documents,
+// compressed variant buffers, merged presets files).
+inline constexpr int64_t kZMaxExpandedSize = 64 << 20;
+
 class ZCompressionStream : public ZStream {
 public:
     ZCompressionStream(const ZCompressionStream&) = delete;
@@ -22,6 +27,12 @@ public:
     void Flush() override;
     bool IsEnd() override { return atEnd != 0; }
 
+    // Decompressing: reading past limit bytes in all throws "Compressed data
+    // expands beyond {0} bytes." (kZErrExpansion), and no byte past the limit
+    // reaches the caller. No limit by default; Open keeps the limit.
+    void SetExpansionLimit(int64_t limit) { expansionLimit = limit; }
+    int64_t GetExpansionLimit() const { return expansionLimit; }
+
 protected:
     ZCompressionStream() = default;
 
@@ -37,10 +48,20 @@ protected:
     [[noreturn]] static void ThrowInvalidContent(int32_t code);
     // "<library> stream has not been terminated." (256).
     [[noreturn]] static void ThrowNotTerminated(const char* library);
+    // A read of count within the limit: at most one byte past it, whose
+    // arrival proves the data larger. CheckExpansion throws once total is past it.
+    int64_t CountWithinLimit(int64_t count) const {
+        return count > expansionLimit - total ? expansionLimit - total + 1 : count;
+    }
+    void CheckExpansion() const {
+        if (total > expansionLimit) ThrowExpansion();
+    }
+    [[noreturn]] void ThrowExpansion() const;
 
     uint8_t compressing = 0;
     ZStream* inner = nullptr; // the caller's unless ownsInner
     bool ownsInner = false;
     int64_t total = 0;
     uint8_t atEnd = 0;
+    int64_t expansionLimit = kNoLimit;
 };

@@ -131,7 +131,7 @@ public:
     // run (never freed by the caller): a folder's ".directoryicon" PNG, found
     // in it or in the nearest folder above that has one (null when that file
     // cannot be read), else a built-in picture chosen by the special folder
-    // or by the file's extension. GUI thread only.
+    // or by the file's extension. Safe from any thread: the caches are locked.
     static ZBitmap* GetFileIcon(const ZString& path);
 };
 

@@ -140,6 +140,30 @@ void RunBatch(ZObjectArray<ZCompressFileTask>& tasks) {
     if (!errors.IsEmpty()) throw ZException(errors, kZErrGeneral);
 }
 
+// Undoes the definition's second compression. The expanded definition obeys
+// the stored one's size limit: one that would grow past it is corrupt, and no
+// memory is taken for bytes beyond it.
+void ExpandDefinition(ZMemoryStream& stored, ZMemoryStream& expanded, uint32_t flags) {
+    ZBZip2Stream bzip2;
+    ZZlibStream zlib;
+    ZCompressionStream* from = &zlib;
+    if (flags & kZLibraryBZip2) {
+        bzip2.Open(&stored, false, 100);
+        from = &bzip2;
+    } else {
+        zlib.Open(&stored, false, 100);
+        zlib.SetTransform((flags & kZLibraryScrambled) != 0);
+    }
+    from->SetExpansionLimit(ZLargeResourceLibrary::kMaxDefinitionSize);
+    try {
+        CopyStream(*from, expanded);
+    } catch (const ZException& e) {
+        if (e.GetCode() == kZErrExpansion) ThrowCorrupt();
+        throw;
+    }
+    expanded.Seek(0, kZSeekStart);
+}
+
 void AddToAttribute(ZXMLItem& item, const ZHashedName& name, int64_t amount, bool wide) {
     int64_t value = item.HasAttribute(name) ? item.FindAttribute(name)->value.ToInt64() : 0;
     item.SetAttribute(name, wide ? ZVariant::FromInt64(value + amount)
@@ -176,6 +200,15 @@ ZString ConfinedTargetPath(const ZString& destination, const ZString& path) {
     if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
     if (target.Length() <= prefix.Length() || target.Left(prefix.Length()) != prefix) refuse();
     return target;
+}
+
+void ReadEntryIntoMemory(ZResourceFileStream& entry, const ZString& name, ZMemoryStream& into) {
+    if (entry.GetSize() > kZMaxExpandedSize)
+        throw ZException(ZFormatter(ZString("The library entry \"{0}\" is larger than {1} bytes."))
+                             .Arg(name)
+                             .Arg(kZMaxExpandedSize),
+                         kZErrExpansion);
+    CopyStream(entry, into);
 }
 
 ZPresetMergeService* GetPresetMergeService() {
@@ -288,15 +321,7 @@ void ZLargeResourceLibrary::ReadDefinition(ZStream& from) {
     ZMemoryStream expanded;
     ZMemoryStream* bytes = &stored;
     if (trailerFlags & kZLibraryDefinitionCompressed) {
-        if (trailerFlags & kZLibraryBZip2) {
-            ZBZip2Stream bzip2(&stored, false, 100);
-            CopyStream(bzip2, expanded);
-        } else {
-            ZZlibStream zlib(&stored, false, 100);
-            zlib.SetTransform((trailerFlags & kZLibraryScrambled) != 0);
-            CopyStream(zlib, expanded);
-        }
-        expanded.Seek(0, kZSeekStart);
+        ExpandDefinition(stored, expanded, trailerFlags);
         bytes = &expanded;
     }
     ZMD5Stream md5;
@@ -380,7 +405,7 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
         if (mergePresets && FileExists(target) && GetFileExtension(target).CompareNoCase("presets") == 0) {
             if (g_presetMerge) {
                 ZMemoryStream presets;
-                CopyStream(entry, presets);
+                ReadEntryIntoMemory(entry, path, presets);
                 presets.Seek(0, kZSeekStart);
                 ZString log;
                 g_presetMerge->MergeInstalledPresets(presets,

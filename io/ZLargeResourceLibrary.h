@@ -189,6 +189,11 @@ private:
     int64_t dataEnd = 0;
 };
 
+// Copies a whole entry into memory (a presets file to merge). An entry larger
+// than kZMaxExpandedSize is refused with "The library entry \"{0}\" is larger
+// than {1} bytes." (kZErrExpansion) before anything is read.
+void ReadEntryIntoMemory(ZResourceFileStream& entry, const ZString& name, ZMemoryStream& into);
+
 // The destination joined with a relative path that must stay below it:
 // empty and absolute paths, "." and ".." steps and zero characters are
 // refused with a ZException (kZErrData).

@@ -32,6 +32,8 @@ int64_t ZVariant::ReadBuffer(ZStream& target, bool decompressText, bool dollarMo
         ZMemoryStream packed;
         packed.Attach(buffer->Data(), buffer->Size());
         ZZlibStream zlib(&packed, false, 100);
+        // The caller's count bounds the copy, and the ceiling any count.
+        zlib.SetExpansionLimit(kZMaxExpandedSize);
         return CopyStream(zlib, target, maxCount);
     }
     if (type != kText) return 0;
@@ -43,8 +45,10 @@ int64_t ZVariant::ReadBuffer(ZStream& target, bool decompressText, bool dollarMo
         bool isZlib = true;
         try {
             ZZlibStream zlib(&decoded, false, 100);
+            zlib.SetExpansionLimit(kZMaxExpandedSize);
             CopyStream(zlib, inflated, maxCount);
-        } catch (const ZException&) {
+        } catch (const ZException& e) {
+            if (e.GetCode() == kZErrExpansion) throw;
             // Not zlib data: the decoded bytes are the value.
             isZlib = false;
         }

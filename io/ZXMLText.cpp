@@ -485,9 +485,12 @@ void ZXMLItem::LoadXMLCompressedOrPlain(ZStream& stream) {
     }
     try {
         ZZlibStream inflating(&stream, false, 100);
+        inflating.SetExpansionLimit(kZMaxExpandedSize);
         LoadXML(inflating);
         return;
-    } catch (const ZException&) {
+    } catch (const ZException& e) {
+        // Past the ceiling the document is refused, not read another way.
+        if (e.GetCode() == kZErrExpansion) throw;
     }
     stream.Seek(start, kZSeekStart);
     LoadXML(stream);

@@ -113,6 +113,7 @@ void ZZlibStream::Finish() {
 int64_t ZZlibStream::Read(void* buffer, int64_t count) {
     if (count == 0 || atEnd) return 0;
     if (compressing || !state) return ZStream::Read(buffer, count);
+    count = CountWithinLimit(count);
     z_stream_s* z = state.get();
     uint8_t* out = (uint8_t*)buffer;
     int64_t produced = 0;
@@ -133,6 +134,7 @@ int64_t ZZlibStream::Read(void* buffer, int64_t count) {
         if (result == Z_STREAM_END) {
             total += produced;
             atEnd = 1;
+            CheckExpansion();
             return produced;
         }
         if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR ||
@@ -140,6 +142,7 @@ int64_t ZZlibStream::Read(void* buffer, int64_t count) {
             ThrowInvalidContent(kZErrData);
         if (produced == count) {
             total += count;
+            CheckExpansion();
             return count;
         }
     }

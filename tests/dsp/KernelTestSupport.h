@@ -52,6 +52,14 @@ private:
     char* base_ = nullptr;
 };
 
+// Room for n elements of T starting byteOffset bytes past an element
+// boundary (1 to sizeof(T) - 1: off the element's own alignment), ending
+// within the last element's width of the back guard. Such arrays are touched
+// only through memcpy here: the sanitizers refuse typed access to them.
+template <class T> void* PlaceAtByteOffset(GuardedRegion& region, int32_t n, int32_t byteOffset) {
+    return (char*)region.Place<T>(n + 1, true) + byteOffset;
+}
+
 template <class T> bool SameBits(T a, T b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
@@ -61,6 +69,17 @@ template <class T> bool SameBits(T a, T b) {
 // operand's NaN payload.
 template <class T> bool Identical(T a, T b) {
     return SameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The index of the first element of the array at `out` that is not
+// Identical to ref's, or -1; `out` may lie at any address.
+template <class T> int64_t FirstDifferenceAt(const void* out, const std::vector<T>& ref) {
+    for (size_t i = 0; i < ref.size(); ++i) {
+        T value;
+        std::memcpy(&value, (const char*)out + i * sizeof(T), sizeof(T));
+        if (!Identical(value, ref[i])) return (int64_t)i;
+    }
+    return -1;
 }
 
 // Ordinary numbers of many magnitudes, with NaN, infinities, zeros of both

@@ -175,4 +175,37 @@ TEST(Powers, RootsOfArraysLargerThanTheCachesMatchTheGenericBody) {
     }
 }
 
+TEST(Powers, RootsOfArraysLargerThanTheCachesAtByteOffsetsMatchTheGenericBody) {
+    // Destinations off their element boundary are never on a 64-byte one:
+    // the AVX-512 bodies must store them the ordinary way.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 21;
+    const int32_t nD = n / 2;
+    kt::GuardedRegion dstRegion(sizeof(float) * (n + 16)), srcRegion(sizeof(float) * n);
+    std::mt19937 rng(18);
+    std::vector<float> src(n), ref(n);
+    std::vector<double> srcD(nD), refD(nD);
+    for (auto& v : src)
+        v = kt::AwkwardValue<float>(rng);
+    for (auto& v : srcD)
+        v = kt::AwkwardValue<double>(rng);
+    kernels::generic::SignedSqrtF(ref.data(), src.data(), n);
+    kernels::generic::SqrtPositiveD(refD.data(), srcD.data(), nD);
+    for (int32_t offset = 1; offset <= 3; ++offset) {
+        for (const auto& wide : kt::WideBodies(SignedSqrtF, &kernels::avx512_emulated::SignedSqrtF)) {
+            auto* dst = (float*)kt::PlaceAtByteOffset<float>(dstRegion, n, offset);
+            float* in = srcRegion.Place<float>(n, true);
+            std::copy(src.begin(), src.end(), in);
+            wide.body(dst, in, n);
+            EXPECT_EQ(kt::FirstDifferenceAt(dst, ref), -1) << wide.label << " byte offset " << offset;
+        }
+        for (const auto& wide : kt::WideBodies(SqrtPositiveD, &kernels::avx512_emulated::SqrtPositiveD)) {
+            auto* dst = (double*)kt::PlaceAtByteOffset<double>(dstRegion, nD, offset);
+            double* in = srcRegion.Place<double>(nD, true);
+            std::copy(srcD.begin(), srcD.end(), in);
+            wide.body(dst, in, nD);
+            EXPECT_EQ(kt::FirstDifferenceAt(dst, refD), -1) << wide.label << " byte offset " << offset;
+        }
+    }
+}
+
 } // namespace

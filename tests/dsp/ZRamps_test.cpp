@@ -241,4 +241,29 @@ TEST(Ramps, RampsLargerThanTheCachesStayIdenticalAtEveryOffset) {
     }
 }
 
+TEST(Ramps, RampsLargerThanTheCachesAtByteOffsetsMatchTheGenericBody) {
+    // Kernels take any address: outputs of 8 MB and more that do not start on
+    // an element boundary can never reach a 32-byte one, so they must not be
+    // streamed.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 5;
+    const int32_t nD = n / 2;
+    kt::GuardedRegion region(sizeof(float) * (n + 8));
+    std::vector<float> ref(n);
+    const double refNext = kernels::generic::RampF(ref.data(), n, -3.0, 3e-6);
+    std::vector<double> refD(nD);
+    kernels::generic::RampD(refD.data(), nD, 0.5, -1e-7);
+    for (int32_t offset = 1; offset <= 3; ++offset) {
+        for (const auto& wide : kt::WideBodies(RampF)) {
+            auto* out = (float*)kt::PlaceAtByteOffset<float>(region, n, offset);
+            EXPECT_EQ(wide.body(out, n, -3.0, 3e-6), refNext) << wide.label;
+            EXPECT_EQ(kt::FirstDifferenceAt(out, ref), -1) << wide.label << " byte offset " << offset;
+        }
+        for (const auto& wide : kt::WideBodies(RampD)) {
+            auto* out = (double*)kt::PlaceAtByteOffset<double>(region, nD, offset);
+            wide.body(out, nD, 0.5, -1e-7);
+            EXPECT_EQ(kt::FirstDifferenceAt(out, refD), -1) << wide.label << " byte offset " << offset;
+        }
+    }
+}
+
 } // namespace

@@ -208,4 +208,41 @@ TEST(Scaling, ArraysLargerThanTheCachesMatchTheGenericBodyAtEveryOffset) {
     }
 }
 
+TEST(Scaling, ArraysLargerThanTheCachesAtByteOffsetsMatchTheGenericBody) {
+    // Destinations off their element boundary (byte offsets 1 to 3), separate
+    // and in place: never on a 32-byte boundary, so never streamed.
+    const int32_t n = (8 << 20) / (int32_t)sizeof(float) + 13;
+    const int32_t nD = n / 2;
+    kt::GuardedRegion dstRegion(sizeof(float) * (n + 8)), srcRegion(sizeof(float) * (n + 8));
+    std::mt19937 rng(12);
+    std::vector<float> srcF(n), refF(n);
+    std::vector<double> srcD(nD), refD(nD);
+    for (auto& v : srcF)
+        v = kt::AwkwardValue<float>(rng);
+    for (auto& v : srcD)
+        v = kt::AwkwardValue<double>(rng);
+    kernels::generic::SubtractFromScalarF(refF.data(), srcF.data(), n, 0.375f);
+    kernels::generic::AddThenScaleD(refD.data(), srcD.data(), nD, -1.5, 0.3);
+    for (int32_t offset = 1; offset <= 3; ++offset) {
+        for (bool inPlace : {false, true}) {
+            for (const auto& wide : kt::WideBodies(SubtractFromScalarF)) {
+                auto* dst = (float*)kt::PlaceAtByteOffset<float>(dstRegion, n, offset);
+                float* src = inPlace ? dst : srcRegion.Place<float>(n, true);
+                std::memcpy((void*)src, srcF.data(), sizeof(float) * (size_t)n);
+                wide.body(dst, src, n, 0.375f);
+                EXPECT_EQ(kt::FirstDifferenceAt(dst, refF), -1)
+                    << wide.label << " byte offset " << offset << " in place " << inPlace;
+            }
+            for (const auto& wide : kt::WideBodies(AddThenScaleD)) {
+                auto* dst = (double*)kt::PlaceAtByteOffset<double>(dstRegion, nD, offset);
+                double* src = inPlace ? dst : srcRegion.Place<double>(nD, true);
+                std::memcpy((void*)src, srcD.data(), sizeof(double) * (size_t)nD);
+                wide.body(dst, src, nD, -1.5, 0.3);
+                EXPECT_EQ(kt::FirstDifferenceAt(dst, refD), -1)
+                    << wide.label << " byte offset " << offset << " in place " << inPlace;
+            }
+        }
+    }
+}
+
 } // namespace

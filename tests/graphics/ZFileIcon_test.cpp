@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFileIcon.h"
 #include "io/ZFile.h"
@@ -83,6 +88,37 @@ TEST(FileIcon, FoldersWhoseNamesDifferByCaseKeepTheirOwnPictures) {
     EXPECT_NE(upper, lower);
     EXPECT_EQ(upper->At(0, 0).R(), 255);
     EXPECT_EQ(lower->At(0, 0).B(), 255);
+}
+
+TEST(FileIcon, ThreadsAskingAtOnceShareOnePicturePerFolder) {
+    // Many threads ask for the pictures of new folders at the same moment:
+    // each folder must still be read once, and every asker get that one copy.
+    TempFolder tmp;
+    constexpr int kFolders = 24, kThreads = 8;
+    for (int f = 0; f < kFolders; ++f) {
+        const std::string folder = "f" + std::to_string(f);
+        tmp.MakeFolder(folder);
+        WriteSolidPng(tmp.Sub(folder + "/.directoryicon"), 64, 64, (uint8_t)f, 0, 0, 255);
+    }
+    std::vector<std::vector<ZBitmap*>> seen(kThreads, std::vector<ZBitmap*>(kFolders));
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int f = 0; f < kFolders; ++f)
+                seen[t][f] = Icon(tmp.Sub("f" + std::to_string(f)));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int f = 0; f < kFolders; ++f) {
+        ASSERT_NE(seen[0][f], nullptr) << f;
+        EXPECT_EQ(seen[0][f]->At(0, 0).R(), f);
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(seen[t][f], seen[0][f]) << "folder " << f << " thread " << t;
+        EXPECT_EQ(Icon(tmp.Sub("f" + std::to_string(f))), seen[0][f]);
+    }
 }
 
 // HOME in a temporary folder, the special-folder table filled from it.

@@ -136,7 +136,8 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     EXPECT_FALSE(Exists(offline + "/Tessaray_01_17_setup.exe"));
     EXPECT_FALSE(Exists(offline + "/Tessaray_01_17_setupmac.pkg"));
     EXPECT_TRUE(Exists(offline + "/Tessaray_01_17_notes.txt"));
-    EXPECT_EQ(ReadFileBytes(offline + "/Tessaray_01_19_setup.exe"), "current pc");
+    // Without a digest list that proves it whole, the current setup is replaced.
+    EXPECT_EQ(ReadFileBytes(offline + "/Tessaray_01_19_setup.exe"), "new pc");
     EXPECT_EQ(ReadFileBytes(offline + "/Tessaray_01_19_setupmac.zip"), "new mac");
 
     EXPECT_TRUE(engine.Logged("  info : Copying file : " + downloads + "/Alpha.zproduct to " + offline));

@@ -66,7 +66,8 @@ protected:
     void SetUp() override {
         LogFolder = ZString::FromUTF8(temp.Sub("data"));
         DownloadPath = ZString::FromUTF8(temp.Sub("addons"));
-        download.serverHost = ZString::FromUTF8(server.Url(""));
+        engine.state.downloadHost = ZString::FromUTF8(server.HostAndPort());
+        download.serverHost = engine.ServerAddress();
         download.corruptListPauseMs = 0;
     }
 
@@ -108,6 +109,20 @@ TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
     EXPECT_EQ(item.localFile.ToStdString(), LocalFile());
     EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"install-downloaded:Pack", "save:Settings.xml"}));
     EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
+}
+
+TEST_F(PackageDownload, LogNamesTheAddressesWithoutASchemeAndTheSecurityInfoDownload) {
+    std::string content = Content(kMiB + 5);
+    ZPackageItem& item = Package(content);
+    EXPECT_TRUE(download.DownloadQueueItem(item));
+    const std::string address = server.HostAndPort() + kPackagePath;
+    const std::vector<std::string> expected = {
+        "\nSTARTING DOWNLOAD FOR ITEM Pack",      "  url " + address, "  md5 path " + Md5File(),
+        "\nDownloading file " + address + ".md5", "  success",        "\nDownloading file " + address};
+    std::vector<std::string> logs; // without the status lines between
+    for (const std::string& line : engine.Logs())
+        if (line.rfind("  info : ", 0) != 0 && logs.size() < expected.size()) logs.push_back(line);
+    EXPECT_EQ(logs, expected);
 }
 
 TEST_F(PackageDownload, CutConnectionKeepsWholeVerifiedBlocksAndResumesFromThem) {
@@ -218,7 +233,8 @@ TEST_F(PackageDownload, SecurityInfoFailuresEndTheStepAndDropTheFile) {
     const std::string shortList =
         "Pack\n" + std::to_string(full.size()) + "\nmd5\n" + Lower(Md5Hex(full.substr(0, kMiB))) + "\n";
     const Case cases[] = {
-        {"missing", 404, "", "Cannot download security info for Pack (Not Found)"},
+        {"missing", 404, "",
+         "Cannot download security info for Pack (Cannot download the file. HTTP/1.0 404 Not Found)"},
         {"empty", 200, "", "Cannot download security info for Pack (Security info is empty.)"},
         {"zero size", 200, "Pack\n0\nmd5\n", "Corrupt security info for Pack."},
         {"two lines", 200, "Pack\n100\n", "Corrupt security info for Pack, trying to re-download!"},
@@ -395,6 +411,7 @@ TEST_F(AddonDownload, OverrideFileOfTheWrongSizeIsReportedAndLeftAlone) {
     std::string content = Content(kMiB + 9);
     ZDownloadItem& item = Addon(content);
     std::string userFile = temp.WriteFile("override/addons/Horns.zproduct", "the user's own bytes");
+    temp.WriteFile("override/addons/Horns.zproduct.md5", BlockList(content));
     download.overrideFolder = ZString::FromUTF8(temp.Sub("override"));
     EXPECT_FALSE(download.DownloadQueueItem(item));
     EXPECT_EQ(testsupport::ReadFileBytes(userFile), "the user's own bytes");

@@ -305,20 +305,44 @@ TEST_F(SelfUpdateTest, LaunchChecksTheDigestListBesideTheSetup) {
     EXPECT_EQ(WaitForSetup(pid, folder), setup + "\n/silent\n/run\n");
 }
 
-TEST_F(SelfUpdateTest, OfflineFolderSetupsAreFetchedOnce) {
+// A block digest list for bytes of at most 1 MiB, digest in lower case.
+std::string SmallDigestList(const std::string& bytes) {
+    std::string digest = Md5Hex(bytes);
+    for (char& c : digest)
+        c = (char)tolower(c);
+    return "x\n" + std::to_string(bytes.size()) + "\n\n" + digest + "\n";
+}
+
+TEST_F(SelfUpdateTest, OfflineFolderSetupsAreReplacedUnlessTheirDigestListMatches) {
     state->offlineFolder = ZString::FromUTF8(temp.MakeFolder("offline"));
-    server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
+    const std::string setup = temp.Sub("offline/Tessaray_01_19_setup.exe");
+    const std::string request = "/download/tessaray/Tessaray_01_19_setup.exe";
+    server.AddFile(request, kSetupBytes);
     DownloadSelfUpdateSetup(*state, ZString("Tessaray_01_19_setup.exe"));
+    EXPECT_EQ(testsupport::ReadFileBytes(setup), kSetupBytes);
+    EXPECT_EQ(Requests(), std::vector<std::string>{request});
+
+    // A damaged setup of the same name, with no list to prove it, is replaced.
+    temp.WriteFile("offline/Tessaray_01_19_setup.exe", std::string(kSetupBytes).substr(0, 10));
     DownloadSelfUpdateSetup(*state, ZString("Tessaray_01_19_setup.exe"));
-    EXPECT_EQ(testsupport::ReadFileBytes(temp.Sub("offline/Tessaray_01_19_setup.exe")), kSetupBytes);
-    EXPECT_EQ(Requests(), std::vector<std::string>{"/download/tessaray/Tessaray_01_19_setup.exe"});
+    EXPECT_EQ(testsupport::ReadFileBytes(setup), kSetupBytes);
+    EXPECT_EQ(Requests().size(), 2u);
+
+    // One that matches the list beside it is kept; one that does not is replaced.
+    temp.WriteFile("offline/Tessaray_01_19_setup.exe.md5", SmallDigestList(kSetupBytes));
+    DownloadSelfUpdateSetup(*state, ZString("Tessaray_01_19_setup.exe"));
+    EXPECT_EQ(Requests().size(), 2u);
+    temp.WriteFile("offline/Tessaray_01_19_setup.exe", "#!/bin/sh\nexit 1\n");
+    DownloadSelfUpdateSetup(*state, ZString("Tessaray_01_19_setup.exe"));
+    EXPECT_EQ(testsupport::ReadFileBytes(setup), kSetupBytes);
+    EXPECT_EQ(Requests().size(), 3u);
 
     // A missing setup is logged; a name that leaves the folder is refused.
     DownloadSelfUpdateSetup(*state, ZString("Tessaray_01_20_setup.exe"));
     EXPECT_NE(LogText().find(" \nsetup file: Tessaray_01_20_setup.exe"), std::string::npos);
     DownloadSelfUpdateSetup(*state, ZString("../Tessaray_01_19_setup.exe"));
     EXPECT_FALSE(FileExists(ZString::FromUTF8(temp.Sub("Tessaray_01_19_setup.exe"))));
-    EXPECT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(Requests().size(), 4u);
     EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/ZException.h"
+#include "io/ZBZip2Stream.h"
+#include "io/ZHashStream.h"
 #include "io/ZMemoryStream.h"
+#include "io/ZZlibStream.h"
 
 // Runs body and checks that it throws a ZException with this message and code.
 template <class F> void ExpectZException(F&& body, const std::string& message, int32_t code) {
@@ -57,4 +61,47 @@ public:
 private:
     std::string bytes;
     int64_t at = 0;
+};
+
+// head, then count copies of fill, then tail: written to a stream in 1 MiB
+// pieces, so that even a bomb is never held whole.
+struct ByteRun {
+    std::string head;
+    char fill;
+    int64_t count;
+    std::string tail;
+
+    void WriteTo(ZStream& out) const {
+        out.Write(head.data(), (int64_t)head.size());
+        const std::string piece(1 << 20, fill);
+        for (int64_t done = 0; done < count;) {
+            const int64_t n = std::min<int64_t>(count - done, (int64_t)piece.size());
+            out.Write(piece.data(), n);
+            done += n;
+        }
+        out.Write(tail.data(), (int64_t)tail.size());
+    }
+    std::string Compressed(bool bzip2) const {
+        ZMemoryStream packed;
+        if (bzip2) {
+            ZBZip2Stream out(&packed, true, 100);
+            WriteTo(out);
+            out.Finish();
+            out.Close();
+        } else {
+            ZZlibStream out(&packed, true, 100);
+            WriteTo(out);
+            out.Finish();
+            out.Close();
+        }
+        return Contents(packed);
+    }
+    std::string Digest() const {
+        ZMD5Stream md5;
+        WriteTo(md5);
+        md5.Finish();
+        uint8_t digest[ZMD5Stream::kDigestSize];
+        md5.GetDigest(digest);
+        return std::string((const char*)digest, sizeof digest);
+    }
 };

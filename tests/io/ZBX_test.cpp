@@ -82,6 +82,30 @@ struct SwitchGuard {
     ~SwitchGuard() { SetDisableZBX(false); }
 };
 
+TEST(ZBX, CompressedDocumentsMayNotExpandPastTheCeiling) {
+    // Compressed ZBX and XML state no size of their own: past the ceiling they
+    // are refused with a clear error, by every reader that inflates them.
+    const std::string magic((const char*)kZBXMagic, 4);
+    const ByteRun zbx{magic, '\0', kZMaxExpandedSize + 1 - 4, ""};
+    const ByteRun xml{"<a>", ' ', kZMaxExpandedSize, "</a>"};
+    const std::string message =
+        "Compressed data expands beyond " + std::to_string(kZMaxExpandedSize) + " bytes.";
+    for (const ByteRun* run : {&zbx, &xml}) {
+        ZMemoryStream packed;
+        Fill(packed, run->Compressed(false));
+        ZXMLItem item;
+        if (run == &zbx) ExpectZException([&] { item.LoadZBX(packed); }, message, kZErrExpansion);
+        packed.Seek(0, kZSeekStart);
+        ExpectZException([&] { item.Load(packed); }, message, kZErrExpansion);
+    }
+    // Within the ceiling the same form loads.
+    ZMemoryStream packed;
+    Fill(packed, ByteRun{"<a>", ' ', 1000, "</a>"}.Compressed(false));
+    ZXMLItem item;
+    item.Load(packed);
+    EXPECT_EQ(item.GetName().ToStdString(), "a");
+}
+
 } // namespace
 
 TEST(ZBX, WritesTheStoredLayoutByteForByte) {

@@ -323,4 +323,34 @@ TEST(BZip2Stream, CloseBeforeFinishThrowsAndDestructionIsQuiet) {
     EXPECT_EQ(ReadAll(reader, 10), "abc");
 }
 
+TEST(CompressionStreams, ExpansionLimitLetsNoBytePastItThrough) {
+    // 1000 bytes expand fine under a limit of 1000; one more byte is refused,
+    // and what the reader got stays within the limit.
+    for (bool bzip2 : {true, false}) {
+        for (int64_t size : {999, 1000, 1001, 1 << 20}) {
+            SCOPED_TRACE(std::string(bzip2 ? "bzip2 " : "zlib ") + std::to_string(size));
+            ZMemoryStream packed;
+            Fill(packed, ByteRun{"", '\0', size, ""}.Compressed(bzip2));
+            ZBZip2Stream bz;
+            ZZlibStream zlib;
+            ZCompressionStream* reader = &zlib;
+            if (bzip2) {
+                bz.Open(&packed, false);
+                reader = &bz;
+            } else {
+                zlib.Open(&packed, false);
+            }
+            reader->SetExpansionLimit(1000);
+            ZMemoryStream out;
+            if (size <= 1000) {
+                EXPECT_EQ(CopyStream(*reader, out), size);
+            } else {
+                ExpectZException([&] { CopyStream(*reader, out); },
+                                 "Compressed data expands beyond 1000 bytes.", kZErrExpansion);
+                EXPECT_LE(out.Size(), 1000);
+            }
+        }
+    }
+}
+
 } // namespace

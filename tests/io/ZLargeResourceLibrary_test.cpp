@@ -197,6 +197,48 @@ TEST_F(LargeLibrary, DefinitionSizeIsCheckedBeforeAnythingIsRead) {
     }
 }
 
+// A library without entries: the stored definition and the trailer.
+std::string LibraryAround(const std::string& stored, const std::string& digest, uint32_t flags) {
+    std::string bytes = stored + digest;
+    const uint64_t size = stored.size();
+    bytes.append((const char*)&size, 8);
+    bytes.append((const char*)&flags, 4);
+    return bytes;
+}
+
+TEST_F(LargeLibrary, ACompressedDefinitionMayNotExpandPastTheStoredLimit) {
+    // A definition compressed once more expands within the 2 MiB limit of the
+    // stored one. The bomb: a few hundred bytes that expand to 16 MiB of
+    // zeros, with a digest that matches them, so nothing but the limit stops it.
+    const std::string head = "<package pad=\"", tail = "\"/>";
+    const int64_t padToLimit =
+        ZLargeResourceLibrary::kMaxDefinitionSize - (int64_t)(head.size() + tail.size());
+    const struct Case {
+        ByteRun run;
+        bool opens;
+    } cases[] = {
+        {{head, 'x', padToLimit, tail}, true},
+        {{head, 'x', padToLimit + 1, tail}, false},
+        {{"", '\0', 16 << 20, ""}, false},
+    };
+    for (bool bzip2 : {true, false}) {
+        const uint32_t flags = kZLibraryDefinitionCompressed | (bzip2 ? (uint32_t)kZLibraryBZip2 : 0u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(bzip2 ? "bzip2 " : "zlib ") + std::to_string(c.run.count));
+            const std::string stored = c.run.Compressed(bzip2);
+            EXPECT_LT(stored.size(), 70000u);
+            std::string path = temp.WriteFile("bomb.pkgz", LibraryAround(stored, c.run.Digest(), flags));
+            ZLargeResourceLibrary library;
+            if (c.opens) {
+                library.Open(Z(path));
+                EXPECT_EQ(library.GetDefinition().GetName().ToStdString(), "package");
+            } else {
+                ExpectZException([&] { library.Open(Z(path)); }, "Resource library file is corrupt.", 0);
+            }
+        }
+    }
+}
+
 TEST_F(LargeLibrary, AChangedDefinitionByteIsCorruptButAChangedEntryByteShowsOnlyWhenRead) {
     for (uint32_t flags : {0u, (uint32_t)kZLibraryDefinitionCompressed}) {
         std::string path = Build(flags);
@@ -431,6 +473,25 @@ TEST_F(LargeLibrary, ExistingPresetFilesAreMergedNotReplaced) {
     library.ExtractFiles(Z(fresh), nullptr, nullptr, nullptr, true);
     EXPECT_TRUE(merge.merged.empty());
     EXPECT_EQ(ReadFileBytes(fresh + "/Presets/Factory.presets"), files["Presets/Factory.presets"]);
+    SetPresetMergeService(nullptr);
+}
+
+TEST_F(LargeLibrary, PresetFilesLargerThanTheCeilingAreNotReadIntoMemory) {
+    // A merged presets file is read whole into memory: a compressed entry
+    // that expands past the ceiling is refused before any of it is read.
+    temp.WriteFile("src/Presets/Factory.presets", std::string((size_t)kZMaxExpandedSize + 1, '\0'));
+    ZLargeResourceLibrary library;
+    library.Open(Z(Build(kZLibraryEntriesCompressed)));
+    RecordingMerge merge;
+    SetPresetMergeService(&merge);
+    std::string out = temp.Sub("out");
+    temp.WriteFile("out/Presets/Factory.presets", "mine");
+    ExpectZException([&] { library.ExtractFiles(Z(out), nullptr, nullptr, nullptr, true); },
+                     "The library entry \"Presets/Factory.presets\" is larger than " +
+                         std::to_string(kZMaxExpandedSize) + " bytes.",
+                     kZErrExpansion);
+    EXPECT_TRUE(merge.merged.empty());
+    EXPECT_EQ(ReadFileBytes(out + "/Presets/Factory.presets"), "mine");
     SetPresetMergeService(nullptr);
 }
 

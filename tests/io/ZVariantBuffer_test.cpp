@@ -101,4 +101,24 @@ TEST(VariantBuffer, DamagedCompressedBufferThrows) {
                      "Source compressed stream has invalid content.", 0);
 }
 
+TEST(VariantBuffer, CompressedBuffersExpandOnlyUpToTheCeiling) {
+    // A buffer read without a count of its own stops at the ceiling with a
+    // clear error; a count bounds the read as before.
+    const std::string packed = ByteRun{"", '\0', kZMaxExpandedSize + 1, ""}.Compressed(false);
+    ZVariant v;
+    v.SetBufferRecord(std::make_unique<ZBuffer>(packed.data(), (int64_t)packed.size()), true);
+    const std::string message =
+        "Compressed data expands beyond " + std::to_string(kZMaxExpandedSize) + " bytes.";
+    ZMemoryStream out;
+    ExpectZException([&] { v.ReadBuffer(out, false, false, ZStream::kNoLimit); }, message, kZErrExpansion);
+    EXPECT_EQ(ReadBack(v, false, false, 100), std::string(100, '\0'));
+
+    // The same bytes as Base64 text, inflated when asked.
+    ZMemoryStream raw;
+    raw.Write(packed.data(), (int64_t)packed.size());
+    raw.Seek(0, kZSeekStart);
+    ZVariant text(ZStream::ReadAsBase64(raw, true, false));
+    ExpectZException([&] { text.ReadBuffer(out, true, false, ZStream::kNoLimit); }, message, kZErrExpansion);
+}
+
 } // namespace
