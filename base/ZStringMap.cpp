@@ -1,6 +1,7 @@
 #include "base/ZStringMap.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace zmap_detail {
@@ -82,12 +83,36 @@ void BuildLookupTable(const char* const* names, int32_t n, int32_t* slots, int32
     }
 }
 
+namespace {
+// What CompareNoCase decides for a list name against a whole text, read in
+// one pass: accents removed and A-Z folded, positions past either end read
+// as 0. Plain characters (below 192) skip the accent table.
+template <class C> bool EqualsNoCase(const char* listName, const C* text, int32_t length) {
+    for (int32_t i = 0;; ++i) {
+        ZChar a = (ZChar)(uint8_t)listName[i];
+        ZChar b = i < length ? (ZChar)(std::make_unsigned_t<C>)text[i] : 0;
+        if ((a | b) >= 192) {
+            a = RemoveDiacritic(a);
+            b = RemoveDiacritic(b);
+        }
+        if (a >= 'A' && a <= 'Z') a += 32;
+        if (b >= 'A' && b <= 'Z') b += 32;
+        if (a == 0 || a != b) return a == b;
+    }
+}
+bool EqualsNoCase(const char* listName, const ZTextRef& text) {
+    if (!listName) listName = "";
+    return text.narrow ? EqualsNoCase(listName, text.Bytes(), text.length)
+                       : EqualsNoCase(listName, text.Units(), text.length);
+}
+} // namespace
+
 int32_t FindInLookupTable(const char* const* names, int32_t n, const int32_t* slots, const int32_t* links,
                           int32_t prefix, const ZTextRef& name) {
     if (n <= 0) return -1;
     for (int32_t s = (int32_t)(LookupHash(name, prefix) % (uint32_t)n); s != n; s = links[s]) {
         int32_t index = slots[s];
-        if (zstring_detail::Compare(NameRef(names[index]), 0, name, 0, INT32_MAX, true) == 0) return index;
+        if (EqualsNoCase(names[index], name)) return index;
     }
     return -1;
 }

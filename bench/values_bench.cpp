@@ -1,21 +1,34 @@
-// Value types: whole arrays of positions turned into values in place
-// (PositionsToValuesF/D, as graph editors call them), beside a plain scalar
-// loop of the same formula built with the same flags. Both first copy the
-// positions into the work array, since the conversion is in place.
+// Value types and their helpers, each beside a peer built with the same flags:
+// - whole arrays of positions turned into values in place
+//   (PositionsToValuesF/D, as graph editors call them) against a plain
+//   scalar loop of the same formula; both first copy the positions into the
+//   work array, since the conversion is in place. Targets 2 for ZDoubleValue
+//   and ZCurvedTimeValue, 1 for ZFrequencyValue.
+// - the name lookup of the 241 country names (each in three letter cases)
+//   against std::unordered_map with lower-cased keys. Target 1.
+// - parsed formula trees evaluated for 1 M values of x against muParser on
+//   the same formulas. Target 0.5.
+// - the stable sort of 1 M doubles against std::stable_sort. Target 0.8.
 //
-// Ends with RATIO lines: ours against the loop, targets 2 for ZDoubleValue
-// and ZCurvedTimeValue, 1 for ZFrequencyValue. Every rate is the best of the
+// Ends with RATIO lines, ours against the peer. Every rate is the best of the
 // repetitions asked for (--benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
+#include <muParser.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "values/ZDoubleArray.h"
+#include "values/ZExpression.h"
+#include "values/ZNameLists.h"
 #include "values/ZUnitValues.h"
 
 namespace {
@@ -86,8 +99,7 @@ std::vector<Row> MappingRows() {
     Work& w = Arrays();
     auto ours = [&w](const ZDoubleValue& v) {
         return std::pair<Job, Job>{[&w, &v] {
-                                       std::memcpy(w.d, w.positions,
-                                                   kPositions * sizeof(double));
+                                       std::memcpy(w.d, w.positions, kPositions * sizeof(double));
                                        v.PositionsToValuesD(w.d, kPositions);
                                    },
                                    [&w, &v] {
@@ -98,8 +110,7 @@ std::vector<Row> MappingRows() {
     auto plain = [&w](void (*d)(const double*, double*, int32_t, double, double),
                       void (*f)(const float*, float*, int32_t, double, double), double a, double b) {
         return std::pair<Job, Job>{[&w, d, a, b] {
-                                       std::memcpy(w.d, w.positions,
-                                                   kPositions * sizeof(double));
+                                       std::memcpy(w.d, w.positions, kPositions * sizeof(double));
                                        d(w.d, w.d, kPositions, a, b);
                                    },
                                    [&w, f, a, b] {
@@ -116,6 +127,123 @@ std::vector<Row> MappingRows() {
     add("ZFrequencyValue", 1, ours(frequency),
         plain(PlainLog<double>, PlainLog<float>, frequency.lnMin, frequency.lnMax));
     return rows;
+}
+
+// --- Name lookup ---
+
+struct Lookups {
+    Lookups() {
+        const ZNameList& countries = *FindNameList("country");
+        for (int32_t i = 0; i < countries.count; ++i) {
+            std::string name = countries.names[i], lower = name, upper = name;
+            std::transform(name.begin(), name.end(), lower.begin(),
+                           [](char c) { return (char)std::tolower(c); });
+            std::transform(name.begin(), name.end(), upper.begin(),
+                           [](char c) { return (char)std::toupper(c); });
+            map.emplace(lower, i);
+            for (const std::string& form : {name, lower, upper}) {
+                texts.push_back(form);
+                zTexts.push_back(ZString::FromUTF8(form));
+            }
+        }
+    }
+    std::unordered_map<std::string, int32_t> map;
+    std::vector<std::string> texts;
+    std::vector<ZString> zTexts;
+};
+
+Lookups& Names() {
+    static Lookups lookups;
+    return lookups;
+}
+
+void FindOurs() {
+    int64_t sum = 0;
+    for (const ZString& text : Names().zTexts)
+        sum += GetCountryIndex(text);
+    benchmark::DoNotOptimize(sum);
+}
+
+void FindInMap() {
+    int64_t sum = 0;
+    std::string key;
+    for (const std::string& text : Names().texts) {
+        key.assign(text);
+        for (char& c : key)
+            c = (char)std::tolower((unsigned char)c);
+        const auto it = Names().map.find(key);
+        sum += it == Names().map.end() ? 0 : it->second;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// --- Formulas ---
+
+constexpr int32_t kFormulaPoints = 1000000;
+
+struct Formula {
+    const char* name;
+    const char* text;
+};
+// pi written out: muParser calls it _pi.
+const Formula kFormulas[] = {
+    {"polynomial", "3*x^3-2*x^2+x-5"},
+    {"trigonometric", "sin(x*3.141592653589793)*cos(2*x)+tan(x/4)"},
+    {"logarithmic", "ln(x+1)*log10(x+2)+exp(-x)"},
+    {"conditional", "x>0.5 ? x*x : 1-x"},
+};
+
+Job EvaluateOurs(const char* text) {
+    auto vars = std::make_shared<ZExpressionVariables>();
+    double* x = vars->AddVariable(ZString("x"), 0);
+    std::shared_ptr<ZExpressionNode> tree = ParseExpression(ZString::FromNarrow(text), *vars);
+    return [vars, x, tree] {
+        double sum = 0;
+        for (int32_t i = 0; i < kFormulaPoints; ++i) {
+            *x = i * (1.0 / kFormulaPoints);
+            sum += tree->Evaluate(*vars);
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+}
+
+Job EvaluateMuParser(const char* text) {
+    auto x = std::make_shared<double>(0);
+    auto parser = std::make_shared<mu::Parser>();
+    parser->DefineVar("x", x.get());
+    parser->SetExpr(text);
+    return [x, parser] {
+        double sum = 0;
+        for (int32_t i = 0; i < kFormulaPoints; ++i) {
+            *x = i * (1.0 / kFormulaPoints);
+            sum += parser->Eval();
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+}
+
+// --- Sorting ---
+
+constexpr int32_t kSortCount = 1000000;
+
+struct SortData {
+    SortData() : unsorted(kSortCount) {
+        uint64_t s = 42;
+        for (double& v : unsorted) {
+            s = s * 6364136223846793005ull + 1442695040888963407ull;
+            v = (double)(s >> 11) * (1.0 / 9007199254740992.0);
+        }
+        ours.Resize(kSortCount);
+        peer.resize(kSortCount);
+    }
+    std::vector<double> unsorted;
+    ZDoubleArray ours;
+    std::vector<double> peer;
+};
+
+SortData& Sorting() {
+    static SortData data;
+    return data;
 }
 
 // Keeps the best items-per-second rate of every benchmark.
@@ -140,6 +268,16 @@ public:
 
 } // namespace
 
+void Register(const std::string& name, const Job& job, int64_t items) {
+    benchmark::RegisterBenchmark(name.c_str(), [job, items](benchmark::State& state) {
+        for (auto _ : state) {
+            job();
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * items);
+    });
+}
+
 int main(int argc, char** argv) {
     const std::vector<Row> rows = MappingRows();
     for (const Row& r : rows) {
@@ -149,6 +287,30 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((base + "/F/ours").c_str(), Measure, r.oursF);
         benchmark::RegisterBenchmark((base + "/F/loop").c_str(), Measure, r.plainF);
     }
+    const int64_t names = (int64_t)Names().texts.size();
+    Register("NameLookup/country/ours", FindOurs, names);
+    Register("NameLookup/country/unordered_map", FindInMap, names);
+    for (const Formula& f : kFormulas) {
+        Register(std::string("Expression/") + f.name + "/ours", EvaluateOurs(f.text), kFormulaPoints);
+        Register(std::string("Expression/") + f.name + "/muparser", EvaluateMuParser(f.text), kFormulaPoints);
+    }
+    Register(
+        "Sort/ours",
+        [] {
+            SortData& d = Sorting();
+            std::memcpy(d.ours.Data(), d.unsorted.data(), kSortCount * sizeof(double));
+            d.ours.Sort();
+        },
+        kSortCount);
+    Register(
+        "Sort/stable_sort",
+        [] {
+            SortData& d = Sorting();
+            std::memcpy(d.peer.data(), d.unsorted.data(), kSortCount * sizeof(double));
+            std::stable_sort(d.peer.begin(), d.peer.end());
+        },
+        kSortCount);
+
     benchmark::Initialize(&argc, argv);
     BestRates rates;
     benchmark::RunSpecifiedBenchmarks(&rates);
@@ -162,5 +324,14 @@ int main(int argc, char** argv) {
                         rates.Ratio(base + "/ours", base + "/loop"), r.target);
         }
     }
+    std::printf("RATIO NameLookup_country_vs_unordered_map %.2f (target 1)\n",
+                rates.Ratio("NameLookup/country/ours", "NameLookup/country/unordered_map"));
+    for (const Formula& f : kFormulas) {
+        const std::string base = std::string("Expression/") + f.name;
+        std::printf("RATIO Expression_%s_vs_muparser %.2f (target 0.5)\n", f.name,
+                    rates.Ratio(base + "/ours", base + "/muparser"));
+    }
+    std::printf("RATIO Sort_vs_stable_sort %.2f (target 0.8)\n",
+                rates.Ratio("Sort/ours", "Sort/stable_sort"));
     return 0;
 }

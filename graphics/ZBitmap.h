@@ -11,6 +11,7 @@
 #include "graphics/ZImage.h"
 #include "graphics/ZSystemBitmap.h"
 
+class ZResource;
 class ZStream;
 
 // The colorize record of the style and the image table.
@@ -104,8 +105,24 @@ public:
     // A distance below 1 or not below the height keeps the alpha as read.
     void ReadAlphaDeltas(int32_t rows, ZStream& stream);
 
-    // --- Writing (ZBitmapPNGWrite.cpp) ---
+    // --- More image files (ZBitmapPNGWrite.cpp, ZTiffReader.cpp,
+    // ZBitmapGIF.cpp, ZBitmapTGA.cpp, ZBitmapImageFile.cpp) ---
 
+    // By extension, case ignored: png, zimg, jpg/jpeg, gif, tif/tiff, any
+    // other as TGA; a failed reader is retried as TGA, and when that fails
+    // too, "Could not load image \"{path}\"." is thrown.
+    void LoadImageFile(const ZString& path);
+    void LoadJPEGFile(const ZString& path);
+    // An 8-bit palette or RGB TIFF file, stored top-left with samples together.
+    void LoadTIFFFile(const ZString& path);
+    // The first image of a GIF stream, paletted by the screen colour map.
+    void LoadGIF(ZStream& stream);
+    void LoadGIFFile(const ZString& path);
+    // A TGA image; trueColor turns a colour-mapped one into 32-bit pixels
+    // instead of keeping it paletted. Clears the bitmap first.
+    void LoadTGA(ZStream& stream, bool trueColor);
+    void LoadTGAFile(const ZString& path, bool trueColor);
+    void LoadTGAResource(ZResource& resource, bool trueColor);
     // Palette (with a transparency chunk when any entry is not opaque) or
     // 8-bit RGBA. "Empty image cannot be saved to PNG." for an empty bitmap.
     void SavePNG(ZStream& stream);

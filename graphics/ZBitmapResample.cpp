@@ -6,6 +6,7 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/ZPixelMath.h"
+#include "graphics/ZStretchClip.h"
 
 using namespace zpixel;
 
@@ -108,46 +109,14 @@ ZColor ZBitmap::SampleBicubic(float x, float y) const {
 
 void ZBitmap::StretchFrom(ZRect& rect, const ZBitmap& source, float x0, float y0, float x1, float y1,
                           const ZColor& alphaCarrier, int32_t method) {
-    if (rect.right < rect.left || rect.bottom < rect.top || x0 > x1 || y0 > y1) return;
-    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
     if (!pixels || !source.pixels || method < 0 || method > 2) return;
-    // A source rectangle that lies wholly beside the source has nothing to
-    // read; every position read below is also kept inside the source.
-    if (x0 > source.width - 1 || y0 > source.height - 1 || x1 < 0 || y1 < 0) return;
-
-    int64_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
-    const float kx = right == left ? 0.0f : (x1 - x0) / (float)(right - left);
-    const float ky = bottom == top ? 0.0f : (y1 - y0) / (float)(bottom - top);
-    if (left < clip.left) {
-        x0 += (float)(clip.left - left) * kx;
-        left = clip.left;
-    }
-    if (top < clip.top) {
-        y0 += (float)(clip.top - top) * ky;
-        top = clip.top;
-    }
-    const float ix = kx == 0 ? 0.0f : 1 / kx;
-    const float iy = ky == 0 ? 0.0f : 1 / ky;
-    if (x0 < 0) {
-        left -= TruncToInt(x0 * ix);
-        x0 = 0;
-    }
-    if (y0 < 0) {
-        top -= TruncToInt(y0 * iy);
-        y0 = 0;
-    }
-    if (right > clip.right) {
-        x1 -= (float)(right - clip.right) * kx;
-        right = clip.right;
-    }
-    if (bottom > clip.bottom) {
-        y1 -= (float)(bottom - clip.bottom) * ky;
-        bottom = clip.bottom;
-    }
-    if (x1 >= (float)source.width) right = left + TruncToInt(((float)(source.width - 1) - x0) * ix);
-    if (y1 >= (float)source.height) bottom = top + TruncToInt(((float)(source.height - 1) - y0) * iy);
-    rect = {ClampToInt32(left), ClampToInt32(top), ClampToInt32(right), ClampToInt32(bottom)};
-    if (right < left || bottom < top) return;
+    ZStretchWalk walk{rect, x0, y0};
+    const bool draw = ClipStretch(walk, clip, source.GetSize(), x1, y1);
+    rect = walk.rect;
+    if (!draw) return;
+    x0 = walk.x0;
+    y0 = walk.y0;
+    const float kx = walk.kx, ky = walk.ky;
 
     const int K = alphaCarrier.A();
     const bool nearest = method == 0 || source.width == 1 || source.height == 1;

@@ -15,6 +15,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   imagemagick libtiff-tools
   libpixman-1-dev
+  libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
   python3-numpy libmuparser-dev
 )
 

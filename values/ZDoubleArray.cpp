@@ -13,8 +13,15 @@ namespace {
 // value goes first only when it is more than 1e-10 below the left one.
 void MergeRuns(const double* src, double* dst, int32_t from, int32_t middle, int32_t end) {
     int32_t l = from, r = middle, o = from;
-    while (l < middle && r < end)
-        dst[o++] = src[l] - src[r] > 1e-10 ? src[r++] : src[l++];
+    // Without a branch on the comparison: on unsorted data it would be
+    // mispredicted half the time.
+    while (l < middle && r < end) {
+        const double left = src[l], right = src[r];
+        const bool takeRight = left - right > 1e-10;
+        dst[o++] = takeRight ? right : left;
+        r += takeRight;
+        l += !takeRight;
+    }
     while (l < middle)
         dst[o++] = src[l++];
     while (r < end)

@@ -149,20 +149,52 @@ public:
     int32_t index;
 };
 
-class OperatorNode final : public ZExpressionNode {
+class OperatorNode : public ZExpressionNode {
 public:
     explicit OperatorNode(const Operator& op) : entry(op) {}
-    // Every argument, the last first, then the function: the order in which
-    // "rand" draws is part of the result.
-    double Evaluate(const ZExpressionVariables& variables) const override {
-        double args[3] = {0, 0, 0};
-        for (int32_t i = entry.arity - 1; i >= 0; --i)
-            args[i] = children[i]->Evaluate(variables);
-        return entry.apply(args[0], args[1], args[2]);
-    }
     const Operator& entry;
     std::unique_ptr<ZExpressionNode> children[3];
 };
+
+// Every argument, the last first, then the function: the order in which
+// "rand" draws is part of the result. One class per arity keeps the
+// evaluation free of loops.
+template <int Arity> class OperatorNodeOf final : public OperatorNode {
+public:
+    using OperatorNode::OperatorNode;
+    double Evaluate(const ZExpressionVariables& variables) const override {
+        if constexpr (Arity == 1) {
+            return entry.apply(children[0]->Evaluate(variables), 0, 0);
+        } else if constexpr (Arity == 2) {
+            const double b = children[1]->Evaluate(variables);
+            return entry.apply(children[0]->Evaluate(variables), b, 0);
+        } else {
+            const double c = children[2]->Evaluate(variables);
+            const double b = children[1]->Evaluate(variables);
+            return entry.apply(children[0]->Evaluate(variables), b, c);
+        }
+    }
+};
+
+// a^2 as a * a: the same number the power function gives (both round the
+// exact square once), without its cost.
+class SquareNode final : public OperatorNode {
+public:
+    using OperatorNode::OperatorNode;
+    double Evaluate(const ZExpressionVariables& variables) const override {
+        const double a = children[0]->Evaluate(variables);
+        return a * a;
+    }
+};
+
+std::unique_ptr<OperatorNode> MakeOperatorNode(const Operator& op, const ZExpressionNode* exponent) {
+    if (std::strcmp(op.name, "^") == 0 && dynamic_cast<const ConstantNode*>(exponent) &&
+        static_cast<const ConstantNode*>(exponent)->value == 2.0)
+        return std::make_unique<SquareNode>(op);
+    if (op.arity == 1) return std::make_unique<OperatorNodeOf<1>>(op);
+    if (op.arity == 2) return std::make_unique<OperatorNodeOf<2>>(op);
+    return std::make_unique<OperatorNodeOf<3>>(op);
+}
 
 using NodePtr = std::unique_ptr<ZExpressionNode>;
 
@@ -221,8 +253,9 @@ void Parser::Reduce(Group& g, int32_t precedence, bool tolerant) const {
                                  .Arg(text),
                              0);
         }
-        auto node = std::make_unique<OperatorNode>(op);
         const size_t first = g.operands.size() - op.arity;
+        std::unique_ptr<OperatorNode> node =
+            MakeOperatorNode(op, op.arity == 2 ? g.operands[first + 1].get() : nullptr);
         for (int32_t i = 0; i < op.arity; ++i) {
             node->children[i] = std::move(g.operands[first + i]);
             if (node->children[i]->depth + 1 > node->depth) node->depth = node->children[i]->depth + 1;

@@ -98,18 +98,24 @@ std::string UserFolder(const char* key, const char* defaultName) {
     return Join(GetHomeFolderPath(), defaultName);
 }
 
-std::string FontsFolder() {
+// The "fonts" folder under each absolute entry of $XDG_DATA_DIRS, in order.
+std::vector<std::string> DataDirFontFolders() {
     std::string dirs = Env("XDG_DATA_DIRS");
     if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
-    std::vector<std::string> candidates;
+    std::vector<std::string> folders;
     size_t pos = 0;
     while (pos <= dirs.size()) {
         size_t colon = dirs.find(':', pos);
         if (colon == std::string::npos) colon = dirs.size();
         std::string d = dirs.substr(pos, colon - pos);
-        if (!d.empty() && d[0] == '/') candidates.push_back(StripSlash(d) + "/fonts");
+        if (!d.empty() && d[0] == '/') folders.push_back(StripSlash(d) + "/fonts");
         pos = colon + 1;
     }
+    return folders;
+}
+
+std::string FontsFolder() {
+    std::vector<std::string> candidates = DataDirFontFolders();
     for (const auto& c : candidates)
         if (::access(c.c_str(), F_OK) == 0) return c;
     return candidates.empty() ? std::string("/usr/share/fonts") : candidates.back();
@@ -172,6 +178,13 @@ std::string GetSpecialFolderPath(int id) {
     default:
         return std::string();
     }
+}
+
+std::vector<std::string> GetFontFolderPaths() {
+    std::vector<std::string> folders = DataDirFontFolders();
+    const std::string user = DataHome() + "/fonts";
+    if (::access(user.c_str(), F_OK) == 0) folders.push_back(user);
+    return folders;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 // XDG_* variables (read at each call), so tests can point them anywhere.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +35,10 @@ enum SpecialFolderId : int {
 // The folder of that id, without a trailing '/'; empty for an id that has no
 // counterpart here.
 std::string GetSpecialFolderPath(int id);
+// The folders that hold the system's fonts, in the order they are searched:
+// "fonts" under each entry of $XDG_DATA_DIRS [/usr/local/share:/usr/share],
+// then the user's $XDG_DATA_HOME/fonts when it exists.
+std::vector<std::string> GetFontFolderPaths();
 // The temporary folder: $TMPDIR when set, else /tmp. Empty on failure.
 std::string GetTempFolderPath();
 // The user's home folder: $HOME, else the password database's entry.

@@ -69,10 +69,11 @@ inline bool ConvertPicture(const testsupport::TempFolder& tmp, const TestPicture
     return RunTool("convert", args);
 }
 
-// What convert decodes from an image file, as B, G, R, A words.
+// What convert decodes from an image file, as B, G, R, A words, turned as
+// the file's orientation says (convert itself keeps rows as stored).
 inline std::vector<uint32_t> ConvertToPixels(const testsupport::TempFolder& tmp, const std::string& image) {
     const std::string raw = tmp.Sub("decoded.rgba");
-    if (!RunTool("convert", {image, "-depth", "8", "rgba:" + raw})) return {};
+    if (!RunTool("convert", {image, "-auto-orient", "-depth", "8", "rgba:" + raw})) return {};
     const std::string bytes = testsupport::ReadFileBytes(raw);
     std::vector<uint32_t> out;
     for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {

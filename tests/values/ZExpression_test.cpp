@@ -137,6 +137,15 @@ TEST(ZExpression, EveryOperator) {
         EXPECT_NEAR(Evaluate(c.text), c.result, 1e-9 * (1 + std::fabs(c.result))) << c.text;
 }
 
+// A square is computed as a product; it must equal the power function's.
+TEST(ZExpression, SquaresMatchThePowerFunction) {
+    for (double x : {3.0, 0.1, -1.7e-3, 12345.678, 1e200, -0.0}) {
+        EXPECT_EQ(Evaluate("x^2", x), std::pow(x, 2.0)) << x;
+        EXPECT_EQ(Evaluate("x^3", x), std::pow(x, 3.0)) << x;
+        EXPECT_EQ(Evaluate("(x+1)^2.0", x), std::pow(x + 1, 2.0)) << x;
+    }
+}
+
 TEST(ZExpression, RandDrawsFromTheSharedStateLastArgumentFirst) {
     RandomState.store(12345);
     uint64_t s = 12345;

@@ -1,0 +1,149 @@
+// ZFont: selecting and loading faces, and measuring text with their glyphs.
+
+#include "graphics/ZFont.h"
+
+#include <cmath>
+
+#include "base/ZException.h"
+#include "graphics/ZTextLayout.h"
+
+bool ZFontDescriptor::Equals(const ZFontDescriptor& other) const {
+    return bold == other.bold && italic == other.italic && std::fabs(height - other.height) < 1e-10 &&
+           std::fabs(width - other.width) < 1e-10 && name.CompareNoCase(other.name) == 0 &&
+           allowStyleFallback == other.allowStyleFallback;
+}
+
+ZFont::~ZFont() {
+    Clear();
+}
+
+void ZFont::SetDescriptor(const ZFontDescriptor& newDescriptor) {
+    if (face && descriptor.Equals(newDescriptor)) return;
+    descriptor = newDescriptor;
+    ZSystemFontDescriptor system;
+    GetSystemFontDescriptor(descriptor.name, descriptor.bold, descriptor.italic,
+                            descriptor.allowStyleFallback, system);
+    // The requested style, whatever the file has: the face adds what is missing.
+    system.italic = descriptor.italic;
+    system.bold = descriptor.bold;
+    Clear();
+    face = ZFontFace::Acquire(system, descriptor.height, descriptor.width);
+}
+
+void ZFont::LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width) {
+    Clear();
+    face = new ZFontFace();
+    face->shared = false;
+    face->LoadStream(stream);
+    face->SetSyntheticStyle(bold, italic);
+    face->SetSize(height, width);
+}
+
+void ZFont::AttachPrivateFace(std::unique_ptr<ZFontFace> privateFace) {
+    Clear();
+    privateFace->shared = false;
+    face = privateFace.release();
+}
+
+void ZFont::Clear() {
+    try {
+        if (face) {
+            face->Release();
+            face = nullptr;
+        }
+    } catch (const ZException&) {
+    } catch (...) {
+        ReportSystemException("ZFont::Clear");
+    }
+}
+
+void ZFont::ReScanSystemFonts() {
+    ::ReScanSystemFonts();
+}
+
+const ZGlyph* ZFont::GetGlyph(uint16_t& code) const {
+    if (upperCase && code >= 'a' && code <= 'z') code = (uint16_t)(code - 32);
+    return face->GetGlyph(code);
+}
+
+int32_t ZFont::CharWidth(uint16_t code) const {
+    if (!face) return 0;
+    return (GetGlyph(code)->advance + letterSpacing) / 64;
+}
+
+int32_t ZFont::GetTextWidth(const ZString& text) const {
+    int32_t width = 0;
+    for (int32_t i = 0; i < text.Length(); ++i)
+        width += CharWidth(text[i]);
+    return width;
+}
+
+int32_t ZFont::GetFittingLength(const ZString& text, int32_t maxWidth, int32_t* usedWidth) const {
+    int32_t width = 0, i = 0;
+    for (; i < text.Length(); ++i) {
+        const ZChar c = text[i];
+        if (c == '\n') break;
+        if (c < 32 && c != '\t') continue;
+        const int32_t w = width + CharWidth(c);
+        if (w > maxWidth) break;
+        width = w;
+    }
+    if (usedWidth) *usedWidth = width;
+    return i;
+}
+
+int32_t ZFont::GetWordWrapLength(const ZString& text, int32_t maxWidth, int32_t* usedWidth) const {
+    int32_t width = 0, i = 0;
+    int32_t breakAfter = -1, widthAtBreak = 0;
+    bool ended = false;
+    for (; i < text.Length(); ++i) {
+        const ZChar c = text[i];
+        if (c <= 32) {
+            breakAfter = i + 1;
+            widthAtBreak = width;
+            if (c == '\n') {
+                ended = true;
+                break;
+            }
+            if (c != '\t' && c != ' ') continue;
+        }
+        const int32_t w = width + CharWidth(c);
+        if (w > maxWidth) {
+            ended = true;
+            break;
+        }
+        width = w;
+    }
+    if (!ended || breakAfter < 0) {
+        if (usedWidth) *usedWidth = width;
+        return i;
+    }
+    if (usedWidth) *usedWidth = widthAtBreak;
+    return breakAfter;
+}
+
+ZSize ZFont::GetTextSize(const ZString& text) const {
+    ZPlainTextSource source(text, this);
+    ZTextRun run(ZRect{0, 0, 2147483645, 2147483645}, source, 0);
+    return {run.widestLine, run.totalHeight};
+}
+
+void ZFont::RenderRotatedText(const ZString& text, ZAlphaMask& out, bool counterClockwise) const {
+    const ZSize size = GetTextSize(text);
+    ZAlphaMask temp;
+    temp.SetSize(size);
+    temp.Fill(0);
+    DrawTextToAlphaMask(temp, ZRect{0, 0, size.width - 1, size.height - 1}, text, *this, 0x19, 255);
+    if (counterClockwise)
+        temp.RotateLeft(out);
+    else
+        temp.RotateRight(out);
+}
+
+void DrawTextToAlphaMask(ZAlphaMask& target, const ZRect& rect, const ZString& text, const ZFont& font,
+                         uint8_t flags, uint8_t value) {
+    if (!font.GetFace()) return;
+    ZPlainTextSource source(text, &font);
+    ZTextRun run(rect, source, flags);
+    target.DrawTextRun(run, value);
+}

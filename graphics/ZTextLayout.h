@@ -1,0 +1,132 @@
+#pragma once
+// The layout engine all text goes through. A ZTextSource hands out items:
+// characters, each with its own font, and inline objects of a given size.
+// ZTextRun breaks them into lines that fit a rectangle (after blanks), aligns
+// each line and the block, and yields the items with their positions.
+
+#include <cstdint>
+
+#include "base/ZGeometry.h"
+#include "base/ZString.h"
+
+class ZAlphaMask;
+class ZFont;
+struct ZGlyph;
+
+// Layout flags.
+enum ZTextLayoutFlags : uint8_t {
+    kTextCenter = 1,       // centre each line
+    kTextRight = 2,        // align each line to the right
+    kTextJustify = 3,      // both: justify each line
+    kTextBottom = 4,       // align the block to the bottom
+    kTextCenterV = 8,      // centre the block vertically (wins over bottom)
+    kTextSingleLine = 0x10 // no breaking; the text ends at its first line feed
+};
+
+class ZTextSource {
+public:
+    virtual ~ZTextSource() = default;
+    // No item is left.
+    virtual bool AtEnd() = 0;
+    // The next item is a character (else an inline object).
+    virtual bool IsCharacter() = 0;
+    // Takes the next item, a character; returns its font.
+    virtual const ZFont* NextCharacter(uint16_t& character) = 0;
+    // Takes the next item, an object of that size.
+    virtual void NextObject(ZSize& size) = 0;
+    // The next item is the one at this position (items count from 0).
+    virtual void SetPosition(int32_t position) = 0;
+
+    // With kTextSingleLine the width of the line up to the first line feed;
+    // otherwise the widest word.
+    int32_t MeasureWidth(uint8_t flags);
+    // The narrowest width the text can be wrapped to.
+    int32_t MeasureWidestWord();
+    // The narrowest width at which the wrapped text fits the height.
+    int32_t MeasureWidthForHeight(int32_t maxHeight, uint8_t flags);
+};
+
+// One text in one font.
+class ZPlainTextSource : public ZTextSource {
+public:
+    ZPlainTextSource(const ZString& text, const ZFont* font) : text(text), font(font) {}
+
+    bool AtEnd() override { return position >= text.Length(); }
+    bool IsCharacter() override { return true; }
+    const ZFont* NextCharacter(uint16_t& character) override {
+        character = text[position++];
+        return font;
+    }
+    void NextObject(ZSize& size) override { size = ZSize{}; }
+    void SetPosition(int32_t newPosition) override { position = newPosition; }
+
+private:
+    ZString text;
+    const ZFont* font;
+    int32_t position = 0;
+};
+
+// What ZTextRun::Next yields.
+struct ZTextRunItem {
+    bool isObject = false;
+    int32_t glyphX = 0; // top-left pixel of the glyph mask
+    int32_t glyphY = 0;
+    const ZAlphaMask* glyphMask = nullptr; // none for objects, blanks and empty glyphs
+    ZRect cell;                            // from the pen position, the item's advance wide, the line high
+};
+
+class ZTextRun {
+public:
+    // Lays the whole text out (the totals below), then prepares the first line.
+    ZTextRun(const ZRect& rect, ZTextSource& source, uint8_t flags);
+
+    // The next item; false when the text or the rectangle is exhausted.
+    bool Next(ZTextRunItem& item);
+
+    // Steps of the layout.
+    void BreakLine(int32_t maxWidth);
+    void MeasureSingleLine();
+    void StartLine();
+    bool NextItem(ZTextRunItem& item);
+
+    ZRect rect;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t flags = 0;
+    ZTextSource* source = nullptr; // not owned
+
+    int32_t lineCount = 0;
+    int32_t totalHeight = 0;
+    int32_t widestLine = 0;
+
+    int32_t lineIndex = 0; // the line being yielded
+    int32_t lineStart = 0; // first item of the next line to start
+    int32_t lineTop = 0;   // top of the next line to start
+    int32_t penX = 0;
+    int32_t penY = 0;
+    int32_t lineAscent = -1; // line top to baseline
+    int32_t lineWidth = 0;
+    int32_t lineHeight = 0;
+    int32_t lineAdvance = 0; // this line's top to the next one's
+    int32_t glyphLines = 0;  // largest line height of the line's fonts; 0 without any
+    int32_t itemsLeft = -1;  // still to be yielded from this line
+    int32_t lineItems = 0;   // consumed by this line, a breaking blank included
+    bool endsParagraph = false;
+    bool endsText = false;
+    int32_t blanks = 0;       // tabs and spaces that share the remainder
+    int32_t remainder = 0;    // justification pixels still to hand out
+    int32_t extraPerItem = 0; // justification pixels after every item
+    const ZGlyph* currentGlyph = nullptr;
+
+private:
+    struct LineMetrics {
+        int32_t width, ascent, height, advance, glyphLines;
+    };
+    void ClearLine();
+    void AddFontMetrics(const ZFont& font);
+    LineMetrics SaveMetrics() const;
+    void RestoreMetrics(const LineMetrics& m);
+};
+
+// Total height of the text wrapped to the width; widest gets the widest line.
+int32_t MeasureTextHeight(ZTextSource& source, int32_t width, int32_t* widest, uint8_t flags);

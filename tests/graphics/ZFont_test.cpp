@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/ZException.h"
+#include "graphics/ZFont.h"
+#include "graphics/ZFontLibrary.h"
+#include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZModule.h"
+#include "tests/graphics/FontTestUtil.h"
+
+namespace {
+
+using fonttest::FontFolders;
+
+ZFontDescriptor Describe(const char* name, double height, bool bold = false, bool italic = false,
+                         double width = 0) {
+    ZFontDescriptor d;
+    d.name = ZString::FromUTF8(name);
+    d.height = height;
+    d.width = width;
+    d.bold = bold;
+    d.italic = italic;
+    return d;
+}
+
+// The advances FreeType gives for the text at a size, summed as the
+// measuring functions do: each (advance / 64) truncated.
+int32_t FreeTypeWidth(const std::string& path, double points, const std::string& text) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&library), 0);
+    EXPECT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    EXPECT_EQ(FT_Set_Char_Size(face, 0, (FT_F26Dot6)(points * 64), 0, 0), 0);
+    int32_t width = 0;
+    for (char c : text) {
+        EXPECT_EQ(FT_Load_Char(face, (FT_ULong)(uint8_t)c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT), 0);
+        width += (int32_t)(face->glyph->advance.x / 64);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return width;
+}
+
+TEST(ZFontDescriptor, EqualsComparesEveryField) {
+    const ZFontDescriptor a = Describe("Liberation Sans", 12);
+    ZFontDescriptor b = Describe("LIBERATION sans", 12 + 1e-11);
+    EXPECT_TRUE(a.Equals(b));
+    b.height = 12.001;
+    EXPECT_FALSE(a.Equals(b));
+    b = a;
+    b.allowStyleFallback = false;
+    EXPECT_FALSE(a.Equals(b));
+    b = a;
+    b.italic = true;
+    EXPECT_FALSE(a.Equals(b));
+}
+
+TEST_F(FontFolders, MeasuresWithFreeTypesAdvances) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 13));
+    ASSERT_NE(font.GetFace(), nullptr);
+    const std::string text = "Hello, World! 0123 agj";
+    const std::string path = SystemFont("liberation", "LiberationSans-Regular.ttf");
+    EXPECT_EQ(font.GetTextWidth(ZString::FromUTF8(text)), FreeTypeWidth(path, 13, text));
+    EXPECT_GT(font.GetFace()->GetLineHeight(), 0);
+    EXPECT_GE(font.GetFace()->GetLineHeight(), font.GetFace()->GetAscent() + font.GetFace()->GetDescent());
+
+    // Letter spacing adds to every advance before the division.
+    const int32_t plain = font.GetTextWidth("ii");
+    font.letterSpacing = 64 * 3;
+    EXPECT_EQ(font.GetTextWidth("ii"), plain + 6);
+}
+
+TEST_F(FontFolders, GlyphsOfSpacesMissingCharactersAndTheMap) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 16));
+    uint16_t space = ' ', missing = 0x4E00, macron = 256, zero = 0, a = 'A';
+    const ZGlyph* s = font.GetGlyph(space);
+    EXPECT_GT(s->advance, 0);
+    EXPECT_EQ(s->mask, nullptr);
+    const ZGlyph* m = font.GetGlyph(missing);
+    EXPECT_EQ(m->glyphIndex, 0u);
+    EXPECT_EQ(m->advance, 0);
+    EXPECT_EQ(m->mask, nullptr);
+    const ZGlyph* g256 = font.GetGlyph(macron);
+    EXPECT_NE(g256, font.GetGlyph(zero));
+    EXPECT_NE(g256->glyphIndex, 0u);
+    EXPECT_NE(g256->mask, nullptr);
+    EXPECT_EQ(font.GetGlyph(macron), g256); // found again in the map
+    const ZGlyph* capital = font.GetGlyph(a);
+    ASSERT_NE(capital->mask, nullptr);
+    EXPECT_GT(capital->topBearing, 0);
+    int maxCoverage = 0;
+    const ZAlphaMask& mask = *capital->mask;
+    for (int64_t i = 0; i < (int64_t)mask.GetWidth() * mask.GetHeight(); ++i)
+        maxCoverage = std::max(maxCoverage, (int)mask.GetCoverage()[i]);
+    EXPECT_EQ(maxCoverage, 255);
+    // Many codes above 255 in one bucket keep their order.
+    for (uint16_t code = 256 + 32; code < 256 + 32 * 20; code = (uint16_t)(code + 32)) {
+        uint16_t c = code;
+        const ZGlyph* g = font.GetGlyph(c);
+        c = code;
+        EXPECT_EQ(font.GetGlyph(c), g);
+    }
+    EXPECT_EQ(font.GetGlyph(macron), g256);
+}
+
+TEST_F(FontFolders, SharesFacesBetweenEqualRequests) {
+    ZFont a, b, c, d;
+    a.SetDescriptor(Describe("Liberation Sans", 12.0));
+    b.SetDescriptor(Describe("liberation SANS", 12.00005));
+    c.SetDescriptor(Describe("Liberation Sans", 12.001));
+    d.SetDescriptor(Describe("Liberation Sans", 12.0, true));
+    EXPECT_EQ(a.GetFace(), b.GetFace());
+    EXPECT_EQ(a.GetFace()->GetReferences(), 2);
+    EXPECT_NE(a.GetFace(), c.GetFace());
+    EXPECT_NE(a.GetFace(), d.GetFace());
+    EXPECT_EQ(ZFontFace::GetSharedFaceCount(), 3);
+    b.Clear();
+    EXPECT_EQ(a.GetFace()->GetReferences(), 1);
+    a.Clear();
+    EXPECT_EQ(ZFontFace::GetSharedFaceCount(), 2);
+
+    // An equal descriptor changes nothing while the font has a face.
+    ZFontFace* before = c.GetFace();
+    c.SetDescriptor(Describe("Liberation Sans", 12.001 + 1e-11));
+    EXPECT_EQ(c.GetFace(), before);
+}
+
+TEST_F(FontFolders, SyntheticBoldStretchesTheRegularFileAndIsFoundAgain) {
+    ZFont regular, bold, again;
+    regular.SetDescriptor(Describe("DejaVu Sans Book", 20));
+    bold.SetDescriptor(Describe("DejaVu Sans Book", 20, true));
+    EXPECT_TRUE(bold.GetFace()->bold);
+    EXPECT_FALSE(regular.GetFace()->bold);
+    EXPECT_EQ(bold.GetFace()->path, regular.GetFace()->path);
+    uint16_t m = 'M', n = 'M';
+    const int32_t plain = regular.GetGlyph(m)->advance, wide = bold.GetGlyph(n)->advance;
+    EXPECT_NEAR((double)wide / plain, 1.25, 0.02);
+    again.SetDescriptor(Describe("DejaVu Sans Book", 20, true));
+    EXPECT_EQ(again.GetFace(), bold.GetFace());
+
+    // Synthetic italic slants: a glyph's mask gets wider, its advance stays.
+    ZFont italic;
+    italic.SetDescriptor(Describe("DejaVu Sans Book", 20, false, true));
+    uint16_t l1 = 'l', l2 = 'l';
+    EXPECT_EQ(italic.GetGlyph(l1)->advance, regular.GetGlyph(l2)->advance);
+    EXPECT_GT(italic.GetGlyph(l1)->mask->GetWidth(), regular.GetGlyph(l2)->mask->GetWidth());
+}
+
+TEST_F(FontFolders, SizesInPointsAndPixelsAndRefusedSizes) {
+    ZFont points, pixels, square, narrow;
+    points.SetDescriptor(Describe("Liberation Sans", 20));
+    pixels.SetDescriptor(Describe("Liberation Sans", -20));
+    EXPECT_EQ(points.GetFace()->GetLineHeight(), pixels.GetFace()->GetLineHeight()); // 72 dpi
+    square.SetDescriptor(Describe("Liberation Sans", 20, false, false, 0));
+    narrow.SetDescriptor(Describe("Liberation Sans", 20, false, false, 10));
+    uint16_t c1 = 'W', c2 = 'W';
+    EXPECT_EQ(square.GetGlyph(c1)->advance, points.GetGlyph(c2)->advance);
+    EXPECT_LT(narrow.GetGlyph(c1)->advance, square.GetGlyph(c2)->advance);
+
+    // Sizes the rasteriser refuses shrink by 0.9 until one is taken.
+    ZFont huge;
+    huge.SetDescriptor(Describe("Liberation Sans", 1e9));
+    ASSERT_NE(huge.GetFace(), nullptr);
+    EXPECT_LT(huge.GetFace()->GetHeight(), 1e9);
+    // Reached by whole steps of the single-precision 0.9.
+    const double steps = std::log(huge.GetFace()->GetHeight() / 1e9) / std::log((double)0.9f);
+    EXPECT_NEAR(steps, std::round(steps), 1e-6);
+    // Without any size taken, down to a height of 1, or at once from 1 or less.
+    for (double height : {12.0, 1.0, 0.5}) {
+        ZFontFace empty;
+        try {
+            empty.SetSize(height, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const ZException& e) {
+            EXPECT_EQ(e.GetMessage().ToStdString(), "Unable to accept required font size.");
+        }
+    }
+}
+
+TEST_F(FontFolders, UpperCaseFlagMeasuresSmallLettersAsCapitals) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 14));
+    const int32_t capitals = font.GetTextWidth("ABC");
+    const int32_t accented = font.GetTextWidth(ZString::FromUTF8("\xC3\xA9"));
+    font.upperCase = true;
+    EXPECT_EQ(font.GetTextWidth("abc"), capitals);
+    EXPECT_EQ(font.GetTextWidth(ZString::FromUTF8("\xC3\xA9")), accented);
+    uint16_t code = 'q';
+    font.GetGlyph(code);
+    EXPECT_EQ(code, 'Q');
+}
+
+TEST_F(FontFolders, AFailedSelectionKeepsThePreviousFace) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 14));
+    ZFontFace* face = font.GetFace();
+    EXPECT_THROW(font.SetDescriptor(Describe("Nonexistent", 14)), ZException);
+    EXPECT_EQ(font.GetFace(), face);
+    EXPECT_NO_THROW(font.SetDescriptor(Describe("Nonexistent", 14))); // already stored
+    EXPECT_GT(font.GetTextWidth("x"), 0);
+}
+
+TEST_F(FontFolders, FittingAndWordWrapLengths) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 14));
+    int32_t used = -1;
+    EXPECT_EQ(font.GetFittingLength("ab\ncd", 10000, &used), 2);
+    EXPECT_EQ(used, font.GetTextWidth("ab"));
+    const int32_t abc = font.GetTextWidth("abc");
+    EXPECT_EQ(font.GetFittingLength("abcd", abc, &used), 3);
+    EXPECT_EQ(used, abc);
+    EXPECT_EQ(font.GetFittingLength(ZString("a\x01"
+                                            "b"),
+                                    10000, &used),
+              3); // passed over, counted
+    // Room for the first word, the space and two more letters.
+    const int32_t room = font.GetTextWidth("hello wo");
+    EXPECT_EQ(font.GetWordWrapLength("hello world", room, &used), 6);
+    EXPECT_EQ(used, font.GetTextWidth("hello"));
+    // No blank: cut where the width ends.
+    EXPECT_EQ(font.GetWordWrapLength("helloworld", room, &used), font.GetFittingLength("helloworld", room));
+    EXPECT_EQ(font.GetWordWrapLength("hi\nthere", 10000, &used), 3);
+    EXPECT_EQ(used, font.GetTextWidth("hi"));
+    EXPECT_EQ(font.GetWordWrapLength("hi there", 10000, &used), 8);
+
+    ZFont empty;
+    EXPECT_EQ(empty.GetTextWidth("abc"), 0);
+    EXPECT_EQ(empty.GetFittingLength("abc", 0), 3);
+}
+
+TEST_F(FontFolders, TextSizeRotationAndDrawingIntoAMask) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 16));
+    const ZSize size = font.GetTextSize("Tessaray");
+    EXPECT_EQ(size.width, font.GetTextWidth("Tessaray"));
+    EXPECT_EQ(size.height, font.GetFace()->GetLineHeight());
+    EXPECT_EQ(font.GetTextSize("ab\nc").height, 2 * font.GetFace()->GetLineHeight());
+    ZAlphaMask left, right;
+    font.RenderRotatedText("Tessaray", left, true);
+    font.RenderRotatedText("Tessaray", right, false);
+    EXPECT_EQ(left.GetSize(), (ZSize{size.height, size.width}));
+    EXPECT_EQ(right.GetSize(), (ZSize{size.height, size.width}));
+    // The two turns are each other's half-turn.
+    bool inked = false;
+    for (int y = 0; y < left.GetHeight(); ++y)
+        for (int x = 0; x < left.GetWidth(); ++x) {
+            EXPECT_EQ(left.At(x, y), right.At(left.GetWidth() - 1 - x, left.GetHeight() - 1 - y));
+            inked = inked || left.At(x, y) != 0;
+        }
+    EXPECT_TRUE(inked);
+
+    ZAlphaMask target;
+    target.SetSize({40, 20});
+    target.Fill(0);
+    ZFont noFace;
+    DrawTextToAlphaMask(target, {0, 0, 39, 19}, "ab", noFace, 0, 255);
+    EXPECT_EQ(std::count(target.GetCoverage(), target.GetCoverage() + 800, 0), 800);
+    DrawTextToAlphaMask(target, {0, 0, 39, 19}, "ab", font, 0, 255);
+    EXPECT_LT(std::count(target.GetCoverage(), target.GetCoverage() + 800, 0), 800);
+}
+
+TEST_F(FontFolders, PrivateFacesFromBytes) {
+    ZFont font;
+    {
+        ZFileStream file(ZString::FromUTF8(SystemFont("dejavu", "DejaVuSans.ttf")), kZFileRead);
+        font.LoadFromData(file, true, false, 18, 0);
+    }
+    ASSERT_NE(font.GetFace(), nullptr);
+    EXPECT_FALSE(font.GetFace()->IsShared());
+    EXPECT_TRUE(font.GetFace()->bold);
+    EXPECT_EQ(ZFontFace::GetSharedFaceCount(), 0);
+    EXPECT_GT(font.GetTextWidth("abc"), 0);
+    EXPECT_TRUE(font.GetDescriptor().name.IsEmpty());
+
+    // FreeType tells a format it knows nothing of from a damaged one.
+    const std::string zeros(256, '\0'), text = "this is not a font file, only some text";
+    const struct {
+        const std::string* bytes;
+        const char* message;
+    } cases[] = {{&zeros, "Invalid file contents. Unknown font file format."},
+                 {&text, "Invalid file contents. Invalid font file format."}};
+    for (const auto& c : cases) {
+        ZMemoryStream bytes;
+        bytes.Attach(c.bytes->data(), (int64_t)c.bytes->size());
+        try {
+            font.LoadFromData(bytes, false, false, 12, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const ZException& e) {
+            EXPECT_EQ(e.GetMessage().ToStdString(), c.message);
+            EXPECT_EQ(e.GetCode(), 256);
+        }
+    }
+    ASSERT_NE(font.GetFace(), nullptr); // half-loaded: measures nothing
+    EXPECT_EQ(font.GetTextWidth("abc"), 0);
+    font.Clear();
+    EXPECT_EQ(font.GetFace(), nullptr);
+}
+
+TEST_F(FontFolders, WhatADamagedFontClaimsIsCutAtSixteenEm) {
+    // Damaged fonts found by fuzzing: one whose outlines span thousands of em
+    // (each glyph would take a bitmap of hundreds of megabytes), one whose
+    // line metrics do (a rotated text would take a mask as large).
+    for (const char* name : {"huge-glyph-bitmap", "huge-line-metrics"}) {
+        std::string bytes =
+            testsupport::ReadFileBytes(std::string(TESSARAY_SOURCE_DIR "/fuzz/corpus/font_fuzz/") + name);
+        ASSERT_GT(bytes.size(), 1u) << name;
+        bytes.erase(0, 1);
+        ZMemoryStream stream;
+        stream.Attach(bytes.data(), (int64_t)bytes.size());
+        ZFont font;
+        try {
+            font.LoadFromData(stream, false, false, 12, 0);
+        } catch (const ZException&) {
+        }
+        ASSERT_NE(font.GetFace(), nullptr) << name;
+        EXPECT_LE(font.GetFace()->GetLineHeight(), 512) << name;
+        for (uint16_t code = 0; code < 512; ++code) {
+            uint16_t c = code;
+            const ZGlyph* g = font.GetGlyph(c);
+            EXPECT_LE(std::abs(g->advance), 256 * 64) << name << " " << code;
+            if (g->mask) {
+                EXPECT_LE(g->mask->GetWidth(), 256) << name << " " << code;
+                EXPECT_LE(g->mask->GetHeight(), 256) << name << " " << code;
+            }
+        }
+    }
+}
+
+TEST_F(FontFolders, TwoThreadsMeasureThroughOneSharedFace) {
+    ZFont a, b;
+    a.SetDescriptor(Describe("Liberation Sans", 11));
+    b.SetDescriptor(Describe("Liberation Sans", 11));
+    ASSERT_EQ(a.GetFace(), b.GetFace());
+    ZString text;
+    for (int i = 0; i < 600; ++i)
+        text.AppendChar((ZChar)(32 + i));
+    int32_t wa = 0, wb = 0;
+    std::thread first([&] { wa = a.GetTextWidth(text); });
+    std::thread second([&] { wb = b.GetTextWidth(text); });
+    first.join();
+    second.join();
+    EXPECT_EQ(wa, wb);
+    EXPECT_EQ(wa, a.GetTextWidth(text));
+}
+
+TEST(ZFontLibrary, LivesFromTheFirstModuleToTheLast) {
+    ASSERT_FALSE(IsFontLibraryOpen());
+    SetFontLibraryService(&GetFontLibraryService());
+    {
+        auto first = std::make_unique<ZModule>();
+        EXPECT_TRUE(IsFontLibraryOpen());
+        {
+            ZModule second;
+            EXPECT_TRUE(IsFontLibraryOpen());
+        }
+        EXPECT_TRUE(IsFontLibraryOpen());
+    }
+    EXPECT_FALSE(IsFontLibraryOpen());
+    SetFontLibraryService(nullptr);
+}
+
+struct BitmapCase {
+    const char* what;
+    unsigned char mode;
+    int pitch;
+    std::vector<uint8_t> buffer;
+    std::vector<int> coverage; // 3 wide, 2 high
+};
+
+TEST(ZGlyphBitmap, ConvertsEveryPixelModeToCoverage) {
+    const BitmapCase cases[] = {
+        {"grey", FT_PIXEL_MODE_GRAY, 4, {1, 2, 3, 0, 4, 5, 6, 0}, {1, 2, 3, 4, 5, 6}},
+        {"grey bottom-up", FT_PIXEL_MODE_GRAY, -4, {4, 5, 6, 0, 1, 2, 3, 0}, {1, 2, 3, 4, 5, 6}},
+        {"mono", FT_PIXEL_MODE_MONO, 1, {0xA0, 0x60}, {255, 0, 255, 0, 255, 255}},
+        {"2-bit", FT_PIXEL_MODE_GRAY2, 1, {0x1B, 0xE4}, {0, 85, 170, 255, 170, 85}},
+        {"4-bit", FT_PIXEL_MODE_GRAY4, 2, {0x0F, 0x80, 0xF0, 0x10}, {0, 255, 136, 255, 0, 17}},
+        {"colour",
+         FT_PIXEL_MODE_BGRA,
+         12,
+         {9, 9, 9, 10, 9, 9, 9, 20, 9, 9, 9, 30, 9, 9, 9, 40, 9, 9, 9, 50, 9, 9, 9, 60},
+         {10, 20, 30, 40, 50, 60}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> buffer = c.buffer;
+        FT_Bitmap bitmap{};
+        bitmap.rows = 2;
+        bitmap.width = 3;
+        bitmap.pitch = c.pitch;
+        bitmap.pixel_mode = c.mode;
+        bitmap.num_grays = c.mode == FT_PIXEL_MODE_GRAY ? 256 : 0;
+        bitmap.buffer = buffer.data();
+        ZAlphaMask mask;
+        ASSERT_TRUE(CopyGlyphBitmap(bitmap, mask)) << c.what;
+        std::vector<int> got(mask.GetCoverage(), mask.GetCoverage() + 6);
+        EXPECT_EQ(got, c.coverage) << c.what;
+    }
+    FT_Bitmap lcd{};
+    uint8_t byte = 0;
+    lcd.rows = lcd.width = 1;
+    lcd.pitch = 3;
+    lcd.pixel_mode = FT_PIXEL_MODE_LCD;
+    lcd.buffer = &byte;
+    ZAlphaMask untouched;
+    EXPECT_FALSE(CopyGlyphBitmap(lcd, untouched));
+    EXPECT_TRUE(untouched.IsEmpty());
+}
+
+} // namespace
