@@ -123,16 +123,31 @@ void CheckSetup(ZInstallerState& state) {
         Require(GetFileDirectory(CombinePath(DownloadPath, setupName)) == DownloadPath);
 }
 
-// Every "time" of the package database as the version rules read it.
-void CheckTimes(ZXMLItem& database) {
+bool IsPlainDate(const ZDateTime& t) {
+    return t.date.year >= 1 && t.date.year <= 9999 && t.date.month >= 1 && t.date.month <= 12 &&
+           t.date.day >= 1 && t.date.day <= 31 && t.hour < 24 && t.minute < 60 && t.second < 60;
+}
+
+// Every "time" of the package database as the version rules read it (a
+// plain date reads back from its text), and every two "version" texts in
+// turn compared both ways.
+void CheckTimesAndVersions(ZXMLItem& database) {
+    ZString previous;
     ZXMLTreeIterator walk(&database);
     while (walk.Next()) {
         ZXMLItem* item = walk.GetCurrent();
+        if (item->HasAttribute(ZHashedName("version"))) {
+            ZString version = item->GetAttribute().ToString();
+            Require(CompareVersionCodes(version, previous) == -CompareVersionCodes(previous, version));
+            Require(CompareVersionCodes(version, version) == 0);
+            previous = version;
+        }
         if (!item->HasAttribute(ZHashedName("time"))) continue;
         try {
             ZDateTime time = ZDateTime::FromText(item->GetAttribute().ToString());
+            if (IsPlainDate(time))
+                Require(ZDateTime::FromText(time.ToText()).ToSeconds() == time.ToSeconds());
             time.ToMicroseconds();
-            time.ToText();
         } catch (const ZException&) {
         }
     }
@@ -192,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPlugins(state);
     CheckAddons(state, products);
     CheckSetup(state);
-    CheckTimes(state.packageDatabase);
+    CheckTimesAndVersions(state.packageDatabase);
     InstalledKernelVersion.Set(ZString());
     return 0;
 }

@@ -161,6 +161,8 @@ void ZAlphaMask::ResampleFrom(const ZAlphaMask& source, ZSize size, int32_t qual
         if (coverage) std::memcpy(coverage.get(), source.coverage.get(), (size_t)width * height);
     } else {
         SetSize(size);
+        // An empty source has nothing to stretch: the mask stays clear.
+        if (!source.coverage) Fill(0);
         const int32_t method = source.width < size.width && quality < 2 ? 1 : quality;
         ZRect whole{0, 0, width - 1, height - 1};
         StretchFrom(whole, source, 0, 0, (float)(source.width - 1), (float)(source.height - 1), 255, method);

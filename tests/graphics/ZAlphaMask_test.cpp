@@ -143,6 +143,10 @@ TEST(ZAlphaMask, ResampleCopiesOnlyAtTheSourcesSize) {
     SetMask(thin, 2, 1, {0, 255});
     wide.ResampleFrom(thin, {4, 1}, 0);
     EXPECT_EQ(Bytes(wide), (std::vector<int>{0, 0, 255, 255}));
+    // An empty source gives a clear mask of the size.
+    ZAlphaMask none, clear;
+    clear.ResampleFrom(none, {3, 1}, 1);
+    EXPECT_EQ(Bytes(clear), (std::vector<int>{0, 0, 0}));
 }
 
 TEST(ZAlphaMask, DrawMaskAddsAndSaturates) {

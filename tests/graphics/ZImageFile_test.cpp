@@ -108,6 +108,17 @@ TEST(ImageFile, FilesNoReaderTakesNameThePath) {
               "Could not load image \"" + tmp.Sub("missing.png") + "\".");
 }
 
+TEST(ImageFile, CheckedInFilesKeepTheirPixels) {
+    // Made once by convert from MakeTestPicture(9, 9, false): they hold the
+    // readers to the same pixels whatever the tools of a later machine write.
+    const TestPicture picture = MakeTestPicture(9, 9, false);
+    for (const char* name : {"palette.tif", "rgb_lzw.tif", "interlaced.gif", "palette_rle_bottom_up.tga",
+                             "rgb_rle_top_down.tga"}) {
+        const std::string path = std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/images/" + name;
+        EXPECT_EQ(FirstDifference(LoadByName(path), picture.pixels), -1) << name;
+    }
+}
+
 // --- Image sources ---
 
 TEST(ImageSource, LoadsOnceFromStoredDataAFileOrACopy) {
