@@ -4,3 +4,8 @@ set_property(SOURCE ${_extra} APPEND PROPERTY COMPILE_OPTIONS -Wno-psabi)
 # The kernel library, whose objects a test inspects.
 target_compile_definitions(${_exe} PRIVATE TZ_DSP_LIBRARY="$<TARGET_FILE:tz_dsp>")
 target_compile_definitions(${_exe} PRIVATE TZ_PERF_LIBRARY="$<TARGET_FILE:tz_platform_perf>")
+# The software drawer's library: its blend rows are SSE2 in generic units.
+if(TARGET tz_graphics_software)
+  target_compile_definitions(${_exe} PRIVATE TZ_GRAPHICS_SOFTWARE_LIBRARY="$<TARGET_FILE:tz_graphics_software>")
+  add_dependencies(${_exe} tz_graphics_software)
+endif()
