@@ -29,14 +29,11 @@ bool IsUnderDownloadFolder(const ZString& path) {
 // would climb out of the override folder.
 ZString OverrideFilePath(const ZString& folder, const ZString& path) {
     ZString rest = path.Mid(kDownloadPrefixLength, path.Length());
-    ZStringArray parts;
-    rest.Split('/', parts);
-    for (const ZString& part : parts)
-        if (part == "..")
-            throw ZException(
-                ZFormatter(ZString("The path \"{0}\" leaves the download override folder.")).Arg(path),
-                kZErrInvalidArgument);
-    return CombinePath(folder, rest);
+    ZString target;
+    if (TryConfinedJoin(folder, rest, target) != ZPathRefusal::None)
+        throw ZException(ZFormatter(ZString("The path \"{0}\" leaves the download override folder.")).Arg(path),
+                         kZErrInvalidArgument);
+    return target;
 }
 
 ZString CopyFromOverrideFolder(const ZString& folder, const ZString& path, ZStream& output) {
