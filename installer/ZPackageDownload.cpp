@@ -206,7 +206,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     bool addon = !item.IsPackage();
     // Names from the server end up in local paths: each must stay inside its folder.
     ZString urlPath = item.GetURL();
-    ZString url = serverHost + urlPath;
+    ZString url = serverHost.ToText() + urlPath;
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
     if (!IsSafePathName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
     ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
@@ -342,7 +342,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     // The request.
     engine.Log(ZString("\nDownloading file ") + url);
     ZHTTPStream http;
-    http.Open(url);
+    http.Open(serverHost, urlPath);
     http.AddHeader(ZString("Range"), ZFormatter("bytes={0}-").Arg(position).ToString());
     if (!http.SendRequest(5)) throw ZException(RequestFailure(http), kZErrHttpReply);
     // A server that ignores the range sends the whole file: start over from 0

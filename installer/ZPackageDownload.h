@@ -38,7 +38,7 @@ public:
     // Installs an addon file; item may be null (looked up by file name).
     void InstallAddon(ZDownloadItem* item, const ZString& path);
 
-    ZString serverHost;     // "host:port" without a scheme, put before every path
+    ZServerAddress serverHost;
     ZString overrideFolder; // addons are taken from here when not empty
     bool offlineMode = false;
     uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list

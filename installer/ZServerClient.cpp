@@ -31,8 +31,9 @@ ZString OverrideFilePath(const ZString& folder, const ZString& path) {
     ZString rest = path.Mid(kDownloadPrefixLength, path.Length());
     ZString target;
     if (TryConfinedJoin(folder, rest, target) != ZPathRefusal::None)
-        throw ZException(ZFormatter(ZString("The path \"{0}\" leaves the download override folder.")).Arg(path),
-                         kZErrInvalidArgument);
+        throw ZException(
+            ZFormatter(ZString("The path \"{0}\" leaves the download override folder.")).Arg(path),
+            kZErrInvalidArgument);
     return target;
 }
 
@@ -61,14 +62,12 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
         else
             WriteLogLine(line);
     };
-    ZString address = place.host;
-    address.Append(path);
-    log(ZString("\nDownloading file ") + address);
+    log(ZString("\nDownloading file ") + place.host.ToText() + path);
 
     auto http = std::make_unique<ZHTTPStream>();
     ZString result;
     try {
-        http->Open(address);
+        http->Open(place.host, path);
         if (rangeStart >= 0) {
             log(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
             ZString range = rangeEnd >= 0 ? ZFormat(ZString("bytes={0}-{1}"), rangeStart, rangeEnd)
@@ -113,12 +112,8 @@ bool TestConnection(ZInstallerState& window, ZString* reason) {
     bool offline = true;
     ZString why;
     try {
-        // The host text may carry a port; only the name is looked up.
-        ZString name, unusedPath;
-        uint16_t unusedPort = 80;
-        ZHTTPStream::SplitURL(window.catalogueHost, name, unusedPath, unusedPort);
         ZHostAddress host;
-        ResolveHostAddress(host, name);
+        ResolveHostAddress(host, window.catalogueHost.host);
         ZMemoryStream memory;
         ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true);
         offline = !error.IsEmpty() || memory.GetSize() <= 0;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/ZString.h"
+#include "io/ZServerAddress.h"
 
 class ZInstallerState;
 class ZProgressWindowService;
@@ -27,7 +28,7 @@ ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, boo
 // Where a download comes from and where its log lines go, for callers that
 // hold the hosts themselves (the install engine's package download).
 struct ZDownloadPlace {
-    ZString host;                            // "host" or "host:port": no scheme, the path follows directly
+    ZServerAddress host;
     ZString overrideFolder;                  // paths under "/download/" are read from here when not empty
     std::function<void(const ZString&)> log; // the application's log when empty
 };

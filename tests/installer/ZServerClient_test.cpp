@@ -29,8 +29,8 @@ class DownloadFileTest : public InstallerTest {
 protected:
     void SetUp() override {
         InstallerTest::SetUp();
-        state->catalogueHost = ZString::FromUTF8(catalogue.HostAndPort());
-        state->downloadHost = ZString::FromUTF8(downloads.HostAndPort());
+        state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(catalogue.HostAndPort()));
+        state->downloadHost = ZServerAddress::FromText(ZString::FromUTF8(downloads.HostAndPort()));
     }
 
     ZString Download(const char* path, ZMemoryStream& out, bool fromDownloadHost = false, int64_t from = -1,
@@ -118,7 +118,7 @@ TEST_F(DownloadFileTest, AnUnreachableServerCannotBeContacted) {
         TestHttpServer gone;
         host = gone.HostAndPort();
     }
-    state->catalogueHost = ZString::FromUTF8(host);
+    state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(host));
     ZMemoryStream out;
     std::string result = Download("/download/PRODUCTSX.xml", out).ToStdString();
     EXPECT_EQ(result.rfind("Cannot contact the server. Could not connect to a TCP server", 0), 0u) << result;
@@ -234,7 +234,7 @@ TEST_F(ConnectionTest, OfflineWhenTheFileIsMissingOrEmpty) {
 
 TEST_F(ConnectionTest, OfflineWithoutAnyRequestWhenTheCatalogueHostIsUnknown) {
     downloads.AddFile("/download/ConnectionTest.pkgz", "x");
-    state->catalogueHost = ZString("no-such-host.invalid");
+    state->catalogueHost = ZServerAddress::FromText(ZString("no-such-host.invalid"));
     EXPECT_TRUE(TestConnection(*state));
     EXPECT_EQ(OfflineMode, 1);
     EXPECT_EQ(downloads.RequestCount(), 0u);
