@@ -249,5 +249,33 @@ TEST_F(ConnectionTest, TheOverrideFolderDecidesWhenSet) {
     EXPECT_EQ(downloads.RequestCount(), 0u);
 }
 
+// The override folder both the catalogue's downloads and the package
+// download take: only paths under "/download/", kept inside the folder.
+TEST(DownloadPlace, TheOverrideFolderStandsForTheDownloadRootOnly) {
+    ZDownloadPlace place{ZServerAddress::FromText(ZString("h:1")), ZString("/srv/mirror"), nullptr};
+    struct {
+        const char* path;
+        ZPathRefusal reason;
+        const char* file;
+    } cases[] = {
+        {"/download/PKG/a.bin", ZPathRefusal::None, "/srv/mirror/PKG/a.bin"},
+        {"/DOWNLOAD/a.bin", ZPathRefusal::None, "/srv/mirror/a.bin"},
+        {"/download/../etc/passwd", ZPathRefusal::ParentStep, ""},
+        {"/download/a//b", ZPathRefusal::EmptyStep, ""},
+        {"/download/", ZPathRefusal::Empty, ""},
+        {"/setups/a.bin", ZPathRefusal::Outside, ""},
+    };
+    for (const auto& c : cases) {
+        ZString file = ZString("stale");
+        EXPECT_EQ(place.OverrideFile(ZString::FromUTF8(c.path), file), c.reason) << c.path;
+        EXPECT_EQ(file.ToStdString(), c.file) << c.path;
+    }
+    EXPECT_TRUE(place.IsOverridden(ZString("/download/x")));
+    EXPECT_FALSE(place.IsOverridden(ZString("/setups/x")));
+    EXPECT_EQ(place.Address(ZString("/download/x")).ToStdString(), "h:1/download/x");
+    place.overrideFolder.Clear();
+    EXPECT_FALSE(place.IsOverridden(ZString("/download/x")));
+}
+
 } // namespace
 } // namespace installertest
