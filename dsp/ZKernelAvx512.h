@@ -116,6 +116,10 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
 namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 
+// Round toward zero without raising the inexact flag; one constant, since the
+// emulation layer's macros do not parenthesise an immediate written as a sum.
+constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+
 struct Vec16F {
     using T = float;
     using V = __m512;
@@ -151,9 +155,7 @@ struct Vec16F {
     // The sign bit of a, on the magnitude of b.
     static V CopySign(V b, V a) { return _mm512_or_ps(b, _mm512_and_ps(a, _mm512_set1_ps(-0.0f))); }
     // The masked form, as for Sqrt.
-    static V Trunc(V a) {
-        return _mm512_mask_roundscale_ps(a, (Mask)0xFFFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    }
+    static V Trunc(V a) { return _mm512_mask_roundscale_ps(a, (Mask)0xFFFF, a, kTruncate); }
     static Mask GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
     // Lanes of yes where m is set, else of no.
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
@@ -188,9 +190,7 @@ struct Vec8D {
     static V Abs(V a) { return _mm512_abs_pd(a); }
     static V Negate(V a) { return _mm512_xor_pd(a, _mm512_set1_pd(-0.0)); }
     static V CopySign(V b, V a) { return _mm512_or_pd(b, _mm512_and_pd(a, _mm512_set1_pd(-0.0))); }
-    static V Trunc(V a) {
-        return _mm512_mask_roundscale_pd(a, (Mask)0xFF, a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    }
+    static V Trunc(V a) { return _mm512_mask_roundscale_pd(a, (Mask)0xFF, a, kTruncate); }
     static Mask GreaterEqual(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_pd(src, m, a, b); }
