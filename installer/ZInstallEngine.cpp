@@ -299,7 +299,7 @@ void ZInstallEngine::CountFailedAttempt(ZPackageItem& package) {
         sleepInterval.store(pause);
         return;
     }
-    ZString message = ZFormat(ZString("Download of package {0} ({1}) failed {2} times in a row: {3}"),
+    ZString message = ZFormat(ZString("Download of package {0} ({1}) failed {2} times in a row, the last time with: {3}"),
                               package.GetName(), ServerAddress() + package.GetURL(), record.failures, last);
     // The block list may be what is wrong: a later run fetches it again.
     ZString md5 = CachedPackageFile(package) + ZString(".md5");

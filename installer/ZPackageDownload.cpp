@@ -44,12 +44,12 @@ ZString TrimControls(const ZString& text) {
     return text.Mid(a, b - a);
 }
 
-// The reason text of a status line "HTTP/1.0 404 Not Found".
-ZString ReasonOf(const ZHTTPStream& http) {
-    const ZString& line = http.GetStatusLine();
-    int32_t first = line.Find(ZString(" "));
-    int32_t second = first < 0 ? -1 : line.Find(ZString(" "), first + 1);
-    return second < 0 ? line : line.Mid(second + 1, line.Length() - second - 1);
+// Why a package request failed, as the catalogue's downloads say it: with
+// the status line, which names the status and its reason.
+ZString RequestFailure(const ZHTTPStream& http) {
+    ZString text = ZString("Cannot download the file. ") + http.GetStatusLine();
+    if (http.GetStatus() >= 300 && http.GetStatus() < 400) text = text + ZString(" (too many redirects)");
+    return text;
 }
 
 // Fills the buffer from the stream; fewer bytes only when the connection ends.
@@ -344,7 +344,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     ZHTTPStream http;
     http.Open(url);
     http.AddHeader(ZString("Range"), ZFormatter("bytes={0}-").Arg(position).ToString());
-    if (!http.SendRequest(5)) throw ZException(ReasonOf(http), 0);
+    if (!http.SendRequest(5)) throw ZException(RequestFailure(http), kZErrHttpReply);
     // A server that ignores the range sends the whole file: start over from 0
     // rather than checking its first blocks against later digests.
     if (http.GetStatus() != 206 && position > 0) {

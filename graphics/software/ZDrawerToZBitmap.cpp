@@ -13,10 +13,7 @@ template <int32_t M> struct BitBltLoop {
         if (target.ClipBlit(d, source, origin)) return false;
         const int32_t w = d.right - d.left + 1;
         for (int32_t j = 0; j <= d.bottom - d.top; ++j) {
-            ZColor* out = &target.At(d.left, d.top + j);
-            const ZColor* in = &source.At(origin.x, origin.y + j);
-            for (int32_t i = 0; i < w; ++i)
-                BlendMode<M>(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+            BlendRow<M>(&target.At(d.left, d.top + j), &source.At(origin.x, origin.y + j), w, k);
         }
         return true;
     }
@@ -35,10 +32,13 @@ template <int32_t M> struct PatBltLoop {
             if (sy > s.bottom) sy = s.top;
             ZColor* out = target.GetRow(y);
             const ZColor* in = source.GetRow(sy);
+            // Whole stretches of the tile's row, the first from the phase.
             int32_t sx = firstColumn;
-            for (int32_t x = d.left; x <= d.right; ++x) {
-                BlendMode<M>(out[x], in[sx], (int32_t)(((in[sx].A() + 1) * k) >> 8));
-                sx = sx == s.right ? s.left : sx + 1;
+            for (int32_t x = d.left; x <= d.right;) {
+                const int32_t n = std::min(s.right - sx + 1, d.right - x + 1);
+                BlendRow<M>(out + x, in + sx, n, k);
+                x += n;
+                sx = s.left;
             }
         }
         return true;
