@@ -186,7 +186,9 @@ template <class T, class A, class F> void CompareRamp(const ZKernel<F>& kernel, 
                         << kernel.Name() << " " << b.label << " " << count;
                     EXPECT_TRUE(kt::Identical((double)result, (double)refResult))
                         << kernel.Name() << " " << b.label;
-                    if (until) EXPECT_EQ(stored, refStored) << kernel.Name() << " " << b.label;
+                    if (until) {
+                        EXPECT_EQ(stored, refStored) << kernel.Name() << " " << b.label;
+                    }
                 }
             }
         }
