@@ -15,6 +15,7 @@
 #include "base/ZString.h"
 #include "graphics/ZDrawerServices.h"
 #include "graphics/ZImage.h"
+#include "graphics/ZTextLayout.h"
 
 class ZAlphaMask;
 class ZBitmap;
@@ -47,15 +48,8 @@ public:
     virtual void ScaleAlpha(float factor) = 0;
 };
 
-// Layout flags of AlignedTextOut.
-enum ZTextLayoutFlags : uint8_t {
-    kTextCenter = 1,
-    kTextRight = 2,
-    kTextJustify = 3,
-    kTextBottom = 4,
-    kTextCenterVertically = 8,
-    kTextSingleLine = 0x10,
-};
+// Layout flags of AlignedTextOut: those of the text layout.
+inline constexpr ZTextLayoutFlags kTextCenterVertically = kTextCenterV;
 
 class ZDrawer {
 public:
