@@ -48,8 +48,7 @@ public:
     virtual void ScaleAlpha(float factor) = 0;
 };
 
-// Layout flags of AlignedTextOut: those of the text layout.
-inline constexpr ZTextLayoutFlags kTextCenterVertically = kTextCenterV;
+// AlignedTextOut takes the layout flags of graphics/ZTextLayout.h.
 
 class ZDrawer {
 public:
