@@ -12,21 +12,12 @@
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/graphics/software/DrawerTestUtil.h"
 
 namespace {
 
-// Random pixels from a fixed seed, with alphas 0 and 255 among them.
-ZBitmap RandomBitmap(int32_t w, int32_t h, uint32_t seed) {
-    std::mt19937 random(seed);
-    ZBitmap b(ZSize{w, h});
-    for (int32_t i = 0; i < w * h; ++i) {
-        uint32_t v = random();
-        if (i % 5 == 0) v |= 0xFF000000u;
-        if (i % 7 == 0) v &= 0x00FFFFFFu;
-        b.GetPixels()[i] = ZColor(v);
-    }
-    return b;
-}
+using drawertest::PixelsOf;
+using drawertest::RandomBitmap;
 
 // Random coverage with 0 and 255 among it.
 void RandomMask(ZAlphaMask& mask, ZSize size, uint32_t seed) {
@@ -34,11 +25,6 @@ void RandomMask(ZAlphaMask& mask, ZSize size, uint32_t seed) {
     mask.SetSize(size);
     for (int32_t i = 0; i < size.width * size.height; ++i)
         mask.GetCoverage()[i] = i % 4 == 0 ? 0 : i % 4 == 1 ? 255 : (uint8_t)random();
-}
-
-std::vector<uint32_t> PixelsOf(const ZBitmap& b) {
-    return {reinterpret_cast<const uint32_t*>(b.GetPixels()),
-            reinterpret_cast<const uint32_t*>(b.GetPixels()) + b.GetWidth() * b.GetHeight()};
 }
 
 void BlendSource(int32_t mode, ZColor& p, ZColor s, int32_t k) {
