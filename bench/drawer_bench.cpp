@@ -1,7 +1,11 @@
-// The drawing paths against pixman on 1024 x 1024 a8r8g8b8 bitmaps, in one
-// run: the device's AlphaBlend (premultiplied per-pixel alpha, constant alpha
-// 255) against OVER, BitBlt against SRC, StretchBlt 2x against a nearest
-// scaled SRC. Only the work is timed: bitmaps and contexts are made before.
+// The drawing paths against pixman on 1024 x 1024 a8r8g8b8 bitmaps with
+// random alphas, in one run. The device: AlphaBlend (premultiplied per-pixel
+// alpha, constant alpha 255) against OVER, BitBlt against SRC, StretchBlt 2x
+// against a nearest scaled SRC. The software drawer: BitBlt Copy against SRC,
+// BitBlt AlphaBlend (its own loop) against OVER, PatBlt of a 64 x 64 tile
+// against OVER from a repeating source, ZBitmap::FillRect against
+// pixman_fill, the scan fill of the whole bitmap in AlphaBlend against a
+// solid OVER. Only the work is timed: bitmaps and contexts are made before.
 // Prints the times and one RATIO line a pair (peer time / our time).
 
 #include <benchmark/benchmark.h>
@@ -13,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ZBitmap.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZScanFill.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -119,6 +126,94 @@ void PeerScaledSrc(benchmark::State& state) {
                                  kSize);
 }
 
+// --- The software drawer ---
+
+ZBitmap MakeBitmap(int32_t w, int32_t h, const std::vector<uint32_t>& pixels) {
+    ZBitmap b(ZSize{w, h});
+    std::copy(pixels.begin(), pixels.begin() + (size_t)w * h, reinterpret_cast<uint32_t*>(b.GetPixels()));
+    return b;
+}
+
+void DrawerBitBltCopy(benchmark::State& state) {
+    const ZBitmap src = MakeBitmap(kSize, kSize, Source());
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    for (auto _ : state)
+        drawer.BitBlt({0, 0, kSize - 1, kSize - 1}, src, {0, 0}, 255, kBlendCopy);
+}
+
+void DrawerBitBltAlphaBlend(benchmark::State& state) {
+    const ZBitmap src = MakeBitmap(kSize, kSize, Source());
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    drawer.PrepareBitmap(src);
+    for (auto _ : state)
+        drawer.BitBlt({0, 0, kSize - 1, kSize - 1}, src, {0, 0}, 255, kBlendAlphaBlend);
+}
+
+void DrawerPatBlt(benchmark::State& state) {
+    const ZBitmap tile = MakeBitmap(64, 64, Source());
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    drawer.PrepareBitmap(tile);
+    for (auto _ : state)
+        drawer.PatBlt({0, 0, kSize - 1, kSize - 1}, tile, {0, 0, 63, 63}, 255, kBlendAlphaBlend);
+}
+
+void PeerOverRepeat(benchmark::State& state) {
+    const std::vector<uint32_t> tilePixels(Source().begin(), Source().begin() + 64 * 64);
+    PeerImage tile(64, 64, tilePixels), dst(kSize, kSize, Target());
+    pixman_image_set_repeat(tile.image, PIXMAN_REPEAT_NORMAL);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, tile.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kSize,
+                                 kSize);
+}
+
+void BitmapFillRect(benchmark::State& state) {
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    for (auto _ : state) {
+        ZRect r{0, 0, kSize - 1, kSize - 1};
+        dst.FillRect(r, ZColor(0x80402010u));
+    }
+}
+
+void PeerFill(benchmark::State& state) {
+    PeerImage dst(kSize, kSize, Target());
+    for (auto _ : state)
+        pixman_fill(dst.bits.data(), kSize, 32, 0, 0, kSize, kSize, 0x80402010u);
+}
+
+void DrawerScanFill(benchmark::State& state) {
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    const ZPoint corners[] = {{0, 0}, {kSize - 1, 0}, {kSize - 1, kSize - 1}, {0, kSize - 1}};
+    for (auto _ : state) {
+        ZPolygonEdgeList edges;
+        for (int i = 0; i < 4; ++i)
+            AddPolygonEdge(edges, corners[i], corners[(i + 1) % 4]);
+        ScanFillPolygon<kBlendAlphaBlend>(dst, edges, ZColor(0x80402010u));
+    }
+}
+
+void PeerSolidOver(benchmark::State& state) {
+    PeerImage dst(kSize, kSize, Target());
+    const pixman_color_t color = {0x1010, 0x2020, 0x4040, 0x8080};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&color);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kSize, kSize);
+    pixman_image_unref(solid);
+}
+
+BENCHMARK(DrawerBitBltCopy)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerBitBltAlphaBlend)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerPatBlt)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerOverRepeat)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BitmapFillRect)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerFill)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerScanFill)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerSolidOver)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(OursAlphaBlend)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerOver)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(OursBitBlt)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
@@ -163,6 +258,11 @@ int main(int argc, char** argv) {
         {"drawer_alphablend_vs_pixman_over", "OursAlphaBlend", "PeerOver", "0.7"},
         {"drawer_bitblt_vs_pixman_src", "OursBitBlt", "PeerSrc", "0.9"},
         {"drawer_stretchblt2x_vs_pixman_nearest", "OursStretchBlt", "PeerScaledSrc", "0.7"},
+        {"drawer_software_bitblt_copy_vs_pixman_src", "DrawerBitBltCopy", "PeerSrc", "0.9"},
+        {"drawer_software_bitblt_alphablend_vs_pixman_over", "DrawerBitBltAlphaBlend", "PeerOver", "0.5"},
+        {"drawer_software_patblt64_vs_pixman_over_repeat", "DrawerPatBlt", "PeerOverRepeat", "0.5"},
+        {"drawer_fillrect_vs_pixman_fill", "BitmapFillRect", "PeerFill", "0.9"},
+        {"drawer_scanfill_alphablend_vs_pixman_solid_over", "DrawerScanFill", "PeerSolidOver", "0.5"},
     };
     for (const Pair& p : pairs) {
         const double ours = reporter.best[p.ours], peer = reporter.best[p.peer];

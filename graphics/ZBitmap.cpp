@@ -1,5 +1,7 @@
 #include "graphics/ZBitmap.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,17 @@ void* AllocateBlock(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p) throw std::bad_alloc();
     return p;
+}
+
+// Four pixels a store: the compiler leaves a plain fill of ZColor words
+// scalar at -O2.
+void FillPixels(ZColor* p, int32_t n, ZColor color) {
+    const __m128i four = _mm_set1_epi32((int)color.value);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+    for (; i < n; ++i)
+        p[i] = color;
 }
 
 size_t PixelCount(ZSize size) {
@@ -250,8 +263,9 @@ ZSystemBitmap* ZBitmap::UpdateAlphaGdiBitmap() {
         const ZColor c = paletted ? palette[indices[i]] : pixels[i];
         const uint32_t a = c.A();
         // Rounded, so that opaque pixels stay exactly as they are.
-        premultiplied[i] = ZColor::FromARGB((uint8_t)a, (uint8_t)zpixel::Div255(c.R() * a),
-                                            (uint8_t)zpixel::Div255(c.G() * a), (uint8_t)zpixel::Div255(c.B() * a));
+        premultiplied[i] =
+            ZColor::FromARGB((uint8_t)a, (uint8_t)zpixel::Div255(c.R() * a),
+                             (uint8_t)zpixel::Div255(c.G() * a), (uint8_t)zpixel::Div255(c.B() * a));
     }
     auto made = n ? GetSystemBitmapService().Create32From(premultiplied.get(), size) : nullptr;
     if (!made) throw ZException("Could not create system bitmap with alpha.", kZErrGeneral);
@@ -275,7 +289,7 @@ void ZBitmap::Fill(ZColor color) {
 void ZBitmap::FillRect(ZRect& rect, ZColor color) {
     if (IntersectClip(rect) || !pixels) return;
     for (int32_t y = rect.top; y <= rect.bottom; ++y)
-        std::fill(&At(rect.left, y), &At(rect.right, y) + 1, color);
+        FillPixels(&At(rect.left, y), rect.Width(), color);
     SetChanged();
 }
 

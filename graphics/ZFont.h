@@ -161,7 +161,8 @@ public:
     // Rescans the system's font folders; never throws.
     static void ReScanSystemFonts();
 
-    // With the upper-case flag 'a'..'z' become capitals, in code too.
+    // With the upper-case flag 'a'..'z' become capitals, in code too. Only
+    // for a font with a face (the measuring functions test that themselves).
     const ZGlyph* GetGlyph(uint16_t& code) const;
     // Sum of (advance + spacing) / 64 over every character.
     int32_t GetTextWidth(const ZString& text) const;

@@ -34,6 +34,12 @@ FT_Long ToFreeTypeSize(double v) {
     return (FT_Long)std::clamp(std::trunc(v), -2147483647.0, 2147483647.0);
 }
 
+// What a damaged font may claim is cut here: no real glyph or line spans more
+// than 16 em, and masks of small sizes may reach 256 pixels.
+FT_Pos PixelCeiling(const FT_Size_Metrics& m) {
+    return std::max<FT_Pos>(256, 16 * (FT_Pos)std::max(m.x_ppem, m.y_ppem));
+}
+
 [[noreturn]] void ThrowInvalidContents(const char* detail) {
     ZString message("Invalid file contents. ");
     message.Append(ZString::FromNarrow(detail));
@@ -209,9 +215,11 @@ void ZFontFace::SetSize(double newHeight, double newWidth) {
                                        (FT_UInt)std::max<FT_Long>(ToFreeTypeSize(-h), 0));
         if (error == 0 && face->size->metrics.height > 0) {
             const FT_Size_Metrics& m = face->size->metrics;
-            ascent = (int32_t)(m.ascender / 64);
-            descent = (int32_t) - (m.descender / 64);
-            lineHeight = std::max((int32_t)(m.height / 64), ascent + descent);
+            const FT_Pos limit = PixelCeiling(m);
+            ascent = (int32_t)std::clamp<FT_Pos>(m.ascender / 64, -limit, limit);
+            descent = (int32_t)std::clamp<FT_Pos>(-(m.descender / 64), -limit, limit);
+            lineHeight =
+                std::max((int32_t)std::clamp<FT_Pos>(m.height / 64, -limit, limit), ascent + descent);
             height = h;
             width = newWidth;
             return;
@@ -259,15 +267,14 @@ void ZFontFace::RenderGlyph(uint16_t code, ZGlyph& entry) {
     entry.glyphIndex = FT_Get_Char_Index(face, code);
     if (entry.glyphIndex == 0) return;
     // Loading and rendering apart is what FT_LOAD_RENDER does in one call; in
-    // between, an outline far beyond the size (no real glyph spans 16 em) is
-    // refused before the rasteriser allocates a bitmap for it.
+    // between, an outline beyond the pixel ceiling is refused before the
+    // rasteriser allocates a bitmap for it.
     if (FT_Load_Glyph(face, entry.glyphIndex, FT_LOAD_FORCE_AUTOHINT) != 0) return;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
-        const FT_Size_Metrics& m = face->size->metrics;
-        const double limit = std::max(256.0, 16.0 * std::max(m.x_ppem, m.y_ppem));
+        const double limit = (double)PixelCeiling(face->size->metrics);
         if (((double)box.xMax - (double)box.xMin) / 64 > limit ||
             ((double)box.yMax - (double)box.yMin) / 64 > limit)
             return;
@@ -278,10 +285,11 @@ void ZFontFace::RenderGlyph(uint16_t code, ZGlyph& entry) {
         entry.mask = std::move(mask);
     else
         entry.mask.reset();
-    entry.advance = (int32_t)slot->advance.x;
-    entry.verticalAdvance = (int32_t)(slot->advance.y / 64);
-    entry.leftBearing = slot->bitmap_left;
-    entry.topBearing = slot->bitmap_top;
+    const FT_Pos limit = PixelCeiling(face->size->metrics);
+    entry.advance = (int32_t)std::clamp<FT_Pos>(slot->advance.x, -64 * limit, 64 * limit);
+    entry.verticalAdvance = (int32_t)std::clamp<FT_Pos>(slot->advance.y / 64, -limit, limit);
+    entry.leftBearing = (int32_t)std::clamp<FT_Pos>(slot->bitmap_left, -limit, limit);
+    entry.topBearing = (int32_t)std::clamp<FT_Pos>(slot->bitmap_top, -limit, limit);
 }
 
 bool CopyGlyphBitmap(const FT_Bitmap_& bitmap, ZAlphaMask& mask) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool EqualsNoCase(const ZString& a, const char* b) {
+bool MatchesNoCase(const ZString& a, const char* b) {
     return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
 }
 
@@ -38,17 +38,9 @@ void DeleteIgnoringFailure(const ZString& path) {
 } // namespace
 
 bool ZInstallEngine::IsRemovableFolder(const ZString& folder) {
-    std::string text = folder.ToStdString();
-    if (text.size() < 2 || text[0] != '/' || text.back() == '/') return false;
-    // Normalised: no empty, "." or ".." component.
-    size_t pos = 1;
-    while (pos <= text.size()) {
-        size_t next = text.find('/', pos);
-        if (next == std::string::npos) next = text.size();
-        std::string part = text.substr(pos, next - pos);
-        if (part.empty() || part == "." || part == "..") return false;
-        pos = next + 1;
-    }
+    // Absolute and normalised: below the root, no empty, "." or ".." step.
+    if (folder.Length() < 2 || folder.CharAt(0) != '/') return false;
+    if (CheckRelativePath(folder.Mid(1, folder.Length())) != ZPathRefusal::None) return false;
     ZString protectedFolders[] = {GetSystemPath(2), GetSystemPath(0), GetSystemPath(1)};
     for (const ZString& kept : protectedFolders) {
         if (kept.IsEmpty()) continue;
@@ -62,7 +54,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     ZStringArray setups;
     {
         for (ZXMLItem* item = state.installerDefinition.GetFirstSubItem(); item; item = item->GetNext()) {
-            if (!EqualsNoCase(item->GetName(), "uninstall")) continue;
+            if (!MatchesNoCase(item->GetName(), "uninstall")) continue;
             ZString product = item->GetValue().ToString();
             try {
                 ZString folder = ZFile::GetSoftwareInstallationPath(product);
@@ -134,8 +126,8 @@ void ZInstallEngine::RemoveOldSharedData() {
     ZFile::GetFileList(true, false, root, root, false, folders);
     for (int32_t i = 0; i < files.Count(); i++) {
         ZString extension = GetFileExtension(files.At(i));
-        if (EqualsNoCase(extension, "presets") || EqualsNoCase(extension, "devices") ||
-            EqualsNoCase(extension, "CVTemplate"))
+        if (MatchesNoCase(extension, "presets") || MatchesNoCase(extension, "devices") ||
+            MatchesNoCase(extension, "CVTemplate"))
             DeleteIgnoringFailure(CombinePath(root, files.At(i)));
     }
     static const char* const kOldFolders[] = {
@@ -145,16 +137,16 @@ void ZInstallEngine::RemoveOldSharedData() {
         ZString path = CombinePath(root, name);
         bool old = EndsWithNoCase(name, "Devices");
         for (const char* oldName : kOldFolders)
-            old = old || EqualsNoCase(name, oldName);
+            old = old || MatchesNoCase(name, oldName);
         if (old) {
             DeleteIgnoringFailure(path);
             continue;
         }
-        if (!EqualsNoCase(name, "LIB")) continue;
+        if (!MatchesNoCase(name, "LIB")) continue;
         ZStringArray entries;
         ZFile::GetFileList(true, true, path, path, false, entries);
         for (int32_t j = 0; j < entries.Count(); j++)
-            if (!EqualsNoCase(entries.At(j), "Tessaray.exe"))
+            if (!MatchesNoCase(entries.At(j), "Tessaray.exe"))
                 DeleteIgnoringFailure(CombinePath(path, entries.At(j)));
     }
 }

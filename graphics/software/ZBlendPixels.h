@@ -269,3 +269,30 @@ inline void BlendPixel(const ZColor& alphaCarrier, ZBitmap& target, int32_t x, i
 // by the word's alpha; the word's B, G and R become the new colour.
 void BlendPixelCopyS(ZColor* pixel, ZColor& word);
 void BlendPixelCopyV(ZColor* pixel, ZColor& word);
+
+// --- Rows ---
+
+// A row of source pixels under constant alpha k (E = ((A + 1) * k) >> 8
+// each), and a row of one colour at E = its alpha. The generic forms apply
+// the mode's function pixel by pixel; AlphaBlend has wider forms that give
+// the same bytes.
+void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k);
+void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color);
+
+template <int32_t M> inline void BlendRow(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
+    if constexpr (M == kBlendAlphaBlend) {
+        BlendRowAlphaBlend(out, in, n, k);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            BlendMode<M>(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+    }
+}
+
+template <int32_t M> inline void BlendSolidRow(ZColor* out, int32_t n, ZColor color) {
+    if constexpr (M == kBlendAlphaBlend) {
+        BlendSolidRowAlphaBlend(out, n, color);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            BlendMode<M>(out[i], color, color.A());
+    }
+}

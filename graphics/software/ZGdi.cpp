@@ -279,20 +279,22 @@ ZGdiRegion::ZGdiRegion(int32_t left, int32_t top, int32_t right, int32_t bottom,
     Attach(made, 1, 0, nullptr);
 }
 
-ZGdiPen::ZGdiPen(int32_t style, int32_t width, ZColor color) {
+ZGdiPen::ZGdiPen(int32_t width, const ZColor& color, int32_t style) {
     platform::GdiObject made = platform::CreatePen(style, width, color);
-    if (!made) ThrowOperationError();
+    if (!made) throw ZException("Could not create system pen.", kZErrGeneral);
     Attach(made, 1, 0, nullptr);
 }
 
-ZGdiBrush::ZGdiBrush(ZColor color) {
+ZGdiBrush::ZGdiBrush() {
+    platform::GdiObject stock = platform::GetStockObject(platform::kGdiHollowBrush);
+    if (!stock) throw ZException("Could not create hollow brush.", kZErrGeneral);
+    Attach(stock, 0, 0, nullptr);
+}
+
+ZGdiBrush::ZGdiBrush(const ZColor& color) {
     platform::GdiObject made = platform::CreateSolidBrush(color);
-    if (!made) ThrowOperationError();
+    if (!made) throw ZException("Could not create solid brush.", kZErrGeneral);
     Attach(made, 1, 0, nullptr);
-}
-
-ZGdiBrush::ZGdiBrush(Hollow) {
-    Attach(platform::GetStockObject(platform::kGdiHollowBrush), 0, 0, nullptr);
 }
 
 ZGdiBitmap::ZGdiBitmap(platform::GdiObject handle, bool owned) : ZGdiObject(handle, owned) {

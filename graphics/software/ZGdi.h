@@ -116,17 +116,18 @@ public:
     ZGdiRegion(int32_t left, int32_t top, int32_t right, int32_t bottom, bool rectangular);
 };
 
+// The pen of a style, width and colour (its alpha unused).
 class ZGdiPen : public ZGdiObject {
 public:
-    ZGdiPen(int32_t style, int32_t width, ZColor color);
+    ZGdiPen(int32_t width, const ZColor& color, int32_t style);
 };
 
 class ZGdiBrush : public ZGdiObject {
 public:
-    explicit ZGdiBrush(ZColor color);
     // The stock hollow brush: never deleted.
-    struct Hollow {};
-    explicit ZGdiBrush(Hollow);
+    ZGdiBrush();
+    // A solid brush of the colour (its alpha unused).
+    explicit ZGdiBrush(const ZColor& color);
 };
 
 class ZGdiBitmap : public ZGdiObject {

@@ -95,12 +95,9 @@ template <int32_t M> struct ScanFill {
     static void Run(ZBitmap& target, ZPolygonEdgeList& edges, const ZColor& color) {
         if (!IsDrawable(target) || edges.Count() <= 0) return;
         ScanConverter converter(edges, target.GetClipRect());
-        const int32_t e = color.A();
         bool wrote = false;
         converter.Run([&](int32_t y, int32_t left, int32_t right) {
-            ZColor* row = target.GetRow(y);
-            for (int32_t x = left; x <= right; ++x)
-                BlendMode<M>(row[x], color, e);
+            BlendSolidRow<M>(target.GetRow(y) + left, right - left + 1, color);
             wrote = true;
         });
         if (wrote) target.SetChanged();

@@ -393,6 +393,7 @@ GdiObject CreateSolidBrush(ZColor color) {
 }
 
 GdiObject GetStockObject(GdiStockObject which) {
+    if (!EnterGdiCall("GetStockObject", {which})) return nullptr;
     return Stock(which);
 }
 

@@ -102,6 +102,15 @@ TEST(KernelBuild, GenericUnitsUseNoWideRegisters) {
         EXPECT_TRUE(IsWideUnit(member)) << member;
     for (const std::string& member : MembersUsingWideRegisters(TZ_PERF_LIBRARY))
         ADD_FAILURE() << member;
+#ifdef TZ_GRAPHICS_SOFTWARE_LIBRARY
+    // The drawer's rows are generic units too (SSE2 at most) until it has
+    // wide units of its own.
+    EXPECT_FALSE(
+        Output("objdump -d --no-show-raw-insn '" TZ_GRAPHICS_SOFTWARE_LIBRARY "' 2>/dev/null").empty())
+        << "the library was not read";
+    for (const std::string& member : MembersUsingWideRegisters(TZ_GRAPHICS_SOFTWARE_LIBRARY))
+        EXPECT_TRUE(IsWideUnit(member)) << member;
+#endif
 }
 
 } // namespace

@@ -307,23 +307,32 @@ TEST_F(FontFolders, PrivateFacesFromBytes) {
     EXPECT_EQ(font.GetFace(), nullptr);
 }
 
-TEST_F(FontFolders, GlyphsFarBeyondTheSizeAreNotRendered) {
-    // A damaged font whose outlines span thousands of em: each such glyph
-    // would take a bitmap of hundreds of megabytes.
-    std::string bytes =
-        testsupport::ReadFileBytes(TESSARAY_SOURCE_DIR "/fuzz/corpus/font_fuzz/huge-glyph-bitmap");
-    ASSERT_GT(bytes.size(), 1u);
-    bytes.erase(0, 1);
-    ZMemoryStream stream;
-    stream.Attach(bytes.data(), (int64_t)bytes.size());
-    ZFont font;
-    font.LoadFromData(stream, false, false, 12, 0);
-    for (uint16_t code = 0; code < 512; ++code) {
-        uint16_t c = code;
-        const ZGlyph* g = font.GetGlyph(c);
-        if (g->mask) {
-            EXPECT_LE(g->mask->GetWidth(), 256) << code;
-            EXPECT_LE(g->mask->GetHeight(), 256) << code;
+TEST_F(FontFolders, WhatADamagedFontClaimsIsCutAtSixteenEm) {
+    // Damaged fonts found by fuzzing: one whose outlines span thousands of em
+    // (each glyph would take a bitmap of hundreds of megabytes), one whose
+    // line metrics do (a rotated text would take a mask as large).
+    for (const char* name : {"huge-glyph-bitmap", "huge-line-metrics"}) {
+        std::string bytes =
+            testsupport::ReadFileBytes(std::string(TESSARAY_SOURCE_DIR "/fuzz/corpus/font_fuzz/") + name);
+        ASSERT_GT(bytes.size(), 1u) << name;
+        bytes.erase(0, 1);
+        ZMemoryStream stream;
+        stream.Attach(bytes.data(), (int64_t)bytes.size());
+        ZFont font;
+        try {
+            font.LoadFromData(stream, false, false, 12, 0);
+        } catch (const ZException&) {
+        }
+        ASSERT_NE(font.GetFace(), nullptr) << name;
+        EXPECT_LE(font.GetFace()->GetLineHeight(), 512) << name;
+        for (uint16_t code = 0; code < 512; ++code) {
+            uint16_t c = code;
+            const ZGlyph* g = font.GetGlyph(c);
+            EXPECT_LE(std::abs(g->advance), 256 * 64) << name << " " << code;
+            if (g->mask) {
+                EXPECT_LE(g->mask->GetWidth(), 256) << name << " " << code;
+                EXPECT_LE(g->mask->GetHeight(), 256) << name << " " << code;
+            }
         }
     }
 }

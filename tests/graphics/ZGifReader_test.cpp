@@ -57,6 +57,40 @@ std::string GifWithoutScreenColourMap(int width, int height) {
     return out;
 }
 
+// A GIF written by giflib with a screen colour map and the index
+// (3x + 5y) mod 256 at (x, y), its rows stored interlaced when asked: rows
+// 0, 8, 16, ..., then 4, 12, ..., then 2, 6, ..., then 1, 3, 5, ...
+std::string GifOfIndices(int width, int height, bool interlaced) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, AppendToString, &error);
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = GifColorType{(GifByteType)i, (GifByteType)(255 - i), (GifByteType)(i / 2)};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr);
+    std::vector<int> order;
+    if (interlaced) {
+        const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < height; y += step[pass])
+                order.push_back(y);
+    } else {
+        for (int y = 0; y < height; ++y)
+            order.push_back(y);
+    }
+    std::vector<GifPixelType> row((size_t)width);
+    for (int y : order) {
+        for (int x = 0; x < width; ++x)
+            row[(size_t)x] = (GifPixelType)((3 * x + 5 * y) % 256);
+        EGifPutLine(gif, row.data(), width);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
 // "GIF89a", a logical screen of 2 x 2 without a colour map, then `rest`.
 std::string ScreenOnly(const std::string& rest) {
     return std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00", 13) + rest;
@@ -72,6 +106,20 @@ TEST(GifReader, PlainAndInterlacedImagesMatchTheirPixels) {
         ASSERT_TRUE(b.IsPaletted()) << interlace;
         ASSERT_EQ(b.GetSize(), (ZSize{23, 19})) << interlace;
         EXPECT_EQ(FirstDifference(BitmapColours(b), picture.pixels), -1) << interlace;
+    }
+}
+
+TEST(GifReader, InterlacePassesPutEveryRowInPlaceAtEveryHeight) {
+    for (int height = 1; height <= 17; ++height) {
+        for (bool interlaced : {false, true}) {
+            ZBitmap b = LoadGifBytes(GifOfIndices(3, height, interlaced));
+            ASSERT_EQ(b.GetSize(), (ZSize{3, height}));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < 3; ++x)
+                    ASSERT_EQ(b.GetIndices()[y * 3 + x], (3 * x + 5 * y) % 256)
+                        << height << " " << x << "," << y;
+            EXPECT_EQ(b.GetPalette()[7].value, 0xFF07F803u);
+        }
     }
 }
 

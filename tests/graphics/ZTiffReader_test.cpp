@@ -89,6 +89,10 @@ TEST(TiffReader, UnsupportedLayoutsAreRefusedWithTheirMessages) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadError(MakeTiff(tmp, picture, c.options, c.tiffset)), c.message) << c.options[0];
+    // Tiles cannot be read by rows: the library's own text.
+    const std::string tiled =
+        LoadError(MakeTiff(tmp, MakeTestPicture(40, 40, false), {"-define", "tiff:tile-geometry=16x16"}));
+    EXPECT_NE(tiled.find("tiled"), std::string::npos) << tiled;
 }
 
 TEST(TiffReader, DamagedFilesFailWithAnException) {
@@ -148,5 +152,15 @@ TEST(TiffReader, ReaderReportsTheFileAndClosesIt) {
     EXPECT_EQ(reader.GetLineSize(), 12);
     reader.Close();
     EXPECT_FALSE(reader.IsOpen());
+    EXPECT_FALSE(reader.GetFile().IsOpen());
+
+    // An RGB image has no colour map to give.
+    reader.Open(ZString::FromUTF8(MakeTiff(tmp, MakeTestPicture(5, 3, false), {"-compress", "none"})));
+    EXPECT_TRUE(reader.IsRGB());
+    EXPECT_EQ(reader.GetLineSize(), 15);
+    ZColor palette[256];
+    EXPECT_EQ(CatchZException([&] { reader.ReadPalette(palette); }).GetMessage().ToStdString(),
+              "Could not retrieve image palette.");
+    reader.Close();
     EXPECT_FALSE(reader.GetFile().IsOpen());
 }

@@ -17,7 +17,7 @@
 #include "installer/ZServerClient.h"
 #include "installer/ZSilentRun.h"
 #include "io/ZFile.h"
-#include "tests/installer/InstallerTestEnv.h"
+#include "tests/installer/ServedCatalogueTest.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TestHttpServer.h"
 #include "tools/catalogue/ZDemoCatalogue.h"
@@ -42,34 +42,8 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
-class EndToEnd : public InstallerTest {
+class EndToEnd : public ServedCatalogueTest {
 protected:
-    void SetUp() override {
-        InstallerTest::SetUp();
-        served = temp.Sub("served");
-        vst = temp.Sub("plugins/vst");
-        vst3 = temp.Sub("plugins/vst3");
-    }
-
-    void WriteCatalogue(int64_t bigMiB = 0) {
-        democatalogue::DemoCatalogueOptions options;
-        options.bigPackageMiB = bigMiB;
-        catalogue = democatalogue::WriteDemoCatalogue(served, options);
-    }
-
-    ZSilentRunOptions Options(const std::string& host, std::vector<const char*> plugins,
-                              bool uninstall = false) {
-        ZSilentRunOptions options;
-        options.serverHost = ZString::FromUTF8(host);
-        for (const char* plugin : plugins)
-            options.plugins.Add(ZString::FromNarrow(plugin));
-        options.uninstall = uninstall;
-        options.vstFolder = ZString::FromUTF8(vst);
-        options.vst3Folder = ZString::FromUTF8(vst3);
-        options.timeoutMs = 120 * 1000;
-        return options;
-    }
-
     // Where an installed file of the catalogue lands on this machine.
     std::string Resolve(const std::string& host, const DemoInstalledFile& file) {
         if (file.destination.empty()) return vst + "/" + file.path;
@@ -100,9 +74,6 @@ protected:
     std::string RecordOf(const DemoPackage& package) const {
         return logFolder + "/Uninstall/" + package.name + ".state";
     }
-
-    std::string served, vst, vst3;
-    DemoCatalogue catalogue;
 };
 
 TEST_F(EndToEnd, SilentFreshInstallPutsEveryFileInPlace) {

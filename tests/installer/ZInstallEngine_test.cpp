@@ -237,6 +237,49 @@ TEST(WorkStep, FailedPackageStepWaitsBeforeTheRetry) {
     EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kBusySleep);
 }
 
+TEST(WorkStep, OnlyASilentRunGivesUpAPackageThatKeepsFailing) {
+    struct Case {
+        uint8_t silent;
+        bool givenUp;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.silent);
+        FailingDownloadEngine engine;
+        SilentMode = c.silent;
+        engine.attempts = {3, 10, 25};
+        ZPackageItem& package = engine.AddPackage("A");
+        package.download = 1;
+        std::vector<uint32_t> pauses;
+        for (int i = 0; i < 6 && package.download.load() != 0; i++) {
+            engine.ProcessWorkQueue();
+            pauses.push_back(engine.sleepInterval.load());
+        }
+        SilentMode = 0;
+        EXPECT_EQ(package.download.load() == 0, c.givenUp);
+        EXPECT_EQ(engine.state.operationFailed.load() != 0, c.givenUp);
+        if (c.givenUp) {
+            // Growing pauses, then the third failure ends the operation.
+            EXPECT_EQ(pauses[0], 10u);
+            EXPECT_EQ(pauses[1], 20u);
+            EXPECT_EQ(pauses.size(), 3u);
+            EXPECT_NE(engine.state.failureReason.ToStdString().find("Download of package A"),
+                      std::string::npos);
+        } else {
+            // Interactive: the same pause before every retry, for as long as it is queued.
+            EXPECT_EQ(pauses, std::vector<uint32_t>(6, ZInstallEngine::kIdleSleep));
+        }
+    }
+}
+
+TEST(WorkStep, TheAttemptPauseDoublesUpToItsCeiling) {
+    ZDownloadAttempts attempts{5, 500, 3000};
+    EXPECT_EQ(attempts.PauseAfter(1), 500u);
+    EXPECT_EQ(attempts.PauseAfter(2), 1000u);
+    EXPECT_EQ(attempts.PauseAfter(3), 2000u);
+    EXPECT_EQ(attempts.PauseAfter(4), 3000u);
+    EXPECT_EQ(attempts.PauseAfter(60), 3000u);
+}
+
 TEST(Status, ReportLogsTheLineAndKeepsProgressWhenNotAsked) {
     TestEngine engine;
     engine.ReportStatus(ZString("first"), true, 0.25);

@@ -16,7 +16,7 @@
 
 #include "installer/ZSilentRun.h"
 #include "installer/ZSilentRunCommandLine.h"
-#include "tests/installer/InstallerTestEnv.h"
+#include "tests/installer/ServedCatalogueTest.h"
 #include "tests/support/TestHttpServer.h"
 #include "tools/catalogue/ZDemoCatalogue.h"
 
@@ -29,31 +29,21 @@ using testsupport::HttpReply;
 using testsupport::HttpRequestLog;
 using testsupport::TestHttpServer;
 
-bool Exists(const std::string& path) {
+bool IsPresent(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
-class SilentRunFaults : public InstallerTest {
+class SilentRunFaults : public ServedCatalogueTest {
 protected:
     void SetUp() override {
-        InstallerTest::SetUp();
-        served = temp.Sub("served");
-        vst = temp.Sub("plugins/vst");
-        vst3 = temp.Sub("plugins/vst3");
-        democatalogue::DemoCatalogueOptions options;
-        options.bigPackageMiB = 3;
-        catalogue = democatalogue::WriteDemoCatalogue(served, options);
+        ServedCatalogueTest::SetUp();
+        WriteCatalogue(3);
         server.ServeFolder(served, "/download/");
     }
 
+    // Quick tries and a time-out that ends a hang well within the test's.
     ZSilentRunOptions Options(std::vector<const char*> plugins = {}, bool uninstall = false) {
-        ZSilentRunOptions options;
-        options.serverHost = ZString::FromUTF8(server.HostAndPort());
-        for (const char* plugin : plugins)
-            options.plugins.Add(ZString::FromNarrow(plugin));
-        options.uninstall = uninstall;
-        options.vstFolder = ZString::FromUTF8(vst);
-        options.vst3Folder = ZString::FromUTF8(vst3);
+        ZSilentRunOptions options = ServedCatalogueTest::Options(server.HostAndPort(), plugins, uninstall);
         options.timeoutMs = 60 * 1000;
         options.attempts = 3;
         options.retryPauseMs = 5;
@@ -97,8 +87,6 @@ protected:
         return files;
     }
 
-    std::string served, vst, vst3;
-    democatalogue::DemoCatalogue catalogue;
     TestHttpServer server;
 };
 
@@ -121,10 +109,10 @@ TEST_F(SilentRunFaults, ALastingFaultOfAPackageEndsTheRunAfterItsTries) {
         {"empty .md5", [](TestHttpServer& s, const DemoPackage& p) { s.AddFile(p.serverPath + ".md5", ""); },
          "Security info is empty."},
         {"404", [](TestHttpServer& s, const DemoPackage& p) { s.AddStatus(p.serverPath, 404, "Not Found"); },
-         "Not Found"},
+         "Cannot download the file. HTTP/1.0 404 Not Found"},
         {"redirect loop",
          [](TestHttpServer& s, const DemoPackage& p) { s.AddRedirect(p.serverPath, s.Url(p.serverPath)); },
-         ""},
+         "302 Found (too many redirects)"},
         {"garbage .md5",
          [](TestHttpServer& s, const DemoPackage& p) {
              s.AddFile(p.serverPath + ".md5", "<html><body>Sign in first</body></html>");
@@ -155,7 +143,7 @@ TEST_F(SilentRunFaults, ALastingFaultOfAPackageEndsTheRunAfterItsTries) {
         EXPECT_EQ(report.installed.Count(), 0);
         EXPECT_EQ(Outside(), before);
         // A later run fetches the block list again.
-        EXPECT_FALSE(Exists(Cached(kernel) + ".md5"));
+        EXPECT_FALSE(IsPresent(Cached(kernel) + ".md5"));
 
         // Once the server is mended, the same data folder installs.
         server.ClearFault(kernel.serverPath);
@@ -220,7 +208,7 @@ TEST_F(SilentRunFaults, ABrokenCatalogueIsNamedAndInstallsNothing) {
         broken.ServeFolder(served, "/download/");
         broken.AddFile(c.path, c.bytes);
         ZSilentRunOptions options = Options();
-        options.serverHost = ZString::FromUTF8(broken.HostAndPort());
+        options.serverHost = ZServerAddress::FromText(ZString::FromUTF8(broken.HostAndPort()));
         auto before = Outside();
         ZSilentRunReport report;
         EXPECT_EQ(RunSilentInstall(options, &ui, &report), c.result) << LogText();
@@ -303,8 +291,8 @@ TEST_F(SilentRunFaults, ACachedPackageFailingItsChecksIsDeletedAndTheMendedServe
     EXPECT_NE(report.reason.ToStdString().find("Installing package Big_Data failed"), std::string::npos)
         << report.reason.ToStdString();
     std::string cached = Cached(big);
-    EXPECT_FALSE(Exists(cached));
-    EXPECT_FALSE(Exists(cached + ".md5"));
+    EXPECT_FALSE(IsPresent(cached));
+    EXPECT_FALSE(IsPresent(cached + ".md5"));
     EXPECT_NE(LogText().find("The cached package " + cached + " failed its checks"), std::string::npos)
         << LogText();
 
@@ -413,6 +401,7 @@ TEST_F(SilentRunFaults, AProgressLineFollowsTheDownloadOnATerminal) {
     EXPECT_NE(text.find("\r\033[KBig_Data  "), std::string::npos) << text;
     EXPECT_NE(text.find(" MiB/s"), std::string::npos) << text;
     // The line is cleared before the outcome is printed.
+    ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");
 }
 

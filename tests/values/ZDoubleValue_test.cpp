@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "tests/support/CommaLocale.h"
@@ -61,6 +62,9 @@ TEST(ZDoubleValue, StoresTextsAtFullPrecision) {
 }
 
 TEST_F(CommaLocale, StoredValueTextsIgnoreTheProcessLocale) {
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5"); // the locale is really in force
     ZDoubleValue d(ZValueRef<double>(0.0));
     ZXMLItem item(ZString("state"));
     ASSERT_TRUE(d.SetFromText(ZString("0.375")));

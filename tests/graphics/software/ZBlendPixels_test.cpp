@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZBlendPixels.h"
 
@@ -120,6 +122,39 @@ TEST(ZBlendPixels, EntryPointsFormTheEffectiveAlpha) {
     BlendPixelCopyS(&expected, viaWord);
     PaintPixel<kBlendCopyS>(ZColor(0xFFFF0000u), c, 0, 0, 0x40);
     EXPECT_EQ(c.At(0, 0).value, expected.value);
+}
+
+TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
+    uint32_t x = 2463534242u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    std::vector<ZColor> source(1003), target(1003);
+    for (size_t i = 0; i < source.size(); ++i) {
+        source[i] = ZColor(next());
+        target[i] = ZColor(next());
+        if (i % 9 == 0) source[i].SetA(255);
+        if (i % 11 == 0) source[i].SetA(0);
+    }
+    for (int32_t k : {0, 1, 127, 128, 254, 255}) {
+        std::vector<ZColor> wide = target, narrow = target;
+        BlendRow<kBlendAlphaBlend>(wide.data(), source.data(), (int32_t)wide.size(), k);
+        for (size_t i = 0; i < narrow.size(); ++i)
+            BlendAlphaBlend(narrow[i], source[i], ((source[i].A() + 1) * k) >> 8);
+        for (size_t i = 0; i < narrow.size(); ++i)
+            ASSERT_EQ(wide[i].value, narrow[i].value) << "k " << k << " at " << i;
+    }
+    for (uint32_t color : {0x00FF00FFu, 0x01FF00FFu, 0x80123456u, 0xFEFFFFFFu, 0xFF000000u}) {
+        std::vector<ZColor> wide = target, narrow = target;
+        BlendSolidRow<kBlendAlphaBlend>(wide.data(), (int32_t)wide.size(), ZColor(color));
+        for (ZColor& p : narrow)
+            BlendAlphaBlend(p, ZColor(color), (int32_t)(color >> 24));
+        for (size_t i = 0; i < narrow.size(); ++i)
+            ASSERT_EQ(wide[i].value, narrow[i].value) << std::hex << color << " at " << std::dec << i;
+    }
 }
 
 } // namespace

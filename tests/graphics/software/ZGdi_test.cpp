@@ -48,7 +48,7 @@ struct CallLog {
 
 TEST(ZGdi, RectangleAddsOneToRightAndBottom) {
     Surface s(12, 12, 0);
-    ZGdiPen pen(platform::kGdiPenSolid, 1, ZColor(0x0000FF));
+    ZGdiPen pen(1, ZColor(0x0000FF), platform::kGdiPenSolid);
     ZGdiBrush brush(ZColor(0x00FF00));
     s.dc.SelectObject(pen);
     s.dc.SelectObject(brush);
@@ -135,7 +135,7 @@ TEST(ZGdi, CreateDCSelectsAClipRegionOnlyForAPartialClip) {
     bitmap.CreateDC(dc);
     EXPECT_EQ(log.Take("CreateRectRgn"), (Log{"CreateRectRgn 1 1 4 3"}));
     ZGdiBrush brush(ZColor(0xABCDEF));
-    ZGdiPen pen(platform::kGdiPenNull, 1, ZColor(0));
+    ZGdiPen pen(1, ZColor(0), platform::kGdiPenNull);
     dc.SelectObject(brush);
     dc.SelectObject(pen);
     dc.Rectangle(-100, -100, 100, 100);
@@ -205,14 +205,14 @@ TEST(ZGdi, TheStockHollowBrushIsNeverDeleted) {
     const int64_t live = platform::GdiLiveHandleCount();
     CallLog log;
     for (int i = 0; i < 3; ++i) {
-        ZGdiBrush hollow{ZGdiBrush::Hollow{}};
+        ZGdiBrush hollow;
         EXPECT_EQ(hollow.GetHandle(), platform::GetStockObject(platform::kGdiHollowBrush));
         EXPECT_EQ(hollow.GetRecord()->owned, 0);
     }
     EXPECT_EQ(log.Take("DeleteObject"), Log{});
     // Still usable after every wrapper went.
     Surface s(3, 3, 0x11111111u);
-    ZGdiBrush hollow{ZGdiBrush::Hollow{}};
+    ZGdiBrush hollow;
     s.dc.SelectObject(hollow);
     s.dc.Rectangle(0, 0, 2, 2);
     EXPECT_EQ(s.At(1, 1), 0x11111111u);
@@ -293,6 +293,13 @@ TEST(ZGdi, EveryFailureHasItsMessageAndCode) {
         {"AlphaBlend",
          [](ZDeviceContext& dc, ZDeviceContext& s) { dc.AlphaBlendTiled(0, 0, 3, 3, s, 0, 0, 0, 0, 255, 1); },
          op, 768},
+        {"CreatePen",
+         [](ZDeviceContext&, ZDeviceContext&) { ZGdiPen pen(1, ZColor(0), platform::kGdiPenSolid); },
+         "Could not create system pen.", 0},
+        {"CreateSolidBrush", [](ZDeviceContext&, ZDeviceContext&) { ZGdiBrush brush(ZColor(0)); },
+         "Could not create solid brush.", 0},
+        {"GetStockObject", [](ZDeviceContext&, ZDeviceContext&) { ZGdiBrush hollow; },
+         "Could not create hollow brush.", 0},
         {"CreateRectRgn", [](ZDeviceContext&, ZDeviceContext&) { ZGdiRegion r(0, 0, 1, 1, true); },
          "Could not create rectangular region.", 0},
         {"CreateEllipticRgn", [](ZDeviceContext&, ZDeviceContext&) { ZGdiRegion r(0, 0, 1, 1, false); },

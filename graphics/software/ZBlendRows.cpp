@@ -1,0 +1,86 @@
+// The AlphaBlend rows two pixels at a time in 16-bit lanes with SSE2 (which
+// every x86-64 processor has). The mix (p * (255 - e) + c * e) >> 8 stays
+// below 65536 in a lane, and the exact ends e = 0 and e = 255 are selected
+// by masks, so each pixel gets exactly what BlendAlphaBlend gives it.
+
+#include <emmintrin.h>
+
+#include "graphics/software/ZBlendPixels.h"
+
+namespace {
+
+// Two pixels' B, G, R, A in 16-bit lanes.
+inline __m128i Low(__m128i v) {
+    return _mm_unpacklo_epi8(v, _mm_setzero_si128());
+}
+inline __m128i High(__m128i v) {
+    return _mm_unpackhi_epi8(v, _mm_setzero_si128());
+}
+
+// p mixed towards c by e (each pixel's e on its four lanes), ends exact.
+inline __m128i MixWide(__m128i p, __m128i c, __m128i e) {
+    // p * (255 - e) + c * e = 255 * p + (c - p) * e lies in 0..65025, so
+    // the lanes may wrap on the way: the sum modulo 65536 is the sum.
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i scaled = _mm_sub_epi16(_mm_slli_epi16(p, 8), p);
+    const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(scaled, _mm_mullo_epi16(_mm_sub_epi16(c, p), e)), 8);
+    const __m128i isFull = _mm_cmpeq_epi16(e, full), isZero = _mm_cmpeq_epi16(e, _mm_setzero_si128());
+    const __m128i ends = _mm_or_si128(isFull, isZero);
+    // Most groups of random alphas have no pixel at either end.
+    if (_mm_movemask_epi8(ends) == 0) return mixed;
+    const __m128i middle = _mm_andnot_si128(ends, mixed);
+    return _mm_or_si128(middle, _mm_or_si128(_mm_and_si128(isFull, c), _mm_and_si128(isZero, p)));
+}
+
+// Each pixel's ((A + 1) * k) >> 8 on its four lanes.
+inline __m128i EffectiveWide(__m128i source, __m128i k) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
+    return _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(a, _mm_set1_epi16(1)), k), 8);
+}
+
+// The destination's alpha bytes with the mixed colour bytes.
+inline __m128i KeepAlpha(__m128i mixed, __m128i destination) {
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    return _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, destination));
+}
+
+inline __m128i Load(const ZColor* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(ZColor* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+} // namespace
+
+void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
+    const __m128i kv = _mm_set1_epi16((short)k);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = Load(in + i), d = Load(out + i);
+        const __m128i lo = MixWide(Low(d), Low(s), EffectiveWide(Low(s), kv));
+        const __m128i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
+        Store(out + i, KeepAlpha(_mm_packus_epi16(lo, hi), d));
+    }
+    for (; i < n; ++i)
+        BlendAlphaBlend(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+}
+
+void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
+    // One weight for the whole row: its ends are settled once, and c * e is
+    // the same for every pixel.
+    const int32_t e = color.A();
+    if (e == 0) return;
+    const __m128i c = _mm_set1_epi32((int)color.value);
+    const __m128i ce = _mm_mullo_epi16(Low(c), _mm_set1_epi16((short)e));
+    const __m128i inverse = _mm_set1_epi16((short)(255 - e));
+    auto mix = [&](__m128i p) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, inverse), ce), 8); };
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = Load(out + i);
+        const __m128i mixed = e == 255 ? c : _mm_packus_epi16(mix(Low(d)), mix(High(d)));
+        Store(out + i, KeepAlpha(mixed, d));
+    }
+    for (; i < n; ++i)
+        BlendAlphaBlend(out[i], color, e);
+}
