@@ -43,6 +43,11 @@ void SwapGroups(uint8_t* bytes, int64_t count, int32_t width) {
             std::swap(bytes[i + a], bytes[i + z]);
 }
 
+// Big-endian samples to little-endian, by their width in bytes.
+void SwapSamples(uint8_t* bytes, int64_t count, int32_t bits) {
+    SwapGroups(bytes, count, bits / 8);
+}
+
 struct AiffFormat {
     bool seen = false;
     bool littleEndian = false;
@@ -105,12 +110,13 @@ void ZAudioSamples::LoadAIFF(ZStream& stream) {
     if (count < 0) count = 0;
     // A count beyond the file would fail the read anyway: fail before sizing.
     if (count > BytesLeft(stream)) ThrowInvalidAudioFile("Could not load AIFF samples.");
-    std::vector<uint8_t> bytes((size_t)count);
-    if (stream.Read(bytes.data(), count) < count) ThrowInvalidAudioFile("Could not load AIFF samples.");
-    if (!format.littleEndian && count > 0) SwapGroups(bytes.data(), count, BitsPerSample / 8);
     ZSampleEncoding encoding;
     encoding.bits = BitsPerSample;
     encoding.isFloat = format.isFloat;
     encoding.signed8 = true;
-    ConvertInterleavedSamples(*this, bytes.data(), count, encoding, ChannelCount, 0, 0);
+    const int64_t frameBytes = (int64_t)ChannelCount * (BitsPerSample / 8);
+    SetSize(ChannelCount, (int32_t)(count / frameBytes));
+    const int64_t got = ReadInterleavedSamples(*this, stream, count, encoding, ChannelCount,
+                                               format.littleEndian ? nullptr : SwapSamples);
+    if (got < count) ThrowInvalidAudioFile("Could not load AIFF samples.");
 }

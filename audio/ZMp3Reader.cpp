@@ -39,9 +39,12 @@ mad_flow Mp3Output(void* data, const mad_header*, mad_pcm* pcm) {
             std::vector<float>& out = state->ChannelData[c];
             // A channel that appears later starts with silence where it was missing.
             out.resize(start, 0.0f);
+            if (out.capacity() < start + pcm->length) out.reserve((start + pcm->length) * 2);
+            out.resize(start + pcm->length);
+            float* to = out.data() + start;
             for (int i = 0; i < pcm->length; ++i) {
-                double v = (double)pcm->samples[c][i] * (1.0 / (1 << MAD_F_FRACBITS));
-                out.push_back((float)(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v)));
+                const double v = (double)pcm->samples[c][i] * (1.0 / (1 << MAD_F_FRACBITS));
+                to[i] = (float)(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -76,6 +79,7 @@ void ZAudioSamples::LoadMP3(ZStream& stream) {
     if (state.OutOfMemory) throw ZException(ZString("Out of memory."), kZErrGeneral);
 
     const size_t length = state.ChannelData[0].size();
+    if (length > (size_t)INT32_MAX) throw ZException(ZString("Out of memory."), kZErrGeneral);
     SetFormat(state.ChannelCount, state.SampleRate, (int32_t)length, false);
     for (int32_t c = 0; c < StoredChannels(); ++c) {
         const std::vector<float>& from = c < 2 ? state.ChannelData[c] : state.ChannelData[0];

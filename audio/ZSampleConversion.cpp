@@ -1,10 +1,14 @@
 #include "audio/ZSampleConversion.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
+#include <vector>
 
 #include "audio/ZAudioSamples.h"
 #include "base/ZException.h"
 #include "dsp/ZInterleave.h"
+#include "io/ZStream.h"
 #include "platform/perf/VectorOps.h"
 
 namespace {
@@ -81,21 +85,74 @@ void ConvertChannels(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, i
         ConvertChannel(s.Channel(c) + start, bytes + (int64_t)c * bytesPerSample, frameBytes, frames, Decode);
 }
 
+// 16-bit mono or stereo, four frames a step with SSE2; the same products as Signed16.
+void Convert16(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t frames, int32_t start) {
+    const __m128 k = _mm_set1_ps(3.0518509e-5f);
+    float* left = s.Channel(0) + start;
+    int32_t f = 0;
+    if (channels == 1) {
+        for (; f + 8 <= frames; f += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (int64_t)f));
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+            _mm_storeu_ps(left + f, _mm_mul_ps(_mm_cvtepi32_ps(lo), k));
+            _mm_storeu_ps(left + f + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), k));
+        }
+        for (; f < frames; ++f)
+            left[f] = Signed16(bytes + 2 * (int64_t)f);
+        return;
+    }
+    float* right = s.Channel(1) + start;
+    for (; f + 4 <= frames; f += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * (int64_t)f));
+        const __m128i l = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+        const __m128i r = _mm_srai_epi32(v, 16);
+        _mm_storeu_ps(left + f, _mm_mul_ps(_mm_cvtepi32_ps(l), k));
+        _mm_storeu_ps(right + f, _mm_mul_ps(_mm_cvtepi32_ps(r), k));
+    }
+    for (; f < frames; ++f) {
+        left[f] = Signed16(bytes + 4 * (int64_t)f);
+        right[f] = Signed16(bytes + 4 * (int64_t)f + 2);
+    }
+}
+
 } // namespace
+
+int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCount,
+                               const ZSampleEncoding& encoding, int32_t fileChannels,
+                               void (*prepare)(uint8_t* bytes, int64_t count, int32_t bits)) {
+    const int64_t frameBytes = (int64_t)fileChannels * (encoding.bits / 8);
+    if (frameBytes <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
+    constexpr int64_t kBlockBytes = 256 * 1024;
+    const int64_t blockBytes = frameBytes > kBlockBytes ? frameBytes : kBlockBytes / frameBytes * frameBytes;
+    std::vector<uint8_t> block((size_t)(byteCount < blockBytes ? byteCount : blockBytes));
+    int64_t done = 0;
+    while (done < byteCount) {
+        const int64_t want =
+            byteCount - done < (int64_t)block.size() ? byteCount - done : (int64_t)block.size();
+        const int64_t got = stream.Read(block.data(), want);
+        if (prepare) prepare(block.data(), got, encoding.bits);
+        ConvertInterleavedSamples(s, block.data(), got, encoding, s.ChannelCount,
+                                  fileChannels - s.ChannelCount, (int32_t)(done / frameBytes), false);
+        done += got;
+        if (got < want) break;
+    }
+    return done;
+}
 
 void ConvertInterleavedSamples(ZAudioSamples& s, const uint8_t* bytes, int64_t byteCount,
                                const ZSampleEncoding& encoding, int32_t channelCount, int32_t skipped,
-                               int32_t start) {
+                               int32_t start, bool sizeFirst) {
+    if (start < 0) start = 0;
     const int32_t bytesPerSample = encoding.bits / 8;
     const int64_t frameBytes = ((int64_t)channelCount + (skipped > 0 ? skipped : 0)) * bytesPerSample;
     if (bytesPerSample <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
     if (frameBytes <= 0) {
-        if (start <= 0) s.SetSize(channelCount, 0);
+        if (sizeFirst) s.SetSize(channelCount, 0);
         return;
     }
     const int64_t framesPresent = byteCount / frameBytes;
-    if (start <= 0) {
-        start = 0;
+    if (sizeFirst) {
         s.SetSize(channelCount, (int32_t)(framesPresent < INT32_MAX ? framesPresent : INT32_MAX));
     }
     const DecodeFunction decode = PickDecoder(encoding);
@@ -109,6 +166,8 @@ void ConvertInterleavedSamples(ZAudioSamples& s, const uint8_t* bytes, int64_t b
         std::memcpy(s.Channel(0) + start, bytes, (size_t)frames * 4);
     } else if (packed && decode == Float32 && channels == 2) {
         DeinterleavePairs32(s.Channel(0) + start, s.Channel(1) + start, bytes, frames * 2);
+    } else if (decode == Signed16 && packed && channels <= 2) {
+        Convert16(s, bytes, channels, frames, start);
     } else if (decode == Signed16) {
         ConvertChannels<Signed16>(s, bytes, channels, bytesPerSample, frameBytes, frames, start);
     } else if (decode == Signed24) {
@@ -126,5 +185,5 @@ void ZAudioSamples::ConvertInterleaved(const void* bytes, int64_t byteCount, int
     encoding.bits = bits;
     encoding.isFloat = isFloat;
     ConvertInterleavedSamples(*this, static_cast<const uint8_t*>(bytes), byteCount, encoding, channelCount,
-                              skipped, start);
+                              skipped, start, start <= 0);
 }

@@ -1,9 +1,9 @@
 // The RIFF/WAVE sample reader.
 
 #include <cstring>
-#include <vector>
 
 #include "audio/ZAudioSamples.h"
+#include "audio/ZSampleConversion.h"
 #include "audio/ZWaveFormat.h"
 #include "dsp/ZInterleave.h"
 #include "io/ZStream.h"
@@ -41,7 +41,6 @@ public:
     int32_t DataSize = 0;
     int32_t Remaining = 0;
     int32_t Rate = 0;
-    std::vector<uint8_t> Scratch;
 
 private:
     void ReadFormatChunk(ZStream& stream);
@@ -49,7 +48,6 @@ private:
 };
 
 void ZWaveReader::ReadHeader(ZStream& stream) {
-    Scratch.clear();
     Stream = nullptr;
     ReadWaveHeader(stream);
     if (stream.IsEnd()) return;
@@ -135,10 +133,11 @@ void ZWaveReader::ReadSamples(ZAudioSamples& samples) {
     } else if (IsFloat && Bits == 32 && Channels == 2 && samples.StoredChannels() == 2) {
         ReadStereoFloat(samples, got);
     } else {
-        Scratch.resize((size_t)wanted);
-        got = Stream->Read(Scratch.data(), wanted);
-        samples.ConvertInterleaved(Scratch.data(), got, Bits, samples.ChannelCount, IsFloat == 1,
-                                   Channels - samples.ChannelCount, 0);
+        // Block by block: the whole data never sits in memory twice.
+        ZSampleEncoding encoding;
+        encoding.bits = Bits;
+        encoding.isFloat = IsFloat == 1;
+        got = ReadInterleavedSamples(samples, *Stream, wanted, encoding, Channels, nullptr);
     }
     if (got < wanted) {
         samples.TruncateLength((int32_t)(got / frameBytes));

@@ -20,7 +20,7 @@ void ZAudioSamples::LoadZAF(ZStream& stream) {
     if (std::memcmp(h, "ZAF1", 4) != 0 || channels <= 0 || length <= 0 || rate <= 0)
         ThrowInvalidAudioFile("Invalid ZAF header.");
     // Samples that could not fit in the whole stream size nothing.
-    if ((int64_t)channels * length * 4 > stream.GetSize()) ThrowInvalidAudioFile("Could not load samples.");
+    if ((int64_t)channels * length > stream.GetSize() / 4) ThrowInvalidAudioFile("Could not load samples.");
     SampleRate = rate;
     SampleScale = scale;
     BitsPerSample = 32;
