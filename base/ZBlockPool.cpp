@@ -5,7 +5,7 @@
 #include <new>
 
 namespace {
-void* AllocateAligned(int32_t n) {
+void* AllocatePoolBlock(int32_t n) {
     size_t bytes = ((size_t)(n > 0 ? n : 1) + 31) & ~(size_t)31;
     void* p = std::aligned_alloc(32, bytes);
     if (!p) throw std::bad_alloc();
@@ -66,7 +66,7 @@ ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
         AcquireLock guard(list.lock);
         if (!list.first) {
             auto* block = new ZPoolBlock;
-            block->data = AllocateAligned(n);
+            block->data = AllocatePoolBlock(n);
             block->sizeClass = -1;
             block->size = n;
             return block;
@@ -80,7 +80,7 @@ ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
             if (!best || block->size > best->size) best = block;
         }
         // Grow the largest smaller block; large blocks never shrink.
-        void* data = AllocateAligned(n);
+        void* data = AllocatePoolBlock(n);
         std::memcpy(data, best->data, (size_t)best->size);
         Unlink(list, best);
         std::free(best->data);
@@ -100,7 +100,7 @@ ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
     auto* block = new ZPoolBlock;
     block->sizeClass = c;
     block->size = 256 << (2 * c);
-    block->data = AllocateAligned(block->size);
+    block->data = AllocatePoolBlock(block->size);
     return block;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // To the nearest integer, ties to even, whatever the rounding mode: the IEEE
 // remainder always rounds its quotient half to even.
-int32_t RoundToInt32(double v) {
+int32_t RoundSaturated(double v) {
     double r = v - std::remainder(v, 1.0);
     if (!(r > -2147483648.0)) return INT32_MIN;
     if (!(r < 2147483647.0)) return INT32_MAX;
@@ -34,7 +34,7 @@ ZString FormatFrequency(double x) {
     if (m < 9.9999999999) return ZFormat("{0.3} Hz", x);
     if (m < 99.9999999999) return ZFormat("{0.2} Hz", x);
     if (m < 999.9999999999) return ZFormat("{0.1} Hz", x);
-    if (m < 9999.9999999999) return ZFormat("{0} Hz", RoundToInt32(x));
+    if (m < 9999.9999999999) return ZFormat("{0} Hz", RoundSaturated(x));
     return ZFormat("{0.1} kHz", x / 1000);
 }
 
@@ -48,22 +48,22 @@ ZString FormatNoteName(double x) {
     static const char* const kNotes[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     if (!(x > 0) || !std::isfinite(x)) return ZString();
     double a = std::log(x * (1.0 / 440)) * 17.31234049066756 + 1269;
-    int32_t b = RoundToInt32(a);
+    int32_t b = RoundSaturated(a);
     if (b < 0) return ZString();
-    int32_t cents = RoundToInt32((a - b) * 100);
+    int32_t cents = RoundSaturated((a - b) * 100);
     return ZFormat("{0}{1} ({2+} cents)", kNotes[b % 12], ZString::FromSignedInteger(b / 12 - 101), cents);
 }
 
 ZString FormatPanorama(double x) {
     if (std::fabs(x) < 1e-10) return ZString("center");
-    if (x >= 0) return ZFormat("{0}% right", RoundToInt32(x * 100));
-    return ZFormat("{0}% left", RoundToInt32(-x * 100));
+    if (x >= 0) return ZFormat("{0}% right", RoundSaturated(x * 100));
+    return ZFormat("{0}% left", RoundSaturated(-x * 100));
 }
 
 ZString FormatPhase(double x) {
     static const char kDegree[] = "\xB0"; // one byte: the character U+00B0
     if (std::fabs(x) < 1e-10) return ZFormat("0{0} (0%)", ZString(kDegree));
-    return ZFormat("{0}{1} ({2.1}%)", RoundToInt32(360 * x), ZString(kDegree), x * 100);
+    return ZFormat("{0}{1} ({2.1}%)", RoundSaturated(360 * x), ZString(kDegree), x * 100);
 }
 
 ZString FormatByteSize(int64_t n) {

@@ -15,7 +15,7 @@ int CompareWithTolerance(double d) {
     return d < -kTolerance ? -1 : (d > kTolerance ? 1 : 0);
 }
 
-double RoundHalfEven(double v) {
+double RoundTiesToEven(double v) {
     double r = std::floor(v);
     double diff = v - r;
     if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
@@ -25,13 +25,13 @@ double RoundHalfEven(double v) {
 // Rounds to the nearest integer (ties to even) as the processor's conversion
 // does: a value outside the range (or not a number) gives the lowest value.
 int32_t RoundToInt32(double v) {
-    double r = RoundHalfEven(v);
+    double r = RoundTiesToEven(v);
     if (!(r >= -2147483648.0 && r < 2147483648.0)) return INT32_MIN;
     return (int32_t)r;
 }
 
 int64_t RoundToInt64(double v) {
-    double r = RoundHalfEven(v);
+    double r = RoundTiesToEven(v);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return INT64_MIN;
     return (int64_t)r;
 }

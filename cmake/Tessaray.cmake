@@ -1,5 +1,7 @@
 # Helpers that turn a folder into a library and a test executable.
 
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
+
 set(TESSARAY_LIBS "")
 set(TESSARAY_FOLDER_DEPENDENCIES "")
 
@@ -13,9 +15,16 @@ function(tessaray_folder_name folder out)
 endfunction()
 
 # Kernel bodies for an instruction set live in files named *_avx2.cpp and
-# *_avx512.cpp and get that set's target flags; nothing else does.
+# *_avx512.cpp and get that set's target flags; nothing else does. Each stays
+# its own unit outside the unity batches and the precompiled header: sharing a
+# unit with generic code would let the wide flags reach the generic bodies (or
+# their inline copies), and a header precompiled without those flags cannot
+# serve a unit compiled with them.
 function(tessaray_apply_isa_flags)
   foreach(src IN LISTS ARGN)
+    if(src MATCHES "_avx(2|512)\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     if(src MATCHES "_avx2\\.cpp$")
       set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-mf16c;-mbmi;-mbmi2;-mlzcnt;-mpopcnt")
     elseif(src MATCHES "_avx512\\.cpp$")
@@ -32,6 +41,7 @@ macro(tessaray_add_folder folder)
     set(_lib tz_${_name})
     add_library(${_lib} STATIC ${_srcs})
     tessaray_apply_isa_flags(${_srcs})
+    tessaray_speed_up(${_lib} LIB)
     target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     set(TESSARAY_DEPS_${_name} "")
     if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/deps/${_name}.cmake)
@@ -47,6 +57,7 @@ function(tessaray_add_test_support)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   if(_srcs)
     add_library(tz_testsupport STATIC ${_srcs})
+    tessaray_speed_up(tz_testsupport TEST)
     target_include_directories(tz_testsupport PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(tz_testsupport PUBLIC ${TESSARAY_LIBS} GTest::gtest Threads::Threads)
   endif()
@@ -64,6 +75,17 @@ function(tessaray_add_folder_tests folder)
   set(_exe test_${_name})
   add_executable(${_exe} ${_tests} ${_extra})
   tessaray_apply_isa_flags(${_tests} ${_extra})
+  tessaray_speed_up(${_exe} TEST)
+  # A test-only source defines macros before it includes a folder's source
+  # again, which must not reach the tests batched after it.
+  # They are library code (kernel bodies on an emulation layer), optimised as
+  # the libraries are.
+  if(_extra)
+    set_source_files_properties(${_extra} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    if(TESSARAY_SANITIZE)
+      set_property(SOURCE ${_extra} APPEND PROPERTY COMPILE_OPTIONS -O1)
+    endif()
+  endif()
   target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${_exe} PRIVATE ${TESSARAY_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(TARGET tz_testsupport)

@@ -29,7 +29,7 @@ int32_t ReadInt32(ZStream& stream) {
 
 // Reads exactly n bytes, growing the buffer as they arrive so that a header
 // that promises more than the stream holds costs no large allocation.
-std::vector<uint8_t> ReadExactly(ZStream& stream, int64_t n) {
+std::vector<uint8_t> ReadBytes(ZStream& stream, int64_t n) {
     constexpr int64_t kChunk = 1 << 20;
     std::vector<uint8_t> bytes;
     while ((int64_t)bytes.size() < n) {
@@ -216,7 +216,7 @@ void ZAlphaMask::Read(ZStream& stream) {
     ReadInt32(stream);
     ReadInt32(stream);
     if (w < 0 || h < 0 || (int64_t)w * h > ZBitmap::kMaxPixels) ThrowInvalidContent();
-    std::vector<uint8_t> bytes = ReadExactly(stream, (int64_t)w * h);
+    std::vector<uint8_t> bytes = ReadBytes(stream, (int64_t)w * h);
     // Only a complete read replaces the content.
     SetSize({w, h});
     if (coverage) std::memcpy(coverage.get(), bytes.data(), bytes.size());

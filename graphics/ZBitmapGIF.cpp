@@ -14,7 +14,7 @@
 
 namespace {
 
-int ReadFromStream(GifFileType* gif, GifByteType* buffer, int count) {
+int ReadGifData(GifFileType* gif, GifByteType* buffer, int count) {
     try {
         return (int)static_cast<ZStream*>(gif->UserData)->Read(buffer, count);
     } catch (...) {
@@ -71,7 +71,7 @@ void ReadPalette(const GifFileType* gif, ZColor palette[256]) {
 void ZBitmap::LoadGIF(ZStream& stream) {
     GifHandle handle;
     int error = 0;
-    handle.gif = DGifOpen(&stream, ReadFromStream, &error);
+    handle.gif = DGifOpen(&stream, ReadGifData, &error);
     if (!handle.gif) ThrowGifError("Error initiating GIF input.");
     ZColor palette[256];
     ReadPalette(handle.gif, palette);

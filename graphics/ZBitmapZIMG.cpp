@@ -23,7 +23,7 @@ int32_t ReadInt32LE(const uint8_t* p) {
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
-[[noreturn]] void ThrowCorrupt() {
+[[noreturn]] void ThrowCorruptZimg() {
     throw ZException(ZString("ZIMG file is corrupt."));
 }
 
@@ -46,7 +46,7 @@ void ZBitmap::LoadZIMG(ZStream& stream) {
     const int32_t firstLength = ReadInt32LE(header + 20);
     const int32_t secondLength = ReadInt32LE(header + 24);
     if (std::memcmp(header, "ZIMG", 4) != 0 || w < 0 || w > kZimgMaxSide || h < 0 || h > kZimgMaxSide)
-        ThrowCorrupt();
+        ThrowCorruptZimg();
 
     switch (type) {
     case 0: {
@@ -64,13 +64,13 @@ void ZBitmap::LoadZIMG(ZStream& stream) {
         return;
     case 2: {
         // Negative lengths would make windows without an end.
-        if (firstLength < 0 || secondLength < 0) ThrowCorrupt();
+        if (firstLength < 0 || secondLength < 0) ThrowCorruptZimg();
         ZSizeStream jpegView;
         jpegView.Attach(&stream, firstLength, false, false);
         // The difference pass works in the header's size; an image of
         // another size could not be addressed by it.
         const ZSize size{w, h};
-        if (!LoadJPEGOfSize(jpegView, &size)) ThrowCorrupt();
+        if (!LoadJPEGOfSize(jpegView, &size)) ThrowCorruptZimg();
         SkipRest(jpegView);
         ZSizeStream alphaView;
         alphaView.Attach(&stream, secondLength, false, false);

@@ -15,6 +15,7 @@
 #include "base/ZString.h"
 #include "graphics/ZDrawerServices.h"
 #include "graphics/ZImage.h"
+#include "graphics/ZTextLayout.h"
 
 class ZAlphaMask;
 class ZBitmap;
@@ -47,15 +48,7 @@ public:
     virtual void ScaleAlpha(float factor) = 0;
 };
 
-// Layout flags of AlignedTextOut.
-enum ZTextLayoutFlags : uint8_t {
-    kTextCenter = 1,
-    kTextRight = 2,
-    kTextJustify = 3,
-    kTextBottom = 4,
-    kTextCenterVertically = 8,
-    kTextSingleLine = 0x10,
-};
+// AlignedTextOut takes the layout flags of graphics/ZTextLayout.h.
 
 class ZDrawer {
 public:
@@ -151,7 +144,7 @@ public:
 
     ZDrawerControl* GetControl() const { return control; }
     ZDrawerStyle* GetStyle() const { return style; }
-    bool DrawsBackground() const { return drawsBackground; }
+    uint8_t GetTextShadowAlpha() const { return textShadowAlpha; }
 
 protected:
     ZDrawerStyle& Style() const;
@@ -159,7 +152,7 @@ protected:
     ZDrawerControl* control;
     ZDrawerStyle* style;
     uint8_t controlState = 0;
-    bool drawsBackground = false; // the style paints a background for the control
+    uint8_t textShadowAlpha = 0; // halo strength behind text; 0 draws none
 };
 
 // Narrows a drawer's clip for a scope and restores it at the end.

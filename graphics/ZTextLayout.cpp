@@ -7,6 +7,7 @@
 
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZFont.h"
+#include "graphics/ZPixelMath.h"
 
 namespace {
 
@@ -26,16 +27,12 @@ int32_t CharacterWidth(const ZFont& font, uint16_t c) {
     return (font.GetGlyph(c)->advance + font.letterSpacing) / 64;
 }
 
-int32_t ToInt32(int64_t v) {
-    return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
-}
-
 } // namespace
 
 ZTextRun::ZTextRun(const ZRect& layoutRect, ZTextSource& textSource, uint8_t layoutFlags)
     : rect(layoutRect), flags(layoutFlags), source(&textSource) {
-    width = ToInt32((int64_t)rect.right - rect.left + 1);
-    height = ToInt32((int64_t)rect.bottom - rect.top + 1);
+    width = zpixel::ClampToInt32((int64_t)rect.right - rect.left + 1);
+    height = zpixel::ClampToInt32((int64_t)rect.bottom - rect.top + 1);
     if (flags & kTextSingleLine) {
         lineCount = 1;
         source->SetPosition(0);
@@ -52,9 +49,9 @@ ZTextRun::ZTextRun(const ZRect& layoutRect, ZTextSource& textSource, uint8_t lay
             total += lineAdvance;
             widestLine = std::max(widestLine, lineWidth);
             position += lineItems;
-            source->SetPosition(ToInt32(position));
+            source->SetPosition(zpixel::ClampToInt32(position));
             // The last line counts by its height: no space after it.
-            totalHeight = ToInt32(total - lineAdvance + lineHeight);
+            totalHeight = zpixel::ClampToInt32(total - lineAdvance + lineHeight);
         }
     }
     int32_t offset = 0;

@@ -26,7 +26,7 @@ struct UninstallContext {
     ZString errors;
 };
 
-int32_t ReadInt(const ZXMLItem& item, const ZHashedName& attribute, int32_t defaultValue) {
+int32_t ReadIntAttribute(const ZXMLItem& item, const ZHashedName& attribute, int32_t defaultValue) {
     ZXMLAttribute* node = item.FindAttribute(attribute);
     return node ? node->value.ToInt() : defaultValue;
 }
@@ -165,15 +165,15 @@ void UninstallAddons(ZInstallEngine& engine, ZObjectArray<ZXMLItem>& descriptors
     int64_t total = 0;
     for (int32_t i = 0; i < descriptors.Count(); i++) {
         const ZXMLItem& log = *descriptors.At(i);
-        if (ReadInt(log, ZHashedName("uninstallflag"), 0) != 0)
-            total += ReadInt(log, ZHashedName("count"), 1000);
+        if (ReadIntAttribute(log, ZHashedName("uninstallflag"), 0) != 0)
+            total += ReadIntAttribute(log, ZHashedName("count"), 1000);
     }
     context.step = total > 0 ? 1.0 / (double)total : 0.0;
 
     try {
         for (int32_t i = 0; i < descriptors.Count(); i++) {
             ZXMLItem& log = *descriptors.At(i);
-            if (ReadInt(log, ZHashedName("uninstallflag"), 0) == 0) continue;
+            if (ReadIntAttribute(log, ZHashedName("uninstallflag"), 0) == 0) continue;
             ZString logFile = i < descriptorFiles.Count() ? descriptorFiles.At(i) : ZString();
             UninstallOne(engine, context, log, logFile);
         }

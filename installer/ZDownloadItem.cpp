@@ -16,7 +16,7 @@ const char kMakerFolderName[] = "Corvimont";
 
 namespace {
 
-int32_t ReadInt(ZXMLItem* item, const ZHashedName& name, int32_t fallback) {
+int32_t ReadItemInt(ZXMLItem* item, const ZHashedName& name, int32_t fallback) {
     if (!item || !item->HasAttribute(name)) return fallback;
     return item->GetAttribute().ToInt();
 }
@@ -31,7 +31,7 @@ void WriteFlag(ZXMLItem* item, const ZHashedName& name, uint8_t value) {
 
 // The "version" of an update element, 1 when absent.
 int32_t UpdateVersionOf(ZXMLItem* update) {
-    return ReadInt(update, ZHashedName("version"), 1);
+    return ReadItemInt(update, ZHashedName("version"), 1);
 }
 
 } // namespace
@@ -69,9 +69,9 @@ bool IsSharedEffectsPackageName(const ZString& name) {
 
 ZDownloadItem::ZDownloadItem(ZInstallerState* window, ZXMLItem* catalogueElement, ZXMLItem* settingsElement)
     : window(window), catalogueElement(catalogueElement), settingsElement(settingsElement) {
-    download = (uint8_t)ReadInt(settingsElement, ZHashedName("Download"), 0);
-    installed = (uint8_t)ReadInt(settingsElement, ZHashedName("Installed"), 0);
-    version = ReadInt(settingsElement, ZHashedName("Version"), 1);
+    download = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Download"), 0);
+    installed = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Installed"), 0);
+    version = ReadItemInt(settingsElement, ZHashedName("Version"), 1);
     if (!catalogueElement) return;
     for (ZXMLItem* sub = catalogueElement->GetFirstSubItem(); sub; sub = sub->GetNext()) {
         if (sub->GetName().CompareNoCase("update") != 0) continue;
@@ -219,7 +219,7 @@ ZString ZDownloadItem::GetAddonType() const {
 }
 
 bool ZDownloadItem::IsEssential() const {
-    return ReadInt(catalogueElement, ZHashedName("essential"), 0) != 0;
+    return ReadItemInt(catalogueElement, ZHashedName("essential"), 0) != 0;
 }
 
 ZString ZDownloadItem::GetImageName() const {
@@ -238,7 +238,7 @@ ZString ZDownloadItem::GetPriceText() const {
 }
 
 bool ZDownloadItem::IsBeta() const {
-    return ReadInt(catalogueElement, ZHashedName("beta"), 0) != 0;
+    return ReadItemInt(catalogueElement, ZHashedName("beta"), 0) != 0;
 }
 
 ZString ZDownloadItem::GetMinVersionText() const {
@@ -279,11 +279,11 @@ ZPackageItem::ZPackageItem(ZInstallerState* window, ZXMLItem* filesElement, ZXML
                            const ZString& flags)
     : ZDownloadItem(window, filesElement, settingsElement), databaseEntry(databaseEntry), name(name),
       folder(folder), flags(flags) {
-    download = (uint8_t)ReadInt(settingsElement, ZHashedName("Download"), 0);
-    downloaded = (uint8_t)ReadInt(settingsElement, ZHashedName("Downloaded"), 0);
-    install = (uint8_t)ReadInt(settingsElement, ZHashedName("Install"), 0);
-    installed = (uint8_t)ReadInt(settingsElement, ZHashedName("Installed"), 0);
-    uninstall = (uint8_t)ReadInt(settingsElement, ZHashedName("Uninstall"), 0);
+    download = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Download"), 0);
+    downloaded = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Downloaded"), 0);
+    install = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Install"), 0);
+    installed = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Installed"), 0);
+    uninstall = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Uninstall"), 0);
     currentVersion = ReadText(settingsElement, ZHashedName("Version"), ZString());
     // The version names the package's file: one that could climb out of the
     // package folder is not taken.

@@ -30,11 +30,11 @@ extern char** environ;
 
 namespace {
 
-bool ContainsNoCase(const ZString& text, const char* part) {
+bool ContainsTextNoCase(const ZString& text, const char* part) {
     return text.FindNoCase(ZString::FromNarrow(part)) >= 0;
 }
 
-bool EqualsNoCase(const ZString& a, const char* b) {
+bool SameNoCase(const ZString& a, const char* b) {
     return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
 }
 
@@ -90,7 +90,7 @@ void RemoveIfEmpty(const ZString& folder) {
 }
 
 bool IsAlwaysReplaced(const ZString& extension) {
-    return EqualsNoCase(extension, "zActivePreset") || EqualsNoCase(extension, "zDevice");
+    return SameNoCase(extension, "zActivePreset") || SameNoCase(extension, "zDevice");
 }
 
 const ZString kRetryMessage(
@@ -193,7 +193,7 @@ void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
             if (zFile && (name.FindNoCase(ZString("presets.xml"), 1) >= 1 ||
                           name.FindNoCase(ZString("presets.active"), 1) >= 1))
                 ZFile::Move(CombinePath(parent, name), CombinePath(root, name));
-            else if (EqualsNoCase(name, "StepSequencepresets.xml"))
+            else if (SameNoCase(name, "StepSequencepresets.xml"))
                 ZFile::Move(CombinePath(parent, name), CombinePath(root, ZString("Z") + name));
         } catch (const ZException&) {
         } catch (const std::exception&) {
@@ -225,7 +225,7 @@ bool MatchesEnabledItem(ZPackageInstaller& installer, const ZFileOperationOption
         if (search.Length() >= 2 && search.Right(2) == ZString("MB"))
             search = search.Left(search.Length() - 2);
         for (const auto& pair : kItemNameVariants)
-            if (pair[0] && EqualsNoCase(before, pair[0])) search = ZString::FromNarrow(pair[1]);
+            if (pair[0] && SameNoCase(before, pair[0])) search = ZString::FromNarrow(pair[1]);
         if (path.Find(search, 1) >= 1) return true;
     }
     return false;
@@ -324,12 +324,12 @@ void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& ro
     host.Log(ZString(" VST3 Enabled: ") + ZString::FromInteger(installer.installVST3));
     host.Log(ZString(" AAX Enabled: ") + ZString::FromInteger(installer.installAAX));
     ZString name = TextAttr(root, "name");
-    if (!ContainsNoCase(name, "Plugins")) {
+    if (!ContainsTextNoCase(name, "Plugins")) {
         root.SetAttribute(ZHashedName("currentpath"),
                           host.ApplyPathSubstitution(RequiredText(root, "destination")));
         root.SetAttribute(ZHashedName("enabled"), ZString("1"));
         for (ZXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-            if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+            if (!SameNoCase(copy->GetName(), "copy")) continue;
             copy->SetAttribute(ZHashedName("enabled"), ZString("1"));
             copy->SetAttribute(ZHashedName("currentpath"),
                                host.ApplyPathSubstitution(RequiredText(*copy, "destination")));
@@ -339,16 +339,16 @@ void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& ro
     root.SetAttribute(ZHashedName("enabled"), ZString::FromNarrow(installer.installVST ? "1" : "0"));
     if (installer.installVST) root.SetAttribute(ZHashedName("currentpath"), host.vstPath);
     for (ZXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-        if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+        if (!SameNoCase(copy->GetName(), "copy")) continue;
         ZString copyName = RequiredText(*copy, "name");
         ZString folder = host.ApplyPathSubstitution(RequiredText(*copy, "destination"));
-        if (ContainsNoCase(copyName, "(VST3)")) {
+        if (ContainsTextNoCase(copyName, "(VST3)")) {
             copy->SetAttribute(ZHashedName("enabled"),
                                ZString::FromNarrow(installer.installVST3 ? "1" : "0"));
             if (installer.installVST3)
                 copy->SetAttribute(ZHashedName("currentpath"),
                                    host.vst3CustomPath.Length() ? host.vst3CustomPath : folder);
-        } else if (ContainsNoCase(copyName, "(AAX)")) {
+        } else if (ContainsTextNoCase(copyName, "(AAX)")) {
             copy->SetAttribute(ZHashedName("enabled"), ZString::FromNarrow(installer.installAAX ? "1" : "0"));
             if (installer.installAAX)
                 copy->SetAttribute(ZHashedName("currentpath"),
@@ -368,14 +368,14 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     else
         host.Log(ZString("    File ") + path + ZString(" does NOT include time!"));
 
-    if (EqualsNoCase(GetFileExtension(path), "aaxplugin")) {
-        ZString arch = ContainsNoCase(path, "(x86)") ? ZString("Win32") : ZString("x64");
+    if (SameNoCase(GetFileExtension(path), "aaxplugin")) {
+        ZString arch = ContainsTextNoCase(path, "(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
     }
     installer.installedFiles.insert(path.ToStdString());
 
     bool exists = FileExists(path);
-    if (!exists || EqualsNoCase(GetFileExtension(path), "presets")) {
+    if (!exists || SameNoCase(GetFileExtension(path), "presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
         CreateFolderWithRetries(GetFileDirectory(path));
     } else {
@@ -402,8 +402,8 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
 
     ZString extension = GetFileExtension(fileName);
     bool existing = exists && !IsAlwaysReplaced(extension);
-    bool merge = options.mergePresets && ((existing && ContainsNoCase(fileName, "presets.xml")) ||
-                                          EqualsNoCase(extension, "presets"));
+    bool merge = options.mergePresets && ((existing && ContainsTextNoCase(fileName, "presets.xml")) ||
+                                          SameNoCase(extension, "presets"));
     host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
                      (int32_t)rewritable, (int32_t)merge));
 
@@ -448,7 +448,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
             host.Log(ZString("    File successfully created"));
             break;
         } catch (const ZException& e) {
-            if (existing && EqualsNoCase(GetFileExtension(path), "ttf")) break;
+            if (existing && SameNoCase(GetFileExtension(path), "ttf")) break;
             if (AskRetry(installer, path, e) == 2) break;
         }
     }
@@ -490,8 +490,8 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
     bool dataRoot = folder.CompareNoCase(host.userDataRoot) == 0;
 
     for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
-        bool isDir = EqualsNoCase(child->GetName(), "dir");
-        if (!isDir && !EqualsNoCase(child->GetName(), "file")) continue;
+        bool isDir = SameNoCase(child->GetName(), "dir");
+        if (!isDir && !SameNoCase(child->GetName(), "file")) continue;
         ZString fileName = RequiredText(*child, "name");
         if (fileName.Length() == 0) fileName = GetFileName(RequiredText(element, "path"));
         // Names come from the package or its record: one that climbs out of
@@ -527,7 +527,7 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
                 }
                 options.ignoreSubDirs = 0;
             }
-            if (!options.uninstall && EqualsNoCase(op, "create")) {
+            if (!options.uninstall && SameNoCase(op, "create")) {
                 host.Log(ZString("    Creating directory ") + path);
                 if (enabled)
                     CreateFolderWithRetries(path);
@@ -536,7 +536,7 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
             }
             host.Log(ZString("    processing subobjects of ") + path);
             PerformFileOperations(installer, path, *child, rewritable, options);
-            if (options.uninstall || EqualsNoCase(op, "delete")) {
+            if (options.uninstall || SameNoCase(op, "delete")) {
                 if (options.uninstall) {
                     if (host.IsSilent())
                         host.Log(ZFormat(ZString("deleting directory {0} ({1} of {2})"), path,
@@ -552,8 +552,8 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         }
 
         host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
-        if (!options.uninstall && !EqualsNoCase(op, "delete")) {
-            if (EqualsNoCase(op, "create") || EqualsNoCase(op, "update")) {
+        if (!options.uninstall && !SameNoCase(op, "delete")) {
+            if (SameNoCase(op, "create") || SameNoCase(op, "update")) {
                 if (enabled) {
                     InstallFileEntry(installer, options, *child, fileName, path, rewritable);
                 } else {
@@ -575,9 +575,9 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
                 installer.Status(ZString("Uninstalling ") + path);
             if (rewritable && FileExists(path)) {
                 host.Log(ZString("    Deleting file ") + path);
-                if (EqualsNoCase(GetFileExtension(path), "aaxplugin"))
+                if (SameNoCase(GetFileExtension(path), "aaxplugin"))
                     ZFile::DeleteFolder(path);
-                else if (ContainsNoCase(fileName, "presets"))
+                else if (ContainsTextNoCase(fileName, "presets"))
                     host.Log(ZString("    Not deleting the file, since it is a presets file"));
                 else
                     ZFile::Delete(path);
@@ -639,7 +639,7 @@ bool RegisterOnce(ZPackageInstaller& installer, const ZString& packageName) {
 
 void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& folder) {
     for (ZXMLItem* child = root.GetFirstSubItem(); child; child = child->GetNext()) {
-        if (!EqualsNoCase(child->GetName(), "execute")) continue;
+        if (!SameNoCase(child->GetName(), "execute")) continue;
         ZString relative = child->GetValue().ToString();
         ZString program = CombinePath(folder, relative);
         ZStringArray arguments;
@@ -679,9 +679,9 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         }
         ZString op = RequiredText(file, "op");
         host.Log(ZFormat(ZString("  file {0} op {1}"), TextAttr(file, "name"), op));
-        if (EqualsNoCase(op, "leave")) continue;
+        if (SameNoCase(op, "leave")) continue;
         count += 1;
-        if (EqualsNoCase(op, "create") || EqualsNoCase(op, "update")) {
+        if (SameNoCase(op, "create") || SameNoCase(op, "update")) {
             int64_t size = file.GetRequiredAttribute(ZHashedName("filesize")).ToInt64();
             host.Log(ZString("  size ") + ZString::FromSignedInteger(size));
             bytes += size;
@@ -698,7 +698,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         installer.totalBytes += bytes;
     }
     for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-        if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+        if (!SameNoCase(copy->GetName(), "copy")) continue;
         host.Log(ZFormat(ZString("Checking copy {0}, path {1}"), TextAttr(*copy, "name"),
                          TextAttr(*copy, "path")));
         if (!IntAttr(*copy, "enabled", 0)) continue;
@@ -751,7 +751,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         }
     }
     for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-        if (!EqualsNoCase(copy->GetName(), "copy")) continue;
+        if (!SameNoCase(copy->GetName(), "copy")) continue;
         if (!IntAttr(*copy, "enabled", 0) || !IntAttr(*copy, "windows", 1)) continue;
         ZString folder = CheckedFolder(host, *copy);
         options.uninstall = uninstall;
@@ -761,7 +761,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         options.targetExtensions = ZStringArray();
         if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
         for (ZXMLItem* ext = copy->GetFirstSubItem(); ext; ext = ext->GetNext()) {
-            if (!EqualsNoCase(ext->GetName(), "extension")) continue;
+            if (!SameNoCase(ext->GetName(), "extension")) continue;
             options.sourceExtensions.Add(RequiredText(*ext, "src"));
             options.targetExtensions.Add(RequiredText(*ext, "dst"));
         }
@@ -795,7 +795,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
             library.Open(request.localFile);
             definition = &library.GetDefinition();
             UpdateSelectedComponentsAndPaths(installer, *definition);
-            if (EqualsNoCase(request.name, "USER_PRESETS_BYPLUGIN") && request.components.Count() > 0) {
+            if (SameNoCase(request.name, "USER_PRESETS_BYPLUGIN") && request.components.Count() > 0) {
                 definition->SetAttribute(ZHashedName("detectitems"), ZString("1"));
                 definition->SetAttribute(ZHashedName("detectitemsnoMBpostfix"), ZString("1"));
             }
@@ -816,7 +816,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
             request.installed = keepInstalled;
         } else {
             request.installed = true;
-            if (EqualsNoCase(request.definitionName, "Kernel")) {
+            if (SameNoCase(request.definitionName, "Kernel")) {
                 host.installedVersion = request.version.Left(5);
                 host.versionCaption = ZString("Plugin v") + host.installedVersion;
             }

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool EqualsNoCase(const ZString& a, const char* b) {
+bool MatchesNoCase(const ZString& a, const char* b) {
     return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
 }
 
@@ -62,7 +62,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     ZStringArray setups;
     {
         for (ZXMLItem* item = state.installerDefinition.GetFirstSubItem(); item; item = item->GetNext()) {
-            if (!EqualsNoCase(item->GetName(), "uninstall")) continue;
+            if (!MatchesNoCase(item->GetName(), "uninstall")) continue;
             ZString product = item->GetValue().ToString();
             try {
                 ZString folder = ZFile::GetSoftwareInstallationPath(product);
@@ -134,8 +134,8 @@ void ZInstallEngine::RemoveOldSharedData() {
     ZFile::GetFileList(true, false, root, root, false, folders);
     for (int32_t i = 0; i < files.Count(); i++) {
         ZString extension = GetFileExtension(files.At(i));
-        if (EqualsNoCase(extension, "presets") || EqualsNoCase(extension, "devices") ||
-            EqualsNoCase(extension, "CVTemplate"))
+        if (MatchesNoCase(extension, "presets") || MatchesNoCase(extension, "devices") ||
+            MatchesNoCase(extension, "CVTemplate"))
             DeleteIgnoringFailure(CombinePath(root, files.At(i)));
     }
     static const char* const kOldFolders[] = {
@@ -145,16 +145,16 @@ void ZInstallEngine::RemoveOldSharedData() {
         ZString path = CombinePath(root, name);
         bool old = EndsWithNoCase(name, "Devices");
         for (const char* oldName : kOldFolders)
-            old = old || EqualsNoCase(name, oldName);
+            old = old || MatchesNoCase(name, oldName);
         if (old) {
             DeleteIgnoringFailure(path);
             continue;
         }
-        if (!EqualsNoCase(name, "LIB")) continue;
+        if (!MatchesNoCase(name, "LIB")) continue;
         ZStringArray entries;
         ZFile::GetFileList(true, true, path, path, false, entries);
         for (int32_t j = 0; j < entries.Count(); j++)
-            if (!EqualsNoCase(entries.At(j), "Tessaray.exe"))
+            if (!MatchesNoCase(entries.At(j), "Tessaray.exe"))
                 DeleteIgnoringFailure(CombinePath(path, entries.At(j)));
     }
 }

@@ -61,13 +61,13 @@ inline uint32_t Rotl(uint32_t x, int s) {
     return (x << s) | (x >> (32 - s));
 }
 
-inline uint32_t LoadLE(const uint8_t* p) {
+inline uint32_t Load32LE(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4); // x86-64 is little-endian
     return v;
 }
 
-inline void StoreLE(uint8_t* p, uint32_t v) {
+inline void Store32LE(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
@@ -123,7 +123,7 @@ void ZMD5Stream::Finish() {
 
 void ZMD5Stream::GetDigest(uint8_t out[kDigestSize]) const {
     for (int i = 0; i < 4; ++i)
-        StoreLE(out + 4 * i, state[i]);
+        Store32LE(out + 4 * i, state[i]);
 }
 
 void ZMD5Stream::WriteDigest(ZStream& target) {
@@ -153,7 +153,7 @@ void ZMD5Stream::Transform(const uint8_t* blocks, int64_t nblocks) {
     for (; nblocks > 0; --nblocks, blocks += 64) {
         uint32_t x[16];
         for (int i = 0; i < 16; ++i)
-            x[i] = LoadLE(blocks + 4 * i);
+            x[i] = Load32LE(blocks + 4 * i);
         const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
 
         MD5_STEP_F(a, b, c, d, x[0], 0xd76aa478u, 7)

@@ -5,7 +5,7 @@
 #include "base/ZFormatter.h"
 
 namespace {
-const char kHexDigits[] = "0123456789ABCDEF";
+const char kUpperHexDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
@@ -15,8 +15,8 @@ void ZHexStream::Write(const void* bytes, int64_t count) {
     while (count > 0) {
         int64_t n = std::min<int64_t>(count, 128);
         for (int64_t i = 0; i < n; ++i) {
-            chars[2 * i] = kHexDigits[in[i] >> 4];
-            chars[2 * i + 1] = kHexDigits[in[i] & 15];
+            chars[2 * i] = kUpperHexDigits[in[i] >> 4];
+            chars[2 * i + 1] = kUpperHexDigits[in[i] & 15];
         }
         target->Write(chars, 2 * n);
         in += n;

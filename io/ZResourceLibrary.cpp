@@ -43,7 +43,7 @@ void WriteWord(ZStream& stream, uint32_t v) {
 
 // Reads exactly count bytes into memory that grows as they arrive, so a
 // size in a damaged header costs nothing before the data is there.
-void ReadExactly(ZStream& stream, ZMemoryStream& into, int64_t count) {
+void ReadExactlyInto(ZStream& stream, ZMemoryStream& into, int64_t count) {
     if (CopyStream(stream, into, count) != count) ThrowStreamReadError();
     into.Seek(0, kZSeekStart);
 }
@@ -67,11 +67,11 @@ void ZResourceLibrary::LoadSmall(ZStream& stream) {
     uint32_t dataSize = ReadWord(stream);
     {
         ZMemoryStream definitionBytes;
-        ReadExactly(stream, definitionBytes, definitionSize);
+        ReadExactlyInto(stream, definitionBytes, definitionSize);
         definition.Load(definitionBytes);
     }
     ZMemoryStream dataBytes;
-    ReadExactly(stream, dataBytes, dataSize);
+    ReadExactlyInto(stream, dataBytes, dataSize);
     std::unique_ptr<ZBuffer> block = dataBytes.DetachAsBuffer();
     if (block) data.TakeFrom(*block);
     BuildIndex();

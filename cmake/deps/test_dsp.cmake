@@ -1,6 +1,6 @@
 # The AVX-512 bodies built on the emulation layer (*_testlib.cpp) hand 512-bit
 # vectors between inline functions of one unit, which needs no ABI warning.
-set_source_files_properties(${_extra} PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
+set_property(SOURCE ${_extra} APPEND PROPERTY COMPILE_OPTIONS -Wno-psabi)
 # The kernel library, whose objects a test inspects.
 target_compile_definitions(${_exe} PRIVATE TZ_DSP_LIBRARY="$<TARGET_FILE:tz_dsp>")
 target_compile_definitions(${_exe} PRIVATE TZ_PERF_LIBRARY="$<TARGET_FILE:tz_platform_perf>")

@@ -5,12 +5,11 @@
 
 #include "base/ZDateTime.h"
 #include "base/ZException.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString N(const char* s) {
-    return ZString::FromNarrow(s);
-}
+using testsupport::N;
 
 ZDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
     ZDateTime t;

@@ -2,12 +2,11 @@
 
 #include "base/ZException.h"
 #include "base/ZFormatScanner.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString N(const char* s) {
-    return ZString::FromNarrow(s);
-}
+using testsupport::N;
 
 std::string FieldsOf(const ZFormatScanner& s) {
     std::string out;

@@ -6,12 +6,11 @@
 #include <string>
 
 #include "base/ZPath.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString U(const char* s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 // Runs a check with the current folder set to a fresh temporary folder.
 class ZPathInFolder : public ::testing::Test {
@@ -31,7 +30,7 @@ protected:
 };
 
 TEST_F(ZPathInFolder, CurrentDirectoryHasNoTrailingSeparator) {
-    EXPECT_EQ(GetCurrentDirectoryPath(), U(dir_.c_str()));
+    EXPECT_EQ(GetCurrentDirectoryPath(), Z(dir_.c_str()));
     std::filesystem::current_path("/");
     EXPECT_EQ(GetCurrentDirectoryPath(), "/");
 }
@@ -57,7 +56,7 @@ TEST_F(ZPathInFolder, MakeAbsolutePath) {
         {"1:2", cwd + "/1:2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MakeAbsolutePath(U(c.in)), U(c.out.c_str())) << c.in;
+        EXPECT_EQ(MakeAbsolutePath(Z(c.in)), Z(c.out.c_str())) << c.in;
     std::filesystem::current_path("/");
     EXPECT_EQ(MakeAbsolutePath("x"), "/x");
 }
@@ -89,7 +88,7 @@ TEST(ZPath, CombinePath) {
         {"/a", "b\\c", "/a/b\\c"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CombinePath(U(c.folder), U(c.relative)), U(c.out)) << c.folder << " + " << c.relative;
+        EXPECT_EQ(CombinePath(Z(c.folder), Z(c.relative)), Z(c.out)) << c.folder << " + " << c.relative;
 }
 
 TEST(ZPath, NameParts) {
@@ -115,10 +114,10 @@ TEST(ZPath, NameParts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(GetFileName(U(c.path)), U(c.name));
-        EXPECT_EQ(GetFileNameWithoutExtension(U(c.path)), U(c.stem));
-        EXPECT_EQ(GetFileExtension(U(c.path)), U(c.ext));
-        EXPECT_EQ(GetFileDirectory(U(c.path)), U(c.dir));
+        EXPECT_EQ(GetFileName(Z(c.path)), Z(c.name));
+        EXPECT_EQ(GetFileNameWithoutExtension(Z(c.path)), Z(c.stem));
+        EXPECT_EQ(GetFileExtension(Z(c.path)), Z(c.ext));
+        EXPECT_EQ(GetFileDirectory(Z(c.path)), Z(c.dir));
     }
 }
 
@@ -138,7 +137,7 @@ TEST(ZPath, ChangeFileExtension) {
         {".hidden", "x", ".x"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChangeFileExtension(U(c.path), U(c.ext)), U(c.out)) << c.path;
+        EXPECT_EQ(ChangeFileExtension(Z(c.path), Z(c.ext)), Z(c.out)) << c.path;
 }
 
 } // namespace

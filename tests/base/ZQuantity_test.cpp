@@ -4,12 +4,11 @@
 #include <limits>
 
 #include "base/ZQuantity.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString U(const char* s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 struct Case {
     double x;
@@ -18,7 +17,7 @@ struct Case {
 
 void Check(ZString (*format)(double), std::initializer_list<Case> cases) {
     for (const Case& c : cases)
-        EXPECT_EQ(format(c.x), U(c.text)) << c.x;
+        EXPECT_EQ(format(c.x), Z(c.text)) << c.x;
 }
 
 TEST(Quantities, Percent) {
@@ -69,7 +68,7 @@ TEST(Quantities, ParseFrequency) {
     };
     for (const P& p : {P{"12.3 kHz", 12300}, P{"12,3KHZ", 12300}, P{"440 Hz", 440}, P{"", 0}, P{"abc", 0},
                        P{"1khz", 1000}, P{" 50", 50}})
-        EXPECT_DOUBLE_EQ(ParseFrequency(U(p.text)), p.hz) << p.text;
+        EXPECT_DOUBLE_EQ(ParseFrequency(Z(p.text)), p.hz) << p.text;
 }
 
 TEST(Quantities, NoteName) {
@@ -105,7 +104,7 @@ TEST(Quantities, ByteSize) {
     };
     for (const B& b : {B{2047, "2047 B"}, B{2048, "2 kB"}, B{2097151, "2047 kB"}, B{2097152, "2 MB"},
                        B{2147483647, "2047 MB"}, B{3221225472LL, "3 GB"}, B{0, "0 B"}, B{-5000, "-5000 B"}})
-        EXPECT_EQ(FormatByteSize(b.n), U(b.text)) << b.n;
+        EXPECT_EQ(FormatByteSize(b.n), Z(b.text)) << b.n;
 }
 
 } // namespace

@@ -9,12 +9,11 @@
 #include "base/ZEnvelopeNames.h"
 #include "base/ZStringMap.h"
 #include "tests/base/ZTextTestHelpers.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString N(const std::string& s) {
-    return ZString::FromNarrow(s.c_str());
-}
+using testsupport::N;
 
 TEST(ZStringMap, TableAppearsAtFirstAdd) {
     ZStringMap<int32_t> map;
@@ -80,18 +79,18 @@ TEST(ZStringMap, CrowdedBucketStaysSortedAndIsBisected) {
     EXPECT_EQ(map.Find("k-1"), nullptr);
 }
 
-struct Tracked {
-    explicit Tracked(int* counter) : counter(counter) {}
-    virtual ~Tracked() { ++*counter; }
+struct TrackedValue {
+    explicit TrackedValue(int* counter) : counter(counter) {}
+    virtual ~TrackedValue() { ++*counter; }
     int* counter;
 };
 
 TEST(ZStringMap, ClearReleasesOrDetaches) {
     int deleted = 0;
     {
-        ZStringObjectMap<Tracked> map;
-        map.Add(ZString("a"), new Tracked(&deleted));
-        map.Add(ZString("b"), new Tracked(&deleted));
+        ZStringObjectMap<TrackedValue> map;
+        map.Add(ZString("a"), new TrackedValue(&deleted));
+        map.Add(ZString("b"), new TrackedValue(&deleted));
         map.Clear(false, true);
         EXPECT_EQ(deleted, 2);
         EXPECT_EQ(map.TableCapacity(), 0);
@@ -99,7 +98,7 @@ TEST(ZStringMap, ClearReleasesOrDetaches) {
         EXPECT_EQ(map.EntryCount(), 0);
         EXPECT_EQ(map.Find("a"), nullptr);
 
-        Tracked* kept = new Tracked(&deleted);
+        TrackedValue* kept = new TrackedValue(&deleted);
         map.Add(ZString("c"), kept);
         EXPECT_EQ(map.BucketCount(), 32);
         map.Clear(true, false); // detach: the object lives on
@@ -107,7 +106,7 @@ TEST(ZStringMap, ClearReleasesOrDetaches) {
         EXPECT_EQ(map.BucketCount(), 0);
         EXPECT_GT(map.TableCapacity(), 0);
         delete kept;
-        map.Add(ZString("d"), new Tracked(&deleted));
+        map.Add(ZString("d"), new TrackedValue(&deleted));
     } // the destructor clears
     EXPECT_EQ(deleted, 4);
 }
@@ -149,13 +148,13 @@ TEST(ZStringMap, BucketCountRoundsAndTableMovesKeepEntries) {
 
 TEST(ZObjectMap, WideKeysSharingABucketAreToldApart) {
     int deleted = 0;
-    ZObjectMap<Tracked> map;
+    ZObjectMap<TrackedValue> map;
     const int64_t a = 5, b = 5 + (int64_t(1) << 32);
-    Tracked* ta = new Tracked(&deleted);
-    Tracked* tb = new Tracked(&deleted);
-    map.Add(b, std::unique_ptr<Tracked>(tb));
-    map.Add(a, std::unique_ptr<Tracked>(ta));
-    map.Add(-3, std::make_unique<Tracked>(&deleted));
+    TrackedValue* ta = new TrackedValue(&deleted);
+    TrackedValue* tb = new TrackedValue(&deleted);
+    map.Add(b, std::unique_ptr<TrackedValue>(tb));
+    map.Add(a, std::unique_ptr<TrackedValue>(ta));
+    map.Add(-3, std::make_unique<TrackedValue>(&deleted));
     EXPECT_EQ(map.Find(a), ta);
     EXPECT_EQ(map.Find(b), tb);
     EXPECT_EQ(map.Find(6), nullptr);

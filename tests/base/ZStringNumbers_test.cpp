@@ -13,12 +13,11 @@
 
 #include "base/ZString.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString Wide(const char16_t* s) {
-    return ZString::FromWide(s);
-}
+using testsupport::Wide;
 
 TEST(ZStringNumbers, PrintsIntegersPaddedInAnyBase) {
     struct Case {

@@ -5,10 +5,11 @@
 
 #include "base/ZException.h"
 #include "base/ZString.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString Wide(const char16_t* s) { return ZString::FromWide(s); }
+using testsupport::Wide;
 
 ZString Repeat(char c, int n) {
     ZString s;

@@ -21,24 +21,24 @@ void SetMask(ZAlphaMask& m, int32_t w, int32_t h, std::initializer_list<int> val
         m.GetCoverage()[i++] = (uint8_t)v;
 }
 
-std::vector<int> Bytes(const ZAlphaMask& m) {
+std::vector<int> MaskBytes(const ZAlphaMask& m) {
     std::vector<int> out;
     for (int64_t i = 0; i < (int64_t)m.GetWidth() * m.GetHeight(); ++i)
         out.push_back(m.GetCoverage()[i]);
     return out;
 }
 
-void PutInt32(std::string& s, int32_t v) {
+void PutLE32(std::string& s, int32_t v) {
     for (int i = 0; i < 4; ++i)
         s.push_back((char)(uint8_t)((uint32_t)v >> (8 * i)));
 }
 
 std::string MaskStream(int32_t w, int32_t h, const std::string& coverage) {
     std::string s = "MASK";
-    PutInt32(s, w);
-    PutInt32(s, h);
-    PutInt32(s, 7);
-    PutInt32(s, 9);
+    PutLE32(s, w);
+    PutLE32(s, h);
+    PutLE32(s, 7);
+    PutLE32(s, 9);
     return s + coverage;
 }
 
@@ -60,7 +60,7 @@ TEST(ZAlphaMask, SizingClearsAndSetsTheClip) {
     EXPECT_EQ(m.GetSize(), (ZSize{3, 2}));
     EXPECT_EQ(m.GetClipRect(), (ZRect{0, 0, 2, 1}));
     m.Fill(9);
-    EXPECT_EQ(Bytes(m), (std::vector<int>{9, 9, 9, 9, 9, 9}));
+    EXPECT_EQ(MaskBytes(m), (std::vector<int>{9, 9, 9, 9, 9, 9}));
     m.SetSize({0, 4});
     EXPECT_TRUE(m.IsEmpty());
     EXPECT_EQ(m.GetCoverage(), nullptr);
@@ -73,13 +73,13 @@ TEST(ZAlphaMask, TurnsBothWays) {
     ZAlphaMask right, left;
     m.RotateRight(right);
     EXPECT_EQ(right.GetSize(), (ZSize{2, 3}));
-    EXPECT_EQ(Bytes(right), (std::vector<int>{4, 1, 5, 2, 6, 3})); // top-left goes to the top-right
+    EXPECT_EQ(MaskBytes(right), (std::vector<int>{4, 1, 5, 2, 6, 3})); // top-left goes to the top-right
     m.RotateLeft(left);
-    EXPECT_EQ(Bytes(left), (std::vector<int>{3, 6, 2, 5, 1, 4})); // top-left goes to the bottom-left
+    EXPECT_EQ(MaskBytes(left), (std::vector<int>{3, 6, 2, 5, 1, 4})); // top-left goes to the bottom-left
     ZAlphaMask self;
     SetMask(self, 3, 2, {1, 2, 3, 4, 5, 6});
     self.RotateRight(self);
-    EXPECT_EQ(Bytes(self), Bytes(right));
+    EXPECT_EQ(MaskBytes(self), MaskBytes(right));
 }
 
 TEST(ZAlphaMask, BilinearSampling) {
@@ -100,19 +100,19 @@ TEST(ZAlphaMask, StretchCopiesAtOneToOneAndScalesByAlpha) {
     dst.SetSize({2, 2});
     ZRect r{0, 0, 1, 1};
     dst.StretchFrom(r, src, 0, 0, 1, 1, 255, 0);
-    EXPECT_EQ(Bytes(dst), Bytes(src));
+    EXPECT_EQ(MaskBytes(dst), MaskBytes(src));
     r = {0, 0, 1, 1};
     dst.StretchFrom(r, src, 0, 0, 1, 1, 128, 0);
-    EXPECT_EQ(Bytes(dst), (std::vector<int>{5, 10, 15, 128})); // (128 * (c + 1)) >> 8
+    EXPECT_EQ(MaskBytes(dst), (std::vector<int>{5, 10, 15, 128})); // (128 * (c + 1)) >> 8
     // Clipped at the mask's edge; an unknown method draws nothing.
     dst.Fill(0);
     r = {-1, -1, 0, 0};
     dst.StretchFrom(r, src, 0, 0, 1, 1, 255, 0);
     EXPECT_EQ(r, (ZRect{0, 0, 0, 0}));
-    EXPECT_EQ(Bytes(dst), (std::vector<int>{255, 0, 0, 0}));
+    EXPECT_EQ(MaskBytes(dst), (std::vector<int>{255, 0, 0, 0}));
     r = {0, 0, 1, 1};
     dst.StretchFrom(r, src, 0, 0, 1, 1, 255, 3);
-    EXPECT_EQ(Bytes(dst), (std::vector<int>{255, 0, 0, 0}));
+    EXPECT_EQ(MaskBytes(dst), (std::vector<int>{255, 0, 0, 0}));
 }
 
 TEST(ZAlphaMask, ResampleCopiesOnlyAtTheSourcesSize) {
@@ -126,27 +126,27 @@ TEST(ZAlphaMask, ResampleCopiesOnlyAtTheSourcesSize) {
     m.ResampleFrom(src, {4, 2}, 0);
     EXPECT_EQ(m.GetSize(), (ZSize{4, 2}));
     EXPECT_TRUE(m.IsChanged());
-    const std::vector<int> scaled = Bytes(m);
+    const std::vector<int> scaled = MaskBytes(m);
     EXPECT_EQ(scaled[0], 0);
     EXPECT_EQ(scaled[3], 255);
     EXPECT_GT(scaled[1], 0); // enlarging with quality below 2 is bilinear
     EXPECT_LT(scaled[2], 255);
     ZAlphaMask copy;
     copy.ResampleFrom(src, {2, 2}, 0);
-    EXPECT_EQ(Bytes(copy), Bytes(src));
+    EXPECT_EQ(MaskBytes(copy), MaskBytes(src));
     ZAlphaMask r;
     SetMask(r, 2, 2, {0, 255, 0, 255});
     r.Resize({4, 2}, 0);
-    EXPECT_EQ(Bytes(r), scaled);
+    EXPECT_EQ(MaskBytes(r), scaled);
     // A source one pixel high is sampled nearest.
     ZAlphaMask thin, wide;
     SetMask(thin, 2, 1, {0, 255});
     wide.ResampleFrom(thin, {4, 1}, 0);
-    EXPECT_EQ(Bytes(wide), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(MaskBytes(wide), (std::vector<int>{0, 0, 255, 255}));
     // An empty source gives a clear mask of the size.
     ZAlphaMask none, clear;
     clear.ResampleFrom(none, {3, 1}, 1);
-    EXPECT_EQ(Bytes(clear), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(MaskBytes(clear), (std::vector<int>{0, 0, 0}));
 }
 
 TEST(ZAlphaMask, DrawMaskAddsAndSaturates) {
@@ -156,17 +156,17 @@ TEST(ZAlphaMask, DrawMaskAddsAndSaturates) {
     SetMask(src, 2, 1, {255, 100});
     ZRect r{0, 0, 1, 0};
     dst.DrawMask(r, src, {0, 0}, 255, false);
-    EXPECT_EQ(Bytes(dst), (std::vector<int>{255, 110}));
+    EXPECT_EQ(MaskBytes(dst), (std::vector<int>{255, 110}));
     ZAlphaMask inv;
     SetMask(inv, 2, 1, {200, 10});
     r = {0, 0, 1, 0};
     inv.DrawMask(r, src, {0, 0}, 255, true);
-    EXPECT_EQ(Bytes(inv), (std::vector<int>{200, 165})); // 255 - 255 adds nothing
+    EXPECT_EQ(MaskBytes(inv), (std::vector<int>{200, 165})); // 255 - 255 adds nothing
     ZAlphaMask shifted;
     SetMask(shifted, 2, 1, {0, 0});
     r = {1, 0, 5, 0};
     shifted.DrawMask(r, src, {0, 0}, 127, false);
-    EXPECT_EQ(Bytes(shifted), (std::vector<int>{0, 127}));
+    EXPECT_EQ(MaskBytes(shifted), (std::vector<int>{0, 127}));
 }
 
 TEST(ZAlphaMask, TintedBitmapIsCachedPerColour) {
@@ -187,13 +187,13 @@ TEST(ZAlphaMask, ReadsThePlainAndTheCompressedForm) {
     for (bool compressedFlag : {false, true}) {
         ZAlphaMask m;
         m.LoadFromMemory(plain.data(), (int32_t)plain.size(), compressedFlag);
-        EXPECT_EQ(Bytes(m), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(MaskBytes(m), (std::vector<int>{1, 2, 3}));
     }
     const std::string packed = Compress(plain);
     ZAlphaMask m;
     m.LoadFromMemory(packed.data(), (int32_t)packed.size(), true);
     EXPECT_EQ(m.GetSize(), (ZSize{3, 1}));
-    EXPECT_EQ(Bytes(m), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(MaskBytes(m), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(ZAlphaMask, DamagedStreamsKeepThePreviousContent) {
@@ -224,7 +224,7 @@ TEST(ZAlphaMask, DamagedStreamsKeepThePreviousContent) {
             EXPECT_EQ(e.GetCode(), c.code) << c.what;
         }
         EXPECT_EQ(m.GetSize(), (ZSize{1, 2})) << c.what;
-        EXPECT_EQ(Bytes(m), (std::vector<int>{5, 6})) << c.what;
+        EXPECT_EQ(MaskBytes(m), (std::vector<int>{5, 6})) << c.what;
     }
 }
 

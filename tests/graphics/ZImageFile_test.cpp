@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "graphics/ZBitmap.h"
 #include "graphics/ZImageSource.h"
 #include "tests/graphics/ImageFileTestUtil.h"
@@ -117,6 +119,39 @@ TEST(ImageFile, CheckedInFilesKeepTheirPixels) {
         const std::string path = std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/images/" + name;
         EXPECT_EQ(FirstDifference(LoadByName(path), picture.pixels), -1) << name;
     }
+}
+
+TEST(ImageFile, EveryReaderClosesItsFileOnEveryExit) {
+    TempFolder tmp;
+    const TestPicture picture = MakeTestPicture(6, 5, false);
+    std::vector<std::string> paths;
+    for (const char* name : {"a.png", "a.gif", "a.tif", "a.tga"}) {
+        paths.push_back(tmp.Sub(name));
+        ASSERT_TRUE(ConvertPicture(tmp, picture, false, {}, paths.back()));
+        const std::string bytes = testsupport::ReadFileBytes(paths.back());
+        paths.push_back(tmp.WriteFile(std::string("cut-") + name, bytes.substr(0, bytes.size() / 2)));
+    }
+    paths.push_back(tmp.WriteFile("a.jpg", "not a JPEG"));
+    paths.push_back(tmp.WriteFile("a.zimg", "not a ZIMG"));
+    auto openFiles = [] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    };
+    const int before = openFiles();
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& path : paths) {
+            ZBitmap b;
+            try {
+                b.LoadImageFile(ZString::FromUTF8(path));
+            } catch (const ZException&) {
+            }
+        }
+    }
+    EXPECT_EQ(openFiles(), before);
 }
 
 // --- Image sources ---

@@ -52,7 +52,7 @@ std::string TgaHeader(const TgaFields& f) {
     return s;
 }
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string TgaBytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values)
         s.push_back((char)v);
@@ -71,7 +71,7 @@ ZException TgaError(const std::string& bytes, bool trueColor) {
     return CatchZException([&] { LoadTgaBytes(bytes, trueColor); });
 }
 
-constexpr uint32_t Bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+constexpr uint32_t TgaPixel(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
 }
 
@@ -80,7 +80,7 @@ constexpr uint32_t Bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
 std::string Map24(int entries) {
     std::string s;
     for (int i = 0; i < entries; ++i)
-        s += Bytes({i, 2 * i, 3 * i});
+        s += TgaBytes({i, 2 * i, 3 * i});
     return s;
 }
 
@@ -141,19 +141,19 @@ TEST(TgaReader, SixteenBitPixelsAndOtherDepths) {
     f.depth = 16;
     // 0x7FFF: all five-bit channels full, attribute clear; 0x8421: one step
     // of each channel with the attribute bit; 0x001F: blue only.
-    ZBitmap b = LoadTgaBytes(TgaHeader(f) + Bytes({0xFF, 0x7F, 0x21, 0x84, 0x1F, 0x00}), true);
+    ZBitmap b = LoadTgaBytes(TgaHeader(f) + TgaBytes({0xFF, 0x7F, 0x21, 0x84, 0x1F, 0x00}), true);
     EXPECT_EQ(BitmapColours(b),
-              (std::vector<uint32_t>{Bgra(248, 248, 248, 0), Bgra(8, 8, 8, 128), Bgra(248, 0, 0, 0)}));
+              (std::vector<uint32_t>{TgaPixel(248, 248, 248, 0), TgaPixel(8, 8, 8, 128), TgaPixel(248, 0, 0, 0)}));
 
     // Grey, eight bits.
     f.depth = 8;
-    b = LoadTgaBytes(TgaHeader(f) + Bytes({0, 77, 255}), false);
+    b = LoadTgaBytes(TgaHeader(f) + TgaBytes({0, 77, 255}), false);
     EXPECT_EQ(BitmapColours(b),
-              (std::vector<uint32_t>{Bgra(0, 0, 0, 255), Bgra(77, 77, 77, 255), 0xFFFFFFFFu}));
+              (std::vector<uint32_t>{TgaPixel(0, 0, 0, 255), TgaPixel(77, 77, 77, 255), 0xFFFFFFFFu}));
 
     // Depths without an encoding keep the white of a new bitmap.
     f.depth = 15;
-    b = LoadTgaBytes(TgaHeader(f) + Bytes({1, 2, 3, 4, 5, 6}), false);
+    b = LoadTgaBytes(TgaHeader(f) + TgaBytes({1, 2, 3, 4, 5, 6}), false);
     EXPECT_EQ(BitmapColours(b), (std::vector<uint32_t>(3, 0xFFFFFFFFu)));
 }
 
@@ -169,11 +169,11 @@ TEST(TgaReader, ColourMapsIdBytesAndPacketsAcrossRows) {
     f.width = 3;
     f.height = 2;
     f.depth = 8;
-    const std::string map = Bytes({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
-    const std::string bytes = TgaHeader(f) + "identity" + map + Bytes({0x82, 2, 0x02, 1, 0, 1});
-    const std::vector<uint32_t> expected = {Bgra(90, 100, 110, 120), Bgra(90, 100, 110, 120),
-                                            Bgra(90, 100, 110, 120), Bgra(50, 60, 70, 80),
-                                            Bgra(10, 20, 30, 40),    Bgra(50, 60, 70, 80)};
+    const std::string map = TgaBytes({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
+    const std::string bytes = TgaHeader(f) + "identity" + map + TgaBytes({0x82, 2, 0x02, 1, 0, 1});
+    const std::vector<uint32_t> expected = {TgaPixel(90, 100, 110, 120), TgaPixel(90, 100, 110, 120),
+                                            TgaPixel(90, 100, 110, 120), TgaPixel(50, 60, 70, 80),
+                                            TgaPixel(10, 20, 30, 40),    TgaPixel(50, 60, 70, 80)};
     for (bool trueColor : {false, true}) {
         ZBitmap b = LoadTgaBytes(bytes, trueColor);
         EXPECT_EQ(b.IsPaletted(), !trueColor);
@@ -194,23 +194,23 @@ TEST(TgaReader, PacketsThatRunPastTheLastPixelStopThere) {
         std::string body;
         std::vector<uint32_t> expected;
     };
-    const uint32_t grey9 = Bgra(9, 9, 9, 255);
-    const uint32_t mapped = Bgra(5, 10, 15, 255);
+    const uint32_t grey9 = TgaPixel(9, 9, 9, 255);
+    const uint32_t mapped = TgaPixel(5, 10, 15, 255);
     const Case cases[] = {
-        {"run of 128 grey", 0, 11, 8, Bytes({0xFF, 9}), {grey9, grey9, grey9, grey9}},
-        {"raw of 128 grey, 4 given", 0, 11, 8, Bytes({0x7F, 9, 9, 9, 9}), {grey9, grey9, grey9, grey9}},
+        {"run of 128 grey", 0, 11, 8, TgaBytes({0xFF, 9}), {grey9, grey9, grey9, grey9}},
+        {"raw of 128 grey, 4 given", 0, 11, 8, TgaBytes({0x7F, 9, 9, 9, 9}), {grey9, grey9, grey9, grey9}},
         {"run past the end after a raw packet",
          0,
          10,
          32,
-         Bytes({0x00, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}),
-         {Bgra(1, 2, 3, 4), Bgra(5, 6, 7, 8), Bgra(5, 6, 7, 8), Bgra(5, 6, 7, 8)}},
-        {"mapped run of 128", 1, 9, 8, Map24(6) + Bytes({0xFF, 5}), {mapped, mapped, mapped, mapped}},
+         TgaBytes({0x00, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}),
+         {TgaPixel(1, 2, 3, 4), TgaPixel(5, 6, 7, 8), TgaPixel(5, 6, 7, 8), TgaPixel(5, 6, 7, 8)}},
+        {"mapped run of 128", 1, 9, 8, Map24(6) + TgaBytes({0xFF, 5}), {mapped, mapped, mapped, mapped}},
         {"mapped raw of 128, 4 given",
          1,
          9,
          8,
-         Map24(6) + Bytes({0x7F, 5, 5, 5, 5}),
+         Map24(6) + TgaBytes({0x7F, 5, 5, 5, 5}),
          {mapped, mapped, mapped, mapped}},
     };
     for (const Case& c : cases) {
@@ -311,15 +311,15 @@ TEST(TgaReader, ReadsFromACompressedResource) {
     f.width = 2;
     f.height = 2;
     f.descriptor = 0; // bottom-up
-    const std::string raw = TgaHeader(f) + "abc" + Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const std::string raw = TgaHeader(f) + "abc" + TgaBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     const std::string packed = ZlibCompress(raw);
     ZResource resource;
     resource.memory.Attach(packed.data(), (int64_t)packed.size());
     resource.compressed = true;
     ZBitmap b;
     b.LoadTGAResource(resource, true);
-    EXPECT_EQ(BitmapColours(b), (std::vector<uint32_t>{Bgra(7, 8, 9, 255), Bgra(10, 11, 12, 255),
-                                                       Bgra(1, 2, 3, 255), Bgra(4, 5, 6, 255)}));
+    EXPECT_EQ(BitmapColours(b), (std::vector<uint32_t>{TgaPixel(7, 8, 9, 255), TgaPixel(10, 11, 12, 255),
+                                                       TgaPixel(1, 2, 3, 255), TgaPixel(4, 5, 6, 255)}));
 }
 
 TEST(TgaReader, DamagedFilesFailOrReadWithinTheBitmap) {

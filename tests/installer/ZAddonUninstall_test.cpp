@@ -15,6 +15,7 @@
 #include "io/ZXMLItem.h"
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ using enginetest::TestEngine;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 
-ZString Z(const std::string& text) {
-    return ZString::FromUTF8(text);
-}
+using testsupport::Z;
 
-bool Exists(const std::string& path) {
+bool Present(const std::string& path) {
     return FileExists(Z(path));
 }
 
@@ -126,13 +125,13 @@ TEST_F(AddonUninstallTest, RemovesTheMarkedAddonsFilesFoldersAndLogs) {
 
     Run();
 
-    EXPECT_FALSE(Exists(samples + "/Strings"));
-    EXPECT_FALSE(Exists(samples + "/Pads/X"));
-    EXPECT_TRUE(Exists(samples + "/Pads/keep.wav"));
-    EXPECT_FALSE(Exists(brassle + "/kit.bin"));
-    EXPECT_TRUE(Exists(brassle));
-    EXPECT_FALSE(Exists(logs + "/Strings.zproduct.xml"));
-    EXPECT_TRUE(Exists(logs + "/Other.zproduct.xml"));
+    EXPECT_FALSE(Present(samples + "/Strings"));
+    EXPECT_FALSE(Present(samples + "/Pads/X"));
+    EXPECT_TRUE(Present(samples + "/Pads/keep.wav"));
+    EXPECT_FALSE(Present(brassle + "/kit.bin"));
+    EXPECT_TRUE(Present(brassle));
+    EXPECT_FALSE(Present(logs + "/Strings.zproduct.xml"));
+    EXPECT_TRUE(Present(logs + "/Other.zproduct.xml"));
     EXPECT_EQ(strings.installed.load(), 0);
     EXPECT_EQ(other.installed.load(), 1);
 
@@ -217,9 +216,9 @@ TEST_F(AddonUninstallTest, PathsLeavingTheirFolderAreSkippedAndReported) {
 
         Run();
 
-        EXPECT_TRUE(Exists(c.survivor));
-        EXPECT_FALSE(Exists(samples + "/ok.wav"));
-        EXPECT_FALSE(Exists(logs + "/Evil.xml"));
+        EXPECT_TRUE(Present(c.survivor));
+        EXPECT_FALSE(Present(samples + "/ok.wav"));
+        EXPECT_FALSE(Present(logs + "/Evil.xml"));
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
         EXPECT_EQ(boxes[0].rfind("panel:Some errors occured:Skipped \"", 0), 0u) << boxes[0];
@@ -249,9 +248,9 @@ TEST_F(AddonUninstallTest, DeviceListsFollowThePluginId) {
 
     Run();
 
-    EXPECT_FALSE(Exists(fernwick + "/f.bin"));
-    EXPECT_FALSE(Exists(harp + "/e.bin"));
-    EXPECT_TRUE(Exists(harp + "/d.bin"));
+    EXPECT_FALSE(Present(fernwick + "/f.bin"));
+    EXPECT_FALSE(Present(harp + "/e.bin"));
+    EXPECT_TRUE(Present(harp + "/d.bin"));
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{
                   "panel:Some errors occured:The plug-in \"../Harp\" is not a plain name; its devices "
@@ -270,8 +269,8 @@ TEST_F(AddonUninstallTest, BrokenLogEndsTheRunWithAnErrorBox) {
 
     Run();
 
-    EXPECT_TRUE(Exists(samples + "/late.wav"));
-    EXPECT_TRUE(Exists(logs + "/Late.xml"));
+    EXPECT_TRUE(Present(samples + "/late.wav"));
+    EXPECT_TRUE(Present(logs + "/Late.xml"));
     std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0].rfind("error:", 0), 0u) << boxes[0];

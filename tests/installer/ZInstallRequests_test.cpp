@@ -5,6 +5,7 @@
 #include "io/ZXMLItem.h"
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using enginetest::TestEngine;
 using testsupport::TempFolder;
@@ -19,9 +20,7 @@ const char kNothingSelected[] = "error:No plugin or instrument is selected for i
 const char kAllInstalled[] =
     "info:Nothing to install or uninstall.\nAll selected plugins are installed correctly.";
 
-ZString Z(const char* text) {
-    return ZString::FromNarrow(text);
-}
+using testsupport::N;
 
 Strings Components(const ZDownloadItem& item) {
     Strings out;
@@ -36,7 +35,7 @@ struct PackageWithDefinition {
     PackageWithDefinition(TestEngine& engine, const char* name, const char* flags)
         : package(engine.AddPackage(name, flags)) {}
     void Set(const char* attribute, const char* value) {
-        package.catalogueElement->SetAttribute(ZHashedName::FromNarrow(attribute), ZVariant(Z(value)));
+        package.catalogueElement->SetAttribute(ZHashedName::FromNarrow(attribute), ZVariant(N(value)));
     }
 };
 
@@ -160,10 +159,10 @@ TEST(CollectPluginComponents, DecidesByPackageFlagsAndState) {
         if (c.archEnabled) p.Set("archenabled", c.archEnabled);
         p.package.installed = c.installed ? 1 : 0;
         ZPluginEntry& plugin = engine.AddPlugin(c.plugin);
-        plugin.flags = Z(c.pluginFlags);
+        plugin.flags = N(c.pluginFlags);
         if (c.pluginComponents) {
-            plugin.components.Add(Z("A"));
-            plugin.components.Add(Z("B"));
+            plugin.components.Add(N("A"));
+            plugin.components.Add(N("B"));
         }
         EXPECT_EQ(engine.CollectPluginComponents(plugin, p.package, c.all, c.factory), c.expected)
             << "row " << row;
@@ -308,7 +307,7 @@ TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
 TEST(RequestInstallChange, SilentRunNamingSomePluginsRequestsOnlyThose) {
     Catalogue c;
     SilentMode = 1;
-    SilentPluginList.Add(Z("ECHO"));
+    SilentPluginList.Add(N("ECHO"));
     c.engine.CompleteSilentPluginList();
     c.quillPlugin.selected = 1; // a selection does not count in a silent run
     c.engine.RequestInstallChange(false, false);
@@ -347,7 +346,7 @@ TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
         pack.catalogueElement->SetAttribute(ZHashedName("essential"), ZVariant::FromInt32(1));
         engine.AddAddon("Optional");
         engine.ui.answers.push_back(c.answer);
-        engine.AddRequiredPacks(Z("FERNWICK"));
+        engine.AddRequiredPacks(N("FERNWICK"));
         EXPECT_EQ(
             engine.ui.Boxes(),
             (Strings{
@@ -359,7 +358,7 @@ TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
     TestEngine other;
     other.AddAddon("Fernwick Core")
         .catalogueElement->SetAttribute(ZHashedName("essential"), ZVariant::FromInt32(1));
-    other.AddRequiredPacks(Z("Echo"));
+    other.AddRequiredPacks(N("Echo"));
     EXPECT_TRUE(other.ui.Boxes().empty());
 }
 
@@ -380,7 +379,7 @@ TEST(RequestUninstall, AsksAndQueuesEveryInstalledPackage) {
 TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsPackage) {
     Catalogue c;
     UninstallSwitch = 1;
-    SilentPluginList.Add(Z("echo"));
+    SilentPluginList.Add(N("echo"));
     c.effects.installed = 1;
     c.quill.installed = 1;
     c.engine.RequestUninstall();
@@ -437,10 +436,10 @@ TEST(InitializePkgsProgress, SharesFollowDownloadsAndOfflineAddons) {
         TestEngine engine;
         testsupport::TempFolder data;
         LogFolder = ZString::FromUTF8(data.Path().c_str());
-        DownloadPath = Z("/dl");
-        engine.state.offlineFolder = Z("/offline");
+        DownloadPath = N("/dl");
+        engine.state.offlineFolder = N("/offline");
         for (int i = 0; i < c.offlineAddons; i++)
-            engine.state.offlineAddonNames.Add(Z("addon"));
+            engine.state.offlineAddonNames.Add(N("addon"));
         ZPackageItem& a = engine.AddPackage("A");
         ZPackageItem& skipped = engine.AddPackage("Skipped");
         ZPackageItem& b = engine.AddPackage("B");

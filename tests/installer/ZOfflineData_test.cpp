@@ -8,19 +8,18 @@
 #include "installer/ZOfflineData.h"
 #include "installer/ZUpdateCheck.h"
 #include "tests/installer/InstallerTestEnv.h"
+#include "tests/support/TestText.h"
 
 namespace installertest {
 namespace {
 
 using testsupport::FakeControl;
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
-const char kSetupBytes[] = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n";
+const char kOfflineSetup[] = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n";
 
-const char kDatabase[] = "<db><packages name=\"Plugins_Effects\">"
+const char kOfflineDatabase[] = "<db><packages name=\"Plugins_Effects\">"
                          "<v version=\"17.00.01\" time=\"2024-01-01 00:00:00\"/></packages></db>";
 
 const char kMissingDatabase[] =
@@ -60,7 +59,7 @@ protected:
 
     // A complete offline folder.
     void MakeFolder(bool withDatabase = true, bool withPackages = true) {
-        if (withDatabase) temp.WriteFile("offline/ZINSTALLERDATABASE.zbx", ZbxOf(kDatabase, true));
+        if (withDatabase) temp.WriteFile("offline/ZINSTALLERDATABASE.zbx", ZbxOf(kOfflineDatabase, true));
         if (withPackages) {
             temp.WriteFile("offline/PKG/Plugins/Effects/Plugins_Effects_17.00.01.pkgz", "package bytes");
             temp.WriteFile("offline/PKG/Plugins/Effects/Plugins_Effects_17.00.01.pkgz.md5", "list");
@@ -83,7 +82,7 @@ protected:
 TEST_F(OfflineDataTest, ACompleteFolderIsCopiedLoadedAndUpdated) {
     MakeFolder();
     Load();
-    EXPECT_EQ(Read(logFolder + "/ZINSTALLERDATABASE.zbx"), ZbxOf(kDatabase, true));
+    EXPECT_EQ(Read(logFolder + "/ZINSTALLERDATABASE.zbx"), ZbxOf(kOfflineDatabase, true));
     EXPECT_EQ(Read(logFolder + "/PKG/Plugins/Effects/Plugins_Effects_17.00.01.pkgz"), "package bytes");
     EXPECT_EQ(Read(downloads + "/Drums.brasslepack"), std::string(300, 'd'));
     EXPECT_EQ(Read(downloads + "/Drums.brasslepack.md5"), std::string(100, 'm'));
@@ -130,7 +129,7 @@ TEST_F(OfflineDataTest, AddonsOfTheSameSizeAreNotCopiedAgain) {
 }
 
 TEST_F(OfflineDataTest, EmptyAddonFilesDoNotBreakTheProgress) {
-    temp.WriteFile("offline/ZINSTALLERDATABASE.zbx", ZbxOf(kDatabase, true));
+    temp.WriteFile("offline/ZINSTALLERDATABASE.zbx", ZbxOf(kOfflineDatabase, true));
     temp.WriteFile("offline/PKG/Plugins/Effects/x.pkgz", "p");
     temp.WriteFile("offline/Empty.zproduct", "");
     temp.WriteFile("offline/Empty.zproduct.md5", "");
@@ -154,7 +153,7 @@ TEST_F(OfflineDataTest, IncompleteFoldersAreReported) {
     // Without the packages the database and the addons are in, nothing more.
     ui.boxes.clear();
     ZFile::DeleteFolder(Z(offline + "/PKG"));
-    temp.WriteFile("offline/ZINSTALLERDATABASE.zbx", ZbxOf(kDatabase, true));
+    temp.WriteFile("offline/ZINSTALLERDATABASE.zbx", ZbxOf(kOfflineDatabase, true));
     Load();
     ASSERT_FALSE(ui.BoxTexts("error").empty());
     EXPECT_EQ(ui.BoxTexts("error").back(), kMissingPackages);
@@ -180,8 +179,8 @@ TEST(SetupVersions, OnlyANewerSetupIsOffered) {
 
 TEST_F(OfflineDataTest, ANewerSetupRestartsAndTheLoadingResumesOnce) {
     MakeFolder();
-    temp.WriteFile("offline/Tessaray_01_18_setup.exe", kSetupBytes);
-    temp.WriteFile("offline/Tessaray_01_19_setup.exe", kSetupBytes);
+    temp.WriteFile("offline/Tessaray_01_18_setup.exe", kOfflineSetup);
+    temp.WriteFile("offline/Tessaray_01_19_setup.exe", kOfflineSetup);
     state->checkAutoSelfUpdate = true;
     Load();
     EXPECT_EQ(ui.BoxTexts("informationOk"),
@@ -211,9 +210,9 @@ TEST_F(OfflineDataTest, ANewerSetupRestartsAndTheLoadingResumesOnce) {
 
 TEST_F(OfflineDataTest, DecliningTheSetupLoadsTheFolder) {
     MakeFolder();
-    temp.WriteFile("offline/Tessaray_00_19_setup.exe", kSetupBytes);
-    temp.WriteFile("offline/Tessaray_01_19_setup.exe", kSetupBytes);
-    temp.WriteFile("offline/Tessaray_01_20_setup.exe", kSetupBytes);
+    temp.WriteFile("offline/Tessaray_00_19_setup.exe", kOfflineSetup);
+    temp.WriteFile("offline/Tessaray_01_19_setup.exe", kOfflineSetup);
+    temp.WriteFile("offline/Tessaray_01_20_setup.exe", kOfflineSetup);
     state->checkAutoSelfUpdate = false;
     ui.questionAnswers = {false};
     Load();

@@ -16,6 +16,7 @@
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
@@ -25,11 +26,9 @@ using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 using testsupport::TestHttpServer;
 
-ZString Z(const std::string& text) {
-    return ZString::FromUTF8(text);
-}
+using testsupport::Z;
 
-bool Exists(const std::string& path) {
+bool IsThere(const std::string& path) {
     return FileExists(Z(path));
 }
 
@@ -121,11 +120,11 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     EXPECT_EQ(ReadFileBytes(offline + "/Beta.zproduct"), beta);
     EXPECT_EQ(ReadFileBytes(offline + "/Beta2.zproduct"), "update");
     EXPECT_EQ(ReadFileBytes(offline + "/Beta2.zproduct.md5"), "update list");
-    EXPECT_FALSE(Exists(offline + "/Gamma.zproduct"));
+    EXPECT_FALSE(IsThere(offline + "/Gamma.zproduct"));
     EXPECT_EQ(ReadFileBytes(offline + "/PKG/Kernel/Kernel_1.0.pkgz"), "kernel bytes");
     EXPECT_EQ(ReadFileBytes(offline + "/PKG/Kernel/Kernel_1.0.pkgz.md5"), "md5 of Kernel");
     EXPECT_EQ(ReadFileBytes(offline + "/PKG/Strings/Strings_1.0.pkgz"), "strings bytes");
-    EXPECT_FALSE(Exists(offline + "/PKG/Stale"));
+    EXPECT_FALSE(IsThere(offline + "/PKG/Stale"));
 
     ZXMLItem database;
     database.LoadFile(Z(offline + "/ZINSTALLERDATABASE.zbx"));
@@ -133,9 +132,9 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     EXPECT_EQ(database.FindSubItem(ZString("package"))->GetAttributeText(ZHashedName("name")),
               ZString("Kernel"));
 
-    EXPECT_FALSE(Exists(offline + "/Tessaray_01_17_setup.exe"));
-    EXPECT_FALSE(Exists(offline + "/Tessaray_01_17_setupmac.pkg"));
-    EXPECT_TRUE(Exists(offline + "/Tessaray_01_17_notes.txt"));
+    EXPECT_FALSE(IsThere(offline + "/Tessaray_01_17_setup.exe"));
+    EXPECT_FALSE(IsThere(offline + "/Tessaray_01_17_setupmac.pkg"));
+    EXPECT_TRUE(IsThere(offline + "/Tessaray_01_17_notes.txt"));
     // Without a digest list that proves it whole, the current setup is replaced.
     EXPECT_EQ(ReadFileBytes(offline + "/Tessaray_01_19_setup.exe"), "new pc");
     EXPECT_EQ(ReadFileBytes(offline + "/Tessaray_01_19_setupmac.zip"), "new mac");
@@ -163,7 +162,7 @@ TEST_F(OfflineFolderTest, DownloadFolderAsOfflineFolderCopiesNoAddon) {
 
     ASSERT_TRUE(PrepareOfflineFolder(engine)) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(ReadFileBytes(downloads + "/PKG/Kernel/Kernel_1.0.pkgz"), "kernel bytes");
-    EXPECT_TRUE(Exists(downloads + "/ZINSTALLERDATABASE.zbx"));
+    EXPECT_TRUE(IsThere(downloads + "/ZINSTALLERDATABASE.zbx"));
     EXPECT_EQ(ReadFileBytes(downloads + "/Tessaray_01_19_setup.exe"), "new pc");
     EXPECT_NEAR(engine.GetProgress(), 0.95, 1e-9);
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
@@ -263,9 +262,9 @@ TEST_F(OfflineFolderTest, RefusesCatalogueNamesThatLeaveTheFolder) {
         ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
         EXPECT_EQ(boxes[0].rfind("error:  Exception when copying to offline folder ", 0), 0u) << boxes[0];
         EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
-        EXPECT_FALSE(Exists(folders.Sub("offline/escape")));
-        EXPECT_FALSE(Exists(folders.Sub("offline/evil.zproduct")));
-        EXPECT_FALSE(Exists(target + "/ZINSTALLERDATABASE.zbx"));
+        EXPECT_FALSE(IsThere(folders.Sub("offline/escape")));
+        EXPECT_FALSE(IsThere(folders.Sub("offline/evil.zproduct")));
+        EXPECT_FALSE(IsThere(target + "/ZINSTALLERDATABASE.zbx"));
     }
 }
 
@@ -275,8 +274,8 @@ TEST_F(OfflineFolderTest, CancelledPreparationStopsBeforeCopying) {
     engine.state.offlineCancelFlag.store(1);
 
     EXPECT_FALSE(PrepareOfflineFolder(engine));
-    EXPECT_FALSE(Exists(offline + "/PKG/Kernel/Kernel_1.0.pkgz"));
-    EXPECT_FALSE(Exists(offline + "/ZINSTALLERDATABASE.zbx"));
+    EXPECT_FALSE(IsThere(offline + "/PKG/Kernel/Kernel_1.0.pkgz"));
+    EXPECT_FALSE(IsThere(offline + "/ZINSTALLERDATABASE.zbx"));
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }

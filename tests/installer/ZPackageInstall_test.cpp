@@ -17,6 +17,7 @@
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using testsupport::CatchZException;
 using testsupport::ReadFileBytes;
@@ -24,9 +25,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 // Entries carry their bytes in a "content" attribute, which the source takes
 // away; "filesize" and "filestart" are then written by the library.
@@ -60,7 +59,7 @@ std::string BuildPackage(const TempFolder& temp, const std::string& name, const 
     return path;
 }
 
-bool Exists(const std::string& path) {
+bool EntryExists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
@@ -129,8 +128,8 @@ TEST_F(PackageInstall, InstallsIntoEnabledPluginFoldersAndWritesTheRecordFirst) 
     EXPECT_EQ(ReadFileBytes(temp.Sub("vst/Synth.so")), "synth-binary");
     EXPECT_EQ(ReadFileBytes(temp.Sub("vst/Synth.vst3/module.so")), "vst3-binary");
     EXPECT_EQ(ReadFileBytes(temp.Sub("vst3/Synth.vst3/module.so")), "vst3-binary");
-    EXPECT_FALSE(Exists(temp.Sub("vst/readme.txt")));
-    EXPECT_FALSE(Exists(temp.Sub("aax")));
+    EXPECT_FALSE(EntryExists(temp.Sub("vst/readme.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("aax")));
     // The written file carries the entry's time.
     ZDateTime written;
     ZFile::GetFileTimes(Z(temp.Sub("vst/Synth.so")), nullptr, &written, nullptr);
@@ -159,10 +158,10 @@ TEST_F(PackageInstall, UninstallFollowsTheCurrentSwitchesAndKeepsPresetFiles) {
     installer.installVST = 0; // the user switched VST off since
     InstallPackage(installer, request, true, false, 0.0f);
     EXPECT_FALSE(request.installed);
-    EXPECT_TRUE(Exists(temp.Sub("vst/Synth.so")));
-    EXPECT_FALSE(Exists(temp.Sub("vst3/Synth.so")));
-    EXPECT_TRUE(Exists(temp.Sub("vst3/userpresets.xml")));
-    EXPECT_TRUE(Exists(temp.Sub("vst3/user-file.txt")));
+    EXPECT_TRUE(EntryExists(temp.Sub("vst/Synth.so")));
+    EXPECT_FALSE(EntryExists(temp.Sub("vst3/Synth.so")));
+    EXPECT_TRUE(EntryExists(temp.Sub("vst3/userpresets.xml")));
+    EXPECT_TRUE(EntryExists(temp.Sub("vst3/user-file.txt")));
     EXPECT_TRUE(Logged(host, "    Not deleting the file, since it is a presets file"));
 }
 
@@ -198,8 +197,8 @@ TEST_F(PackageInstall, UserPresetPackageWithComponentsRecordsItemDetection) {
     record.LoadFile(Z(temp.Sub("data/Uninstall/user_presets_byplugin.state")));
     EXPECT_EQ(record.GetAttributeText(ZHashedName("detectitems")).ToStdString(), "1");
     EXPECT_EQ(record.GetAttributeText(ZHashedName("detectitemsnoMBpostfix")).ToStdString(), "1");
-    EXPECT_TRUE(Exists(temp.Sub("dest/SynthMB presets.xml")));
-    EXPECT_FALSE(Exists(temp.Sub("dest/Other presets.xml")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/SynthMB presets.xml")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/Other presets.xml")));
 }
 
 TEST_F(PackageInstall, RefusesUnsafePackageNames) {
@@ -208,7 +207,7 @@ TEST_F(PackageInstall, RefusesUnsafePackageNames) {
         request.name = Z(name);
         CatchZException([&] { InstallPackage(installer, request, true, false, 0.0f); });
     }
-    EXPECT_FALSE(Exists(temp.Sub("data/evil.state")));
+    EXPECT_FALSE(EntryExists(temp.Sub("data/evil.state")));
 }
 
 TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
@@ -221,8 +220,8 @@ TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
 </package>)X";
     ZPackageRequest request = Request("Extras", xml);
     InstallPackage(installer, request, false, false, 0.0f);
-    EXPECT_FALSE(Exists(temp.Sub("escaped.txt")));
-    EXPECT_FALSE(Exists(temp.Sub("up.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("escaped.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("up.txt")));
     EXPECT_EQ(ReadFileBytes(temp.Sub("dest/ok.txt")), "ok");
 
     // A tampered record must not delete outside the destination either.
@@ -235,7 +234,7 @@ TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
     record.SaveXMLFile(Z(recordPath), false);
     InstallPackage(installer, request, true, false, 0.0f);
     EXPECT_EQ(ReadFileBytes(temp.Sub("victim.txt")), "precious");
-    EXPECT_FALSE(Exists(temp.Sub("dest/ok.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/ok.txt")));
 }
 
 TEST_F(PackageInstall, DestinationsOutsideTheInstallFoldersAreRefused) {
@@ -247,7 +246,7 @@ TEST_F(PackageInstall, DestinationsOutsideTheInstallFoldersAreRefused) {
                                                    "\" content=\"x\"/></package>");
     EXPECT_EQ(CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); }).GetMessage(),
               Z(refused));
-    EXPECT_FALSE(Exists(elsewhere + "/new.txt"));
+    EXPECT_FALSE(EntryExists(elsewhere + "/new.txt"));
 
     // A record that names it removes nothing there.
     temp.WriteFile("data/Uninstall/Stray.state", head + "<file name=\"keep.txt\" op=\"create\"/></package>");
@@ -315,7 +314,7 @@ TEST_F(PackageInstall, OnlyOncePackageIsRegisteredAndThenSkipped) {
     EXPECT_EQ(reg.GetAttributeText(ZHashedName("FooBar20")).ToStdString(), "1");
     ZFile::Delete(Z(temp.Sub("dest/a.txt")));
     InstallPackage(installer, request, false, false, 0.0f);
-    EXPECT_FALSE(Exists(temp.Sub("dest/a.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/a.txt")));
 }
 
 TEST_F(PackageInstall, ExecuteRunsOnlyAnInstalledFileWithSplitArguments) {
@@ -335,7 +334,7 @@ TEST_F(PackageInstall, ExecuteRunsOnlyAnInstalledFileWithSplitArguments) {
     ZPackageRequest badRequest = Request("Bad", bad);
     ZException e = CatchZException([&] { InstallPackage(installer, badRequest, false, false, 0.0f); });
     EXPECT_NE(e.GetMessage().ToStdString().find("Could not execute file"), std::string::npos);
-    EXPECT_FALSE(Exists(temp.Sub("dest/ran")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/ran")));
 }
 
 // --- File operations ---
@@ -350,10 +349,10 @@ TEST_F(PackageInstall, IgnoreSubDirsFlattensFoldersWithoutDots) {
 </package>)X";
     ZPackageRequest request = Request("Extras", xml);
     InstallPackage(installer, request, false, false, 0.0f);
-    EXPECT_TRUE(Exists(temp.Sub("dest/p.txt")));
-    EXPECT_TRUE(Exists(temp.Sub("dest/Plugin.vst3/Contents/m.so")));
-    EXPECT_TRUE(Exists(temp.Sub("dest/l.txt")));
-    EXPECT_FALSE(Exists(temp.Sub("dest/Later")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/p.txt")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/Plugin.vst3/Contents/m.so")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/l.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/Later")));
 }
 
 TEST_F(PackageInstall, CopiesMapExtensionsAndAaxBinariesGoInsideTheBundle) {
@@ -366,7 +365,7 @@ TEST_F(PackageInstall, CopiesMapExtensionsAndAaxBinariesGoInsideTheBundle) {
     InstallPackage(installer, request, false, false, 0.0f);
     EXPECT_EQ(ReadFileBytes(temp.Sub("aax/Synth.aaxplugin/Contents/x64/Synth.aaxplugin")), "b");
     InstallPackage(installer, request, true, false, 0.0f);
-    EXPECT_FALSE(Exists(temp.Sub("aax/Synth.aaxplugin")));
+    EXPECT_FALSE(EntryExists(temp.Sub("aax/Synth.aaxplugin")));
 }
 
 TEST_F(PackageInstall, RewritableZeroLeavesExistingFilesAndIdenticalFilesAreSkipped) {
@@ -435,8 +434,8 @@ TEST_F(PackageInstall, RetryBoxAnswersIgnoreRetryAndCancel) {
     host.boxAnswers = {3};
     ZException e = CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); });
     EXPECT_EQ(e.GetMessage().ToStdString(), "Installation has been cancelled");
-    EXPECT_FALSE(Exists(temp.Sub("dest/after.txt")));
-    EXPECT_TRUE(Exists(temp.Sub("data/Uninstall/Extras.state")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/after.txt")));
+    EXPECT_TRUE(EntryExists(temp.Sub("data/Uninstall/Extras.state")));
 }
 
 TEST_F(PackageInstall, AFileWhereTheDestinationFolderMustGoEndsThePlan) {
@@ -469,11 +468,11 @@ TEST_F(PackageInstall, UninstallSparesProtectedFoldersAndFoldersWithUserFiles) {
     InstallPackage(installer, request, false, false, 0.0f);
     temp.WriteFile("dest/shared/user.txt", "mine");
     InstallPackage(installer, request, true, false, 0.0f);
-    EXPECT_TRUE(Exists(temp.Sub("dest/fixed/f.txt")));
-    EXPECT_TRUE(Exists(temp.Sub("dest/kept/k.txt")));
-    EXPECT_FALSE(Exists(temp.Sub("dest/shared/s.txt")));
-    EXPECT_TRUE(Exists(temp.Sub("dest/shared/user.txt")));
-    EXPECT_FALSE(Exists(temp.Sub("dest/gone")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/fixed/f.txt")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/kept/k.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/shared/s.txt")));
+    EXPECT_TRUE(EntryExists(temp.Sub("dest/shared/user.txt")));
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/gone")));
 }
 
 TEST_F(PackageInstall, AFontThatCannotBeReplacedIsSkippedWithoutABox) {
@@ -502,7 +501,7 @@ TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZSynthpresets.xml")), "old presets");
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZStepSequencepresets.xml")), "steps");
     EXPECT_EQ(ReadFileBytes(temp.Sub("appdata/Corvimont/ZTexturedStyles/s.txt")), "style");
-    EXPECT_FALSE(Exists(temp.Sub("appdata/ZTexturedStyles")));
+    EXPECT_FALSE(EntryExists(temp.Sub("appdata/ZTexturedStyles")));
 }
 
 TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
@@ -521,15 +520,15 @@ TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches
     EXPECT_EQ(item.installed.load(), 1);
     EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
     EXPECT_EQ(engine.state.installationRunning.load(), 0);
-    EXPECT_FALSE(Exists(temp.Sub("vst")));
-    EXPECT_TRUE(Exists(temp.Sub("vst3/Synth.so")));
+    EXPECT_FALSE(EntryExists(temp.Sub("vst")));
+    EXPECT_TRUE(EntryExists(temp.Sub("vst3/Synth.so")));
     EXPECT_TRUE(engine.Logged("\nINSTALLING package" + file));
     EXPECT_EQ(engine.GetStatusText().ToStdString(),
               "Installation of " + file + " package finished successfully.");
 
     InstallEnginePackage(engine, engineInstaller, item, Z(file), true, false, 0.25f);
     EXPECT_EQ(item.installed.load(), 0);
-    EXPECT_FALSE(Exists(temp.Sub("vst3/Synth.so")));
+    EXPECT_FALSE(EntryExists(temp.Sub("vst3/Synth.so")));
 }
 
 TEST(SafeNames, RelativeAndAbsoluteChecks) {

@@ -7,6 +7,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using enginetest::TestEngine;
 using testsupport::ReadFileBytes;
@@ -17,11 +18,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-ZString U(const std::string& text) {
-    return ZString::FromUTF8(text.c_str());
-}
+using testsupport::Z;
 
-bool Exists(const std::string& path) {
+bool PathExists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
@@ -46,20 +45,20 @@ protected:
         std::string setup = tmp.WriteFile(folder + "/setup.exe", "#!/bin/sh\nsleep 0.1\necho \"$@\" >> '" +
                                                                      tmp.Sub("marker") + "'\n");
         std::filesystem::permissions(setup, std::filesystem::perms::owner_all);
-        store.SetText(ZString::FromNarrow(kUninstallRegistryKey) + ZString("/") + U(name),
-                      ZString("UninstallString"), U(tmp.Sub(folder + "/uninstall.exe")));
+        store.SetText(ZString::FromNarrow(kUninstallRegistryKey) + ZString("/") + Z(name),
+                      ZString("UninstallString"), Z(tmp.Sub(folder + "/uninstall.exe")));
         ListProduct(name);
         return tmp.Sub(folder);
     }
     void ListProduct(const std::string& name) {
-        definition.AddSubItem(ZString("uninstall"))->SetValue(ZVariant(U(name)));
+        definition.AddSubItem(ZString("uninstall"))->SetValue(ZVariant(Z(name)));
     }
 
     TempFolder tmp;
     ScopedEnv home{"HOME", tmp.Sub("home")};
     ScopedEnv config{"XDG_CONFIG_HOME", tmp.Sub("cfg")};
     ScopedEnv data{"XDG_DATA_HOME", tmp.Sub("data")};
-    platform::RegistryStore store{U(tmp.Sub("registry.xml"))};
+    platform::RegistryStore store{Z(tmp.Sub("registry.xml"))};
     TestEngine engine;
     ZXMLItem& definition = engine.state.installerDefinition;
 };
@@ -87,8 +86,8 @@ TEST_F(OldInstallations, InteractiveAnswerDecidesBetweenUninstallersAndAbandonin
         bool repair = false;
         EXPECT_EQ(engine.RemovePreviousInstallation(repair), !yes);
         EXPECT_TRUE(repair);
-        EXPECT_FALSE(Exists(cache1));
-        EXPECT_FALSE(Exists(cache2));
+        EXPECT_FALSE(PathExists(cache1));
+        EXPECT_FALSE(PathExists(cache2));
         EXPECT_EQ(
             engine.ui.Boxes().back(),
             "question:Tessaray needs to uninstall the following software from your computer.\n\nOldVerb\n"
@@ -96,9 +95,9 @@ TEST_F(OldInstallations, InteractiveAnswerDecidesBetweenUninstallersAndAbandonin
         if (yes) {
             EXPECT_EQ(ReadFileBytes(tmp.Sub("marker")), "/uninstall\n/uninstall\n");
         } else {
-            EXPECT_FALSE(Exists(tmp.Sub("marker")));
+            EXPECT_FALSE(PathExists(tmp.Sub("marker")));
         }
-        EXPECT_TRUE(Exists(tmp.Sub("opt/Audio Plugins/OldVerb")));
+        EXPECT_TRUE(PathExists(tmp.Sub("opt/Audio Plugins/OldVerb")));
     }
 }
 
@@ -110,10 +109,10 @@ TEST_F(OldInstallations, SilentModeDeletesOnlyAudioPluginsFolders) {
     bool repair = false;
     EXPECT_FALSE(engine.RemovePreviousInstallation(repair));
     EXPECT_TRUE(repair);
-    EXPECT_FALSE(Exists(plugins));
-    EXPECT_TRUE(Exists(elsewhere));
-    EXPECT_FALSE(Exists(shared));
-    EXPECT_FALSE(Exists(tmp.Sub("marker")));
+    EXPECT_FALSE(PathExists(plugins));
+    EXPECT_TRUE(PathExists(elsewhere));
+    EXPECT_FALSE(PathExists(shared));
+    EXPECT_FALSE(PathExists(tmp.Sub("marker")));
     EXPECT_TRUE(engine.ui.Boxes().empty());
     EXPECT_TRUE(engine.Logged("Trying to delete folder " + plugins + " ... "));
     EXPECT_TRUE(engine.Logged(plugins + " folder deleted successfully."));
@@ -128,7 +127,7 @@ TEST_F(OldInstallations, SilentModeRefusesAFolderHoldingTheUsersHome) {
     std::string folder = AddOldProduct("OldVerb", "Audio Plugins");
     bool repair = false;
     EXPECT_FALSE(engine.RemovePreviousInstallation(repair));
-    EXPECT_TRUE(Exists(folder + "/home"));
+    EXPECT_TRUE(PathExists(folder + "/home"));
     EXPECT_TRUE(engine.Logged("Refusing to delete folder " + folder));
 }
 
@@ -155,7 +154,7 @@ TEST_F(OldInstallations, RemovableFoldersAreAbsoluteNormalisedAndAwayFromTheRoot
         {tmp.Sub("homework"), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZInstallEngine::IsRemovableFolder(U(c.folder)), c.removable) << c.folder;
+        EXPECT_EQ(ZInstallEngine::IsRemovableFolder(Z(c.folder)), c.removable) << c.folder;
 }
 
 TEST_F(OldInstallations, OldSharedDataLosesOnlyItsKnownEntries) {
@@ -180,11 +179,11 @@ TEST_F(OldInstallations, OldSharedDataLosesOnlyItsKnownEntries) {
         tmp.WriteFile(root + entry, "x");
     engine.RemoveOldSharedData();
     for (const std::string& entry : removed)
-        EXPECT_FALSE(Exists(tmp.Sub(root + entry))) << entry;
+        EXPECT_FALSE(PathExists(tmp.Sub(root + entry))) << entry;
     for (const std::string& entry : kept)
-        EXPECT_TRUE(Exists(tmp.Sub(root + entry))) << entry;
-    EXPECT_FALSE(Exists(tmp.Sub(root + "FernwickDevices")));
-    EXPECT_FALSE(Exists(tmp.Sub(root + "LIB/Sub")));
+        EXPECT_TRUE(PathExists(tmp.Sub(root + entry))) << entry;
+    EXPECT_FALSE(PathExists(tmp.Sub(root + "FernwickDevices")));
+    EXPECT_FALSE(PathExists(tmp.Sub(root + "LIB/Sub")));
 }
 
 TEST_F(OldInstallations, RequestsAbandonedOnNoAndRunAsRepairOtherwise) {

@@ -13,15 +13,14 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZModule.h"
 #include "tests/installer/InstallerTestEnv.h"
+#include "tests/support/TestText.h"
 
 namespace installertest {
 namespace {
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
-std::string Lower(std::string s) {
+std::string Lowered(std::string s) {
     for (char& c : s)
         c = (char)tolower(c);
     return s;
@@ -138,7 +137,7 @@ protected:
 
 TEST_F(BrasslePackTest, ATestedPackIsExtractedAndLogged) {
     // The digest matches in any letter case.
-    WriteDigestFile(Lower(Md5Hex(bytes)) + "\r\n" + std::to_string(bytes.size()) + "\r\n");
+    WriteDigestFile(Lowered(Md5Hex(bytes)) + "\r\n" + std::to_string(bytes.size()) + "\r\n");
     EXPECT_EQ(Install(), "");
     EXPECT_EQ(Read(factory + "/Kits/kick.wav"), std::string(5000, 'k'));
     EXPECT_EQ(Read(factory + "/readme.txt"), "drums");

@@ -29,7 +29,7 @@ using testsupport::HttpReply;
 using testsupport::HttpRequestLog;
 using testsupport::TestHttpServer;
 
-bool Exists(const std::string& path) {
+bool IsPresent(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
@@ -143,7 +143,7 @@ TEST_F(SilentRunFaults, ALastingFaultOfAPackageEndsTheRunAfterItsTries) {
         EXPECT_EQ(report.installed.Count(), 0);
         EXPECT_EQ(Outside(), before);
         // A later run fetches the block list again.
-        EXPECT_FALSE(Exists(Cached(kernel) + ".md5"));
+        EXPECT_FALSE(IsPresent(Cached(kernel) + ".md5"));
 
         // Once the server is mended, the same data folder installs.
         server.ClearFault(kernel.serverPath);
@@ -291,8 +291,8 @@ TEST_F(SilentRunFaults, ACachedPackageFailingItsChecksIsDeletedAndTheMendedServe
     EXPECT_NE(report.reason.ToStdString().find("Installing package Big_Data failed"), std::string::npos)
         << report.reason.ToStdString();
     std::string cached = Cached(big);
-    EXPECT_FALSE(Exists(cached));
-    EXPECT_FALSE(Exists(cached + ".md5"));
+    EXPECT_FALSE(IsPresent(cached));
+    EXPECT_FALSE(IsPresent(cached + ".md5"));
     EXPECT_NE(LogText().find("The cached package " + cached + " failed its checks"), std::string::npos)
         << LogText();
 

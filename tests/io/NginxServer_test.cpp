@@ -22,7 +22,7 @@ std::string Bytes(size_t n) {
     return s;
 }
 
-std::string ReadBody(ZStream& stream) {
+std::string ReadWhole(ZStream& stream) {
     std::string out, buffer(1 << 16, 0);
     for (int64_t n; (n = stream.Read(buffer.data(), (int64_t)buffer.size())) > 0;)
         out.append(buffer.data(), (size_t)n);
@@ -52,7 +52,7 @@ TEST(NginxServer, ServesTheFolderBelowDownloadWithRanges) {
             if (*c.range) http.AddHeader(ZString("Range"), ZString::FromNarrow(c.range));
             ASSERT_TRUE(http.SendRequest(5)) << c.range;
             EXPECT_EQ(http.GetStatus(), c.status) << c.range;
-            EXPECT_TRUE(ReadBody(http) == content.substr(c.from, c.count)) << c.range;
+            EXPECT_TRUE(ReadWhole(http) == content.substr(c.from, c.count)) << c.range;
         }
         for (const char* outside : {"/PKG/a b/pack.pkgz", "/download/none.pkgz", "/download/../tree/x"}) {
             ZHTTPStream http;

@@ -9,23 +9,22 @@
 #include "io/ZZlibStream.h"
 #include "tests/io/StreamTestUtil.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-ZString S(const char* utf8) {
-    return ZString::FromUTF8(utf8);
-}
+using testsupport::Z;
 
-std::string Bytes(std::initializer_list<int> list) {
+std::string ByteList(std::initializer_list<int> list) {
     std::string out;
     for (int b : list)
         out.push_back((char)b);
     return out;
 }
 
-const std::string kMagic = Bytes({0x00, 0x5A, 0x42, 0x58});
+const std::string kMagic = ByteList({0x00, 0x5A, 0x42, 0x58});
 
 std::string ZBXOf(const ZXMLItem& item, bool compress = false) {
     ZMemoryStream stream;
@@ -50,12 +49,12 @@ ZVariant ReadValue(const std::string& bytes, int64_t* end = nullptr) {
     return value;
 }
 
-std::string Fixture(const std::string& name) {
+std::string ZbxFixture(const std::string& name) {
     return testsupport::ReadFileBytes(std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/" + name);
 }
 
 // A compact picture of a tree with value types: name[attr=type:value ...]{type:value}(children).
-std::string Dump(const ZXMLItem& item) {
+std::string DumpItem(const ZXMLItem& item) {
     auto value = [](const ZVariant& v) {
         return std::to_string(v.GetType()) + ":" + v.ToString().ToStdString();
     };
@@ -71,7 +70,7 @@ std::string Dump(const ZXMLItem& item) {
     if (item.GetSubItemCount()) {
         out += "(";
         for (ZXMLItem* c = item.GetFirstSubItem(); c; c = c->GetNext())
-            out += (c == item.GetFirstSubItem() ? "" : ",") + Dump(*c);
+            out += (c == item.GetFirstSubItem() ? "" : ",") + DumpItem(*c);
         out += ")";
     }
     return out;
@@ -109,10 +108,10 @@ TEST(ZBX, CompressedDocumentsMayNotExpandPastTheCeiling) {
 } // namespace
 
 TEST(ZBX, WritesTheStoredLayoutByteForByte) {
-    ZXMLItem root(S("root"));
-    EXPECT_EQ(ZBXOf(root), kMagic + "Xroot" + Bytes({0, 0x7E}));
+    ZXMLItem root(Z("root"));
+    EXPECT_EQ(ZBXOf(root), kMagic + "Xroot" + ByteList({0, 0x7E}));
 
-    ZXMLItem doc(S("doc"));
+    ZXMLItem doc(Z("doc"));
     doc.SetAttribute("n", ZVariant::FromInt64(5));
     doc.SetAttribute("big", ZVariant::FromInt32(40000));
     doc.SetAttribute("s16", ZVariant::FromInt16(300));
@@ -120,21 +119,21 @@ TEST(ZBX, WritesTheStoredLayoutByteForByte) {
     doc.SetAttribute("huge", ZVariant::FromInt64(5000000000LL));
     doc.SetAttribute("half", ZVariant::FromDouble(0.5));
     doc.SetAttribute("f", ZVariant::FromFloat(1.5f));
-    doc.SetAttribute("euro", ZVariant(S("\xE2\x82\xAC")));
-    doc.SetAttribute("lat", ZVariant(S("\xC3\xA9")));
-    ZXMLItem* item = doc.AddSubItem(S("item"));
-    item->SetValue(ZVariant(S("text")));
-    item->AddSubItem(S("e"));
-    doc.AddSubItem(S("bin"))->SetValueData("abc", 3, false);
-    EXPECT_EQ(ZBXOf(doc), Fixture("zbx/sample.zbx"));
+    doc.SetAttribute("euro", ZVariant(Z("\xE2\x82\xAC")));
+    doc.SetAttribute("lat", ZVariant(Z("\xC3\xA9")));
+    ZXMLItem* item = doc.AddSubItem(Z("item"));
+    item->SetValue(ZVariant(Z("text")));
+    item->AddSubItem(Z("e"));
+    doc.AddSubItem(Z("bin"))->SetValueData("abc", 3, false);
+    EXPECT_EQ(ZBXOf(doc), ZbxFixture("zbx/sample.zbx"));
 }
 
 TEST(ZBX, ReadsTheStoredLayoutWithTypesByWidth) {
     ZMemoryStream stream;
-    Fill(stream, Fixture("zbx/sample.zbx"));
+    Fill(stream, ZbxFixture("zbx/sample.zbx"));
     ZXMLItem doc;
     doc.LoadZBXPlain(stream);
-    EXPECT_EQ(Dump(doc),
+    EXPECT_EQ(DumpItem(doc),
               "doc[n=3:5 big=1:40000 s16=2:300 neg=2:-129 huge=0:5000000000 half=5:0.5 f=4:1.500000 "
               "euro=6:\xE2\x82\xAC lat=6:\xC3\xA9](item{6:text}(e),bin{7:$YWJj})");
 }
@@ -145,20 +144,20 @@ TEST(ZBX, ValuesTakeTheSmallestIntegerWidthAndTheirLetter) {
         std::string bytes;
         int32_t typeRead;
     } cases[] = {
-        {ZVariant::FromInt64(5), Bytes({'1', 5}), ZVariant::kInt8},
-        {ZVariant::FromInt64(-128), Bytes({'1', 0x80}), ZVariant::kInt8},
-        {ZVariant::FromInt32(128), Bytes({'2', 0x80, 0}), ZVariant::kInt16},
-        {ZVariant::FromInt16(300), Bytes({'2', 0x2C, 0x01}), ZVariant::kInt16},
-        {ZVariant::FromInt16(-5), Bytes({'1', 0xFB}), ZVariant::kInt8},
-        {ZVariant::FromInt32(40000), Bytes({'4', 0x40, 0x9C, 0, 0}), ZVariant::kInt32},
-        {ZVariant::FromInt64(-2147483648LL), Bytes({'4', 0, 0, 0, 0x80}), ZVariant::kInt32},
-        {ZVariant::FromInt64(2147483648LL), Bytes({'8', 0, 0, 0, 0x80, 0, 0, 0, 0}), ZVariant::kInt64},
-        {ZVariant::FromDouble(0.5), Bytes({'d', 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}), ZVariant::kDouble},
-        {ZVariant::FromFloat(-2.0f), Bytes({'f', 0, 0, 0, 0xC0}), ZVariant::kFloat},
-        {ZVariant(S("ab")), Bytes({'s', 'a', 'b', 0}), ZVariant::kText},
-        {ZVariant(ZString("lit\xE9")), Bytes({'s', 'l', 'i', 't', 0xE9, 0}), ZVariant::kText},
-        {ZVariant(S("")), Bytes({'s', 0}), ZVariant::kText},
-        {ZVariant(S("\xE2\x82\xAC")), Bytes({'u', 3, 0, 0, 0, 0xE2, 0x82, 0xAC}), ZVariant::kText},
+        {ZVariant::FromInt64(5), ByteList({'1', 5}), ZVariant::kInt8},
+        {ZVariant::FromInt64(-128), ByteList({'1', 0x80}), ZVariant::kInt8},
+        {ZVariant::FromInt32(128), ByteList({'2', 0x80, 0}), ZVariant::kInt16},
+        {ZVariant::FromInt16(300), ByteList({'2', 0x2C, 0x01}), ZVariant::kInt16},
+        {ZVariant::FromInt16(-5), ByteList({'1', 0xFB}), ZVariant::kInt8},
+        {ZVariant::FromInt32(40000), ByteList({'4', 0x40, 0x9C, 0, 0}), ZVariant::kInt32},
+        {ZVariant::FromInt64(-2147483648LL), ByteList({'4', 0, 0, 0, 0x80}), ZVariant::kInt32},
+        {ZVariant::FromInt64(2147483648LL), ByteList({'8', 0, 0, 0, 0x80, 0, 0, 0, 0}), ZVariant::kInt64},
+        {ZVariant::FromDouble(0.5), ByteList({'d', 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}), ZVariant::kDouble},
+        {ZVariant::FromFloat(-2.0f), ByteList({'f', 0, 0, 0, 0xC0}), ZVariant::kFloat},
+        {ZVariant(Z("ab")), ByteList({'s', 'a', 'b', 0}), ZVariant::kText},
+        {ZVariant(ZString("lit\xE9")), ByteList({'s', 'l', 'i', 't', 0xE9, 0}), ZVariant::kText},
+        {ZVariant(Z("")), ByteList({'s', 0}), ZVariant::kText},
+        {ZVariant(Z("\xE2\x82\xAC")), ByteList({'u', 3, 0, 0, 0, 0xE2, 0x82, 0xAC}), ZVariant::kText},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ValueBytes(c.value), c.bytes) << c.value.ToString();
@@ -186,21 +185,21 @@ TEST(ZBX, BuffersKeepTheirCompressedFlag) {
         back.ReadBuffer(out, true, true, ZStream::kNoLimit);
         EXPECT_EQ(Contents(out), "hello hello hello");
     }
-    ZVariant wide = ReadValue(Bytes({'Z', 2, 0, 0, 0, 0, 0, 0, 0, 'x', 'y'}));
+    ZVariant wide = ReadValue(ByteList({'Z', 2, 0, 0, 0, 0, 0, 0, 0, 'x', 'y'}));
     EXPECT_TRUE(wide.IsCompressed());
     EXPECT_EQ(wide.GetBuffer()->Size(), 2);
-    EXPECT_FALSE(ReadValue(Bytes({'B', 0, 0, 0, 0, 0, 0, 0, 0})).IsCompressed());
+    EXPECT_FALSE(ReadValue(ByteList({'B', 0, 0, 0, 0, 0, 0, 0, 0})).IsCompressed());
 }
 
 TEST(ZBX, NamesAreBytesOnTheWayBack) {
-    ZXMLItem root(S("r\xC3\xA9"));
-    root.SetAttribute(ZHashedName(S("a b\tc")), ZVariant(S("1")));
-    root.SetAttribute(ZHashedName(S("x\xC4\x8D")), ZVariant(S("2"))); // U+010D reduces to 'c'
-    root.SetAttribute(ZHashedName(S("\xC3\xA9")), ZVariant(S("3")));
+    ZXMLItem root(Z("r\xC3\xA9"));
+    root.SetAttribute(ZHashedName(Z("a b\tc")), ZVariant(Z("1")));
+    root.SetAttribute(ZHashedName(Z("x\xC4\x8D")), ZVariant(Z("2"))); // U+010D reduces to 'c'
+    root.SetAttribute(ZHashedName(Z("\xC3\xA9")), ZVariant(Z("3")));
     std::string bytes = ZBXOf(root);
-    EXPECT_EQ(bytes.substr(4, 5), Bytes({'X', 'r', 0xC3, 0xA9, 0}));
-    EXPECT_NE(bytes.find(Bytes({'A', 'x', 'c', 0})), std::string::npos);
-    EXPECT_NE(bytes.find(Bytes({'A', 0xE9, 0})), std::string::npos);
+    EXPECT_EQ(bytes.substr(4, 5), ByteList({'X', 'r', 0xC3, 0xA9, 0}));
+    EXPECT_NE(bytes.find(ByteList({'A', 'x', 'c', 0})), std::string::npos);
+    EXPECT_NE(bytes.find(ByteList({'A', 0xE9, 0})), std::string::npos);
 
     ZMemoryStream stream;
     Fill(stream, bytes);
@@ -210,7 +209,7 @@ TEST(ZBX, NamesAreBytesOnTheWayBack) {
     EXPECT_EQ(back.GetName().CharAt(1), 0xC3);
     EXPECT_EQ(back.GetAttributeText("abc"), "1");
     EXPECT_EQ(back.GetAttributeText("xc"), "2");
-    EXPECT_EQ(back.GetAttributeText(ZHashedName(S("\xC3\xA9"))), "3");
+    EXPECT_EQ(back.GetAttributeText(ZHashedName(Z("\xC3\xA9"))), "3");
 }
 
 TEST(ZBX, RefusesMalformedDataWithoutReadingOutsideIt) {
@@ -252,8 +251,8 @@ TEST(ZBX, RefusesMalformedDataWithoutReadingOutsideIt) {
         // read past it.
         ZMemoryStream stream;
         Fill(stream, kMagic + c.body);
-        ZXMLItem item(S("before"));
-        item.SetAttribute("old", ZVariant(S("1")));
+        ZXMLItem item(Z("before"));
+        item.SetAttribute("old", ZVariant(Z("1")));
         ExpectZException([&] { item.LoadZBXPlain(stream); }, c.message, 0);
         // The item stays a sound tree that can be written and cleared.
         EXPECT_EQ(item.GetAttributeCount(), 0);
@@ -280,7 +279,7 @@ TEST(ZBX, FailureKeepsWhatWasBuilt) {
     Fill(stream, kMagic + "Xa\0Xb\0As\0s1\0/Xc\0Vq"s);
     ZXMLItem item;
     ExpectZException([&] { item.LoadZBXPlain(stream); }, "Unknown variant type.", 0);
-    EXPECT_EQ(Dump(item), "a(b[s=6:1],c)");
+    EXPECT_EQ(DumpItem(item), "a(b[s=6:1],c)");
 }
 
 TEST(ZBX, RefusesNestingBeyondTheDepthLimit) {
@@ -296,7 +295,7 @@ TEST(ZBX, RefusesNestingBeyondTheDepthLimit) {
     Fill(ok, nested(kZBXMaxDepth));
     ZXMLItem item;
     item.LoadZBXPlain(ok);
-    EXPECT_EQ(item.CountItemsNamed(S("e")), kZBXMaxDepth);
+    EXPECT_EQ(item.CountItemsNamed(Z("e")), kZBXMaxDepth);
 
     ZMemoryStream deep;
     Fill(deep, nested(kZBXMaxDepth + 1));
@@ -304,8 +303,8 @@ TEST(ZBX, RefusesNestingBeyondTheDepthLimit) {
 }
 
 TEST(ZBX, CompressedZBXGoesThroughZlibAndLoadsEitherWay) {
-    ZXMLItem root(S("root"));
-    root.AddSubItem(S("child"))->SetAttribute("v", ZVariant::FromInt32(7));
+    ZXMLItem root(Z("root"));
+    root.AddSubItem(Z("child"))->SetAttribute("v", ZVariant::FromInt32(7));
     std::string packed = ZBXOf(root, true);
     ZMemoryStream stream;
     Fill(stream, packed);
@@ -318,14 +317,14 @@ TEST(ZBX, CompressedZBXGoesThroughZlibAndLoadsEitherWay) {
         source.Seek(3, kZSeekStart);
         ZXMLItem back;
         back.LoadZBX(source);
-        EXPECT_EQ(Dump(back), "root(child[v=3:7])");
+        EXPECT_EQ(DumpItem(back), "root(child[v=3:7])");
     }
 }
 
 TEST(ZBX, LoadRecognisesEveryStoredForm) {
-    ZXMLItem root(S("root"));
-    root.SetAttribute("a", ZVariant(S("x")));
-    root.AddSubItem(S("c"))->SetValue(ZVariant(S("v")));
+    ZXMLItem root(Z("root"));
+    root.SetAttribute("a", ZVariant(Z("x")));
+    root.AddSubItem(Z("c"))->SetValue(ZVariant(Z("v")));
 
     std::vector<std::pair<std::string, std::string>> forms;
     forms.push_back({"plain ZBX", ZBXOf(root, false)});
@@ -350,7 +349,7 @@ TEST(ZBX, LoadRecognisesEveryStoredForm) {
         Fill(stream, bytes);
         ZXMLItem back;
         back.Load(stream);
-        EXPECT_EQ(Dump(back), "root[a=6:x](c{6:v})") << label;
+        EXPECT_EQ(DumpItem(back), "root[a=6:x](c{6:v})") << label;
     }
     EXPECT_EQ(root.ToBase64Text().CharAt(0), '$');
 }
@@ -358,9 +357,9 @@ TEST(ZBX, LoadRecognisesEveryStoredForm) {
 TEST(ZBX, LoadOfUnknownDataEndsQuietlyButAnEmptyStreamFails) {
     ZMemoryStream space;
     Fill(space, " ");
-    ZXMLItem item(S("name"));
+    ZXMLItem item(Z("name"));
     item.Load(space);
-    EXPECT_EQ(Dump(item), "name");
+    EXPECT_EQ(DumpItem(item), "name");
 
     ZMemoryStream empty;
     ExpectZException([&] { item.Load(empty); }, "Could not read the required data from stream.", 256);
@@ -368,10 +367,10 @@ TEST(ZBX, LoadOfUnknownDataEndsQuietlyButAnEmptyStreamFails) {
 
 TEST(ZBX, FilesRoundTripInEveryForm) {
     testsupport::TempFolder folder;
-    ZXMLItem root(S("settings"));
+    ZXMLItem root(Z("settings"));
     root.SetAttribute("volume", ZVariant::FromDouble(0.75));
-    root.AddSubItem(S("path"))->SetValue(ZVariant(S("/home/\xC3\xA9")));
-    ZString path = S(folder.Sub("s.xml").c_str());
+    root.AddSubItem(Z("path"))->SetValue(ZVariant(Z("/home/\xC3\xA9")));
+    ZString path = Z(folder.Sub("s.xml").c_str());
     for (int form = 0; form < 4; ++form) {
         if (form < 2)
             root.SaveZBXFile(path, form == 1);
@@ -380,7 +379,7 @@ TEST(ZBX, FilesRoundTripInEveryForm) {
         ZXMLItem back;
         back.LoadFile(path);
         EXPECT_EQ(back.GetAttributeText("volume"), "0.75") << form;
-        EXPECT_EQ(back.GetRequiredSubItem(S("path"))->GetValue().ToString(), S("/home/\xC3\xA9")) << form;
+        EXPECT_EQ(back.GetRequiredSubItem(Z("path"))->GetValue().ToString(), Z("/home/\xC3\xA9")) << form;
     }
     std::string text = testsupport::ReadFileBytes(folder.Sub("s.xml"));
     EXPECT_EQ(text.substr(0, 2), "x\xDA"); // compressed at the strongest level
@@ -390,11 +389,11 @@ TEST(ZBX, FilesRoundTripInEveryForm) {
 TEST(ZBX, DisableSwitchMakesEverySaveWriteText) {
     SwitchGuard guard;
     testsupport::TempFolder folder;
-    ZXMLItem root(S("gpu"));
+    ZXMLItem root(Z("gpu"));
     root.SetAttribute("DisableZBX", ZVariant::FromInt8(1));
     SetDisableZBX(true);
     EXPECT_TRUE(IsZBXDisabled());
-    ZString path = S(folder.Sub("GPU.xml").c_str());
+    ZString path = Z(folder.Sub("GPU.xml").c_str());
     root.SaveZBXFile(path, false);
     std::string text = testsupport::ReadFileBytes(folder.Sub("GPU.xml"));
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gpu DisableZBX=\"1\"/>\n", 0), 0u);
@@ -416,16 +415,16 @@ TEST(ZBX, FailedSaveLeavesTheExistingFileIntact) {
     testsupport::TempFolder folder;
     std::string original = "<?xml version=\"1.0\"?><keep/>";
     std::string file = folder.WriteFile("settings.xml", original);
-    ZXMLItem broken(S("root"));
+    ZXMLItem broken(Z("root"));
     broken.AddSubItem(ZString()); // the compact form refuses an empty name midway
-    ExpectZException([&] { broken.SaveXMLFile(S(file.c_str()), true); }, "XML entity cannot have empty name.",
+    ExpectZException([&] { broken.SaveXMLFile(Z(file.c_str()), true); }, "XML entity cannot have empty name.",
                      0);
     EXPECT_EQ(testsupport::ReadFileBytes(file), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 
     std::string missing = folder.Sub("no/such/folder.xml");
     try {
-        ZXMLItem(S("r")).SaveXMLFile(S(missing.c_str()), false);
+        ZXMLItem(Z("r")).SaveXMLFile(Z(missing.c_str()), false);
         ADD_FAILURE() << "no exception";
     } catch (const ZException& e) {
         EXPECT_EQ(e.GetCode(), 257);

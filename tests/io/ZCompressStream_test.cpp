@@ -202,7 +202,7 @@ TEST(ZlibStream, OwnedInnerStreamIsDeletedWithTheStream) {
     } // ASan reports a leak if the inner stream survives
 }
 
-void XorHook(uint8_t* bytes, int64_t count, uint8_t* state) {
+void XorWithState(uint8_t* bytes, int64_t count, uint8_t* state) {
     for (int64_t i = 0; i < count; ++i) {
         bytes[i] ^= *state;
         *state = (uint8_t)(*state * 5 + 1);
@@ -211,7 +211,7 @@ void XorHook(uint8_t* bytes, int64_t count, uint8_t* state) {
 
 TEST(ZlibStream, TransformFlagPassesCompressedBytesThroughTheHook) {
     const std::string data = MixedData(20000);
-    SetZlibTransformHook(&XorHook, 0x5A);
+    SetZlibTransformHook(&XorWithState, 0x5A);
     ZMemoryStream packed;
     {
         ZZlibStream stream(&packed, true);

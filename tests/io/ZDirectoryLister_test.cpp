@@ -10,6 +10,7 @@
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 std::vector<std::string> Names(const ZStringArray& list) {
     std::vector<std::string> out;

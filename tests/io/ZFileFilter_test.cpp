@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "io/ZFileFilter.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString Z(const char* s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 TEST(FileFilter, AcceptsByExtension) {
     struct Case {

@@ -13,6 +13,7 @@
 #include "io/ZFile.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using testsupport::ReadFileBytes;
 using testsupport::ScopedEnv;
@@ -23,9 +24,7 @@ using testsupport::CatchZException;
 
 namespace {
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 bool Exists(const std::string& p) {
     struct stat st;

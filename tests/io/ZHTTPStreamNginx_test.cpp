@@ -19,6 +19,7 @@
 #include "io/ZHTTPStream.h"
 #include "platform/shell/Spawn.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
@@ -27,9 +28,7 @@ namespace {
 
 const char kNginx[] = "/usr/sbin/nginx";
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 uint16_t FreeLoopbackPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

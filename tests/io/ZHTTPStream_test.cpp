@@ -14,6 +14,7 @@
 #include "platform/net/Sockets.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestText.h"
 
 using testsupport::HttpFault;
 using testsupport::HttpReply;
@@ -24,9 +25,7 @@ using testsupport::CatchZException;
 
 namespace {
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 // The body, read until the server closes.
 std::string ReadBody(ZStream& s) {

@@ -14,14 +14,13 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "tests/io/StreamTestUtil.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
 using testsupport::ReadFileBytes;
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
 std::string Attr(const ZXMLItem& item, const char* name) {
     return item.GetAttributeText(ZHashedName::FromNarrow(name)).ToStdString();

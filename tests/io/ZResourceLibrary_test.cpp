@@ -7,12 +7,11 @@
 #include "io/ZZlibStream.h"
 #include "tests/io/StreamTestUtil.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString S(const char* utf8) {
-    return ZString::FromUTF8(utf8);
-}
+using testsupport::Z;
 
 struct Entry {
     const char* id;
@@ -31,13 +30,13 @@ std::string Deflate(const std::string& bytes) {
 
 // Fills a library's definition and data block the way a packer would.
 void Build(ZResourceLibrary& library, const std::vector<Entry>& entries) {
-    library.definition.SetName(S("solution"));
-    ZXMLItem* list = library.definition.GetOrAddSubItem(S("resources"));
+    library.definition.SetName(Z("solution"));
+    ZXMLItem* list = library.definition.GetOrAddSubItem(Z("resources"));
     std::string data;
     for (const Entry& e : entries) {
         std::string stored = e.compress ? Deflate(e.bytes) : e.bytes;
-        ZXMLItem* item = list->AddSubItem(ZString("resource") + S(e.id));
-        item->SetAttribute("id", ZVariant(S(e.id)));
+        ZXMLItem* item = list->AddSubItem(ZString("resource") + Z(e.id));
+        item->SetAttribute("id", ZVariant(Z(e.id)));
         item->SetAttribute("offset", ZVariant::FromInt64((int64_t)data.size()));
         item->SetAttribute("size", ZVariant::FromInt64((int64_t)stored.size()));
         if (e.compress) item->SetAttribute("compressed", ZVariant::FromInt8(1));
@@ -86,15 +85,15 @@ TEST(ZResourceLibrary, SaveAndLoadRestoreEveryResource) {
     LoadSmall(back, bytes);
     ASSERT_EQ(back.GetResourceCount(), 3);
     EXPECT_EQ(back.definition.GetName(), "solution");
-    EXPECT_EQ(Drain(back.FindResource(S("zstyle")).GetStream()), "style bytes");
-    ZResource& logo = back.FindResource(S("logo.png"));
+    EXPECT_EQ(Drain(back.FindResource(Z("zstyle")).GetStream()), "style bytes");
+    ZResource& logo = back.FindResource(Z("logo.png"));
     EXPECT_TRUE(logo.IsCompressed());
-    EXPECT_FALSE(back.FindResource(S("zstyle")).IsCompressed());
+    EXPECT_FALSE(back.FindResource(Z("zstyle")).IsCompressed());
     // The same bytes every time the stream is asked for.
     EXPECT_EQ(Drain(logo.GetStream()), big);
     EXPECT_EQ(Drain(logo.GetStream()), big);
-    EXPECT_EQ(Drain(back.FindResource(S("empty")).GetStream()), "");
-    EXPECT_EQ(Drain(back.FindResource(S("zstyle")).GetMemoryStream()), "style bytes");
+    EXPECT_EQ(Drain(back.FindResource(Z("empty")).GetStream()), "");
+    EXPECT_EQ(Drain(back.FindResource(Z("zstyle")).GetMemoryStream()), "style bytes");
     ExpectZException([&] { logo.GetMemoryStream(); },
                      "Attempt to attach compressed resource using memory-stream.", 0);
 }
@@ -104,10 +103,10 @@ TEST(ZResourceLibrary, IdsIgnoreCaseAndTheFirstWins) {
     Build(library, {{"Icon", "first", false}, {"ICON", "second", false}});
     ZResourceLibrary back;
     LoadSmall(back, Saved(library));
-    EXPECT_TRUE(back.HasResource(S("icon")));
-    EXPECT_EQ(Drain(back.FindResource(S("iCoN")).GetStream()), "first");
-    EXPECT_FALSE(back.HasResource(S("icons")));
-    ExpectZException([&] { back.FindResource(S("missing")); }, "Cannot find requested resource (missing).",
+    EXPECT_TRUE(back.HasResource(Z("icon")));
+    EXPECT_EQ(Drain(back.FindResource(Z("iCoN")).GetStream()), "first");
+    EXPECT_FALSE(back.HasResource(Z("icons")));
+    ExpectZException([&] { back.FindResource(Z("missing")); }, "Cannot find requested resource (missing).",
                      0);
 }
 
@@ -117,8 +116,8 @@ TEST(ZResourceLibrary, ReadsDefinitionsInAnyStoredForm) {
                               "<other id=\"skipped\"/></resources></lib>",
                               "..abc.."));
     ASSERT_EQ(library.GetResourceCount(), 1);
-    EXPECT_EQ(Drain(library.FindResource(S("a")).GetStream()), "abc");
-    EXPECT_FALSE(library.HasResource(S("skipped")));
+    EXPECT_EQ(Drain(library.FindResource(Z("a")).GetStream()), "abc");
+    EXPECT_FALSE(library.HasResource(Z("skipped")));
     EXPECT_EQ(library.GetResource(0).element->GetName(), "resourceA");
 }
 
@@ -126,8 +125,8 @@ TEST(ZResourceLibrary, DefinitionWithoutResourcesHasNoEntries) {
     ZResourceLibrary library;
     LoadSmall(library, Stored("<lib style=\"dark\"/>", "data"));
     EXPECT_EQ(library.GetResourceCount(), 0);
-    EXPECT_FALSE(library.HasResource(S("")));
-    EXPECT_FALSE(library.HasResource(S("lib")));
+    EXPECT_FALSE(library.HasResource(Z("")));
+    EXPECT_FALSE(library.HasResource(Z("lib")));
 }
 
 TEST(ZResourceLibrary, RefusesBrokenIndexEntries) {
@@ -153,7 +152,7 @@ TEST(ZResourceLibrary, RefusesBrokenIndexEntries) {
         ExpectZException([&] { LoadSmall(library, Stored(definition, "sixsix")); }, c.message, 0);
         // The entries before the broken one stay usable.
         ASSERT_EQ(library.GetResourceCount(), 1) << c.entry;
-        EXPECT_EQ(Drain(library.FindResource(S("ok")).GetStream()), "sixsix");
+        EXPECT_EQ(Drain(library.FindResource(Z("ok")).GetStream()), "sixsix");
     }
 }
 
@@ -181,8 +180,8 @@ TEST(ZResourceLibrary, LoadFromMemoryBorrowsTheDataInPlace) {
     library.LoadFromMemory(source);
     EXPECT_TRUE(library.data.IsBorrowed());
     EXPECT_EQ((const char*)library.data.Data(), bytes.data() + bytes.size() - library.data.Size());
-    EXPECT_EQ(Drain(library.FindResource(S("a")).GetStream()), "alpha");
-    EXPECT_EQ(Drain(library.FindResource(S("b")).GetStream()), "beta");
+    EXPECT_EQ(Drain(library.FindResource(Z("a")).GetStream()), "alpha");
+    EXPECT_EQ(Drain(library.FindResource(Z("b")).GetStream()), "beta");
 
     ZMemoryStream shortSource;
     shortSource.Attach(bytes.data(), (int64_t)bytes.size() - 1);
@@ -196,8 +195,8 @@ TEST(ZResourceLibrary, LoadsFilesAndClears) {
     Build(built, {{"font", "glyphs", true}});
     std::string path = folder.WriteFile("app.zrf", Saved(built));
     ZResourceLibrary library;
-    library.LoadFile(S(path.c_str()));
-    EXPECT_EQ(Drain(library.FindResource(S("font")).GetStream()), "glyphs");
+    library.LoadFile(Z(path.c_str()));
+    EXPECT_EQ(Drain(library.FindResource(Z("font")).GetStream()), "glyphs");
     library.Clear();
     EXPECT_EQ(library.GetResourceCount(), 0);
     EXPECT_EQ(library.data.Size(), 0);

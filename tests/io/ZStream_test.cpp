@@ -223,7 +223,7 @@ TEST(Stream, CopyStreamStopsAtTheLimitOrTheFirstShortRead) {
     EXPECT_EQ(Contents(target), data.substr(70000));
 }
 
-class RecordingBar : public ZProgressBarService {
+class ProgressRecorder : public ZProgressBarService {
 public:
     void SetRange(double, double, double, bool) override {}
     void SetValue(double value, bool) override { values.push_back(value); }
@@ -235,7 +235,7 @@ TEST(Stream, CopyToWithProgressReportsTheFractionBeforeEachPiece) {
     ZMemoryStream source;
     Fill(source, std::string(65536 * 2 + 100, 'p'));
     ZMemoryStream target;
-    RecordingBar bar;
+    ProgressRecorder bar;
     ZProgressReporter reporter;
     reporter.progressBar = &bar;
     EXPECT_EQ(ZStream::CopyToWithProgress(source, target, &reporter), 65536 * 2 + 100);
@@ -248,7 +248,7 @@ TEST(Stream, CopyToWithProgressReportsTheFractionBeforeEachPiece) {
 TEST(Stream, CopyToWithProgressOfAnEmptySourceReportsNothing) {
     ZMemoryStream source;
     ZMemoryStream target;
-    RecordingBar bar;
+    ProgressRecorder bar;
     ZProgressReporter reporter;
     reporter.progressBar = &bar;
     EXPECT_EQ(ZStream::CopyToWithProgress(source, target, &reporter), 0);

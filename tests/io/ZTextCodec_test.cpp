@@ -18,7 +18,7 @@ std::u16string Units(const ZString& s) {
     return out;
 }
 
-std::string Bytes(const ZBuffer& b) {
+std::string BytesOf(const ZBuffer& b) {
     return std::string((const char*)b.Data(), (size_t)b.Size());
 }
 
@@ -33,7 +33,7 @@ std::u16string Decode(const char* codec, const std::string& bytes) {
 }
 
 std::string Encode(const char* codec, const std::u16string& text, bool terminate = false) {
-    return Bytes(ZTextCodec::FindByName(ZString::FromNarrow(codec)).Encode(Wide(text), terminate));
+    return BytesOf(ZTextCodec::FindByName(ZString::FromNarrow(codec)).Encode(Wide(text), terminate));
 }
 
 TEST(TextCodec, FindsCodecsByName) {

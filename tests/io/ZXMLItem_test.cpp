@@ -8,14 +8,13 @@
 #include "base/ZSearchPattern.h"
 #include "io/ZXMLItem.h"
 #include "tests/io/StreamTestUtil.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString S(const char* utf8) {
-    return ZString::FromUTF8(utf8);
-}
+using testsupport::Z;
 
-std::string Names(const ZXMLItem& item) {
+std::string ChildNames(const ZXMLItem& item) {
     std::string out;
     for (ZXMLItem* c = item.GetFirstSubItem(); c; c = c->GetNext()) {
         if (!out.empty()) out += ",";
@@ -41,7 +40,7 @@ void ExpectListSound(const ZXMLItem& item) {
 } // namespace
 
 TEST(ZXMLItem, NewItemIsEmptyWithEmptyTextValue) {
-    ZXMLItem item(S("root"));
+    ZXMLItem item(Z("root"));
     EXPECT_EQ(item.GetName(), "root");
     EXPECT_EQ(item.GetValue().GetType(), ZVariant::kText);
     EXPECT_TRUE(item.GetValue().IsEmpty());
@@ -52,12 +51,12 @@ TEST(ZXMLItem, NewItemIsEmptyWithEmptyTextValue) {
 }
 
 TEST(ZXMLItem, GetOrAddSubItemReturnsFirstOrAppendsExactlyOne) {
-    ZXMLItem root(S("root"));
-    ZXMLItem* first = root.AddSubItem(S("a"));
-    root.AddSubItem(S("a"));
-    EXPECT_EQ(root.GetOrAddSubItem(S("A")), first);
+    ZXMLItem root(Z("root"));
+    ZXMLItem* first = root.AddSubItem(Z("a"));
+    root.AddSubItem(Z("a"));
+    EXPECT_EQ(root.GetOrAddSubItem(Z("A")), first);
     EXPECT_EQ(root.GetSubItemCount(), 2);
-    ZXMLItem* added = root.GetOrAddSubItem(S("b"));
+    ZXMLItem* added = root.GetOrAddSubItem(Z("b"));
     EXPECT_EQ(root.GetSubItemCount(), 3);
     EXPECT_EQ(root.GetLastSubItem(), added);
     EXPECT_TRUE(added->GetValue().IsEmpty());
@@ -66,8 +65,8 @@ TEST(ZXMLItem, GetOrAddSubItemReturnsFirstOrAppendsExactlyOne) {
 }
 
 TEST(ZXMLItem, AttributeCacheFollowsTheLastLookup) {
-    ZXMLItem item(S("x"));
-    item.SetAttribute("name", ZVariant(S("v")));
+    ZXMLItem item(Z("x"));
+    item.SetAttribute("name", ZVariant(Z("v")));
     ASSERT_TRUE(item.HasAttribute("NAME"));
     EXPECT_EQ(item.GetAttribute().ToString(), "v");
     EXPECT_FALSE(item.HasAttribute("missing"));
@@ -78,35 +77,35 @@ TEST(ZXMLItem, AttributeCacheFollowsTheLastLookup) {
 }
 
 TEST(ZXMLItem, SubItemCacheFollowsTheLastLookup) {
-    ZXMLItem root(S("root"));
-    ZXMLItem* a = root.AddSubItem(S("a"));
-    ZXMLItem* deep = a->AddSubItem(S("deep"));
-    ASSERT_TRUE(root.HasSubItem(S("A")));
+    ZXMLItem root(Z("root"));
+    ZXMLItem* a = root.AddSubItem(Z("a"));
+    ZXMLItem* deep = a->AddSubItem(Z("deep"));
+    ASSERT_TRUE(root.HasSubItem(Z("A")));
     EXPECT_EQ(root.GetSubItem(), a);
-    EXPECT_FALSE(root.HasSubItem(S("deep")));
+    EXPECT_FALSE(root.HasSubItem(Z("deep")));
     ExpectZException(
         [&] { root.GetSubItem(); },
         "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
-    ASSERT_TRUE(root.HasSubItemRecursive(S("deep")));
+    ASSERT_TRUE(root.HasSubItemRecursive(Z("deep")));
     EXPECT_EQ(root.GetSubItem(), deep);
 }
 
 TEST(ZXMLItem, NamesFoldCaseAndAccentsForSubItemsButOnlyCaseForAttributes) {
-    ZXMLItem root(S("root"));
-    ZXMLItem* item = root.AddSubItem(S("Caf\xC3\xA9"));
-    EXPECT_EQ(root.FindSubItem(S("CAFE")), item);
-    EXPECT_EQ(root.FindSubItem(S("caf\xC3\xA9")), item);
-    EXPECT_EQ(root.FindSubItem(S("caf")), nullptr);
+    ZXMLItem root(Z("root"));
+    ZXMLItem* item = root.AddSubItem(Z("Caf\xC3\xA9"));
+    EXPECT_EQ(root.FindSubItem(Z("CAFE")), item);
+    EXPECT_EQ(root.FindSubItem(Z("caf\xC3\xA9")), item);
+    EXPECT_EQ(root.FindSubItem(Z("caf")), nullptr);
 
-    root.SetAttribute(ZHashedName(S("Caf\xC3\xA9")), ZVariant(S("1")));
-    EXPECT_TRUE(root.HasAttribute(ZHashedName(S("CAF\xC3\xA9"))));
-    EXPECT_FALSE(root.HasAttribute(ZHashedName(S("cafe"))));
+    root.SetAttribute(ZHashedName(Z("Caf\xC3\xA9")), ZVariant(Z("1")));
+    EXPECT_TRUE(root.HasAttribute(ZHashedName(Z("CAF\xC3\xA9"))));
+    EXPECT_FALSE(root.HasAttribute(ZHashedName(Z("cafe"))));
 }
 
 TEST(ZXMLItem, SetAttributeChangesOnlyTheFirstOfDuplicates) {
-    ZXMLItem item(S("x"));
-    item.attributes.Add("a", ZVariant(S("1")));
-    item.attributes.Add("a", ZVariant(S("2")));
+    ZXMLItem item(Z("x"));
+    item.attributes.Add("a", ZVariant(Z("1")));
+    item.attributes.Add("a", ZVariant(Z("2")));
     item.SetAttribute("A", ZVariant::FromInt32(9));
     ASSERT_EQ(item.GetAttributeCount(), 2);
     EXPECT_EQ(item.GetFirstAttribute()->value.ToInt(), 9);
@@ -115,18 +114,18 @@ TEST(ZXMLItem, SetAttributeChangesOnlyTheFirstOfDuplicates) {
 }
 
 TEST(ZXMLItem, RequiredLookupsNameWhatIsMissing) {
-    ZXMLItem item(S("x"));
+    ZXMLItem item(Z("x"));
     ExpectZException([&] { item.GetRequiredAttribute("id"); }, "Could not find required attribute (id).", 0);
-    ExpectZException([&] { item.GetRequiredSubItem(S("child")); }, "Could not find required subitem (child).",
+    ExpectZException([&] { item.GetRequiredSubItem(Z("child")); }, "Could not find required subitem (child).",
                      0);
-    EXPECT_EQ(item.GetAttributeText("id", S("fallback")), "fallback");
+    EXPECT_EQ(item.GetAttributeText("id", Z("fallback")), "fallback");
 }
 
 TEST(ZXMLItem, RemoveAttributeRemovesTheFirstAndForgetsTheCache) {
-    ZXMLItem item(S("x"));
-    item.attributes.Add("a", ZVariant(S("1")));
-    item.attributes.Add("b", ZVariant(S("2")));
-    item.attributes.Add("a", ZVariant(S("3")));
+    ZXMLItem item(Z("x"));
+    item.attributes.Add("a", ZVariant(Z("1")));
+    item.attributes.Add("b", ZVariant(Z("2")));
+    item.attributes.Add("a", ZVariant(Z("3")));
     ASSERT_TRUE(item.HasAttribute("a"));
     item.RemoveAttribute("a");
     item.RemoveAttribute("none");
@@ -139,13 +138,13 @@ TEST(ZXMLItem, RemoveAttributeRemovesTheFirstAndForgetsTheCache) {
 }
 
 TEST(ZXMLItem, CountItemsNamedCountsOnlyBelowTheItem) {
-    ZXMLItem root(S("a"));
-    root.AddSubItem(S("a"))->AddSubItem(S("A"));
-    root.AddSubItem(S("b"))->AddSubItem(S("a"));
-    EXPECT_EQ(root.CountItemsNamed(S("a")), 3);
+    ZXMLItem root(Z("a"));
+    root.AddSubItem(Z("a"))->AddSubItem(Z("A"));
+    root.AddSubItem(Z("b"))->AddSubItem(Z("a"));
+    EXPECT_EQ(root.CountItemsNamed(Z("a")), 3);
 
     ZXMLItemPointerArray found;
-    root.CollectItemsNamed(S("a"), found);
+    root.CollectItemsNamed(Z("a"), found);
     ASSERT_EQ(found.Count(), 3);
     EXPECT_EQ(found[0], root.GetFirstSubItem());
     EXPECT_EQ(found[1], root.GetFirstSubItem()->GetFirstSubItem());
@@ -153,27 +152,27 @@ TEST(ZXMLItem, CountItemsNamedCountsOnlyBelowTheItem) {
 }
 
 TEST(ZXMLItem, CountMatchingItemsFiltersOnTwoAttributes) {
-    ZXMLItem root(S("root"));
+    ZXMLItem root(Z("root"));
     auto add = [&](ZXMLItem* parent, const char* a, const char* b) {
-        ZXMLItem* item = parent->AddSubItem(S("p"));
-        if (a) item->SetAttribute("name", ZVariant(S(a)));
-        if (b) item->SetAttribute("tags", ZVariant(S(b)));
+        ZXMLItem* item = parent->AddSubItem(Z("p"));
+        if (a) item->SetAttribute("name", ZVariant(Z(a)));
+        if (b) item->SetAttribute("tags", ZVariant(Z(b)));
         return item;
     };
     add(&root, "Drum Kit", "acoustic");
     add(add(&root, "Bass", nullptr), "Deep Drum", "electro");
     add(&root, nullptr, "drum");
     ZSearchFilter filter;
-    filter.Parse(S("drum&electro|kit"));
-    EXPECT_EQ(root.CountMatchingItems(S("p"), "name", "tags", filter), 2);
+    filter.Parse(Z("drum&electro|kit"));
+    EXPECT_EQ(root.CountMatchingItems(Z("p"), "name", "tags", filter), 2);
     ZSearchFilter all;
-    EXPECT_EQ(root.CountMatchingItems(S("p"), "name", "tags", all), 4);
+    EXPECT_EQ(root.CountMatchingItems(Z("p"), "name", "tags", all), 4);
 }
 
 TEST(ZXMLItem, ValueDataRoundTripsWithAndWithoutCompression) {
     const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     for (bool compress : {false, true}) {
-        ZXMLItem item(S("v"));
+        ZXMLItem item(Z("v"));
         item.SetValueData(bytes, sizeof bytes, compress);
         EXPECT_EQ(item.GetValue().GetType(), ZVariant::kBuffer);
         EXPECT_EQ(item.GetValue().IsCompressed(), compress);
@@ -189,7 +188,7 @@ TEST(ZXMLItem, ValueDataRoundTripsWithAndWithoutCompression) {
 }
 
 TEST(ZXMLItem, GetValueDataHandlesShortValuesByMode) {
-    ZXMLItem item(S("v"));
+    ZXMLItem item(Z("v"));
     item.SetValueData("", 0, false);
     EXPECT_EQ(item.GetValue().GetType(), ZVariant::kText);
     EXPECT_TRUE(item.GetValue().IsEmpty());
@@ -213,7 +212,7 @@ TEST(ZXMLItem, GetValueDataHandlesShortValuesByMode) {
     EXPECT_EQ(item.GetValueData(two, 2, true, 0), 2);
     EXPECT_EQ(two[1], 8);
 
-    ZXMLItem empty(S("e"));
+    ZXMLItem empty(Z("e"));
     std::memset(area, 0xEE, sizeof area);
     EXPECT_EQ(empty.GetValueData(area, 8, true, 2), 0);
     EXPECT_EQ(area[7], 0);
@@ -221,62 +220,62 @@ TEST(ZXMLItem, GetValueDataHandlesShortValuesByMode) {
 
 TEST(ZXMLItem, GetValueDataReadsBase64TextValues) {
     // Buffers written as text XML come back as "$" and Base64 text.
-    ZXMLItem item(S("v"));
-    item.SetValue(ZVariant(S("$YWJj")));
+    ZXMLItem item(Z("v"));
+    item.SetValue(ZVariant(Z("$YWJj")));
     char out[3];
     EXPECT_EQ(item.GetValueData(out, 3, true, 0), 3);
     EXPECT_EQ(std::string(out, 3), "abc");
 }
 
 TEST(ZXMLItem, MergeFromOverwritesAttributesAndAppendsSubItems) {
-    ZXMLItem target(S("t"));
-    target.SetAttribute("keep", ZVariant(S("k")));
-    target.SetAttribute("over", ZVariant(S("old")));
-    target.AddSubItem(S("a"));
-    ZXMLItem source(S("s"));
-    source.SetAttribute("over", ZVariant(S("new")));
-    source.SetAttribute("added", ZVariant(S("n")));
-    source.AddSubItem(S("a"))->AddSubItem(S("inner"));
+    ZXMLItem target(Z("t"));
+    target.SetAttribute("keep", ZVariant(Z("k")));
+    target.SetAttribute("over", ZVariant(Z("old")));
+    target.AddSubItem(Z("a"));
+    ZXMLItem source(Z("s"));
+    source.SetAttribute("over", ZVariant(Z("new")));
+    source.SetAttribute("added", ZVariant(Z("n")));
+    source.AddSubItem(Z("a"))->AddSubItem(Z("inner"));
     target.MergeFrom(source);
-    EXPECT_EQ(Names(target), "a,a");
+    EXPECT_EQ(ChildNames(target), "a,a");
     EXPECT_EQ(target.GetLastSubItem()->GetFirstSubItem()->GetName(), "inner");
     EXPECT_EQ(target.GetAttributeText("over"), "new");
     EXPECT_EQ(target.GetAttributeCount(), 3);
     ExpectListSound(target);
 
     target.MergeFrom(target);
-    EXPECT_EQ(Names(target), "a,a,a,a");
+    EXPECT_EQ(ChildNames(target), "a,a,a,a");
 }
 
 TEST(ZXMLItem, CopyFromIsDeepAndKeepsOwnPlace) {
-    ZXMLItem holder(S("holder"));
-    ZXMLItem* copy = holder.AddSubItem(S("old"));
-    copy->AddSubItem(S("gone"));
-    ZXMLItem source(S("src"));
+    ZXMLItem holder(Z("holder"));
+    ZXMLItem* copy = holder.AddSubItem(Z("old"));
+    copy->AddSubItem(Z("gone"));
+    ZXMLItem source(Z("src"));
     source.SetValue(ZVariant::FromDouble(0.5));
-    source.SetAttribute("x", ZVariant(S("1")));
-    source.AddSubItem(S("a"))->AddSubItem(S("b"))->SetAttribute("y", ZVariant::FromInt8(2));
+    source.SetAttribute("x", ZVariant(Z("1")));
+    source.AddSubItem(Z("a"))->AddSubItem(Z("b"))->SetAttribute("y", ZVariant::FromInt8(2));
     copy->CopyFrom(source);
     EXPECT_EQ(copy->GetParent(), &holder);
     EXPECT_EQ(copy->GetName(), "src");
     EXPECT_EQ(copy->GetValue().ToDouble(), 0.5);
-    EXPECT_EQ(Names(*copy), "a");
+    EXPECT_EQ(ChildNames(*copy), "a");
     ZXMLItem* b = copy->GetFirstSubItem()->GetFirstSubItem();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetParent(), copy->GetFirstSubItem());
     EXPECT_EQ(b->GetAttributeText("y"), "2");
     // Changing the copy leaves the source alone.
-    b->SetAttribute("y", ZVariant(S("z")));
+    b->SetAttribute("y", ZVariant(Z("z")));
     EXPECT_EQ(source.GetFirstSubItem()->GetFirstSubItem()->GetAttributeText("y"), "2");
 }
 
 TEST(ZXMLItem, ClearKeepsNameAndDropsEverythingElse) {
-    ZXMLItem item(S("n"));
-    item.SetValue(ZVariant(S("v")));
-    item.SetAttribute("a", ZVariant(S("1")));
-    item.AddSubItem(S("c"));
+    ZXMLItem item(Z("n"));
+    item.SetValue(ZVariant(Z("v")));
+    item.SetAttribute("a", ZVariant(Z("1")));
+    item.AddSubItem(Z("c"));
     item.HasAttribute("a");
-    item.HasSubItem(S("c"));
+    item.HasSubItem(Z("c"));
     item.marks = 3;
     item.Clear();
     EXPECT_EQ(item.GetName(), "n");
@@ -289,46 +288,46 @@ TEST(ZXMLItem, ClearKeepsNameAndDropsEverythingElse) {
 }
 
 TEST(ZXMLItem, DeleteRemovesFromParentOrFreesARoot) {
-    ZXMLItem root(S("root"));
-    root.AddSubItem(S("a"));
-    ZXMLItem* b = root.AddSubItem(S("b"));
-    root.AddSubItem(S("c"));
-    ASSERT_TRUE(root.HasSubItem(S("b")));
+    ZXMLItem root(Z("root"));
+    root.AddSubItem(Z("a"));
+    ZXMLItem* b = root.AddSubItem(Z("b"));
+    root.AddSubItem(Z("c"));
+    ASSERT_TRUE(root.HasSubItem(Z("b")));
     b->Delete();
-    EXPECT_EQ(Names(root), "a,c");
+    EXPECT_EQ(ChildNames(root), "a,c");
     EXPECT_EQ(root.subItemCache, nullptr);
     ExpectListSound(root);
 
-    ZXMLItem* lone = new ZXMLItem(S("lone"));
-    lone->AddSubItem(S("x"));
+    ZXMLItem* lone = new ZXMLItem(Z("lone"));
+    lone->AddSubItem(Z("x"));
     lone->Delete(); // leak or double free would show under the sanitizer
 }
 
 TEST(ZXMLItem, VeryDeepTreesAreDestroyedWithoutRecursion) {
-    auto root = std::make_unique<ZXMLItem>(S("root"));
+    auto root = std::make_unique<ZXMLItem>(Z("root"));
     ZXMLItem* item = root.get();
     for (int i = 0; i < 100000; ++i)
-        item = item->AddSubItem(S("d"));
+        item = item->AddSubItem(Z("d"));
     root.reset();
 }
 
 TEST(ZXMLItem, SortSubItemsIsStableByAttributeText) {
-    ZXMLItem root(S("root"));
+    ZXMLItem root(Z("root"));
     const char* keys[] = {"b", "A", nullptr, "a", "c", "B"};
     for (int i = 0; i < 6; ++i) {
         ZXMLItem* item = root.AddSubItem(ZString::FromSignedInteger(i));
-        if (keys[i]) item->SetAttribute("k", ZVariant(S(keys[i])));
+        if (keys[i]) item->SetAttribute("k", ZVariant(Z(keys[i])));
     }
     root.SortSubItems("k");
-    EXPECT_EQ(Names(root), "2,1,3,0,5,4");
+    EXPECT_EQ(ChildNames(root), "2,1,3,0,5,4");
     ExpectListSound(root);
 }
 
 TEST(ZXMLItem, SortByNameGroupsNamesStably) {
-    ZXMLItem root(S("root"));
+    ZXMLItem root(Z("root"));
     const char* names[] = {"preset", "Directory", "preset", "directory", "Alpha"};
     for (int i = 0; i < 5; ++i)
-        root.AddSubItem(S(names[i]))->SetAttribute("i", ZVariant::FromInt32(i));
+        root.AddSubItem(Z(names[i]))->SetAttribute("i", ZVariant::FromInt32(i));
     root.subItems.SortByName();
     std::string order;
     for (ZXMLItem* c = root.GetFirstSubItem(); c; c = c->GetNext())
@@ -342,7 +341,7 @@ TEST(ZXMLItemArray, SortByNameUsesTheNameAttribute) {
     const char* names[] = {"b", nullptr, "A", "a"};
     for (int i = 0; i < 4; ++i) {
         auto item = std::make_unique<ZXMLItem>(ZString::FromSignedInteger(i));
-        if (names[i]) item->SetAttribute("Name", ZVariant(S(names[i])));
+        if (names[i]) item->SetAttribute("Name", ZVariant(Z(names[i])));
         items.Add(std::move(item));
     }
     items.SortByName();
@@ -355,19 +354,19 @@ TEST(ZXMLItemArray, SortByNameUsesTheNameAttribute) {
 }
 
 TEST(ZXMLItem, FindSubItemWithAttributeComparesVariants) {
-    ZXMLItem root(S("root"));
-    root.AddSubItem(S("pkg"))->SetAttribute("id", ZVariant(S("7")));
-    ZXMLItem* second = root.AddSubItem(S("pkg"));
+    ZXMLItem root(Z("root"));
+    root.AddSubItem(Z("pkg"))->SetAttribute("id", ZVariant(Z("7")));
+    ZXMLItem* second = root.AddSubItem(Z("pkg"));
     second->SetAttribute("id", ZVariant::FromInt32(5));
-    EXPECT_EQ(root.FindSubItemWithAttribute(S("PKG"), "id", ZVariant(S("5"))), second);
-    EXPECT_EQ(root.FindSubItemWithAttribute(S("pkg"), "id", ZVariant::FromInt8(9)), nullptr);
-    ZXMLItem* added = root.GetOrAddSubItemWithAttribute(S("pkg"), "id", ZVariant::FromInt8(9));
+    EXPECT_EQ(root.FindSubItemWithAttribute(Z("PKG"), "id", ZVariant(Z("5"))), second);
+    EXPECT_EQ(root.FindSubItemWithAttribute(Z("pkg"), "id", ZVariant::FromInt8(9)), nullptr);
+    ZXMLItem* added = root.GetOrAddSubItemWithAttribute(Z("pkg"), "id", ZVariant::FromInt8(9));
     EXPECT_EQ(root.GetSubItemCount(), 3);
     EXPECT_EQ(added->GetAttributeText("id"), "9");
 
-    root.AddSubItem(S("v"))->SetValue(ZVariant(S("x")));
-    EXPECT_EQ(root.FindSubItemWithValue(S("v"), S("x")), root.GetLastSubItem());
-    EXPECT_EQ(root.FindSubItemWithValue(S("v"), S("X")), nullptr);
+    root.AddSubItem(Z("v"))->SetValue(ZVariant(Z("x")));
+    EXPECT_EQ(root.FindSubItemWithValue(Z("v"), Z("x")), root.GetLastSubItem());
+    EXPECT_EQ(root.FindSubItemWithValue(Z("v"), Z("X")), nullptr);
 }
 
 TEST(ZXMLItem, RandomMergeConsumesMatchedSourceItems) {
@@ -384,43 +383,43 @@ TEST(ZXMLItem, RandomMergeConsumesMatchedSourceItems) {
         auto d = draws(seed, 3);
         if ((d[0] & 1) && (d[1] & 7) == 1 && (d[2] & 1)) break;
     }
-    ZXMLItem target(S("t"));
-    target.AddSubItem(S("a"))->SetAttribute("old", ZVariant(S("1")));
-    ZXMLItem source(S("s"));
-    source.SetValue(ZVariant(S("sv")));
-    ZXMLItem* sa = source.AddSubItem(S("a"));
-    sa->SetAttribute("new", ZVariant(S("2")));
-    sa->AddSubItem(S("inner"));
-    ZXMLItem* sb = source.AddSubItem(S("b"));
-    sb->SetAttribute("battr", ZVariant(S("3")));
-    sb->AddSubItem(S("dropped"));
+    ZXMLItem target(Z("t"));
+    target.AddSubItem(Z("a"))->SetAttribute("old", ZVariant(Z("1")));
+    ZXMLItem source(Z("s"));
+    source.SetValue(ZVariant(Z("sv")));
+    ZXMLItem* sa = source.AddSubItem(Z("a"));
+    sa->SetAttribute("new", ZVariant(Z("2")));
+    sa->AddSubItem(Z("inner"));
+    ZXMLItem* sb = source.AddSubItem(Z("b"));
+    sb->SetAttribute("battr", ZVariant(Z("3")));
+    sb->AddSubItem(Z("dropped"));
 
     RandomState.store(seed);
     target.RandomMerge(source, false);
     EXPECT_EQ(target.GetValue().ToString(), "sv");
-    EXPECT_EQ(Names(target), "a,b");
+    EXPECT_EQ(ChildNames(target), "a,b");
     EXPECT_EQ(target.GetFirstSubItem()->GetAttributeText("new"), "2");
     EXPECT_EQ(target.GetFirstSubItem()->GetAttributeCount(), 1);
-    EXPECT_EQ(Names(*target.GetFirstSubItem()), "inner");
+    EXPECT_EQ(ChildNames(*target.GetFirstSubItem()), "inner");
     EXPECT_EQ(target.GetLastSubItem()->GetAttributeText("battr"), "3");
     EXPECT_EQ(target.GetLastSubItem()->GetSubItemCount(), 0);
-    EXPECT_EQ(Names(source), "b");
+    EXPECT_EQ(ChildNames(source), "b");
     ExpectListSound(target);
     ExpectListSound(source);
 }
 
 TEST(ZXMLSubItemIterator, FiltersByWholeNameOrPrefix) {
-    ZXMLItem root(S("root"));
+    ZXMLItem root(Z("root"));
     for (const char* n : {"resource", "res", "Resources", "resourceX", "other"})
-        root.AddSubItem(S(n));
+        root.AddSubItem(Z(n));
     std::string seen;
-    ZXMLSubItemIterator it(root, S("resource"));
+    ZXMLSubItemIterator it(root, Z("resource"));
     while (it.NextWithPrefix())
         seen += it.GetCurrent()->GetName().ToStdString() + ",";
     EXPECT_EQ(seen, "resource,Resources,resourceX,");
 
     seen.clear();
-    it.Start(root, S("RESOURCE"));
+    it.Start(root, Z("RESOURCE"));
     while (it.Next())
         seen += it.GetCurrent()->GetName().ToStdString() + ",";
     EXPECT_EQ(seen, "resource,");
@@ -433,12 +432,12 @@ TEST(ZXMLSubItemIterator, FiltersByWholeNameOrPrefix) {
 }
 
 TEST(ZXMLTreeIterator, WalksDepthFirstPreOrder) {
-    ZXMLItem root(S("root"));
-    ZXMLItem* a = root.AddSubItem(S("A"));
-    a->AddSubItem(S("A1"))->AddSubItem(S("A11"));
-    a->SetAttribute("x", ZVariant(S("1")));
-    root.AddSubItem(S("B"))->SetAttribute("y", ZVariant(S("1")));
-    root.AddSubItem(S("C"));
+    ZXMLItem root(Z("root"));
+    ZXMLItem* a = root.AddSubItem(Z("A"));
+    a->AddSubItem(Z("A1"))->AddSubItem(Z("A11"));
+    a->SetAttribute("x", ZVariant(Z("1")));
+    root.AddSubItem(Z("B"))->SetAttribute("y", ZVariant(Z("1")));
+    root.AddSubItem(Z("C"));
     ZXMLTreeIterator it(&root);
     std::string seen;
     while (it.Next())
@@ -447,7 +446,7 @@ TEST(ZXMLTreeIterator, WalksDepthFirstPreOrder) {
     EXPECT_EQ(it.GetCurrent(), nullptr);
     EXPECT_FALSE(it.Next());
 
-    ZXMLItem lone(S("lone"));
+    ZXMLItem lone(Z("lone"));
     it.Start(&lone);
     ASSERT_TRUE(it.Next());
     EXPECT_EQ(it.GetCurrent(), &lone);

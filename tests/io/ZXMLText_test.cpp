@@ -7,12 +7,11 @@
 #include "io/ZZlibStream.h"
 #include "tests/io/StreamTestUtil.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 namespace {
 
-ZString S(const char* utf8) {
-    return ZString::FromUTF8(utf8);
-}
+using testsupport::Z;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
@@ -137,8 +136,8 @@ TEST(ZXMLText, ReportsMalformedDocuments) {
 }
 
 TEST(ZXMLText, LoadKeepsThePreviousNameUntilAnElementNamesIt) {
-    ZXMLItem item(S("kept"));
-    item.SetAttribute("old", ZVariant(S("1")));
+    ZXMLItem item(Z("kept"));
+    item.SetAttribute("old", ZVariant(Z("1")));
     ZMemoryStream stream;
     Fill(stream, "<?xml version=\"1.0\"?>");
     item.LoadXML(stream);
@@ -167,8 +166,8 @@ TEST(ZXMLText, LongLinesAndLinesAcrossTheReadBufferReadTheSame) {
     ZXMLItem item;
     item.LoadXML(stream);
     ASSERT_EQ(item.GetSubItemCount(), 301);
-    EXPECT_EQ(item.FindSubItemWithAttribute(S("item"), "id", ZVariant(S("299")))->GetAttributeText("name"),
-              S("n\xC3\xA9"
+    EXPECT_EQ(item.FindSubItemWithAttribute(Z("item"), "id", ZVariant(Z("299")))->GetAttributeText("name"),
+              Z("n\xC3\xA9"
                 "299"));
     ZXMLItem* longItem = item.GetLastSubItem();
     EXPECT_EQ(longItem->GetAttributeText("v").ToStdString(), value);
@@ -176,9 +175,9 @@ TEST(ZXMLText, LongLinesAndLinesAcrossTheReadBufferReadTheSame) {
 }
 
 TEST(ZXMLText, LoadingIntoASubItemStopsAtItsOwnEnd) {
-    ZXMLItem root(S("root"));
-    ZXMLItem* slot = root.AddSubItem(S("slot"));
-    root.AddSubItem(S("after"));
+    ZXMLItem root(Z("root"));
+    ZXMLItem* slot = root.AddSubItem(Z("slot"));
+    root.AddSubItem(Z("after"));
     ZMemoryStream stream;
     Fill(stream, "<p><q/></p><r/>");
     slot->LoadXML(stream);
@@ -196,7 +195,7 @@ TEST(ZXMLText, RefusesNestingBeyondTheDepthLimit) {
     Fill(ok, nested(ZXMLTreeBuilder::kMaxDepth));
     ZXMLItem item;
     item.LoadXML(ok);
-    EXPECT_EQ(item.CountItemsNamed(S("e")), ZXMLTreeBuilder::kMaxDepth);
+    EXPECT_EQ(item.CountItemsNamed(Z("e")), ZXMLTreeBuilder::kMaxDepth);
     ExpectZException([&] { LoadDump(nested(ZXMLTreeBuilder::kMaxDepth + 1)); },
                      "Invalid file contents. Elements are nested too deeply.", 256);
     ExpectZException([&] { LoadDump(nested(100000)); },
@@ -204,9 +203,9 @@ TEST(ZXMLText, RefusesNestingBeyondTheDepthLimit) {
 }
 
 TEST(ZXMLText, IndentedFormEscapesAndIndents) {
-    ZXMLItem a(S("a"));
-    a.SetValue(ZVariant(S("x")));
-    a.SetAttribute("t", ZVariant(S("<&>")));
+    ZXMLItem a(Z("a"));
+    a.SetValue(ZVariant(Z("x")));
+    a.SetAttribute("t", ZVariant(Z("<&>")));
     EXPECT_EQ(SaveText(a, false), kDeclaration + "<a t=\"&lt;&amp;&gt;\">\n\tx\n</a>\n");
 }
 
@@ -214,18 +213,18 @@ TEST(ZXMLText, IndentedFormWrapsLongValuesAtBlanks) {
     std::string value(130, 'v');
     value[61] = ' ';
     value[125] = ' ';
-    ZXMLItem a(S("a"));
-    a.SetValue(ZVariant(S(value.c_str())));
+    ZXMLItem a(Z("a"));
+    a.SetValue(ZVariant(Z(value.c_str())));
     std::string expected = kDeclaration + "<a>\n\t" + value.substr(0, 61) + "\n\t" + value.substr(62, 63) +
                            "\n\t" + value.substr(126) + "\n</a>\n";
     EXPECT_EQ(SaveText(a, false), expected);
 }
 
 TEST(ZXMLText, IndentedFormCapsIndentationAt32Tabs) {
-    ZXMLItem root(S("r"));
+    ZXMLItem root(Z("r"));
     ZXMLItem* item = &root;
     for (int i = 0; i < 40; ++i)
-        item = item->AddSubItem(S("e"));
+        item = item->AddSubItem(Z("e"));
     std::string text = SaveText(root, false);
     size_t most = 0, run = 0;
     for (char ch : text) {
@@ -238,21 +237,21 @@ TEST(ZXMLText, IndentedFormCapsIndentationAt32Tabs) {
     Fill(again, text);
     ZXMLItem back;
     back.LoadXML(again);
-    EXPECT_EQ(back.CountItemsNamed(S("e")), 40);
+    EXPECT_EQ(back.CountItemsNamed(Z("e")), 40);
 }
 
 TEST(ZXMLText, WritesTheStoredLayoutsByteForByte) {
-    ZXMLItem root(S("catalogue"));
+    ZXMLItem root(Z("catalogue"));
     root.SetAttribute("version", ZVariant::FromInt32(3));
-    root.SetAttribute("title", ZVariant(S("Tom's \"best\"\nline\r")));
-    ZXMLItem* package = root.AddSubItem(S("package"));
-    package->SetAttribute("name", ZVariant(S("Caf\xC3\xA9 \xE2\x82\xAC")));
+    root.SetAttribute("title", ZVariant(Z("Tom's \"best\"\nline\r")));
+    ZXMLItem* package = root.AddSubItem(Z("package"));
+    package->SetAttribute("name", ZVariant(Z("Caf\xC3\xA9 \xE2\x82\xAC")));
     package->SetAttribute("size", ZVariant::FromDouble(0.25));
-    package->AddSubItem(S("empty"));
-    ZXMLItem* text = package->AddSubItem(S("text"));
-    text->SetValue(ZVariant(S("a & b")));
-    text->AddSubItem(S("deep"))->SetValue(ZVariant::FromInt8(-1));
-    root.AddSubItem(S("data"))->SetValueData("abc", 3, false);
+    package->AddSubItem(Z("empty"));
+    ZXMLItem* text = package->AddSubItem(Z("text"));
+    text->SetValue(ZVariant(Z("a & b")));
+    text->AddSubItem(Z("deep"))->SetValue(ZVariant::FromInt8(-1));
+    root.AddSubItem(Z("data"))->SetValueData("abc", 3, false);
 
     EXPECT_EQ(SaveText(root, false), Fixture("indented.xml"));
     EXPECT_EQ(SaveText(root, true), Fixture("compact.xml"));
@@ -276,15 +275,15 @@ TEST(ZXMLText, WrittenDocumentsReadBackIntoTheSameTree) {
 }
 
 TEST(ZXMLText, CompactFormRefusesEmptyNames) {
-    ZXMLItem root(S("r"));
+    ZXMLItem root(Z("r"));
     root.AddSubItem(ZString());
     ZMemoryStream stream;
     ExpectZException([&] { root.SaveXML(stream, false, true); }, "XML entity cannot have empty name.", 0);
 }
 
 TEST(ZXMLText, CompressedDocumentsAreCompactAndLoadEitherWay) {
-    ZXMLItem root(S("r"));
-    root.AddSubItem(S("c"))->AddSubItem(S("g"));
+    ZXMLItem root(Z("r"));
+    root.AddSubItem(Z("c"))->AddSubItem(Z("g"));
     ZMemoryStream packed;
     root.SaveXML(packed, true, false);
     packed.Seek(0, kZSeekStart);
@@ -309,12 +308,12 @@ TEST(ZXMLText, CompressedDocumentsAreCompactAndLoadEitherWay) {
 }
 
 TEST(ZXMLEntities, EscapesAndUnescapesTheSixCharacters) {
-    EXPECT_EQ(EscapeXMLText(S("<a href='x'>\"&\"\n\r</a>")).ToStdString(),
+    EXPECT_EQ(EscapeXMLText(Z("<a href='x'>\"&\"\n\r</a>")).ToStdString(),
               "&lt;a href=&apos;x&apos;&gt;&quot;&amp;&quot;&#10;\r&lt;/a&gt;");
     ZXMLEntities withLookup;
     withLookup.BuildLookup();
-    EXPECT_EQ(withLookup.Escape(S("x<\xE2\x82\xAC>&")).ToStdString(), "x&lt;\xE2\x82\xAC&gt;&amp;");
-    EXPECT_EQ(withLookup.Escape(S("plain")), "plain");
+    EXPECT_EQ(withLookup.Escape(Z("x<\xE2\x82\xAC>&")).ToStdString(), "x&lt;\xE2\x82\xAC&gt;&amp;");
+    EXPECT_EQ(withLookup.Escape(Z("plain")), "plain");
 
     struct Case {
         const char* in;
@@ -324,7 +323,7 @@ TEST(ZXMLEntities, EscapesAndUnescapesTheSixCharacters) {
         {"& &;", "& &;"},     {"&&gt;", "&>"}, {"a&Quot;b", "a\"b"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZXMLEntities::Unescape(S(c.in)).ToStdString(), c.out) << c.in;
+        EXPECT_EQ(ZXMLEntities::Unescape(Z(c.in)).ToStdString(), c.out) << c.in;
 }
 
 TEST(ZXMLParser, ReportsTextAndElementsToAnyReceiver) {
