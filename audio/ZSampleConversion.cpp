@@ -82,7 +82,8 @@ template <DecodeFunction Decode>
 void ConvertChannels(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t bytesPerSample,
                      int64_t frameBytes, int32_t frames, int32_t start) {
     for (int32_t c = 0; c < channels; ++c)
-        ConvertChannel(s.Channel(c) + start, bytes + (int64_t)c * bytesPerSample, frameBytes, frames, Decode);
+        ConvertChannel(s.Channel(c) + start, bytes + (int64_t)c * bytesPerSample, frameBytes, frames,
+                       [](const uint8_t* p) { return Decode(p); });
 }
 
 // 16-bit mono or stereo, four frames a step with SSE2; the same products as Signed16.
@@ -168,14 +169,18 @@ void ConvertInterleavedSamples(ZAudioSamples& s, const uint8_t* bytes, int64_t b
         DeinterleavePairs32(s.Channel(0) + start, s.Channel(1) + start, bytes, frames * 2);
     } else if (decode == Signed16 && packed && channels <= 2) {
         Convert16(s, bytes, channels, frames, start);
-    } else if (decode == Signed16) {
-        ConvertChannels<Signed16>(s, bytes, channels, bytesPerSample, frameBytes, frames, start);
-    } else if (decode == Signed24) {
-        ConvertChannels<Signed24>(s, bytes, channels, bytesPerSample, frameBytes, frames, start);
     } else {
-        for (int32_t c = 0; c < channels; ++c)
-            ConvertChannel(s.Channel(c) + start, bytes + (int64_t)c * bytesPerSample, frameBytes, frames,
-                           decode);
+        // Each width its own loop, so that the decoding is inlined.
+        constexpr DecodeFunction kDecoders[] = {Unsigned8, Signed8, Signed16, Signed24,
+                                                Signed32,  Float32, Signed64, Float64};
+        constexpr void (*kLoops[])(ZAudioSamples&, const uint8_t*, int32_t, int32_t, int64_t, int32_t,
+                                   int32_t) = {ConvertChannels<Unsigned8>, ConvertChannels<Signed8>,
+                                               ConvertChannels<Signed16>,  ConvertChannels<Signed24>,
+                                               ConvertChannels<Signed32>,  ConvertChannels<Float32>,
+                                               ConvertChannels<Signed64>,  ConvertChannels<Float64>};
+        for (size_t k = 0; k < sizeof kDecoders / sizeof kDecoders[0]; ++k)
+            if (kDecoders[k] == decode)
+                kLoops[k](s, bytes, channels, bytesPerSample, frameBytes, frames, start);
     }
 }
 
