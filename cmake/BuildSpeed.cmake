@@ -8,7 +8,10 @@
 
 option(TESSARAY_UNITY "Compile sources in batches with precompiled headers" ON)
 # Small batches: a change to one file recompiles its batch, so more files per
-# batch save little more on a cold build and cost on every edit.
+# batch save little more on a cold build and cost on every edit. A new file
+# moves the batch borders, so file-local names must differ across a folder:
+# -DTESSARAY_UNITY_BATCH_SIZE=0 compiles each target as one unit and shows
+# every clash at once.
 set(TESSARAY_UNITY_BATCH_SIZE 6 CACHE STRING "Sources per unity batch")
 
 # GCC warns of a type with a member from an anonymous namespace when the
