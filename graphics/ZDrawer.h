@@ -181,6 +181,14 @@ public:
     void PaintSideBarsV(const ZFrameStyle& frame, int32_t inset, bool left, bool right);
     void PaintSideBarsH(const ZFrameStyle& frame, int32_t inset, bool top, bool bottom);
     void PaintFrame(const ZFrameStyle& frame);
+    // The mask's source rectangle (or the given size of it) in the colour,
+    // shrunk with its aspect kept when larger than the destination and placed
+    // by the flags: 1 left, 2 right, 4 full width, 8 top, 0x10 bottom, 0x20
+    // full height, centred otherwise. At its own size through AlphaMask, else
+    // its tinted bitmap stretched. The rectangle drawn, or (0, 0, -1, -1)
+    // when there is nothing to draw.
+    ZRect DrawAlphaMaskFitted(const ZRect& rect, const ZAlphaMask& mask, const ZRect& sourceRect,
+                              uint32_t flags, ZColor color, ZBlendMode mode, const ZSize* size = nullptr);
 
     // --- What the drawer was made for ---
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/ZException.h"
+#include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZPixelMath.h"
@@ -323,4 +324,48 @@ void ZDrawer::PaintFrame(const ZFrameStyle& f) {
     } else {
         Rectangle(r, f.borderColor, f.borderMode);
     }
+}
+
+namespace {
+
+// One axis of a fitted mask: its start inside first..first + span - 1 by the
+// flags (start, end or full span; centred otherwise).
+int32_t PlaceFitted(int32_t first, int32_t span, int32_t& size, uint32_t flags, uint32_t start, uint32_t end,
+                    uint32_t full) {
+    if (flags & full) {
+        size = span;
+        return first;
+    }
+    if (flags & start) return first;
+    if (flags & end) return first + span - size;
+    return first + (span - size) / 2;
+}
+
+} // namespace
+
+ZRect ZDrawer::DrawAlphaMaskFitted(const ZRect& rect, const ZAlphaMask& mask, const ZRect& sourceRect,
+                                   uint32_t flags, ZColor color, ZBlendMode mode, const ZSize* size) {
+    const ZRect none{0, 0, -1, -1};
+    if (mask.GetWidth() < 1 || mask.GetHeight() < 1 || rect.IsEmpty() || sourceRect.IsEmpty()) return none;
+    const int32_t spanX = rect.Width(), spanY = rect.Height();
+    int32_t w = size ? size->width : sourceRect.Width(), h = size ? size->height : sourceRect.Height();
+    if (w < 1 || h < 1) return none;
+    // Larger than the destination: shrunk with the aspect ratio kept.
+    if (w > spanX || h > spanY) {
+        const double f = std::min((double)spanX / w, (double)spanY / h);
+        w = std::max(1, zpixel::TruncToInt(w * f));
+        h = std::max(1, zpixel::TruncToInt(h * f));
+    }
+    const int32_t x = PlaceFitted(rect.left, spanX, w, flags, 1, 2, 4);
+    const int32_t y = PlaceFitted(rect.top, spanY, h, flags, 8, 0x10, 0x20);
+    const ZRect drawn{x, y, x + w - 1, y + h - 1};
+    if (w == sourceRect.Width() && h == sourceRect.Height()) {
+        AlphaMask(drawn, mask, {sourceRect.left, sourceRect.top}, color, mode);
+    } else {
+        // The tinted copy is a cache of the mask's pixels, so a const mask
+        // keeps one too.
+        const ZBitmap* tinted = const_cast<ZAlphaMask&>(mask).GetTintedBitmap(color);
+        StretchBlt(drawn, *tinted, sourceRect, 255, mode);
+    }
+    return drawn;
 }

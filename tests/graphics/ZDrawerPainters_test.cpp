@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ZException.h"
+#include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "tests/support/ZRecordingDrawer.h"
@@ -260,6 +261,52 @@ TEST(ZDrawerPainters, FrameCornersAndChamfers) {
     calls = d.Take();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], "PolyLine 9 points width 1");
+}
+
+} // namespace
+
+namespace {
+
+class FittedRecorder : public PainterRecorder {
+public:
+    void AlphaMask(ZRect r, const ZAlphaMask&, ZPoint o, ZColor, ZBlendMode) override {
+        Add("AlphaMask", Text(r) + " " + Text(o));
+    }
+    void StretchBlt(ZRect r, const ZBitmap& b, ZRect s, uint8_t alpha, ZBlendMode) override {
+        Add("StretchBlt", Text(r) + " " + Text(s) + " " + std::to_string(alpha) + " " + Hex(b.At(0, 0)));
+    }
+};
+
+TEST(ZDrawerPainters, AlphaMaskFitted) {
+    ZAlphaMask mask;
+    mask.SetSize({10, 6});
+    mask.Fill(255);
+    const ZColor color(0x80102030u);
+    struct Case {
+        ZRect rect, source;
+        uint32_t flags;
+        ZRect drawn;
+        std::string call;
+    } cases[] = {
+        {{0, 0, 19, 19}, {0, 0, 9, 5}, 0, {5, 7, 14, 12}, "AlphaMask 5,7,14,12 0,0"},
+        {{0, 0, 19, 19}, {2, 1, 5, 4}, 1 | 0x10, {0, 16, 3, 19}, "AlphaMask 0,16,3,19 2,1"},
+        {{0, 0, 19, 19}, {0, 0, 9, 5}, 2 | 8, {10, 0, 19, 5}, "AlphaMask 10,0,19,5 0,0"},
+        // Larger: shrunk to 5 x 3, the aspect kept.
+        {{0, 0, 4, 9}, {0, 0, 9, 5}, 0, {0, 3, 4, 5}, "StretchBlt 0,3,4,5 0,0,9,5 255 80102030"},
+        // Full width stretches across.
+        {{0, 0, 29, 9}, {0, 0, 9, 5}, 4, {0, 2, 29, 7}, "StretchBlt 0,2,29,7 0,0,9,5 255 80102030"},
+    };
+    for (const Case& t : cases) {
+        FittedRecorder d;
+        EXPECT_EQ(d.DrawAlphaMaskFitted(t.rect, mask, t.source, t.flags, color, kBlendAlphaBlend), t.drawn);
+        EXPECT_EQ(d.Take(), std::vector<std::string>{t.call});
+    }
+    FittedRecorder d;
+    const ZRect none{0, 0, -1, -1};
+    EXPECT_EQ(d.DrawAlphaMaskFitted({0, 0, -1, 9}, mask, {0, 0, 9, 5}, 0, color, kBlendAlphaBlend), none);
+    EXPECT_EQ(d.DrawAlphaMaskFitted({0, 0, 9, 9}, ZAlphaMask(), {0, 0, 9, 5}, 0, color, kBlendAlphaBlend),
+              none);
+    EXPECT_TRUE(d.Take().empty());
 }
 
 } // namespace
