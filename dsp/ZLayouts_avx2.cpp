@@ -73,6 +73,7 @@ template <int W> void Interleave(void* dst, const void* first, const void* secon
 // input not yet read.
 template <int W> void DuplicateToPairs(void* dst, const void* src, int32_t count) {
     constexpr int32_t L = 32 / W;
+    if (count <= 0) return;
     int32_t k = count;
     while (k % L != 0) {
         --k;
@@ -98,12 +99,14 @@ template <int W> void DuplicateToPairs(void* dst, const void* src, int32_t count
     }
 }
 
-// The even elements of 2 * count inputs: the first half of a deinterleave.
+// Every second element from 0 on: the first half of a deinterleave. The
+// input ends at element 2 * (count - 1), so a block's last odd element is
+// read only while a later output remains.
 template <class T> int32_t DecimateByTwo(T* dst, const T* src, int32_t count, bool add) {
     using Vec = typename VecOf<T>::Type;
     constexpr int32_t L = Vec::kLanes;
     int32_t i = 0;
-    for (; i + L <= count; i += L) {
+    for (; i + L < count; i += L) {
         const auto a = Vec::Load(src + 2 * (int64_t)i);
         const auto b = Vec::Load(src + 2 * (int64_t)i + L);
         typename Vec::V even;
@@ -141,13 +144,11 @@ void DuplicateToPairs64(void* dst, const void* src, int32_t count) {
     DuplicateToPairs<8>(dst, src, count);
 }
 void TakeFirstOfPairs32(void* dst, const void* src, int32_t count) {
-    if (count > 0) DecimateByTwo((float*)dst, (const float*)src, count, false);
-    for (int32_t i = count > 0 ? count / 8 * 8 : 0; i < count; ++i)
+    for (int32_t i = DecimateByTwo((float*)dst, (const float*)src, count, false); i < count; ++i)
         MoveElement<4>(dst, i, src, 2 * (int64_t)i);
 }
 void TakeFirstOfPairs64(void* dst, const void* src, int32_t count) {
-    if (count > 0) DecimateByTwo((double*)dst, (const double*)src, count, false);
-    for (int32_t i = count > 0 ? count / 4 * 4 : 0; i < count; ++i)
+    for (int32_t i = DecimateByTwo((double*)dst, (const double*)src, count, false); i < count; ++i)
         MoveElement<8>(dst, i, src, 2 * (int64_t)i);
 }
 
