@@ -12,7 +12,7 @@
 #include "dsp/filters/ZTwoPartShapes.h"
 #include "tests/dsp/KernelTestSupport.h"
 
-namespace {
+namespace control_points_test {
 
 using L = long double;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -377,4 +377,4 @@ TEST(TwoPartShapes, TheSecondPartStartsAtTheSplit) {
     EXPECT_DOUBLE_EQ(EvaluateTwoPartPowerCurve(power.data(), -1.2), -0.2 + 1.3);
 }
 
-} // namespace
+} // namespace control_points_test
