@@ -15,6 +15,7 @@
 // the best run is the one least disturbed. bench/README.md has the results.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -23,9 +24,16 @@
 #include <vector>
 
 #include "base/ZProcessorLevel.h"
+#include "dsp/ZBoundedRamps.h"
+#include "dsp/ZClamps.h"
+#include "dsp/ZDistances.h"
 #include "dsp/ZPowers.h"
 #include "dsp/ZRamps.h"
+#include "dsp/ZRounding.h"
 #include "dsp/ZScaling.h"
+#include "dsp/ZSearch.h"
+#include "dsp/ZSigns.h"
+#include "dsp/ZSums.h"
 #include "platform/perf/AlignedMemory.h"
 
 namespace {
@@ -43,6 +51,10 @@ struct Arrays {
             for (int64_t i = 0; i < 2 * (kLargest + 16); ++i)
                 a[i] = 0.5f + (float)(i % 1000) * 0.001f;
         }
+        // The third array negative, from -0.5 to -3.5: both pieces of the
+        // soft-clip curve.
+        for (int64_t i = 0; i < 2 * (kLargest + 16); ++i)
+            blocks[2][i] = -0.5f - (float)(i % 1000) * 0.003f;
     }
     ~Arrays() {
         for (auto* a : blocks)
@@ -79,7 +91,92 @@ struct Kernel {
     const char* peer;     // the copy of elements of the same width
     int32_t bytesTouched; // per element: bytes read plus bytes written
     std::vector<Body> bodies;
+    double target = 4; // AVX2 against generic on cache-resident arrays
 };
+
+// Kernels that run one sequential loop in every body (scans, reductions,
+// bounded ramps): the kernel called through its pointer (bound to the AVX2
+// body here) against a plain loop of the same formula in this file, built
+// with the project's flags. Target 0.9.
+struct Sequential {
+    const char* name;
+    Job plain;
+    Job bound;
+};
+
+// A sink the loops' results go to, so that none is optimised away.
+volatile double gSink;
+
+std::vector<Sequential> SequentialKernels() {
+    Arrays& d = Data();
+    float* f0 = d.Get<float>(0);
+    float* f1 = d.Get<float>(1);
+    double* d0 = d.Get<double>(0);
+    return {
+        {"FindFirstAtLeastF",
+         [=](int32_t n) {
+             int32_t found = -1;
+             for (int32_t i = 0; i < n; ++i) {
+                 if (!(10.0f > f1[i])) {
+                     found = i;
+                     break;
+                 }
+             }
+             gSink = found;
+         },
+         [=](int32_t n) { gSink = FindFirstAtLeastF(f1, n, 10.0f); }},
+        {"SumF",
+         [=](int32_t n) {
+             double r = 0;
+             for (int32_t i = 0; i < n; ++i)
+                 r = r + (double)f1[i];
+             gSink = r;
+         },
+         [=](int32_t n) { gSink = SumF(f1, n); }},
+        {"MaxAbsDifferenceF",
+         [=](int32_t n) {
+             float r = n > 0 ? std::fabs(f0[0] - f1[0]) : 0.0f;
+             for (int32_t i = 1; i < n; ++i) {
+                 const float t = std::fabs(f0[i] - f1[i]);
+                 r = t > r ? t : r;
+             }
+             gSink = r;
+         },
+         [=](int32_t n) { gSink = MaxAbsDifferenceF(f0, f1, n); }},
+        {"SquaredDistanceF",
+         [=](int32_t n) {
+             double r = 0;
+             for (int32_t i = 0; i < n; ++i) {
+                 const float x = f0[i] - f1[i];
+                 r = r + (double)(x * x);
+             }
+             gSink = r;
+         },
+         [=](int32_t n) { gSink = SquaredDistanceF(f0, f1, n); }},
+        {"RampClampHighF",
+         [=](int32_t n) {
+             double a = 0;
+             for (int32_t i = 0; i < n; ++i) {
+                 f0[i] = (float)a;
+                 const double s = a + 1e-6;
+                 a = s < 1.0 ? s : 1.0;
+             }
+             gSink = a;
+         },
+         [=](int32_t n) { gSink = RampClampHighF(f0, n, 0.0, 1e-6, 1.0); }},
+        {"IntRampClampD",
+         [=](int32_t n) {
+             int64_t a = 0;
+             for (int32_t i = 0; i < n; ++i) {
+                 d0[i] = (double)a;
+                 const int64_t s = (int64_t)((uint64_t)a + 3u);
+                 a = s >= (int64_t(1) << 40) ? (int64_t(1) << 40) : s;
+             }
+             gSink = (double)a;
+         },
+         [=](int32_t n) { gSink = (double)IntRampClampD(d0, n, 0, 3, -5, int64_t(1) << 40); }},
+    };
+}
 
 std::vector<Kernel> Kernels() {
     Arrays& d = Data();
@@ -136,6 +233,45 @@ std::vector<Kernel> Kernels() {
          {{"generic", 0, f([=](int32_t n) { kernels::generic::SignedSqrtF(f0, f1, n); })},
           {"avx2", 8, f([=](int32_t n) { kernels::avx2::SignedSqrtF(f0, f1, n); })},
           {"avx512", 9, f([=](int32_t n) { kernels::avx512::SignedSqrtF(f0, f1, n); })}}},
+        // Element-wise kernels of the second set: target 1.8 on cache-resident arrays.
+        {"NegateF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::NegateF(f0, f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::NegateF(f0, f1, n); })}},
+         1.8},
+        {"SignFlagsF",
+         "memcpy32",
+         5,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::SignFlagsF((uint8_t*)f0, f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::SignFlagsF((uint8_t*)f0, f1, n); })}},
+         1.8},
+        {"ClampArrayF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ClampArrayF(f0, f1, n, 0.75f, 1.25f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ClampArrayF(f0, f1, n, 0.75f, 1.25f); })}},
+         1.8},
+        {"SoftClipNegF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::SoftClipNegativeF(f0, f2, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::SoftClipNegativeF(f0, f2, n); })},
+          {"avx512", 9, f([=](int32_t n) { kernels::avx512::SoftClipNegativeF(f0, f2, n); })}},
+         1.8},
+        {"RoundF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::RoundF(f0, f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::RoundF(f0, f1, n); })},
+          {"avx512", 9, f([=](int32_t n) { kernels::avx512::RoundF(f0, f1, n); })}},
+         1.8},
+        {"FloorD",
+         "memcpy64",
+         16,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::FloorD(d0, d1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::FloorD(d0, d1, n); })}},
+         1.8},
     };
 }
 
@@ -192,6 +328,11 @@ int main(int argc, char** argv) {
         // bandwidth left by other work on the machine drifts over minutes.
         add("Kernel/" + std::string(k.name) + "/copy", std::string(k.peer) == "memcpy64" ? copy64 : copy32);
     }
+    const std::vector<Sequential> sequential = SequentialKernels();
+    for (const Sequential& k : sequential) {
+        add("Kernel/" + std::string(k.name) + "/plain", k.plain);
+        add("Kernel/" + std::string(k.name) + "/bound", k.bound);
+    }
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -222,8 +363,8 @@ int main(int argc, char** argv) {
         for (int64_t n : kCacheResident) {
             const double generic = rate(k.name, "generic", n), avx2 = rate(k.name, "avx2", n);
             if (generic > 0 && avx2 > 0) {
-                std::printf("RATIO %s_avx2_vs_generic_%lld %.2f (target 4)\n", k.name, (long long)n,
-                            avx2 / generic);
+                std::printf("RATIO %s_avx2_vs_generic_%lld %.2f (target %g)\n", k.name, (long long)n,
+                            avx2 / generic, k.target);
             }
         }
         const double avx2 = rate(k.name, "avx2", kLargest), copy = rate(k.name, "copy", kLargest);
@@ -231,6 +372,15 @@ int main(int argc, char** argv) {
             const double copyBytes = copy * CopyBytes(k.peer);
             std::printf("RATIO %s_avx2_vs_%s_bytes_16M %.2f (target 0.8; elements %.2f)\n", k.name, k.peer,
                         avx2 * k.bytesTouched / copyBytes, avx2 / copy);
+        }
+    }
+    for (const Sequential& k : sequential) {
+        for (int64_t n : kCacheResident) {
+            const double plain = rate(k.name, "plain", n), bound = rate(k.name, "bound", n);
+            if (plain > 0 && bound > 0) {
+                std::printf("RATIO %s_bound_vs_plain_loop_%lld %.2f (target 0.9)\n", k.name, (long long)n,
+                            bound / plain);
+            }
         }
     }
     return 0;

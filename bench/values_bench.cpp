@@ -4,8 +4,9 @@
 //   scalar loop of the same formula; both first copy the positions into the
 //   work array, since the conversion is in place. Targets 2 for ZDoubleValue
 //   and ZCurvedTimeValue, 1 for ZFrequencyValue.
-// - the name lookup of the 241 country names (each in three letter cases)
-//   against std::unordered_map with lower-cased keys. Target 1.
+// - the name lookup of the 241 country names, the 138 standard icon names
+//   and the 50 style metric names (each in three letter cases) against
+//   std::unordered_map with lower-cased keys. Target 1.
 // - parsed formula trees evaluated for 1 M values of x against muParser on
 //   the same formulas. Target 0.5.
 // - the stable sort of 1 M doubles against std::stable_sort. Target 0.8.
@@ -26,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/ZNameTables.h"
 #include "values/ZDoubleArray.h"
 #include "values/ZExpression.h"
 #include "values/ZNameLists.h"
@@ -177,6 +179,66 @@ void FindInMap() {
     benchmark::DoNotOptimize(sum);
 }
 
+// The same comparison for another list: its names in three letter cases,
+// looked up by our getter and by a map over the lower-cased names.
+struct NameRow {
+    const char* name;
+    int32_t (*lookup)(const ZString& name);
+    std::unordered_map<std::string, int32_t> map;
+    std::vector<std::string> texts;
+    std::vector<ZString> zTexts;
+
+    NameRow(const char* rowName, int32_t (*getter)(const ZString&), const std::vector<std::string>& names)
+        : name(rowName), lookup(getter) {
+        for (int32_t i = 0; i < (int32_t)names.size(); ++i) {
+            std::string lower = names[(size_t)i], upper = lower;
+            for (char& c : lower)
+                c = (char)std::tolower((unsigned char)c);
+            for (char& c : upper)
+                c = (char)std::toupper((unsigned char)c);
+            map.emplace(lower, i);
+            for (const std::string& form : {names[(size_t)i], lower, upper}) {
+                texts.push_back(form);
+                zTexts.push_back(ZString::FromUTF8(form));
+            }
+        }
+    }
+    void FindOurs() const {
+        int64_t sum = 0;
+        for (const ZString& text : zTexts)
+            sum += lookup(text);
+        benchmark::DoNotOptimize(sum);
+    }
+    void FindInMap() const {
+        int64_t sum = 0;
+        std::string key;
+        for (const std::string& text : texts) {
+            key.assign(text);
+            for (char& c : key)
+                c = (char)std::tolower((unsigned char)c);
+            const auto it = map.find(key);
+            sum += it == map.end() ? 0 : it->second;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+};
+
+std::vector<NameRow>& NameRows() {
+    static std::vector<NameRow> rows = [] {
+        std::vector<std::string> icons, metrics;
+        const ZNameList& list = *FindNameList("stdicon");
+        for (int32_t i = 0; i < list.count; ++i)
+            icons.push_back(list.names[i]);
+        for (int32_t i = 0; i < 50; ++i)
+            metrics.push_back(GetStyleMetricName(i));
+        std::vector<NameRow> r;
+        r.emplace_back("icon", GetStdIconIndex, icons);
+        r.emplace_back("metric", GetStyleMetricIndex, metrics);
+        return r;
+    }();
+    return rows;
+}
+
 // --- Formulas ---
 
 constexpr int32_t kFormulaPoints = 1000000;
@@ -290,6 +352,13 @@ int main(int argc, char** argv) {
     const int64_t names = (int64_t)Names().texts.size();
     Register("NameLookup/country/ours", FindOurs, names);
     Register("NameLookup/country/unordered_map", FindInMap, names);
+    for (const NameRow& row : NameRows()) {
+        const std::string base = std::string("NameLookup/") + row.name;
+        Register(
+            base + "/ours", [&row] { row.FindOurs(); }, (int64_t)row.texts.size());
+        Register(
+            base + "/unordered_map", [&row] { row.FindInMap(); }, (int64_t)row.texts.size());
+    }
     for (const Formula& f : kFormulas) {
         Register(std::string("Expression/") + f.name + "/ours", EvaluateOurs(f.text), kFormulaPoints);
         Register(std::string("Expression/") + f.name + "/muparser", EvaluateMuParser(f.text), kFormulaPoints);
@@ -326,6 +395,11 @@ int main(int argc, char** argv) {
     }
     std::printf("RATIO NameLookup_country_vs_unordered_map %.2f (target 1)\n",
                 rates.Ratio("NameLookup/country/ours", "NameLookup/country/unordered_map"));
+    for (const NameRow& row : NameRows()) {
+        const std::string base = std::string("NameLookup/") + row.name;
+        std::printf("RATIO NameLookup_%s_vs_unordered_map %.2f (target 1)\n", row.name,
+                    rates.Ratio(base + "/ours", base + "/unordered_map"));
+    }
     for (const Formula& f : kFormulas) {
         const std::string base = std::string("Expression/") + f.name;
         std::printf("RATIO Expression_%s_vs_muparser %.2f (target 0.5)\n", f.name,

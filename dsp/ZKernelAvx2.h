@@ -50,6 +50,18 @@ struct VecF {
     static V Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
     // Lanes of `yes` where mask is set, else of `no`.
     static V Select(V mask, V yes, V no) { return _mm256_blendv_ps(no, yes, mask); }
+    static V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
+    // Lanes of b where mask is clear, else 0.
+    static V AndNot(V mask, V b) { return _mm256_andnot_ps(mask, b); }
+    // The sign bit flipped, or cleared.
+    static V Negate(V a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+    static V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static V GreaterEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    // One bit per lane: the lane's sign bit (all ones for a compare's true).
+    static int32_t Bits(V mask) { return _mm256_movemask_ps(mask); }
+    static V Trunc(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static V Floor(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    static V Ceil(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
 };
 
 struct VecD {
@@ -80,6 +92,15 @@ struct VecD {
     static V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
     static V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
     static V Select(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
+    static V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
+    static V AndNot(V mask, V b) { return _mm256_andnot_pd(mask, b); }
+    static V Negate(V a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+    static V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static V GreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static int32_t Bits(V mask) { return _mm256_movemask_pd(mask); }
+    static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static V Floor(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    static V Ceil(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
 };
 
 template <class T> struct VecOf;

@@ -85,6 +85,13 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
 #define _mm256_fmadd_ps(a, b, c) (FusedMulAdd<__m256, float>((a), (b), (c)))
 #define _mm256_fmadd_pd(a, b, c) (FusedMulAdd<__m256d, double>((a), (b), (c)))
 
+#ifndef _MM_FROUND_NO_EXC
+#define _MM_FROUND_NO_EXC SIMDE_MM_FROUND_NO_EXC
+#endif
+#ifndef _MM_FROUND_TO_ZERO
+#define _MM_FROUND_TO_ZERO SIMDE_MM_FROUND_TO_ZERO
+#endif
+
 // Streaming stores differ from aligned ones only in what they do to the caches.
 #ifndef _mm512_stream_ps
 #define _mm512_stream_ps(p, v) _mm512_store_ps((p), (v))
@@ -109,6 +116,10 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
 namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 
+// Round toward zero without raising the inexact flag; one constant, since the
+// emulation layer's macros do not parenthesise an immediate written as a sum.
+constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+
 struct Vec16F {
     using T = float;
     using V = __m512;
@@ -132,6 +143,23 @@ struct Vec16F {
     static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_ps(src, m, a, b); }
     // Square roots where m is set, else of src.
     static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_ps(src, m, a); }
+
+    static V Set(T x) { return _mm512_set1_ps(x); }
+    static V Add(V a, V b) { return _mm512_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+    // a * b + c with one rounding.
+    static V MulAdd(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
+    static V Abs(V a) { return _mm512_abs_ps(a); }
+    static V Negate(V a) { return _mm512_xor_ps(a, _mm512_set1_ps(-0.0f)); }
+    // The sign bit of a, on the magnitude of b.
+    static V CopySign(V b, V a) { return _mm512_or_ps(b, _mm512_and_ps(a, _mm512_set1_ps(-0.0f))); }
+    // The masked form, as for Sqrt.
+    static V Trunc(V a) { return _mm512_mask_roundscale_ps(a, (Mask)0xFFFF, a, kTruncate); }
+    static Mask GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+    // Lanes of yes where m is set, else of no.
+    static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
+    static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_ps(src, m, a, b); }
 };
 
 struct Vec8D {
@@ -153,6 +181,19 @@ struct Vec8D {
     static Mask Greater(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
     static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_pd(src, m, a, b); }
     static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_pd(src, m, a); }
+
+    static V Set(T x) { return _mm512_set1_pd(x); }
+    static V Add(V a, V b) { return _mm512_add_pd(a, b); }
+    static V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
+    static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+    static V MulAdd(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+    static V Abs(V a) { return _mm512_abs_pd(a); }
+    static V Negate(V a) { return _mm512_xor_pd(a, _mm512_set1_pd(-0.0)); }
+    static V CopySign(V b, V a) { return _mm512_or_pd(b, _mm512_and_pd(a, _mm512_set1_pd(-0.0))); }
+    static V Trunc(V a) { return _mm512_mask_roundscale_pd(a, (Mask)0xFF, a, kTruncate); }
+    static Mask GreaterEqual(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+    static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
+    static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_pd(src, m, a, b); }
 };
 
 template <class T> struct VecOf;

@@ -50,11 +50,12 @@ void CheckServerPath(const ZString& path) {
 
 // The request address the host text and a server path make: the path stays
 // the path, the host the host.
-void CheckAddress(const ZString& host, const ZString& path) {
+void CheckAddress(const ZServerAddress& host, const ZString& path) {
     ZString splitHost, splitPath;
     uint16_t port = 0;
-    ZHTTPStream::SplitURL(host + path, splitHost, splitPath, port);
+    ZHTTPStream::SplitURL(host.ToText() + path, splitHost, splitPath, port);
     Require(splitPath == path);
+    Require(splitHost == host.host && port == host.PortOrDefault());
 }
 
 void CheckPackage(ZInstallerState& state, ZPackageItem& package, bool beta) {
@@ -182,8 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadPart(products, parts[3], sizes[3]);
 
     if (state.SetDownloadHostFromAddonList(products.GetAttributeText(ZHashedName("server")))) {
-        for (int32_t i = 0; i < state.downloadHost.Length(); ++i)
-            Require(state.downloadHost.CharAt(i) > 32 && state.downloadHost.CharAt(i) != '/');
+        ZString text = state.downloadHost.ToText();
+        for (int32_t i = 0; i < text.Length(); ++i)
+            Require(text.CharAt(i) > 32 && text.CharAt(i) != '/');
     }
     CheckAddress(state.downloadHost, ZString("/download/ZINSTALLERDATABASE.xml"));
     try {

@@ -144,7 +144,7 @@ public:
 
     ZDrawerControl* GetControl() const { return control; }
     ZDrawerStyle* GetStyle() const { return style; }
-    bool DrawsBackground() const { return drawsBackground; }
+    uint8_t GetTextShadowAlpha() const { return textShadowAlpha; }
 
 protected:
     ZDrawerStyle& Style() const;
@@ -152,7 +152,7 @@ protected:
     ZDrawerControl* control;
     ZDrawerStyle* style;
     uint8_t controlState = 0;
-    bool drawsBackground = false; // the style paints a background for the control
+    uint8_t textShadowAlpha = 0; // halo strength behind text; 0 draws none
 };
 
 // Narrows a drawer's clip for a scope and restores it at the end.

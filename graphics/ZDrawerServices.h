@@ -61,10 +61,10 @@ public:
     // A length at the style's GUI scale (ScaleLength's rule).
     virtual int32_t ScaleX(int32_t length) { return length; }
     virtual int32_t ScaleY(int32_t length) { return length; }
-    // Whether the style paints a background for the control.
-    virtual bool DrawsBackground(ZDrawerControl* control) {
+    // Strength of the halo drawn behind the control's text (0 none).
+    virtual uint8_t GetTextShadowAlpha(ZDrawerControl* control) {
         (void)control;
-        return false;
+        return 255;
     }
 
     // rint(length * scale), or the length itself within 0.01 of scale 1.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ZStringMap.h"
+
 namespace {
 
 const char* const kBlendModeNames[kBlendModeCount] = {
@@ -50,7 +52,9 @@ ZString GetBlendModeName(int32_t mode) {
 }
 
 int32_t FindBlendMode(const ZString& name) {
-    return FindName(kBlendModeNames, name);
+    // The one table of blend-mode names; style definitions look modes up through it.
+    static const ZNameLookupTable<kBlendModeCount> table(kBlendModeNames);
+    return table.Find(name);
 }
 
 ZString GetBitmapLayoutName(int32_t layout) {

@@ -116,7 +116,7 @@ void UninstallOne(ZInstallEngine& engine, UninstallContext& context, ZXMLItem& l
         UninstallList(context, log, "Fernwick", GetProductDataFolder(ZString("Fernwick"), false));
     } else if (log.FindSubItem(ZString("Devices"))) {
         // The ID names a folder of the user's data root.
-        if (IsSafePathName(pluginId) && pluginId.Find(ZTextRef("..")) < 0)
+        if (IsPlainPathName(pluginId, ZDotRule::NoDoubleDot))
             UninstallList(context, log, "Devices", GetProductDataFolder(pluginId, false));
         else
             AddError(context,
@@ -127,7 +127,7 @@ void UninstallOne(ZInstallEngine& engine, UninstallContext& context, ZXMLItem& l
 
     // The log's own file stays inside "InstalledProducts".
     ZString logName = GetFileName(logFile);
-    if (!IsSafePathName(logName)) {
+    if (!IsPlainPathName(logName)) {
         AddError(context, ZFormat(ZString("The install log \"{0}\" is not a plain file name."), logFile));
     } else {
         try {

@@ -37,27 +37,11 @@ int32_t UpdateVersionOf(ZXMLItem* update) {
 } // namespace
 
 bool IsSafePathName(const ZString& name) {
-    if (name.IsEmpty() || name == "." || name == "..") return false;
-    for (int32_t i = 0; i < name.Length(); ++i) {
-        ZChar c = name.CharAt(i);
-        if (c < 32 || c == '/' || c == '\\') return false;
-    }
-    return true;
+    return IsPlainPathName(name);
 }
 
 bool IsSafeRelativePath(const ZString& path) {
-    if (path.IsEmpty()) return false;
-    ZStringArray parts;
-    path.Split('/', parts);
-    // A leading or doubled '/' leaves an empty part, a trailing one drops
-    // it: compare the count of parts with the separators.
-    int32_t separators = 0;
-    for (int32_t i = 0; i < path.Length(); ++i)
-        separators += path.CharAt(i) == '/';
-    if (parts.Count() != separators + 1) return false;
-    for (const ZString& part : parts)
-        if (!IsSafePathName(part)) return false;
-    return true;
+    return CheckRelativePath(path) == ZPathRefusal::None;
 }
 
 bool IsSharedEffectsPackageName(const ZString& name) {

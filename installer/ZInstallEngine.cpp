@@ -114,7 +114,7 @@ void ZInstallEngine::Log(const ZString& line) {
     WriteLogLine(line);
 }
 
-ZString ZInstallEngine::ServerAddress() const {
+ZServerAddress ZInstallEngine::ServerAddress() const {
     return state.downloadHost;
 }
 
@@ -300,7 +300,7 @@ void ZInstallEngine::CountFailedAttempt(ZPackageItem& package) {
         return;
     }
     ZString message = ZFormat(ZString("Download of package {0} ({1}) failed {2} times in a row, the last time with: {3}"),
-                              package.GetName(), ServerAddress() + package.GetURL(), record.failures, last);
+                              package.GetName(), ServerAddress().ToText() + package.GetURL(), record.failures, last);
     // The block list may be what is wrong: a later run fetches it again.
     ZString md5 = CachedPackageFile(package) + ZString(".md5");
     CatchAll("CountFailedAttempt", [&] {

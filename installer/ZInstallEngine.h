@@ -158,7 +158,7 @@ public:
     void EnableControls(bool enable);
 
     // The download server as the downloads address it ("host[:port]", no scheme).
-    ZString ServerAddress() const;
+    ZServerAddress ServerAddress() const;
     // The package's file in the data folder's cache.
     ZString CachedPackageFile(const ZPackageItem& package) const;
     // True while anything waits for the worker: a package queued for download

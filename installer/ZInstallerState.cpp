@@ -14,9 +14,16 @@ ZNullInstallerUi& NullUi() {
 
 } // namespace
 
-ZInstallerState::ZInstallerState(const ZString& serverHost, ZInstallerUi* ui)
-    : architectureIndex(GetUsedCPULevel()), downloadHost(serverHost), catalogueHost(serverHost),
+ZServerAddress ZInstallerState::DefaultServer() {
+    return ZServerAddress{ZString::FromNarrow(kDefaultServerHost), 0};
+}
+
+ZInstallerState::ZInstallerState(const ZServerAddress& server, ZInstallerUi* ui)
+    : architectureIndex(GetUsedCPULevel()), downloadHost(server), catalogueHost(server),
       ui(ui ? ui : &NullUi()) {}
+
+ZInstallerState::ZInstallerState(const ZString& serverHost, ZInstallerUi* ui)
+    : ZInstallerState(ZServerAddress::FromText(serverHost), ui) {}
 
 ZInstallerState::~ZInstallerState() {
     // Items point into the documents: they go first.
@@ -35,11 +42,14 @@ bool ZInstallerState::SetDownloadHostFromAddonList(const ZString& server) {
         ZChar c = server.CharAt(i);
         safe = c > 32 && c != '/';
     }
+    ZServerAddress address;
+    std::string unusedError;
+    safe = safe && ZServerAddress::Parse(server.ToStdString(), address, unusedError);
     if (safe)
-        downloadHost = server;
+        downloadHost = address;
     else
         WriteLogLine(ZString("Refused the download server \"") + server + "\" of the addon list.");
-    WriteLogLine(ZString("Download server: ") + downloadHost);
+    WriteLogLine(ZString("Download server: ") + downloadHost.ToText());
     return safe;
 }
 

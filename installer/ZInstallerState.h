@@ -17,6 +17,7 @@
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerUi.h"
 #include "installer/ZPluginEntry.h"
+#include "io/ZServerAddress.h"
 #include "io/ZXMLItem.h"
 
 class ZControl;
@@ -37,11 +38,16 @@ enum ZQueueKind : uint8_t {
 
 class ZInstallerState {
 public:
-    // The download and the catalogue host both start as the given server
-    // host ("host" or "host:port", no scheme). The user interface is not
-    // owned; without one a ZNullInstallerUi answers.
-    explicit ZInstallerState(const ZString& serverHost = ZString::FromNarrow(kDefaultServerHost),
-                             ZInstallerUi* ui = nullptr);
+    // The maker's download server (kDefaultServerHost).
+    static ZServerAddress DefaultServer();
+
+    // The download and the catalogue host both start as the given server.
+    // The user interface is not owned; without one a ZNullInstallerUi
+    // answers.
+    explicit ZInstallerState(const ZServerAddress& server = DefaultServer(), ZInstallerUi* ui = nullptr);
+    // The server as a text ("host" or "host:port"), checked by
+    // ZServerAddress::FromText.
+    explicit ZInstallerState(const ZString& serverHost, ZInstallerUi* ui = nullptr);
     ZInstallerState(const ZInstallerState&) = delete;
     ZInstallerState& operator=(const ZInstallerState&) = delete;
     ~ZInstallerState();
@@ -72,9 +78,9 @@ public:
     int32_t architectureIndex;
 
     // --- Server ---
-    ZString downloadHost;   // packages, ".md5" files, pictures, setups, the connection test
-    ZString catalogueHost;  // the catalogue files
-    ZString overrideFolder; // stands in for the server under "/download/" when set
+    ZServerAddress downloadHost;  // packages, ".md5" files, pictures, setups, the connection test
+    ZServerAddress catalogueHost; // the catalogue files
+    ZString overrideFolder;       // stands in for the server under "/download/" when set
 
     // --- Catalogue documents ---
     ZXMLItem installerDefinition;

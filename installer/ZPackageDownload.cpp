@@ -159,8 +159,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     ZString error;
     try {
         ZFileStream out(md5Path, kZFileWrite | kZFileCreate);
-        ZDownloadPlace place{serverHost, overrideFolder, [this](const ZString& line) { engine.Log(line); }};
-        error = DownloadFile(place, item.GetMD5URL(), out);
+        error = DownloadFile(Place(), item.GetMD5URL(), out);
         if (error.IsEmpty() && out.GetSize() == 0) error = ZString("Security info is empty.");
     } catch (const ZException& e) {
         error = e.GetMessage();
@@ -202,11 +201,16 @@ bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
     }
 }
 
+ZDownloadPlace ZPackageDownload::Place() const {
+    return ZDownloadPlace{serverHost, overrideFolder, [this](const ZString& line) { engine.Log(line); }};
+}
+
 ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
     bool addon = !item.IsPackage();
     // Names from the server end up in local paths: each must stay inside its folder.
     ZString urlPath = item.GetURL();
-    ZString url = serverHost + urlPath;
+    ZDownloadPlace place = Place();
+    ZString url = place.Address(urlPath);
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
     if (!IsSafePathName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
     ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
@@ -261,12 +265,8 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
 
     bool overridden = false;
     if (addon && !overrideFolder.IsEmpty()) {
-        int32_t at = url.FindNoCase(ZString("/download/"));
-        if (at < 0) throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
-        ZString relative = url.Mid(at + 10, url.Length());
-        if (!IsSafeRelativePath(relative))
+        if (place.OverrideFile(urlPath, localFile) != ZPathRefusal::None)
             throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
-        localFile = CombinePath(overrideFolder, relative);
         if (!ZFile::IsFile(localFile))
             throw ZException(ZFormatter("Local file {0} does not exist!").Arg(localFile), 0);
         item.localFile = localFile;
@@ -340,11 +340,9 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     }
 
     // The request.
-    engine.Log(ZString("\nDownloading file ") + url);
     ZHTTPStream http;
-    http.Open(url);
-    http.AddHeader(ZString("Range"), ZFormatter("bytes={0}-").Arg(position).ToString());
-    if (!http.SendRequest(5)) throw ZException(RequestFailure(http), kZErrHttpReply);
+    place.OpenRequest(http, urlPath, position, -1, false);
+    if (!place.SendRequest(http)) throw ZException(RequestFailure(http), kZErrHttpReply);
     // A server that ignores the range sends the whole file: start over from 0
     // rather than checking its first blocks against later digests.
     if (http.GetStatus() != 206 && position > 0) {

@@ -11,6 +11,7 @@
 #include "base/ZString.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallEngine.h"
+#include "installer/ZServerClient.h"
 
 // A parsed ".md5" file: line 2 the size, from line 4 one digest per block.
 struct ZBlockList {
@@ -38,7 +39,7 @@ public:
     // Installs an addon file; item may be null (looked up by file name).
     void InstallAddon(ZDownloadItem* item, const ZString& path);
 
-    ZString serverHost;     // "host:port" without a scheme, put before every path
+    ZServerAddress serverHost;
     ZString overrideFolder; // addons are taken from here when not empty
     bool offlineMode = false;
     uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list
@@ -54,6 +55,8 @@ private:
     void Finish(ZDownloadItem& item, const ZString& displayName, bool alreadyComplete, int64_t position,
                 int64_t size);
     double MapProgress(const ZDownloadItem& item, int64_t position, int64_t size) const;
+    // The shared download client over this download's server and override folder.
+    ZDownloadPlace Place() const;
 
     ZInstallEngine& engine;
 };

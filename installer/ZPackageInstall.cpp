@@ -306,9 +306,7 @@ void SetFileRetryPause(int32_t milliseconds) {
 }
 
 bool IsSafeRelativeName(const ZString& name) {
-    if (HasNul(name)) return false;
-    if (name.Length() > 0 && name[0] == '/') return false;
-    return !HasParentComponent(name);
+    return CheckRelativePath(name) == ZPathRefusal::None;
 }
 
 bool IsSafeAbsoluteFolder(const ZString& path) {
@@ -784,8 +782,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
     installer.progressPosition = progressPosition;
     try {
         // The name becomes a file name in the record folder.
-        if (request.name.Length() == 0 || request.name.FindChar('/') >= 0 ||
-            request.name.FindChar('\\') >= 0 || request.name.Find(ZString("..")) >= 0 || HasNul(request.name))
+        if (!IsPlainPathName(request.name, ZDotRule::NoDoubleDot))
             throw ZException(ZFormatter(ZString("Invalid package name \"{0}\".")).Arg(request.name));
         ZString recordPath = CombinePath(host.recordFolder, request.name + ZString(".state"));
         ZLargeResourceLibrary library;

@@ -38,17 +38,9 @@ void DeleteIgnoringFailure(const ZString& path) {
 } // namespace
 
 bool ZInstallEngine::IsRemovableFolder(const ZString& folder) {
-    std::string text = folder.ToStdString();
-    if (text.size() < 2 || text[0] != '/' || text.back() == '/') return false;
-    // Normalised: no empty, "." or ".." component.
-    size_t pos = 1;
-    while (pos <= text.size()) {
-        size_t next = text.find('/', pos);
-        if (next == std::string::npos) next = text.size();
-        std::string part = text.substr(pos, next - pos);
-        if (part.empty() || part == "." || part == "..") return false;
-        pos = next + 1;
-    }
+    // Absolute and normalised: below the root, no empty, "." or ".." step.
+    if (folder.Length() < 2 || folder.CharAt(0) != '/') return false;
+    if (CheckRelativePath(folder.Mid(1, folder.Length())) != ZPathRefusal::None) return false;
     ZString protectedFolders[] = {GetSystemPath(2), GetSystemPath(0), GetSystemPath(1)};
     for (const ZString& kept : protectedFolders) {
         if (kept.IsEmpty()) continue;

@@ -95,7 +95,7 @@ bool IsVerifiedSetup(const ZString& path) {
 } // namespace
 
 bool IsPlainSetupName(const ZString& name) {
-    return IsSafePathName(name) && name.Find(ZTextRef("..")) < 0;
+    return IsPlainPathName(name, ZDotRule::NoDoubleDot);
 }
 
 void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& setupName) {

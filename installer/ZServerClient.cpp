@@ -25,24 +25,15 @@ bool IsUnderDownloadFolder(const ZString& path) {
     return path.CompareNoCase(0, ZTextRef(kDownloadPrefix), 0, n) == 0;
 }
 
-// The override file for a server path; throws when the rest of the path
-// would climb out of the override folder.
-ZString OverrideFilePath(const ZString& folder, const ZString& path) {
-    ZString rest = path.Mid(kDownloadPrefixLength, path.Length());
-    ZStringArray parts;
-    rest.Split('/', parts);
-    for (const ZString& part : parts)
-        if (part == "..")
+ZString CopyFromOverrideFolder(const ZDownloadPlace& place, const ZString& path, ZStream& output) {
+    try {
+        ZString source;
+        if (place.OverrideFile(path, source) != ZPathRefusal::None)
             throw ZException(
                 ZFormatter(ZString("The path \"{0}\" leaves the download override folder.")).Arg(path),
                 kZErrInvalidArgument);
-    return CombinePath(folder, rest);
-}
-
-ZString CopyFromOverrideFolder(const ZString& folder, const ZString& path, ZStream& output) {
-    try {
         ZFileStream file;
-        file.Open(OverrideFilePath(folder, path), kZFileRead);
+        file.Open(source, kZFileRead);
         CopyStream(file, output);
         file.Close();
         return ZString();
@@ -53,31 +44,47 @@ ZString CopyFromOverrideFolder(const ZString& folder, const ZString& path, ZStre
 
 } // namespace
 
+void ZDownloadPlace::Log(const ZString& line) const {
+    if (log)
+        log(line);
+    else
+        WriteLogLine(line);
+}
+
+bool ZDownloadPlace::IsOverridden(const ZString& path) const {
+    return !overrideFolder.IsEmpty() && IsUnderDownloadFolder(path);
+}
+
+ZPathRefusal ZDownloadPlace::OverrideFile(const ZString& path, ZString& file) const {
+    file.Clear();
+    if (!IsUnderDownloadFolder(path)) return ZPathRefusal::Outside;
+    return TryConfinedJoin(overrideFolder, path.Mid(kDownloadPrefixLength, path.Length()), file);
+}
+
+void ZDownloadPlace::OpenRequest(ZHTTPStream& http, const ZString& path, int64_t rangeStart, int64_t rangeEnd,
+                                 bool logRange) const {
+    Log(ZString("\nDownloading file ") + Address(path));
+    http.Open(host, path);
+    if (rangeStart < 0) return;
+    if (logRange) Log(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
+    ZString range = rangeEnd >= 0 ? ZFormat(ZString("bytes={0}-{1}"), rangeStart, rangeEnd)
+                                  : ZFormat(ZString("bytes={0}-"), rangeStart);
+    http.AddHeader(ZString("Range"), range);
+}
+
+bool ZDownloadPlace::SendRequest(ZHTTPStream& http) const {
+    return http.SendRequest(kRedirects);
+}
+
 ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
                      ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd) {
-    if (!place.overrideFolder.IsEmpty() && IsUnderDownloadFolder(path))
-        return CopyFromOverrideFolder(place.overrideFolder, path, output);
-
-    auto log = [&](const ZString& line) {
-        if (place.log)
-            place.log(line);
-        else
-            WriteLogLine(line);
-    };
-    ZString address = place.host;
-    address.Append(path);
-    log(ZString("\nDownloading file ") + address);
+    if (place.IsOverridden(path)) return CopyFromOverrideFolder(place, path, output);
+    auto log = [&](const ZString& line) { place.Log(line); };
 
     auto http = std::make_unique<ZHTTPStream>();
     ZString result;
     try {
-        http->Open(address);
-        if (rangeStart >= 0) {
-            log(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
-            ZString range = rangeEnd >= 0 ? ZFormat(ZString("bytes={0}-{1}"), rangeStart, rangeEnd)
-                                          : ZFormat(ZString("bytes={0}-"), rangeStart);
-            http->AddHeader(ZString("Range"), range);
-        }
+        place.OpenRequest(*http, path, rangeStart, rangeEnd, true);
     } catch (const ZException& e) {
         result = ZString("Cannot contact the server. ") + e.GetMessage();
         log(ZString("  ") + result);
@@ -85,7 +92,7 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
     }
 
     try {
-        if (http->SendRequest(kRedirects)) {
+        if (place.SendRequest(*http)) {
             if (!progress) {
                 CopyStream(*http, output);
             } else {
@@ -116,12 +123,8 @@ bool TestConnection(ZInstallerState& window, ZString* reason) {
     bool offline = true;
     ZString why;
     try {
-        // The host text may carry a port; only the name is looked up.
-        ZString name, unusedPath;
-        uint16_t unusedPort = 80;
-        ZHTTPStream::SplitURL(window.catalogueHost, name, unusedPath, unusedPort);
         ZHostAddress host;
-        ResolveHostAddress(host, name);
+        ResolveHostAddress(host, window.catalogueHost.host);
         ZMemoryStream memory;
         ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true);
         offline = !error.IsEmpty() || memory.GetSize() <= 0;

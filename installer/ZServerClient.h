@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/ZPath.h"
 #include "base/ZString.h"
+#include "io/ZServerAddress.h"
 
 class ZInstallerState;
 class ZProgressWindowService;
@@ -24,12 +26,34 @@ ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, boo
                      ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
                      int64_t rangeEnd = -1);
 
-// Where a download comes from and where its log lines go, for callers that
-// hold the hosts themselves (the install engine's package download).
+class ZHTTPStream;
+
+// The one download client: where a download comes from, the override folder
+// that stands in for the server's "/download/" root, where the log lines go,
+// and the request every download sends. DownloadFile and the package download
+// (which adds its block verification and resume) both go through it.
 struct ZDownloadPlace {
-    ZString host;                            // "host" or "host:port": no scheme, the path follows directly
+    ZServerAddress host;
     ZString overrideFolder;                  // paths under "/download/" are read from here when not empty
     std::function<void(const ZString&)> log; // the application's log when empty
+
+    void Log(const ZString& line) const;
+    // The address of a server path as the log shows it ("host:port/path").
+    ZString Address(const ZString& path) const { return host.ToText() + path; }
+    // True when an override folder is set and the path lies under
+    // "/download/" (or is a beginning of it).
+    bool IsOverridden(const ZString& path) const;
+    // The override folder's file for a path under "/download/"; the reason
+    // (the path stays inside the folder by the confinement rule) when the
+    // rest of the path is refused.
+    ZPathRefusal OverrideFile(const ZString& path, ZString& file) const;
+    // Logs "Downloading file" with the address, connects for a GET of the
+    // path and asks for the byte range (rangeStart below 0: the whole file;
+    // rangeEnd below 0: open); logRange logs the range too.
+    void OpenRequest(ZHTTPStream& http, const ZString& path, int64_t rangeStart, int64_t rangeEnd,
+                     bool logRange) const;
+    // Sends the request, following the redirects every download allows.
+    bool SendRequest(ZHTTPStream& http) const;
 };
 
 // DownloadFile from the place's host, with its override folder and log.

@@ -224,7 +224,7 @@ void InstallFernwickAddon(ZInstallerState& window, const ZString& addonPath, ZPr
     ZXMLItem& definition = library.GetDefinition();
     ZString pluginId = definition.GetAttributeText(ZHashedName("PluginID"), ZString("Fernwick"));
     // The ID names a folder and a file of the user's data root.
-    if (!IsSafePathName(pluginId) || pluginId.Find(ZTextRef("..")) >= 0)
+    if (!IsPlainPathName(pluginId, ZDotRule::NoDoubleDot))
         throw ZException(
             ZString(),
             ZFormat(ZString("The addon '{0}' names the plug-in \"{1}\", which is not a plain name."),

@@ -26,9 +26,7 @@ namespace {
 
 // The address of a catalogue file as the download asks for it.
 ZString ServerUrl(const ZInstallerState& state, const ZString& path) {
-    ZString host = state.catalogueHost;
-    if (host.Find(ZString("://")) < 0) host = ZString("http://") + host;
-    return host + path;
+    return ZString("http://") + state.catalogueHost.ToText() + path;
 }
 
 // Reads a catalogue document. A file that cannot be downloaded is logged
@@ -190,10 +188,9 @@ ZString PluginNames(const ZInstallerState& state) {
 // The system's reason why a connection to the server fails ("Connection
 // refused"), which the connection test's text leaves out; empty when a
 // second try connects or the name does not resolve.
-ZString ConnectFailureText(const ZString& server) {
-    ZString name, path;
-    uint16_t port = 80;
-    ZHTTPStream::SplitURL(server, name, path, port);
+ZString ConnectFailureText(const ZServerAddress& server) {
+    const ZString& name = server.host;
+    uint16_t port = server.PortOrDefault();
     ZString text;
     CatchAll("ConnectFailureText", [&] {
         ZHostAddress host;
@@ -215,8 +212,8 @@ int32_t PrepareRun(ZInstallerState& state, const ZSilentRunOptions& options, ZSi
         if (!LoadCatalogueForRun(state, &offline)) {
             // Offline, nothing of the catalogue is read here: an uninstall
             // could not find what to remove either.
-            report.reason =
-                ZString("The server ") + options.serverHost + ZString(" cannot be reached: ") + offline;
+            report.reason = ZString("The server ") + options.serverHost.ToText() +
+                            ZString(" cannot be reached: ") + offline;
             if (offline.Find(ZString("Could not connect")) >= 0) {
                 ZString why = ConnectFailureText(state.downloadHost);
                 if (!why.IsEmpty()) report.reason = report.reason + ZString(" ") + why + ZString(".");

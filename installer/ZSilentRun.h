@@ -13,6 +13,7 @@
 
 #include "base/ZArray.h"
 #include "base/ZString.h"
+#include "io/ZServerAddress.h"
 
 class ZInstallerState;
 class ZInstallerUi;
@@ -33,7 +34,7 @@ public:
 };
 
 struct ZSilentRunOptions {
-    ZString serverHost;   // "host" or "host:port"
+    ZServerAddress serverHost;
     ZStringArray plugins; // the plug-ins to install or remove; empty: all
     bool uninstall = false;
     // Install folders; empty: the system's defaults.

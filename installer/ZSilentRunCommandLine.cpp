@@ -17,10 +17,6 @@ constexpr int64_t kMaxTimeoutSeconds = 7 * 24 * 3600;
 constexpr int32_t kDefaultAttempts = 5;
 constexpr int32_t kMaxAttempts = 1000;
 
-bool IsHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
 // A decimal number within [low, high], digits only.
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
     if (text.empty() || text.size() > 12) return false;
@@ -56,51 +52,6 @@ bool AbsoluteFolder(const std::string& option, const std::string& value, const s
 }
 
 } // namespace
-
-bool ZServerAddress::Parse(const std::string& text, ZServerAddress& address, std::string& error) {
-    std::string rest = text;
-    if (rest.compare(0, 8, "https://") == 0) {
-        error = "--server: \"" + text + "\" asks for HTTPS; the download server is reached over plain HTTP";
-        return false;
-    }
-    if (rest.compare(0, 7, "http://") == 0) rest = rest.substr(7);
-    if (!rest.empty() && rest.back() == '/') rest.pop_back();
-    size_t slash = rest.find('/');
-    if (slash != std::string::npos) {
-        error = "--server: \"" + text + "\" holds a path (" + rest.substr(slash) +
-                "); give only host[:port], the catalogue is always read from /download/ on it";
-        return false;
-    }
-    std::string host = rest, port;
-    size_t colon = rest.find(':');
-    if (colon != std::string::npos) {
-        host = rest.substr(0, colon);
-        port = rest.substr(colon + 1);
-    }
-    if (host.empty()) {
-        error = "--server: \"" + text + "\" names no host";
-        return false;
-    }
-    for (char c : host) {
-        if (!IsHostCharacter(c)) {
-            error = "--server: the host \"" + host + "\" may hold only letters, digits, '.' and '-'";
-            return false;
-        }
-    }
-    int64_t number = 0;
-    if (colon != std::string::npos && !ParseNumber(port, 1, 65535, number)) {
-        error = "--server: the port \"" + port + "\" is not a number from 1 to 65535";
-        return false;
-    }
-    address.host = ZString::FromUTF8(host);
-    address.port = (uint16_t)number;
-    return true;
-}
-
-ZString ZServerAddress::ToText() const {
-    if (port == 0) return host;
-    return host + ZString(":") + ZString::FromInteger((uint64_t)port);
-}
 
 ZSilentCommandLine ZSilentCommandLine::Parse(const std::vector<std::string>& arguments,
                                              const std::string& currentFolder) {
@@ -158,8 +109,8 @@ ZSilentCommandLine ZSilentCommandLine::Parse(const std::vector<std::string>& arg
         int64_t number = 0;
         if (name == "--server") {
             ZServerAddress address;
-            if (!ZServerAddress::Parse(value, address, error)) return fail(error);
-            line.options.serverHost = address.ToText();
+            if (!ZServerAddress::Parse(value, address, error)) return fail("--server: " + error);
+            line.options.serverHost = address;
             haveServer = true;
         } else if (name == "--timeout") {
             if (!ParseNumber(value, 1, kMaxTimeoutSeconds, number))

@@ -11,18 +11,6 @@
 #include "base/ZString.h"
 #include "installer/ZSilentRun.h"
 
-// The download server as "host" or "host:port" (port 1 to 65535). An
-// "http://" in front and one '/' at the end are tolerated; a path is not,
-// since the catalogue always lies below "/download/".
-struct ZServerAddress {
-    ZString host;
-    uint16_t port = 0; // 0: none given, the HTTP default
-
-    // False with the reason when the text is no such address.
-    static bool Parse(const std::string& text, ZServerAddress& address, std::string& error);
-    ZString ToText() const;
-};
-
 struct ZSilentCommandLine {
     enum Action { kRun, kHelp, kError };
     Action action = kRun;

@@ -93,8 +93,7 @@ ZStringArray DirectEntries(const ZString& folder) {
 // A product name must be one plain folder name: a catalogue must not steer
 // the lookup (and the deletion that may follow it) outside the maker's folder.
 bool IsPlainName(const ZString& name) {
-    if (name.IsEmpty() || name == "." || name == "..") return false;
-    return name.FindChar('/') < 0 && name.FindChar('\\') < 0;
+    return IsPlainPathName(name);
 }
 
 std::vector<std::string> ToArgv(const ZStringArray* arguments) {

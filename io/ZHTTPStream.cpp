@@ -1,5 +1,7 @@
 #include "io/ZHTTPStream.h"
 
+#include "io/ZServerAddress.h"
+
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "platform/net/Sockets.h"
@@ -174,8 +176,15 @@ void ZHTTPStream::Connect() {
 
 void ZHTTPStream::Open(const ZString& url) {
     uint16_t p = 80;
-    SplitURL(url, host, path, p);
-    port = p;
+    ZString newHost, newPath;
+    SplitURL(url, newHost, newPath, p);
+    Open(ZServerAddress{newHost, p}, newPath);
+}
+
+void ZHTTPStream::Open(const ZServerAddress& server, const ZString& pathAndQuery) {
+    host = server.host;
+    path = pathAndQuery.IsEmpty() ? ZString("/") : pathAndQuery;
+    port = server.PortOrDefault();
     ClearReply();
     method = kGet;
     Connect();

@@ -52,6 +52,8 @@ struct ZHTTPTarget {
 // same host and port (ResolveRelativePath).
 ZHTTPTarget ResolveRedirect(const ZHTTPTarget& current, const ZString& location);
 
+struct ZServerAddress;
+
 class ZHTTPStream : public ZTCPClientStream {
 public:
     enum Method : int32_t { kGet = 0, kPost = 1 };
@@ -62,6 +64,8 @@ public:
     // Connects for a GET of the URL ("http://host:port/path?query"; scheme,
     // port and path optional).
     void Open(const ZString& url);
+    // Connects for a GET of the path (with any query) on the server.
+    void Open(const ZServerAddress& server, const ZString& pathAndQuery);
     // Connects for a POST of the fields (may be null) as a form body. A
     // scheme before "//" in the host is dropped; the path is taken as given.
     void OpenPost(const ZString& host, const ZString& path, const ZHTTPFieldList* fields, uint16_t port = 80);

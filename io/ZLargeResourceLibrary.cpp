@@ -176,29 +176,12 @@ void AddToAttribute(ZXMLItem& item, const ZHashedName& name, int64_t amount, boo
 // library: absolute paths, "." and ".." steps and zero characters are
 // refused, so nothing is written outside the destination.
 ZString ConfinedTargetPath(const ZString& destination, const ZString& path) {
-    auto refuse = [&]() {
+    ZString target;
+    if (TryConfinedJoin(destination, path, target) != ZPathRefusal::None)
         throw ZException(
             ZFormat(ZString("Resource library entry \"{0}\" names a path outside the destination folder."),
                     path),
             kZErrData);
-    };
-    if (path.IsEmpty() || path.CharAt(0) == '/') refuse();
-    int32_t componentStart = 0;
-    for (int32_t i = 0; i <= path.Length(); ++i) {
-        ZChar ch = path.CharAt(i);
-        if (i < path.Length() && ch == 0) refuse();
-        if (i == path.Length() || ch == '/') {
-            int32_t n = i - componentStart;
-            if ((n == 1 && path.CharAt(componentStart) == '.') ||
-                (n == 2 && path.CharAt(componentStart) == '.' && path.CharAt(componentStart + 1) == '.'))
-                refuse();
-            componentStart = i + 1;
-        }
-    }
-    ZString target = CombinePath(destination, path);
-    ZString prefix = destination;
-    if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
-    if (target.Length() <= prefix.Length() || target.Left(prefix.Length()) != prefix) refuse();
     return target;
 }
 

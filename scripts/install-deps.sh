@@ -17,6 +17,7 @@ PACKAGES=(
   libpixman-1-dev
   libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
   python3-numpy libmuparser-dev
+  libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
   libsleef-dev
 )
 

@@ -2,6 +2,7 @@
 
 #include "base/ZException.h"
 #include "graphics/software/ZBlendPixels.h"
+#include "graphics/software/ZBlitLoops.h"
 #include "graphics/software/ZGdi.h"
 
 namespace {
@@ -45,11 +46,12 @@ template <int32_t M> struct PatBltLoop {
     }
 };
 
-// The device path of mode AlphaBlend: the target's system bitmap and the
-// source's premultiplied copy, each in a context of its own.
-template <class Draw> void DrawThroughDevice(ZBitmap& target, const ZBitmap& source, Draw&& draw) {
+// The device paths: the target's system bitmap and the source's
+// premultiplied copy (mode AlphaBlend) or its own system bitmap (Copy), each
+// in a context of its own.
+template <class Draw> void DrawThroughDevice(ZBitmap& target, const ZSystemBitmap& source, Draw&& draw) {
     ZGdiBitmap targetBitmap(*target.GetGdiBitmap());
-    ZGdiBitmap sourceBitmap(*source.GetGdiAlphaBitmap());
+    ZGdiBitmap sourceBitmap(source);
     ZDeviceContext targetContext, sourceContext;
     targetBitmap.CreateDC(targetContext);
     sourceBitmap.CreateDC(sourceContext);
@@ -108,11 +110,12 @@ void ZDrawerToZBitmap::BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, 
         }
         if (!PrepareBitmap(source) || !IsDrawingMode(mode)) return;
         if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
-            DrawThroughDevice(*into, source, [&](ZDeviceContext& to, ZDeviceContext& from) {
-                to.AlphaBlend(rect.left, rect.top, rect.right, rect.bottom, from, origin.x, origin.y,
-                              origin.x + (rect.right - rect.left), origin.y + (rect.bottom - rect.top), alpha,
-                              1);
-            });
+            DrawThroughDevice(*into, *source.GetGdiAlphaBitmap(),
+                              [&](ZDeviceContext& to, ZDeviceContext& from) {
+                                  to.AlphaBlend(rect.left, rect.top, rect.right, rect.bottom, from, origin.x,
+                                                origin.y, origin.x + (rect.right - rect.left),
+                                                origin.y + (rect.bottom - rect.top), alpha, 1);
+                              });
             return;
         }
         // The loops read 32-bit source pixels; a paletted source is drawn
@@ -135,14 +138,101 @@ void ZDrawerToZBitmap::PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRec
         sourceRect.bottom = std::min(sourceRect.bottom, source.GetHeight() - 1);
         if (sourceRect.IsEmpty()) return;
         if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
-            DrawThroughDevice(*into, source, [&](ZDeviceContext& to, ZDeviceContext& from) {
-                to.AlphaBlendTiled(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
-                                   sourceRect.top, sourceRect.right, sourceRect.bottom, alpha, 1);
-            });
+            DrawThroughDevice(
+                *into, *source.GetGdiAlphaBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
+                    to.AlphaBlendTiled(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
+                                       sourceRect.top, sourceRect.right, sourceRect.bottom, alpha, 1);
+                });
             return;
         }
         if (!source.GetPixels()) return;
         static constexpr auto loops = ZModeTable<PatBltLoop>;
         if (loops[mode - 1](*into, rect, source, sourceRect, alpha)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::AlphaMask(ZRect rect, const ZAlphaMask& mask, ZPoint origin, ZColor color,
+                                 ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::AlphaMask", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !IsDrawingMode(mode)) return;
+        static constexpr auto loops = ZModeTable<AlphaMaskLoop>;
+        if (loops[mode - 1](*into, rect, mask, origin, color)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::StretchBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                                  ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::StretchBlt", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into) return;
+        if (mode == kBlendCopy && into->GetGdiBitmap() && source.GetGdiBitmap()) {
+            DrawThroughDevice(*into, *source.GetGdiBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
+                to.StretchBlt(rect.left, rect.top, rect.Width(), rect.Height(), from, sourceRect.left,
+                              sourceRect.top, sourceRect.Width(), sourceRect.Height(), 0x00CC0020);
+            });
+            return;
+        }
+        if (!PrepareBitmap(source) || !IsDrawingMode(mode)) return;
+        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+            DrawThroughDevice(
+                *into, *source.GetGdiAlphaBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
+                    to.AlphaBlend(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
+                                  sourceRect.top, sourceRect.right, sourceRect.bottom, alpha, 1);
+                });
+            return;
+        }
+        if (!source.GetPixels()) return;
+        const float x0 = (float)sourceRect.left, y0 = (float)sourceRect.top;
+        const float x1 = (float)sourceRect.right, y1 = (float)sourceRect.bottom;
+        if (mode == kBlendCopy) {
+            // StretchFrom marks the target itself when it writes.
+            into->StretchFrom(rect, source, x0, y0, x1, y1, ZColor((uint32_t)alpha << 24 | 0xFFFFFFu), 1);
+            return;
+        }
+        static constexpr auto loops = ZModeTable<StretchBlendFrom>;
+        if (loops[mode - 1](*into, rect, source, x0, y0, x1, y1, alpha, 1)) into->SetChanged();
+    });
+}
+
+template <template <int32_t> class Loop, class Tiled>
+void ZDrawerToZBitmap::OneAxisBlt(const char* where, ZRect rect, const ZBitmap& source, ZRect sourceRect,
+                                  uint8_t alpha, ZBlendMode mode, Tiled tiled) {
+    CatchAll(where, [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !PrepareBitmap(source) || !IsDrawingMode(mode)) return;
+        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+            if (rect.IsEmpty() || sourceRect.IsEmpty()) return;
+            DrawThroughDevice(
+                *into, *source.GetGdiAlphaBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
+                    (to.*tiled)(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
+                                sourceRect.top, sourceRect.right, sourceRect.bottom, alpha, 1);
+                });
+            return;
+        }
+        static constexpr auto loops = ZModeTable<Loop>;
+        if (loops[mode - 1](*into, rect, source, sourceRect, alpha)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::StretchBltH(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                                   ZBlendMode mode) {
+    OneAxisBlt<StretchHLoop>("ZDrawerToZBitmap::StretchBltH", rect, source, sourceRect, alpha, mode,
+                             &ZDeviceContext::AlphaBlendTiledV);
+}
+
+void ZDrawerToZBitmap::StretchBltV(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                                   ZBlendMode mode) {
+    OneAxisBlt<StretchVLoop>("ZDrawerToZBitmap::StretchBltV", rect, source, sourceRect, alpha, mode,
+                             &ZDeviceContext::AlphaBlendTiledH);
+}
+
+void ZDrawerToZBitmap::AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
+                                      ZColor color, ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::AlignedTextOut", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !font.GetFace() || !IsDrawingMode(mode)) return;
+        static constexpr auto loops = ZModeTable<TextLoop>;
+        loops[mode - 1](*into, font, rect, text, layout, color);
     });
 }

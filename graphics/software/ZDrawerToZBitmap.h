@@ -6,8 +6,9 @@
 // a system bitmap goes through the device (graphics/software/ZGdi.h); every
 // other case runs the mode's loop.
 //
-// Built so far: the frame, the clip slots, BitBlt and PatBlt. The other
-// operations draw nothing yet.
+// Built so far: the frame, the clip slots, the plain, pattern, masked,
+// stretched and one-axis blits and the aligned text. The other operations
+// draw nothing yet.
 
 #include <cstdint>
 
@@ -37,13 +38,22 @@ public:
     void PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha, ZBlendMode mode) override;
     void BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, uint8_t alpha, ZBlendMode mode) override;
 
-    void AlphaMask(ZRect, const ZAlphaMask&, ZPoint, ZColor, ZBlendMode) override {}
-    void StretchBlt(ZRect, const ZBitmap&, ZRect, uint8_t, ZBlendMode) override {}
-    void StretchBltH(ZRect, const ZBitmap&, ZRect, uint8_t, ZBlendMode) override {}
-    void StretchBltV(ZRect, const ZBitmap&, ZRect, uint8_t, ZBlendMode) override {}
+    // No device path: always the target's pixels.
+    void AlphaMask(ZRect rect, const ZAlphaMask& mask, ZPoint origin, ZColor color, ZBlendMode mode) override;
+    // Copy goes through the device when both bitmaps have a system bitmap;
+    // otherwise bilinear, the source rectangle's corner pixels on the
+    // destination's.
+    void StretchBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                    ZBlendMode mode) override;
+    void StretchBltH(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                     ZBlendMode mode) override;
+    void StretchBltV(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                     ZBlendMode mode) override;
     void RotatedBlt(ZRect, const ZBitmap&, ZRect, float, uint8_t, ZBlendMode) override {}
     void StretchBltArc(ZRect, const ZBitmap&, ZRect, double, double, uint8_t, ZBlendMode) override {}
-    void AlignedTextOut(const ZFont&, ZRect, const ZString&, uint8_t, ZColor, ZBlendMode) override {}
+    // The glyphs are cut by the clip only, not by the rectangle.
+    void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
+                        ZBlendMode mode) override;
     // The run counter: LineTo and LineToF raise it, EndLineTo clears it.
     void LineTo(const ZPoint&, const ZPen&) override { ++lineRunCount; }
     void Line(const ZPoint&, const ZPoint&, const ZPen&) override {}
@@ -76,6 +86,11 @@ public:
 private:
     // The target when it has 32-bit pixels, else null.
     ZBitmap* DrawableTarget() const;
+    // StretchBltH and StretchBltV: Loop the mode's loop, tiled the device's
+    // banded AlphaBlend.
+    template <template <int32_t> class Loop, class Tiled>
+    void OneAxisBlt(const char* where, ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                    ZBlendMode mode, Tiled tiled);
 
     ZBitmap* target = nullptr;
 };

@@ -162,6 +162,16 @@ std::vector<NamedBody<F>> WideBodies(const ZKernel<F>& kernel,
     return bodies;
 }
 
+// The generic body first, then the wide ones of WideBodies.
+template <class F>
+std::vector<NamedBody<F>> AllBodies(const ZKernel<F>& kernel,
+                                    std::type_identity_t<F>* emulatedAvx512 = nullptr) {
+    std::vector<NamedBody<F>> bodies = {{"generic", kernel.Bodies().generic}};
+    for (auto& wide : WideBodies(kernel, emulatedAvx512))
+        bodies.push_back(wide);
+    return bodies;
+}
+
 // One set of inputs: source arrays, the destination's prior contents and
 // four scalars, all drawn from a seed.
 template <class T> struct Inputs {
@@ -246,6 +256,38 @@ void CompareBodies(const ZKernel<F>& kernel, std::type_identity_t<F>* emulatedAv
                                           << " seed " << seed << " element " << i << ": generic " << ref[i]
                                           << ", " << wide.label << " " << out[i];
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// As CompareBodies for kernels that return a value instead of writing
+// elements: `call(body, sources, count, scalars)` returns it, `check(ref,
+// out, inputs)` judges it. Sources live against guard pages on either side.
+template <class T, class F, class Call, class Check>
+void CompareResults(const ZKernel<F>& kernel, std::type_identity_t<F>* emulatedAvx512, int sourceCount,
+                    Call call, Check check) {
+    Arena arena;
+    for (const NamedBody<F>& wide : WideBodies(kernel, emulatedAvx512)) {
+        int failures = 0;
+        for (int32_t count : ComparisonCounts()) {
+            for (uint32_t seed = 1; seed <= 3 && failures < 5; ++seed) {
+                const Inputs<T> in = MakeInputs<T>(count, sourceCount, seed);
+                for (bool againstEnd : {true, false}) {
+                    const int32_t n = count > 0 ? count : 0;
+                    T* src[4] = {};
+                    for (int k = 0; k < sourceCount; ++k) {
+                        src[k] = arena[k + 1].Place<T>(n, againstEnd);
+                        if (n > 0) std::memcpy(src[k], in.sources[(size_t)k].data(), sizeof(T) * (size_t)n);
+                    }
+                    const auto ref = call(kernel.Bodies().generic, src, count, in.scalars);
+                    const auto out = call(wide.body, src, count, in.scalars);
+                    if (!check(ref, out, in)) {
+                        ++failures;
+                        ADD_FAILURE() << kernel.Name() << " " << wide.label << ": count " << count << " seed "
+                                      << seed << ": generic " << ref << ", " << wide.label << " " << out;
                     }
                 }
             }

@@ -31,7 +31,7 @@ protected:
     ZSilentRunOptions Options(const std::string& host, std::vector<const char*> plugins,
                               bool uninstall = false) {
         ZSilentRunOptions options;
-        options.serverHost = ZString::FromUTF8(host);
+        options.serverHost = ZServerAddress::FromText(ZString::FromUTF8(host));
         for (const char* plugin : plugins)
             options.plugins.Add(ZString::FromNarrow(plugin));
         options.uninstall = uninstall;

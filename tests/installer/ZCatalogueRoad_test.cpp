@@ -78,11 +78,11 @@ TEST_F(CatalogueRoadTest, FromTheServer) {
     WriteTree("served/download", downloads.HostAndPort());
     catalogue.ServeFolder(temp.Sub("served"));
     downloads.ServeFolder(temp.Sub("served"));
-    state->catalogueHost = ZString::FromUTF8(catalogue.HostAndPort());
-    state->downloadHost = ZString::FromUTF8(catalogue.HostAndPort());
+    state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(catalogue.HostAndPort()));
+    state->downloadHost = ZServerAddress::FromText(ZString::FromUTF8(catalogue.HostAndPort()));
     Start();
     CheckCatalogue();
-    EXPECT_EQ(state->downloadHost.ToStdString(), downloads.HostAndPort());
+    EXPECT_EQ(state->downloadHost.ToText().ToStdString(), downloads.HostAndPort());
     EXPECT_TRUE(LogHasLine("Download server: " + downloads.HostAndPort()));
 
     ZMemoryStream md5;
@@ -94,7 +94,7 @@ TEST_F(CatalogueRoadTest, FromTheServer) {
 TEST_F(CatalogueRoadTest, FromTheOverrideFolder) {
     WriteTree("mirror", "unused.example");
     state->overrideFolder = ZString::FromUTF8(temp.Sub("mirror"));
-    state->catalogueHost = ZString("127.0.0.1:1"); // resolvable, never asked
+    state->catalogueHost = ZServerAddress::FromText(ZString("127.0.0.1:1")); // resolvable, never asked
     state->downloadHost = state->catalogueHost;
     Start();
     CheckCatalogue();
@@ -102,16 +102,16 @@ TEST_F(CatalogueRoadTest, FromTheOverrideFolder) {
 }
 
 TEST_F(CatalogueRoadTest, TheAddonListsServerMustBeAPlainHost) {
-    state->downloadHost = ZString("start.example");
+    state->downloadHost = ZServerAddress::FromText(ZString("start.example"));
     for (const char* bad : {"evil.example\r\nX-Injected: 1", "host/path", "two words", ""}) {
         EXPECT_FALSE(state->SetDownloadHostFromAddonList(ZString::FromUTF8(bad))) << bad;
-        EXPECT_EQ(state->downloadHost, "start.example");
+        EXPECT_EQ(state->downloadHost.ToText(), "start.example");
     }
     EXPECT_TRUE(LogHasLine("Refused the download server \"host/path\" of the addon list."));
     EXPECT_TRUE(state->SetDownloadHostFromAddonList(ZString("mirror.example:8080")));
-    EXPECT_EQ(state->downloadHost, "mirror.example:8080");
+    EXPECT_EQ(state->downloadHost.ToText(), "mirror.example:8080");
     EXPECT_EQ(LogLines().back(), "Download server: mirror.example:8080");
-    EXPECT_EQ(state->catalogueHost, "127.0.0.1:1");
+    EXPECT_EQ(state->catalogueHost.ToText(), "127.0.0.1:1");
 }
 
 } // namespace

@@ -116,10 +116,10 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromTheTestServer) {
     DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(temp.Sub("served/download"), options);
     catalogueHost.ServeFolder(temp.Sub("served"));
     downloadHost.ServeFolder(temp.Sub("served"));
-    state->catalogueHost = ZString::FromUTF8(catalogueHost.HostAndPort());
+    state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(catalogueHost.HostAndPort()));
     state->downloadHost = state->catalogueHost;
     LoadCatalogue();
-    EXPECT_EQ(state->downloadHost.ToStdString(), downloadHost.HostAndPort());
+    EXPECT_EQ(state->downloadHost.ToText().ToStdString(), downloadHost.HostAndPort());
     CheckLoaded(catalogue);
     // The binary definition was the one read.
     EXPECT_EQ(LogText().find("re-downloading"), std::string::npos);
@@ -136,7 +136,7 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromNginx) {
     options.server = nginx.HostAndPort();
     options.bigPackageMiB = 2;
     DemoCatalogue catalogue = democatalogue::WriteDemoCatalogue(temp.Sub("served"), options);
-    state->catalogueHost = ZString::FromUTF8(nginx.HostAndPort());
+    state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(nginx.HostAndPort()));
     state->downloadHost = state->catalogueHost;
     LoadCatalogue();
     CheckLoaded(catalogue);
@@ -151,7 +151,7 @@ TEST_F(DemoCatalogueTest, LoadsThroughTheCatalogueFromTheServeScript) {
     int port =
         democatalogue::ServeCatalogueFolder(TESSARAY_SOURCE_DIR, temp.Sub("served"), temp.Sub("nginx"));
     ASSERT_GT(port, 0) << ReadFileBytes(temp.Sub("nginx/error.log"));
-    state->catalogueHost = ZString::FromUTF8("127.0.0.1:" + std::to_string(port));
+    state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8("127.0.0.1:" + std::to_string(port)));
     state->downloadHost = state->catalogueHost;
     LoadCatalogue();
     CheckLoaded(catalogue);

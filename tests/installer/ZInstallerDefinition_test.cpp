@@ -29,7 +29,7 @@ class LoadDefinitionTest : public InstallerTest {
 protected:
     void SetUp() override {
         InstallerTest::SetUp();
-        state->catalogueHost = ZString::FromUTF8(server.HostAndPort());
+        state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
     }
     ZXMLItem& Definition() { return state->installerDefinition; }
     TestHttpServer server;

@@ -44,7 +44,7 @@ protected:
         DownloadPath = Z(downloads);
         LogFolder = Z(data);
         engine.state.offlineFolder = Z(offline);
-        engine.state.downloadHost = Z(server.HostAndPort());
+        engine.state.downloadHost = ZServerAddress::FromText(Z(server.HostAndPort()));
         engine.state.newestVersion = ZString("01.19");
         engine.state.packageDatabase.SetName(ZString("database"));
         engine.state.packageDatabase.AddSubItem(ZString("package"))

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         LogFolder = ZString::FromUTF8(temp.Sub("data"));
         DownloadPath = ZString::FromUTF8(temp.Sub("addons"));
-        engine.state.downloadHost = ZString::FromUTF8(server.HostAndPort());
+        engine.state.downloadHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
         download.serverHost = engine.ServerAddress();
         download.corruptListPauseMs = 0;
     }
@@ -348,7 +348,7 @@ TEST_F(PackageDownload, ClosingTheProgramStopsTheWorkerMidDownload) {
     slow.chunkSize = 65536;
     server.SetFault(kPackagePath, slow);
     engine.live = true;
-    engine.state.downloadHost = ZString::FromUTF8(server.HostAndPort());
+    engine.state.downloadHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
     engine.StartWorker();
     while (ZFile::GetSize(ZString::FromUTF8(LocalFile())) < kMiB)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

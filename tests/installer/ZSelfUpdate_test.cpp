@@ -40,8 +40,8 @@ class SelfUpdateTest : public InstallerTest {
 protected:
     void SetUp() override {
         InstallerTest::SetUp();
-        state->catalogueHost = ZString::FromUTF8(server.HostAndPort());
-        state->downloadHost = ZString::FromUTF8(server.HostAndPort());
+        state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
+        state->downloadHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
         downloads = temp.Sub("home/Downloads");
     }
 

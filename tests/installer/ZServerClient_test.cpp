@@ -29,8 +29,8 @@ class DownloadFileTest : public InstallerTest {
 protected:
     void SetUp() override {
         InstallerTest::SetUp();
-        state->catalogueHost = ZString::FromUTF8(catalogue.HostAndPort());
-        state->downloadHost = ZString::FromUTF8(downloads.HostAndPort());
+        state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(catalogue.HostAndPort()));
+        state->downloadHost = ZServerAddress::FromText(ZString::FromUTF8(downloads.HostAndPort()));
     }
 
     ZString Download(const char* path, ZMemoryStream& out, bool fromDownloadHost = false, int64_t from = -1,
@@ -118,7 +118,7 @@ TEST_F(DownloadFileTest, AnUnreachableServerCannotBeContacted) {
         TestHttpServer gone;
         host = gone.HostAndPort();
     }
-    state->catalogueHost = ZString::FromUTF8(host);
+    state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(host));
     ZMemoryStream out;
     std::string result = Download("/download/PRODUCTSX.xml", out).ToStdString();
     EXPECT_EQ(result.rfind("Cannot contact the server. Could not connect to a TCP server", 0), 0u) << result;
@@ -234,7 +234,7 @@ TEST_F(ConnectionTest, OfflineWhenTheFileIsMissingOrEmpty) {
 
 TEST_F(ConnectionTest, OfflineWithoutAnyRequestWhenTheCatalogueHostIsUnknown) {
     downloads.AddFile("/download/ConnectionTest.pkgz", "x");
-    state->catalogueHost = ZString("no-such-host.invalid");
+    state->catalogueHost = ZServerAddress::FromText(ZString("no-such-host.invalid"));
     EXPECT_TRUE(TestConnection(*state));
     EXPECT_EQ(OfflineMode, 1);
     EXPECT_EQ(downloads.RequestCount(), 0u);
@@ -247,6 +247,34 @@ TEST_F(ConnectionTest, TheOverrideFolderDecidesWhenSet) {
     temp.WriteFile("override/ConnectionTest.pkgz", "x");
     EXPECT_FALSE(TestConnection(*state));
     EXPECT_EQ(downloads.RequestCount(), 0u);
+}
+
+// The override folder both the catalogue's downloads and the package
+// download take: only paths under "/download/", kept inside the folder.
+TEST(DownloadPlace, TheOverrideFolderStandsForTheDownloadRootOnly) {
+    ZDownloadPlace place{ZServerAddress::FromText(ZString("h:1")), ZString("/srv/mirror"), nullptr};
+    struct {
+        const char* path;
+        ZPathRefusal reason;
+        const char* file;
+    } cases[] = {
+        {"/download/PKG/a.bin", ZPathRefusal::None, "/srv/mirror/PKG/a.bin"},
+        {"/DOWNLOAD/a.bin", ZPathRefusal::None, "/srv/mirror/a.bin"},
+        {"/download/../etc/passwd", ZPathRefusal::ParentStep, ""},
+        {"/download/a//b", ZPathRefusal::EmptyStep, ""},
+        {"/download/", ZPathRefusal::Empty, ""},
+        {"/setups/a.bin", ZPathRefusal::Outside, ""},
+    };
+    for (const auto& c : cases) {
+        ZString file = ZString("stale");
+        EXPECT_EQ(place.OverrideFile(ZString::FromUTF8(c.path), file), c.reason) << c.path;
+        EXPECT_EQ(file.ToStdString(), c.file) << c.path;
+    }
+    EXPECT_TRUE(place.IsOverridden(ZString("/download/x")));
+    EXPECT_FALSE(place.IsOverridden(ZString("/setups/x")));
+    EXPECT_EQ(place.Address(ZString("/download/x")).ToStdString(), "h:1/download/x");
+    place.overrideFolder.Clear();
+    EXPECT_FALSE(place.IsOverridden(ZString("/download/x")));
 }
 
 } // namespace

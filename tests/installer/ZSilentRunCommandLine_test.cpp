@@ -19,7 +19,7 @@ struct Case {
 
 // The parsed options in one line, so that a case states them all.
 std::string Describe(const ZSilentRunOptions& o) {
-    std::string text = "server=" + o.serverHost.ToStdString();
+    std::string text = "server=" + o.serverHost.ToText().ToStdString();
     if (o.uninstall) text += " uninstall";
     if (!o.vstFolder.IsEmpty()) text += " vst=" + o.vstFolder.ToStdString();
     if (!o.vst3Folder.IsEmpty()) text += " vst3=" + o.vst3Folder.ToStdString();

@@ -208,7 +208,7 @@ TEST_F(SilentRunFaults, ABrokenCatalogueIsNamedAndInstallsNothing) {
         broken.ServeFolder(served, "/download/");
         broken.AddFile(c.path, c.bytes);
         ZSilentRunOptions options = Options();
-        options.serverHost = ZString::FromUTF8(broken.HostAndPort());
+        options.serverHost = ZServerAddress::FromText(ZString::FromUTF8(broken.HostAndPort()));
         auto before = Outside();
         ZSilentRunReport report;
         EXPECT_EQ(RunSilentInstall(options, &ui, &report), c.result) << LogText();

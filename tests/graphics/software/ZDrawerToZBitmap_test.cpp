@@ -11,26 +11,12 @@
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZScanFill.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/graphics/software/DrawerTestUtil.h"
 
 namespace {
 
-// Random pixels from a fixed seed, with alphas 0 and 255 among them.
-ZBitmap RandomBitmap(int32_t w, int32_t h, uint32_t seed) {
-    std::mt19937 random(seed);
-    ZBitmap b(ZSize{w, h});
-    for (int32_t i = 0; i < w * h; ++i) {
-        uint32_t v = random();
-        if (i % 5 == 0) v |= 0xFF000000u;
-        if (i % 7 == 0) v &= 0x00FFFFFFu;
-        b.GetPixels()[i] = ZColor(v);
-    }
-    return b;
-}
-
-std::vector<uint32_t> PixelsOf(const ZBitmap& b) {
-    return {reinterpret_cast<const uint32_t*>(b.GetPixels()),
-            reinterpret_cast<const uint32_t*>(b.GetPixels()) + b.GetWidth() * b.GetHeight()};
-}
+using drawertest::PixelsOf;
+using drawertest::RandomBitmap;
 
 int32_t Effective(ZColor source, int32_t k) {
     return ((source.A() + 1) * k) >> 8;

@@ -1,0 +1,164 @@
+#include "audio/ZAudioSamples.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/ZAudioCustomChunks.h"
+#include "base/ZException.h"
+#include "platform/perf/AlignedMemory.h"
+#include "platform/perf/VectorOps.h"
+
+ZAudioSamples::ZAudioSamples() {
+    UseCount.exchange(1, std::memory_order_seq_cst);
+}
+
+ZAudioSamples::~ZAudioSamples() {
+    try {
+        Clear();
+    } catch (...) {
+        std::abort(); // a clean-up that cannot finish leaves nothing safe to continue with
+    }
+}
+
+void ThrowInvalidAudioFile(const char* text) {
+    throw ZException(ZString("Invalid file contents. ") + ZString::FromNarrow(text), kZErrData);
+}
+
+void ZAudioSamples::Clear() {
+    if (!IsBorrowed()) {
+        for (int32_t c = 0; c < Channels.Count(); ++c) {
+            float* block = c < Allocations.Count() && Allocations[c] ? Allocations[c] : Channels[c];
+            platform::AlignedFree(block);
+        }
+    }
+    Detach();
+    CustomChunks.reset();
+}
+
+void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
+    if (channelCount == ChannelCount && length == Length) return;
+    Clear();
+    Length = length < 0 ? 0 : length;
+    const int32_t count = channelCount < 0 ? 0 : channelCount;
+    for (ZChannelPointerArray* array : {&Channels, &Allocations}) {
+        array->Resize(count);
+        array->Compact();
+        for (int32_t c = 0; c < count; ++c)
+            (*array)[c] = nullptr;
+    }
+    ChannelCount = channelCount;
+    for (int32_t c = 0; c < count; ++c)
+        AllocateChannel(c, Length);
+    AllocatedLength = Length;
+}
+
+void ZAudioSamples::AllocateChannel(int32_t channel, int32_t length) {
+    const int64_t bytes = (int64_t)(length < 0 ? 0 : length) * 4 + 16;
+    auto* block = static_cast<float*>(platform::AlignedMalloc(bytes));
+    if (!block) throw ZException(ZString("Out of memory."), kZErrGeneral);
+    Allocations[channel] = block;
+    Channels[channel] = block + 1;
+    if (Flags & kInt16Storage) {
+        auto* samples = reinterpret_cast<int16_t*>(block + 1);
+        samples[-1] = 0;
+        for (int32_t k = 0; k < 3; ++k)
+            samples[length + k] = 0;
+    } else {
+        SetFloatGuards(block + 1, length);
+    }
+}
+
+void ZAudioSamples::SetFloatGuards(float* channel, int32_t length) {
+    channel[-1] = 0.0f;
+    for (int32_t k = 0; k < 3; ++k)
+        channel[length + k] = 0.0f;
+}
+
+void ZAudioSamples::SetFormat(int32_t channelCount, double sampleRate, int32_t length, bool zeroSamples) {
+    if (channelCount != ChannelCount || length != Length || std::fabs(sampleRate - SampleRate) >= 1e-10 ||
+        Channels.Count() < channelCount) {
+        Clear();
+        SampleRate = sampleRate;
+        // Clear keeps ChannelCount with empty arrays: make SetSize allocate.
+        ChannelCount = -1;
+        SetSize(channelCount, length);
+    }
+    if (zeroSamples) ZeroSamples();
+}
+
+void ZAudioSamples::ZeroSamples() {
+    if (Length <= 0) return;
+    for (int32_t c = 0; c < StoredChannels(); ++c) {
+        if (Flags & kInt16Storage)
+            std::memset(Channels[c], 0, (size_t)Length * 2);
+        else
+            platform::VectorZeroF(Channels[c], Length);
+    }
+}
+
+void ZAudioSamples::AttachBuffers(float* const* channels, int32_t channelCount, int32_t length,
+                                  int32_t start) {
+    Clear();
+    Length = length;
+    AllocatedLength = length;
+    SetFlag(kBorrowed, true);
+    Channels.Resize(channelCount);
+    Allocations.Resize(channelCount);
+    ChannelCount = channelCount;
+    for (int32_t c = 0; c < Channels.Count(); ++c) {
+        Allocations[c] = channels[c];
+        Channels[c] = channels[c] + start;
+    }
+}
+
+void ZAudioSamples::AttachRange(const ZAudioSamples& other, int32_t lengthLimit, int32_t start) {
+    Clear();
+    ChannelCount = other.ChannelCount;
+    SampleRate = other.SampleRate;
+    AllocatedLength = other.AllocatedLength;
+    Length = other.Length < lengthLimit ? other.Length : lengthLimit;
+    Name = other.Name;
+    SetFlag(kBorrowed, true);
+    const int32_t count = other.StoredChannels();
+    Channels.Resize(count);
+    Allocations.Resize(count);
+    for (int32_t c = 0; c < count; ++c) {
+        Allocations[c] = other.Allocations[c] ? other.Allocations[c] + start : nullptr;
+        Channels[c] = other.Channels[c] + start;
+    }
+}
+
+void ZAudioSamples::Detach() {
+    Channels.SetCapacity(0);
+    Allocations.SetCapacity(0);
+    Length = 0;
+    AllocatedLength = 0;
+    SetFlag(kBorrowed, false);
+    Reserved = 0;
+}
+
+void ZAudioSamples::ApplyGain(float gain, int32_t first, int32_t last) {
+    if (Length <= 0) return;
+    if (last > Length - 1) last = Length - 1;
+    first = first < 0 ? 0 : (first > Length - 1 ? Length - 1 : first);
+    if (std::fabs(gain - 1.0f) < 1e-10) return;
+    const int32_t end = first > last ? first : last;
+    for (int32_t c = 0; c < StoredChannels(); ++c)
+        platform::VectorMulScalarInPlaceF(gain, Channels[c] + first, end - first + 1);
+}
+
+void ZAudioSamples::TruncateLength(int32_t n) {
+    if (n < 0) n = 0;
+    if (n >= Length) return;
+    Length = n;
+    if (IsBorrowed() || (Flags & kInt16Storage)) return;
+    // The slots after the last sample are guards again: readers rely on zeros there.
+    for (int32_t c = 0; c < StoredChannels(); ++c)
+        SetFloatGuards(Channels[c], n);
+}
+
+int32_t ZAudioSamples::StoredChannels() const {
+    const int32_t stored = Channels.Count();
+    return ChannelCount < stored ? (ChannelCount < 0 ? 0 : ChannelCount) : stored;
+}

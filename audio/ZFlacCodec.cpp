@@ -1,0 +1,254 @@
+// FLAC through libFLAC: decoding from and encoding to a ZStream.
+
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "audio/ZAudioSamples.h"
+#include "base/ZException.h"
+#include "io/ZMemoryStream.h"
+
+namespace {
+
+// Client data of the decoder.
+struct ZFlacDecodeState {
+    ZStream* Stream = nullptr;
+    std::vector<std::unique_ptr<ZMemoryStream>> ChannelStreams; // 32-bit samples per channel
+    int64_t TotalSamples = 0;
+    int32_t SampleRate = 0;
+    int32_t ChannelCount = 0;
+    int32_t BitsPerSample = 0;
+    int32_t Factor = 0; // left-aligns a sample in 32 bits
+    int32_t SampleLimit = 0;
+};
+
+ZFlacDecodeState& StateOf(void* data) {
+    return *static_cast<ZFlacDecodeState*>(data);
+}
+
+FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
+                                       void* data) {
+    if (*bytes == 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    try {
+        const int64_t got = StateOf(data).Stream->Read(buffer, (int64_t)*bytes);
+        *bytes = (size_t)got;
+        return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                        : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    } catch (...) {
+        *bytes = 0;
+        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+}
+
+FLAC__StreamDecoderSeekStatus FlacSeek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data) {
+    try {
+        StateOf(data).Stream->Seek((int64_t)offset, 0);
+        return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+    } catch (...) {
+        return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    }
+}
+
+FLAC__StreamDecoderTellStatus FlacTell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data) {
+    try {
+        *offset = (FLAC__uint64)StateOf(data).Stream->GetPosition();
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    } catch (...) {
+        return FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED;
+    }
+}
+
+FLAC__StreamDecoderLengthStatus FlacLength(const FLAC__StreamDecoder*, FLAC__uint64* length, void* data) {
+    try {
+        *length = (FLAC__uint64)StateOf(data).Stream->GetSize();
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    } catch (...) {
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_UNSUPPORTED;
+    }
+}
+
+FLAC__bool FlacEof(const FLAC__StreamDecoder*, void* data) {
+    try {
+        return StateOf(data).Stream->IsEnd();
+    } catch (...) {
+        return true;
+    }
+}
+
+void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data) {
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+    ZFlacDecodeState& state = StateOf(data);
+    const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
+    if (info.total_samples) state.TotalSamples = (int64_t)info.total_samples;
+    if (info.sample_rate) state.SampleRate = (int32_t)info.sample_rate;
+    if (info.channels) state.ChannelCount = (int32_t)info.channels;
+    if (info.bits_per_sample) state.BitsPerSample = (int32_t)info.bits_per_sample;
+    while ((int32_t)state.ChannelStreams.size() < state.ChannelCount)
+        state.ChannelStreams.push_back(std::make_unique<ZMemoryStream>());
+    state.ChannelStreams.resize((size_t)state.ChannelCount);
+    // Every width below 32 bits is left-aligned, so full scale is full scale.
+    const int32_t bits = state.BitsPerSample;
+    state.Factor = bits > 0 && bits < 32 ? (int32_t)(1u << (32 - bits)) : 1;
+}
+
+FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                         const FLAC__int32* const buffer[], void* data) {
+    ZFlacDecodeState& state = StateOf(data);
+    const uint32_t blocksize = frame->header.blocksize;
+    const size_t channels = frame->header.channels < state.ChannelStreams.size()
+                                ? frame->header.channels
+                                : state.ChannelStreams.size();
+    try {
+        std::vector<int32_t> scaled;
+        for (size_t c = 0; c < channels; ++c) {
+            ZMemoryStream& out = *state.ChannelStreams[c];
+            if (state.Factor == 1) {
+                out.Write(buffer[c], (int64_t)blocksize * 4);
+                continue;
+            }
+            scaled.resize(blocksize);
+            for (uint32_t i = 0; i < blocksize; ++i)
+                scaled[i] = (int32_t)((uint32_t)buffer[c][i] * (uint32_t)state.Factor);
+            out.Write(scaled.data(), (int64_t)blocksize * 4);
+        }
+    } catch (...) {
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    if (state.ChannelStreams.empty() || state.ChannelStreams[0]->Size() / 4 >= state.SampleLimit)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void FlacError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+struct DecoderDeleter {
+    void operator()(FLAC__StreamDecoder* d) const { FLAC__stream_decoder_delete(d); }
+};
+
+} // namespace
+
+void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit) {
+    std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
+    if (!decoder) throw ZException(ZString("Error allocating FLAC decoder."), kZErrGeneral);
+    ZFlacDecodeState state;
+    state.Stream = &stream;
+    FLAC__stream_decoder_set_md5_checking(decoder.get(), true);
+    if (FLAC__stream_decoder_init_stream(decoder.get(), FlacRead, FlacSeek, FlacTell, FlacLength, FlacEof,
+                                         FlacWrite, FlacMetadata, FlacError,
+                                         &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        throw ZException(ZString("Error initializing FLAC decoder."), kZErrGeneral);
+    state.SampleLimit = sampleLimit;
+    const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    // finish is false when the samples do not match the stream's MD5 sum.
+    const bool intact = FLAC__stream_decoder_finish(decoder.get());
+    decoder.reset();
+    const bool accepted = processed && intact && state.BitsPerSample >= 8 && state.BitsPerSample <= 64 &&
+                          state.SampleRate >= 11000 && state.SampleRate <= 9999999 &&
+                          state.ChannelCount >= 1 && state.ChannelCount <= 8 &&
+                          (int32_t)state.ChannelStreams.size() == state.ChannelCount;
+    if (!accepted) throw ZException(ZString("Could not load FLAC file."), kZErrGeneral);
+    BitsPerSample = state.BitsPerSample;
+    const int64_t length = state.ChannelStreams[0]->Size() / 4;
+    SetFormat(state.ChannelCount, state.SampleRate, (int32_t)length, false);
+    for (int32_t c = 0; c < StoredChannels(); ++c) {
+        const ZMemoryStream& from = *state.ChannelStreams[(size_t)c];
+        const int64_t have = from.Size() / 4 < length ? from.Size() / 4 : length;
+        const auto* values = reinterpret_cast<const int32_t*>(from.Data());
+        float* out = Channel(c);
+        for (int64_t i = 0; i < have; ++i)
+            out[i] = (float)((double)values[i] * 4.656612875245797e-10);
+        for (int64_t i = have; i < length; ++i)
+            out[i] = 0.0f;
+    }
+}
+
+namespace {
+
+FLAC__StreamEncoderWriteStatus FlacEncoderWrite(const FLAC__StreamEncoder*, const FLAC__byte buffer[],
+                                                size_t bytes, uint32_t, uint32_t, void* data) {
+    if (bytes == 0) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    try {
+        static_cast<ZStream*>(data)->Write(buffer, (int64_t)bytes);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    } catch (...) {
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+}
+
+FLAC__StreamEncoderSeekStatus FlacEncoderSeek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* data) {
+    try {
+        static_cast<ZStream*>(data)->Seek((int64_t)offset, 0);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    } catch (...) {
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
+    }
+}
+
+FLAC__StreamEncoderTellStatus FlacEncoderTell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* data) {
+    try {
+        *offset = (FLAC__uint64) static_cast<ZStream*>(data)->GetPosition();
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    } catch (...) {
+        return FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED;
+    }
+}
+
+void FlacEncoderMetadata(const FLAC__StreamEncoder*, const FLAC__StreamMetadata*, void*) {}
+
+struct EncoderDeleter {
+    void operator()(FLAC__StreamEncoder* e) const { FLAC__stream_encoder_delete(e); }
+};
+
+[[noreturn]] void ThrowEncoderFailure(const char* text, FLAC__StreamEncoder* encoder) {
+    const FLAC__StreamEncoderState state = FLAC__stream_encoder_get_state(encoder);
+    throw ZException(ZString::FromNarrow(text) + ZString::FromNarrow(FLAC__StreamEncoderStateString[state]),
+                     kZErrGeneral);
+}
+
+// Full scale is written a little below the largest integer (32765, 8388605),
+// after limiting to -1 .. +1 so that no sample wraps around.
+int32_t ToFlacSample(float x, bool wide) {
+    const float v = x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : (x == x ? x : 0.0f));
+    if (wide) return (int32_t)((double)v * 8388605.0);
+    return (int32_t)(int16_t)(int32_t)(v * 32765.0f);
+}
+
+} // namespace
+
+void ZAudioSamples::SaveFLAC(ZStream& stream) const {
+    std::unique_ptr<FLAC__StreamEncoder, EncoderDeleter> encoder(FLAC__stream_encoder_new());
+    if (!encoder) throw ZException(ZString("Error allocating FLAC encoder."), kZErrGeneral);
+    FLAC__StreamEncoder* e = encoder.get();
+    const bool wide = BitsPerSample >= 24;
+    // libFLAC counts the estimate in samples per channel.
+    const bool set =
+        FLAC__stream_encoder_set_verify(e, true) && FLAC__stream_encoder_set_compression_level(e, 8) &&
+        FLAC__stream_encoder_set_channels(e, (uint32_t)ChannelCount) &&
+        FLAC__stream_encoder_set_bits_per_sample(e, wide ? 24 : 16) &&
+        FLAC__stream_encoder_set_sample_rate(e, (uint32_t)std::lround(SampleRate)) &&
+        FLAC__stream_encoder_set_total_samples_estimate(e, (FLAC__uint64)(Length > 0 ? Length : 0));
+    if (!set) throw ZException(ZString("Error initializing FLAC encoder."), kZErrGeneral);
+    const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
+        e, FlacEncoderWrite, FlacEncoderSeek, FlacEncoderTell, FlacEncoderMetadata, &stream);
+    if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+        throw ZException(ZString("Error initializing FLAC encoder.") +
+                             ZString::FromNarrow(FLAC__StreamEncoderInitStatusString[status]),
+                         kZErrGeneral);
+    const int32_t channels = StoredChannels();
+    const int32_t blockFrames = 4096 / ChannelCount;
+    // A buffer whose arrays were emptied holds no frames to write.
+    const int32_t length = channels == ChannelCount ? Length : 0;
+    std::vector<FLAC__int32> block(4096);
+    for (int32_t done = 0; done < length; done += blockFrames) {
+        const int32_t n = length - done < blockFrames ? length - done : blockFrames;
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t c = 0; c < channels; ++c)
+                block[(size_t)i * channels + c] = ToFlacSample(Channels[c][done + i], wide);
+        if (!FLAC__stream_encoder_process_interleaved(e, block.data(), (uint32_t)n))
+            ThrowEncoderFailure("Error encoding FLAC stream.", e);
+    }
+    if (!FLAC__stream_encoder_finish(e)) ThrowEncoderFailure("Error finishing FLAC stream.", e);
+}

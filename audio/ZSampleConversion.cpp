@@ -1,0 +1,194 @@
+#include "audio/ZSampleConversion.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+#include <vector>
+
+#include "audio/ZAudioSamples.h"
+#include "base/ZException.h"
+#include "dsp/ZInterleave.h"
+#include "io/ZStream.h"
+#include "platform/perf/VectorOps.h"
+
+namespace {
+
+// One channel of frames: dst[f] = decode(src + f * stride).
+template <class Decode>
+void ConvertChannel(float* dst, const uint8_t* src, int64_t stride, int32_t frames, Decode decode) {
+    for (int32_t f = 0; f < frames; ++f)
+        dst[f] = decode(src + f * stride);
+}
+
+template <class T> T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+float Unsigned8(const uint8_t* p) {
+    return (float)((int32_t)p[0] - 127) * 0.007874016f;
+}
+float Signed8(const uint8_t* p) {
+    return (float)(int8_t)p[0] * 0.007874016f;
+}
+float Signed16(const uint8_t* p) {
+    return (float)Load<int16_t>(p) * 3.0518509e-5f;
+}
+float Signed24(const uint8_t* p) {
+    const int32_t s = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
+    return (float)s * 1.1920930e-7f;
+}
+float Signed32(const uint8_t* p) {
+    return (float)((double)Load<int32_t>(p) * 4.656612875245797e-10);
+}
+float Float32(const uint8_t* p) {
+    return Load<float>(p);
+}
+float Signed64(const uint8_t* p) {
+    return (float)((double)Load<int64_t>(p) * 1.0842021724855044e-19);
+}
+// Doubles are limited to -100 .. +100 (a NaN stays): no file value sizes the
+// float range, and the limit comes before the narrowing so that it is exact.
+float Float64(const uint8_t* p) {
+    double v = Load<double>(p);
+    if (v > 100.0)
+        v = 100.0;
+    else if (v < -100.0)
+        v = -100.0;
+    return (float)v;
+}
+
+using DecodeFunction = float (*)(const uint8_t*);
+
+DecodeFunction PickDecoder(const ZSampleEncoding& e) {
+    switch (e.bits) {
+    case 8:
+        return e.signed8 ? Signed8 : Unsigned8;
+    case 16:
+        return Signed16;
+    case 24:
+        return Signed24;
+    case 32:
+        return e.isFloat ? Float32 : Signed32;
+    case 64:
+        return e.isFloat ? Float64 : Signed64;
+    default:
+        return nullptr;
+    }
+}
+
+template <DecodeFunction Decode>
+void ConvertChannels(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t bytesPerSample,
+                     int64_t frameBytes, int32_t frames, int32_t start) {
+    for (int32_t c = 0; c < channels; ++c)
+        ConvertChannel(s.Channel(c) + start, bytes + (int64_t)c * bytesPerSample, frameBytes, frames,
+                       [](const uint8_t* p) { return Decode(p); });
+}
+
+// 16-bit mono or stereo, four frames a step with SSE2; the same products as Signed16.
+void Convert16(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t frames, int32_t start) {
+    const __m128 k = _mm_set1_ps(3.0518509e-5f);
+    float* left = s.Channel(0) + start;
+    int32_t f = 0;
+    if (channels == 1) {
+        for (; f + 8 <= frames; f += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (int64_t)f));
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+            _mm_storeu_ps(left + f, _mm_mul_ps(_mm_cvtepi32_ps(lo), k));
+            _mm_storeu_ps(left + f + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), k));
+        }
+        for (; f < frames; ++f)
+            left[f] = Signed16(bytes + 2 * (int64_t)f);
+        return;
+    }
+    float* right = s.Channel(1) + start;
+    for (; f + 4 <= frames; f += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * (int64_t)f));
+        const __m128i l = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+        const __m128i r = _mm_srai_epi32(v, 16);
+        _mm_storeu_ps(left + f, _mm_mul_ps(_mm_cvtepi32_ps(l), k));
+        _mm_storeu_ps(right + f, _mm_mul_ps(_mm_cvtepi32_ps(r), k));
+    }
+    for (; f < frames; ++f) {
+        left[f] = Signed16(bytes + 4 * (int64_t)f);
+        right[f] = Signed16(bytes + 4 * (int64_t)f + 2);
+    }
+}
+
+} // namespace
+
+int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCount,
+                               const ZSampleEncoding& encoding, int32_t fileChannels,
+                               void (*prepare)(uint8_t* bytes, int64_t count, int32_t bits)) {
+    const int64_t frameBytes = (int64_t)fileChannels * (encoding.bits / 8);
+    if (frameBytes <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
+    constexpr int64_t kBlockBytes = 256 * 1024;
+    const int64_t blockBytes = frameBytes > kBlockBytes ? frameBytes : kBlockBytes / frameBytes * frameBytes;
+    std::vector<uint8_t> block((size_t)(byteCount < blockBytes ? byteCount : blockBytes));
+    int64_t done = 0;
+    while (done < byteCount) {
+        const int64_t want =
+            byteCount - done < (int64_t)block.size() ? byteCount - done : (int64_t)block.size();
+        const int64_t got = stream.Read(block.data(), want);
+        if (prepare) prepare(block.data(), got, encoding.bits);
+        ConvertInterleavedSamples(s, block.data(), got, encoding, s.ChannelCount,
+                                  fileChannels - s.ChannelCount, (int32_t)(done / frameBytes), false);
+        done += got;
+        if (got < want) break;
+    }
+    return done;
+}
+
+void ConvertInterleavedSamples(ZAudioSamples& s, const uint8_t* bytes, int64_t byteCount,
+                               const ZSampleEncoding& encoding, int32_t channelCount, int32_t skipped,
+                               int32_t start, bool sizeFirst) {
+    if (start < 0) start = 0;
+    const int32_t bytesPerSample = encoding.bits / 8;
+    const int64_t frameBytes = ((int64_t)channelCount + (skipped > 0 ? skipped : 0)) * bytesPerSample;
+    if (bytesPerSample <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
+    if (frameBytes <= 0) {
+        if (sizeFirst) s.SetSize(channelCount, 0);
+        return;
+    }
+    const int64_t framesPresent = byteCount / frameBytes;
+    if (sizeFirst) {
+        s.SetSize(channelCount, (int32_t)(framesPresent < INT32_MAX ? framesPresent : INT32_MAX));
+    }
+    const DecodeFunction decode = PickDecoder(encoding);
+    if (!decode) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
+    const int64_t room = (int64_t)s.Length - start;
+    const int32_t frames = (int32_t)(framesPresent < room ? framesPresent : (room > 0 ? room : 0));
+    const int32_t channels = channelCount < s.StoredChannels() ? channelCount : s.StoredChannels();
+    if (frames <= 0 || channels <= 0) return;
+    const bool packed = skipped <= 0 && channels == channelCount;
+    if (packed && decode == Float32 && channels == 1) {
+        std::memcpy(s.Channel(0) + start, bytes, (size_t)frames * 4);
+    } else if (packed && decode == Float32 && channels == 2) {
+        DeinterleavePairs32(s.Channel(0) + start, s.Channel(1) + start, bytes, frames * 2);
+    } else if (decode == Signed16 && packed && channels <= 2) {
+        Convert16(s, bytes, channels, frames, start);
+    } else {
+        // Each width its own loop, so that the decoding is inlined.
+        constexpr DecodeFunction kDecoders[] = {Unsigned8, Signed8, Signed16, Signed24,
+                                                Signed32,  Float32, Signed64, Float64};
+        constexpr void (*kLoops[])(ZAudioSamples&, const uint8_t*, int32_t, int32_t, int64_t, int32_t,
+                                   int32_t) = {ConvertChannels<Unsigned8>, ConvertChannels<Signed8>,
+                                               ConvertChannels<Signed16>,  ConvertChannels<Signed24>,
+                                               ConvertChannels<Signed32>,  ConvertChannels<Float32>,
+                                               ConvertChannels<Signed64>,  ConvertChannels<Float64>};
+        for (size_t k = 0; k < sizeof kDecoders / sizeof kDecoders[0]; ++k)
+            if (kDecoders[k] == decode)
+                kLoops[k](s, bytes, channels, bytesPerSample, frameBytes, frames, start);
+    }
+}
+
+void ZAudioSamples::ConvertInterleaved(const void* bytes, int64_t byteCount, int32_t bits,
+                                       int32_t channelCount, bool isFloat, int32_t skipped, int32_t start) {
+    ZSampleEncoding encoding;
+    encoding.bits = bits;
+    encoding.isFloat = isFloat;
+    ConvertInterleavedSamples(*this, static_cast<const uint8_t*>(bytes), byteCount, encoding, channelCount,
+                              skipped, start, start <= 0);
+}

@@ -1,0 +1,106 @@
+// Audio files: LoadFromFile of a 60 s stereo 44.1 kHz file of each kind, and
+// SaveFLAC, each against the Debian tool doing the same work in the same run
+// (sox reading to nothing, flac decoding to nothing, flac -8 encoding). Our
+// side runs in process; the tools' times include their start-up (a few ms).
+// Every time is the best of the repetitions.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/ZAudioSamples.h"
+#include "bench/BenchProcess.h"
+#include "io/ZFileStream.h"
+
+namespace {
+
+constexpr int kRepetitions = 5;
+
+double Best(const std::function<void()>& body) {
+    double best = 1e30;
+    for (int i = 0; i < kRepetitions; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+double BestRun(const std::vector<std::string>& args) {
+    double best = 1e30;
+    for (int i = 0; i < kRepetitions; ++i) {
+        const bench::RunResult r = bench::Run(args);
+        if (r.status != 0) {
+            std::fprintf(stderr, "audio_bench: %s failed\n", args[0].c_str());
+            return 0;
+        }
+        best = std::min(best, r.seconds);
+    }
+    return best;
+}
+
+void Report(const char* name, double ours, double peer, double target) {
+    std::printf("%-22s ours %8.2f ms  peer %8.2f ms\n", name, ours * 1e3, peer * 1e3);
+    std::printf("RATIO audio_%s %.3f (target %.1f)\n", name, ours > 0 ? peer / ours : 0.0, target);
+}
+
+bool Make(const std::vector<std::string>& args) {
+    return bench::Run(args).status == 0;
+}
+
+} // namespace
+
+int main() {
+    bench::Scratch scratch;
+    const std::string d = scratch.path + "/";
+    const std::vector<std::string> sound = {"synth", "60",        "sine", "440", "sine",
+                                            "660",   "pinknoise", "gain", "-3"};
+    auto sox = [&](const std::vector<std::string>& format, const std::string& file) {
+        std::vector<std::string> args = {"sox", "-D", "-R", "-r", "44100", "-c", "2", "-n"};
+        args.insert(args.end(), format.begin(), format.end());
+        args.push_back(d + file);
+        args.insert(args.end(), sound.begin(), sound.end());
+        return Make(args);
+    };
+    if (!sox({"-b", "16"}, "s16.wav") || !sox({"-b", "24"}, "s24.wav") || !sox({"-b", "16"}, "s16.aiff") ||
+        !sox({"-b", "24"}, "s24.aiff") || !Make({"flac", "--silent", "-o", d + "f.flac", d + "s16.wav"}) ||
+        !Make({"lame", "--quiet", "-b", "192", d + "s16.wav", d + "f.mp3"})) {
+        std::fprintf(stderr, "audio_bench: could not make the files (sox, flac, lame)\n");
+        return 1;
+    }
+    struct Kind {
+        const char* name;
+        const char* file;
+        std::vector<std::string> peer;
+        double target;
+    } kinds[] = {
+        {"Wav16", "s16.wav", {"sox", d + "s16.wav", "-n"}, 2.0},
+        {"Wav24", "s24.wav", {"sox", d + "s24.wav", "-n"}, 2.0},
+        {"Aiff16", "s16.aiff", {"sox", d + "s16.aiff", "-n"}, 2.0},
+        {"Aiff24", "s24.aiff", {"sox", d + "s24.aiff", "-n"}, 2.0},
+        {"Flac", "f.flac", {"flac", "--silent", "-d", "-c", d + "f.flac"}, 0.9},
+        {"Mp3", "f.mp3", {"sox", d + "f.mp3", "-n"}, 0.9},
+    };
+    for (const Kind& k : kinds) {
+        const ZString path = ZString::FromUTF8(d + k.file);
+        const double ours = Best([&] {
+            ZAudioSamples s;
+            s.LoadFromFile(path);
+        });
+        Report(k.name, ours, BestRun(k.peer), k.target);
+    }
+    ZAudioSamples s;
+    s.LoadFromFile(ZString::FromUTF8(d + "s16.wav"));
+    const ZString out = ZString::FromUTF8(d + "saved.flac");
+    const double ours = Best([&] {
+        ZFileStream file(out, kZFileWrite | kZFileCreate);
+        s.SaveFLAC(file);
+    });
+    Report("SaveFlac", ours, BestRun({"flac", "--silent", "-8", "-f", "-o", d + "peer.flac", d + "s16.wav"}),
+           0.8);
+    return 0;
+}

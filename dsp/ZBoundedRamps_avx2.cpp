@@ -1,0 +1,15 @@
+#include "dsp/ZBoundedRamps.h"
+#include "dsp/ZKernelAvx2.h"
+
+// Each element depends on the one before through the running value and the
+// limit test, so the AVX2 body is the same sequential loop.
+namespace kernels::avx2 {
+namespace {
+#include "dsp/ZBoundedRampLoops.inc"
+} // namespace
+
+TZ_BOUNDED_RAMPS_DEFINE(F, float)
+TZ_BOUNDED_RAMPS_DEFINE(D, double)
+#undef TZ_BOUNDED_RAMPS_DEFINE
+
+} // namespace kernels::avx2

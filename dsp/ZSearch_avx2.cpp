@@ -1,0 +1,15 @@
+#include "dsp/ZKernelAvx2.h"
+#include "dsp/ZSearch.h"
+
+// The scan stops at the first match and reads nothing past it, so the AVX2
+// body is the same loop in the wider encoding.
+namespace kernels::avx2 {
+namespace {
+#include "dsp/ZSearchScan.inc"
+} // namespace
+
+TZ_SEARCH_DEFINE(F, float)
+TZ_SEARCH_DEFINE(D, double)
+#undef TZ_SEARCH_DEFINE
+
+} // namespace kernels::avx2

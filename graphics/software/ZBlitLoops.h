@@ -1,0 +1,185 @@
+#pragma once
+// The geometries of the masked, stretched and one-axis blits, each written
+// once as a template over the blend mode (see ZBlendPixels.h). The drawer
+// picks an instance through ZModeTable; the glyph painter of the text calls
+// PaintAlphaMask<M> once a glyph.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "graphics/ZAlphaMask.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZFont.h"
+#include "graphics/ZStretchClip.h"
+#include "graphics/ZTextLayout.h"
+#include "graphics/software/ZBlendPixels.h"
+
+// A source pixel written under the constant alpha k: E = ((A + 1) * k) >> 8.
+// Copy stores the sample's colour with alpha E.
+template <int32_t M> inline void BlendSample(ZColor& out, ZColor sample, int32_t k) {
+    BlendMode<M>(out, sample, (int32_t)(((sample.A() + 1) * k) >> 8));
+}
+
+// The colour painted through the mask as coverage: mask pixel (sx, sy) lands
+// on (rect.left + sx - origin.x, rect.top + sy - origin.y). Cuts the
+// rectangle in place to the clip and the mask; true when it wrote.
+template <int32_t M>
+inline bool PaintAlphaMask(ZBitmap& target, ZRect& rect, const ZAlphaMask& mask, ZPoint origin,
+                           const ZColor& color) {
+    if (!target.GetPixels() || !mask.GetCoverage() || target.ClipBlit(rect, mask, origin)) return false;
+    // Copy writes the whole box, and Overlay and Average give pixels of alpha 0
+    // the colour even at coverage 0; every other mode skips it.
+    constexpr bool skipsUncovered = M != kBlendCopy && M != kBlendOverlay && M != kBlendAverage;
+    const int32_t a = color.A() + 1;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+        const uint8_t* coverage = mask.GetRow(origin.y + y - rect.top) + origin.x;
+        ZColor* out = target.GetRow(y) + rect.left;
+        for (int32_t i = 0; i <= rect.right - rect.left; ++i) {
+            if (skipsUncovered && coverage[i] == 0) continue;
+            BlendMode<M>(out[i], color, (a * coverage[i]) >> 8);
+        }
+    }
+    return true;
+}
+
+template <int32_t M> struct AlphaMaskLoop {
+    static bool Run(ZBitmap& target, ZRect rect, const ZAlphaMask& mask, ZPoint origin, ZColor color) {
+        return PaintAlphaMask<M>(target, rect, mask, origin, color);
+    }
+};
+
+// The text laid out in the rectangle, each glyph's mask painted at its place
+// through PaintAlphaMask<M>: cut only by the target's clip, not by the
+// rectangle. Marks the target changed at the first glyph it paints, so the
+// glyphs before a failure count.
+template <int32_t M> struct TextLoop {
+    static void Run(ZBitmap& target, const ZFont& font, ZRect rect, const ZString& text, uint8_t flags,
+                    ZColor color) {
+        if (!font.GetFace()) return;
+        ZPlainTextSource source(text, &font);
+        ZTextRun run(rect, source, flags);
+        ZTextRunItem item;
+        while (run.Next(item)) {
+            const ZAlphaMask* mask = item.glyphMask;
+            if (!mask) continue;
+            ZRect box{item.glyphX, item.glyphY, item.glyphX + mask->GetWidth() - 1,
+                      item.glyphY + mask->GetHeight() - 1};
+            if (PaintAlphaMask<M>(target, box, *mask, {0, 0}, color)) target.SetChanged();
+        }
+    }
+};
+
+namespace zblit {
+
+// The sampler a stretch reads with: nearest, bilinear or bicubic.
+enum class Sampler { Nearest, Bilinear, Bicubic };
+
+// The source at (fx, fy), the positions held inside the bitmap so a rounding
+// slip at the far edge never reads past it.
+template <Sampler S> inline ZColor Sample(const ZBitmap& source, float fx, float fy) {
+    const float maxX = (float)(source.GetWidth() - 1), maxY = (float)(source.GetHeight() - 1);
+    if constexpr (S == Sampler::Nearest) {
+        const int32_t x = std::clamp(zpixel::RoundToInt(fx), 0, source.GetWidth() - 1);
+        const int32_t y = std::clamp(zpixel::RoundToInt(fy), 0, source.GetHeight() - 1);
+        return source.At(x, y);
+    } else if constexpr (S == Sampler::Bilinear) {
+        return source.SampleBilinear(std::clamp(fx, 0.0f, maxX), std::clamp(fy, 0.0f, maxY));
+    } else {
+        return source.SampleBicubic(std::clamp(fx, 0.0f, maxX), std::clamp(fy, 0.0f, maxY));
+    }
+}
+
+template <int32_t M, Sampler S>
+void StretchWalk(ZBitmap& target, const zpixel::ZStretchWalk& walk, const ZBitmap& source, int32_t k) {
+    const ZRect& r = walk.rect;
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        const float fy = (float)(y - r.top) * walk.ky + walk.y0;
+        ZColor* out = target.GetRow(y);
+        for (int32_t x = r.left; x <= r.right; ++x) {
+            const float fx = (float)(x - r.left) * walk.kx + walk.x0;
+            BlendSample<M>(out[x], Sample<S>(source, fx, fy), k);
+        }
+    }
+}
+
+} // namespace zblit
+
+// The source rectangle (x0, y0)-(x1, y1), pixel centres, spread over the
+// destination, corner pixel to corner pixel; quality 0 nearest, 1 bilinear,
+// 2 bicubic, a source under 2 pixels on either axis always nearest. Cuts the
+// rectangle in place; true when it wrote.
+template <int32_t M> struct StretchBlendFrom {
+    static bool Run(ZBitmap& target, ZRect& rect, const ZBitmap& source, float x0, float y0, float x1,
+                    float y1, int32_t k, int32_t quality) {
+        using zblit::Sampler;
+        if (!target.GetPixels() || !source.GetPixels() || quality < 0 || quality > 2) return false;
+        zpixel::ZStretchWalk walk{rect, x0, y0};
+        const bool draw = zpixel::ClipStretch(walk, target.GetClipRect(), source.GetSize(), x1, y1);
+        rect = walk.rect;
+        if (!draw) return false;
+        if (quality == 0 || source.GetWidth() < 2 || source.GetHeight() < 2)
+            zblit::StretchWalk<M, Sampler::Nearest>(target, walk, source, k);
+        else if (quality == 1)
+            zblit::StretchWalk<M, Sampler::Bilinear>(target, walk, source, k);
+        else
+            zblit::StretchWalk<M, Sampler::Bicubic>(target, walk, source, k);
+        return true;
+    }
+};
+
+// StretchBltH (Vertical false): the source columns x0..x1 spread over the
+// destination's width, the source rows repeated down from the unclipped top.
+// StretchBltV (Vertical true): the same with the axes exchanged. The repeated
+// lines are those of the source rectangle inside the bitmap; none, nothing
+// drawn. True when it wrote.
+template <bool Vertical> struct OneAxis {
+    template <int32_t M> struct Loop {
+        static bool Run(ZBitmap& target, ZRect rect, const ZBitmap& source, ZRect sourceRect, int32_t k) {
+            if (!target.GetPixels() || !source.GetPixels()) return false;
+            const int32_t w = source.GetWidth(), h = source.GetHeight();
+            // The repeated axis: its first line and period, inside the source.
+            const int32_t first = std::max(Vertical ? sourceRect.left : sourceRect.top, 0);
+            const int32_t last =
+                std::min(Vertical ? sourceRect.right : sourceRect.bottom, (Vertical ? w : h) - 1);
+            const int64_t period = (int64_t)last - first + 1;
+            if (sourceRect.IsEmpty() || period <= 0) return false;
+            const int32_t origin = Vertical ? rect.left : rect.top;
+            // The scaled axis alone goes through the stretch clipping; the
+            // other one is cut to the clip with no source position to move.
+            zpixel::ZStretchWalk walk{rect};
+            bool draw;
+            if (Vertical) {
+                walk.y0 = (float)sourceRect.top;
+                draw = zpixel::ClipStretch(walk, target.GetClipRect(), {1, h}, 0, (float)sourceRect.bottom);
+            } else {
+                walk.x0 = (float)sourceRect.left;
+                draw = zpixel::ClipStretch(walk, target.GetClipRect(), {w, 1}, (float)sourceRect.right, 0);
+            }
+            if (!draw) return false;
+            if (w < 2 || h < 2)
+                Walk<M, zblit::Sampler::Nearest>(target, walk, source, first, period, origin, k);
+            else
+                Walk<M, zblit::Sampler::Bilinear>(target, walk, source, first, period, origin, k);
+            return true;
+        }
+
+        template <int32_t Mode, zblit::Sampler S>
+        static void Walk(ZBitmap& target, const zpixel::ZStretchWalk& walk, const ZBitmap& source,
+                         int32_t first, int64_t period, int32_t origin, int32_t k) {
+            const ZRect& r = walk.rect;
+            for (int32_t y = r.top; y <= r.bottom; ++y) {
+                ZColor* out = target.GetRow(y);
+                const float fy = Vertical ? (float)(y - r.top) * walk.ky + walk.y0
+                                          : (float)(first + ((int64_t)y - origin) % period);
+                for (int32_t x = r.left; x <= r.right; ++x) {
+                    const float fx = Vertical ? (float)(first + ((int64_t)x - origin) % period)
+                                              : (float)(x - r.left) * walk.kx + walk.x0;
+                    BlendSample<Mode>(out[x], zblit::Sample<S>(source, fx, fy), k);
+                }
+            }
+        }
+    };
+};
+
+template <int32_t M> using StretchHLoop = OneAxis<false>::Loop<M>;
+template <int32_t M> using StretchVLoop = OneAxis<true>::Loop<M>;

@@ -1,0 +1,350 @@
+#include "gui/ZControl.h"
+
+#include <algorithm>
+
+#include "base/ZCaption.h"
+#include "base/ZCommand.h"
+#include "base/ZException.h"
+#include "gui/ZLayout.h"
+#include "gui/ZStyle.h"
+#include "io/ZXMLItem.h"
+
+void ThrowPlasticNotImplemented() {
+    throw ZException(ZString("Service \"compute plastic control size\" is not implemented."),
+                     kZErrNotImplemented);
+}
+
+// --- Construction ---
+
+ZControl::ZControl() {
+    SetDefaults();
+}
+
+ZControl::ZControl(ZControl* parent, const ZString& controlName) {
+    if (!parent) throw ZException(ZString("A control needs a parent."), kZErrInvalidArgument);
+    SetDefaults();
+    name = controlName;
+    Module = parent->Module;
+    ColorizeTint = parent->ColorizeTint;
+    Position = Pair();
+    // The child list is touched last, so a failure above leaves nothing linked.
+    if (parent->flags.root) {
+        Window = this;
+    } else {
+        Parent = parent;
+        Window = parent->Window;
+        parent->Children.push_back(this);
+    }
+}
+
+void ZControl::SetDefaults() {
+    name = ZString("IDNotDefined");
+    flags = ZControlFlags();
+    MaximumSize = Pair{kNoMaximum, kNoMaximum};
+    LayoutRatio = Pair{100, 100};
+    LayoutPlacement = 1;
+    PlasticRatio = 1.0f;
+    CaptionType = 0;
+    ControlType = 4;
+    FontIndex = 0;
+    HelpFlags = 0x1f;
+    ColorizeTint = ZColor(0xFF808080);
+    ResizeBorderSize = 24;
+    Position = Size = MinimumSize = MinClientSize = CollapsedSize = LayoutOffset = Origin = Pair();
+    LayoutSpace = 0;
+    LayoutBorder = EffectiveLayoutBorder = Pair();
+    ModalResult = 0;
+}
+
+// --- Destruction ---
+
+ZControl::~ZControl() {
+    if (!flags.root) DestroyTree();
+}
+
+void ZControl::DestroyTree() {
+    ZControl* window = Window;
+    const bool wasLaidOut = window && window->flags.windowLaidOut;
+    if (window) window->flags.windowLaidOut = false;
+
+    ZNotifyEventArgs args;
+    args.sender = this;
+    OnDestroy.ExecuteImmediately(args);
+    // The window manager's tick list unregisters the control itself once it exists.
+    flags.tickRegistered = false;
+
+    for (ZControl* child : std::vector<ZControl*>(Children))
+        child->CloseIfOpen();
+    ResetInputState(true);
+    CaptionHolder.reset();
+    if (flags.native && IsWindowVisible()) CloseWindow();
+
+    RemoveFromLayout(false);
+    Layouts.clear();
+    ReleaseOwnCaches();
+
+    Commands.clear();
+    while (!Children.empty())
+        delete Children.front();
+    RemoveFromParentList();
+
+    if (IsWindow()) {
+        UnregisterWindow();
+        flags.autoSaveState = false;
+        for (ZControl* owned : std::vector<ZControl*>(OwnedWindows)) {
+            owned->OwnerWindow = nullptr;
+            owned->Close();
+        }
+        OwnedWindows.clear();
+        if (OwnerWindow) std::erase(OwnerWindow->OwnedWindows, this);
+    }
+    if (window && window != this) window->flags.windowLaidOut = wasLaidOut;
+}
+
+void ZControl::RemoveFromParentList() {
+    if (!Parent) return;
+    std::erase(Parent->Children, this);
+    // Nothing may keep pointing at a control that is gone.
+    if (Parent->ClientControl == this) Parent->ClientControl = nullptr;
+    for (ZControl* c = Parent; c; c = c->Parent) {
+        if (c->FocusChild == this) c->FocusChild = nullptr;
+        if (c->HotChild == this) c->HotChild = nullptr;
+        if (c->CaptureChild == this) c->CaptureChild = nullptr;
+        if (c->Companion == this) c->Companion = nullptr;
+        if (c == Window) break;
+    }
+    if (Window && Window != this) {
+        if (Window->FocusedControl == this) Window->FocusedControl = nullptr;
+        std::erase(Window->DefaultButtons, this);
+    }
+    if (PreviousInTabOrder) PreviousInTabOrder->NextInTabOrder = NextInTabOrder;
+    if (NextInTabOrder) NextInTabOrder->PreviousInTabOrder = PreviousInTabOrder;
+    NextInTabOrder = PreviousInTabOrder = nullptr;
+    Parent = nullptr;
+}
+
+void ZControl::ReleaseOwnCaches() {
+    flags.styleCache = false;
+    if (Window && Window->PaintContext) Window->PaintContext->ReleaseControl(this);
+    if (ZStyle* style = GetScaledStyle()) style->DetachControlCache(this);
+}
+
+// --- Base bodies of the virtual operations ---
+
+void ZControl::ReadPresetName(ZString& presetName, ZXMLItem& presetElement) {
+    presetName = presetElement.GetAttributeText(ZHashedName::FromNarrow("name"));
+}
+
+bool ZControl::SavePreset(ZXMLItem& presetElement, void* context) {
+    (void)context;
+    if (!HelpText.IsEmpty()) presetElement.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
+    SaveState(*presetElement.AddSubItem(ZString("state")));
+    return true;
+}
+
+bool ZControl::LoadPreset(ZXMLItem& presetElement) {
+    for (ZXMLItem* item = presetElement.GetFirstSubItem(); item; item = item->GetNext()) {
+        if (item->GetName().CompareNoCase(ZString("state")) == 0) {
+            LoadState(*item);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZControl::ReadProperties(ZXMLItem& element) {
+    // The attributes and child elements are read by the layout reader.
+    (void)element;
+}
+
+void ZControl::CloseIfOpen() {
+    if (flags.native) Hide();
+}
+
+void ZControl::ReleasePaintCache() {
+    if (!flags.styleCache) return;
+    ReleaseOwnCaches();
+    for (ZControl* child : Children)
+        child->ReleasePaintCache();
+}
+
+void ZControl::UpdateMetrics() {
+    ZStyle* style = GetScaledStyle();
+    if (!style) {
+        EffectiveLayoutBorder = LayoutBorder;
+        return;
+    }
+    const ZPoint least = style->GetLayoutBorder(this);
+    EffectiveLayoutBorder.x = std::max(style->ScaleX(LayoutBorder.x), least.x);
+    EffectiveLayoutBorder.y = std::max(style->ScaleY(LayoutBorder.y), least.y);
+}
+
+void ZControl::MeasureContent(int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+}
+
+uint8_t ZControl::GetResizable(uint8_t* bits) {
+    uint8_t result = 0;
+    if (ClientControl) ClientControl->GetResizable(&result);
+    *bits = result;
+    return result;
+}
+
+int32_t ZControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
+    (void)axis, (void)proposed;
+    ThrowPlasticNotImplemented();
+}
+
+void ZControl::UpdateStyle() {
+    Rect = ZRect{0, 0, Size.x - 1, Size.y - 1};
+    if (ZStyle* style = GetScaledStyle()) {
+        ZRect frame;
+        style->GetClientRect(this, frame, ClientRect);
+        AdjustClientRect(Rect, ClientRect);
+    } else {
+        ClientRect = Rect;
+    }
+    ContentRect = ClientRect;
+    flags.styled = true;
+}
+
+uint8_t ZControl::GetStateFlags(uint8_t* out) {
+    uint8_t state = 0;
+    bool enabled = flags.enabled;
+    for (const ZControl* c = this; enabled && c->Parent && c != Window; c = c->Parent)
+        if (!c->flags.independentChild)
+            enabled = c->Parent->flags.enabled && c->Parent->flags.enabledSubControls;
+    if (enabled) state |= kControlEnabled;
+    if (IsFocused()) state |= kControlFocused;
+    if (flags.hot) state |= kControlHot;
+    if (flags.leftPressed && flags.showsPressedState) state |= kControlPressed;
+    *out = state;
+    return state;
+}
+
+uint8_t ZControl::GetStateFlags() const {
+    uint8_t state;
+    return const_cast<ZControl*>(this)->GetStateFlags(&state);
+}
+
+bool ZControl::PaintStyleParts(ZDrawer* drawer) {
+    ZStyle* style = GetScaledStyle();
+    return style ? style->PaintControl(this, drawer) : true;
+}
+
+void ZControl::WriteHelp(ZXMLItem& element) {
+    if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
+}
+
+bool ZControl::DispatchEvent(ZInputEvent& event) {
+    return OnEvent(event);
+}
+
+bool ZControl::StartWindowDrag(ZInputEvent& event) {
+    (void)event;
+    return false;
+}
+
+bool ZControl::OnEvent(ZInputEvent& event) {
+    (void)event;
+    return false;
+}
+
+bool ZControl::CanClose() {
+    return true;
+}
+
+bool ZControl::CanAcceptDrop(void* query) {
+    return Parent ? Parent->CanAcceptDrop(query) : false;
+}
+
+bool ZControl::AcceptDrop(void* drop) {
+    return Parent ? Parent->AcceptDrop(drop) : false;
+}
+
+bool ZControl::AcceptFiles(void* files) {
+    return Parent ? Parent->AcceptFiles(files) : false;
+}
+
+int32_t ZControl::GetCursorAt(ZPoint point) {
+    return Parent ? Parent->GetCursorAt(point) : 0;
+}
+
+void ZControl::Hide() {
+    if (IsWindow()) flags.visible = false;
+}
+
+void ZControl::OnClosed() {
+    ZNotifyEventArgs args;
+    args.sender = this;
+    OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
+}
+
+int32_t ZControl::ShowModal() {
+    throw ZException(ZString("Service \"show modal window\" is not implemented."), kZErrNotImplemented);
+}
+
+void ZControl::ShowModeless() {
+    flags.visible = true;
+    flags.modeless = true;
+    flags.running = true;
+}
+
+void ZControl::BeginResize(int32_t edges, ZPoint point) {
+    ResizeEdges = (uint8_t)edges;
+    GripPoint = point;
+    flags.movingOrResizing = true;
+}
+
+bool ZControl::SaveState(ZXMLItem& element) {
+    (void)element;
+    return false;
+}
+
+void ZControl::LoadState(ZXMLItem& element) {
+    (void)element;
+}
+
+void ZControl::OnStateMissing() {
+    for (ZControl* child : Children)
+        if (child->flags.enableSaveState && !child->name.IsEmpty()) child->OnStateMissing();
+}
+
+// --- Operations that the window and layout code fill ---
+
+void ZControl::RelayoutWindow() {
+    if (!IsWindow() || flags.relayoutRunning) return;
+    flags.relayoutRunning = true;
+    ApplyStyle();
+    flags.minimumSizeValid = true;
+    flags.relayoutRunning = false;
+}
+
+void ZControl::ApplyStyle() {
+    UpdateMetrics();
+    UpdateStyle();
+    if (ZStyle* style = GetScaledStyle()) {
+        style->AttachControlCache(this);
+        flags.styleCache = true;
+    }
+    for (ZControl* child : Children)
+        child->ApplyStyle();
+}
+
+void ZControl::UpdateMinimumSize() {
+    flags.minimumSizeValid = true;
+}
+
+void ZControl::ApplyWindowRect() {}
+
+void ZControl::CloseWindow() {
+    flags.visible = false;
+    flags.running = false;
+}
+
+void ZControl::UnregisterWindow() {}
+
+void ZControl::Close() {
+    if (CanClose()) CloseWindow();
+}

@@ -1,0 +1,312 @@
+#pragma once
+// ZControl: the base of every control and window. Controls form a tree; a
+// window is a control whose Window is itself and which sits in no child
+// list (it is made under the module's root control). Each control owns its
+// children, layouts, commands and caption; destroying one destroys its
+// subtree. The operations are spread over several sources by concern:
+// ZControl.cpp (members, defaults, base slot bodies), ZControlTree.cpp
+// (building and tearing down the tree, enabling, collapsing, rescaling),
+// ZControlEvents.cpp (change notification), ZControlPaint.cpp
+// (invalidation and dirty rectangles).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "base/ZAttachmentTable.h"
+#include "base/ZColor.h"
+#include "base/ZEvent.h"
+#include "base/ZGeometry.h"
+#include "base/ZLock.h"
+#include "base/ZString.h"
+#include "graphics/ZDrawerServices.h"
+#include "gui/ZControlFlags.h"
+#include "gui/ZInputEvent.h"
+#include "gui/ZPresetTarget.h"
+#include "gui/ZShortcutEvent.h"
+#include "values/ZValue.h"
+
+class ZCaptionPtr;
+class ZCommand;
+class ZDrawer;
+class ZLayout;
+class ZPaintContext;
+class ZStyle;
+class ZXMLItem;
+
+// The record of the mouse events: the control and a word.
+struct ZControlEventArgs : ZEventArgs {
+    void* reserved = nullptr;
+    intptr_t argument = 0;
+};
+// The record of the notification events (change, state loaded, closed, destroyed).
+struct ZNotifyEventArgs : ZEventArgs {
+    void* reserved = nullptr;
+    intptr_t argument = 0;
+};
+
+// The window module a control belongs to; it supplies the default style.
+class ZControlModule {
+public:
+    virtual ~ZControlModule() = default;
+    virtual ZStyle* GetDefaultStyle() { return nullptr; }
+};
+
+// What a window's painter does for the tree: record dirty rectangles and
+// drop what it keeps for a control.
+class ZPaintContext {
+public:
+    virtual ~ZPaintContext() = default;
+    // Records the rectangle as dirty on the control; false when it was covered.
+    virtual bool AddDirtyRect(ZControl* control, const ZRect& rect);
+    virtual void ReleaseControl(ZControl* control) { (void)control; }
+};
+
+class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
+public:
+    using Pair = ZPoint;
+    static constexpr int32_t kNoMaximum = 2147483647;
+
+    ZControl(ZControl* parent, const ZString& name);
+    // The module's root control: members and defaults only.
+    ZControl();
+    ZControl(const ZControl&) = delete;
+    ZControl& operator=(const ZControl&) = delete;
+
+    // --- Virtual operations, in slot order ---
+
+    ~ZControl() override;                                                                   // 0
+    void* GetExtension() override { return nullptr; }                                       // 1
+    void ReadPresetName(ZString& presetName, ZXMLItem& presetElement) override;             // 2
+    bool SavePreset(ZXMLItem& presetElement, void* context) override;                       // 3
+    bool LoadPreset(ZXMLItem& presetElement) override;                                      // 4
+    void PostProcessRandomPreset() override {}                                              // 5
+    virtual void ReadProperties(ZXMLItem& element);                                         // 6
+    virtual void CloseIfOpen();                                                             // 7
+    virtual void ReleasePaintCache();                                                       // 8
+    virtual void UpdateMetrics();                                                           // 9
+    virtual void AdjustMinimumSize(ZSize* size) { (void)size; }                             // 10
+    virtual void MeasureContent(int32_t& width, int32_t& height);                           // 11
+    virtual uint8_t GetResizable(uint8_t* bits);                                            // 12
+    virtual int32_t ComputePlasticSize(int32_t axis, int32_t proposed);                     // 13
+    virtual void AdjustClientRect(ZRect& rect, ZRect& client) { (void)rect, (void)client; } // 14
+    virtual void UpdateStyle();                                                             // 15
+    virtual void OnResized(ZSize before, ZSize after) { (void)before, (void)after; }        // 16
+    virtual uint8_t GetStateFlags(uint8_t* flags);                                          // 17
+    virtual bool PaintStyleParts(ZDrawer* drawer);                                          // 18
+    virtual void Paint(ZDrawer* drawer) { (void)drawer; }                                   // 19
+    virtual void Invalidate();                                                              // 20
+    virtual void Actualise() { Invalidate(); }                                              // 21
+    virtual void WriteHelp(ZXMLItem& element);                                              // 22
+    virtual bool HasClassHelp() { return false; }                                           // 23
+    virtual void ResetToDefaultState();                                                     // 24
+    virtual void Document(void* run) { (void)run; }                                         // 25
+    virtual bool DispatchEvent(ZInputEvent& event);                                         // 26
+    virtual bool StartWindowDrag(ZInputEvent& event);                                       // 27
+    virtual bool OnEvent(ZInputEvent& event);                                               // 28
+    virtual bool CanClose();                                                                // 29
+    virtual void OnCollapsedChange() {}                                                     // 30
+    virtual bool CanAcceptDrop(void* query);                                                // 31
+    virtual bool AcceptDrop(void* drop);                                                    // 32
+    virtual void OnDragDropFinished(int32_t result) { (void)result; }                       // 33
+    virtual int32_t GetCursorAt(ZPoint point);                                              // 34
+    virtual void Hide();                                                                    // 35
+    virtual void OnClosed();                                                                // 36
+    virtual int32_t ShowModal();                                                            // 37
+    virtual void ShowModeless();                                                            // 38
+    virtual void BeginResize(int32_t edges, ZPoint point);                                  // 39
+    virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }                        // 40
+    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }                      // 41
+    virtual bool AcceptFiles(void* files);                                                  // 42
+    virtual bool SaveState(ZXMLItem& element);                                              // 43
+    virtual void LoadState(ZXMLItem& element);                                              // 44
+    virtual void OnStateMissing();                                                          // 45
+
+    // --- ZDrawerControl ---
+    uint8_t GetStateFlags() const override;
+    int32_t GetFontIndex() const override { return FontIndex; }
+
+    // --- Tree and lifecycle ---
+
+    void SetDefaults();
+    bool IsWindow() const { return Window == this; }
+    bool IsFocused() const { return Window && Window->FocusedControl == this; }
+    ZStyle* GetStyle() const;
+    // The window's style at the window's scale; none without any style.
+    ZStyle* GetScaledStyle() const;
+    void SetStyle(ZStyle* style);
+    void UseStyleOf(ZControl* other);
+    void Restyle();
+    void Repaint();
+    void RepaintIfShown();
+    void SetClientControl(ZControl* child);
+    void SetFont(int32_t index) { FontIndex = index; }
+    ZString GetTitle() const { return CaptionText; }
+    ZString GetPathName(int32_t cutLength) const;
+    int32_t CountDescendants() const;
+    void PropagateWindow();
+    ZControl* LinkTabOrder(ZControl* previous);
+    void AttachToParent(ZControl* newParent);
+    void RemoveFromLayout(bool deleteEmpty);
+    uint32_t DeleteChildren(int32_t firstIndex);
+    void ResetInputState(bool alsoWindow);
+    void ReleaseCaptureUpwards();
+    bool UpdateDropAcceptance();
+    void SetEnabled(bool enabled);
+    void SetCollapsed(const ZValueRef<bool>& binding);
+    bool IsCollapsed() const { return Collapsed.Get(); }
+    bool AddDirtyRect(const ZRect& rect);
+    bool IsWindowVisible() const;
+    void ReadNativePlacement(bool withSize);
+    void Rescale(double oldScale, double newScale);
+    void RescaleAll();
+    void ResetAutoSizes();
+    void ResetMouseTracking();
+    void MouseLeave();
+    // The size in use: while collapsed the larger of the width and the
+    // collapsed width (a window) or the collapsed size (a control).
+    ZSize GetEffectiveSize() const;
+    // Moves the focus to the next focusable control after this one.
+    void FocusNextControl();
+    // Whether the control and its parents are visible.
+    bool IsDisplayed() const;
+    const std::vector<ZControl*>& GetChildren() const { return Children; }
+    ZControl* GetParent() const { return Parent; }
+    ZControl* GetWindow() const { return Window; }
+
+    // Filled by the layout and window Parts that own them.
+    void RelayoutWindow();
+    void ApplyStyle();
+    void UpdateMinimumSize();
+    void ApplyWindowRect();
+    void CloseWindow();
+    void UnregisterWindow();
+    void Close();
+
+    // --- Events ---
+
+    // Runs OnChange at once; failures of its handlers stay inside.
+    void ExecuteOnChange(intptr_t argument = 0);
+    // Posts OnChange to the global queue when it has handlers.
+    void PostOnChange(intptr_t argument = 0);
+
+    // --- Painting ---
+
+    void InvalidateRect(ZRect& rect);
+    bool ReportDirtyRect(const ZRect& rect);
+    // The process-wide lock of every dirty, paint and pending rectangle.
+    static ZCriticalSection& PaintLock();
+
+    // --- Threads ---
+
+    // The GUI thread; until one is recorded every thread counts as it.
+    static void SetGuiThread(std::thread::id id);
+    static void ClearGuiThread();
+    static bool IsGuiThread();
+
+    // --- Members, in declaration order ---
+
+    ZControlFlags flags;
+    ZAttachmentTable<16> attachments;
+    ZString name;
+    ZControlModule* Module = nullptr;
+    ZStyle* Style = nullptr;
+    std::unique_ptr<ZPaintContext> PaintContext;
+    std::vector<ZControl*> Children; // owned through the tree: a child deletes itself from here
+    ZControl* Window = nullptr;
+    std::vector<ZControl*> DefaultButtons;
+    ZControl* Parent = nullptr;
+    ZControl* NextInTabOrder = nullptr;
+    ZControl* PreviousInTabOrder = nullptr;
+    Pair Position;
+    Pair Size;
+    Pair MinimumSize;
+    Pair MaximumSize{kNoMaximum, kNoMaximum};
+    Pair MinClientSize;
+    Pair CollapsedSize;
+    Pair LayoutOffset;
+    Pair Origin;
+    ZRect Rect;
+    ZRect ClientRect;
+    ZRect ContentRect;
+    ZRect VisibleRect;
+    float PlasticRatio = 1.0f;
+    ZValueRef<bool> Collapsed; // its own value (false, not valid) until bound
+    std::atomic<int32_t> SizeLock{0};
+    ZControl* CollapseRing = nullptr;
+    int32_t LayoutSpace = 0;
+    Pair LayoutRatio{100, 100};
+    Pair LayoutBorder;
+    Pair EffectiveLayoutBorder;
+    ZControl* ClientControl = nullptr;
+    std::vector<std::unique_ptr<ZLayout>> Layouts;
+    ZLayout* OwnerLayout = nullptr;
+    uint8_t LayoutPlacement = 1;
+    ZRect DirtyRect; // guarded by PaintLock(), with the five below
+    ZRect PaintRect;
+    uint8_t DirtyFlag = 0;
+    uint8_t PaintFlag = 0;
+    ZRect PendingInvalidRect;
+    uint8_t PendingFlag = 0;
+    ZString CaptionText;
+    std::unique_ptr<ZCaptionPtr> CaptionHolder;
+    int32_t CaptionType = 0;
+    int32_t ControlType = 4;
+    int32_t FontIndex = 0;
+    uint8_t HelpFlags = 0x1f;
+    ZColor ColorizeTint{0xFF808080};
+    std::vector<std::unique_ptr<ZCommand>> Commands;
+    ZString HelpText;
+    ZEvent<ZControlEventArgs> OnClick;
+    ZEvent<ZControlEventArgs> OnRightClick;
+    ZEvent<ZControlEventArgs> OnMiddleClick;
+    ZEvent<ZControlEventArgs> OnPress;
+    ZEvent<ZControlEventArgs> OnDoubleClick;
+    ZEvent<ZControlEventArgs> OnRightDoubleClick;
+    ZEvent<ZControlEventArgs> OnMiddleDoubleClick;
+    ZEvent<ZNotifyEventArgs> OnChange;
+    ZEvent<ZNotifyEventArgs> OnStateLoaded;
+    ZEvent<ZNotifyEventArgs> OnClosedEvent; // the event of slot 36, OnClosed
+    ZEvent<ZNotifyEventArgs> OnDestroy;
+    ZEvent<ZInputEventArgs> OnInput;
+    ZShortcutEvent OnShortcut;
+    ZControl* FocusedControl = nullptr;
+    ZControl* FocusChild = nullptr;
+    ZControl* Companion = nullptr;
+    ZControl* HotChild = nullptr;
+    ZControl* CaptureChild = nullptr;
+    int32_t ModalResult = 0;
+    ZControl* OwnerWindow = nullptr;
+    std::vector<ZControl*> OwnedWindows;
+    int8_t ResizeBorderSize = 24;
+    uint8_t ResizeEdges = 0;
+    Pair GripPoint;
+    ZRect ProposedRect;
+
+private:
+    void DestroyTree();
+    void DeleteChildAt(size_t index);
+    void RemoveFromParentList();
+    void ReleaseOwnCaches();
+    bool ApplyCollapsedBinding(const ZValueRef<bool>& binding);
+    void ResizeWindowAfterCollapse();
+    void OnEnabledFollowUp(ZNotifyEventArgs& args);
+    bool FocusLiesInside() const;
+    bool Contains(const ZControl* control) const;
+
+    // Carries what a change of the enabled state made off the GUI thread
+    // still asks of it (the companion, the focus) to the pending-event queue.
+    ZEvent<ZNotifyEventArgs> enabledFollowUp_;
+};
+
+// ZControl as it is: the "control" and "display" elements, and the windows
+// that code builds without a class of their own.
+class ZGenericControl : public ZControl {
+public:
+    using ZControl::ZControl;
+};
+
+// The error of a plastic control whose class cannot compute its size.
+[[noreturn]] void ThrowPlasticNotImplemented();

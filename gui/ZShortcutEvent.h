@@ -1,0 +1,80 @@
+#pragma once
+// The keyboard shortcuts of a control: entries keyed by a key and modifiers,
+// each with a handler and an optional payload object. A key event that
+// matches an entry is queued once; when the queue drains, every entry that
+// matches the queued record runs, in order.
+//
+// An entry owns its payload for as long as it lives; the record handed to
+// the handlers only borrows it, so two matching entries or two drains never
+// free a payload twice.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/ZCommand.h"
+#include "base/ZEvent.h"
+#include "base/ZGeometry.h"
+
+// The record the handlers receive.
+struct ZShortcutArgs : ZEventArgs {
+    void* reserved = nullptr;
+    int32_t key = 0;       // virtual-key code
+    uint8_t modifiers = 0; // 0x10 Ctrl, 0x20 Alt, 0x40 Shift; mouse bits are dropped
+    ZPoint point;
+    uint8_t phase = 0; // 1 early (on the way down), 0 late (left unconsumed)
+    // While queued, an object the key event brought along (owned); in a
+    // handler, the matching entry's payload (borrowed).
+    ZTaggedObject* payload = nullptr;
+};
+
+class ZShortcutEvent : public ZEventBase {
+public:
+    enum : uint8_t { kPhaseLate = 0, kPhaseEarly = 1 };
+
+    ZShortcutEvent() noexcept = default;
+    ~ZShortcutEvent() override;
+
+    // Adds an entry; the event owns the payload (may be null) from now on.
+    template <class R>
+    void AddEntry(int32_t key, uint8_t modifiers, bool atLeast, uint8_t phase,
+                  std::unique_ptr<ZTaggedObject> payload, R* receiver, void (R::*fn)(ZShortcutArgs&)) {
+        AddEntryHandler(key, modifiers, atLeast, phase, std::move(payload),
+                        ZEventHandler::Make(receiver, fn));
+    }
+    void AddEntryHandler(int32_t key, uint8_t modifiers, bool atLeast, uint8_t phase,
+                         std::unique_ptr<ZTaggedObject> payload, const ZEventHandler& handler);
+
+    // Queues the record when an entry matches it (true); the record's own
+    // payload moves into the queue then, and is deleted otherwise.
+    bool PostMatching(ZPendingEventQueue* queue, ZShortcutArgs record,
+                      std::unique_ptr<ZTaggedObject> ownPayload = nullptr);
+
+    // Runs the oldest queued record through every matching entry.
+    void ExecutePendingEvent() override;
+    void CancelPending() override;
+    void Disconnect(ZEventReceiver* receiver) override;
+    int32_t PendingCount() const override;
+    int32_t EntryCount() const;
+    // Removes the entry at the index ("Index out of range." outside).
+    void RemoveEntryAt(int32_t index);
+
+private:
+    struct Entry {
+        int32_t key = 0;
+        uint8_t modifiers = 0;
+        uint8_t atLeast = 0;
+        uint8_t phase = 0;
+        std::unique_ptr<ZTaggedObject> payload;
+        ZEventHandler handler;
+    };
+    struct Pending {
+        ZShortcutArgs record;
+        std::unique_ptr<ZTaggedObject> payload;
+    };
+    static bool Matches(const Entry& e, const ZShortcutArgs& r);
+    void ReleaseAll() noexcept;
+
+    std::vector<Entry> entries_;   // guarded by the global lock
+    std::vector<Pending> pending_; // oldest first; guarded by the global lock
+};

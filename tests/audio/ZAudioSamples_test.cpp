@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "audio/ZAudioSamples.h"
+
+namespace {
+
+void ExpectGuards(const ZAudioSamples& s) {
+    for (int32_t c = 0; c < s.StoredChannels(); ++c) {
+        const float* ch = s.Channel(c);
+        EXPECT_EQ(ch[-1], 0.0f);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(ch[s.Length + k], 0.0f) << "channel " << c << " slot " << k;
+    }
+}
+
+} // namespace
+
+TEST(AudioSamples, ConstructionGivesAnEmptyBufferWithItsDefaults) {
+    ZAudioSamples s;
+    EXPECT_EQ(s.UseCount.load(), 1);
+    EXPECT_EQ(s.Length, 0);
+    EXPECT_EQ(s.ChannelCount, 0);
+    EXPECT_EQ(s.SampleRate, 48000.0);
+    EXPECT_EQ(s.BitsPerSample, 32);
+    EXPECT_TRUE(s.IsFloatSource());
+    EXPECT_FALSE(s.IsBorrowed());
+    EXPECT_EQ(s.CustomChunks, nullptr);
+}
+
+TEST(AudioSamples, ChannelBlocksAreAlignedWithZeroGuards) {
+    ZAudioSamples s;
+    s.SetSize(3, 1001);
+    ASSERT_EQ(s.StoredChannels(), 3);
+    EXPECT_EQ(s.AllocatedLength, 1001);
+    for (int32_t c = 0; c < 3; ++c) {
+        EXPECT_EQ((uintptr_t)s.Allocations[c] % 32, 0u);
+        EXPECT_EQ(s.Channel(c), s.Allocations[c] + 1);
+    }
+    ExpectGuards(s);
+}
+
+TEST(AudioSamples, SetSizeAndSetFormatKeepStorageOfTheSameShape) {
+    ZAudioSamples s;
+    s.SetFormat(2, 44100.0, 10, true);
+    float* before = s.Channel(1);
+    s.Channel(1)[3] = 0.5f;
+    s.SetSize(2, 10);
+    EXPECT_EQ(s.Channel(1), before);
+    EXPECT_EQ(s.Channel(1)[3], 0.5f);
+    s.SetFormat(2, 44100.0 + 1e-11, 10, false);
+    EXPECT_EQ(s.Channel(1), before);
+    EXPECT_EQ(s.Channel(1)[3], 0.5f);
+    s.SetFormat(2, 44100.0, 10, true);
+    EXPECT_EQ(s.Channel(1)[3], 0.0f);
+    s.SetFormat(2, 48000.0, 10, false);
+    EXPECT_EQ(s.SampleRate, 48000.0);
+}
+
+TEST(AudioSamples, ClearKeepsTheChannelCountAndAllocatesAgainOnSetFormat) {
+    ZAudioSamples s;
+    s.SetFormat(2, 44100.0, 0, false);
+    s.Clear();
+    EXPECT_EQ(s.ChannelCount, 2);
+    EXPECT_EQ(s.StoredChannels(), 0);
+    s.ZeroSamples();
+    s.ApplyGain(2.0f, 0, 10);
+    s.SetFormat(2, 44100.0, 0, true);
+    EXPECT_EQ(s.StoredChannels(), 2);
+    ExpectGuards(s);
+}
+
+TEST(AudioSamples, BorrowedViewsFreeNothingAndAttachRangeLimitsTheLength) {
+    ZAudioSamples owner;
+    owner.SetFormat(2, 96000.0, 100, true);
+    owner.Name = ZString("take");
+    owner.Channel(0)[7] = 3.0f;
+    {
+        ZAudioSamples view;
+        view.AttachRange(owner, 1000, 5);
+        EXPECT_TRUE(view.IsBorrowed());
+        EXPECT_EQ(view.Length, 100);
+        EXPECT_EQ(view.SampleRate, 96000.0);
+        EXPECT_EQ(view.Name, ZString("take"));
+        EXPECT_EQ(view.Channel(0)[2], 3.0f);
+        view.Clear();
+        EXPECT_FALSE(view.IsBorrowed());
+        EXPECT_EQ(view.StoredChannels(), 0);
+    }
+    float left[4] = {1, 2, 3, 4}, right[4] = {5, 6, 7, 8};
+    float* arrays[2] = {left, right};
+    ZAudioSamples outside;
+    outside.AttachBuffers(arrays, 2, 3, 1);
+    EXPECT_EQ(outside.Channel(1)[0], 6.0f);
+    outside.Detach();
+    EXPECT_EQ(outside.Length, 0);
+    EXPECT_EQ(owner.Channel(0)[7], 3.0f); // the owner's storage survived the view
+}
+
+TEST(AudioSamples, ApplyGainClampsItsRange) {
+    ZAudioSamples s;
+    s.SetFormat(1, 44100.0, 6, false);
+    for (int i = 0; i < 6; ++i)
+        s.Channel(0)[i] = 1.0f;
+    s.ApplyGain(1.0f, 0, 5);
+    EXPECT_EQ(s.Channel(0)[0], 1.0f);
+    s.ApplyGain(2.0f, 4, 2); // first above last: the single sample at first
+    EXPECT_EQ(s.Channel(0)[3], 1.0f);
+    EXPECT_EQ(s.Channel(0)[4], 2.0f);
+    EXPECT_EQ(s.Channel(0)[5], 1.0f);
+    s.ApplyGain(3.0f, -5, 100);
+    EXPECT_EQ(s.Channel(0)[0], 3.0f);
+    EXPECT_EQ(s.Channel(0)[5], 3.0f);
+    EXPECT_EQ(s.Channel(0)[6], 0.0f); // the guard
+}
+
+TEST(AudioSamples, TruncateLengthRestoresTheGuards) {
+    ZAudioSamples s;
+    s.SetFormat(2, 44100.0, 8, false);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 8; ++i)
+            s.Channel(c)[i] = 9.0f;
+    s.TruncateLength(4);
+    EXPECT_EQ(s.Length, 4);
+    ExpectGuards(s);
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <FLAC/stream_encoder.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/ZAudioSamples.h"
+#include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
+#include "tests/audio/AudioTestUtil.h"
+
+using audiotest::MessageOf;
+using audiotest::RunTool;
+
+namespace {
+
+// A stream that only appends: no position, no seeking, like a pipe.
+class AppendOnlyStream : public ZStream {
+public:
+    void Write(const void* bytes, int64_t count) override {
+        data.append(static_cast<const char*>(bytes), (size_t)count);
+    }
+    std::string data;
+};
+
+void FillRamp(ZAudioSamples& s, int32_t channels, int32_t length) {
+    s.SetFormat(channels, 44100.0, length, false);
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t i = 0; i < length; ++i)
+            s.Channel(c)[i] = (float)std::sin(0.01 * i * (c + 1)) * 0.9f;
+    s.Channel(0)[0] = 1.0f;
+    s.Channel(0)[1] = -1.0f;
+    s.Channel(0)[2] = 1.5f; // beyond full scale: written as full scale
+    s.Channel(0)[3] = -3.0f;
+}
+
+int32_t Expected(float x, bool wide) {
+    const float v = x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : x);
+    return wide ? (int32_t)((double)v * 8388605.0) : (int32_t)(v * 32765.0f);
+}
+
+std::string ToolOutput(testsupport::TempFolder& tmp, const std::vector<std::string>& arguments) {
+    const std::string out = tmp.Sub("tool.txt");
+    int exitCode = -1;
+    std::vector<std::string> args = {"-c", "\"$0\" \"$@\" > " + out};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    if (platform::SpawnProgram("sh", args, "", true, exitCode) != 0 || exitCode != 0) return "failed";
+    return testsupport::ReadFileBytes(out);
+}
+
+// Checks a FLAC file written by SaveFLAC with the flac tools.
+void CheckWithTools(testsupport::TempFolder& tmp, const std::string& path, const ZAudioSamples& s,
+                    bool wide) {
+    EXPECT_TRUE(RunTool("flac", {"--silent", "-t", path}));
+    EXPECT_EQ(ToolOutput(tmp, {"metaflac", "--show-bps", "--show-channels", "--show-sample-rate",
+                               "--show-total-samples", path}),
+              std::string(wide ? "24" : "16") + "\n" + std::to_string(s.ChannelCount) + "\n44100\n" +
+                  std::to_string(s.Length) + "\n");
+    const std::string raw = tmp.Sub("decoded.raw");
+    ASSERT_TRUE(RunTool("flac", {"--silent", "--force", "-d", "--force-raw-format", "--endian=little",
+                                 "--sign=signed", "-o", raw, path}));
+    const std::string bytes = testsupport::ReadFileBytes(raw);
+    const size_t width = wide ? 3 : 2;
+    ASSERT_EQ(bytes.size(), (size_t)s.Length * s.ChannelCount * width);
+    for (int32_t i = 0; i < s.Length; ++i)
+        for (int32_t c = 0; c < s.ChannelCount; ++c) {
+            const size_t at = ((size_t)i * s.ChannelCount + c) * width;
+            uint32_t v = 0;
+            for (size_t k = 0; k < width; ++k)
+                v |= (uint32_t)(uint8_t)bytes[at + k] << (8 * k);
+            const int32_t value = (int32_t)(v << (32 - 8 * width)) >> (32 - 8 * width);
+            ASSERT_EQ(value, Expected(s.Channel(c)[i], wide)) << i << " " << c;
+        }
+}
+
+std::string EncodeTwelveBits(const std::vector<int32_t>& samples) {
+    AppendOnlyStream out;
+    FLAC__StreamEncoder* e = FLAC__stream_encoder_new();
+    FLAC__stream_encoder_set_channels(e, 1);
+    FLAC__stream_encoder_set_bits_per_sample(e, 12);
+    FLAC__stream_encoder_set_sample_rate(e, 44100);
+    auto write = [](const FLAC__StreamEncoder*, const FLAC__byte b[], size_t n, uint32_t, uint32_t, void* d) {
+        static_cast<AppendOnlyStream*>(d)->Write(b, (int64_t)n);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    };
+    FLAC__stream_encoder_init_stream(e, write, nullptr, nullptr, nullptr, &out);
+    FLAC__stream_encoder_process_interleaved(e, samples.data(), (uint32_t)samples.size());
+    FLAC__stream_encoder_finish(e);
+    FLAC__stream_encoder_delete(e);
+    return out.data;
+}
+
+} // namespace
+
+TEST(FlacCodec, SaveFlacWritesWhatTheToolsRead) {
+    testsupport::TempFolder tmp;
+    for (int32_t bits : {32, 24, 16}) {
+        for (int32_t channels : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
+            ZAudioSamples s;
+            FillRamp(s, channels, 5000);
+            s.BitsPerSample = bits;
+            const std::string path = tmp.Sub("saved.flac");
+            {
+                ZFileStream file(ZString::FromUTF8(path), kZFileWrite | kZFileCreate);
+                s.SaveFLAC(file);
+            }
+            CheckWithTools(tmp, path, s, bits >= 24);
+        }
+    }
+}
+
+TEST(FlacCodec, SaveFlacToAStreamThatCannotSeek) {
+    testsupport::TempFolder tmp;
+    ZAudioSamples s;
+    FillRamp(s, 2, 9000);
+    AppendOnlyStream out;
+    s.SaveFLAC(out);
+    const std::string path = tmp.WriteFile("piped.flac", out.data);
+    CheckWithTools(tmp, path, s, true);
+}
+
+TEST(FlacCodec, SavedStreamsLoadBackLeftAligned) {
+    ZAudioSamples s;
+    FillRamp(s, 2, 3000);
+    s.BitsPerSample = 16;
+    ZMemoryStream memory;
+    s.SaveFLAC(memory);
+    memory.Seek(0, 0);
+    ZAudioSamples back;
+    back.LoadFLAC(memory, ZAudioSamples::kNoSampleLimit);
+    ASSERT_EQ(back.Length, 3000);
+    EXPECT_EQ(back.BitsPerSample, 16);
+    EXPECT_EQ(back.Channel(0)[0], (float)(32765.0 * 65536 * 4.656612875245797e-10));
+    for (int32_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(back.Channel(1)[i],
+                  (float)((double)Expected(s.Channel(1)[i], false) * 65536 * 4.656612875245797e-10));
+    // The limit stops decoding and fails the load.
+    memory.Seek(0, 0);
+    EXPECT_EQ(MessageOf([&] { back.LoadFLAC(memory, 1000); }), "Could not load FLAC file.");
+}
+
+TEST(FlacCodec, DamagedAudioFailsItsChecksum) {
+    ZAudioSamples s;
+    FillRamp(s, 1, 20000);
+    ZMemoryStream memory;
+    s.SaveFLAC(memory);
+    memory.Data()[memory.Size() - 200] ^= 0x5A;
+    memory.Seek(0, 0);
+    ZAudioSamples back;
+    EXPECT_EQ(MessageOf([&] { back.LoadFLAC(memory, ZAudioSamples::kNoSampleLimit); }),
+              "Could not load FLAC file.");
+}
+
+TEST(FlacCodec, OddWidthsAreLeftAlignedToo) {
+    const std::vector<int32_t> samples = {2047, -2048, 1024, 0};
+    const std::string flac = EncodeTwelveBits(samples);
+    ZMemoryStream memory;
+    audiotest::Fill(memory, flac);
+    ZAudioSamples s;
+    s.LoadFLAC(memory, ZAudioSamples::kNoSampleLimit);
+    ASSERT_EQ(s.Length, 4);
+    EXPECT_EQ(s.BitsPerSample, 12);
+    EXPECT_EQ(s.Channel(0)[1], (float)(-2147483648.0 * 4.656612875245797e-10));
+    EXPECT_EQ(s.Channel(0)[2], (float)(1073741824.0 * 4.656612875245797e-10));
+}
+
+TEST(FlacCodec, EncoderAndDecoderFailuresNameTheLibrarysState) {
+    ZAudioSamples none;
+    ZMemoryStream memory;
+    none.ChannelCount = 0;
+    EXPECT_EQ(MessageOf([&] { none.SaveFLAC(memory); }),
+              "Error initializing FLAC encoder.FLAC__STREAM_ENCODER_INIT_STATUS_INVALID_NUMBER_OF_CHANNELS");
+    audiotest::Fill(memory, "fLaC but not really");
+    EXPECT_EQ(MessageOf([&] { none.LoadFLAC(memory, ZAudioSamples::kNoSampleLimit); }),
+              "Could not load FLAC file.");
+}

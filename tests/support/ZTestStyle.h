@@ -1,0 +1,81 @@
+#pragma once
+// ZTestStyle: a style whose data the test sets (scale, metrics, colours,
+// borders per control type, caption heights) and that records which
+// controls it was asked to paint. It has no resources and paints nothing.
+
+#include <vector>
+
+#include "gui/ZControl.h"
+#include "gui/styles/ZTexturedStyleBase.h"
+
+class ZTestStyle : public ZTexturedStyleBase {
+public:
+    ZTestStyle() {
+        for (int32_t i = 0; i < kStyleColorCount; ++i)
+            colors[i] = ZColor(0xFF000000u | (uint32_t)(i * 0x111111));
+    }
+
+    // --- Settable data beyond the base's ---
+    ZPoint frameBorders[kControlTypeCount] = {};
+    ZPoint contentBorders[kControlTypeCount] = {};
+    int32_t captionHeights[4] = {0, 10, 14, 20}; // per caption type
+    int32_t captionTopBorder = 0;                // added unless for a window
+    uint8_t textShadowAlpha = 255;
+
+    // --- What happened ---
+    std::vector<ZControl*> painted;
+    std::vector<ZControl*> attached;
+    std::vector<ZControl*> detached;
+    std::vector<ZControl*> collapsedWindows;
+    bool paintAnswer = true;
+
+    int32_t GetCaptionMetric(int32_t type, int32_t captionType, bool isWindow) override {
+        const bool captioned =
+            type == 2 || type == 3 || type == 4 || type == 5 || type == 6 || type == 17 || type == 23;
+        if (!captioned || captionType < 1 || captionType > 3) return 0;
+        return captionHeights[captionType] + (isWindow ? 0 : captionTopBorder);
+    }
+    ZPoint GetTypeBorder(int32_t type, int32_t variant) override {
+        if (type < 0 || type >= kControlTypeCount) return ZPoint();
+        return variant == 0 ? frameBorders[type] : contentBorders[type];
+    }
+
+    ZStyleDescription& GetDescription(ZStyleDescription& out) override {
+        out.filled = 1;
+        out.className = ZString("ZTestStyle");
+        return out;
+    }
+    void LoadResources(ZStream&) override {}
+    void SetResources(ZResourceLibrary*) override {}
+    void SaveResources(ZStream&) override {}
+    ZAlphaMask* GetStdIcon(int32_t, ZDrawerControl*, uint8_t) override { return nullptr; }
+    ZBitmap* GetStdBitmap(int32_t, ZDrawerControl*, uint8_t) override { return nullptr; }
+    ZFont* GetFont(int32_t, ZDrawerControl*) override { return nullptr; }
+    ZCursorBitmap GetCursorImage(int32_t, ZControl*, uint8_t) override { return {}; }
+    uint8_t GetTextShadowAlpha(ZDrawerControl*) override { return textShadowAlpha; }
+    void CollapseWindowHeight(ZControl* window) override {
+        collapsedWindows.push_back(window);
+        window->Size.y = 0;
+        window->MinimumSize.y = 0;
+    }
+    ZControl* GetCommandButton(ZCommand*) override { return nullptr; }
+    void AttachControlCache(ZControl* control) override { attached.push_back(control); }
+    int32_t HandleInputEvent(ZControl*, ZInputEvent&) override { return 0; }
+    bool PaintControl(ZControl* control, ZDrawer*) override {
+        painted.push_back(control);
+        return paintAnswer;
+    }
+    void DetachControlCache(ZControl* control) override { detached.push_back(control); }
+    double GetTrackerValue(ZControl*, int32_t) override { return 0; }
+    ZRect GetTrackerRect(ZControl*) override { return {}; }
+    ZRect GetVTrackerRect(ZControl*) override { return {}; }
+    bool ScrollBarClick(ZControl*, ZInputEvent&) override { return false; }
+    int32_t ScrollBarHitTest(ZControl*, ZPoint) override { return 0; }
+    void PaintItemCheck(ZControl*, ZDrawer*, uint32_t, const ZRect&) override {}
+    bool PaintItemBackground(ZControl*, ZDrawer*, const ZRect&, uint32_t, bool) override { return false; }
+    void PaintTreeBox(ZControl*, ZDrawer*, const ZRect&, int32_t, int32_t, bool) override {}
+    void PaintTreeLine(ZControl*, ZDrawer*, int32_t, int32_t, int32_t, int32_t) override {}
+    bool PaintTab(ZControl*, ZDrawer*, const ZRect&, bool) override { return false; }
+    bool PaintMenuBarItem(ZControl*, ZDrawer*, const ZRect&, int32_t, bool) override { return false; }
+    void PaintSplitter(ZControl*, ZDrawer*, const ZRect&, int32_t, bool) override {}
+};
