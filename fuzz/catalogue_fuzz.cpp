@@ -173,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     LogFolder = ZString(kDataFolder);
     DownloadPath = ZString("/nonexistent/tessaray-fuzz/Downloads");
-    SilentMode = 1;
     InstalledKernelVersion.Set(ZString());
     ZInstallerState state(ZString("downloads.example:8080"));
+    state.run.SilentMode = 1;
     LoadPart(state.installerDefinition, parts[0], sizes[0]);
     LoadPart(state.packageDatabase, parts[1], sizes[1]);
     LoadPart(state.versionList, parts[2], sizes[2]);

@@ -175,8 +175,8 @@ void ZControl::UpdateMetrics() {
         return;
     }
     const ZPoint least = style->GetLayoutBorder(this);
-    EffectiveLayoutBorder.x = std::max(style->ScaleX(LayoutBorder.x), least.x);
-    EffectiveLayoutBorder.y = std::max(style->ScaleY(LayoutBorder.y), least.y);
+    EffectiveLayoutBorder.x = std::max(LayoutBorder.x, least.x);
+    EffectiveLayoutBorder.y = std::max(LayoutBorder.y, least.y);
 }
 
 void ZControl::MeasureContent(int32_t& width, int32_t& height) {

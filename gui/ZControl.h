@@ -176,6 +176,12 @@ public:
     ZControl* GetParent() const { return Parent; }
     ZControl* GetWindow() const { return Window; }
 
+    // Places the control in a cell that its layout or parent gives it (in
+    // the parent's coordinates) and rewrites its Size.
+    void PlaceClientControl(const ZRect& cell);
+    // The origin in window coordinates, from the parent's and the position.
+    void UpdateOrigin();
+
     // Filled by the layout and window Parts that own them.
     void RelayoutWindow();
     void ApplyStyle();

@@ -43,6 +43,7 @@ struct ZControlFlags {
     bool overlay : 1 = false;
     bool windowBorder : 1 = false;
     bool plastic : 1 = false;
+    bool layoutIgnore : 1 = false; // a visible member that does not make its side or linear layout present
     bool plasticAdaptsSize : 1 = false;
     bool independentChild : 1 = false;
     bool roundHitArea : 1 = false;

@@ -11,12 +11,8 @@ const ZString ProgramName("Tessaray");
 const ZString ProgramVersion("01.18");
 ZString DownloadPath;
 ZString LogFolder;
-ZStringArray SilentPluginList;
 uint8_t OfflineMode = 0;
-uint8_t SilentMode = 0;
 uint8_t OfflinePackagesFound = 0;
-uint8_t UninstallSwitch = 0;
-uint8_t RovorevSwitch = 0;
 ZGuardedText InstalledKernelVersion;
 
 const ZString RewriteFailedMessage(

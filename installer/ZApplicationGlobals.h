@@ -1,8 +1,9 @@
 #pragma once
 // The application's process-wide values that the main window, the catalogue
 // and the install engine share without passing them around: the program's
-// name and version, the log, two folders, the silent plug-in list, the
-// installed kernel version, the mode flags and one long message.
+// name and version, the log, two folders, the installed kernel version, the
+// mode flags and one long message. The switches a run starts with are in
+// ZRunOptions, held by the installer state.
 //
 // They are written on the GUI thread before the install worker starts and
 // only read afterwards, except the log (one line at a time from any thread,
@@ -24,21 +25,11 @@ extern ZString DownloadPath;
 // The data folder "Downloader": the log, settings files, local catalogue
 // copies and package files.
 extern ZString LogFolder;
-// The plug-ins named after "/silent".
-extern ZStringArray SilentPluginList;
 
 // 1 when the application runs offline; set once by TestConnection.
 extern uint8_t OfflineMode;
-// 1 when the command line holds "/silent".
-extern uint8_t SilentMode;
 // 1 when offline installation data is present.
 extern uint8_t OfflinePackagesFound;
-// 1 when the command line holds "/uninstall" (a silent removal of the
-// plug-ins in SilentPluginList).
-extern uint8_t UninstallSwitch;
-// 1 when the command line holds "/rovorev": the host application installs
-// only the VST3 form and brings its own runtime.
-extern uint8_t RovorevSwitch;
 
 // The markup shown when an installed file cannot be written; {0} the file's
 // path, {1} the error message.

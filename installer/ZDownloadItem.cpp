@@ -292,7 +292,7 @@ void ZPackageItem::StartDownload() {
 }
 
 bool ZPackageItem::IsDownloaded() {
-    if (SilentMode) return downloaded != 0;
+    if (window->run.SilentMode) return downloaded != 0;
     ZString file = CombinePath(CombinePath(LogFolder, GetFolder(false)), GetFileName(GetURL()));
     downloaded = FileExists(file) && FileExists(file + ".md5") ? 1 : 0;
     WriteLogLine(ZString("File: ") + file + " | downloaded: " + ZString::FromInteger(downloaded));

@@ -246,7 +246,7 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
         ReportStatus(ZString("Install/change of selected plugins finished successfully."), true, 0.0);
     state.operationRunning.exchange(0);
     state.queueFinishedFlag.exchange(1);
-    if (SilentMode) QueueFinished();
+    if (state.run.SilentMode) QueueFinished();
 }
 
 void ZInstallEngine::SetFailureReason(const ZString& reason) {
@@ -279,7 +279,7 @@ uint32_t ZDownloadAttempts::PauseAfter(int32_t failures) const {
 }
 
 void ZInstallEngine::CountFailedAttempt(ZPackageItem& package) {
-    if (!SilentMode || attempts.limit <= 0 || package.download.load() == 0) return;
+    if (!state.run.SilentMode || attempts.limit <= 0 || package.download.load() == 0) return;
     AttemptRecord& record = attemptRecords[&package];
     // A try that added verified blocks is progress, not a lasting fault.
     int64_t size = 0;
@@ -337,7 +337,7 @@ void ZInstallEngine::AbandonOperation(const ZString& message, const ZString& rea
     state.queueFinishedFlag.exchange(0);
     EnableControls(true);
     SaveSettingsFiles(kAllSettings);
-    if (SilentMode) {
+    if (state.run.SilentMode) {
         state.operationFailed.store(1);
         RequestWorkerStop();
     } else {
@@ -352,7 +352,7 @@ bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
     Log(ZString("\nSTARTING UNINSTALL FOR ITEM ") + package.GetName());
     bool effects = package.IsSharedEffectsPackage();
     try {
-        InstallPackage(package, true, UninstallSwitch != 0, state.uninstallProgress);
+        InstallPackage(package, true, state.run.UninstallSwitch != 0, state.uninstallProgress);
     } catch (const ZException& e) {
         // The package stays installed and leaves the queue, which still ends.
         Log(ZString("  Exception ") + e.GetMessage());
@@ -366,9 +366,9 @@ bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
         state.operationFailed.store(1);
         SetFailureReason(
             ZFormat(ZString("Uninstalling package {0} failed: {1}"), package.GetName(), e.GetMessage()));
-        if (!SilentMode) ShowErrorMessage(e.GetMessage());
+        if (!state.run.SilentMode) ShowErrorMessage(e.GetMessage());
         if (effects || NoPackageQueued()) {
-            if (UninstallSwitch) QueueFinished();
+            if (state.run.UninstallSwitch) QueueFinished();
             state.queueFinishedFlag.exchange(1);
         }
         return true;
@@ -384,14 +384,14 @@ bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
         caption.alignment = 0;
         Ui().SetCaption(state.versionCaption, caption);
     }
-    if (UninstallSwitch) QueueFinished();
+    if (state.run.UninstallSwitch) QueueFinished();
     state.queueFinishedFlag.exchange(1);
     return true;
 }
 
 void ZInstallEngine::QueueFinished() {
     state.queueFinishedFlag.exchange(0);
-    if (SilentMode) {
+    if (state.run.SilentMode) {
         for (ZPluginEntry* plugin : state.pluginEntries) {
             if (!plugin->HasControl()) continue;
             if (plugin->installRequested.load() != 0) {
@@ -479,7 +479,7 @@ bool ZInstallEngine::CheckVst64Folder() {
     if (folder.IsEmpty()) folder = ZEnginePackageHost(*this).vstPath;
     if (folder.IsEmpty()) {
         Log(ZString("VST64 bit path is empty!"));
-        if (!SilentMode)
+        if (!state.run.SilentMode)
             ShowErrorMessage(
                 ZString("Folder for the 64bit VST plugins cannot be empty. Please specify correct "
                         "folder for the 64bit VST plugins or disable VST plugins from installation "
@@ -532,10 +532,10 @@ void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
             s.store(1);
         return;
     }
-    if (SilentMode) {
-        state.interfaceSwitches[0].store(RovorevSwitch ? 0 : 1);
+    if (state.run.SilentMode) {
+        state.interfaceSwitches[0].store(state.run.RovorevSwitch ? 0 : 1);
         state.interfaceSwitches[1].store(1);
-        state.interfaceSwitches[2].store(RovorevSwitch ? 0 : 1);
+        state.interfaceSwitches[2].store(state.run.RovorevSwitch ? 0 : 1);
     }
     if (noVst) state.interfaceSwitches[0].store(0);
 }
@@ -617,7 +617,7 @@ void ZInstallEngine::ProcessWorkQueue() {
                 // A bad addon file must not end the worker for good.
                 Log(ZString("Addon install failed: ") + e.GetMessage());
                 ReportStatus(e.GetMessage(), false, 0.0);
-                if (!SilentMode) ShowErrorMessage(e.GetMessage());
+                if (!state.run.SilentMode) ShowErrorMessage(e.GetMessage());
             }
             return;
         }

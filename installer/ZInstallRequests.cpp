@@ -37,7 +37,7 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 } // namespace
 
 bool ZInstallEngine::InSilentList(const ZString& name) const {
-    return SilentPluginList.FindNoCase(name) >= 0;
+    return state.run.SilentPluginList.FindNoCase(name) >= 0;
 }
 
 ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
@@ -50,9 +50,9 @@ ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
 }
 
 void ZInstallEngine::CompleteSilentPluginList() {
-    if (!SilentMode || SilentPluginList.Count() > 0) return;
+    if (!state.run.SilentMode || state.run.SilentPluginList.Count() > 0) return;
     for (int32_t i = 0; i < state.pluginEntries.Count(); i++)
-        SilentPluginList.Add(state.pluginEntries.At(i)->name);
+        state.run.SilentPluginList.Add(state.pluginEntries.At(i)->name);
 }
 
 void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
@@ -69,15 +69,15 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
         bool installed = plugin->installed.load() != 0;
         anySelected |= selected;
         anyInstalled |= installed;
-        if (!SilentMode && selected && (!installed || repair)) AddRequiredPacks(plugin->name);
+        if (!state.run.SilentMode && selected && (!installed || repair)) AddRequiredPacks(plugin->name);
     }
 
-    if (!anySelected && !anyInstalled && !SilentMode) {
+    if (!anySelected && !anyInstalled && !state.run.SilentMode) {
         ShowErrorMessage(ZString("No plugin or instrument is selected for install!\nYou have to select some "
                                  "i.e. by clicking its image or using some bundle."));
         return;
     }
-    if (!SilentMode) {
+    if (!state.run.SilentMode) {
         if (!anySelected && anyInstalled) {
             // Deselecting everything means uninstalling everything.
             QueueUninstallAll();
@@ -107,7 +107,7 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
                 Refresh(*plugin);
             }
             Log(ZString("Install/change: Nothing new to install / change."));
-            if (SilentMode)
+            if (state.run.SilentMode)
                 QueueFinished();
             else
                 ShowInformation(ZString("Nothing to install or uninstall."));
@@ -119,7 +119,7 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
         return;
     }
     Log(ZString("Install/change: Nothing new to install / change."));
-    if (SilentMode) {
+    if (state.run.SilentMode) {
         QueueFinished();
         return;
     }
@@ -129,7 +129,7 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
 
 void ZInstallEngine::RequestUninstall() {
     AcquireLock guard(state.itemLock);
-    if (UninstallSwitch) {
+    if (state.run.UninstallSwitch) {
         if (state.queueKind.load() != kQueueNone) return;
     } else {
         bool repair = false;
@@ -140,7 +140,7 @@ void ZInstallEngine::RequestUninstall() {
     for (int32_t i = 0; i < state.packageItems.Count(); i++)
         if (state.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?"))) return;
+        if (!state.run.UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?"))) return;
         QueueUninstallAll();
         if (state.queuedPackageCount > 0.0f) {
             state.operationRunning.exchange(1);
@@ -152,7 +152,7 @@ void ZInstallEngine::RequestUninstall() {
         Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
         state.queueKind.store(kQueueNone);
         EnableControls(true);
-        if (SilentMode) QueueFinished();
+        if (state.run.SilentMode) QueueFinished();
         return;
     }
 
@@ -167,7 +167,7 @@ void ZInstallEngine::RequestUninstall() {
         plugin->uninstallRequested.store(0);
         Refresh(*plugin);
     }
-    if (UninstallSwitch) {
+    if (state.run.UninstallSwitch) {
         Log(ZString(
             "Maybe the plugins have been completely uninstalled by Tessaray with GUI and later is someone "
             "attempting to uninstall plugin(s) silently, i.e. via ROVorev app."));
@@ -176,7 +176,7 @@ void ZInstallEngine::RequestUninstall() {
     }
     if (!staleMarks) {
         ZString text("Nothing to uninstall, you have to install some plugin first!");
-        if (!SilentMode) ShowErrorMessage(text);
+        if (!state.run.SilentMode) ShowErrorMessage(text);
         Log(text);
         return;
     }
@@ -196,10 +196,10 @@ void ZInstallEngine::QueueUninstallAll() {
     for (int32_t i = 0; i < state.packageItems.Count(); i++) {
         ZPackageItem* package = state.GetPackageItem(i);
         if (package->installed.load() == 0) continue;
-        if (UninstallSwitch && !package->IsSharedEffectsPackage()) continue;
+        if (state.run.UninstallSwitch && !package->IsSharedEffectsPackage()) continue;
         for (int32_t j = 0; j < state.pluginEntries.Count(); j++) {
             ZPluginEntry* plugin = state.pluginEntries.At(j);
-            if (UninstallSwitch && !InSilentList(plugin->name)) continue;
+            if (state.run.UninstallSwitch && !InSilentList(plugin->name)) continue;
             AddComponentsOf(*plugin, *package);
             plugin->uninstallRequested.store(1);
             Refresh(*plugin);
@@ -248,7 +248,7 @@ bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem&
                      ContainsNoCase(package.GetName(), ZString("REDIST")) ||
                      ContainsNoCase(package.GetName(), ZString("USER_PRESETS")));
         }
-        if (ContainsNoCase(package.GetName(), ZString("REDIST"))) return !RovorevSwitch;
+        if (ContainsNoCase(package.GetName(), ZString("REDIST"))) return !state.run.RovorevSwitch;
         return true;
     }
     if (EqualsNoCase(flags, "gbypluginname") || EqualsNoCase(flags, "ubypluginname")) {
@@ -258,7 +258,7 @@ bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem&
     if (EqualsNoCase(flags, "fwkoptional") && factoryInstrumentsWanted) {
         if (installed) return false;
         if (ContainsNoCase(plugin.name, ZString("Fernwick"))) return true;
-        return !RovorevSwitch;
+        return !state.run.RovorevSwitch;
     }
     if (plugin.flags.CompareNoCase(flags) == 0) return !installed;
     if (allWanted) return !installed;
@@ -287,9 +287,9 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
     for (int32_t i = 0; i < count; i++) {
         ZPluginEntry* plugin = state.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
-        bool wanted = plugin->HasControl() && (SilentMode ? inList : (plugin->IsSelected() || inList));
+        bool wanted = plugin->HasControl() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
         if (wanted) {
-            if (plugin->installed.load() != 0 && !SilentMode && !repair) continue;
+            if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
             Refresh(*plugin);
             for (int32_t j = 0; j < state.packageItems.Count(); j++) {
@@ -310,7 +310,7 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
             }
             continue;
         }
-        if (SilentMode) continue;
+        if (state.run.SilentMode) continue;
         if (plugin->HasControl() && plugin->installed.load() != 0 && !plugin->IsSelected()) {
             plugin->uninstallRequested.store(1);
             Refresh(*plugin);
@@ -333,7 +333,7 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
         DeleteSecurityInfoFiles();
         return result;
     }
-    if (!SilentMode && !result && InterfacesChanged()) {
+    if (!state.run.SilentMode && !result && InterfacesChanged()) {
         // The plug-ins are reinstalled for the new set of interfaces; without
         // an installed effects package there is nothing to reinstall.
         if (effects) {
@@ -372,7 +372,7 @@ void ZInstallEngine::InitializePkgsProgress(bool downloadOnly) {
         package->progressStart = 0.0f;
         package->progressEnd = 1.0f;
         if (package->install.load() == 0 && !downloadOnly) continue;
-        if (SilentMode) Log(ZString("Request install for package ") + package->GetName());
+        if (state.run.SilentMode) Log(ZString("Request install for package ") + package->GetName());
         state.queuedPackageCount += 1.0f;
         totalSize += package->size;
         if (package->IsDownloaded()) downloadedCount++;

@@ -56,7 +56,7 @@ bool DownloadDefinition(ZInstallerState& window, const char* serverName, const c
         return true;
     }
     ZString text = ZFormat(ZString(kDownloadFailed), shownName);
-    if (!SilentMode) window.Ui().ShowErrorMessage(ZUiText(text + error), ZString());
+    if (!window.run.SilentMode) window.Ui().ShowErrorMessage(ZUiText(text + error), ZString());
     WriteLogLine(text);
     return false;
 }

@@ -17,6 +17,7 @@
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerUi.h"
 #include "installer/ZPluginEntry.h"
+#include "installer/ZRunOptions.h"
 #include "io/ZServerAddress.h"
 #include "io/ZXMLItem.h"
 
@@ -76,6 +77,9 @@ public:
     // The machine's architecture index (GetUsedCPULevel) that package
     // builds are chosen by.
     int32_t architectureIndex;
+
+    // The switches this run started with.
+    ZRunOptions run;
 
     // --- Server ---
     ZServerAddress downloadHost;  // packages, ".md5" files, pictures, setups, the connection test

@@ -126,6 +126,6 @@ void ReportArchitectureMismatch(ZInstallerState& window, int32_t count) {
     message.Append(
         " and send us information about this computer with this screenshot.<p>System information:");
     message.Append(GetInstructionSetReport());
-    if (!SilentMode) window.Ui().ShowErrorMessage(ZUiText::Markup(message), ZString());
+    if (!window.run.SilentMode) window.Ui().ShowErrorMessage(ZUiText::Markup(message), ZString());
     WriteLogLine(message);
 }

@@ -902,7 +902,7 @@ int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const Z
 }
 
 bool ZEnginePackageHost::IsSilent() const {
-    return SilentMode != 0;
+    return engine.state.run.SilentMode != 0;
 }
 
 void ZEnginePackageHost::SavePackageSettings() {

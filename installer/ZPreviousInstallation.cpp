@@ -80,7 +80,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     } catch (const ZException&) {
     }
 
-    if (!SilentMode) {
+    if (!state.run.SilentMode) {
         ZString question =
             ZString("Tessaray needs to uninstall the following software from your computer.\n\n") +
             names.Join(ZString("\n")) + ZString("\n\nDo you want to proceed?");

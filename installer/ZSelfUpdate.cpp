@@ -31,8 +31,8 @@ namespace {
 const char kCorruptVersionList[] =
     "No corresponding Tessaray version found in TESSARAYDATABASE! XML is corrupted.";
 
-bool IsSilent() {
-    return SilentMode != 0;
+bool IsSilent(const ZInstallerState& window) {
+    return window.run.SilentMode != 0;
 }
 
 // Writes the stream's bytes from its start into a file made anew. An entry
@@ -127,7 +127,7 @@ void CheckSelfUpdate(ZInstallerState& window) {
     if (!error.IsEmpty()) {
         ZString text("Could not download Tessaray version list - TESSARAYDATABASE.xml.\nPlease check your "
                      "internet connection.\n\n");
-        if (!IsSilent()) ui.ShowErrorMessage(ZUiText(text + error), ZString());
+        if (!IsSilent(window)) ui.ShowErrorMessage(ZUiText(text + error), ZString());
         WriteLogLine(text);
     } else {
         try {
@@ -148,7 +148,7 @@ void CheckSelfUpdate(ZInstallerState& window) {
                     "Downloaded list of available Tessaray versions is corrupt, self update will not work. "
                     "Error: ") +
                 e.GetMessage());
-            if (!IsSilent())
+            if (!IsSilent(window))
                 ui.ShowErrorMessage(
                     ZUiText(
                         ZString("Downloaded list of available Tessaray versions is corrupt, self update will "

@@ -264,7 +264,7 @@ void FillSummary(const ZInstallerState& state, const Marks& before, const Marks&
     }
     for (size_t i = 0; i < before.plugins.size(); i++) {
         const ZPluginEntry* plugin = state.pluginEntries.At((int32_t)i);
-        if (SilentPluginList.FindNoCase(plugin->name) < 0) continue;
+        if (state.run.SilentPluginList.FindNoCase(plugin->name) < 0) continue;
         bool was = before.plugins[i] != 0, is = plugin->installed.load() != 0;
         if (!was && is)
             report.installed.Add(plugin->name);
@@ -385,15 +385,15 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSi
     bool ownLog = !IsLogOpen();
     if (ownLog) OpenLogFile(LogFolder);
 
-    SilentMode = 1;
-    UninstallSwitch = options.uninstall ? 1 : 0;
-    SilentPluginList = options.plugins;
     WriteLogLine(ZString("\nCreating Tessaray instance ..."));
     SocketTimeoutForRun socketTimeout(options.timeoutMs);
 
     int32_t result = kSilentRunDone;
     {
         ZInstallerState state(options.serverHost, ui);
+        state.run.SilentMode = 1;
+        state.run.UninstallSwitch = options.uninstall ? 1 : 0;
+        state.run.SilentPluginList = options.plugins;
         UnseenProgressBar progressBar;
         if (!state.progressReporter.progressBar && !state.progressReporter.progressWindow)
             state.progressReporter.progressBar = &progressBar;

@@ -113,7 +113,7 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
     }
 
     ZInstallerUi& ui = window.Ui();
-    if (!SilentMode) {
+    if (!window.run.SilentMode) {
         if (!window.checkAutoPkgUpdate && !OfflineMode) {
             if (!ui.AskQuestion(
                     ZUiText(
@@ -151,7 +151,7 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
     for (int32_t i = 0; i < window.packageItems.Count(); ++i)
         window.GetPackageItem(i)->SetCurrentPackageVersion(true);
     queue.InitializePkgsProgress(window, false);
-    window.queueKind = SilentMode ? kQueueSilentUpdate : kQueueUpdate;
+    window.queueKind = window.run.SilentMode ? kQueueSilentUpdate : kQueueUpdate;
     ui.EnableControls(false);
     return true;
 }

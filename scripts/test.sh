@@ -17,6 +17,8 @@ if [ "${1:-}" = "--check-plain" ]; then
 fi
 
 scripts/install-deps.sh
+# No source includes a header of a folder above its own (CMakeLists.txt's order).
+scripts/check-layers.sh
 
 BUILD=${BUILD_DIR:-build/asan}
 JOBS=${JOBS:-$(nproc)}

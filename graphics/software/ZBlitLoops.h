@@ -5,6 +5,7 @@
 // PaintAlphaMask<M> once a glyph.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "graphics/ZAlphaMask.h"
@@ -34,6 +35,10 @@ inline bool PaintAlphaMask(ZBitmap& target, ZRect& rect, const ZAlphaMask& mask,
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
         const uint8_t* coverage = mask.GetRow(origin.y + y - rect.top) + origin.x;
         ZColor* out = target.GetRow(y) + rect.left;
+        if constexpr (M == kBlendAlphaBlend) {
+            BlendMaskRowAlphaBlend(out, coverage, rect.right - rect.left + 1, color);
+            continue;
+        }
         for (int32_t i = 0; i <= rect.right - rect.left; ++i) {
             if (skipsUncovered && coverage[i] == 0) continue;
             BlendMode<M>(out[i], color, (a * coverage[i]) >> 8);
@@ -183,3 +188,78 @@ template <bool Vertical> struct OneAxis {
 
 template <int32_t M> using StretchHLoop = OneAxis<false>::Loop<M>;
 template <int32_t M> using StretchVLoop = OneAxis<true>::Loop<M>;
+
+// The source rectangle stretched onto the destination and turned about the
+// common centre by the angle (counter-clockwise on the screen for a positive
+// one), bilinear. Each destination pixel is carried back into the source;
+// one whose point falls outside the source rectangle, or outside the bitmap,
+// keeps its content. Single precision in the order written, so the edges fall
+// as they do for every caller. True when it wrote.
+template <int32_t M> struct RotatedLoop {
+    static bool Run(ZBitmap& target, ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle,
+                    int32_t k) {
+        if (!target.GetPixels() || !source.GetPixels()) return false;
+        const ZRect whole = rect;
+        if (target.IntersectClip(rect)) return false;
+        const float x0 = (float)sourceRect.left, y0 = (float)sourceRect.top;
+        const float x1 = (float)sourceRect.right, y1 = (float)sourceRect.bottom;
+        // Never read outside the bitmap, whatever rectangle the caller gave.
+        const float minX = std::max(x0, 0.0f), maxX = std::min(x1, (float)(source.GetWidth() - 1));
+        const float minY = std::max(y0, 0.0f), maxY = std::min(y1, (float)(source.GetHeight() - 1));
+        const float s = std::sin(angle), c = std::cos(angle);
+        const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+        const float spanX = x1 - x0, spanY = y1 - y0;
+        // A zero span makes every offset NaN, which fails every test below.
+        const float rx = 1.0f / (float)((int64_t)whole.right - whole.left);
+        const float ry = 1.0f / (float)((int64_t)whole.bottom - whole.top);
+        for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+            const float v = ((float)((int64_t)y - whole.top) * spanY) * ry + (y0 - cy);
+            ZColor* out = target.GetRow(y);
+            for (int32_t x = rect.left; x <= rect.right; ++x) {
+                const float u = ((float)((int64_t)x - whole.left) * spanX) * rx + (x0 - cx);
+                const float sx = (u * c + cx) - s * v;
+                if (!(sx >= minX && sx <= maxX)) continue;
+                const float sy = (u * s + cy) + v * c;
+                if (!(sy >= minY && sy <= maxY)) continue;
+                BlendSample<M>(out[x], source.SampleBilinear(sx, sy), k);
+            }
+        }
+        return true;
+    }
+};
+
+// The source rectangle stretched onto the destination like StretchBlt, but
+// nearest by truncation and only where the direction from the destination's
+// centre lies between the angles: measured from straight down, clockwise on
+// the screen, in (0, 2 pi], the centre itself 3 pi / 2. True when it wrote.
+template <int32_t M> struct ArcLoop {
+    static bool Run(ZBitmap& target, ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1,
+                    double angle2, int32_t k) {
+        if (!target.GetPixels() || !source.GetPixels()) return false;
+        const double cx = ((double)rect.left + rect.right) * 0.5, cy = ((double)rect.top + rect.bottom) * 0.5;
+        zpixel::ZStretchWalk walk{rect, (float)sourceRect.left, (float)sourceRect.top};
+        if (!zpixel::ClipStretch(walk, target.GetClipRect(), source.GetSize(), (float)sourceRect.right,
+                                 (float)sourceRect.bottom))
+            return false;
+        const double lo = std::min(angle1, angle2), hi = std::max(angle1, angle2);
+        const ZRect& r = walk.rect;
+        const int32_t w = source.GetWidth(), h = source.GetHeight();
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            const double dy = y - cy;
+            const int32_t row =
+                std::clamp(zpixel::TruncToInt((float)(y - r.top) * walk.ky + walk.y0), 0, h - 1);
+            ZColor* out = target.GetRow(y);
+            for (int32_t x = r.left; x <= r.right; ++x) {
+                const double dx = x - cx;
+                const double phi = std::fabs(dx) < 1e-10 && std::fabs(dy) < 1e-10 ? 0 : std::atan2(dy, dx);
+                double turn = phi + 4.71238898038469;
+                if (turn > 6.283185307179586) turn = phi - 1.5707963267948966;
+                if (turn < lo || turn > hi) continue;
+                const int32_t column =
+                    std::clamp(zpixel::TruncToInt((float)(x - r.left) * walk.kx + walk.x0), 0, w - 1);
+                BlendSample<M>(out[x], source.At(column, row), k);
+            }
+        }
+        return true;
+    }
+};

@@ -236,3 +236,23 @@ void ZDrawerToZBitmap::AlignedTextOut(const ZFont& font, ZRect rect, const ZStri
         loops[mode - 1](*into, font, rect, text, layout, color);
     });
 }
+
+void ZDrawerToZBitmap::RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle,
+                                  uint8_t alpha, ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::RotatedBlt", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !PrepareBitmap(source) || !IsDrawingMode(mode)) return;
+        static constexpr auto loops = ZModeTable<RotatedLoop>;
+        if (loops[mode - 1](*into, rect, source, sourceRect, angle, alpha)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1,
+                                     double angle2, uint8_t alpha, ZBlendMode mode) {
+    CatchAll("ZDrawerToZBitmap::StretchBltArc", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !PrepareBitmap(source) || !IsDrawingMode(mode)) return;
+        static constexpr auto loops = ZModeTable<ArcLoop>;
+        if (loops[mode - 1](*into, rect, source, sourceRect, angle1, angle2, alpha)) into->SetChanged();
+    });
+}

@@ -7,7 +7,7 @@
 // other case runs the mode's loop.
 //
 // Built so far: the frame, the clip slots, the plain, pattern, masked,
-// stretched and one-axis blits and the aligned text. The other operations
+// stretched, one-axis, rotated and arc blits and the aligned text. The other operations
 // draw nothing yet.
 
 #include <cstdint>
@@ -49,8 +49,11 @@ public:
                      ZBlendMode mode) override;
     void StretchBltV(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
                      ZBlendMode mode) override;
-    void RotatedBlt(ZRect, const ZBitmap&, ZRect, float, uint8_t, ZBlendMode) override {}
-    void StretchBltArc(ZRect, const ZBitmap&, ZRect, double, double, uint8_t, ZBlendMode) override {}
+    // Neither has a device path.
+    void RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle, uint8_t alpha,
+                    ZBlendMode mode) override;
+    void StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1, double angle2,
+                       uint8_t alpha, ZBlendMode mode) override;
     // The glyphs are cut by the clip only, not by the rectangle.
     void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
                         ZBlendMode mode) override;

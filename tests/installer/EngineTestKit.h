@@ -102,19 +102,11 @@ public:
     TestEngine() : ZInstallEngine(windowState) {
         savedLogFolder = LogFolder;
         savedDownloadPath = DownloadPath;
-        SilentMode = 0;
-        UninstallSwitch = 0;
-        RovorevSwitch = 0;
-        SilentPluginList.Clear();
     }
     ~TestEngine() override {
         StopWorker();
         LogFolder = savedLogFolder;
         DownloadPath = savedDownloadPath;
-        SilentMode = 0;
-        UninstallSwitch = 0;
-        RovorevSwitch = 0;
-        SilentPluginList.Clear();
     }
 
     void Log(const ZString& line) override {

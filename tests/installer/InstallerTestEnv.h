@@ -42,7 +42,6 @@ protected:
         LogFolder = ZString::FromUTF8(logFolder);
         OpenLogFile(LogFolder);
         OfflineMode = 0;
-        SilentMode = 0;
         OfflinePackagesFound = 0;
         InstalledKernelVersion.Set(ZString());
         state = std::make_unique<ZInstallerState>(ZString("127.0.0.1:1"), &ui);
@@ -53,7 +52,6 @@ protected:
         CloseLogFile();
         LogFolder.Clear();
         OfflineMode = 0;
-        SilentMode = 0;
         InstalledKernelVersion.Set(ZString());
         ResetSystemPathTable();
     }

@@ -302,7 +302,7 @@ TEST_F(PackageItemTest, DownloadedNeedsThePackageAndItsMd5File) {
     EXPECT_TRUE(p.IsDownloaded());
     EXPECT_TRUE(LogHasLine("File: " + file + " | downloaded: 1"));
 
-    SilentMode = 1;
+    state->run.SilentMode = 1;
     p.downloaded = 0;
     EXPECT_FALSE(p.IsDownloaded()); // silent mode trusts the saved flag
 }

@@ -165,7 +165,7 @@ TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresThe
 TEST(WorkStep, FailedAddonInstallIsReportedAndTheWorkGoesOn) {
     for (bool silent : {false, true}) {
         ThrowingEngine engine;
-        SilentMode = silent;
+        engine.state.run.SilentMode = silent;
         engine.state.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
         engine.state.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
         engine.ProcessWorkQueue();
@@ -245,7 +245,7 @@ TEST(WorkStep, OnlyASilentRunGivesUpAPackageThatKeepsFailing) {
     for (Case c : {Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.silent);
         FailingDownloadEngine engine;
-        SilentMode = c.silent;
+        engine.state.run.SilentMode = c.silent;
         engine.attempts = {3, 10, 25};
         ZPackageItem& package = engine.AddPackage("A");
         package.download = 1;
@@ -254,7 +254,7 @@ TEST(WorkStep, OnlyASilentRunGivesUpAPackageThatKeepsFailing) {
             engine.ProcessWorkQueue();
             pauses.push_back(engine.sleepInterval.load());
         }
-        SilentMode = 0;
+        engine.state.run.SilentMode = 0;
         EXPECT_EQ(package.download.load() == 0, c.givenUp);
         EXPECT_EQ(engine.state.operationFailed.load() != 0, c.givenUp);
         if (c.givenUp) {

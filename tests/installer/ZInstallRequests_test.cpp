@@ -153,7 +153,7 @@ TEST(CollectPluginComponents, DecidesByPackageFlagsAndState) {
     int row = 0;
     for (const Case& c : cases) {
         TestEngine engine;
-        RovorevSwitch = c.rovorev;
+        engine.state.run.RovorevSwitch = c.rovorev;
         PackageWithDefinition p(engine, c.package, c.flags);
         p.Set("name", c.definitionName);
         if (c.archEnabled) p.Set("archenabled", c.archEnabled);
@@ -293,9 +293,9 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
 
 TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
     Catalogue c;
-    SilentMode = 1;
+    c.engine.state.run.SilentMode = 1;
     c.engine.CompleteSilentPluginList();
-    ASSERT_EQ(SilentPluginList.Count(), 2);
+    ASSERT_EQ(c.engine.state.run.SilentPluginList.Count(), 2);
     c.quillPlugin.installed = 1;
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
@@ -306,12 +306,12 @@ TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
 
 TEST(RequestInstallChange, SilentRunNamingSomePluginsRequestsOnlyThose) {
     Catalogue c;
-    SilentMode = 1;
-    SilentPluginList.Add(N("ECHO"));
+    c.engine.state.run.SilentMode = 1;
+    c.engine.state.run.SilentPluginList.Add(N("ECHO"));
     c.engine.CompleteSilentPluginList();
     c.quillPlugin.selected = 1; // a selection does not count in a silent run
     c.engine.RequestInstallChange(false, false);
-    EXPECT_EQ(SilentPluginList.Count(), 1);
+    EXPECT_EQ(c.engine.state.run.SilentPluginList.Count(), 1);
     EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 0);
     EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
@@ -378,8 +378,8 @@ TEST(RequestUninstall, AsksAndQueuesEveryInstalledPackage) {
 
 TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsPackage) {
     Catalogue c;
-    UninstallSwitch = 1;
-    SilentPluginList.Add(N("echo"));
+    c.engine.state.run.UninstallSwitch = 1;
+    c.engine.state.run.SilentPluginList.Add(N("echo"));
     c.effects.installed = 1;
     c.quill.installed = 1;
     c.engine.RequestUninstall();
@@ -393,7 +393,7 @@ TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsP
 TEST(RequestUninstall, NothingInstalledEndsAccordingToTheMode) {
     {
         Catalogue c;
-        UninstallSwitch = 1;
+        c.engine.state.run.UninstallSwitch = 1;
         c.quillPlugin.installed = 1;
         c.engine.RequestUninstall();
         EXPECT_EQ(c.engine.state.quitFlag.load(), 1);

@@ -56,7 +56,7 @@ TEST_F(LoadDefinitionTest, AFailedDownloadShowsTheBoxAndLeavesTheDefinitionEmpty
 }
 
 TEST_F(LoadDefinitionTest, SilentModeOnlyLogs) {
-    SilentMode = 1;
+    state->run.SilentMode = 1;
     LoadInstallerDefinition(*state);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_NE(LogText().find(kZbxFailed), std::string::npos);

@@ -195,7 +195,7 @@ TEST_F(PackageDefinitionsTest, NoFittingKernelIsReportedAndTheBuildBelowAvx2IsTa
 }
 
 TEST_F(PackageDefinitionsTest, MoreThanOneFittingKernelIsAnInternalError) {
-    SilentMode = 1;
+    state->run.SilentMode = 1;
     Load("<d><files path=\"K/a\" name=\"Kernel\" archmin=\"sse2\"/>"
          "<files path=\"K/b\" name=\"Kernel\" archmin=\"sse3\"/></d>",
          7);

@@ -102,7 +102,7 @@ TEST_F(OldInstallations, InteractiveAnswerDecidesBetweenUninstallersAndAbandonin
 }
 
 TEST_F(OldInstallations, SilentModeDeletesOnlyAudioPluginsFolders) {
-    SilentMode = 1;
+    engine.state.run.SilentMode = 1;
     std::string plugins = AddOldProduct("OldVerb", "opt/Audio Plugins/OldVerb");
     std::string elsewhere = AddOldProduct("OldDelay", "opt/OldDelay");
     std::string shared = tmp.WriteFile("data/Corvimont/Old.presets", "x");
@@ -120,7 +120,7 @@ TEST_F(OldInstallations, SilentModeDeletesOnlyAudioPluginsFolders) {
 }
 
 TEST_F(OldInstallations, SilentModeRefusesAFolderHoldingTheUsersHome) {
-    SilentMode = 1;
+    engine.state.run.SilentMode = 1;
     ScopedEnv otherHome("HOME", tmp.Sub("Audio Plugins/home"));
     ResetSystemPathTable();
     tmp.MakeFolder("Audio Plugins/home");

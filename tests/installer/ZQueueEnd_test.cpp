@@ -110,7 +110,7 @@ TEST(InstallPass, FailureEndsTheOperationAndBringsTheControlsBack) {
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "interactive");
         PassEngine engine;
-        SilentMode = silent ? 1 : 0;
+        engine.state.run.SilentMode = silent ? 1 : 0;
         engine.failOn = "B";
         ZPackageItem& a = engine.AddPackage("A");
         ZPackageItem& b = engine.AddPackage("B");
@@ -206,7 +206,7 @@ TEST(QueueFinished, SilentRunStopsTheWorkerOrGoesOnAfterAnUpdate) {
     for (bool afterUpdate : {false, true}) {
         SCOPED_TRACE(afterUpdate ? "after an update" : "plain");
         PassEngine engine;
-        SilentMode = 1;
+        engine.state.run.SilentMode = 1;
         ZPluginEntry& plugin = engine.AddPlugin("Echo");
         plugin.installRequested = 1;
         engine.state.queueKind = afterUpdate ? kQueueSilentUpdate : kQueueInstall;

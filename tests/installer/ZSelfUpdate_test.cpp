@@ -201,7 +201,7 @@ TEST_F(SelfUpdateTest, AMissingListIsReportedWithTheFixedText) {
 
     // Silent: the same without the box; offline: nothing is fetched at all.
     ui.boxes.clear();
-    SilentMode = 1;
+    state->run.SilentMode = 1;
     CheckSelfUpdate(*state);
     EXPECT_TRUE(ui.boxes.empty());
     size_t before = server.Requests().size();

@@ -122,7 +122,7 @@ TEST_F(UpdateCheckTest, TheModeDecidesTheQuestionTheBoxAndTheQueueKind) {
         ui.boxes.clear();
         ui.questionAnswers.clear();
         state->queueKind = kQueueNone;
-        SilentMode = c.silent;
+        state->run.SilentMode = c.silent;
         OfflineMode = c.offline;
         state->checkAutoPkgUpdate = c.automatic;
         ZPackageItem& kernel = AddPackage("Kernel", true, "17.00.00", {c.newer ? "17.00.01" : "17.00.00"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,15 +71,15 @@ class BlitCrossPath : public ::testing::TestWithParam<int32_t> {};
 TEST_P(BlitCrossPath, AlphaMaskMatchesThePixelFunction) {
     const int32_t mode = GetParam();
     ZAlphaMask mask;
-    RandomMask(mask, {7, 6}, 11);
+    RandomMask(mask, {13, 6}, 11);
     for (ZColor color : {ZColor(0xFF20C080u), ZColor(0x80C04020u), ZColor(0x0033AA55u)}) {
-        Canvas c(10, 9, 12);
+        Canvas c(16, 9, 12);
         // Reaches past the clip's left and top; the mask's origin moves along.
-        c.drawer.AlphaMask({-1, 0, 9, 8}, mask, {1, 0}, color, (ZBlendMode)mode);
+        c.drawer.AlphaMask({-1, 0, 15, 8}, mask, {1, 0}, color, (ZBlendMode)mode);
         for (int32_t y = 0; y < 9; ++y)
-            for (int32_t x = 0; x < 10; ++x) {
+            for (int32_t x = 0; x < 16; ++x) {
                 const int32_t sx = x + 2, sy = y;
-                if (!c.InClip(x, y) || sx >= 7 || sy >= 6) continue;
+                if (!c.InClip(x, y) || sx >= 13 || sy >= 6) continue;
                 kBlendFunctions[mode](c.expected.At(x, y), color, ((color.A() + 1) * mask.At(sx, sy)) >> 8);
             }
         EXPECT_EQ(PixelsOf(c.target), PixelsOf(c.expected)) << std::hex << color.value;
@@ -129,6 +130,37 @@ TEST_P(BlitCrossPath, AlignedTextMatchesAlphaMaskOfEachGlyph) {
         }
         EXPECT_EQ(glyphs, 8);
         EXPECT_EQ(PixelsOf(c.target), PixelsOf(c.expected)) << std::hex << color.value;
+    }
+}
+
+// Angle 0 at 1:1 draws every interior pixel from the same offset; an edge
+// pixel may drop, since the tests of the source rectangle allow no tolerance.
+TEST_P(BlitCrossPath, UnturnedRotatedBltAndFullArcMatchThePixelFunction) {
+    const int32_t mode = GetParam();
+    const ZBitmap source = RandomBitmap(8, 7, 16);
+    for (uint8_t k : {255, 170}) {
+        Canvas c(9, 8, 17);
+        const ZBitmap before = c.target;
+        c.drawer.RotatedBlt({0, 0, 5, 5}, source, {2, 1, 7, 6}, 0.0f, k, (ZBlendMode)mode);
+        for (int32_t y = 1; y <= 5; ++y)
+            for (int32_t x = 1; x <= 5; ++x)
+                BlendSource(mode, c.expected.At(x, y), source.At(x + 2, y + 1), k);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 9; ++x) {
+                const uint32_t got = c.target.At(x, y).value;
+                if (x == 5 || y == 5)
+                    EXPECT_TRUE(got == c.expected.At(x, y).value || got == before.At(x, y).value)
+                        << x << "," << y;
+                else
+                    EXPECT_EQ(got, c.expected.At(x, y).value) << x << "," << y;
+            }
+        // The whole circle (0, 2 pi] draws every pixel.
+        Canvas arc(9, 8, 17);
+        arc.drawer.StretchBltArc({0, 0, 5, 5}, source, {2, 1, 7, 6}, 1e-9, 2 * M_PI, k, (ZBlendMode)mode);
+        for (int32_t y = 1; y <= 5; ++y)
+            for (int32_t x = 1; x <= 5; ++x)
+                BlendSource(mode, arc.expected.At(x, y), source.At(x + 2, y + 1), k);
+        EXPECT_EQ(PixelsOf(arc.target), PixelsOf(arc.expected)) << "k " << (int)k;
     }
 }
 
@@ -363,6 +395,119 @@ TEST(ZDrawerToZBitmap, StretchesGoThroughTheDeviceForTargetsWithASystemBitmap) {
         EXPECT_EQ(target.At(3, 3).value, 0xFF00FF00u);
     }
     SetSystemBitmapService(nullptr);
+}
+
+// An 11 x 11 sector drawn in Copy of an opaque colour: '#' drawn, '.' kept.
+std::vector<std::string> ArcMap(double a1, double a2, ZRect clip = {0, 0, 10, 10}) {
+    ZBitmap source(ZSize{11, 11});
+    source.Fill(0xFF000000u);
+    ZBitmap target(ZSize{11, 11});
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    drawer.SetClipRect(clip);
+    drawer.StretchBltArc({0, 0, 10, 10}, source, {0, 0, 10, 10}, a1, a2, 255, kBlendCopy);
+    std::vector<std::string> map;
+    for (int32_t y = 0; y < 11; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < 11; ++x)
+            row += target.At(x, y).value == 0xFF000000u ? '#' : '.';
+        map.push_back(row);
+    }
+    return map;
+}
+
+TEST(ZDrawerToZBitmap, ArcSectors) {
+    const std::string all(11, '#'), none(11, '.');
+    // pi / 2 to 3 pi / 2: the upper half and the centre row.
+    std::vector<std::string> upper(11, none);
+    std::fill(upper.begin(), upper.begin() + 6, all);
+    EXPECT_EQ(ArcMap(M_PI / 2, 3 * M_PI / 2), upper);
+    EXPECT_EQ(ArcMap(3 * M_PI / 2, M_PI / 2), upper);
+    // 0 to pi: the left half and the centre column above the centre.
+    std::vector<std::string> left(11, "#####......");
+    for (int32_t y = 0; y < 5; ++y)
+        left[y] = "######.....";
+    EXPECT_EQ(ArcMap(0, M_PI), left);
+    // 3 pi / 2 alone: the centre and the row right of it.
+    std::vector<std::string> ray(11, none);
+    ray[5] = ".....######";
+    EXPECT_EQ(ArcMap(3 * M_PI / 2, 3 * M_PI / 2), ray);
+    // Negative angles are not wrapped: only the wedge just left of down.
+    const std::vector<std::string> wedge = ArcMap(-0.5, 0.5);
+    EXPECT_EQ(wedge[10], "...##......");
+    EXPECT_EQ(wedge[5], none);
+    // A clip shows exactly the unclipped sector inside it.
+    const std::vector<std::string> whole = ArcMap(0.5, 2 * M_PI - 0.5);
+    const std::vector<std::string> clipped = ArcMap(0.5, 2 * M_PI - 0.5, {3, 2, 9, 10});
+    for (int32_t y = 0; y < 11; ++y)
+        for (int32_t x = 0; x < 11; ++x)
+            EXPECT_EQ(clipped[y][x], x >= 3 && x <= 9 && y >= 2 ? whole[y][x] : '.') << x << "," << y;
+    EXPECT_EQ(whole[10][5], '.'); // the wedge at the bottom stays open
+    EXPECT_EQ(whole[0][5], '#');
+}
+
+TEST(ZDrawerToZBitmap, ArcTruncatesItsSourcePositions) {
+    const ZBitmap source = LetterRow(2);
+    ZBitmap target(ZSize{5, 1});
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    drawer.StretchBltArc({0, 0, 4, 0}, source, {0, 0, 1, 0}, 0, 7, 255, kBlendCopy);
+    EXPECT_EQ(RowLetters(target, 0), "aaaab");
+    // A source rectangle that starts past the last column draws nothing.
+    target.Fill(0xFFFFFFFFu);
+    drawer.StretchBltArc({0, 0, 4, 0}, source, {2, 0, 5, 0}, 0, 7, 255, kBlendCopy);
+    EXPECT_EQ(RowLetters(target, 0), ".....");
+}
+
+// Copy of an opaque picture whose quarters are a, b (top) and c, d (bottom).
+std::vector<std::string> TurnedQuarters(float angle, ZRect clip = {0, 0, 7, 7},
+                                        ZRect sourceRect = {0, 0, 7, 7}) {
+    ZBitmap source(ZSize{8, 8});
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            source.At(x, y) = ZColor(0xFF000000u | (uint32_t)('a' + (x >= 4) + 2 * (y >= 4)));
+    ZBitmap target(ZSize{8, 8});
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    drawer.SetClipRect(clip);
+    drawer.RotatedBlt({0, 0, 7, 7}, source, sourceRect, angle, 255, kBlendCopy);
+    std::vector<std::string> map;
+    for (int32_t y = 0; y < 8; ++y)
+        map.push_back(RowLetters(target, y));
+    return map;
+}
+
+TEST(ZDrawerToZBitmap, RotatedBltTurnsAboutTheCentre) {
+    // A quarter turn counter-clockwise: the top-right quarter comes to the
+    // top left. Interior pixels of each quarter are checked; rims may drop.
+    const auto quarter = TurnedQuarters((float)(M_PI / 2));
+    EXPECT_EQ(quarter[2][2], 'b');
+    EXPECT_EQ(quarter[5][2], 'a');
+    EXPECT_EQ(quarter[2][5], 'd');
+    EXPECT_EQ(quarter[5][5], 'c');
+    const auto back = TurnedQuarters((float)(-M_PI / 2));
+    EXPECT_EQ(back[2][5], 'a');
+    EXPECT_EQ(back[2][2], 'c');
+    // An eighth turn leaves the corners alone.
+    const auto eighth = TurnedQuarters((float)(M_PI / 4));
+    EXPECT_EQ(eighth[0][0], '.');
+    EXPECT_EQ(eighth[7][7], '.');
+    EXPECT_NE(eighth[3][3], '.');
+    // A clip shows exactly the unclipped result inside it.
+    const auto whole = TurnedQuarters(0.7f);
+    const auto clipped = TurnedQuarters(0.7f, {2, 1, 6, 7});
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(clipped[y][x], x >= 2 && x <= 6 && y >= 1 ? whole[y][x] : '.') << x << "," << y;
+    // A destination one pixel wide, an inverted source rectangle, or one
+    // wholly outside the bitmap draw nothing; one reaching past the bitmap
+    // draws only where its samples fall inside.
+    const std::vector<std::string> blank(8, std::string(8, '.'));
+    EXPECT_EQ(TurnedQuarters(0.3f, {0, 0, 7, 7}, {7, 0, 0, 7}), blank);
+    EXPECT_EQ(TurnedQuarters(0.3f, {0, 0, 7, 7}, {8, 8, 15, 15}), blank);
+    const auto past = TurnedQuarters(0.0f, {0, 0, 7, 7}, {4, 4, 11, 11});
+    EXPECT_EQ(past[0], "dddd....");
+    EXPECT_EQ(past[4], "........");
 }
 
 } // namespace

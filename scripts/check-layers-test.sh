@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Shows that scripts/check-layers.sh passes this tree and fails on an upward
+# include planted in a temporary copy of it (in a folder's source and in a
+# folder's tests), naming the file and the higher folder.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+tar -C "$here" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+
+passed=0
+failed=0
+expect() { # description, wanted exit (0 or 1), wanted text in stderr
+  local err rc
+  err=$("$here/scripts/check-layers.sh" "$copy" 2>&1 >/dev/null)
+  rc=$?
+  if [ "$rc" -eq "$2" ] && { [ -z "$3" ] || grep -qF "$3" <<<"$err"; }; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $1 (exit $rc): $err" >&2
+  fi
+}
+
+expect "the tree as it is" 0 ""
+cp "$copy/base/ZPath.cpp" "$copy/ZPath.cpp.kept"
+echo '#include "installer/ZInstallEngine.h"' >>"$copy/base/ZPath.cpp"
+expect "base including installer" 1 \
+  'base/ZPath.cpp includes "installer/ZInstallEngine.h" from installer, a layer above base'
+mv "$copy/ZPath.cpp.kept" "$copy/base/ZPath.cpp"
+expect "the planted include removed" 0 ""
+echo '  #  include "graphics/ZBitmap.h"' >>"$copy/tests/io/ZFile_test.cpp"
+expect "io's tests including graphics" 1 \
+  'tests/io/ZFile_test.cpp includes "graphics/ZBitmap.h" from graphics, a layer above io'
+
+echo "check-layers: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

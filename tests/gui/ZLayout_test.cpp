@@ -1,0 +1,202 @@
+#include "gui/ZLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "tests/support/CatchException.h"
+#include "tests/support/ZTestStyle.h"
+
+namespace {
+
+class Layouts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.flags.root = true;
+        style.metrics[kMetricDefLayoutSpace] = 4;
+        style.metrics[kMetricDefGridLayoutSpace] = 8;
+        window = std::make_unique<ZGenericControl>(&root, ZString("W"));
+        window->Style = &style;
+    }
+    ZGenericControl* Member(int32_t width, int32_t height, int32_t ratioX, int32_t ratioY = 100) {
+        auto* c = new ZGenericControl(window.get(), ZString("M"));
+        c->Size = ZPoint{width, height};
+        c->LayoutRatio = ZPoint{ratioX, ratioY};
+        return c;
+    }
+    ZControl root;
+    ZTestStyle style;
+    std::unique_ptr<ZGenericControl> window;
+};
+
+TEST_F(Layouts, TopRowSharesTheFreeWidthByRatio) {
+    auto* side = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kTop);
+    ZGenericControl* fixed = Member(50, 20, 0);
+    ZGenericControl* one = Member(0, 20, 1);
+    ZGenericControl* three = Member(0, 20, 3);
+    for (ZControl* c : {(ZControl*)fixed, (ZControl*)one, (ZControl*)three})
+        side->AddControl(c);
+    const ZRect rest = side->Arrange(window.get(), ZRect{0, 10, 399, 299});
+    EXPECT_EQ(rest, (ZRect{0, 34, 399, 299}));
+    EXPECT_EQ(fixed->Position, (ZPoint{0, 10}));
+    EXPECT_EQ(fixed->Size.x, 50);
+    EXPECT_EQ(one->Position.x, 54);
+    EXPECT_EQ(one->Size.x, 85);
+    EXPECT_EQ(three->Position.x, 143);
+    EXPECT_EQ(three->Size.x, 257);
+    // A stretched member held to its maximum leaves the rest to the next.
+    one->MaximumSize.x = 60;
+    side->Arrange(window.get(), ZRect{0, 10, 399, 299});
+    EXPECT_EQ(one->Size.x, 60);
+    EXPECT_EQ(three->Size.x, 282);
+    one->MaximumSize.x = 40;
+    style.scale = 2.0; // the maximum is in style units
+    side->Arrange(window.get(), ZRect{0, 10, 399, 299});
+    EXPECT_EQ(one->Size.x, 80);
+}
+
+TEST_F(Layouts, HiddenMembersAndSingleMembers) {
+    auto* side = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kLeft);
+    ZGenericControl* a = Member(30, 20, 0, 0);
+    ZGenericControl* b = Member(30, 20, 0, 0);
+    side->AddControl(a);
+    side->AddControl(b);
+    a->flags.visible = b->flags.visible = false;
+    const ZRect r{0, 0, 199, 99};
+    EXPECT_EQ(side->Arrange(window.get(), r), r);
+    ZLayoutAccumulators acc;
+    side->ComputeMinimumSize(window.get(), acc);
+    EXPECT_EQ(acc.consumedWidth, 0);
+    EXPECT_EQ(acc.innerMinimumHeight, 0);
+    b->flags.visible = true; // alone: the whole column, whatever its ratio
+    b->LayoutPlacement = 16;
+    EXPECT_EQ(side->Arrange(window.get(), r), (ZRect{34, 0, 199, 99}));
+    EXPECT_EQ(b->Size, (ZPoint{30, 100}));
+}
+
+TEST_F(Layouts, SideSizeAccumulates) {
+    auto* top = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kTop);
+    ZGenericControl* a = Member(50, 20, 0);
+    ZGenericControl* b = Member(0, 10, 1);
+    a->MinimumSize = ZPoint{0, 20}; // stretched vertically: measured by its minimum
+    b->MinimumSize = ZPoint{70, 10};
+    top->AddControl(a);
+    top->AddControl(b);
+    ZLayoutAccumulators acc;
+    top->ComputeMinimumSize(window.get(), acc);
+    EXPECT_EQ(acc.consumedHeight, 24);     // row of 20 and one gap
+    EXPECT_EQ(acc.innerMinimumWidth, 124); // 50 + gap + 70
+    EXPECT_EQ(acc.gapTop, 4);              // nothing inside needs the gap
+    EXPECT_EQ(acc.innerMinimumHeight, 0);
+}
+
+TEST_F(Layouts, InvalidSideDirectionsFailOnlyWithMembers) {
+    auto* side = ZLayout::Make<ZSideLayout>(window.get(), 7);
+    ZLayoutAccumulators acc;
+    EXPECT_EQ(side->Arrange(window.get(), ZRect{0, 0, 9, 9}), (ZRect{0, 0, 9, 9}));
+    side->AddControl(Member(5, 5, 0));
+    for (auto call : {std::function<void()>([&] {
+                          side->Arrange(window.get(), ZRect{0, 0, 9, 9});
+                      }),
+                      std::function<void()>([&] { side->ComputeMinimumSize(window.get(), acc); })}) {
+        ZException e = testsupport::CatchZException(call);
+        EXPECT_EQ(e.GetMessage().ToStdString(), "Invalid side-layout direction.");
+        EXPECT_EQ(e.GetCode(), 0);
+    }
+}
+
+TEST_F(Layouts, ReversedRowGivesTheIndependentFirstMemberTheRest) {
+    auto* row = ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kHorizontal);
+    row->reverse = true;
+    ZGenericControl* filler = Member(10, 20, 0);
+    ZGenericControl* b = Member(100, 20, 0);
+    filler->flags.independentChild = true;
+    filler->LayoutPlacement = 16;
+    row->AddControl(filler);
+    row->AddControl(b);
+    b->LayoutSpace = 6;
+    EXPECT_TRUE(row->Arrange(window.get(), ZRect{0, 0, 399, 19}).IsEmpty());
+    EXPECT_EQ(b->Position.x, 300);
+    EXPECT_EQ(filler->Position.x, 0);
+    EXPECT_EQ(filler->Size.x, 290); // up to the gap and space after B
+}
+
+TEST_F(Layouts, ColumnTurnsIntoARowWhenEveryMemberIsCollapsed) {
+    auto* column = ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
+    column->turnWhenAllHidden = true;
+    ZGenericControl* a = Member(0, 0, 100);
+    ZGenericControl* b = Member(0, 0, 100);
+    column->AddControl(a);
+    column->AddControl(b);
+    a->CollapsedSize = b->CollapsedSize = ZPoint{0, 12};
+    a->SetCollapsed(ZValueRef<bool>(true));
+    b->SetCollapsed(ZValueRef<bool>(true));
+    column->Arrange(window.get(), ZRect{0, 0, 199, 99});
+    EXPECT_EQ(a->Position.x, 0);
+    EXPECT_EQ(a->Size.x, 98);
+    EXPECT_EQ(b->Position.x, 102);
+    EXPECT_EQ(b->Size.x, 98);
+    b->SetCollapsed(ZValueRef<bool>(false)); // one open member: a column again
+    column->Arrange(window.get(), ZRect{0, 0, 199, 99});
+    EXPECT_EQ(b->Position.x, 0);
+    EXPECT_EQ(b->Size.x, 200);
+}
+
+TEST_F(Layouts, SaveRatioMembersKeepTheirProportions) {
+    ZGenericControl* m = Member(0, 0, 0);
+    m->flags.saveLayoutRatioX = m->flags.saveLayoutRatioY = true;
+    m->MinimumSize = ZPoint{100, 50};
+    m->PlaceClientControl(ZRect{0, 0, 299, 99});
+    EXPECT_EQ(m->Size, (ZPoint{200, 100}));
+    EXPECT_EQ(m->Position, (ZPoint{49, 0}));
+    m->MinimumSize = ZPoint{2000000000, 1}; // ratios as large as a file may give
+    m->PlaceClientControl(ZRect{0, 0, 299, 99});
+    EXPECT_EQ(m->Size, (ZPoint{300, 0}));
+}
+
+TEST_F(Layouts, PlacementInsideTheCell) {
+    struct Case {
+        uint8_t placement;
+        ZPoint ratio;
+        ZPoint position, size;
+    } cases[] = {
+        {1 | 4, {0, 0}, {2, 3}, {20, 10}},   // left, top
+        {2 | 8, {0, 0}, {78, 37}, {20, 10}}, // right, bottom
+        {0, {0, 0}, {40, 20}, {20, 10}},     // centred, borders not counted
+        {1, {100, 100}, {2, 3}, {96, 44}},   // ratios fill
+        {16, {0, 0}, {2, 3}, {96, 44}},      // fill the cell
+    };
+    for (const Case& c : cases) {
+        ZGenericControl* m = Member(20, 10, c.ratio.x, c.ratio.y);
+        m->EffectiveLayoutBorder = ZPoint{2, 3};
+        m->LayoutPlacement = c.placement;
+        m->PlaceClientControl(ZRect{0, 0, 99, 49});
+        EXPECT_EQ(m->Position, c.position) << (int)c.placement;
+        EXPECT_EQ(m->Size, c.size) << (int)c.placement;
+    }
+}
+
+TEST_F(Layouts, SpacingAndMembership) {
+    auto* side = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kTop);
+    EXPECT_EQ(side->GetSpacing(true), 0);
+    side->layoutSpace = 3;
+    EXPECT_EQ(side->GetSpacing(false), 3);
+    ZGenericControl* a = Member(5, 5, 0);
+    side->defaultBorderX = 6;
+    side->InsertControl(a);
+    EXPECT_EQ(a->LayoutBorder.x, 6);
+    EXPECT_EQ(a->LayoutBorder.y, 0);
+    EXPECT_EQ(side->GetSpacing(true), 7);
+    EXPECT_EQ(side->GetAxisSpacing(false, true), 11);
+    side->layoutSpace = -20;
+    EXPECT_EQ(side->GetSpacing(true), 0);
+    auto* other = ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
+    other->AddControl(a); // moves: the first layout lets go
+    EXPECT_EQ(side->Count(), 0);
+    EXPECT_EQ(a->OwnerLayout, other);
+    delete a;
+    EXPECT_EQ(other->Count(), 0);
+}
+
+} // namespace
