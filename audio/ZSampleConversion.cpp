@@ -7,7 +7,7 @@
 
 #include "audio/ZAudioSamples.h"
 #include "base/ZException.h"
-#include "dsp/ZInterleave.h"
+#include "dsp/ZLayouts.h"
 #include "io/ZStream.h"
 #include "platform/perf/VectorOps.h"
 

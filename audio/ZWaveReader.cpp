@@ -5,7 +5,7 @@
 #include "audio/ZAudioSamples.h"
 #include "audio/ZSampleConversion.h"
 #include "audio/ZWaveFormat.h"
-#include "dsp/ZInterleave.h"
+#include "dsp/ZLayouts.h"
 #include "io/ZStream.h"
 
 int64_t BytesLeft(ZStream& stream) {

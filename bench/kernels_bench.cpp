@@ -27,6 +27,8 @@
 #include "dsp/ZBoundedRamps.h"
 #include "dsp/ZClamps.h"
 #include "dsp/ZDistances.h"
+#include "dsp/ZHistory.h"
+#include "dsp/ZLayouts.h"
 #include "dsp/ZPowers.h"
 #include "dsp/ZRamps.h"
 #include "dsp/ZRounding.h"
@@ -272,6 +274,41 @@ std::vector<Kernel> Kernels() {
          {{"generic", 0, f([=](int32_t n) { kernels::generic::FloorD(d0, d1, n); })},
           {"avx2", 8, f([=](int32_t n) { kernels::avx2::FloorD(d0, d1, n); })}},
          1.8},
+        // Layouts and the upsampler, counted per element of the larger
+        // array: interleaving and de-interleaving read and write each once
+        // (8 bytes), decimation by 2 reads two inputs per output (6 bytes per
+        // input), the upsampler with factor 4 reads one input per four
+        // outputs (5 bytes per output). Upsampler target 2.
+        {"Interleave32",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::InterleavePairs32(f0, f1, f2, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::InterleavePairs32(f0, f1, f2, n); })}},
+         1.8},
+        {"Deinterleave32",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::DeinterleavePairs32(f0, f2, f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::DeinterleavePairs32(f0, f2, f1, n); })}},
+         1.8},
+        {"DecimateF_2",
+         "memcpy32",
+         6,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::DecimateF(f0, f1, n / 2, 2); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::DecimateF(f0, f1, n / 2, 2); })}},
+         1.8},
+        {"UpsampleF_4",
+         "memcpy32",
+         5,
+         {{"generic", 0, f([=](int32_t n) {
+               float s = 0;
+               kernels::generic::UpsampleLinearF(f0, f1, n / 4, 4, &s);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               float s = 0;
+               kernels::avx2::UpsampleLinearF(f0, f1, n / 4, 4, &s);
+           })}},
+         2},
     };
 }
 

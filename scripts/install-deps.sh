@@ -18,6 +18,7 @@ PACKAGES=(
   libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
   python3-numpy libmuparser-dev
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
+  libsleef-dev
 )
 
 missing=()

@@ -9,3 +9,8 @@ if(TARGET tz_graphics_software)
   target_compile_definitions(${_exe} PRIVATE TZ_GRAPHICS_SOFTWARE_LIBRARY="$<TARGET_FILE:tz_graphics_software>")
   add_dependencies(${_exe} tz_graphics_software)
 endif()
+# The filter kernels' library (dsp/filters), checked the same way.
+if(TARGET tz_dsp_filters)
+  target_compile_definitions(${_exe} PRIVATE TZ_DSP_FILTERS_LIBRARY="$<TARGET_FILE:tz_dsp_filters>")
+  add_dependencies(${_exe} tz_dsp_filters)
+endif()

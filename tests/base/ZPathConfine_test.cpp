@@ -17,7 +17,7 @@ ZString U(const std::string& s) {
     return ZString::FromUTF8(s);
 }
 
-struct Case {
+struct ConfineCase {
     std::string text;
     R name;     // CheckPathName
     R relative; // CheckRelativePath
@@ -29,7 +29,7 @@ TEST(PathConfinement, EveryRefusalReasonForNamesAndRelativePaths) {
     std::string longUnicode;
     for (int i = 0; i < 128; ++i)
         longUnicode += "\xC3\xA9";
-    const Case cases[] = {
+    const ConfineCase cases[] = {
         {"a", R::None, R::None},
         {"17.00.00", R::None, R::None},
         {"name with blanks", R::None, R::None},
@@ -55,7 +55,7 @@ TEST(PathConfinement, EveryRefusalReasonForNamesAndRelativePaths) {
         {"a/.", R::Separator, R::CurrentStep},
         {"a/" + longName + "x", R::Separator, R::TooLong},
     };
-    for (const Case& c : cases) {
+    for (const ConfineCase& c : cases) {
         ZString text = ZString::FromUTF8(c.text);
         EXPECT_EQ(CheckPathName(text), c.name) << c.text;
         EXPECT_EQ(CheckRelativePath(text), c.relative) << c.text;

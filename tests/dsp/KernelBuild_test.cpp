@@ -89,6 +89,17 @@ TEST(KernelBuild, WideUnitsDefineNothingTheLinkerCouldShare) {
         }
         if (code != 0) ++wideUnits;
     }
+#ifdef TZ_DSP_FILTERS_LIBRARY
+    // The filter kernels follow the same rules.
+    for (const auto& [member, symbols] : SymbolsOfType(TZ_DSP_FILTERS_LIBRARY, "WVu")) {
+        if (!IsWideUnit(member)) continue;
+        for (const std::string& symbol : symbols) {
+            if (symbol.rfind("DW.ref.", 0) != 0) ADD_FAILURE() << member << " shares " << symbol;
+        }
+    }
+    EXPECT_TRUE(SymbolsOfType(TZ_DSP_FILTERS_LIBRARY, "T").count("ZControlPoints_avx2.cpp.o"))
+        << "the filter library was not read";
+#endif
     EXPECT_EQ(wideUnits, 0);
     const auto defined = SymbolsOfType(TZ_DSP_LIBRARY, "T");
     EXPECT_TRUE(defined.count("ZRamps_avx2.cpp.o")) << "the library was not read";
@@ -102,6 +113,12 @@ TEST(KernelBuild, GenericUnitsUseNoWideRegisters) {
         EXPECT_TRUE(IsWideUnit(member)) << member;
     for (const std::string& member : MembersUsingWideRegisters(TZ_PERF_LIBRARY))
         ADD_FAILURE() << member;
+#ifdef TZ_DSP_FILTERS_LIBRARY
+    const std::set<std::string> wideFilters = MembersUsingWideRegisters(TZ_DSP_FILTERS_LIBRARY);
+    EXPECT_TRUE(wideFilters.count("ZSegmentArrays_avx2.cpp.o")) << "the filter library was not read";
+    for (const std::string& member : wideFilters)
+        EXPECT_TRUE(IsWideUnit(member)) << member;
+#endif
 #ifdef TZ_GRAPHICS_SOFTWARE_LIBRARY
     // The drawer's rows are generic units too (SSE2 at most) until it has
     // wide units of its own.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dsp/ZInterleave.h"
+#include "dsp/ZLayouts.h"
 
 TEST(Interleave, DeinterleavePairsSplitsWholePairsAndLeavesAnOddLastElement) {
     const uint32_t src[5] = {1, 2, 3, 4, 5};

@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -191,17 +193,15 @@ bool NginxServer::Start(const std::string& binary, const std::string& folder) {
 
 void NginxServer::Stop() {
     if (pid_ <= 0) return;
+    // Waits for the exit itself (a process descriptor becomes readable when
+    // the process ends); one that does not end within 5 s is killed.
+    int process = (int)syscall(SYS_pidfd_open, pid_, 0);
     kill(pid_, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    pollfd ended{process, POLLIN, 0};
+    if (process < 0 || poll(&ended, 1, 5000) != 1) kill(pid_, SIGKILL);
+    if (process >= 0) close(process);
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitpid(pid_, &status, 0);
     pid_ = -1;
 }
 

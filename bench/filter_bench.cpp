@@ -1,0 +1,162 @@
+// Filter kernels: the power-curve and sine-segment array functions of the
+// envelope shapes. On 4,096 positions (cache-resident) the AVX2 body against
+// the generic one, which calls the maths library per element (target 4); on
+// 1 M arguments the AVX2 body against the same work done with SLEEF's AVX2
+// single-precision functions (sine and logarithm of 3.5 ulp; SLEEF has its
+// exponential at 1 ulp only), the peer (target 0.8). Every rate is the best
+// of the repetitions asked for (--benchmark_repetitions=N).
+#include <benchmark/benchmark.h>
+#include <immintrin.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/ZProcessorLevel.h"
+#include "dsp/filters/ZSegmentArrays.h"
+
+// SLEEF's header declares its AVX2 functions only to units built for AVX2;
+// here only the peer functions below are.
+extern "C" {
+__m256 Sleef_sinf8_u35avx2(__m256);
+__m256 Sleef_logf8_u35avx2(__m256);
+__m256 Sleef_expf8_u10avx2(__m256);
+}
+
+namespace {
+
+constexpr int32_t kSmall = 4096;
+constexpr int32_t kLarge = 1 << 20;
+
+const SineSegmentParamsF kSine{0.1f, 5.0f, 0.4f, 0.9f};
+const PowerCurveParamsF kPower{0.0f, 1.0f, -0.2f, 1.3f, 1.7f, 1.4f};
+
+// Positions across the shapes (u in [0, 1) for the power curve).
+std::vector<float>& Positions() {
+    static std::vector<float> in = [] {
+        std::vector<float> v(kLarge + 1);
+        for (int32_t i = 0; i < kLarge + 1; ++i)
+            v[i] = (float)(i % 4093) / 4093.0f;
+        return v;
+    }();
+    return in;
+}
+
+std::vector<float>& Output() {
+    static std::vector<float> out(kLarge + 1);
+    return out;
+}
+
+// The peers: the same formulas with SLEEF's vector functions, 8 lanes a step
+// (the counts here are multiples of 8).
+__attribute__((target("avx2,fma"))) void SleefSine(const SineSegmentParamsF& p, float* out, const float* in,
+                                                   int32_t count) {
+    const __m256 origin = _mm256_set1_ps(p.Origin), scale = _mm256_set1_ps(p.Scale);
+    const __m256 base = _mm256_set1_ps(p.Base), amplitude = _mm256_set1_ps(p.Amplitude);
+    const __m256 quarter = _mm256_set1_ps(-1.5707964f);
+    for (int32_t i = 0; i + 8 <= count; i += 8) {
+        const __m256 t = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(in + i), origin), scale, quarter);
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(Sleef_sinf8_u35avx2(t), amplitude, base));
+    }
+}
+
+__attribute__((target("avx2,fma"))) void SleefPower(const PowerCurveParamsF& p, float* out, const float* in,
+                                                    int32_t count) {
+    const __m256 offset = _mm256_set1_ps(p.Offset), scale = _mm256_set1_ps(p.Scale);
+    const __m256 base = _mm256_set1_ps(p.Base), amplitude = _mm256_set1_ps(p.Amplitude);
+    const __m256 inner = _mm256_set1_ps(p.InnerExponent), outer = _mm256_set1_ps(p.OuterExponent);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (int32_t i = 0; i + 8 <= count; i += 8) {
+        const __m256 u = _mm256_mul_ps(_mm256_add_ps(offset, _mm256_loadu_ps(in + i)), scale);
+        const __m256 P = Sleef_expf8_u10avx2(_mm256_mul_ps(inner, Sleef_logf8_u35avx2(u)));
+        const __m256 w = _mm256_max_ps(_mm256_sub_ps(one, P), _mm256_setzero_ps());
+        const __m256 Q = Sleef_expf8_u10avx2(_mm256_mul_ps(outer, Sleef_logf8_u35avx2(w)));
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(_mm256_sub_ps(one, Q), amplitude, base));
+    }
+}
+
+using Job = std::function<void(int32_t n)>;
+
+void Measure(benchmark::State& state, const Job& run) {
+    const auto n = (int32_t)state.range(0);
+    for (auto _ : state) {
+        run(n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// Keeps the best rate of every benchmark.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it == run.counters.end() || run.run_type != Run::RT_Iteration) continue;
+            // "Name/n" without the options Google Benchmark appends.
+            const std::string name = run.benchmark_name();
+            double& best = rates[name.substr(0, name.find("/min_time"))];
+            if (it->second.value > best) best = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Offset by one element: no body gets aligned data for free.
+    const float* in = Positions().data() + 1;
+    float* out = Output().data() + 1;
+    struct Body {
+        std::string name;
+        Job run;
+    };
+    std::vector<Body> bodies = {
+        {"Sine/generic", [=](int32_t n) { kernels::generic::SineSegmentArrayF(&kSine, out, in, n); }},
+        {"Power/generic", [=](int32_t n) { kernels::generic::PowerCurveArrayF(&kPower, out, in, n); }},
+    };
+    const bool avx2 = GetCPULevel() >= 8;
+    if (avx2) {
+        bodies.push_back(
+            {"Sine/avx2", [=](int32_t n) { kernels::avx2::SineSegmentArrayF(&kSine, out, in, n); }});
+        bodies.push_back({"Sine/sleef", [=](int32_t n) { SleefSine(kSine, out, in, n); }});
+        bodies.push_back(
+            {"Power/avx2", [=](int32_t n) { kernels::avx2::PowerCurveArrayF(&kPower, out, in, n); }});
+        bodies.push_back({"Power/sleef", [=](int32_t n) { SleefPower(kPower, out, in, n); }});
+    } else {
+        std::printf("skipped the AVX2 bodies and SLEEF: processor level %d\n", GetCPULevel());
+    }
+    for (const Body& b : bodies) {
+        benchmark::RegisterBenchmark(b.name.c_str(), [run = b.run](benchmark::State& s) { Measure(s, run); })
+            ->Arg(kSmall)
+            ->Arg(kLarge)
+            ->MinTime(0.1);
+    }
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    auto rate = [&](const char* name, int32_t n) {
+        const auto it = collector.rates.find(std::string(name) + "/" + std::to_string(n));
+        return it == collector.rates.end() ? 0.0 : it->second;
+    };
+    std::printf("\n");
+    for (const char* shape : {"Sine", "Power"}) {
+        const std::string s(shape);
+        const double generic = rate((s + "/generic").c_str(), kSmall),
+                     wide = rate((s + "/avx2").c_str(), kSmall);
+        const char* kernel = s == "Sine" ? "SineSegmentArrayF" : "PowerCurveArrayF";
+        if (generic > 0 && wide > 0)
+            std::printf("RATIO %s_avx2_vs_generic_4096 %.2f (target 4)\n", kernel, wide / generic);
+        const double wideLarge = rate((s + "/avx2").c_str(), kLarge),
+                     peer = rate((s + "/sleef").c_str(), kLarge);
+        if (wideLarge > 0 && peer > 0)
+            std::printf("RATIO %s_avx2_vs_sleef_1M %.2f (target 0.8)\n", kernel, wideLarge / peer);
+    }
+    return 0;
+}

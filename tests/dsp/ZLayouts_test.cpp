@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dsp/ZLayouts.h"
+#include "tests/dsp/KernelTestSupport.h"
+
+namespace kernels::avx512_emulated {
+ZStrideFKernel ZeroStuffF, DecimateF, AddDecimatedF;
+ZStrideDKernel ZeroStuffD, DecimateD, AddDecimatedD;
+} // namespace kernels::avx512_emulated
+
+namespace {
+
+TEST(Layouts, PairExamplesOnEveryBody) {
+    for (auto& b : kt::AllBodies(DeinterleavePairs32)) {
+        kt::GuardedRegion region(64);
+        // The fifth element lies beyond the guard: it must not be read.
+        auto* src = region.Place<int32_t>(4, true);
+        for (int i = 0; i < 4; ++i)
+            src[i] = i + 1;
+        int32_t first[2], second[2];
+        b.body(first, second, src, 5);
+        EXPECT_EQ(std::vector<int32_t>(first, first + 2), (std::vector<int32_t>{1, 3})) << b.label;
+        EXPECT_EQ(std::vector<int32_t>(second, second + 2), (std::vector<int32_t>{2, 4})) << b.label;
+    }
+    for (auto& b : kt::AllBodies(InterleavePairs64)) {
+        const double first[2] = {1, 3}, second[2] = {2, 4};
+        double dst[4] = {9, 9, 9, 9};
+        b.body(dst, first, second, 1);
+        EXPECT_EQ(dst[0], 9) << b.label;
+        b.body(dst, first, second, 4);
+        EXPECT_EQ(std::vector<double>(dst, dst + 4), (std::vector<double>{1, 2, 3, 4})) << b.label;
+    }
+    for (auto& b : kt::AllBodies(DuplicateToPairs32)) {
+        for (int32_t n : {3, 8, 19}) {
+            std::vector<float> values((size_t)(2 * n));
+            for (int32_t i = 0; i < n; ++i)
+                values[(size_t)i] = (float)(i + 1);
+            b.body(values.data(), values.data(), n); // in place
+            for (int32_t i = 0; i < 2 * n; ++i)
+                EXPECT_EQ(values[(size_t)i], (float)(i / 2 + 1)) << b.label << " " << n << " " << i;
+        }
+    }
+    for (auto& b : kt::AllBodies(TakeFirstOfPairs64)) {
+        const double src[4] = {1, 2, 3, 4};
+        double dst[2];
+        b.body(dst, src, 2);
+        EXPECT_EQ(std::vector<double>(dst, dst + 2), (std::vector<double>{1, 3})) << b.label;
+    }
+}
+
+TEST(Layouts, StrideExamplesOnEveryBody) {
+    for (auto& b : kt::AllBodies(ZeroStuffF, &kernels::avx512_emulated::ZeroStuffF)) {
+        const float src[2] = {1, 2};
+        std::vector<float> dst(6, 9);
+        b.body(dst.data(), src, 2, 3);
+        EXPECT_EQ(dst, (std::vector<float>{3, 0, 0, 6, 0, 0})) << b.label;
+        b.body(dst.data(), src, 2, 1);
+        EXPECT_EQ(dst[0], 1) << b.label;
+        EXPECT_EQ(dst[1], 2) << b.label;
+    }
+    for (auto& b : kt::AllBodies(DecimateD, &kernels::avx512_emulated::DecimateD)) {
+        double values[5] = {0, 1, 2, 3, 4};
+        b.body(values, values, 3, 2); // in place
+        EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{0, 2, 4})) << b.label;
+    }
+    for (auto& b : kt::AllBodies(AddDecimatedF, &kernels::avx512_emulated::AddDecimatedF)) {
+        float dst[2] = {1, 1};
+        const float src[3] = {2, 9, 3};
+        b.body(dst, src, 2, 1);
+        EXPECT_EQ(std::vector<float>(dst, dst + 2), (std::vector<float>{3, 10})) << b.label;
+        dst[0] = dst[1] = 1;
+        b.body(dst, src, 2, 2);
+        EXPECT_EQ(std::vector<float>(dst, dst + 2), (std::vector<float>{3, 4})) << b.label;
+    }
+}
+
+TEST(Layouts, StrideKernelsWithAFactorBelowOneWriteNothing) {
+    // Formerly dst[0] was written even for an empty output. The arrays are
+    // guarded empty ones: any access faults.
+    kt::GuardedRegion region(64);
+    float* f = region.Place<float>(0, true);
+    double* d = region.Place<double>(0, true);
+    const float src[4] = {1, 2, 3, 4};
+    const double srcD[4] = {1, 2, 3, 4};
+    for (int32_t factor : {0, -1, -256}) {
+        for (auto& b : kt::AllBodies(ZeroStuffF, &kernels::avx512_emulated::ZeroStuffF))
+            b.body(f, src, 4, factor);
+        for (auto& b : kt::AllBodies(DecimateF, &kernels::avx512_emulated::DecimateF))
+            b.body(f, src, 4, factor);
+        for (auto& b : kt::AllBodies(AddDecimatedD, &kernels::avx512_emulated::AddDecimatedD))
+            b.body(d, srcD, 4, factor);
+    }
+}
+
+// Every factor class: 1, the constant strides, and the general loop.
+const int32_t kFactors[] = {1, 2, 3, 4, 7, 8, 16, 32, 64, 128, 256, 257};
+
+template <class T, class F> void CompareStride(const ZKernel<F>& kernel, F* emulated, bool stuff) {
+    for (int32_t factor : kFactors) {
+        // The guarded source holds the inputs the count reaches; the count
+        // is what the arrays allow.
+        kt::CompareBodies<T>(
+            kernel, emulated, 1,
+            [factor, stuff](auto* body, T* dst, T* const* src, int32_t n, const T*) {
+                const int32_t count = n <= 0 ? n : stuff ? n / factor : (n - 1) / factor + 1;
+                if (stuff) {
+                    body(dst, src[0] + n - count, count, factor);
+                } else {
+                    body(dst, src[0], count, factor);
+                }
+            },
+            kt::Exact());
+    }
+}
+
+TEST(Layouts, AllBodiesAgreeWithTheGenericBody) {
+    CompareStride<float>(ZeroStuffF, &kernels::avx512_emulated::ZeroStuffF, true);
+    CompareStride<double>(ZeroStuffD, &kernels::avx512_emulated::ZeroStuffD, true);
+    CompareStride<float>(DecimateF, &kernels::avx512_emulated::DecimateF, false);
+    CompareStride<double>(DecimateD, &kernels::avx512_emulated::DecimateD, false);
+    CompareStride<float>(AddDecimatedF, &kernels::avx512_emulated::AddDecimatedF, false);
+    CompareStride<double>(AddDecimatedD, &kernels::avx512_emulated::AddDecimatedD, false);
+    // Pairs: float bit patterns, NaN payloads included, against the generic
+    // body (the splits in DeinterleaveBothHalvesMatchTheGenericBody).
+    kt::CompareBodies<double>(
+        InterleavePairs64, nullptr, 2,
+        [](auto* body, double* dst, double* const* src, int32_t n, const double*) {
+            body(dst, src[0], src[1], n);
+        },
+        kt::Exact());
+    kt::CompareBodies<float>(
+        InterleavePairs32, nullptr, 2,
+        [](auto* body, float* dst, float* const* src, int32_t n, const float*) {
+            body(dst, src[0], src[1], n);
+        },
+        kt::Exact());
+    kt::CompareBodies<double>(
+        TakeFirstOfPairs64, nullptr, 1,
+        [](auto* body, double* dst, double* const* src, int32_t n, const double*) {
+            body(dst, src[0], n / 2);
+        },
+        kt::Exact());
+    kt::CompareBodies<float>(
+        TakeFirstOfPairs32, nullptr, 1,
+        [](auto* body, float* dst, float* const* src, int32_t n, const float*) { body(dst, src[0], n / 2); },
+        kt::Exact());
+    kt::CompareBodies<double>(
+        DuplicateToPairs64, nullptr, 1,
+        [](auto* body, double* dst, double* const* src, int32_t n, const double*) {
+            body(dst, src[0], n / 2);
+        },
+        kt::Exact());
+}
+
+TEST(Layouts, DeinterleaveBothHalvesMatchTheGenericBody) {
+    std::mt19937 rng(8);
+    for (int32_t n : kt::ComparisonCounts()) {
+        const size_t m = n > 0 ? (size_t)n : 0;
+        std::vector<uint64_t> src(m);
+        for (auto& v : src)
+            v = ((uint64_t)rng() << 32) | rng();
+        std::vector<uint64_t> f0(m / 2 + 1), s0(m / 2 + 1), f1(m / 2 + 1), s1(m / 2 + 1);
+        std::vector<uint32_t> g0(m / 2 + 1), t0(m / 2 + 1), g1(m / 2 + 1), t1(m / 2 + 1);
+        DeinterleavePairs64.Bodies().generic(f0.data(), s0.data(), src.data(), n);
+        DeinterleavePairs32.Bodies().generic(g0.data(), t0.data(), src.data(), n);
+        for (auto& b : kt::WideBodies(DeinterleavePairs64)) {
+            b.body(f1.data(), s1.data(), src.data(), n);
+            EXPECT_EQ(f0, f1) << n;
+            EXPECT_EQ(s0, s1) << n;
+        }
+        for (auto& b : kt::WideBodies(DeinterleavePairs32)) {
+            b.body(g1.data(), t1.data(), src.data(), n);
+            EXPECT_EQ(g0, g1) << n;
+            EXPECT_EQ(t0, t1) << n;
+        }
+        std::vector<uint64_t> d0(2 * m), d1(2 * m);
+        DuplicateToPairs32.Bodies().generic(d0.data(), src.data(), n);
+        for (auto& b : kt::WideBodies(DuplicateToPairs32)) {
+            b.body(d1.data(), src.data(), n);
+            EXPECT_EQ(d0, d1) << n;
+        }
+    }
+}
+
+} // namespace
