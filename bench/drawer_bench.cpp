@@ -5,18 +5,23 @@
 // BitBlt AlphaBlend (its own loop) against OVER, PatBlt of a 64 x 64 tile
 // against OVER from a repeating source, ZBitmap::FillRect against
 // pixman_fill, the scan fill of the whole bitmap in AlphaBlend against a
-// solid OVER. Only the work is timed: bitmaps and contexts are made before.
+// solid OVER; StretchBlt bilinear 1024 -> 1536 in AlphaBlend against a
+// bilinear scaled OVER, RotatedBlt by 30 degrees against a bilinear turned
+// OVER, AlphaMask of a 1024 x 1024 mask against a solid OVER through an a8
+// mask. Only the work is timed: bitmaps and contexts are made before.
 // Prints the times and one RATIO line a pair (peer time / our time).
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZScanFill.h"
@@ -221,6 +226,101 @@ BENCHMARK(PeerSrc)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(OursStretchBlt)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerScaledSrc)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
+// --- Stretched, turned and masked blits of the software drawer ---
+
+constexpr int32_t kLarge = kSize * 3 / 2;
+
+void DrawerStretchBltBilinear(benchmark::State& state) {
+    const ZBitmap src = MakeBitmap(kSize, kSize, Source());
+    ZBitmap dst(ZSize{kLarge, kLarge});
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    drawer.PrepareBitmap(src);
+    for (auto _ : state)
+        drawer.StretchBlt(ZRect{0, 0, kLarge - 1, kLarge - 1}, src, {0, 0, kSize - 1, kSize - 1}, 255,
+                          kBlendAlphaBlend);
+}
+
+void PeerScaledBilinearOver(benchmark::State& state) {
+    PeerImage src(kSize, kSize, Source()),
+        dst(kLarge, kLarge, std::vector<uint32_t>((size_t)kLarge * kLarge));
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed((double)kSize / kLarge),
+                                pixman_double_to_fixed((double)kSize / kLarge));
+    pixman_image_set_transform(src.image, &scale);
+    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, src.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kLarge,
+                                 kLarge);
+}
+
+constexpr double kTurn = 30 * 3.14159265358979323846 / 180;
+
+void DrawerRotatedBlt(benchmark::State& state) {
+    const ZBitmap src = MakeBitmap(kSize, kSize, Source());
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    drawer.PrepareBitmap(src);
+    for (auto _ : state)
+        drawer.RotatedBlt({0, 0, kSize - 1, kSize - 1}, src, {0, 0, kSize - 1, kSize - 1}, (float)kTurn, 255,
+                          kBlendAlphaBlend);
+}
+
+// The destination point turned back about the centre into the source.
+void PeerRotatedBilinearOver(benchmark::State& state) {
+    PeerImage src(kSize, kSize, Source()), dst(kSize, kSize, Target());
+    const double c = std::cos(kTurn), s = std::sin(kTurn), m = kSize / 2.0;
+    pixman_f_transform_t turn = {{{c, -s, m - c * m + s * m}, {s, c, m - s * m - c * m}, {0, 0, 1}}};
+    pixman_transform_t fixed;
+    pixman_transform_from_pixman_f_transform(&fixed, &turn);
+    pixman_image_set_transform(src.image, &fixed);
+    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, src.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kSize,
+                                 kSize);
+}
+
+std::vector<uint8_t> RandomCoverage() {
+    std::vector<uint8_t> bytes((size_t)kSize * kSize);
+    uint32_t seed = 521288629u;
+    for (uint8_t& b : bytes)
+        b = (uint8_t)(NextRandom(seed) >> 24);
+    return bytes;
+}
+
+void DrawerAlphaMask(benchmark::State& state) {
+    ZAlphaMask mask;
+    mask.SetSize({kSize, kSize});
+    const std::vector<uint8_t> coverage = RandomCoverage();
+    std::copy(coverage.begin(), coverage.end(), mask.GetCoverage());
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    for (auto _ : state)
+        drawer.AlphaMask({0, 0, kSize - 1, kSize - 1}, mask, {0, 0}, ZColor(0xE0306090u), kBlendAlphaBlend);
+}
+
+void PeerSolidOverA8Mask(benchmark::State& state) {
+    std::vector<uint8_t> coverage = RandomCoverage();
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, kSize, kSize,
+                                                    reinterpret_cast<uint32_t*>(coverage.data()), kSize);
+    const pixman_color_t color = {0x3030, 0x6060, 0x9090, 0xE0E0};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&color);
+    PeerImage dst(kSize, kSize, Target());
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, dst.image, 0, 0, 0, 0, 0, 0, kSize, kSize);
+    pixman_image_unref(solid);
+    pixman_image_unref(mask);
+}
+
+BENCHMARK(DrawerStretchBltBilinear)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerScaledBilinearOver)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerRotatedBlt)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerRotatedBilinearOver)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerAlphaMask)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerSolidOverA8Mask)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
 // Keeps the best time of each benchmark's repetitions (the machine is shared).
 class BestTimeReporter : public benchmark::ConsoleReporter {
 public:
@@ -263,6 +363,10 @@ int main(int argc, char** argv) {
         {"drawer_software_patblt64_vs_pixman_over_repeat", "DrawerPatBlt", "PeerOverRepeat", "0.5"},
         {"drawer_fillrect_vs_pixman_fill", "BitmapFillRect", "PeerFill", "0.9"},
         {"drawer_scanfill_alphablend_vs_pixman_solid_over", "DrawerScanFill", "PeerSolidOver", "0.5"},
+        {"drawer_stretchblt_bilinear_1536_vs_pixman_over", "DrawerStretchBltBilinear",
+         "PeerScaledBilinearOver", "0.5"},
+        {"drawer_rotatedblt30_vs_pixman_over", "DrawerRotatedBlt", "PeerRotatedBilinearOver", "0.5"},
+        {"drawer_alphamask_vs_pixman_solid_over_a8", "DrawerAlphaMask", "PeerSolidOverA8Mask", "0.5"},
     };
     for (const Pair& p : pairs) {
         const double ours = reporter.best[p.ours], peer = reporter.best[p.peer];

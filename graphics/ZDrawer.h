@@ -50,6 +50,20 @@ public:
 
 // AlignedTextOut takes the layout flags of graphics/ZTextLayout.h.
 
+// How a frame is painted: a fill and a border in one of eleven shapes.
+struct ZFrameStyle {
+    ZRect rect; // outer rectangle, inclusive
+    ZBlendMode borderMode = kBlendAlphaBlend;
+    ZBlendMode fillMode = kBlendAlphaBlend;
+    int32_t borderWidth = 1;
+    int32_t cornerSize = 0;   // radius of shape 1, chamfer of shape 9
+    ZColor borderColor;       // alpha 0: no border
+    ZColor fillColor;         // alpha 0: no fill
+    ZColor fillColor2;        // equal to fillColor: a plain fill; else the gradient's second colour
+    int32_t gradientKind = 0; // 0 to 7, see FillGradient
+    int32_t shape = 0;        // 0 to 10, see PaintFrame
+};
+
 class ZDrawer {
 public:
     // Remembers the control and its style (neither owned) and the control's
@@ -140,11 +154,54 @@ public:
     // Stores the colour at a point inside the clip rectangle.
     virtual void SetPixel(const ZPoint& point, ZColor color) = 0;
 
+    // --- Composite painters, made of the slots above ---
+
+    // By layout: Stretch, HPattern (stretched down, repeated across),
+    // VPattern (stretched across, repeated down) or Pattern; bit 2 set draws
+    // nothing. Throws for any other layout.
+    void DrawBitmapLayout(const ZRect& rect, const ZBitmap& bitmap, const ZRect& sourceRect, uint32_t layout,
+                          uint8_t alpha, ZBlendMode mode);
+    // A nine-part bitmap: corners at their size (scaled when the destination
+    // is too small or scale is not 1), edges and middle by their layouts.
+    // Borders are the left-and-right width and the top-and-bottom height.
+    void DrawBitmapBorders(const ZRect& rect, const ZBitmap& bitmap, const ZRect& sourceRect, ZSize borders,
+                           int32_t middleLayout, int32_t horizontalLayout, int32_t verticalLayout,
+                           uint8_t alpha, ZBlendMode mode, double scale);
+    // The border sizes for the destination: scaled, and shrunk to fit.
+    static void FitBorders(const ZRect& rect, bool& scaled, ZSize& borders, double scale);
+    // One-pixel strips inside the clip, across for direction 1, else down;
+    // each strip's colour measured from the rectangle's own edge.
+    void PaintGradientLine(const ZRect& rect, ZColor first, ZColor second, int32_t direction,
+                           ZBlendMode mode);
+    // Kinds 0 to 3 vertical, 4 to 7 horizontal; odd kinds swap the colours,
+    // kinds 2, 3, 6 and 7 mirror about the middle. Other kinds draw nothing.
+    void FillGradient(const ZRect& rect, ZColor first, ZColor second, int32_t kind, ZBlendMode mode);
+    void FillRectangleGradientMirrored(const ZRect& rect, ZColor edge, ZColor middle, int32_t direction,
+                                       ZBlendMode mode);
+    void PaintSideBarsV(const ZFrameStyle& frame, int32_t inset, bool left, bool right);
+    void PaintSideBarsH(const ZFrameStyle& frame, int32_t inset, bool top, bool bottom);
+    void PaintFrame(const ZFrameStyle& frame);
+    // The mask's source rectangle (or the given size of it) in the colour,
+    // shrunk with its aspect kept when larger than the destination and placed
+    // by the flags: 1 left, 2 right, 4 full width, 8 top, 0x10 bottom, 0x20
+    // full height, centred otherwise. At its own size through AlphaMask, else
+    // its tinted bitmap stretched. The rectangle drawn, or (0, 0, -1, -1)
+    // when there is nothing to draw.
+    ZRect DrawAlphaMaskFitted(const ZRect& rect, const ZAlphaMask& mask, const ZRect& sourceRect,
+                              uint32_t flags, ZColor color, ZBlendMode mode, const ZSize* size = nullptr);
+
     // --- What the drawer was made for ---
 
     ZDrawerControl* GetControl() const { return control; }
     ZDrawerStyle* GetStyle() const { return style; }
     uint8_t GetTextShadowAlpha() const { return textShadowAlpha; }
+
+private:
+    void DrawBitmapCorners(const ZRect& rect, const ZBitmap& bitmap, const ZRect& sourceRect, ZSize source,
+                           ZSize size, bool scaled, uint8_t alpha, ZBlendMode mode);
+    void PaintFrameFill(const ZFrameStyle& frame);
+    void PaintChamferedFrame(const ZFrameStyle& frame);
+    void PaintRoundCornerFrame(const ZFrameStyle& frame);
 
 protected:
     ZDrawerStyle& Style() const;

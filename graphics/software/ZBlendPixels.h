@@ -278,6 +278,8 @@ void BlendPixelCopyV(ZColor* pixel, ZColor& word);
 // the same bytes.
 void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k);
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color);
+// A row of one colour under per-pixel coverage: E = ((A + 1) * C) >> 8.
+void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color);
 
 template <int32_t M> inline void BlendRow(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     if constexpr (M == kBlendAlphaBlend) {

@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "graphics/software/ZBlendPixels.h"
 
 namespace {
@@ -83,4 +85,24 @@ void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
     }
     for (; i < n; ++i)
         BlendAlphaBlend(out[i], color, e);
+}
+
+void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color) {
+    const __m128i c = Low(_mm_set1_epi32((int)color.value));
+    const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, coverage + i, 4);
+        if (four == 0) continue;
+        // Each pixel's ((A + 1) * C) >> 8 on its four lanes.
+        const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(Low(_mm_cvtsi32_si128((int)four)), a), 8);
+        const __m128i pairs = _mm_unpacklo_epi16(e, e);
+        const __m128i d = Load(out + i);
+        const __m128i lo = MixWide(Low(d), c, _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i hi = MixWide(High(d), c, _mm_unpackhi_epi32(pairs, pairs));
+        Store(out + i, KeepAlpha(_mm_packus_epi16(lo, hi), d));
+    }
+    for (; i < n; ++i)
+        BlendAlphaBlend(out[i], color, ((color.A() + 1) * coverage[i]) >> 8);
 }

@@ -35,6 +35,10 @@ inline bool PaintAlphaMask(ZBitmap& target, ZRect& rect, const ZAlphaMask& mask,
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
         const uint8_t* coverage = mask.GetRow(origin.y + y - rect.top) + origin.x;
         ZColor* out = target.GetRow(y) + rect.left;
+        if constexpr (M == kBlendAlphaBlend) {
+            BlendMaskRowAlphaBlend(out, coverage, rect.right - rect.left + 1, color);
+            continue;
+        }
         for (int32_t i = 0; i <= rect.right - rect.left; ++i) {
             if (skipsUncovered && coverage[i] == 0) continue;
             BlendMode<M>(out[i], color, (a * coverage[i]) >> 8);

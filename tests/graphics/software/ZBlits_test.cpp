@@ -71,15 +71,15 @@ class BlitCrossPath : public ::testing::TestWithParam<int32_t> {};
 TEST_P(BlitCrossPath, AlphaMaskMatchesThePixelFunction) {
     const int32_t mode = GetParam();
     ZAlphaMask mask;
-    RandomMask(mask, {7, 6}, 11);
+    RandomMask(mask, {13, 6}, 11);
     for (ZColor color : {ZColor(0xFF20C080u), ZColor(0x80C04020u), ZColor(0x0033AA55u)}) {
-        Canvas c(10, 9, 12);
+        Canvas c(16, 9, 12);
         // Reaches past the clip's left and top; the mask's origin moves along.
-        c.drawer.AlphaMask({-1, 0, 9, 8}, mask, {1, 0}, color, (ZBlendMode)mode);
+        c.drawer.AlphaMask({-1, 0, 15, 8}, mask, {1, 0}, color, (ZBlendMode)mode);
         for (int32_t y = 0; y < 9; ++y)
-            for (int32_t x = 0; x < 10; ++x) {
+            for (int32_t x = 0; x < 16; ++x) {
                 const int32_t sx = x + 2, sy = y;
-                if (!c.InClip(x, y) || sx >= 7 || sy >= 6) continue;
+                if (!c.InClip(x, y) || sx >= 13 || sy >= 6) continue;
                 kBlendFunctions[mode](c.expected.At(x, y), color, ((color.A() + 1) * mask.At(sx, sy)) >> 8);
             }
         EXPECT_EQ(PixelsOf(c.target), PixelsOf(c.expected)) << std::hex << color.value;
