@@ -33,7 +33,8 @@ struct ZTextRef {
     ZTextRef() = default;
     ZTextRef(const char* bytes, int32_t n) : data(bytes), length(n), narrow(true) {}
     ZTextRef(const ZChar* units, int32_t n) : data(units), length(n), narrow(false) {}
-    template <size_t M> ZTextRef(const char (&lit)[M]) : data(lit), length((int32_t)std::strlen(lit)), narrow(true) {}
+    template <size_t M>
+    ZTextRef(const char (&lit)[M]) : data(lit), length((int32_t)std::strlen(lit)), narrow(true) {}
     template <int N> ZTextRef(const ZStringT<N>& s);
 
     // Character i, or 0 at (and beyond) the end.
@@ -60,7 +61,8 @@ void Release(ZChar* units);
 int32_t RefCountOf(const ZChar* units);
 int32_t BlockSizeOf(const ZChar* units);
 uint32_t HashNoCase(const ZTextRef& t);
-int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count, bool noCase);
+int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count,
+                bool noCase);
 } // namespace zstring_detail
 
 template <int N> class ZStringT {
@@ -121,9 +123,7 @@ public:
         return mode_ == kLiteral ? (ZChar)(uint8_t)lit_[i] : Units()[i];
     }
     ZChar operator[](int32_t i) const { return CharAt(i); }
-    ZTextRef Ref() const {
-        return mode_ == kLiteral ? ZTextRef(lit_, length_) : ZTextRef(Units(), length_);
-    }
+    ZTextRef Ref() const { return mode_ == kLiteral ? ZTextRef(lit_, length_) : ZTextRef(Units(), length_); }
     // Reference count of the heap block (mode 2), else 0. For tests and diagnostics.
     int32_t RefCount() const { return mode_ == kHeap ? zstring_detail::RefCountOf(heap_) : 0; }
     int32_t BlockSize() const { return mode_ == kHeap ? zstring_detail::BlockSizeOf(heap_) : 0; }
@@ -159,6 +159,8 @@ public:
     int32_t CompareNoCase(const ZTextRef& other) const { return CompareNoCase(0, other, 0, 2147483647); }
     // Exact equality of the characters (no folding of case or accents).
     bool Equals(const ZTextRef& other) const;
+    // Equality by CompareNoCase's rule.
+    bool EqualsNoCase(const ZTextRef& other) const { return CompareNoCase(other) == 0; }
     // The number at the start of the text as the C library reads it in the C
     // locale, with ',' also taken as the decimal point; 0 without a number.
     double ToDouble() const;
@@ -227,6 +229,8 @@ public:
     int32_t FindLastChar(ZChar ch, int32_t limit = 2147483647) const;
     int32_t Find(const ZTextRef& sub, int32_t start = 0) const;
     int32_t FindNoCase(ZString sub, int32_t start = 0) const;
+    // Containment by FindNoCase's rule.
+    bool ContainsNoCase(const ZString& part) const { return FindNoCase(part) >= 0; }
     int32_t FindLastNoCase(ZString sub, int32_t limit = 2147483647) const;
 
     // --- Replacement (number of replacements) ---
@@ -286,12 +290,24 @@ using ZShortString = ZStringT<4>;
 int32_t CompareStringsNatural(const ZString& a, const ZString& b);
 
 ZString operator+(const ZString& a, const ZTextRef& b);
-inline bool operator==(const ZString& a, const ZTextRef& b) { return a.Equals(b); }
-inline bool operator!=(const ZString& a, const ZTextRef& b) { return !a.Equals(b); }
-template <size_t M> inline bool operator==(const ZString& a, const char (&b)[M]) { return a.Equals(ZTextRef(b)); }
-template <size_t M> inline bool operator!=(const ZString& a, const char (&b)[M]) { return !a.Equals(ZTextRef(b)); }
-inline bool operator==(const ZString& a, const ZString& b) { return a.Equals(b); }
-inline bool operator!=(const ZString& a, const ZString& b) { return !a.Equals(b); }
+inline bool operator==(const ZString& a, const ZTextRef& b) {
+    return a.Equals(b);
+}
+inline bool operator!=(const ZString& a, const ZTextRef& b) {
+    return !a.Equals(b);
+}
+template <size_t M> inline bool operator==(const ZString& a, const char (&b)[M]) {
+    return a.Equals(ZTextRef(b));
+}
+template <size_t M> inline bool operator!=(const ZString& a, const char (&b)[M]) {
+    return !a.Equals(ZTextRef(b));
+}
+inline bool operator==(const ZString& a, const ZString& b) {
+    return a.Equals(b);
+}
+inline bool operator!=(const ZString& a, const ZString& b) {
+    return !a.Equals(b);
+}
 std::ostream& operator<<(std::ostream& os, const ZString& s); // UTF-8
 
 // The UTF-8 form of UTF-16 text.

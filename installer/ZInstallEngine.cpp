@@ -17,10 +17,6 @@
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
-bool ContainsNoCase(const ZString& text, const ZString& part) {
-    return text.FindNoCase(part) >= 0;
-}
-
 ZInstallerThread::~ZInstallerThread() {
     StopAndWait();
 }
@@ -299,8 +295,9 @@ void ZInstallEngine::CountFailedAttempt(ZPackageItem& package) {
         sleepInterval.store(pause);
         return;
     }
-    ZString message = ZFormat(ZString("Download of package {0} ({1}) failed {2} times in a row, the last time with: {3}"),
-                              package.GetName(), ServerAddress().ToText() + package.GetURL(), record.failures, last);
+    ZString message =
+        ZFormat(ZString("Download of package {0} ({1}) failed {2} times in a row, the last time with: {3}"),
+                package.GetName(), ServerAddress().ToText() + package.GetURL(), record.failures, last);
     // The block list may be what is wrong: a later run fetches it again.
     ZString md5 = CachedPackageFile(package) + ZString(".md5");
     CatchAll("CountFailedAttempt", [&] {

@@ -217,5 +217,3 @@ private:
     std::map<const ZDownloadItem*, AttemptRecord> attemptRecords; // the worker's own
 };
 
-// True when the text contains the part, without regard to the case of A-Z.
-bool ContainsNoCase(const ZString& text, const ZString& part);

@@ -21,10 +21,6 @@ bool HasDefinitionAttribute(const ZDownloadItem& item, const char* attribute) {
     return item.catalogueElement && item.catalogueElement->HasAttribute(ZHashedName::FromNarrow(attribute));
 }
 
-bool EqualsNoCase(const ZString& a, const char* b) {
-    return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
-}
-
 void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
     if (plugin.components.Count() == 0) {
         package.components.Add(plugin.name);
@@ -140,7 +136,8 @@ void ZInstallEngine::RequestUninstall() {
     for (int32_t i = 0; i < state.packageItems.Count(); i++)
         if (state.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!state.run.UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?"))) return;
+        if (!state.run.UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?")))
+            return;
         QueueUninstallAll();
         if (state.queuedPackageCount > 0.0f) {
             state.operationRunning.exchange(1);
@@ -213,7 +210,7 @@ void ZInstallEngine::QueueUninstallAll() {
 }
 
 void ZInstallEngine::AddRequiredPacks(const ZString& pluginName) {
-    if (!EqualsNoCase(pluginName, "Fernwick") && !EqualsNoCase(pluginName, "Brassle")) return;
+    if (!pluginName.EqualsNoCase("Fernwick") && !pluginName.EqualsNoCase("Brassle")) return;
     for (int32_t i = 0; i < state.addonItems.Count(); i++) {
         ZDownloadItem* addon = state.addonItems.At(i);
         if (!addon->IsEssential() || addon->installed.load() != 0 || addon->downloading.load() != 0 ||
@@ -233,7 +230,7 @@ bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem&
                                              bool factoryInstrumentsWanted) const {
     bool installed = package.installed.load() != 0;
     const ZString& flags = package.flags;
-    if (EqualsNoCase(flags, "global") || EqualsNoCase(flags, "uglobal")) {
+    if (flags.EqualsNoCase("global") || flags.EqualsNoCase("uglobal")) {
         if (HasDefinitionAttribute(package, "archenabled") &&
             DefinitionText(package, "archenabled").ToInt() == 0)
             return false;
@@ -243,26 +240,26 @@ bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem&
         }
         if (installed) {
             ZString definitionName = DefinitionText(package, "name");
-            return !(ContainsNoCase(definitionName, ZString("Global data")) ||
-                     ContainsNoCase(definitionName, ZString("Kernel")) ||
-                     ContainsNoCase(package.GetName(), ZString("REDIST")) ||
-                     ContainsNoCase(package.GetName(), ZString("USER_PRESETS")));
+            return !(definitionName.ContainsNoCase(ZString("Global data")) ||
+                     definitionName.ContainsNoCase(ZString("Kernel")) ||
+                     package.GetName().ContainsNoCase(ZString("REDIST")) ||
+                     package.GetName().ContainsNoCase(ZString("USER_PRESETS")));
         }
-        if (ContainsNoCase(package.GetName(), ZString("REDIST"))) return !state.run.RovorevSwitch;
+        if (package.GetName().ContainsNoCase(ZString("REDIST"))) return !state.run.RovorevSwitch;
         return true;
     }
-    if (EqualsNoCase(flags, "gbypluginname") || EqualsNoCase(flags, "ubypluginname")) {
+    if (flags.EqualsNoCase("gbypluginname") || flags.EqualsNoCase("ubypluginname")) {
         if (!allWanted) AddComponentsOf(plugin, package);
         return true;
     }
-    if (EqualsNoCase(flags, "fwkoptional") && factoryInstrumentsWanted) {
+    if (flags.EqualsNoCase("fwkoptional") && factoryInstrumentsWanted) {
         if (installed) return false;
-        if (ContainsNoCase(plugin.name, ZString("Fernwick"))) return true;
+        if (plugin.name.ContainsNoCase(ZString("Fernwick"))) return true;
         return !state.run.RovorevSwitch;
     }
     if (plugin.flags.CompareNoCase(flags) == 0) return !installed;
     if (allWanted) return !installed;
-    return ContainsNoCase(package.GetName(), plugin.name);
+    return package.GetName().ContainsNoCase(plugin.name);
 }
 
 bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
@@ -287,7 +284,8 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
     for (int32_t i = 0; i < count; i++) {
         ZPluginEntry* plugin = state.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
-        bool wanted = plugin->HasControl() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
+        bool wanted =
+            plugin->HasControl() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
         if (wanted) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);

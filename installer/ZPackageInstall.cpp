@@ -30,14 +30,6 @@ extern char** environ;
 
 namespace {
 
-bool ContainsTextNoCase(const ZString& text, const char* part) {
-    return text.FindNoCase(ZString::FromNarrow(part)) >= 0;
-}
-
-bool SameNoCase(const ZString& a, const char* b) {
-    return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
-}
-
 int32_t IntAttr(ZXMLItem& item, const char* name, int32_t fallback) {
     if (!item.HasAttribute(ZHashedName::FromNarrow(name))) return fallback;
     return item.GetAttribute().ToInt();
@@ -90,7 +82,7 @@ void RemoveIfEmpty(const ZString& folder) {
 }
 
 bool IsAlwaysReplaced(const ZString& extension) {
-    return SameNoCase(extension, "zActivePreset") || SameNoCase(extension, "zDevice");
+    return extension.EqualsNoCase("zActivePreset") || extension.EqualsNoCase("zDevice");
 }
 
 const ZString kRetryMessage(
@@ -193,7 +185,7 @@ void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
             if (zFile && (name.FindNoCase(ZString("presets.xml"), 1) >= 1 ||
                           name.FindNoCase(ZString("presets.active"), 1) >= 1))
                 ZFile::Move(CombinePath(parent, name), CombinePath(root, name));
-            else if (SameNoCase(name, "StepSequencepresets.xml"))
+            else if (name.EqualsNoCase("StepSequencepresets.xml"))
                 ZFile::Move(CombinePath(parent, name), CombinePath(root, ZString("Z") + name));
         } catch (const ZException&) {
         } catch (const std::exception&) {
@@ -225,7 +217,7 @@ bool MatchesEnabledItem(ZPackageInstaller& installer, const ZFileOperationOption
         if (search.Length() >= 2 && search.Right(2) == ZString("MB"))
             search = search.Left(search.Length() - 2);
         for (const auto& pair : kItemNameVariants)
-            if (pair[0] && SameNoCase(before, pair[0])) search = ZString::FromNarrow(pair[1]);
+            if (pair[0] && before.EqualsNoCase(ZString::FromNarrow(pair[0]))) search = ZString::FromNarrow(pair[1]);
         if (path.Find(search, 1) >= 1) return true;
     }
     return false;
@@ -322,12 +314,12 @@ void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& ro
     host.Log(ZString(" VST3 Enabled: ") + ZString::FromInteger(installer.installVST3));
     host.Log(ZString(" AAX Enabled: ") + ZString::FromInteger(installer.installAAX));
     ZString name = TextAttr(root, "name");
-    if (!ContainsTextNoCase(name, "Plugins")) {
+    if (!name.ContainsNoCase("Plugins")) {
         root.SetAttribute(ZHashedName("currentpath"),
                           host.ApplyPathSubstitution(RequiredText(root, "destination")));
         root.SetAttribute(ZHashedName("enabled"), ZString("1"));
         for (ZXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-            if (!SameNoCase(copy->GetName(), "copy")) continue;
+            if (!copy->GetName().EqualsNoCase("copy")) continue;
             copy->SetAttribute(ZHashedName("enabled"), ZString("1"));
             copy->SetAttribute(ZHashedName("currentpath"),
                                host.ApplyPathSubstitution(RequiredText(*copy, "destination")));
@@ -337,16 +329,16 @@ void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& ro
     root.SetAttribute(ZHashedName("enabled"), ZString::FromNarrow(installer.installVST ? "1" : "0"));
     if (installer.installVST) root.SetAttribute(ZHashedName("currentpath"), host.vstPath);
     for (ZXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-        if (!SameNoCase(copy->GetName(), "copy")) continue;
+        if (!copy->GetName().EqualsNoCase("copy")) continue;
         ZString copyName = RequiredText(*copy, "name");
         ZString folder = host.ApplyPathSubstitution(RequiredText(*copy, "destination"));
-        if (ContainsTextNoCase(copyName, "(VST3)")) {
+        if (copyName.ContainsNoCase("(VST3)")) {
             copy->SetAttribute(ZHashedName("enabled"),
                                ZString::FromNarrow(installer.installVST3 ? "1" : "0"));
             if (installer.installVST3)
                 copy->SetAttribute(ZHashedName("currentpath"),
                                    host.vst3CustomPath.Length() ? host.vst3CustomPath : folder);
-        } else if (ContainsTextNoCase(copyName, "(AAX)")) {
+        } else if (copyName.ContainsNoCase("(AAX)")) {
             copy->SetAttribute(ZHashedName("enabled"), ZString::FromNarrow(installer.installAAX ? "1" : "0"));
             if (installer.installAAX)
                 copy->SetAttribute(ZHashedName("currentpath"),
@@ -366,14 +358,14 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     else
         host.Log(ZString("    File ") + path + ZString(" does NOT include time!"));
 
-    if (SameNoCase(GetFileExtension(path), "aaxplugin")) {
-        ZString arch = ContainsTextNoCase(path, "(x86)") ? ZString("Win32") : ZString("x64");
+    if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
+        ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
     }
     installer.installedFiles.insert(path.ToStdString());
 
     bool exists = FileExists(path);
-    if (!exists || SameNoCase(GetFileExtension(path), "presets")) {
+    if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
         CreateFolderWithRetries(GetFileDirectory(path));
     } else {
@@ -400,8 +392,8 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
 
     ZString extension = GetFileExtension(fileName);
     bool existing = exists && !IsAlwaysReplaced(extension);
-    bool merge = options.mergePresets && ((existing && ContainsTextNoCase(fileName, "presets.xml")) ||
-                                          SameNoCase(extension, "presets"));
+    bool merge = options.mergePresets &&
+                 ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
     host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
                      (int32_t)rewritable, (int32_t)merge));
 
@@ -446,7 +438,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
             host.Log(ZString("    File successfully created"));
             break;
         } catch (const ZException& e) {
-            if (existing && SameNoCase(GetFileExtension(path), "ttf")) break;
+            if (existing && GetFileExtension(path).EqualsNoCase("ttf")) break;
             if (AskRetry(installer, path, e) == 2) break;
         }
     }
@@ -488,8 +480,8 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
     bool dataRoot = folder.CompareNoCase(host.userDataRoot) == 0;
 
     for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
-        bool isDir = SameNoCase(child->GetName(), "dir");
-        if (!isDir && !SameNoCase(child->GetName(), "file")) continue;
+        bool isDir = child->GetName().EqualsNoCase("dir");
+        if (!isDir && !child->GetName().EqualsNoCase("file")) continue;
         ZString fileName = RequiredText(*child, "name");
         if (fileName.Length() == 0) fileName = GetFileName(RequiredText(element, "path"));
         // Names come from the package or its record: one that climbs out of
@@ -525,7 +517,7 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
                 }
                 options.ignoreSubDirs = 0;
             }
-            if (!options.uninstall && SameNoCase(op, "create")) {
+            if (!options.uninstall && op.EqualsNoCase("create")) {
                 host.Log(ZString("    Creating directory ") + path);
                 if (enabled)
                     CreateFolderWithRetries(path);
@@ -534,7 +526,7 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
             }
             host.Log(ZString("    processing subobjects of ") + path);
             PerformFileOperations(installer, path, *child, rewritable, options);
-            if (options.uninstall || SameNoCase(op, "delete")) {
+            if (options.uninstall || op.EqualsNoCase("delete")) {
                 if (options.uninstall) {
                     if (host.IsSilent())
                         host.Log(ZFormat(ZString("deleting directory {0} ({1} of {2})"), path,
@@ -550,8 +542,8 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         }
 
         host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
-        if (!options.uninstall && !SameNoCase(op, "delete")) {
-            if (SameNoCase(op, "create") || SameNoCase(op, "update")) {
+        if (!options.uninstall && !op.EqualsNoCase("delete")) {
+            if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
                 if (enabled) {
                     InstallFileEntry(installer, options, *child, fileName, path, rewritable);
                 } else {
@@ -573,9 +565,9 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
                 installer.Status(ZString("Uninstalling ") + path);
             if (rewritable && FileExists(path)) {
                 host.Log(ZString("    Deleting file ") + path);
-                if (SameNoCase(GetFileExtension(path), "aaxplugin"))
+                if (GetFileExtension(path).EqualsNoCase("aaxplugin"))
                     ZFile::DeleteFolder(path);
-                else if (ContainsTextNoCase(fileName, "presets"))
+                else if (fileName.ContainsNoCase("presets"))
                     host.Log(ZString("    Not deleting the file, since it is a presets file"));
                 else
                     ZFile::Delete(path);
@@ -637,7 +629,7 @@ bool RegisterOnce(ZPackageInstaller& installer, const ZString& packageName) {
 
 void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& folder) {
     for (ZXMLItem* child = root.GetFirstSubItem(); child; child = child->GetNext()) {
-        if (!SameNoCase(child->GetName(), "execute")) continue;
+        if (!child->GetName().EqualsNoCase("execute")) continue;
         ZString relative = child->GetValue().ToString();
         ZString program = CombinePath(folder, relative);
         ZStringArray arguments;
@@ -677,9 +669,9 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         }
         ZString op = RequiredText(file, "op");
         host.Log(ZFormat(ZString("  file {0} op {1}"), TextAttr(file, "name"), op));
-        if (SameNoCase(op, "leave")) continue;
+        if (op.EqualsNoCase("leave")) continue;
         count += 1;
-        if (SameNoCase(op, "create") || SameNoCase(op, "update")) {
+        if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
             int64_t size = file.GetRequiredAttribute(ZHashedName("filesize")).ToInt64();
             host.Log(ZString("  size ") + ZString::FromSignedInteger(size));
             bytes += size;
@@ -696,7 +688,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         installer.totalBytes += bytes;
     }
     for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-        if (!SameNoCase(copy->GetName(), "copy")) continue;
+        if (!copy->GetName().EqualsNoCase("copy")) continue;
         host.Log(ZFormat(ZString("Checking copy {0}, path {1}"), TextAttr(*copy, "name"),
                          TextAttr(*copy, "path")));
         if (!IntAttr(*copy, "enabled", 0)) continue;
@@ -749,7 +741,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         }
     }
     for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
-        if (!SameNoCase(copy->GetName(), "copy")) continue;
+        if (!copy->GetName().EqualsNoCase("copy")) continue;
         if (!IntAttr(*copy, "enabled", 0) || !IntAttr(*copy, "windows", 1)) continue;
         ZString folder = CheckedFolder(host, *copy);
         options.uninstall = uninstall;
@@ -759,7 +751,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         options.targetExtensions = ZStringArray();
         if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
         for (ZXMLItem* ext = copy->GetFirstSubItem(); ext; ext = ext->GetNext()) {
-            if (!SameNoCase(ext->GetName(), "extension")) continue;
+            if (!ext->GetName().EqualsNoCase("extension")) continue;
             options.sourceExtensions.Add(RequiredText(*ext, "src"));
             options.targetExtensions.Add(RequiredText(*ext, "dst"));
         }
@@ -792,7 +784,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
             library.Open(request.localFile);
             definition = &library.GetDefinition();
             UpdateSelectedComponentsAndPaths(installer, *definition);
-            if (SameNoCase(request.name, "USER_PRESETS_BYPLUGIN") && request.components.Count() > 0) {
+            if (request.name.EqualsNoCase("USER_PRESETS_BYPLUGIN") && request.components.Count() > 0) {
                 definition->SetAttribute(ZHashedName("detectitems"), ZString("1"));
                 definition->SetAttribute(ZHashedName("detectitemsnoMBpostfix"), ZString("1"));
             }
@@ -813,7 +805,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
             request.installed = keepInstalled;
         } else {
             request.installed = true;
-            if (SameNoCase(request.definitionName, "Kernel")) {
+            if (request.definitionName.EqualsNoCase("Kernel")) {
                 host.installedVersion = request.version.Left(5);
                 host.versionCaption = ZString("Plugin v") + host.installedVersion;
             }

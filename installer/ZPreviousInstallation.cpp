@@ -10,10 +10,6 @@
 
 namespace {
 
-bool MatchesNoCase(const ZString& a, const char* b) {
-    return a.CompareNoCase(ZString::FromNarrow(b)) == 0;
-}
-
 bool EndsWithNoCase(const ZString& text, const char* suffix) {
     ZString s = ZString::FromNarrow(suffix);
     int32_t start = text.Length() - s.Length();
@@ -54,7 +50,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     ZStringArray setups;
     {
         for (ZXMLItem* item = state.installerDefinition.GetFirstSubItem(); item; item = item->GetNext()) {
-            if (!MatchesNoCase(item->GetName(), "uninstall")) continue;
+            if (!item->GetName().EqualsNoCase("uninstall")) continue;
             ZString product = item->GetValue().ToString();
             try {
                 ZString folder = ZFile::GetSoftwareInstallationPath(product);
@@ -100,7 +96,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     for (int32_t i = 0; i < setups.Count(); i++) {
         ZString folder = setups.At(i);
         folder.Replace(ZString("/setup.exe"), ZString(""), true);
-        if (!ContainsNoCase(folder, ZString("Audio Plugins"))) continue;
+        if (!folder.ContainsNoCase(ZString("Audio Plugins"))) continue;
         // The folder comes from the key store: never delete something the
         // user keeps, or a root of this system's data, whatever it names.
         if (!IsRemovableFolder(folder)) {
@@ -126,8 +122,8 @@ void ZInstallEngine::RemoveOldSharedData() {
     ZFile::GetFileList(true, false, root, root, false, folders);
     for (int32_t i = 0; i < files.Count(); i++) {
         ZString extension = GetFileExtension(files.At(i));
-        if (MatchesNoCase(extension, "presets") || MatchesNoCase(extension, "devices") ||
-            MatchesNoCase(extension, "CVTemplate"))
+        if (extension.EqualsNoCase("presets") || extension.EqualsNoCase("devices") ||
+            extension.EqualsNoCase("CVTemplate"))
             DeleteIgnoringFailure(CombinePath(root, files.At(i)));
     }
     static const char* const kOldFolders[] = {
@@ -137,16 +133,16 @@ void ZInstallEngine::RemoveOldSharedData() {
         ZString path = CombinePath(root, name);
         bool old = EndsWithNoCase(name, "Devices");
         for (const char* oldName : kOldFolders)
-            old = old || MatchesNoCase(name, oldName);
+            old = old || name.EqualsNoCase(ZString::FromNarrow(oldName));
         if (old) {
             DeleteIgnoringFailure(path);
             continue;
         }
-        if (!MatchesNoCase(name, "LIB")) continue;
+        if (!name.EqualsNoCase("LIB")) continue;
         ZStringArray entries;
         ZFile::GetFileList(true, true, path, path, false, entries);
         for (int32_t j = 0; j < entries.Count(); j++)
-            if (!MatchesNoCase(entries.At(j), "Tessaray.exe"))
+            if (!entries.At(j).EqualsNoCase("Tessaray.exe"))
                 DeleteIgnoringFailure(CombinePath(path, entries.At(j)));
     }
 }

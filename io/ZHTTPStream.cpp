@@ -32,10 +32,6 @@ int32_t AppendPercentUtf8Run(ZString& out, const ZString& text, int32_t i) {
     return end;
 }
 
-bool EqualsNoCase(const ZString& a, const ZString& b) {
-    return a.Length() == b.Length() && a.CompareNoCase(b) == 0;
-}
-
 } // namespace
 
 ZString EncodeFormValue(const ZString& text) {
@@ -121,7 +117,7 @@ void ReadHTTPReplyHeader(ZStream& input, ZHTTPReplyStatus& reply,
         ZString name = line.Left(colon).Trimmed();
         ZString value = line.Mid(colon + 1, line.Length()).Trimmed();
         onHeader(name, value);
-        if (EqualsNoCase(name, ZString("Content-length"))) reply.contentLength = value.ToInt64();
+        if (name.EqualsNoCase(ZString("Content-length"))) reply.contentLength = value.ToInt64();
     }
 }
 
@@ -236,7 +232,7 @@ void ZHTTPStream::OnReplyHeader(const ZString& name, const ZString& value) {
 
 ZString ZHTTPStream::GetReplyHeader(const ZString& name) const {
     for (const auto& h : replyHeaders)
-        if (EqualsNoCase(h.name, name)) return h.value;
+        if (h.name.EqualsNoCase(name)) return h.value;
     ThrowReply("Requested HTTP header not found.");
 }
 

@@ -476,4 +476,14 @@ TEST(ZStringOps, ToDoubleReadsCommaAsDecimalPoint) {
     EXPECT_DOUBLE_EQ(W(u"4²").ToDouble(), 4);
 }
 
+TEST(ZStringNoCase, EqualsAndContainsFoldCaseOnly) {
+    EXPECT_TRUE(ZString("Copy").EqualsNoCase("cOPY"));
+    EXPECT_FALSE(ZString("Copy").EqualsNoCase("Copy2"));
+    EXPECT_FALSE(ZString("Copy2").EqualsNoCase("Copy"));
+    EXPECT_TRUE(ZString().EqualsNoCase(""));
+    EXPECT_TRUE(ZString("Audio Plugins").ContainsNoCase(ZString("PLUGINS")));
+    EXPECT_TRUE(ZString("x").ContainsNoCase(ZString()));
+    EXPECT_FALSE(ZString("Plug").ContainsNoCase(ZString("Plugins")));
+}
+
 } // namespace
