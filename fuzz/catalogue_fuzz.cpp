@@ -42,10 +42,17 @@ void LoadPart(ZXMLItem& document, const uint8_t* data, size_t size) {
     }
 }
 
+// A relative path no step of which leaves its folder. A name too long for a
+// file system is no escape: making the file fails with a clear error.
+void RequireConfined(const ZString& path) {
+    ZPathRefusal refusal = CheckRelativePath(path);
+    Require(refusal == ZPathRefusal::None || refusal == ZPathRefusal::TooLong);
+}
+
 // A server path below "/download/" that no step leaves.
 void CheckServerPath(const ZString& path) {
     Require(path.Left(10) == ZString("/download/"));
-    Require(IsSafeRelativePath(path.Mid(10, path.Length())));
+    RequireConfined(path.Mid(10, path.Length()));
 }
 
 // The request address the host text and a server path make: the path stays
@@ -67,11 +74,11 @@ void CheckPackage(ZInstallerState& state, ZPackageItem& package, bool beta) {
     CheckServerPath(package.GetURL());
     CheckServerPath(package.GetMD5URL());
     CheckAddress(state.downloadHost, package.GetURL());
-    Require(IsSafeRelativePath(package.GetFolder(true)));
+    RequireConfined(package.GetFolder(true));
     // Where the engine keeps the downloaded package.
     ZString local =
         CombinePath(CombinePath(LogFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
-    Require(IsSafeRelativePath(local.Mid(LogFolder.Length() + 1, local.Length())));
+    RequireConfined(local.Mid(LogFolder.Length() + 1, local.Length()));
 }
 
 void CheckPlugins(ZInstallerState& state) {

@@ -335,4 +335,8 @@ template <class Ops> struct ZControlPointShapes {
 #define TZ_CONTROL_POINT_DEFINE_RangeDB TZ_CONTROL_POINT_DEFINE_RangeD
 #define TZ_CONTROL_POINT_DEFINE_MapFB TZ_CONTROL_POINT_DEFINE_MapF
 #define TZ_CONTROL_POINT_DEFINE_MapDB TZ_CONTROL_POINT_DEFINE_MapD
-#define TZ_CONTROL_POINT_DEFINE(type, form, Kernel) TZ_CONTROL_POINT_DEFINE_##form(type##form)
+#define TZ_CONTROL_POINT_DEFINE(type, form, Kernel, wide) TZ_CONTROL_POINT_DEFINE_##form(type##form)
+// The same for the kernels that have AVX-512 bodies only.
+#define TZ_CONTROL_POINT_DEFINE_IF_AVX2_AVX512(type, form) TZ_CONTROL_POINT_DEFINE_##form(type##form)
+#define TZ_CONTROL_POINT_DEFINE_IF_AVX2(type, form)
+#define TZ_CONTROL_POINT_DEFINE_AVX512(type, form, Kernel, wide) TZ_CONTROL_POINT_DEFINE_IF_##wide(type, form)

@@ -48,5 +48,5 @@ TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_DEFINE)
 
 } // namespace kernels::generic
 
-#define TZ_CONTROL_POINT_KERNEL(type, form, Kernel) TZ_KERNEL_GENERIC_AVX2(ControlPoint##type##form);
+#define TZ_CONTROL_POINT_KERNEL(type, form, Kernel, wide) TZ_KERNEL_GENERIC_##wide(ControlPoint##type##form);
 TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_KERNEL)

@@ -36,8 +36,9 @@
 //
 // The generic bodies round every operation; the wide bodies fuse where the
 // shapes allow (types 1, 4, 5, 7, 8, 9, 13, 14), so they may differ in the
-// last bit. Types 10 and 11 have Map kernels only: their Range is split by the
-// segment at its split position. ControlPointT7RangeD, ControlPointT7MapD and
+// last bit. An AVX-512 body gives the same bits as the AVX2 body; kernels
+// without one run their AVX2 body on AVX-512 processors. Types 10 and 11 have Map kernels only: their Range
+// is split by the segment at its split position. ControlPointT7RangeD, ControlPointT7MapD and
 // ControlPointT8RangeD are the vector library's (dsp/ZLineSegments.h).
 
 #include <cstdint>
@@ -50,60 +51,61 @@ using ZSegmentRangeDKernel = void(const double* block, double* out, double start
 using ZSegmentMapFKernel = void(const double* block, float* out, const float* in, int32_t count);
 // ZSegmentMapDKernel comes from dsp/ZLineSegments.h.
 
-// The kernels of one type, by form: X(type, form, kernel type).
+// The kernels, by type and form: X(type, form, kernel type, wide bodies),
+// the wide bodies AVX2 or AVX2_AVX512.
 #define TZ_CONTROL_POINT_KERNELS(X)                                                                          \
-    X(T1, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T1, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T1, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T1, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T2, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T2, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T2, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T2, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T3, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T3, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T3, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T3, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T4, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T4, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T4, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T4, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T5, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T5, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T5, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T5, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T6, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T6, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T6, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T6, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T7, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T7, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T8, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T8, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T8, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T9, RangeF, ZSegmentRangeFKernel)                                                                      \
-    X(T9, RangeD, ZSegmentRangeDKernel)                                                                      \
-    X(T9, MapF, ZSegmentMapFKernel)                                                                          \
-    X(T9, MapD, ZSegmentMapDKernel)                                                                          \
-    X(T10, MapF, ZSegmentMapFKernel)                                                                         \
-    X(T10, MapD, ZSegmentMapDKernel)                                                                         \
-    X(T11, MapF, ZSegmentMapFKernel)                                                                         \
-    X(T11, MapD, ZSegmentMapDKernel)                                                                         \
-    X(T12, RangeF, ZSegmentRangeFKernel)                                                                     \
-    X(T12, RangeD, ZSegmentRangeDKernel)                                                                     \
-    X(T12, MapF, ZSegmentMapFKernel)                                                                         \
-    X(T12, MapD, ZSegmentMapDKernel)                                                                         \
-    X(T13, RangeFB, ZSegmentRangeFKernel)                                                                    \
-    X(T13, RangeDB, ZSegmentRangeDKernel)                                                                    \
-    X(T13, MapFB, ZSegmentMapFKernel)                                                                        \
-    X(T13, MapDB, ZSegmentMapDKernel)                                                                        \
-    X(T14, RangeF, ZSegmentRangeFKernel)                                                                     \
-    X(T14, RangeD, ZSegmentRangeDKernel)                                                                     \
-    X(T14, MapF, ZSegmentMapFKernel)                                                                         \
-    X(T14, MapD, ZSegmentMapDKernel)
+    X(T1, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
+    X(T1, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
+    X(T1, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T1, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T2, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
+    X(T2, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
+    X(T2, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T2, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T3, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
+    X(T3, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
+    X(T3, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T3, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T4, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
+    X(T4, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                         \
+    X(T4, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T4, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T5, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
+    X(T5, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                         \
+    X(T5, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                             \
+    X(T5, MapD, ZSegmentMapDKernel, AVX2_AVX512)                                                             \
+    X(T6, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
+    X(T6, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
+    X(T6, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T6, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T7, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
+    X(T7, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T8, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
+    X(T8, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
+    X(T8, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T9, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
+    X(T9, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                         \
+    X(T9, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                             \
+    X(T9, MapD, ZSegmentMapDKernel, AVX2_AVX512)                                                             \
+    X(T10, MapF, ZSegmentMapFKernel, AVX2)                                                                   \
+    X(T10, MapD, ZSegmentMapDKernel, AVX2)                                                                   \
+    X(T11, MapF, ZSegmentMapFKernel, AVX2)                                                                   \
+    X(T11, MapD, ZSegmentMapDKernel, AVX2)                                                                   \
+    X(T12, RangeF, ZSegmentRangeFKernel, AVX2)                                                               \
+    X(T12, RangeD, ZSegmentRangeDKernel, AVX2)                                                               \
+    X(T12, MapF, ZSegmentMapFKernel, AVX2)                                                                   \
+    X(T12, MapD, ZSegmentMapDKernel, AVX2)                                                                   \
+    X(T13, RangeFB, ZSegmentRangeFKernel, AVX2_AVX512)                                                       \
+    X(T13, RangeDB, ZSegmentRangeDKernel, AVX2_AVX512)                                                       \
+    X(T13, MapFB, ZSegmentMapFKernel, AVX2_AVX512)                                                           \
+    X(T13, MapDB, ZSegmentMapDKernel, AVX2_AVX512)                                                           \
+    X(T14, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                        \
+    X(T14, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                        \
+    X(T14, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                            \
+    X(T14, MapD, ZSegmentMapDKernel, AVX2)
 
-#define TZ_CONTROL_POINT_EXTERN(type, form, Kernel) extern ZKernel<Kernel> ControlPoint##type##form;
-#define TZ_CONTROL_POINT_BODY(type, form, Kernel) Kernel ControlPoint##type##form;
+#define TZ_CONTROL_POINT_EXTERN(type, form, Kernel, wide) extern ZKernel<Kernel> ControlPoint##type##form;
+#define TZ_CONTROL_POINT_BODY(type, form, Kernel, wide) Kernel ControlPoint##type##form;
 
 TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_EXTERN)
 
@@ -111,6 +113,9 @@ namespace kernels::generic {
 TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_BODY)
 }
 namespace kernels::avx2 {
+TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_BODY)
+}
+namespace kernels::avx512 {
 TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_BODY)
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
@@ -79,6 +80,38 @@ namespace zblit {
 // The sampler a stretch reads with: nearest, bilinear or bicubic.
 enum class Sampler { Nearest, Bilinear, Bicubic };
 
+// A byte weight from a float, ties to even as the bitmap's sampler rounds,
+// without a library call.
+inline int32_t WeightOf(float fraction) {
+    return _mm_cvtss_si32(_mm_set_ss(255.0f * fraction)) & 255;
+}
+
+// Every 16-bit lane (p * (255 - w) + q * w) >> 8, the ends exact.
+inline __m128i MixLanes(__m128i p, __m128i q, int32_t w) {
+    if (w == 0) return p;
+    if (w == 255) return q;
+    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(p, _mm_set1_epi16((short)(255 - w))),
+                                        _mm_mullo_epi16(q, _mm_set1_epi16((short)w)));
+    return _mm_srli_epi16(mixed, 8);
+}
+
+// ZBitmap::SampleBilinear, bit for bit, for a source of at least 2 x 2 and a
+// position inside it: the upper and lower pairs mixed across together, then
+// the two results down.
+inline ZColor Bilinear(const ZBitmap& source, float x, float y) {
+    const int32_t x0 = std::min((int32_t)x, source.GetWidth() - 2);
+    const int32_t y0 = std::min((int32_t)y, source.GetHeight() - 2);
+    const int32_t wx = WeightOf(x - (float)x0), wy = WeightOf(y - (float)y0);
+    const ZColor* upper = source.GetRow(y0) + x0;
+    const __m128i pairs =
+        _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + source.GetWidth())));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i across = MixLanes(_mm_unpacklo_epi8(pairs, zero), _mm_unpackhi_epi8(pairs, zero), wx);
+    const __m128i down = MixLanes(across, _mm_unpackhi_epi64(across, across), wy);
+    return ZColor((uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+}
+
 // The source at (fx, fy), the positions held inside the bitmap so a rounding
 // slip at the far edge never reads past it.
 template <Sampler S> inline ZColor Sample(const ZBitmap& source, float fx, float fy) {
@@ -88,7 +121,7 @@ template <Sampler S> inline ZColor Sample(const ZBitmap& source, float fx, float
         const int32_t y = std::clamp(zpixel::RoundToInt(fy), 0, source.GetHeight() - 1);
         return source.At(x, y);
     } else if constexpr (S == Sampler::Bilinear) {
-        return source.SampleBilinear(std::clamp(fx, 0.0f, maxX), std::clamp(fy, 0.0f, maxY));
+        return Bilinear(source, std::clamp(fx, 0.0f, maxX), std::clamp(fy, 0.0f, maxY));
     } else {
         return source.SampleBicubic(std::clamp(fx, 0.0f, maxX), std::clamp(fy, 0.0f, maxY));
     }
@@ -206,6 +239,7 @@ template <int32_t M> struct RotatedLoop {
         // Never read outside the bitmap, whatever rectangle the caller gave.
         const float minX = std::max(x0, 0.0f), maxX = std::min(x1, (float)(source.GetWidth() - 1));
         const float minY = std::max(y0, 0.0f), maxY = std::min(y1, (float)(source.GetHeight() - 1));
+        const bool wide = source.GetWidth() >= 2 && source.GetHeight() >= 2;
         const float s = std::sin(angle), c = std::cos(angle);
         const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
         const float spanX = x1 - x0, spanY = y1 - y0;
@@ -221,7 +255,8 @@ template <int32_t M> struct RotatedLoop {
                 if (!(sx >= minX && sx <= maxX)) continue;
                 const float sy = (u * s + cy) + v * c;
                 if (!(sy >= minY && sy <= maxY)) continue;
-                BlendSample<M>(out[x], source.SampleBilinear(sx, sy), k);
+                BlendSample<M>(out[x], wide ? zblit::Bilinear(source, sx, sy) : source.SampleBilinear(sx, sy),
+                               k);
             }
         }
         return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -11,6 +12,13 @@
 #include "dsp/filters/ZControlPoints.h"
 #include "dsp/filters/ZTwoPartShapes.h"
 #include "tests/dsp/KernelTestSupport.h"
+
+// The AVX-512 bodies built against the emulation layer (ZControlPoints_avx512_testlib.cpp).
+#define TZ_DECLARE_EMULATED(type, form, Kernel, wide) Kernel ControlPoint##type##form;
+namespace kernels::avx512_emulated {
+TZ_CONTROL_POINT_KERNELS(TZ_DECLARE_EMULATED)
+}
+#undef TZ_DECLARE_EMULATED
 
 namespace control_points_test {
 
@@ -375,6 +383,81 @@ TEST(TwoPartShapes, TheSecondPartStartsAtTheSplit) {
     EXPECT_TRUE(std::isnan(EvaluateTwoPartPolynomial(poly.data(), kNaN)));
     // Before the curve's start with a non-integral exponent: base + amplitude.
     EXPECT_DOUBLE_EQ(EvaluateTwoPartPowerCurve(power.data(), -1.2), -0.2 + 1.3);
+}
+
+// The AVX-512 bodies (the processor's when it has them, and the emulated
+// ones) against the AVX2 bodies, bit for bit, on awkward data: NaN,
+// infinities, signed zeros, denormals, guard pages on both sides.
+template <class T> int TypeOf(const char* name) {
+    return std::atoi(name + std::strlen("ControlPointT"));
+}
+
+template <class T, class F, class Call>
+void CompareWithAvx2(const ZKernel<F>& kernel, F* emulated, bool map, Call call) {
+    if (GetCPULevel() < 8) GTEST_SKIP() << "no AVX2";
+    ASSERT_NE(kernel.Bodies().avx512, nullptr) << kernel.Name();
+    std::vector<kt::NamedBody<F>> bodies = {{"avx512 emulated", emulated}};
+    if (GetCPULevel() >= 9) bodies.push_back({"avx512", kernel.Bodies().avx512});
+    const std::vector<double> block = BlockOf(TypeOf<T>(kernel.Name()));
+    kt::Arena arena;
+    for (int32_t count : kt::ComparisonCounts()) {
+        for (uint32_t seed = 1; seed <= 2; ++seed) {
+            kt::Inputs<T> in = kt::MakeInputs<T>(count, map ? 1 : 0, seed);
+            for (bool againstEnd : {true, false}) {
+                auto run = [&](F* body) {
+                    return kt::Run(
+                        arena, body, in, againstEnd, [&](F* b, T* dst, T** src, int32_t n, const T* scalars) {
+                            call(b, block.data(), dst, src[0], (double)scalars[0], (double)scalars[1], n);
+                        });
+                };
+                const std::vector<T> ref = run(kernel.Bodies().avx2);
+                for (const auto& body : bodies) {
+                    const std::vector<T> out = run(body.body);
+                    for (size_t i = 0; i < ref.size(); ++i)
+                        ASSERT_TRUE(kt::Identical(ref[i], out[i]))
+                            << kernel.Name() << " " << body.label << " count " << count << " element " << i
+                            << ": avx2 " << ref[i] << ", " << out[i];
+                }
+            }
+        }
+    }
+}
+
+template <class T, class F> void CompareRange(const ZKernel<F>& kernel, F* emulated) {
+    CompareWithAvx2<T>(kernel, emulated, false,
+                       [](F* b, const double* block, T* dst, T*, double start, double step, int32_t n) {
+                           b(block, dst, start, step, n);
+                       });
+}
+
+template <class T, class F> void CompareMap(const ZKernel<F>& kernel, F* emulated) {
+    CompareWithAvx2<T>(
+        kernel, emulated, true,
+        [](F* b, const double* block, T* dst, T* src, double, double, int32_t n) { b(block, dst, src, n); });
+}
+
+void CompareAvx512(const ZKernel<ZSegmentRangeFKernel>& k, ZSegmentRangeFKernel* e) {
+    CompareRange<float>(k, e);
+}
+void CompareAvx512(const ZKernel<ZSegmentRangeDKernel>& k, ZSegmentRangeDKernel* e) {
+    CompareRange<double>(k, e);
+}
+void CompareAvx512(const ZKernel<ZSegmentMapFKernel>& k, ZSegmentMapFKernel* e) {
+    CompareMap<float>(k, e);
+}
+void CompareAvx512(const ZKernel<ZSegmentMapDKernel>& k, ZSegmentMapDKernel* e) {
+    CompareMap<double>(k, e);
+}
+
+TEST(ControlPoints, Avx512BodiesGiveTheBitsOfTheAvx2Bodies) {
+#define TZ_COMPARE_AVX2(type, form)
+#define TZ_COMPARE_AVX2_AVX512(type, form)                                                                   \
+    CompareAvx512(ControlPoint##type##form, kernels::avx512_emulated::ControlPoint##type##form);
+#define TZ_COMPARE(type, form, Kernel, wide) TZ_COMPARE_##wide(type, form)
+    TZ_CONTROL_POINT_KERNELS(TZ_COMPARE)
+#undef TZ_COMPARE
+#undef TZ_COMPARE_AVX2
+#undef TZ_COMPARE_AVX2_AVX512
 }
 
 } // namespace control_points_test
