@@ -11,7 +11,9 @@ int32_t ZDrawerStyle::ScaleLength(int32_t length, double scale) {
 }
 
 ZDrawer::ZDrawer(ZDrawerControl* control, ZDrawerStyle* style)
-    : control(control), style(style), controlState(control ? control->GetStateFlags() : 0) {}
+    : control(control), style(style), controlState(control ? control->GetStateFlags() : 0),
+      textShadowAlpha(control && style && control->DrawsTextShadow() ? style->GetTextShadowAlpha(control)
+                                                                     : 0) {}
 
 ZDrawer::~ZDrawer() = default;
 

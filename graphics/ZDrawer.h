@@ -66,9 +66,10 @@ struct ZFrameStyle {
 
 class ZDrawer {
 public:
-    // Remembers the control and its style (neither owned) and the control's
-    // state flags as they are now. Without a style the queries get the
-    // defaults of ZDrawerStyle.
+    // Remembers the control and its style (neither owned), the control's
+    // state flags as they are now, and the halo strength the style gives the
+    // control's text when the control wants a halo. Without a style the
+    // queries get the defaults of ZDrawerStyle and no halo is drawn.
     ZDrawer(ZDrawerControl* control, ZDrawerStyle* style);
     virtual ~ZDrawer();
     ZDrawer(const ZDrawer&) = delete;

@@ -26,6 +26,8 @@ public:
     virtual uint8_t GetStateFlags() const { return 0; }
     // The index of the style font the control uses.
     virtual int32_t GetFontIndex() const { return 0; }
+    // Whether the control's text gets a halo at all; the style says how strong.
+    virtual bool DrawsTextShadow() const { return false; }
 };
 
 class ZDrawerStyle {

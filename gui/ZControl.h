@@ -127,6 +127,7 @@ public:
     // --- ZDrawerControl ---
     uint8_t GetStateFlags() const override;
     int32_t GetFontIndex() const override { return FontIndex; }
+    bool DrawsTextShadow() const override { return flags.textShadow; }
 
     // --- Tree and lifecycle ---
 

@@ -13,7 +13,6 @@ std::unique_ptr<ZDrawerProxy> ZDrawerProxy::ForControl(ZControl* control, ZDrawe
     const ZSize size = control->GetEffectiveSize();
     proxy->width_ = size.width;
     proxy->height_ = size.height;
-    proxy->textShadowAlpha = control->flags.textShadow && style ? style->GetTextShadowAlpha(control) : 0;
     return proxy;
 }
 

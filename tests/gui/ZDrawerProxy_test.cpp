@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "graphics/ZBitmap.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/ZControl.h"
 #include "tests/support/ZRecordingDrawer.h"
 #include "tests/support/ZTestStyle.h"
@@ -108,8 +109,12 @@ TEST_F(ControlDrawer, StyleQuestionsGoToTheWindowsStyleForTheControl) {
 TEST_F(ControlDrawer, TheHaloFollowsTheTextShadowFlag) {
     style.textShadowAlpha = 180;
     EXPECT_EQ(ZDrawerProxy::ForControl(control, &windowDrawer)->GetTextShadowAlpha(), 180);
+    EXPECT_EQ(ZDrawerToZBitmap(control, &style).GetTextShadowAlpha(), 180);
+    EXPECT_EQ(ZDrawerToZBitmap(control, nullptr).GetTextShadowAlpha(), 0);
+    EXPECT_EQ(ZDrawerToZBitmap(nullptr, &style).GetTextShadowAlpha(), 0);
     control->flags.textShadow = false;
     EXPECT_EQ(ZDrawerProxy::ForControl(control, &windowDrawer)->GetTextShadowAlpha(), 0);
+    EXPECT_EQ(ZDrawerToZBitmap(control, &style).GetTextShadowAlpha(), 0);
     control->flags.textShadow = true;
     window->Style = nullptr; // no style at all: no halo
     EXPECT_EQ(ZDrawerProxy::ForControl(control, &windowDrawer)->GetTextShadowAlpha(), 0);
