@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BestTimeReporter.h"
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
@@ -321,21 +322,6 @@ BENCHMARK(PeerRotatedBilinearOver)->Unit(benchmark::kMicrosecond)->Repetitions(k
 BENCHMARK(DrawerAlphaMask)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerSolidOverA8Mask)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-// Keeps the best time of each benchmark's repetitions (the machine is shared).
-class BestTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-            const double t = run.cpu_accumulated_time / (double)run.iterations;
-            auto it = best.find(run.run_name.function_name);
-            if (it == best.end() || t < it->second) best[run.run_name.function_name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -369,7 +355,7 @@ int main(int argc, char** argv) {
         {"drawer_alphamask_vs_pixman_solid_over_a8", "DrawerAlphaMask", "PeerSolidOverA8Mask", "0.5"},
     };
     for (const Pair& p : pairs) {
-        const double ours = reporter.best[p.ours], peer = reporter.best[p.peer];
+        const double ours = reporter.Best(p.ours), peer = reporter.Best(p.peer);
         if (ours <= 0 || peer <= 0) continue; // filtered out
         std::printf("%s: ours %.3f ms, pixman %.3f ms\n", p.name, ours * 1e3, peer * 1e3);
         std::printf("RATIO %s %.2f (target %s)\n", p.name, peer / ours, p.target);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BestTimeReporter.h"
 #include "graphics/ZBitmap.h"
 #include "io/ZMemoryStream.h"
 // The JPEG encoder of the tests; also brings jpeglib.h.
@@ -318,22 +319,6 @@ BENCHMARK(OursPngWrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions
 BENCHMARK(PeerPngWrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerPngWriteLevel9)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// Keeps the best time an iteration of each benchmark's repetitions took (the
-// machine may be shared), for the ratios after the table.
-class BestTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-            const double seconds = run.cpu_accumulated_time / (double)run.iterations;
-            double& best = times[run.run_name.function_name];
-            if (best == 0 || seconds < best) best = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -352,15 +337,15 @@ int main(int argc, char** argv) {
     BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* kind : {"PngRead", "JpegRead", "TiffRead", "GifRead", "PngWrite"}) {
-        const double ours = reporter.times[std::string("Ours") + kind];
-        const double peer = reporter.times[std::string("Peer") + kind];
+        const double ours = reporter.Best(std::string("Ours") + kind);
+        const double peer = reporter.Best(std::string("Peer") + kind);
         std::printf("%s: ours %.1f ms, library alone %.1f ms\n", kind, ours * 1e3, peer * 1e3);
         std::printf("RATIO image_%s %.3f (target 0.9)\n", kind, ours > 0 ? peer / ours : 0.0);
     }
-    const double level9 = reporter.times["PeerPngWriteLevel9"];
+    const double level9 = reporter.Best("PeerPngWriteLevel9");
     std::printf("PngWrite: libpng at level 9 %.1f ms\n", level9 * 1e3);
     std::printf("RATIO image_PngWrite_level9 %.3f (same level, no target)\n",
-                reporter.times["OursPngWrite"] > 0 ? level9 / reporter.times["OursPngWrite"] : 0.0);
+                reporter.Best("OursPngWrite") > 0 ? level9 / reporter.Best("OursPngWrite") : 0.0);
     for (const char* name : {"picture.tif", "ours.png", "peer.png", "peer9.png"})
         std::remove(TempPath(name).c_str());
     rmdir(TempPath("").c_str());
