@@ -87,13 +87,14 @@ void ZDrawerOpenGL::ApplyScissor() {
     ZRect r = clip;
     int32_t height = framebuffer ? logicalHeight : physicalHeight;
     if (!framebuffer && scaled) {
-        r = ZRect{RoundToNearest(r.left * scaleX), RoundToNearest(r.top * scaleY), RoundToNearest(r.right * scaleX),
-                  RoundToNearest(r.bottom * scaleY)};
+        r = ZRect{RoundToNearest(r.left * scaleX), RoundToNearest(r.top * scaleY),
+                  RoundToNearest(r.right * scaleX), RoundToNearest(r.bottom * scaleY)};
         height = physicalHeight;
     }
     // An empty clip shows nothing; a negative size would be refused and
     // leave the previous scissor in force.
-    gl::Scissor(r.left, height - 1 - r.bottom, std::max(0, r.right - r.left + 1), std::max(0, r.bottom - r.top + 1));
+    gl::Scissor(r.left, height - 1 - r.bottom, std::max(0, r.right - r.left + 1),
+                std::max(0, r.bottom - r.top + 1));
 }
 
 void ZDrawerOpenGL::SetBlendMode(ZBlendMode mode) {
@@ -129,7 +130,8 @@ void ZDrawerOpenGL::SetFilter(const ZOpenGLTexture& d, bool enlarged) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
-void ZDrawerOpenGL::DrawTexturedQuad(const ZRect& r, const ZRect& s, const ZOpenGLTexture* d, ZBlendMode mode) {
+void ZDrawerOpenGL::DrawTexturedQuad(const ZRect& r, const ZRect& s, const ZOpenGLTexture* d,
+                                     ZBlendMode mode) {
     if (!d) return;
     ApplyScissor();
     SetBlendMode(mode);
@@ -174,7 +176,8 @@ void ZDrawerOpenGL::DrawTexturedQuadF(const ZRectD& r, const ZRect& s, const ZOp
 
 // --- Blits ---
 
-void ZDrawerOpenGL::PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha, ZBlendMode mode) {
+void ZDrawerOpenGL::PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                           ZBlendMode mode) {
     CatchAll("ZDrawerOpenGL::PatBlt", [&] {
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, true);
@@ -187,7 +190,8 @@ void ZDrawerOpenGL::BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, uin
     CatchAll("ZDrawerOpenGL::BitBlt", [&] {
         rect.right = std::min(rect.right, rect.left + source.GetWidth() - origin.x - 1);
         rect.bottom = std::min(rect.bottom, rect.top + source.GetHeight() - origin.y - 1);
-        ZRect sourceRect{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top};
+        ZRect sourceRect{origin.x, origin.y, origin.x + rect.right - rect.left,
+                         origin.y + rect.bottom - rect.top};
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, false);
         DrawTexturedQuad(rect, sourceRect, d, mode);
@@ -233,7 +237,8 @@ void ZDrawerOpenGL::StretchBltH(ZRect rect, const ZBitmap& source, ZRect sourceR
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, true);
         // The width stretched, the rows repeated one texel a pixel.
-        DrawTexturedQuad(rect, ZRect{0, 0, sourceRect.right - sourceRect.left, rect.bottom - rect.top}, d, mode);
+        DrawTexturedQuad(rect, ZRect{0, 0, sourceRect.right - sourceRect.left, rect.bottom - rect.top}, d,
+                         mode);
     });
 }
 
@@ -242,12 +247,13 @@ void ZDrawerOpenGL::StretchBltV(ZRect rect, const ZBitmap& source, ZRect sourceR
     CatchAll("ZDrawerOpenGL::StretchBltV", [&] {
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, true);
-        DrawTexturedQuad(rect, ZRect{0, 0, rect.right - rect.left, sourceRect.bottom - sourceRect.top}, d, mode);
+        DrawTexturedQuad(rect, ZRect{0, 0, rect.right - rect.left, sourceRect.bottom - sourceRect.top}, d,
+                         mode);
     });
 }
 
-void ZDrawerOpenGL::RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle, uint8_t alpha,
-                               ZBlendMode mode) {
+void ZDrawerOpenGL::RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle,
+                               uint8_t alpha, ZBlendMode mode) {
     CatchAll("ZDrawerOpenGL::RotatedBlt", [&] {
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, false);
@@ -366,8 +372,8 @@ FanPoint EdgePoint(const ZRect& r, double ul, double vt, double ur, double vb, d
 // The border's corners and edge middles, counter to the screen's clock from
 // the bottom-left: fractions of the rectangle and half-pixel offsets.
 constexpr double kCorners[8][4] = {
-    {0, 1, -0.5, 0.5},  {0, 0.5, -0.5, 0}, {0, 0, -0.5, -0.5}, {0.5, 0, 0, -0.5},
-    {1, 0, 0.5, -0.5},  {1, 0.5, 0.5, 0},  {1, 1, 0.5, 0.5},   {0.5, 1, 0, 0.5},
+    {0, 1, -0.5, 0.5}, {0, 0.5, -0.5, 0}, {0, 0, -0.5, -0.5}, {0.5, 0, 0, -0.5},
+    {1, 0, 0.5, -0.5}, {1, 0.5, 0.5, 0},  {1, 1, 0.5, 0.5},   {0.5, 1, 0, 0.5},
 };
 
 void SendFanPoint(const FanPoint& p) {

@@ -173,7 +173,7 @@ private:
     uint32_t framebuffer = 0;
     uint32_t framebufferTexture = 0;
     int32_t framebufferWidth = 0, framebufferHeight = 0;
-    ZDrawer* inner = nullptr; // not owned
+    ZDrawer* inner = nullptr;   // not owned
     ZBitmap* capture = nullptr; // not owned; filled by the next EndFrame
     ZString lastError;
 };

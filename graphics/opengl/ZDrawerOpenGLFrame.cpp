@@ -34,7 +34,8 @@ ZDrawerOpenGL::~ZDrawerOpenGL() {
 bool ZDrawerOpenGL::PrepareWindows() {
     lastError = ZString();
     if (gl::LoadLibrary() && gl::SetWindowAttributes()) return true;
-    lastError = ZString::FromNarrow("Error opening OpenGL library. ") + ZString::FromNarrow(gl::LastErrorText());
+    lastError =
+        ZString::FromNarrow("Error opening OpenGL library. ") + ZString::FromNarrow(gl::LastErrorText());
     return false;
 }
 
@@ -255,7 +256,8 @@ void ZDrawerOpenGL::PaintOverlay() {
     gl::Enable(GL_SCISSOR_TEST);
     gl::Enable(GL_BLEND);
     const ZColor color = owningWindow->GetOverlayColor();
-    if (color.A() != 0) FillRectangle(ZRect{0, 0, physicalWidth - 1, physicalHeight - 1}, color, kBlendAlphaBlend);
+    if (color.A() != 0)
+        FillRectangle(ZRect{0, 0, physicalWidth - 1, physicalHeight - 1}, color, kBlendAlphaBlend);
 }
 
 void ZDrawerOpenGL::ReadPixels(ZBitmap& target, ZSize size) {

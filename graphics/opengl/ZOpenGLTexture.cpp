@@ -217,7 +217,8 @@ void ZOpenGLTexture::Upload(const ZBitmap& given, bool tiled) {
     EnsureName();
     flags |= kUploaded;
     gl::BindTexture(GL_TEXTURE_2D, name);
-    flags = (uint8_t)((flags & ~kNearestAllowed) | ((given.flags & ZImage::kNearestWhenEnlarged) ? kNearestAllowed : 0));
+    flags = (uint8_t)((flags & ~kNearestAllowed) |
+                      ((given.flags & ZImage::kNearestWhenEnlarged) ? kNearestAllowed : 0));
     imageWidth = textureWidth = source->GetWidth();
     imageHeight = textureHeight = source->GetHeight();
     uScale = vScale = 1.0;
@@ -248,8 +249,8 @@ void ZOpenGLTexture::UploadPadded(const ZBitmap& source, bool tiled) {
                        scaled.GetPixels());
         return;
     }
-    const auto padded = PadRows(reinterpret_cast<const uint32_t*>(source.GetPixels()), imageWidth, imageHeight,
-                                textureWidth, textureHeight);
+    const auto padded = PadRows(reinterpret_cast<const uint32_t*>(source.GetPixels()), imageWidth,
+                                imageHeight, textureWidth, textureHeight);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                    padded.data());
     uScale = (double)imageWidth / textureWidth;

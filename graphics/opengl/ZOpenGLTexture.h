@@ -57,9 +57,9 @@ public:
     double U(double x) const { return x * uScale / imageWidth; }
     double V(double y) const { return y * vScale / imageHeight; }
 
-    const ZBitmap* bitmap = nullptr;   // what the pixels came from; null for masks
-    const ZAlphaMask* mask = nullptr;  // what the coverage came from; null for bitmaps
-    uint32_t name = 0;                 // 0 after ReleaseAllResources retired it
+    const ZBitmap* bitmap = nullptr;  // what the pixels came from; null for masks
+    const ZAlphaMask* mask = nullptr; // what the coverage came from; null for bitmaps
+    uint32_t name = 0;                // 0 after ReleaseAllResources retired it
     uint8_t flags = 0;
     int32_t imageWidth = 0, imageHeight = 0;
     int32_t textureWidth = 0, textureHeight = 0;

@@ -210,7 +210,8 @@ void BindFramebuffer(GLenum target, GLuint name) {
     glBindFramebuffer(target, name);
 }
 
-void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level) {
+void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                          GLint level) {
     Note("glFramebufferTexture2D", target, attachment, textureTarget, texture, level);
     glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
 }

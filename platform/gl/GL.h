@@ -64,7 +64,8 @@ void ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, 
 void GenFramebuffers(GLsizei count, GLuint* names);
 void DeleteFramebuffers(GLsizei count, const GLuint* names);
 void BindFramebuffer(GLenum target, GLuint name);
-void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level);
+void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                          GLint level);
 void DrawBuffers(GLsizei count, const GLenum* buffers);
 GLenum CheckFramebufferStatus(GLenum target);
 

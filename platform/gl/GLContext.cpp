@@ -41,14 +41,10 @@ bool SetWindowAttributes() {
         SDL_GLattr attribute;
         int value;
     } settings[] = {
-        {SDL_GL_RED_SIZE, 8},
-        {SDL_GL_GREEN_SIZE, 8},
-        {SDL_GL_BLUE_SIZE, 8},
-        {SDL_GL_ALPHA_SIZE, 0},
-        {SDL_GL_DEPTH_SIZE, 16},
-        {SDL_GL_STENCIL_SIZE, 0},
-        {SDL_GL_DOUBLEBUFFER, 1},
-        {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY},
+        {SDL_GL_RED_SIZE, 8},     {SDL_GL_GREEN_SIZE, 8},
+        {SDL_GL_BLUE_SIZE, 8},    {SDL_GL_ALPHA_SIZE, 0},
+        {SDL_GL_DEPTH_SIZE, 16},  {SDL_GL_STENCIL_SIZE, 0},
+        {SDL_GL_DOUBLEBUFFER, 1}, {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY},
     };
     for (const auto& s : settings)
         if (SDL_GL_SetAttribute(s.attribute, s.value) != 0) return false;
