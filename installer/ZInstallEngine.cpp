@@ -579,6 +579,7 @@ void ZInstallEngine::ReportStatus(const ZString& text, bool setProgress, double 
     try {
         Log(ZString("  info : ") + text);
     } catch (const ZException&) {
+        // A log that cannot be written must not keep the status from changing.
     }
     AcquireLock guard(state.work.statusLock);
     state.work.statusText = text;
@@ -707,6 +708,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
     try {
         SaveSettingsFiles(kAddonSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
 }
 
@@ -723,5 +725,6 @@ void ZInstallEngine::QueueOfflinePackages() {
     try {
         SaveSettingsFiles(kPackageSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
 }

@@ -195,6 +195,7 @@ void ZInstallRequests::RequestUninstall() {
     try {
         host.SaveSettingsFiles(kPluginSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
     host.Ui().RepaintWindow();
 }

@@ -171,6 +171,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     try {
         if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
     } catch (const ZException&) {
+        // A list left behind fails its parse on the next try and is fetched again.
     }
     item.downloading.store(0);
     item.downloaded.store(0);
@@ -472,6 +473,7 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
             host.SaveSettingsFiles(kAddonSettings);
         }
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
 }
 

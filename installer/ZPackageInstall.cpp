@@ -5,11 +5,7 @@
 #include "installer/ZInstallerState.h"
 #include "installer/ZWorkHost.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,8 +22,7 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
-
-extern char** environ;
+#include "platform/shell/Spawn.h"
 
 namespace {
 
@@ -79,6 +74,7 @@ void RemoveIfEmpty(const ZString& folder) {
     try {
         if (ZFile::IsDirectory(folder)) ZFile::RemoveFolder(folder);
     } catch (const ZException&) {
+        // A folder that still holds files stays, untouched.
     }
 }
 
@@ -130,27 +126,15 @@ void SplitAtBlanks(const ZString& text, ZStringArray& out) {
 }
 
 // Starts a program with an argument vector in its own folder and waits.
+// The path is absolute, so no search path is consulted.
 void RunProgram(const ZString& program, const ZStringArray& arguments) {
-    std::string path = program.ToStdString();
-    std::string folder = GetFileDirectory(program).ToStdString();
     std::vector<std::string> texts;
-    texts.push_back(path);
     for (int32_t i = 0; i < arguments.Count(); ++i)
         texts.push_back(arguments[i].ToStdString());
-    std::vector<char*> argv;
-    for (auto& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int unusedExitCode = 0;
+    if (platform::SpawnProgram(program.ToStdString(), texts, GetFileDirectory(program).ToStdString(), true,
+                               unusedExitCode) != 0)
+        throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
 }
 
 bool HasParentComponent(const ZString& path) {
@@ -189,6 +173,7 @@ void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
             else if (name.EqualsNoCase("StepSequencepresets.xml"))
                 ZFile::Move(CombinePath(parent, name), CombinePath(root, ZString("Z") + name));
         } catch (const ZException&) {
+            // A preset file that cannot move stays where the older layout kept it.
         } catch (const std::exception&) {
             installer.host.Log(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Move preset files")));
         }
@@ -200,6 +185,7 @@ void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
             CopyPathRecursive(source, CombinePath(root, ZString::FromNarrow(folder)));
             ZFile::DeleteFolder(source);
         } catch (const ZException&) {
+            // A folder that cannot move stays where the older layout kept it.
         } catch (const std::exception&) {
             installer.host.Log(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Move standard folder")));
         }
@@ -248,9 +234,7 @@ void ZPresetMerger::MergeInstalledPresets(const ZString& path, ZStream& bytes, c
 }
 
 ZPackageHost::ZPackageHost() {
-    const char* home = std::getenv("HOME");
-    ZString homeFolder = ZString::FromUTF8(home ? home : "");
-    vstPath = CombinePath(homeFolder, ZString(".vst"));
+    vstPath = CombinePath(GetSystemPath(2), ZString(".vst"));
     userDataRoot = GetSystemPath(1);
     // Folders are made when something is written into them, not here.
     recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
@@ -258,8 +242,7 @@ ZPackageHost::ZPackageHost() {
 }
 
 ZString ZPackageHost::DefaultVst3Folder() {
-    const char* home = std::getenv("HOME");
-    return CombinePath(ZString::FromUTF8(home ? home : ""), ZString(".vst3"));
+    return CombinePath(GetSystemPath(2), ZString(".vst3"));
 }
 
 ZString ZPackageHost::DefaultAaxFolder() {
@@ -625,6 +608,7 @@ bool RegisterOnce(ZPackageInstaller& installer, const ZString& packageName) {
         CreatePath(GetFileDirectory(installer.host.registerFile));
         registry.SaveXMLFile(installer.host.registerFile, false);
     } catch (const ZException&) {
+        // Unrecorded, the once-only part runs again on the next install.
     }
     return true;
 }
@@ -820,6 +804,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
     try {
         host.SavePackageSettings();
     } catch (const ZException&) {
+        // The host logs a failed save; the package is installed either way.
     }
     installer.Status(
         ZFormat(ZString::FromNarrow(uninstall ? "Unistallation of {0} package finished successfully."

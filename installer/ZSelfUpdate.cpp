@@ -1,6 +1,5 @@
 #include "installer/ZSelfUpdate.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -20,8 +19,7 @@
 #include "io/ZFileStream.h"
 #include "io/ZHashStream.h"
 #include "io/ZMemoryStream.h"
-
-extern char** environ;
+#include "platform/shell/Spawn.h"
 
 const char kSetupServerFolder[] = "/download/tessaray/";
 ZString MakerWebSiteAddress("https://www.corvimont.example");
@@ -261,14 +259,10 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
 
-    std::vector<std::string> arguments = {file, "/silent", "/run"};
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    // posix_spawn, not the search-path variant: the path is absolute.
-    int err = ::posix_spawn(&child, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    // The path is absolute, so no search path is consulted. The caller owns
+    // the child: with its id asked for, nothing reaps it in the background.
+    int child = 0, unusedExitCode = 0;
+    int err = platform::SpawnProgram(file, {"/silent", "/run"}, std::string(), false, unusedExitCode, &child);
     if (err)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
     WriteLogLine(ZString("Launched new Tessaray setup for update."));
