@@ -18,9 +18,9 @@ struct WindowArith {
         const double square = (double)x * (double)x;
         return sum - square;
     }
-    template <class T> static T SquareDifference(T a, T b) {
-        const T in = a * a;
-        const T out = b * b;
+    template <class T> static double SquareDifference(T a, T b) {
+        const double in = (double)a * (double)a;
+        const double out = (double)b * (double)b;
         return in - out;
     }
     template <class T> static T Sqrt(T x) { return std::sqrt(x); }

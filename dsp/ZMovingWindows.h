@@ -14,7 +14,8 @@
 // output is rounded to the element type before the scaling. Where the window
 // fits (count >= w) the walk runs in three phases without bounds tests, the
 // middle one adding the differences of the elements that enter and leave,
-// formed in the element type. dst must not overlap src. A window below 1, or
+// formed in double (a float difference of squares would lose the small sums
+// that follow large ones). dst must not overlap src. A window below 1, or
 // a count of 0 or below, writes nothing.
 //
 // Both bodies (generic, and one wide body for AVX2 and AVX-512 processors)

@@ -13,7 +13,6 @@ struct WindowArith {
     static double AddSquare(double sum, double x) { return __builtin_fma(x, x, sum); }
     static double SubSquare(double sum, float x) { return __builtin_fma(-(double)x, (double)x, sum); }
     static double SubSquare(double sum, double x) { return __builtin_fma(-x, x, sum); }
-    static float SquareDifference(float a, float b) { return __builtin_fmaf(a, a, -(b * b)); }
     static double SquareDifference(double a, double b) { return __builtin_fma(a, a, -(b * b)); }
     static float Sqrt(float x) { return __builtin_sqrtf(x); }
     static double Sqrt(double x) { return __builtin_sqrt(x); }
