@@ -21,7 +21,8 @@ template <class T> void AddRampBody(T* values, int32_t count, T start, T step) {
 }
 
 // dst = src * g block by block; `fill` writes a block's gains from g and
-// returns how many of them hold (at most m) and the gain after them.
+// returns how many of them hold (at most m; 0 ends the blocks early) and the
+// gain after them.
 template <class T, class Fill>
 double GainRampBody(T* dst, const T* src, int32_t count, double gain, Fill fill) {
     using Vec = typename VecOf<T>::Type;
@@ -30,6 +31,7 @@ double GainRampBody(T* dst, const T* src, int32_t count, double gain, Fill fill)
     for (int32_t i = 0; i < count;) {
         const int32_t m = count - i < kGainBlock ? count - i : kGainBlock;
         const int32_t used = fill(gains, m, &g);
+        if (used == 0) break;
         ApplyGains(
             dst + i, used, gains, [](auto vg, auto s) { return Vec::Mul(s, vg); }, src + i);
         i += used;
@@ -44,8 +46,9 @@ double ClampUnit(double sum) {
 
 // The gains of GainRampUnit: the plain chain for as long as every update
 // stays inside (0, 1]; at the first that does not, the clamped value starts
-// the chain again. A gain the clamp holds in place holds for good.
-int32_t FillUnitGains(double* gains, int32_t m, double* g, double step) {
+// the chain again. A gain the clamp holds in place holds for good (*held is
+// set).
+int32_t FillUnitGains(double* gains, int32_t m, double* g, double step, bool* held) {
     const double last = FillChain(gains, m, *g, step);
     // The first k from 1 on whose gain lies outside (0, 1], four at a time.
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
@@ -68,12 +71,32 @@ int32_t FillUnitGains(double* gains, int32_t m, double* g, double step) {
         if (ClampUnit(*g + step) == *g) {
             for (int32_t j = k; j < m; ++j)
                 gains[j] = *g;
+            *held = true;
             return m;
         }
         return k;
     }
     *g = ClampUnit(last);
     return m;
+}
+
+// Once the clamp holds the gain, the rest of the array is one constant product.
+template <class T> double GainRampUnitBody(T* dst, const T* src, int32_t count, double gain, double step) {
+    using Vec = typename VecOf<T>::Type;
+    bool held = false;
+    int32_t done = 0;
+    const double g = GainRampBody(dst, src, count, gain, [&](double* gains, int32_t m, double* at) {
+        if (held) return 0;
+        const int32_t used = FillUnitGains(gains, m, at, step, &held);
+        done += used;
+        return used;
+    });
+    if (done < count) {
+        const auto vg = Vec::Set((T)g);
+        Map(
+            dst + done, count - done, [vg](auto s) { return Vec::Mul(s, vg); }, src + done);
+    }
+    return g;
 }
 
 // Products of rounded factors have no runs to exploit: the chain is made one
@@ -159,14 +182,10 @@ double GainRampD(double* dst, const double* src, int32_t count, double gain, dou
 }
 
 double GainRampUnitF(float* dst, const float* src, int32_t count, double gain, double step) {
-    return GainRampBody(dst, src, count, gain, [step](double* gains, int32_t m, double* g) {
-        return FillUnitGains(gains, m, g, step);
-    });
+    return GainRampUnitBody(dst, src, count, gain, step);
 }
 double GainRampUnitD(double* dst, const double* src, int32_t count, double gain, double step) {
-    return GainRampBody(dst, src, count, gain, [step](double* gains, int32_t m, double* g) {
-        return FillUnitGains(gains, m, g, step);
-    });
+    return GainRampUnitBody(dst, src, count, gain, step);
 }
 
 double GainRampExpF(float* dst, const float* src, int32_t count, double gain, double factor) {
