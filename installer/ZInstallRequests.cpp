@@ -1,10 +1,11 @@
 // The install, change and uninstall requests: the difference between the
 // user's selection and what is installed becomes queue marks on the packages.
 
+#include "installer/ZInstallRequests.h"
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
-#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
 #include "installer/ZPluginEntry.h"
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
@@ -32,35 +33,47 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 
 } // namespace
 
-bool ZInstallEngine::InSilentList(const ZString& name) const {
+ZInstallRequests::ZInstallRequests(ZRequestHost& host) : host(host), state(host.State()) {}
+
+void ZInstallRequests::Refresh(ZDownloadItem& item) {
+    AcquireLock guard(state.settings.settingsLock);
+    item.RefreshStatus();
+}
+
+void ZInstallRequests::Refresh(ZPluginEntry& plugin) {
+    AcquireLock guard(state.settings.settingsLock);
+    plugin.UpdateStatus();
+}
+
+bool ZInstallRequests::InSilentList(const ZString& name) const {
     return state.run.SilentPluginList.FindNoCase(name) >= 0;
 }
 
-ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
+ZPackageItem* ZInstallRequests::InstalledEffectsPackage() {
     ZPackageItem* found = nullptr;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (package->IsSharedEffectsPackage() && package->installed.load() != 0) found = package;
     }
     return found;
 }
 
-void ZInstallEngine::CompleteSilentPluginList() {
+void ZInstallRequests::CompleteSilentPluginList() {
     if (!state.run.SilentMode || state.run.SilentPluginList.Count() > 0) return;
-    for (int32_t i = 0; i < state.pluginEntries.Count(); i++)
-        state.run.SilentPluginList.Add(state.pluginEntries.At(i)->name);
+    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++)
+        state.run.SilentPluginList.Add(state.catalogue.pluginEntries.At(i)->name);
 }
 
-void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
-    AcquireLock guard(state.itemLock);
-    if (RemovePreviousInstallation(repair)) return;
-    if (state.queueKind.load() != kQueueNone) return;
+void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
+    AcquireLock guard(state.catalogue.itemLock);
+    if (host.RemovePreviousInstallation(repair)) return;
+    if (state.work.queueKind.load() != kQueueNone) return;
 
     bool anySelected = false;
     bool anyInstalled = false;
-    int32_t count = state.pluginEntries.Count();
+    int32_t count = state.catalogue.pluginEntries.Count();
     for (int32_t i = 0; i < count; i++) {
-        ZPluginEntry* plugin = state.pluginEntries.At(i);
+        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         bool selected = plugin->IsSelected();
         bool installed = plugin->installed.load() != 0;
         anySelected |= selected;
@@ -69,8 +82,9 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
     }
 
     if (!anySelected && !anyInstalled && !state.run.SilentMode) {
-        ShowErrorMessage(ZString("No plugin or instrument is selected for install!\nYou have to select some "
-                                 "i.e. by clicking its image or using some bundle."));
+        host.ShowErrorMessage(
+            ZString("No plugin or instrument is selected for install!\nYou have to select some "
+                    "i.e. by clicking its image or using some bundle."));
         return;
     }
     if (!state.run.SilentMode) {
@@ -79,84 +93,85 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
             QueueUninstallAll();
             return;
         }
-        if (state.interfaceSwitches[0].load() != 0) {
-            if (!CheckVst64Folder()) return;
-            Log(ZString("Install/change: VST64 folder OK"));
+        if (state.work.interfaceSwitches[0].load() != 0) {
+            if (!host.CheckVst64Folder()) return;
+            host.Log(ZString("Install/change: VST64 folder OK"));
         }
     }
 
     bool work = BuildInstallRequests(repair, redownload);
     if (work) {
         bool anyQueued = false;
-        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-            const ZPackageItem* package = state.GetPackageItem(i);
+        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+            const ZPackageItem* package = state.catalogue.GetPackageItem(i);
             if (package->download.load() != 0 || package->uninstall.load() != 0) anyQueued = true;
         }
         if (!anyQueued) {
             // Reporting work with nothing queued would leave the controls
             // disabled for a queue that never ends.
-            for (int32_t i = 0; i < state.pluginEntries.Count(); i++) {
-                ZPluginEntry* plugin = state.pluginEntries.At(i);
+            for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
+                ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
                 if (plugin->installRequested.load() == 0 && plugin->uninstallRequested.load() == 0) continue;
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
                 Refresh(*plugin);
             }
-            Log(ZString("Install/change: Nothing new to install / change."));
+            host.Log(ZString("Install/change: Nothing new to install / change."));
             if (state.run.SilentMode)
-                QueueFinished();
+                host.QueueFinished();
             else
-                ShowInformation(ZString("Nothing to install or uninstall."));
+                host.ShowInformation(ZString("Nothing to install or uninstall."));
             return;
         }
         InitializePkgsProgress(false);
-        state.queueKind.store(kQueueInstall);
-        Ui().EnableControls(false);
+        state.work.queueKind.store(kQueueInstall);
+        host.Ui().EnableControls(false);
         return;
     }
-    Log(ZString("Install/change: Nothing new to install / change."));
+    host.Log(ZString("Install/change: Nothing new to install / change."));
     if (state.run.SilentMode) {
-        QueueFinished();
+        host.QueueFinished();
         return;
     }
-    ShowInformation(
+    host.ShowInformation(
         ZString("Nothing to install or uninstall.\nAll selected plugins are installed correctly."));
 }
 
-void ZInstallEngine::RequestUninstall() {
-    AcquireLock guard(state.itemLock);
+void ZInstallRequests::RequestUninstall() {
+    AcquireLock guard(state.catalogue.itemLock);
     if (state.run.UninstallSwitch) {
-        if (state.queueKind.load() != kQueueNone) return;
+        if (state.work.queueKind.load() != kQueueNone) return;
     } else {
         bool repair = false;
-        if (RemovePreviousInstallation(repair) || state.queueKind.load() != kQueueNone) return;
+        if (host.RemovePreviousInstallation(repair) || state.work.queueKind.load() != kQueueNone) return;
     }
 
     bool anyPackageInstalled = false;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++)
-        if (state.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++)
+        if (state.catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!state.run.UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?")))
+        if (!state.run.UninstallSwitch &&
+            !host.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
             return;
         QueueUninstallAll();
-        if (state.queuedPackageCount > 0.0f) {
-            state.operationRunning.exchange(1);
+        if (state.work.queuedPackageCount > 0.0f) {
+            state.work.operationRunning.exchange(1);
             return;
         }
         // "/uninstall" takes the plug-ins out of the effects package only; with
         // that package not installed (a failed install leaves this) nothing is
         // queued, and a queue that never starts would never finish.
-        Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
-        state.queueKind.store(kQueueNone);
-        EnableControls(true);
-        if (state.run.SilentMode) QueueFinished();
+        host.Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
+        state.work.queueKind.store(kQueueNone);
+        host.EnableControls(true);
+        if (state.run.SilentMode) host.QueueFinished();
         return;
     }
 
-    Log(ZString("Error: No pkg is installed and attempting to uninstall some plugin!"));
+    host.Log(ZString("Error: No pkg is installed and attempting to uninstall some plugin!"));
     bool staleMarks = false;
-    for (int32_t i = 0; i < state.pluginEntries.Count(); i++) {
-        ZPluginEntry* plugin = state.pluginEntries.At(i);
+    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
+        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         if (plugin->installed.load() == 0) continue;
         staleMarks = true;
         plugin->installed.store(0);
@@ -165,69 +180,69 @@ void ZInstallEngine::RequestUninstall() {
         Refresh(*plugin);
     }
     if (state.run.UninstallSwitch) {
-        Log(ZString(
+        host.Log(ZString(
             "Maybe the plugins have been completely uninstalled by Tessaray with GUI and later is someone "
             "attempting to uninstall plugin(s) silently, i.e. via ROVorev app."));
-        state.quitFlag.store(1);
+        state.work.quitFlag.store(1);
         return;
     }
     if (!staleMarks) {
         ZString text("Nothing to uninstall, you have to install some plugin first!");
-        if (!state.run.SilentMode) ShowErrorMessage(text);
-        Log(text);
+        if (!state.run.SilentMode) host.ShowErrorMessage(text);
+        host.Log(text);
         return;
     }
     try {
-        SaveSettingsFiles(kPluginSettings);
+        host.SaveSettingsFiles(kPluginSettings);
     } catch (const ZException&) {
     }
-    Ui().RepaintWindow();
+    host.Ui().RepaintWindow();
 }
 
-void ZInstallEngine::QueueUninstallAll() {
-    state.queueKind.store(kQueueUninstall);
-    Ui().EnableControls(false);
-    GetSelectedInterfaces(false, true);
-    state.queuedPackageCount = 0.0f;
-    state.uninstallProgress = 0.0f;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+void ZInstallRequests::QueueUninstallAll() {
+    state.work.queueKind.store(kQueueUninstall);
+    host.Ui().EnableControls(false);
+    host.GetSelectedInterfaces(false, true);
+    state.work.queuedPackageCount = 0.0f;
+    state.work.uninstallProgress = 0.0f;
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (package->installed.load() == 0) continue;
         if (state.run.UninstallSwitch && !package->IsSharedEffectsPackage()) continue;
-        for (int32_t j = 0; j < state.pluginEntries.Count(); j++) {
-            ZPluginEntry* plugin = state.pluginEntries.At(j);
+        for (int32_t j = 0; j < state.catalogue.pluginEntries.Count(); j++) {
+            ZPluginEntry* plugin = state.catalogue.pluginEntries.At(j);
             if (state.run.UninstallSwitch && !InSilentList(plugin->name)) continue;
             AddComponentsOf(*plugin, *package);
             plugin->uninstallRequested.store(1);
             Refresh(*plugin);
         }
         {
-            AcquireLock settings(state.settingsLock);
+            AcquireLock settings(state.settings.settingsLock);
             package->SetUninstallFlag(true);
         }
-        state.queuedPackageCount += 1.0f;
+        state.work.queuedPackageCount += 1.0f;
     }
 }
 
-void ZInstallEngine::AddRequiredPacks(const ZString& pluginName) {
+void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
     if (!pluginName.EqualsNoCase("Fernwick") && !pluginName.EqualsNoCase("Brassle")) return;
-    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.addonItems.At(i);
+    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
         if (!addon->IsEssential() || addon->installed.load() != 0 || addon->downloading.load() != 0 ||
             addon->download.load() != 0)
             continue;
         ZString question = pluginName + ZString(" plugin requires pack (") + addon->GetName() +
                            ZString(") in order to work properly. Do you want to install it now?");
-        if (!AskQuestion(question)) continue;
-        if (!CheckAddonDataPaths(i)) return;
+        if (!host.AskQuestion(question)) continue;
+        if (!host.CheckAddonDataPaths(i)) return;
         addon->download.store(1);
         addon->install.store(1);
         Refresh(*addon);
     }
 }
 
-bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem& package, bool allWanted,
-                                             bool factoryInstrumentsWanted) const {
+bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem& package, bool allWanted,
+                                               bool factoryInstrumentsWanted) const {
     bool installed = package.installed.load() != 0;
     const ZString& flags = package.flags;
     if (flags.EqualsNoCase("global") || flags.EqualsNoCase("uglobal")) {
@@ -262,27 +277,27 @@ bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem&
     return package.GetName().ContainsNoCase(plugin.name);
 }
 
-bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
-    GetSelectedInterfaces(false, false);
+bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
+    host.GetSelectedInterfaces(false, false);
 
     bool allWanted = false;
-    for (int32_t i = 0; i < state.pluginEntries.Count(); i++) {
-        const ZPluginEntry* plugin = state.pluginEntries.At(i);
+    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
+        const ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         if (plugin->HasControl() && (plugin->IsSelected() || InSilentList(plugin->name)) && plugin->all)
             allWanted = true;
     }
 
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->components.Clear();
         package->redownload.store(0);
     }
     ZPackageItem* effects = InstalledEffectsPackage();
 
     bool result = false;
-    int32_t count = state.pluginEntries.Count();
+    int32_t count = state.catalogue.pluginEntries.Count();
     for (int32_t i = 0; i < count; i++) {
-        ZPluginEntry* plugin = state.pluginEntries.At(i);
+        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
         bool wanted =
             plugin->HasControl() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
@@ -290,10 +305,10 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
             Refresh(*plugin);
-            for (int32_t j = 0; j < state.packageItems.Count(); j++) {
-                ZPackageItem* package = state.GetPackageItem(j);
+            for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
+                ZPackageItem* package = state.catalogue.GetPackageItem(j);
                 if (DefinitionText(*package, "mac").ToInt() != 0) continue;
-                bool factory = state.factoryInstrumentsBox > 0;
+                bool factory = state.work.factoryInstrumentsBox > 0;
                 if (CollectPluginComponents(*plugin, *package, allWanted, factory) ||
                     (repair && package->installed.load() != 0)) {
                     if (redownload) {
@@ -317,12 +332,12 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
                 effects->install.store(1);
                 Refresh(*effects);
             } else {
-                ShowInformation(ZString("Install / change, Request uninstall for ") + plugin->name +
-                                ZString(" failed.Database corrupt."));
-                Log(ZString("Install/change, Request uninstall for ") + plugin->name +
-                    ZString(" failed. Database corrupt."));
+                host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin->name +
+                                     ZString(" failed.Database corrupt."));
+                host.Log(ZString("Install/change, Request uninstall for ") + plugin->name +
+                         ZString(" failed. Database corrupt."));
             }
-            Log(ZString("Install/change, Request uninstall for ") + plugin->name);
+            host.Log(ZString("Install/change, Request uninstall for ") + plugin->name);
             result = true;
         }
     }
@@ -345,7 +360,7 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
     return result;
 }
 
-void ZInstallEngine::DeleteSecurityInfoFiles() {
+void ZInstallRequests::DeleteSecurityInfoFiles() {
     if (LogFolder.IsEmpty()) return;
     ZStringArray files;
     ZFileFilter filter(ZString("md5"));
@@ -354,52 +369,54 @@ void ZInstallEngine::DeleteSecurityInfoFiles() {
         ZFile::DeleteFolder(CombinePath(LogFolder, files.At(i)));
 }
 
-bool ZInstallEngine::InterfacesChanged() const {
+bool ZInstallRequests::InterfacesChanged() const {
     for (int i = 0; i < 3; i++)
-        if (state.interfaceSwitches[i].load() != state.lastInterfaceSwitches[i]) return true;
+        if (state.work.interfaceSwitches[i].load() != state.work.lastInterfaceSwitches[i]) return true;
     return false;
 }
 
-void ZInstallEngine::InitializePkgsProgress(bool downloadOnly) {
-    Log(ZString("InitializePkgsProgress()"));
-    state.queuedPackageCount = 0.0f;
+void ZInstallRequests::InitializePkgsProgress(bool downloadOnly) {
+    host.Log(ZString("InitializePkgsProgress()"));
+    state.work.queuedPackageCount = 0.0f;
     double totalSize = 0.0;
     int32_t downloadedCount = 0;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->progressStart = 0.0f;
         package->progressEnd = 1.0f;
         if (package->install.load() == 0 && !downloadOnly) continue;
-        if (state.run.SilentMode) Log(ZString("Request install for package ") + package->GetName());
-        state.queuedPackageCount += 1.0f;
+        if (state.run.SilentMode) host.Log(ZString("Request install for package ") + package->GetName());
+        state.work.queuedPackageCount += 1.0f;
         totalSize += package->size;
         if (package->IsDownloaded()) downloadedCount++;
     }
 
     float share;
     if (downloadOnly) {
-        if (state.offlineFolder.CompareNoCase(DownloadPath) == 0 || state.offlineAddonNames.Count() == 0)
+        if (state.offline.offlineFolder.CompareNoCase(DownloadPath) == 0 ||
+            state.offline.offlineAddonNames.Count() == 0)
             share = 0.8f;
         else
-            share = (float)(0.8 / (state.offlineAddonNames.Count() + 0.5));
+            share = (float)(0.8 / (state.offline.offlineAddonNames.Count() + 0.5));
     } else {
         // With nothing counted no range is given, so the share does not matter.
-        double fraction =
-            state.queuedPackageCount > 0.0f ? downloadedCount / (double)state.queuedPackageCount : 1.0;
+        double fraction = state.work.queuedPackageCount > 0.0f
+                              ? downloadedCount / (double)state.work.queuedPackageCount
+                              : 1.0;
         double value = 0.7 - fraction;
         share = (float)(value < 0.0 ? 0.0 : (value > 0.7 ? 0.7 : value));
     }
 
     float start = 0.0f;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (package->install.load() == 0 && !downloadOnly) continue;
         package->progressStart = start;
         double end = totalSize > 0.0 ? start + package->size * (double)share / totalSize : start;
         package->progressEnd = (float)end;
         start = package->progressEnd;
     }
-    ReportStatus(downloadOnly ? ZString("\nPreparing offline folder...")
-                              : ZString("\nBeginning installation..."),
-                 true, 0.0);
+    host.ReportStatus(downloadOnly ? ZString("\nPreparing offline folder...")
+                                   : ZString("\nBeginning installation..."),
+                      true, 0.0);
 }

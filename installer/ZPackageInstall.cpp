@@ -2,7 +2,8 @@
 
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
-#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
+#include "installer/ZWorkHost.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -217,7 +218,8 @@ bool MatchesEnabledItem(ZPackageInstaller& installer, const ZFileOperationOption
         if (search.Length() >= 2 && search.Right(2) == ZString("MB"))
             search = search.Left(search.Length() - 2);
         for (const auto& pair : kItemNameVariants)
-            if (pair[0] && before.EqualsNoCase(ZString::FromNarrow(pair[0]))) search = ZString::FromNarrow(pair[1]);
+            if (pair[0] && before.EqualsNoCase(ZString::FromNarrow(pair[0])))
+                search = ZString::FromNarrow(pair[1]);
         if (path.Find(search, 1) >= 1) return true;
     }
     return false;
@@ -864,23 +866,23 @@ bool CheckPackageFile(const ZString& path, ZString& failure) {
 
 // ---------------------------------------------------------------------------
 
-ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
-    ZInstallerState& state = engine.state;
+ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work) : work(work) {
+    ZInstallerState& state = work.State();
     if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
-    if (!state.vst64PluginsPath.IsEmpty()) vstPath = state.vst64PluginsPath;
-    vst3CustomPath = state.vst3CustomPath;
-    aaxCustomPath = state.aaxCustomPath;
-    macroNames = state.pathMacroNames;
-    macroValues = state.pathMacroValues;
-    installedVersion = state.installedVersion;
+    if (!state.settings.vst64PluginsPath.IsEmpty()) vstPath = state.settings.vst64PluginsPath;
+    vst3CustomPath = state.settings.vst3CustomPath;
+    aaxCustomPath = state.settings.aaxCustomPath;
+    macroNames = state.catalogue.pathMacroNames;
+    macroValues = state.catalogue.pathMacroValues;
+    installedVersion = state.settings.installedVersion;
 }
 
 void ZEnginePackageHost::Log(const ZString& line) {
-    engine.Log(line);
+    work.Log(line);
 }
 
 void ZEnginePackageHost::ReportStatus(const ZString& text, float position) {
-    engine.ReportStatus(text, true, position);
+    work.ReportStatus(text, true, position);
 }
 
 int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const ZString& text,
@@ -889,22 +891,21 @@ int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const Z
     for (int32_t i = 0; i < 3 && i < buttons.Count(); i++)
         labels[i] = buttons.At(i);
     // A box nobody can answer (silent mode) gives up rather than retry for ever.
-    return engine.Ui().AskQuestionWithButtons(ZUiText::Markup(text), labels[0], labels[1], labels[2], 3,
-                                              title);
+    return work.Ui().AskQuestionWithButtons(ZUiText::Markup(text), labels[0], labels[1], labels[2], 3, title);
 }
 
 bool ZEnginePackageHost::IsSilent() const {
-    return engine.state.run.SilentMode != 0;
+    return work.State().run.SilentMode != 0;
 }
 
 void ZEnginePackageHost::SavePackageSettings() {
-    engine.SaveSettingsFiles(kPackageSettings);
+    work.SaveSettingsFiles(kPackageSettings);
 }
 
-void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZPackageItem& item,
+void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackageItem& item,
                           const ZString& localFile, bool uninstall, bool keepInstalled,
                           float progressPosition) {
-    ZInstallerState& state = engine.state;
+    ZInstallerState& state = work.State();
     ZPackageRequest request;
     request.name = item.GetName();
     request.localFile = localFile;
@@ -913,17 +914,17 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
     if (item.catalogueElement)
         request.definitionName = item.catalogueElement->GetAttributeText(ZHashedName("name"));
     request.installed = item.installed.load() != 0;
-    installer.installVST = state.interfaceSwitches[0].load();
-    installer.installVST3 = state.interfaceSwitches[1].load();
-    installer.installAAX = state.interfaceSwitches[2].load();
-    state.currentDownload.store(&item);
-    state.currentInstallItem.store(&item);
-    state.installationRunning.store(1);
+    installer.installVST = state.work.interfaceSwitches[0].load();
+    installer.installVST3 = state.work.interfaceSwitches[1].load();
+    installer.installAAX = state.work.interfaceSwitches[2].load();
+    state.work.currentDownload.store(&item);
+    state.work.currentInstallItem.store(&item);
+    state.work.installationRunning.store(1);
     item.RefreshStatus();
     auto done = [&] {
-        state.installationRunning.store(0);
-        state.currentInstallItem.store(nullptr);
-        state.currentDownload.store(nullptr);
+        state.work.installationRunning.store(0);
+        state.work.currentInstallItem.store(nullptr);
+        state.work.currentDownload.store(nullptr);
     };
     try {
         InstallPackage(installer, request, uninstall, keepInstalled, progressPosition);
@@ -933,15 +934,15 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
     }
     done();
     if (request.definitionName.CompareNoCase("Kernel") == 0 && !uninstall) {
-        state.installedVersion = installer.host.installedVersion;
-        if (state.versionCaption) {
+        state.settings.installedVersion = installer.host.installedVersion;
+        if (ZControl* versionCaption = work.Ui().GetControl(ZInstallerControl::VersionCaption)) {
             ZUiCaption caption;
             caption.text = ZUiText(installer.host.versionCaption);
-            engine.Ui().SetCaption(state.versionCaption, caption);
+            work.Ui().SetCaption(versionCaption, caption);
         }
     }
     {
-        AcquireLock guard(state.settingsLock);
+        AcquireLock guard(state.settings.settingsLock);
         if (request.installed)
             item.MarkInstalled();
         else
