@@ -57,6 +57,10 @@ public:
     // Bells mode: the base line; otherwise the x after the last evaluation.
     double GetPosition() const { return position; }
     int32_t GetCursor() const { return cursor; }
+    // Whether points, jobs and segments all fit their inline elements.
+    bool UsesInlineStorage() const {
+        return points.Capacity() <= 8 && jobs.Capacity() <= 8 && segments.Capacity() <= 8;
+    }
 
 private:
     void BuildSegments();
