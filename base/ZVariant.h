@@ -9,8 +9,6 @@
 #include "base/ZBuffer.h"
 #include "base/ZString.h"
 
-class ZStream;
-
 class ZVariant {
 public:
     enum Type : int32_t {
@@ -79,18 +77,6 @@ public:
 
     // Negative, 0 or positive.
     int Compare(const ZVariant& other) const;
-
-    // The following two live in the streams library (io/), which callers
-    // that pass streams link anyway.
-
-    // A buffer variant holding a copy of the bytes, zlib-compressed (level 9)
-    // when asked; 0 bytes or fewer give an empty text.
-    void SetBuffer(const void* data, int64_t size, bool compress);
-    // Writes the variant's bytes to target (at most maxCount) and returns
-    // the number written. A text is Base64 (hexadecimal in dollar mode
-    // without '$'); with decompressText it is inflated when it is zlib data.
-    // Throws "Not a buffer variant." for numbers.
-    int64_t ReadBuffer(ZStream& target, bool decompressText, bool dollarMode, int64_t maxCount) const;
 
 private:
     void SetNumber(Type t, uint64_t bits);

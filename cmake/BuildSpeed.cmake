@@ -54,7 +54,7 @@ endif()
 
 # One holder target per header set; other targets reuse its compiled header.
 function(tessaray_pch_holder name)
-  set(_src ${CMAKE_BINARY_DIR}/generated/${name}.cpp)
+  set(_src ${PROJECT_BINARY_DIR}/generated/${name}.cpp)
   if(NOT EXISTS ${_src})
     file(WRITE ${_src} "// Holds the shared precompiled header.\n")
   endif()

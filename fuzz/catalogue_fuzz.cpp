@@ -87,19 +87,19 @@ void CheckPlugins(ZInstallerState& state) {
     } catch (const ZException&) {
         return; // an item without a name
     }
-    for (ZPluginEntry* entry : state.pluginEntries) {
+    for (ZPluginEntry* entry : state.catalogue.pluginEntries) {
         entry->GetMinKernelVersion();
         entry->IsCompatible();
-        for (int32_t i = 0; i < state.packageItems.Count(); ++i)
-            if (state.GetPackageItem(i)->IsSharedEffectsPackage())
-                entry->AddComponentsToPackage(*state.GetPackageItem(i));
+        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i)
+            if (state.catalogue.GetPackageItem(i)->IsSharedEffectsPackage())
+                entry->AddComponentsToPackage(*state.catalogue.GetPackageItem(i));
     }
 }
 
 void CheckAddons(ZInstallerState& state, ZXMLItem& products) {
     for (ZXMLItem* element = products.GetFirstSubItem(); element; element = element->GetNext()) {
         if (element->GetName().CompareNoCase("item") != 0) continue;
-        ZXMLItem* settings = state.addonSettings.GetOrAddSubItemWithAttribute(
+        ZXMLItem* settings = state.settings.addonSettings.GetOrAddSubItemWithAttribute(
             ZString("item"), ZHashedName("name"), ZVariant(element->GetAttributeText(ZHashedName("name"))));
         auto addon = std::make_unique<ZDownloadItem>(&state, element, settings);
         addon->GetMinVersionNumber();
@@ -116,7 +116,7 @@ void CheckAddons(ZInstallerState& state, ZXMLItem& products) {
             if (IsSafePathName(name)) Require(GetFileName(CombinePath(DownloadPath, name)) == name);
         } catch (const ZException&) {
         }
-        state.addonItems.Add(std::move(addon));
+        state.catalogue.addonItems.Add(std::move(addon));
     }
 }
 
@@ -183,9 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstalledKernelVersion.Set(ZString());
     ZInstallerState state(ZString("downloads.example:8080"));
     state.run.SilentMode = 1;
-    LoadPart(state.installerDefinition, parts[0], sizes[0]);
-    LoadPart(state.packageDatabase, parts[1], sizes[1]);
-    LoadPart(state.versionList, parts[2], sizes[2]);
+    LoadPart(state.catalogue.installerDefinition, parts[0], sizes[0]);
+    LoadPart(state.catalogue.packageDatabase, parts[1], sizes[1]);
+    LoadPart(state.catalogue.versionList, parts[2], sizes[2]);
     ZXMLItem products;
     LoadPart(products, parts[3], sizes[3]);
 
@@ -207,16 +207,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // a "files" element without a path
     }
     bool beta = (settings & 16) != 0;
-    for (int32_t i = 0; i < state.packageItems.Count(); ++i) {
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i) {
         try {
-            CheckPackage(state, *state.GetPackageItem(i), beta);
+            CheckPackage(state, *state.catalogue.GetPackageItem(i), beta);
         } catch (const ZException&) {
         }
     }
     CheckPlugins(state);
     CheckAddons(state, products);
     CheckSetup(state);
-    CheckTimesAndVersions(state.packageDatabase);
+    CheckTimesAndVersions(state.catalogue.packageDatabase);
     InstalledKernelVersion.Set(ZString());
     return 0;
 }

@@ -212,6 +212,7 @@ void ZBitmap::TakeOver(ZBitmap& source) {
     gdiBitmap = std::move(source.gdiBitmap);
     gdiAlphaBitmap = std::move(source.gdiAlphaBitmap);
     texture = std::move(source.texture);
+    if (texture) texture->MovedTo(*this);
     ResetClipRect();
     source.InitEmpty();
 }

@@ -1,6 +1,3 @@
-// ZFile::GetFileIcon lives with the graphics because it makes bitmaps; the
-// file layer below only declares it.
-
 #include "graphics/ZFileIcon.h"
 
 #include <memory>
@@ -119,7 +116,7 @@ ZBitmap* GetFileIconBitmap(ZFileIconKind kind) {
     return result;
 }
 
-ZBitmap* ZFile::GetFileIcon(const ZString& path) {
+ZBitmap* GetFileIcon(const ZString& path) {
     if (!ZFile::IsDirectory(path)) return GetFileIconBitmap(FileKind(path));
     // A folder that cannot be listed still shows as a folder, without a
     // look for its own picture.

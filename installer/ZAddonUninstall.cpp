@@ -111,7 +111,8 @@ void UninstallOne(ZInstallEngine& engine, UninstallContext& context, ZXMLItem& l
 
     UninstallList(context, log, "Samples", engine.Ui().GetSampleRoot());
     UninstallList(context, log, "Brassle",
-                  state.brassleFactoryPath.IsEmpty() ? GetBrassleFactoryPath() : state.brassleFactoryPath);
+                  state.settings.brassleFactoryPath.IsEmpty() ? GetBrassleFactoryPath()
+                                                              : state.settings.brassleFactoryPath);
     if (log.FindSubItem(ZString("Fernwick"))) {
         UninstallList(context, log, "Fernwick", GetProductDataFolder(ZString("Fernwick"), false));
     } else if (log.FindSubItem(ZString("Devices"))) {
@@ -138,11 +139,11 @@ void UninstallOne(ZInstallEngine& engine, UninstallContext& context, ZXMLItem& l
     }
 
     {
-        AcquireLock items(state.itemLock);
-        for (int32_t i = 0; i < state.addonItems.Count(); i++) {
-            ZDownloadItem* addon = state.addonItems.At(i);
+        AcquireLock items(state.catalogue.itemLock);
+        for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
+            ZDownloadItem* addon = state.catalogue.addonItems.At(i);
             if (addon->GetName().CompareNoCase(context.name) != 0) continue;
-            AcquireLock settings(state.settingsLock);
+            AcquireLock settings(state.settings.settingsLock);
             addon->MarkUninstalled();
         }
     }

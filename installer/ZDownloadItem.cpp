@@ -74,7 +74,7 @@ bool ZDownloadItem::IsDownloadPending() const {
     if (!install) return true;
     if (installed && version < newestVersion) return true; // an update waits
     if (!download) return false;
-    return !installed && !window->installationRunning.load();
+    return !installed && !window->work.installationRunning.load();
 }
 
 void ZDownloadItem::StartDownload() {
@@ -139,8 +139,8 @@ void ZDownloadItem::RefreshStatus() {
 void ZDownloadItem::ShowAddonStatus() {
     bool current;
     {
-        AcquireLock guard(window->statusLock);
-        current = window->currentInstallItem == this;
+        AcquireLock guard(window->work.statusLock);
+        current = window->work.currentInstallItem == this;
     }
     ZUiCaption caption;
     caption.alignment = 0;
@@ -283,7 +283,7 @@ bool ZPackageItem::IsSharedEffectsPackage() const {
 }
 
 bool ZPackageItem::IsDownloadPending() const {
-    return download && !window->installationRunning.load();
+    return download && !window->work.installationRunning.load();
 }
 
 void ZPackageItem::StartDownload() {

@@ -27,7 +27,7 @@ int32_t ZInstallerThread::Run() {
         engine->ProcessWorkQueue();
     }
     // A silent run turns this into its exit code.
-    return engine->state.operationFailed.load() != 0 ? 1 : 0;
+    return engine->state.work.operationFailed.load() != 0 ? 1 : 0;
 }
 
 namespace {
@@ -69,14 +69,15 @@ bool ZInstallEngine::AskQuestion(const ZString& text) {
 }
 
 void ZInstallEngine::SetProgressBarEnabled(bool enable) {
-    if (state.progressBar) Ui().SetControlEnabled(state.progressBar, enable);
+    if (ZControl* bar = Ui().GetControl(ZInstallerControl::ProgressBar)) Ui().SetControlEnabled(bar, enable);
 }
 
 void ZInstallEngine::RestoreOfflineButtonCaption() {
-    if (!state.offlineDownloadButton) return;
+    ZControl* button = Ui().GetControl(ZInstallerControl::OfflineDownloadButton);
+    if (!button) return;
     ZUiCaption caption;
     caption.text = ZUiText("Download offline installation data");
-    Ui().SetCaption(state.offlineDownloadButton, caption);
+    Ui().SetCaption(button, caption);
 }
 
 ZInstallEngine::~ZInstallEngine() {
@@ -146,11 +147,11 @@ bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {
 }
 
 void ZInstallEngine::InstallBrasslePack(const ZString& path, const ZString& name) {
-    ::InstallBrasslePack(&state.progressReporter, path, name);
+    ::InstallBrasslePack(&state.work.progressReporter, path, name);
 }
 
 void ZInstallEngine::InstallFernwickAddon(const ZString& path, const ZString& name) {
-    ::InstallFernwickAddon(state, path, &state.progressReporter, name);
+    ::InstallFernwickAddon(state, path, &state.work.progressReporter, name);
 }
 
 ZString ZInstallEngine::CachedPackageFile(const ZPackageItem& package) const {
@@ -168,20 +169,20 @@ void ZInstallEngine::InstallPackage(ZPackageItem& package, bool uninstall, bool 
 
 bool ZInstallEngine::HasQueuedWork() {
     {
-        AcquireLock guard(state.requestsLock);
-        if (state.pendingAddonFiles.Count() > 0) return true;
-        if (state.addonUninstallRequested.load() != 0 && state.pendingAddonUninstalls.Count() > 0)
+        AcquireLock guard(state.work.requestsLock);
+        if (state.work.pendingAddonFiles.Count() > 0) return true;
+        if (state.work.addonUninstallRequested.load() != 0 && state.work.pendingAddonUninstalls.Count() > 0)
             return true;
     }
-    if (!NoPackageQueued() || state.offlineState.load() != 0) return true;
-    for (ZDownloadItem* addon : state.addonItems)
+    if (!NoPackageQueued() || state.offline.offlineState.load() != 0) return true;
+    for (ZDownloadItem* addon : state.catalogue.addonItems)
         if (addon->IsDownloadPending()) return true;
     return false;
 }
 
 bool ZInstallEngine::NoPackageQueued() {
-    AcquireLock guard(state.itemLock);
-    for (ZDownloadItem* item : state.packageItems)
+    AcquireLock guard(state.catalogue.itemLock);
+    for (ZDownloadItem* item : state.catalogue.packageItems)
         if (item->download.load() != 0 || item->IsUninstallRequested()) return false;
     return true;
 }
@@ -192,13 +193,14 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
     if (!NoPackageQueued()) return;
 
     double progress = package.GetProgressEnd();
-    double step = state.queuedPackageCount > 0.0f ? (1.0 - progress) / state.queuedPackageCount : 0.0;
-    state.operationRunning.exchange(1);
+    double step =
+        state.work.queuedPackageCount > 0.0f ? (1.0 - progress) / state.work.queuedPackageCount : 0.0;
+    state.work.operationRunning.exchange(1);
     ZPackageItem* installing = nullptr;
     try {
-        int32_t count = state.packageItems.Count();
+        int32_t count = state.catalogue.packageItems.Count();
         for (int32_t i = 0; i < count; i++) {
-            ZPackageItem* item = state.GetPackageItem(i);
+            ZPackageItem* item = state.catalogue.GetPackageItem(i);
             if (item->install.load() == 0 || item->deferred.load() != 0) continue;
             installing = item;
             InstallPackage(*item, false, false, (float)progress);
@@ -212,12 +214,12 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
 
         ZPackageItem* effects = nullptr;
         for (int32_t i = 0; i < count && !effects; i++) {
-            ZPackageItem* item = state.GetPackageItem(i);
+            ZPackageItem* item = state.catalogue.GetPackageItem(i);
             if (item->IsSharedEffectsPackage() && item->installed.load() != 0) effects = item;
         }
         if (effects) {
             effects->components.Clear();
-            for (ZPluginEntry* plugin : state.pluginEntries) {
+            for (ZPluginEntry* plugin : state.catalogue.pluginEntries) {
                 if (plugin->uninstallRequested.load() == 0) continue;
                 if (plugin->components.IsEmpty())
                     effects->components.Add(plugin->name);
@@ -236,18 +238,18 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
         return;
     }
 
-    if (state.queueKind.load() == kQueueUpdate)
+    if (state.work.queueKind.load() == kQueueUpdate)
         ReportStatus(ZString("Update of selected plugins finished successfully."), true, 0.0);
-    else if (state.queueKind.load() == kQueueInstall)
+    else if (state.work.queueKind.load() == kQueueInstall)
         ReportStatus(ZString("Install/change of selected plugins finished successfully."), true, 0.0);
-    state.operationRunning.exchange(0);
-    state.queueFinishedFlag.exchange(1);
+    state.work.operationRunning.exchange(0);
+    state.work.queueFinishedFlag.exchange(1);
     if (state.run.SilentMode) QueueFinished();
 }
 
 void ZInstallEngine::SetFailureReason(const ZString& reason) {
-    AcquireLock guard(state.statusLock);
-    state.failureReason = reason;
+    AcquireLock guard(state.work.statusLock);
+    state.work.failureReason = reason;
 }
 
 void ZInstallEngine::DropBrokenCachedPackage(ZPackageItem& package) {
@@ -314,28 +316,28 @@ void ZInstallEngine::AbandonOperation(const ZString& message, const ZString& rea
     Log(ZString("  Exception ") + message);
     ReportStatus(message, true, 0.0);
     {
-        AcquireLock guard(state.itemLock);
-        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-            ZPackageItem* item = state.GetPackageItem(i);
+        AcquireLock guard(state.catalogue.itemLock);
+        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+            ZPackageItem* item = state.catalogue.GetPackageItem(i);
             item->download.store(0);
             item->install.store(0);
             item->uninstall.store(0);
             item->downloading.store(0);
             Refresh(*item);
         }
-        for (ZPluginEntry* plugin : state.pluginEntries) {
+        for (ZPluginEntry* plugin : state.catalogue.pluginEntries) {
             plugin->installRequested.store(0);
             plugin->uninstallRequested.store(0);
             Refresh(*plugin);
         }
     }
-    state.queueKind.store(kQueueNone);
-    state.operationRunning.exchange(0);
-    state.queueFinishedFlag.exchange(0);
+    state.work.queueKind.store(kQueueNone);
+    state.work.operationRunning.exchange(0);
+    state.work.queueFinishedFlag.exchange(0);
     EnableControls(true);
     SaveSettingsFiles(kAllSettings);
     if (state.run.SilentMode) {
-        state.operationFailed.store(1);
+        state.work.operationFailed.store(1);
         RequestWorkerStop();
     } else {
         ShowErrorMessage(message);
@@ -349,47 +351,48 @@ bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
     Log(ZString("\nSTARTING UNINSTALL FOR ITEM ") + package.GetName());
     bool effects = package.IsSharedEffectsPackage();
     try {
-        InstallPackage(package, true, state.run.UninstallSwitch != 0, state.uninstallProgress);
+        InstallPackage(package, true, state.run.UninstallSwitch != 0, state.work.uninstallProgress);
     } catch (const ZException& e) {
         // The package stays installed and leaves the queue, which still ends.
         Log(ZString("  Exception ") + e.GetMessage());
         ReportStatus(e.GetMessage(), false, 0.0);
         {
-            AcquireLock guard(state.settingsLock);
+            AcquireLock guard(state.settings.settingsLock);
             package.uninstall.store(0);
             package.installed.store(1);
             package.RefreshStatus();
         }
-        state.operationFailed.store(1);
+        state.work.operationFailed.store(1);
         SetFailureReason(
             ZFormat(ZString("Uninstalling package {0} failed: {1}"), package.GetName(), e.GetMessage()));
         if (!state.run.SilentMode) ShowErrorMessage(e.GetMessage());
         if (effects || NoPackageQueued()) {
             if (state.run.UninstallSwitch) QueueFinished();
-            state.queueFinishedFlag.exchange(1);
+            state.work.queueFinishedFlag.exchange(1);
         }
         return true;
     }
-    if (state.queuedPackageCount > 0.0f) state.uninstallProgress += 1.0f / state.queuedPackageCount;
-    ReportStatus(ZString(kDone), true, std::min(1.0f, state.uninstallProgress));
+    if (state.work.queuedPackageCount > 0.0f)
+        state.work.uninstallProgress += 1.0f / state.work.queuedPackageCount;
+    ReportStatus(ZString(kDone), true, std::min(1.0f, state.work.uninstallProgress));
     if (!effects) return true;
     ReportStatus(ZString(kDone), true, 0.0);
-    state.installedVersion = ZString("17");
-    if (state.versionCaption) {
+    state.settings.installedVersion = ZString("17");
+    if (ZControl* versionCaption = Ui().GetControl(ZInstallerControl::VersionCaption)) {
         ZUiCaption caption;
         caption.text = ZUiText("Plugin v17");
         caption.alignment = 0;
-        Ui().SetCaption(state.versionCaption, caption);
+        Ui().SetCaption(versionCaption, caption);
     }
     if (state.run.UninstallSwitch) QueueFinished();
-    state.queueFinishedFlag.exchange(1);
+    state.work.queueFinishedFlag.exchange(1);
     return true;
 }
 
 void ZInstallEngine::QueueFinished() {
-    state.queueFinishedFlag.exchange(0);
+    state.work.queueFinishedFlag.exchange(0);
     if (state.run.SilentMode) {
-        for (ZPluginEntry* plugin : state.pluginEntries) {
+        for (ZPluginEntry* plugin : state.catalogue.pluginEntries) {
             if (!plugin->HasControl()) continue;
             if (plugin->installRequested.load() != 0) {
                 plugin->installed.store(1);
@@ -402,9 +405,9 @@ void ZInstallEngine::QueueFinished() {
             Refresh(*plugin);
         }
         SaveSettingsFiles(kAllSettings);
-        if (state.queueKind.load() == kQueueSilentUpdate) {
-            state.queueKind.store(kQueueNone);
-            state.operationRunning.exchange(0);
+        if (state.work.queueKind.load() == kQueueSilentUpdate) {
+            state.work.queueKind.store(kQueueNone);
+            state.work.operationRunning.exchange(0);
             RequestInstallChange(false, false);
         } else {
             RequestWorkerStop();
@@ -413,11 +416,11 @@ void ZInstallEngine::QueueFinished() {
     }
 
     {
-        AcquireLock guard(state.itemLock);
-        uint8_t kind = state.queueKind.load();
-        int32_t count = state.pluginEntries.Count();
+        AcquireLock guard(state.catalogue.itemLock);
+        uint8_t kind = state.work.queueKind.load();
+        int32_t count = state.catalogue.pluginEntries.Count();
         for (int32_t i = 0; i < count; i++) {
-            ZPluginEntry* plugin = state.pluginEntries.At(i);
+            ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
             if (plugin->HasControl() && plugin->installRequested.load() != 0) {
                 plugin->installed.store(1);
                 plugin->installRequested.store(0);
@@ -432,15 +435,15 @@ void ZInstallEngine::QueueFinished() {
         }
         if (kind == kQueueUninstall) state.DeselectAllPlugins();
         for (int i = 0; i < 3; i++)
-            state.lastInterfaceSwitches[i] = state.interfaceSwitches[i].load();
+            state.work.lastInterfaceSwitches[i] = state.work.interfaceSwitches[i].load();
         EnableControls(true);
         if (kind == kQueueInstall) {
             ReportStatus(ZString("Install/change of selected plugins finished successfully. "), true, 0.0);
             Ui().ShowInformationOk(ZUiText("Install/change of selected plugins finished successfully."),
                                    ZString());
         }
-        state.queueKind.store(kQueueNone);
-        state.operationRunning.exchange(0);
+        state.work.queueKind.store(kQueueNone);
+        state.work.operationRunning.exchange(0);
     }
     SaveSettingsFiles(kAllSettings);
     Ui().RepaintWindow();
@@ -448,31 +451,32 @@ void ZInstallEngine::QueueFinished() {
 
 void ZInstallEngine::EnableControls(bool enable) {
     ZInstallerUi& ui = Ui();
-    auto set = [&](ZControl* control, bool on) {
-        if (control) ui.SetControlEnabled(control, on);
+    auto set = [&](ZInstallerControl id, bool on) {
+        if (ZControl* control = ui.GetControl(id)) ui.SetControlEnabled(control, on);
     };
     bool offline = OfflineMode != 0;
-    set(state.installButton, enable);
-    set(state.uninstallAllButton, enable);
-    set(state.repairButton, enable);
-    set(state.deletePackagesButton, enable);
-    if (!offline) set(state.allowBetasCheck, enable);
-    if (state.offlineState.load() != 0) {
+    set(ZInstallerControl::InstallButton, enable);
+    set(ZInstallerControl::UninstallAllButton, enable);
+    set(ZInstallerControl::RepairButton, enable);
+    set(ZInstallerControl::DeletePackagesButton, enable);
+    if (!offline) set(ZInstallerControl::AllowBetasCheck, enable);
+    if (state.offline.offlineState.load() != 0) {
         ui.EnableOfflineControls(enable);
     } else {
         // Offline, there is nothing to download the data from.
-        set(state.offlineDownloadButton, offline ? false : enable);
-        if (offline) set(state.offlineLoadButton, enable);
-        set(state.vstPathSelector, enable);
-        for (ZControl* check : state.interfaceChecks)
+        set(ZInstallerControl::OfflineDownloadButton, offline ? false : enable);
+        if (offline) set(ZInstallerControl::OfflineLoadButton, enable);
+        set(ZInstallerControl::VstPathSelector, enable);
+        for (ZInstallerControl check :
+             {ZInstallerControl::VstCheck, ZInstallerControl::Vst3Check, ZInstallerControl::AaxCheck})
             set(check, enable);
-        set(state.factoryInstrumentsCheck, enable);
+        set(ZInstallerControl::FactoryInstrumentsCheck, enable);
     }
     ui.EnableControls(enable);
 }
 
 bool ZInstallEngine::CheckVst64Folder() {
-    ZString folder = state.vst64PluginsPath;
+    ZString folder = state.settings.vst64PluginsPath;
     if (folder.IsEmpty()) folder = ZEnginePackageHost(*this).vstPath;
     if (folder.IsEmpty()) {
         Log(ZString("VST64 bit path is empty!"));
@@ -519,22 +523,22 @@ void ZInstallEngine::AdvanceOfflineAddonDownloads(ZDownloadItem& addon) {
         addon.chosenUpdate = nullptr;
         addon.install.store(1);
     }
-    const ZStringArray& names = state.offlineAddonNames;
+    const ZStringArray& names = state.offline.offlineAddonNames;
     if (names.Count() > 0 && names.At(names.Count() - 1).CompareNoCase(addon.GetName()) == 0)
         QueueOfflinePackages();
 }
 void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
     if (all) {
-        for (auto& s : state.interfaceSwitches)
+        for (auto& s : state.work.interfaceSwitches)
             s.store(1);
         return;
     }
     if (state.run.SilentMode) {
-        state.interfaceSwitches[0].store(state.run.RovorevSwitch ? 0 : 1);
-        state.interfaceSwitches[1].store(1);
-        state.interfaceSwitches[2].store(state.run.RovorevSwitch ? 0 : 1);
+        state.work.interfaceSwitches[0].store(state.run.RovorevSwitch ? 0 : 1);
+        state.work.interfaceSwitches[1].store(1);
+        state.work.interfaceSwitches[2].store(state.run.RovorevSwitch ? 0 : 1);
     }
-    if (noVst) state.interfaceSwitches[0].store(0);
+    if (noVst) state.work.interfaceSwitches[0].store(0);
 }
 
 void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
@@ -542,11 +546,11 @@ void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
         const ZXMLItem* document;
         const ZString* path;
     };
-    const Document documents[] = {{&state.addonSettings, &state.addonSettingsPath},
-                                  {&state.packageSettings, &state.packageSettingsPath},
-                                  {&state.pluginSettings, &state.pluginSettingsPath}};
+    const Document documents[] = {{&state.settings.addonSettings, &state.settings.addonSettingsPath},
+                                  {&state.settings.packageSettings, &state.settings.packageSettingsPath},
+                                  {&state.settings.pluginSettings, &state.settings.pluginSettingsPath}};
     if (selector < 0 || selector > kAllSettings) return;
-    AcquireLock guard(state.settingsLock);
+    AcquireLock guard(state.settings.settingsLock);
     for (int32_t i = 0; i < 3; i++) {
         if (selector != kAllSettings && selector != i) continue;
         if (documents[i].path->IsEmpty()) continue;
@@ -558,17 +562,17 @@ void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
     }
 }
 void ZInstallEngine::Refresh(ZDownloadItem& item) {
-    AcquireLock guard(state.settingsLock);
+    AcquireLock guard(state.settings.settingsLock);
     item.RefreshStatus();
 }
 
 void ZInstallEngine::Refresh(ZPluginEntry& plugin) {
-    AcquireLock guard(state.settingsLock);
+    AcquireLock guard(state.settings.settingsLock);
     plugin.UpdateStatus();
 }
 
 bool ZInstallEngine::IsPackageDue(const ZDownloadItem& item) const {
-    return state.installationRunning.load() == 0 && item.IsDownloadPending();
+    return state.work.installationRunning.load() == 0 && item.IsDownloadPending();
 }
 
 void ZInstallEngine::ReportStatus(const ZString& text, bool setProgress, double value) {
@@ -576,19 +580,19 @@ void ZInstallEngine::ReportStatus(const ZString& text, bool setProgress, double 
         Log(ZString("  info : ") + text);
     } catch (const ZException&) {
     }
-    AcquireLock guard(state.statusLock);
-    state.statusText = text;
-    if (setProgress) state.progressValue = value;
+    AcquireLock guard(state.work.statusLock);
+    state.work.statusText = text;
+    if (setProgress) state.work.progressValue = value;
 }
 
 double ZInstallEngine::GetProgress() {
-    AcquireLock guard(state.statusLock);
-    return state.progressValue;
+    AcquireLock guard(state.work.statusLock);
+    return state.work.progressValue;
 }
 
 ZString ZInstallEngine::GetStatusText() {
-    AcquireLock guard(state.statusLock);
-    return state.statusText;
+    AcquireLock guard(state.work.statusLock);
+    return state.work.statusText;
 }
 
 void ZInstallEngine::ProcessWorkQueue() {
@@ -599,10 +603,10 @@ void ZInstallEngine::ProcessWorkQueue() {
         ZString addonPath;
         bool haveAddon = false;
         {
-            AcquireLock guard(state.requestsLock);
-            if (state.pendingAddonFiles.Count() > 0) {
-                addonPath = state.pendingAddonFiles.At(0);
-                state.pendingAddonFiles.RemoveAt(0);
+            AcquireLock guard(state.work.requestsLock);
+            if (state.work.pendingAddonFiles.Count() > 0) {
+                addonPath = state.work.pendingAddonFiles.At(0);
+                state.work.pendingAddonFiles.RemoveAt(0);
                 haveAddon = true;
             }
         }
@@ -623,13 +627,14 @@ void ZInstallEngine::ProcessWorkQueue() {
         ZObjectArray<ZXMLItem> descriptors;
         ZStringArray descriptorFiles;
         {
-            AcquireLock guard(state.requestsLock);
-            if (state.addonUninstallRequested.load() != 0 && state.pendingAddonUninstalls.Count() > 0) {
-                descriptors = std::move(state.pendingAddonUninstalls);
-                descriptorFiles = std::move(state.addonDescriptorFiles);
-                state.pendingAddonUninstalls.Clear(false, true);
-                state.addonDescriptorFiles.Clear(false, true);
-                state.addonUninstallRequested.exchange(0);
+            AcquireLock guard(state.work.requestsLock);
+            if (state.work.addonUninstallRequested.load() != 0 &&
+                state.work.pendingAddonUninstalls.Count() > 0) {
+                descriptors = std::move(state.work.pendingAddonUninstalls);
+                descriptorFiles = std::move(state.work.addonDescriptorFiles);
+                state.work.pendingAddonUninstalls.Clear(false, true);
+                state.work.addonDescriptorFiles.Clear(false, true);
+                state.work.addonUninstallRequested.exchange(0);
             }
         }
         if (descriptors.Count() > 0) {
@@ -641,9 +646,9 @@ void ZInstallEngine::ProcessWorkQueue() {
 
     ZPackageItem* package = nullptr;
     {
-        AcquireLock guard(state.itemLock);
-        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-            ZPackageItem* item = state.GetPackageItem(i);
+        AcquireLock guard(state.catalogue.itemLock);
+        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+            ZPackageItem* item = state.catalogue.GetPackageItem(i);
             if (IsPackageDue(*item) || item->IsUninstallRequested()) {
                 package = item;
                 break;
@@ -661,10 +666,11 @@ void ZInstallEngine::ProcessWorkQueue() {
         return;
     }
 
-    if (state.offlineCancelFlag.load() != 0 || state.offlineState.load() == 2) FinishOfflinePreparation();
+    if (state.offline.offlineCancelFlag.load() != 0 || state.offline.offlineState.load() == 2)
+        FinishOfflinePreparation();
 
-    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.addonItems.At(i);
+    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
         if (addon->IsDownloadPending()) {
             if (!DownloadQueueItem(*addon)) sleepInterval.store(kIdleSleep);
             return;
@@ -677,15 +683,15 @@ void ZInstallEngine::ProcessWorkQueue() {
 
 void ZInstallEngine::FinishOfflinePreparation() {
     static const char kCancelled[] = "Download of offline installation data was cancelled.";
-    if (state.offlineCancelFlag.load() != 0) {
+    if (state.offline.offlineCancelFlag.load() != 0) {
         ReportStatus(ZString(kCancelled), true, 0.0);
     } else if (PrepareOfflineFolder()) {
-        state.offlinePreparationFinished.exchange(1);
+        state.offline.offlinePreparationFinished.exchange(1);
     } else {
         ReportStatus(ZString(kCancelled), true, 0.0);
     }
-    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.addonItems.At(i);
+    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
         if (addon->actionButton) Ui().SetControlEnabled(addon->actionButton, true);
         if (addon->savedQueue.load() != 0) {
             addon->download.store(1);
@@ -696,8 +702,8 @@ void ZInstallEngine::FinishOfflinePreparation() {
     }
     RestoreOfflineButtonCaption();
     Ui().EnableControls(true);
-    state.offlineCancelFlag.exchange(0);
-    state.offlineState.store(0);
+    state.offline.offlineCancelFlag.exchange(0);
+    state.offline.offlineState.store(0);
     try {
         SaveSettingsFiles(kAddonSettings);
     } catch (const ZException&) {
@@ -705,14 +711,14 @@ void ZInstallEngine::FinishOfflinePreparation() {
 }
 
 void ZInstallEngine::QueueOfflinePackages() {
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->download.store(1);
         package->install.store(0);
         Refresh(*package);
     }
     InitializePkgsProgress(true);
-    state.offlineState.store(2);
+    state.offline.offlineState.store(2);
     Ui().EnableControls(false);
     try {
         SaveSettingsFiles(kPackageSettings);

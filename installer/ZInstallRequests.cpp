@@ -38,8 +38,8 @@ bool ZInstallEngine::InSilentList(const ZString& name) const {
 
 ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
     ZPackageItem* found = nullptr;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (package->IsSharedEffectsPackage() && package->installed.load() != 0) found = package;
     }
     return found;
@@ -47,20 +47,20 @@ ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
 
 void ZInstallEngine::CompleteSilentPluginList() {
     if (!state.run.SilentMode || state.run.SilentPluginList.Count() > 0) return;
-    for (int32_t i = 0; i < state.pluginEntries.Count(); i++)
-        state.run.SilentPluginList.Add(state.pluginEntries.At(i)->name);
+    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++)
+        state.run.SilentPluginList.Add(state.catalogue.pluginEntries.At(i)->name);
 }
 
 void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
-    AcquireLock guard(state.itemLock);
+    AcquireLock guard(state.catalogue.itemLock);
     if (RemovePreviousInstallation(repair)) return;
-    if (state.queueKind.load() != kQueueNone) return;
+    if (state.work.queueKind.load() != kQueueNone) return;
 
     bool anySelected = false;
     bool anyInstalled = false;
-    int32_t count = state.pluginEntries.Count();
+    int32_t count = state.catalogue.pluginEntries.Count();
     for (int32_t i = 0; i < count; i++) {
-        ZPluginEntry* plugin = state.pluginEntries.At(i);
+        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         bool selected = plugin->IsSelected();
         bool installed = plugin->installed.load() != 0;
         anySelected |= selected;
@@ -79,7 +79,7 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
             QueueUninstallAll();
             return;
         }
-        if (state.interfaceSwitches[0].load() != 0) {
+        if (state.work.interfaceSwitches[0].load() != 0) {
             if (!CheckVst64Folder()) return;
             Log(ZString("Install/change: VST64 folder OK"));
         }
@@ -88,15 +88,15 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
     bool work = BuildInstallRequests(repair, redownload);
     if (work) {
         bool anyQueued = false;
-        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-            const ZPackageItem* package = state.GetPackageItem(i);
+        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+            const ZPackageItem* package = state.catalogue.GetPackageItem(i);
             if (package->download.load() != 0 || package->uninstall.load() != 0) anyQueued = true;
         }
         if (!anyQueued) {
             // Reporting work with nothing queued would leave the controls
             // disabled for a queue that never ends.
-            for (int32_t i = 0; i < state.pluginEntries.Count(); i++) {
-                ZPluginEntry* plugin = state.pluginEntries.At(i);
+            for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
+                ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
                 if (plugin->installRequested.load() == 0 && plugin->uninstallRequested.load() == 0) continue;
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
@@ -110,7 +110,7 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
             return;
         }
         InitializePkgsProgress(false);
-        state.queueKind.store(kQueueInstall);
+        state.work.queueKind.store(kQueueInstall);
         Ui().EnableControls(false);
         return;
     }
@@ -124,30 +124,30 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
 }
 
 void ZInstallEngine::RequestUninstall() {
-    AcquireLock guard(state.itemLock);
+    AcquireLock guard(state.catalogue.itemLock);
     if (state.run.UninstallSwitch) {
-        if (state.queueKind.load() != kQueueNone) return;
+        if (state.work.queueKind.load() != kQueueNone) return;
     } else {
         bool repair = false;
-        if (RemovePreviousInstallation(repair) || state.queueKind.load() != kQueueNone) return;
+        if (RemovePreviousInstallation(repair) || state.work.queueKind.load() != kQueueNone) return;
     }
 
     bool anyPackageInstalled = false;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++)
-        if (state.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++)
+        if (state.catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
         if (!state.run.UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?")))
             return;
         QueueUninstallAll();
-        if (state.queuedPackageCount > 0.0f) {
-            state.operationRunning.exchange(1);
+        if (state.work.queuedPackageCount > 0.0f) {
+            state.work.operationRunning.exchange(1);
             return;
         }
         // "/uninstall" takes the plug-ins out of the effects package only; with
         // that package not installed (a failed install leaves this) nothing is
         // queued, and a queue that never starts would never finish.
         Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
-        state.queueKind.store(kQueueNone);
+        state.work.queueKind.store(kQueueNone);
         EnableControls(true);
         if (state.run.SilentMode) QueueFinished();
         return;
@@ -155,8 +155,8 @@ void ZInstallEngine::RequestUninstall() {
 
     Log(ZString("Error: No pkg is installed and attempting to uninstall some plugin!"));
     bool staleMarks = false;
-    for (int32_t i = 0; i < state.pluginEntries.Count(); i++) {
-        ZPluginEntry* plugin = state.pluginEntries.At(i);
+    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
+        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         if (plugin->installed.load() == 0) continue;
         staleMarks = true;
         plugin->installed.store(0);
@@ -168,7 +168,7 @@ void ZInstallEngine::RequestUninstall() {
         Log(ZString(
             "Maybe the plugins have been completely uninstalled by Tessaray with GUI and later is someone "
             "attempting to uninstall plugin(s) silently, i.e. via ROVorev app."));
-        state.quitFlag.store(1);
+        state.work.quitFlag.store(1);
         return;
     }
     if (!staleMarks) {
@@ -185,34 +185,34 @@ void ZInstallEngine::RequestUninstall() {
 }
 
 void ZInstallEngine::QueueUninstallAll() {
-    state.queueKind.store(kQueueUninstall);
+    state.work.queueKind.store(kQueueUninstall);
     Ui().EnableControls(false);
     GetSelectedInterfaces(false, true);
-    state.queuedPackageCount = 0.0f;
-    state.uninstallProgress = 0.0f;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    state.work.queuedPackageCount = 0.0f;
+    state.work.uninstallProgress = 0.0f;
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (package->installed.load() == 0) continue;
         if (state.run.UninstallSwitch && !package->IsSharedEffectsPackage()) continue;
-        for (int32_t j = 0; j < state.pluginEntries.Count(); j++) {
-            ZPluginEntry* plugin = state.pluginEntries.At(j);
+        for (int32_t j = 0; j < state.catalogue.pluginEntries.Count(); j++) {
+            ZPluginEntry* plugin = state.catalogue.pluginEntries.At(j);
             if (state.run.UninstallSwitch && !InSilentList(plugin->name)) continue;
             AddComponentsOf(*plugin, *package);
             plugin->uninstallRequested.store(1);
             Refresh(*plugin);
         }
         {
-            AcquireLock settings(state.settingsLock);
+            AcquireLock settings(state.settings.settingsLock);
             package->SetUninstallFlag(true);
         }
-        state.queuedPackageCount += 1.0f;
+        state.work.queuedPackageCount += 1.0f;
     }
 }
 
 void ZInstallEngine::AddRequiredPacks(const ZString& pluginName) {
     if (!pluginName.EqualsNoCase("Fernwick") && !pluginName.EqualsNoCase("Brassle")) return;
-    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.addonItems.At(i);
+    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
         if (!addon->IsEssential() || addon->installed.load() != 0 || addon->downloading.load() != 0 ||
             addon->download.load() != 0)
             continue;
@@ -266,23 +266,23 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
     GetSelectedInterfaces(false, false);
 
     bool allWanted = false;
-    for (int32_t i = 0; i < state.pluginEntries.Count(); i++) {
-        const ZPluginEntry* plugin = state.pluginEntries.At(i);
+    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
+        const ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         if (plugin->HasControl() && (plugin->IsSelected() || InSilentList(plugin->name)) && plugin->all)
             allWanted = true;
     }
 
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->components.Clear();
         package->redownload.store(0);
     }
     ZPackageItem* effects = InstalledEffectsPackage();
 
     bool result = false;
-    int32_t count = state.pluginEntries.Count();
+    int32_t count = state.catalogue.pluginEntries.Count();
     for (int32_t i = 0; i < count; i++) {
-        ZPluginEntry* plugin = state.pluginEntries.At(i);
+        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
         bool wanted =
             plugin->HasControl() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
@@ -290,10 +290,10 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
             Refresh(*plugin);
-            for (int32_t j = 0; j < state.packageItems.Count(); j++) {
-                ZPackageItem* package = state.GetPackageItem(j);
+            for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
+                ZPackageItem* package = state.catalogue.GetPackageItem(j);
                 if (DefinitionText(*package, "mac").ToInt() != 0) continue;
-                bool factory = state.factoryInstrumentsBox > 0;
+                bool factory = state.work.factoryInstrumentsBox > 0;
                 if (CollectPluginComponents(*plugin, *package, allWanted, factory) ||
                     (repair && package->installed.load() != 0)) {
                     if (redownload) {
@@ -356,43 +356,45 @@ void ZInstallEngine::DeleteSecurityInfoFiles() {
 
 bool ZInstallEngine::InterfacesChanged() const {
     for (int i = 0; i < 3; i++)
-        if (state.interfaceSwitches[i].load() != state.lastInterfaceSwitches[i]) return true;
+        if (state.work.interfaceSwitches[i].load() != state.work.lastInterfaceSwitches[i]) return true;
     return false;
 }
 
 void ZInstallEngine::InitializePkgsProgress(bool downloadOnly) {
     Log(ZString("InitializePkgsProgress()"));
-    state.queuedPackageCount = 0.0f;
+    state.work.queuedPackageCount = 0.0f;
     double totalSize = 0.0;
     int32_t downloadedCount = 0;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->progressStart = 0.0f;
         package->progressEnd = 1.0f;
         if (package->install.load() == 0 && !downloadOnly) continue;
         if (state.run.SilentMode) Log(ZString("Request install for package ") + package->GetName());
-        state.queuedPackageCount += 1.0f;
+        state.work.queuedPackageCount += 1.0f;
         totalSize += package->size;
         if (package->IsDownloaded()) downloadedCount++;
     }
 
     float share;
     if (downloadOnly) {
-        if (state.offlineFolder.CompareNoCase(DownloadPath) == 0 || state.offlineAddonNames.Count() == 0)
+        if (state.offline.offlineFolder.CompareNoCase(DownloadPath) == 0 ||
+            state.offline.offlineAddonNames.Count() == 0)
             share = 0.8f;
         else
-            share = (float)(0.8 / (state.offlineAddonNames.Count() + 0.5));
+            share = (float)(0.8 / (state.offline.offlineAddonNames.Count() + 0.5));
     } else {
         // With nothing counted no range is given, so the share does not matter.
-        double fraction =
-            state.queuedPackageCount > 0.0f ? downloadedCount / (double)state.queuedPackageCount : 1.0;
+        double fraction = state.work.queuedPackageCount > 0.0f
+                              ? downloadedCount / (double)state.work.queuedPackageCount
+                              : 1.0;
         double value = 0.7 - fraction;
         share = (float)(value < 0.0 ? 0.0 : (value > 0.7 ? 0.7 : value));
     }
 
     float start = 0.0f;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem* package = state.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (package->install.load() == 0 && !downloadOnly) continue;
         package->progressStart = start;
         double end = totalSize > 0.0 ? start + package->size * (double)share / totalSize : start;

@@ -80,7 +80,7 @@ void LoadXMLFile(ZXMLItem& item, const ZString& path) {
 }
 
 void LoadInstallerDefinition(ZInstallerState& window) {
-    ZXMLItem& definition = window.installerDefinition;
+    ZXMLItem& definition = window.catalogue.installerDefinition;
     try {
         if (OfflineMode) {
             LoadZBXFile(definition, CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")));
@@ -103,13 +103,13 @@ void LoadInstallerDefinition(ZInstallerState& window) {
 }
 
 void AddPathMacro(ZInstallerState& window, ZString name, ZString value) {
-    window.pathMacroNames.Add(ZFormat(ZString("{{{0}}}"), name));
-    window.pathMacroValues.Add(value);
+    window.catalogue.pathMacroNames.Add(ZFormat(ZString("{{{0}}}"), name));
+    window.catalogue.pathMacroValues.Add(value);
 }
 
 void CreatePathMacros(ZInstallerState& window) {
-    window.pathMacroNames.Clear(false, true);
-    window.pathMacroValues.Clear(false, true);
+    window.catalogue.pathMacroNames.Clear(false, true);
+    window.catalogue.pathMacroValues.Clear(false, true);
 
     for (int32_t i = 0; i < 21; ++i) {
         CatchAll("Creating path macros", [&] {
@@ -124,7 +124,7 @@ void CreatePathMacros(ZInstallerState& window) {
     }
     AddPathMacro(window, ZString(".exe"), ZString(kExecutableExtension));
 
-    ZXMLItem& definition = window.installerDefinition;
+    ZXMLItem& definition = window.catalogue.installerDefinition;
     const ZHashedName available("Available");
     for (ZXMLItem* d = definition.GetFirstSubItem(); d; d = d->GetNext()) {
         if (d->GetName().CompareNoCase("directory") != 0) continue;

@@ -25,11 +25,17 @@ ZInstallerState::ZInstallerState(const ZServerAddress& server, ZInstallerUi* ui)
 ZInstallerState::ZInstallerState(const ZString& serverHost, ZInstallerUi* ui)
     : ZInstallerState(ZServerAddress::FromText(serverHost), ui) {}
 
-ZInstallerState::~ZInstallerState() {
-    // Items point into the documents: they go first.
+ZCatalogueState::~ZCatalogueState() {
     packageItems.Clear();
     addonItems.Clear();
     pluginEntries.Clear();
+}
+
+ZInstallerState::~ZInstallerState() {
+    // Items point into the settings documents too: they go first.
+    catalogue.packageItems.Clear();
+    catalogue.addonItems.Clear();
+    catalogue.pluginEntries.Clear();
 }
 
 void ZInstallerState::SetUi(ZInstallerUi* newUi) {
@@ -54,6 +60,6 @@ bool ZInstallerState::SetDownloadHostFromAddonList(const ZString& server) {
 }
 
 ZString ZInstallerState::ApplyPathSubstitution(ZString text) const {
-    text.ReplaceAll(pathMacroNames, pathMacroValues);
+    text.ReplaceAll(catalogue.pathMacroNames, catalogue.pathMacroValues);
     return text;
 }

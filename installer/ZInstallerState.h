@@ -1,10 +1,15 @@
 #pragma once
 // ZInstallerState: the state of the catalogue and the install engine that
-// the main window owns: the server hosts, the catalogue documents, the
-// settings documents, the path macros, the item lists, the locks and the
-// flags. The window builds it, fills it while it starts and hands it to the
-// catalogue operations and the install worker; every box, question and
-// control change goes through its user-interface service.
+// the main window owns, in parts by job: the catalogue (documents, path
+// macros, items), the settings (documents, their files and lock, the folders
+// and switches they hold), the work status shared by the GUI thread and the
+// install worker, the offline preparation and the self-update. The window
+// builds it, fills it while it starts and hands it (or the part a callee
+// needs) to the catalogue operations and the install worker; every box,
+// question and control change goes through its user-interface service.
+//
+// Lock order across the parts: work.requestsLock, catalogue.itemLock,
+// settings.settingsLock, work.statusLock.
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +26,6 @@
 #include "io/ZServerAddress.h"
 #include "io/ZXMLItem.h"
 
-class ZControl;
-
 // The maker's download server until the settings name another one.
 extern const char kDefaultServerHost[];
 // The maker's support address, named in the architecture messages.
@@ -35,6 +38,126 @@ enum ZQueueKind : uint8_t {
     kQueueUninstall = 2,
     kQueueUpdate = 3,
     kQueueSilentUpdate = 4,
+};
+
+// The catalogue documents, the path macros and the items made from them.
+struct ZCatalogueState {
+    ZCatalogueState() = default;
+    ZCatalogueState(const ZCatalogueState&) = delete;
+    ZCatalogueState& operator=(const ZCatalogueState&) = delete;
+    // Items point into the documents: they go first.
+    ~ZCatalogueState();
+
+    ZXMLItem installerDefinition;
+    ZXMLItem packageDatabase; // "ZINSTALLERDATABASE.xml"
+    ZXMLItem versionList;     // "TESSARAYDATABASE.xml"
+
+    // Path macros: names with their braces, values at the same index.
+    ZStringArray pathMacroNames;
+    ZStringArray pathMacroValues;
+
+    // Package i of the package list (every entry there is a ZPackageItem).
+    ZPackageItem* GetPackageItem(int32_t i) const { return static_cast<ZPackageItem*>(packageItems[i]); }
+
+    // --- Items (their queue marks guarded by itemLock) ---
+    ZDownloadItemArray packageItems; // ZPackageItem each
+    ZObjectArray<ZPluginEntry> pluginEntries;
+    ZObjectArray<ZDownloadItem> addonItems;
+    ZCriticalSection itemLock; // the queue marks, scanned or set as a whole
+};
+
+// The three settings documents with their files, and what the window's
+// settings panel keeps in them. Every change and save of the documents
+// happens under settingsLock.
+struct ZSettingsState {
+    ZXMLItem packageSettings{ZString("TessarayPackagesSettings")}; // "SettingsPackage.xml"
+    ZString packageSettingsPath;
+    ZXMLItem addonSettings{ZString("TessarayAddonsSettings")}; // "Settings.xml"
+    ZString addonSettingsPath;
+    ZXMLItem pluginSettings{ZString("TessarayPluginsSettings")}; // "SettingsPlugins.xml"
+    ZString pluginSettingsPath;
+    ZCriticalSection settingsLock;
+
+    // The check boxes behind "CheckBeta", "CheckAutoPkgUpdate",
+    // "CheckAutoSelfUpdate" and "CheckVST".
+    bool checkBeta = false;
+    bool checkAutoPkgUpdate = true;
+    bool checkAutoSelfUpdate = true;
+    bool checkVst = true;
+
+    // Install folders (settings "VST64PluginsPath", "VST3CustomPath",
+    // "AAXCustomPath"); empty: the system's default folder.
+    ZString vst64PluginsPath;
+    ZString vst3CustomPath;
+    ZString aaxCustomPath;
+    // The installed version text and its caption's text.
+    ZString installedVersion{"17"};
+    // The sibling product's factory data folder.
+    ZString brassleFactoryPath;
+};
+
+// The work in progress, shared by the GUI thread and the install worker:
+// what one writes and the other reads is atomic or under the named lock.
+struct ZWorkStatus {
+    ZCriticalSection statusLock; // statusText, progressValue, failureReason
+    // The item whose package or addon is being installed.
+    std::atomic<ZDownloadItem*> currentInstallItem{nullptr};
+    // The item whose download or install runs now; the timer refreshes its caption.
+    std::atomic<ZDownloadItem*> currentDownload{nullptr};
+    std::atomic<uint8_t> installationRunning{0}; // 1 while an install step runs
+    std::atomic<uint8_t> queueKind{kQueueNone};  // the package operation in progress
+    std::atomic<uint8_t> operationRunning{0};    // packages are being installed or uninstalled
+    std::atomic<uint8_t> queueFinishedFlag{0};   // the worker ended a queue; the timer finishes it
+    std::atomic<uint8_t> quitFlag{0};            // "/uninstall" found nothing: end without a window
+    // A silent operation failed: the run ends with a failure exit code.
+    std::atomic<uint8_t> operationFailed{0};
+    ZString statusText;
+    double progressValue = 0.0;
+    // Why the last operation failed, with the package and the step (statusLock).
+    ZString failureReason;
+
+    // The addon files chosen by hand and the addon removals (requestsLock).
+    ZCriticalSection requestsLock;
+    ZStringArray pendingAddonFiles;
+    std::atomic<uint8_t> addonUninstallRequested{0};
+    ZObjectArray<ZXMLItem> pendingAddonUninstalls; // install logs of the addons to remove
+    ZStringArray addonDescriptorFiles;             // their files, at the same indices
+
+    // Request and progress state of the package operations.
+    float queuedPackageCount = 0.0f;
+    float uninstallProgress = 0.0f;
+    // The interfaces to install: VST, VST3, AAX; and those of the last install.
+    std::atomic<uint8_t> interfaceSwitches[3] = {{1}, {1}, {1}};
+    uint8_t lastInterfaceSwitches[3] = {1, 1, 1};
+    // The "FWKInstr" box: -1 when it does not exist, else its selected flag.
+    int8_t factoryInstrumentsBox = -1;
+
+    // The status caption and the progress bar, no progress window.
+    ZProgressReporter progressReporter;
+};
+
+// The offline installation data: the folder it is prepared in and the
+// preparation's progress.
+struct ZOfflineState {
+    ZString offlineFolder;                              // setting "OfflineFolderPath"
+    std::atomic<uint8_t> offlinePreparationFinished{0}; // set by the worker; the timer announces it
+    std::atomic<uint8_t> offlineState{0};               // 0 none, 1 addon phase, 2 package phase
+    std::atomic<uint8_t> offlineCancelFlag{0};          // the user cancelled the preparation
+    ZStringArray offlineAddonNames;                     // the addons the offline folder takes
+    // The "PC installer" and "macOS installer" check boxes of the offline
+    // panel; the window keeps them in step, the worker reads them.
+    std::atomic<uint8_t> offlinePcSetupWanted{0};
+    std::atomic<uint8_t> offlineMacSetupWanted{0};
+};
+
+// The program's own update.
+struct ZSelfUpdateState {
+    uint8_t upToDate = 1;
+    ZString newestVersion;
+    ZString setupPath;
+    // The process id of the setup this run started (0 when none). Nobody
+    // reaps it: the application ends right after the launch.
+    int32_t launchedSetupProcess = 0;
 };
 
 class ZInstallerState {
@@ -86,133 +209,12 @@ public:
     ZServerAddress catalogueHost; // the catalogue files
     ZString overrideFolder;       // stands in for the server under "/download/" when set
 
-    // --- Catalogue documents ---
-    ZXMLItem installerDefinition;
-    ZXMLItem packageDatabase; // "ZINSTALLERDATABASE.xml"
-    ZXMLItem versionList;     // "TESSARAYDATABASE.xml"
-
-    // --- Settings documents and their files ---
-    ZXMLItem packageSettings{ZString("TessarayPackagesSettings")}; // "SettingsPackage.xml"
-    ZString packageSettingsPath;
-    ZXMLItem addonSettings{ZString("TessarayAddonsSettings")}; // "Settings.xml"
-    ZString addonSettingsPath;
-    ZXMLItem pluginSettings{ZString("TessarayPluginsSettings")}; // "SettingsPlugins.xml"
-    ZString pluginSettingsPath;
-
-    // The check boxes behind "CheckBeta", "CheckAutoPkgUpdate",
-    // "CheckAutoSelfUpdate" and "CheckVST".
-    bool checkBeta = false;
-    bool checkAutoPkgUpdate = true;
-    bool checkAutoSelfUpdate = true;
-    bool checkVst = true;
-
-    // --- Install folders (settings "VST64PluginsPath", "VST3CustomPath",
-    // "AAXCustomPath"); empty: the system's default folder ---
-    ZString vst64PluginsPath;
-    ZString vst3CustomPath;
-    ZString aaxCustomPath;
-    // The installed version text and its caption's text.
-    ZString installedVersion{"17"};
-
-    // --- Path macros: names with their braces, values at the same index ---
-    ZStringArray pathMacroNames;
-    ZStringArray pathMacroValues;
-
-    // Package i of the package list (every entry there is a ZPackageItem).
-    ZPackageItem* GetPackageItem(int32_t i) const { return static_cast<ZPackageItem*>(packageItems[i]); }
-
-    // --- Items (guarded by itemLock) ---
-    ZDownloadItemArray packageItems; // ZPackageItem each
-    ZObjectArray<ZPluginEntry> pluginEntries;
-    ZObjectArray<ZDownloadItem> addonItems;
-
-    // --- Work in progress (shared by the GUI thread and the install worker) ---
-    // Lock order: requestsLock, itemLock, settingsLock, statusLock.
-    ZCriticalSection itemLock;   // the queue marks, scanned or set as a whole
-    ZCriticalSection statusLock; // statusText, progressValue, failureReason
-    // Every change and save of the three settings documents.
-    ZCriticalSection settingsLock;
-    // The item whose package or addon is being installed.
-    std::atomic<ZDownloadItem*> currentInstallItem{nullptr};
-    // The item whose download or install runs now; the timer refreshes its caption.
-    std::atomic<ZDownloadItem*> currentDownload{nullptr};
-    std::atomic<uint8_t> installationRunning{0}; // 1 while an install step runs
-    std::atomic<uint8_t> queueKind{kQueueNone};  // the package operation in progress
-    std::atomic<uint8_t> operationRunning{0};    // packages are being installed or uninstalled
-    std::atomic<uint8_t> queueFinishedFlag{0};   // the worker ended a queue; the timer finishes it
-    std::atomic<uint8_t> quitFlag{0};            // "/uninstall" found nothing: end without a window
-    // A silent operation failed: the run ends with a failure exit code.
-    std::atomic<uint8_t> operationFailed{0};
-    ZString statusText;
-    double progressValue = 0.0;
-    // Why the last operation failed, with the package and the step (statusLock).
-    ZString failureReason;
-
-    // The addon files chosen by hand and the addon removals (requestsLock).
-    ZCriticalSection requestsLock;
-    ZStringArray pendingAddonFiles;
-    std::atomic<uint8_t> addonUninstallRequested{0};
-    ZObjectArray<ZXMLItem> pendingAddonUninstalls; // install logs of the addons to remove
-    ZStringArray addonDescriptorFiles;             // their files, at the same indices
-
-    // Request and progress state of the package operations.
-    float queuedPackageCount = 0.0f;
-    float uninstallProgress = 0.0f;
-    // The interfaces to install: VST, VST3, AAX; and those of the last install.
-    std::atomic<uint8_t> interfaceSwitches[3] = {{1}, {1}, {1}};
-    uint8_t lastInterfaceSwitches[3] = {1, 1, 1};
-    // The "FWKInstr" box: -1 when it does not exist, else its selected flag.
-    int8_t factoryInstrumentsBox = -1;
-
-    // --- Self-update ---
-    uint8_t upToDate = 1;
-    ZString newestVersion;
-    ZString setupPath;
-
-    // --- Offline installation data ---
-    ZString offlineFolder;                              // setting "OfflineFolderPath"
-    std::atomic<uint8_t> offlinePreparationFinished{0}; // set by the worker; the timer announces it
-    std::atomic<uint8_t> offlineState{0};               // 0 none, 1 addon phase, 2 package phase
-    std::atomic<uint8_t> offlineCancelFlag{0};          // the user cancelled the preparation
-    ZStringArray offlineAddonNames;                     // the addons the offline folder takes
-
-    // --- Sibling products ---
-    ZString brassleFactoryPath;
-
-    // --- Controls (opaque; none until the window makes them) ---
-    ZControl* statusCaption = nullptr;
-    ZControl* progressBar = nullptr;
-    ZControl* offlinePcInstallerCheck = nullptr;
-    ZControl* offlineMacInstallerCheck = nullptr;
-    ZControl* offlineAddonsButton = nullptr;
-    ZControl* offlineFolderSelector = nullptr;
-    ZControl* installAllAddonsButton = nullptr;
-    ZControl* uninstallAddonsButton = nullptr;
-    ZControl* manualAddonsButton = nullptr;
-    ZControl* offlineDownloadButton = nullptr;   // "Download offline installation data"
-    ZControl* offlineLoadButton = nullptr;       // "Load offline installation data"
-    ZControl* installButton = nullptr;           // "INSTALL / CHANGE"
-    ZControl* uninstallAllButton = nullptr;      // "Uninstall all"
-    ZControl* repairButton = nullptr;            // "Repair installation"
-    ZControl* deletePackagesButton = nullptr;    // "Delete installation packages"
-    ZControl* allowBetasCheck = nullptr;         // "Allow betas"
-    ZControl* vstPathSelector = nullptr;         // "VST plugins directory (64bit)"
-    ZControl* interfaceChecks[3] = {};           // VST, VST3, AAX
-    ZControl* factoryInstrumentsCheck = nullptr; // "Install Fernwick factory instruments"
-    ZControl* versionCaption = nullptr;
-    // The status caption and the progress bar, no progress window.
-    ZProgressReporter progressReporter;
-
-    // --- Self-update launch ---
-    // The process id of the setup this run started (0 when none). Nobody
-    // reaps it: the application ends right after the launch.
-    int32_t launchedSetupProcess = 0;
-
-    // --- Offline folder setups ---
-    // The "PC installer" and "macOS installer" check boxes of the offline
-    // panel; the window keeps them in step, the worker reads them.
-    std::atomic<uint8_t> offlinePcSetupWanted{0};
-    std::atomic<uint8_t> offlineMacSetupWanted{0};
+    // The items point into the settings documents: the settings go last.
+    ZSettingsState settings;
+    ZCatalogueState catalogue;
+    ZWorkStatus work;
+    ZOfflineState offline;
+    ZSelfUpdateState selfUpdate;
 
 private:
     ZInstallerUi* ui;

@@ -5,8 +5,9 @@
 // in tests) an implementation that records the calls stands in.
 //
 // Controls are passed as opaque ZControl pointers that this layer never
-// dereferences: only the implementation knows what they are. A null control
-// is allowed everywhere and means "no such control".
+// dereferences: only the implementation knows what they are, and it names
+// the main window's own controls by ZInstallerControl. A null control is
+// allowed everywhere and means "no such control".
 //
 // The catalogue and the engine call these services from the GUI thread and
 // from the install worker alike; an implementation that must run a box on
@@ -65,9 +66,39 @@ struct ZUiProgressOptions {
     ZString name;            // the window's state name
 };
 
+// The controls of the main window that the catalogue and the engine change.
+enum class ZInstallerControl : int32_t {
+    StatusCaption,
+    ProgressBar,
+    OfflinePcInstallerCheck,
+    OfflineMacInstallerCheck,
+    OfflineAddonsButton,
+    OfflineFolderSelector,
+    InstallAllAddonsButton,
+    UninstallAddonsButton,
+    ManualAddonsButton,
+    OfflineDownloadButton, // "Download offline installation data"
+    OfflineLoadButton,     // "Load offline installation data"
+    InstallButton,         // "INSTALL / CHANGE"
+    UninstallAllButton,    // "Uninstall all"
+    RepairButton,          // "Repair installation"
+    DeletePackagesButton,  // "Delete installation packages"
+    AllowBetasCheck,       // "Allow betas"
+    VstPathSelector,       // "VST plugins directory (64bit)"
+    VstCheck,
+    Vst3Check,
+    AaxCheck,
+    FactoryInstrumentsCheck, // "Install Fernwick factory instruments"
+    VersionCaption,
+    Count
+};
+
 class ZInstallerUi {
 public:
     virtual ~ZInstallerUi() = default;
+
+    // The window's control of that name; null until the window has made it.
+    virtual ZControl* GetControl(ZInstallerControl id) = 0;
 
     // --- Message boxes (modal over the main window) ---
     // Error icon and a "Close" button; an empty title shows "Error".
@@ -137,6 +168,9 @@ public:
 // the default button, no folder. Used until the application sets its own.
 class ZNullInstallerUi : public ZInstallerUi {
 public:
+    ZControl* GetControl(ZInstallerControl id) override { return controls[(int32_t)id]; }
+    // Names a control, so that the calls on it can be told apart.
+    void SetControl(ZInstallerControl id, ZControl* control) { controls[(int32_t)id] = control; }
     void ShowErrorMessage(const ZUiText&, const ZString&) override {}
     void ShowInformation(const ZUiText&, const ZString&) override {}
     void ShowInformationOk(const ZUiText&, const ZString&) override {}
@@ -169,4 +203,7 @@ public:
     void SetProgressBar(ZControl*, double, double, double) override {}
     ZString GetSampleRoot() override { return ZString(); }
     void SetSampleRoot(const ZString&) override {}
+
+private:
+    ZControl* controls[(int32_t)ZInstallerControl::Count] = {};
 };

@@ -63,7 +63,7 @@ bool OfferNewerSetup(ZInstallerState& window, const ZString& path) {
         if (at < 0 || name.Find(ZTextRef("_setup.exe"), 1) < 1) continue;
         ZString version = name.Mid(at + 9, 5);
         if (!IsNewerSetupVersion(version, ProgramVersion)) continue;
-        if (window.checkAutoSelfUpdate) {
+        if (window.settings.checkAutoSelfUpdate) {
             ui.ShowInformationOk(
                 ZUiText(ZString("A new version ") + version + " of Tessaray is available. Updating now."),
                 ZString());
@@ -75,8 +75,8 @@ bool OfferNewerSetup(ZInstallerState& window, const ZString& path) {
                        false, ZString())) {
             return false;
         }
-        window.packageSettings.SetAttribute(StartupPathName(), ZVariant(path));
-        window.launchedSetupProcess = LaunchSelfUpdateSetup(CombinePath(path, name));
+        window.settings.packageSettings.SetAttribute(StartupPathName(), ZVariant(path));
+        window.selfUpdate.launchedSetupProcess = LaunchSelfUpdateSetup(CombinePath(path, name));
         ui.CloseMainWindow();
         return true;
     }
@@ -87,9 +87,9 @@ bool OfferNewerSetup(ZInstallerState& window, const ZString& path) {
 
 void ReportWindowStatus(ZInstallerState& window, const ZString& text, bool setProgress, double value) {
     WriteLogLine(ZString("  info : ") + text);
-    AcquireLock guard(window.statusLock);
-    window.statusText = text;
-    if (setProgress) window.progressValue = value;
+    AcquireLock guard(window.work.statusLock);
+    window.work.statusText = text;
+    if (setProgress) window.work.progressValue = value;
 }
 
 bool IsNewerSetupVersion(const ZString& setupVersion, const ZString& programVersion) {
@@ -108,12 +108,12 @@ void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path) {
     WriteLogLine(ZString("\nOnLoadOfflineInstallData(), path: ") + path);
     ZInstallerUi& ui = window.Ui();
 
-    ZString resume = window.packageSettings.GetAttributeText(StartupPathName());
+    ZString resume = window.settings.packageSettings.GetAttributeText(StartupPathName());
     if (!resume.IsEmpty()) {
         // Cleared and saved at once, so a restart through a setup resumes
         // exactly once and never offers the setup again.
-        window.packageSettings.SetAttribute(StartupPathName(), ZVariant(ZString()));
-        window.packageSettings.SaveXMLFile(window.packageSettingsPath, false);
+        window.settings.packageSettings.SetAttribute(StartupPathName(), ZVariant(ZString()));
+        window.settings.packageSettings.SaveXMLFile(window.settings.packageSettingsPath, false);
     } else if (OfferNewerSetup(window, path)) {
         return;
     }
@@ -134,8 +134,8 @@ void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path) {
     WriteLogLine(ZString("\nCopying file : ") + database + "to user data...");
     ZFile::CopyFileToFolder(database, LogFolder);
     WriteLogLine(ZString("\nSuccess."));
-    window.packageDatabase.Clear();
-    LoadZBXFile(window.packageDatabase, CombinePath(LogFolder, ZString(kOfflineDatabaseFile)));
+    window.catalogue.packageDatabase.Clear();
+    LoadZBXFile(window.catalogue.packageDatabase, CombinePath(LogFolder, ZString(kOfflineDatabaseFile)));
     LoadPackageDefinitions(window);
 
     ProgressWindow progress(ui);
@@ -182,11 +182,11 @@ void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path) {
 }
 
 void OnOfflineFolderCreated(ZInstallerState& window) {
-    window.offlinePreparationFinished.exchange(0);
+    window.offline.offlinePreparationFinished.exchange(0);
     ReportWindowStatus(
         window,
         ZFormat(ZString("Folder '{0}' containing offline installation data is successfully created!"),
-                window.offlineFolder),
+                window.offline.offlineFolder),
         true, 0.0);
     window.Ui().ShowInformationOk(
         ZUiText::Markup(ZFormat(ZString("Offline installation data successfully created at: <p><p "
@@ -194,7 +194,7 @@ void OnOfflineFolderCreated(ZInstallerState& window) {
                                         "folder i.e. to an external drive, and on the target computer, click "
                                         "the <cgreen>Load offline "
                                         "installatin data</cgreen> button "),
-                                window.offlineFolder)),
+                                window.offline.offlineFolder)),
         ZString("Information"));
     WriteLogLine(ZString("Offline folder successfully created!"));
     ZString rule;
@@ -203,18 +203,18 @@ void OnOfflineFolderCreated(ZInstallerState& window) {
 }
 
 void RefreshStatusDisplay(ZInstallerState& window) {
-    if (window.installationRunning.load()) return;
+    if (window.work.installationRunning.load()) return;
     ZInstallerUi& ui = window.Ui();
     {
-        AcquireLock guard(window.statusLock);
+        AcquireLock guard(window.work.statusLock);
         ZUiCaption caption;
-        caption.text = ZUiText(window.statusText);
-        ui.SetCaption(window.statusCaption, caption);
-        ui.SetProgressBar(window.progressBar, 0.0, 1.0, window.progressValue);
+        caption.text = ZUiText(window.work.statusText);
+        ui.SetCaption(ui.GetControl(ZInstallerControl::StatusCaption), caption);
+        ui.SetProgressBar(ui.GetControl(ZInstallerControl::ProgressBar), 0.0, 1.0, window.work.progressValue);
     }
     // The caption reads the status lock itself.
-    if (ZDownloadItem* item = window.currentDownload.load()) {
-        AcquireLock guard(window.settingsLock);
+    if (ZDownloadItem* item = window.work.currentDownload.load()) {
+        AcquireLock guard(window.settings.settingsLock);
         item->RefreshStatus();
     }
     ui.InvalidateWindow();

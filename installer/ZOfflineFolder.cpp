@@ -14,7 +14,7 @@
 namespace {
 
 bool Cancelled(ZInstallEngine& engine) {
-    return engine.state.offlineCancelFlag.load() != 0;
+    return engine.state.offline.offlineCancelFlag.load() != 0;
 }
 
 // The file name at the end of a catalogue "url"; refused unless it is a
@@ -34,11 +34,11 @@ ZString CatalogueFileName(const ZString& url) {
 int64_t CollectAddonFiles(ZInstallEngine& engine, ZStringArray& files) {
     ZInstallerState& state = engine.state;
     int64_t total = 0;
-    for (int32_t i = 0; i < state.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.addonItems.At(i);
+    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
         ZString name = addon->GetName();
-        for (int32_t n = 0; n < state.offlineAddonNames.Count(); n++) {
-            if (state.offlineAddonNames.At(n).CompareNoCase(name) != 0) continue;
+        for (int32_t n = 0; n < state.offline.offlineAddonNames.Count(); n++) {
+            if (state.offline.offlineAddonNames.At(n).CompareNoCase(name) != 0) continue;
             ZString file = CatalogueFileName(
                 addon->catalogueElement->GetRequiredAttribute(ZHashedName("url")).ToString());
             ZString path = CombinePath(DownloadPath, file);
@@ -113,9 +113,9 @@ void DeletePackageFolder(ZInstallEngine& engine, const ZString& folder) {
 // Copies every package and its block list. False when cancelled.
 bool CopyPackages(ZInstallEngine& engine, const ZString& folder) {
     ZInstallerState& state = engine.state;
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
         if (Cancelled(engine)) return false;
-        ZPackageItem* package = state.GetPackageItem(i);
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         ZString subfolder = package->GetFolder(false);
         if (!IsSafeRelativePath(subfolder))
             throw ZException(
@@ -166,7 +166,7 @@ bool Prepare(ZInstallEngine& engine, const ZString& folder) {
     engine.Log(rule);
     engine.Log(ZString("\nCopying packages to destination offline folder..."));
 
-    if (folder.CompareNoCase(DownloadPath) != 0 && state.offlineAddonNames.Count() > 0 &&
+    if (folder.CompareNoCase(DownloadPath) != 0 && state.offline.offlineAddonNames.Count() > 0 &&
         !CopyAddonFiles(engine, folder))
         return false;
 
@@ -177,19 +177,21 @@ bool Prepare(ZInstallEngine& engine, const ZString& folder) {
     engine.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
 
     CreatePath(folder);
-    state.packageDatabase.SaveZBXFile(CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
+    state.catalogue.packageDatabase.SaveZBXFile(
+        CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
     engine.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
 
     // The version the server offers, its first '.' as '_'; this program's
     // own when no check has found one.
-    ZString version = state.newestVersion.IsEmpty() ? ProgramVersion : state.newestVersion;
+    ZString version =
+        state.selfUpdate.newestVersion.IsEmpty() ? ProgramVersion : state.selfUpdate.newestVersion;
     int32_t dot = version.FindChar('.');
     if (dot >= 0) version = version.Left(dot) + "_" + version.Mid(dot + 1, version.Length());
     if (Cancelled(engine)) return false;
     DeleteOtherSetups(folder, version);
 
-    bool pc = state.offlinePcSetupWanted.load() != 0;
-    bool mac = state.offlineMacSetupWanted.load() != 0;
+    bool pc = state.offline.offlinePcSetupWanted.load() != 0;
+    bool mac = state.offline.offlineMacSetupWanted.load() != 0;
     double share = pc && mac ? 0.025 : 0.05;
     if (pc) DownloadSetup(engine, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
     if (Cancelled(engine)) return false;
@@ -205,10 +207,10 @@ bool PrepareOfflineFolder(ZInstallEngine& engine) {
     try {
         // The setting's default is the download folder; the setup download
         // writes into the setting's folder.
-        if (engine.state.offlineFolder.IsEmpty()) engine.state.offlineFolder = DownloadPath;
-        if (engine.state.offlineFolder.IsEmpty())
+        if (engine.state.offline.offlineFolder.IsEmpty()) engine.state.offline.offlineFolder = DownloadPath;
+        if (engine.state.offline.offlineFolder.IsEmpty())
             throw ZException(ZString("No offline installation folder has been chosen."));
-        return Prepare(engine, engine.state.offlineFolder);
+        return Prepare(engine, engine.state.offline.offlineFolder);
     } catch (const ZException& e) {
         engine.ShowErrorMessage(
             ZFormat(ZString("  Exception when copying to offline folder {0} "), e.GetMessage()));

@@ -49,12 +49,12 @@ ZString GetPackageName(const ZString& folder) {
 }
 
 void LoadPackageDefinitions(ZInstallerState& window) {
-    window.packageItems.Clear();
+    window.catalogue.packageItems.Clear();
     int32_t count = 0;
     WriteLogLine(ZFormat(ZString("\nDetected architecture index: {0}"), window.architectureIndex));
     WriteLogLine(GetInstructionSetReport());
 
-    for (ZXMLItem* element = window.installerDefinition.GetFirstSubItem(); element;
+    for (ZXMLItem* element = window.catalogue.installerDefinition.GetFirstSubItem(); element;
          element = element->GetNext()) {
         if (element->GetName().CompareNoCase("files") != 0) continue;
         ZString path = element->GetRequiredAttribute(ZHashedName("path")).ToString();
@@ -70,17 +70,17 @@ void LoadPackageDefinitions(ZInstallerState& window) {
         SelectKernelType(window, *element, count);
         ZString flags = element->GetAttributeText(ZHashedName("flags"), ZString());
         ZVariant key(name);
-        ZXMLItem* entry =
-            window.packageDatabase.FindSubItemWithAttribute(ZString("packages"), ZHashedName("name"), key);
-        ZXMLItem* settings =
-            window.packageSettings.GetOrAddSubItemWithAttribute(ZString("item"), ZHashedName("name"), key);
-        window.packageItems.Add(
+        ZXMLItem* entry = window.catalogue.packageDatabase.FindSubItemWithAttribute(ZString("packages"),
+                                                                                    ZHashedName("name"), key);
+        ZXMLItem* settings = window.settings.packageSettings.GetOrAddSubItemWithAttribute(
+            ZString("item"), ZHashedName("name"), key);
+        window.catalogue.packageItems.Add(
             std::make_unique<ZPackageItem>(&window, element, settings, entry, name, folder, flags));
     }
 
     if (count == 1) return;
     ReportArchitectureMismatch(window, count);
-    for (ZDownloadItem* item : window.packageItems) {
+    for (ZDownloadItem* item : window.catalogue.packageItems) {
         ZXMLItem& element = *item->catalogueElement;
         if (IsOtherSystem(element) || !IsKernel(element)) continue;
         if (element.GetAttributeText(ArchMax(), ZString()).CompareNoCase("avx2") == 0)

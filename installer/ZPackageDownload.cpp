@@ -144,7 +144,7 @@ double ZPackageDownload::MapProgress(const ZDownloadItem& item, int64_t position
 }
 
 void ZPackageDownload::NotInOfflineData(ZDownloadItem& item, const ZString& displayName, const char* tail) {
-    engine.state.currentDownload.store(nullptr);
+    engine.state.work.currentDownload.store(nullptr);
     item.download.store(0);
     item.downloading.store(0);
     item.install.store(1);
@@ -182,7 +182,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
     engine.sleepInterval.store(item.IsPackage() ? ZInstallEngine::kBusySleep : ZInstallEngine::kIdleSleep);
     item.StartDownload();
-    engine.state.currentDownload.store(&item);
+    engine.state.work.currentDownload.store(&item);
     engine.SetProgressBarEnabled(true);
     ZString displayName = DisplayName(item);
     engine.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
@@ -190,12 +190,12 @@ bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
         return Download(item, displayName) != kFailed;
     } catch (const ZException& e) {
         engine.Log(ZString("  Exception ") + e.GetMessage() + ZString(" "));
-        engine.state.operationRunning.exchange(0);
+        engine.state.work.operationRunning.exchange(0);
         Status(e.GetMessage(), true, 0.0);
         item.downloading.store(0);
         item.downloaded.store(0);
         item.RefreshStatus();
-        engine.state.currentDownload.store(nullptr);
+        engine.state.work.currentDownload.store(nullptr);
         item.RefreshStatus();
         return false;
     }
@@ -410,16 +410,19 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         Status(text, true, addon ? (double)next / (double)expected : MapProgress(item, next, expected));
         ring[ringIndex] = now;
         if (!addon) {
-            if (engine.state.offlineCancelFlag.load() != 0) {
+            if (engine.state.offline.offlineCancelFlag.load() != 0) {
                 file.Close();
                 return kFailed;
             }
         } else {
-            AcquireLock guard(engine.state.itemLock);
-            if (engine.state.queueKind.load() != 0 || engine.state.offlineCancelFlag.load() != 0 ||
-                engine.state.offlineState.load() != 0 || engine.state.addonUninstallRequested.load() != 0) {
+            AcquireLock guard(engine.state.catalogue.itemLock);
+            if (engine.state.work.queueKind.load() != 0 ||
+                engine.state.offline.offlineCancelFlag.load() != 0 ||
+                engine.state.offline.offlineState.load() != 0 ||
+                engine.state.work.addonUninstallRequested.load() != 0) {
                 file.Close();
-                if (engine.state.offlineCancelFlag.load() != 0) engine.state.offlineState.store(2);
+                if (engine.state.offline.offlineCancelFlag.load() != 0)
+                    engine.state.offline.offlineState.store(2);
                 return kFailed;
             }
         }
@@ -459,7 +462,7 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
         engine.AdvanceOfflineAddonDownloads(item);
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
-    engine.state.currentDownload.store(nullptr);
+    engine.state.work.currentDownload.store(nullptr);
     item.RefreshStatus();
     try {
         if (alreadyComplete) {
@@ -480,9 +483,9 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
         // A file named by an item's download path wins; one named by an
         // update of an item is taken for the last such item.
         ZString wanted = GetFileName(path);
-        AcquireLock guard(state.itemLock);
-        for (int32_t i = 0; i < state.addonItems.Count(); ++i) {
-            ZDownloadItem& candidate = *state.addonItems[i];
+        AcquireLock guard(state.catalogue.itemLock);
+        for (int32_t i = 0; i < state.catalogue.addonItems.Count(); ++i) {
+            ZDownloadItem& candidate = *state.catalogue.addonItems[i];
             if (GetFileName(candidate.GetURL()).CompareNoCase(wanted) == 0) {
                 item = &candidate;
                 break;
@@ -496,9 +499,9 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
             }
         }
     }
-    state.currentDownload.store(item);
-    state.currentInstallItem.store(item);
-    state.installationRunning.store(1);
+    state.work.currentDownload.store(item);
+    state.work.currentInstallItem.store(item);
+    state.work.installationRunning.store(1);
     try {
         ZString name;
         if (item) {
@@ -520,27 +523,27 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }
         engine.Log(ZString("  success"));
-        state.currentInstallItem.store(nullptr);
-        state.installationRunning.store(0);
+        state.work.currentInstallItem.store(nullptr);
+        state.work.installationRunning.store(0);
         Status(ZFormatter("Installation of {0} addon finished successfully.").Arg(name).ToString(), true,
                0.0);
         if (item) {
             {
-                AcquireLock guard(state.settingsLock);
+                AcquireLock guard(state.settings.settingsLock);
                 item->MarkInstalled();
             }
             engine.SaveSettingsFiles(kAddonSettings);
         }
-        state.currentDownload.store(nullptr);
+        state.work.currentDownload.store(nullptr);
         if (item) {
-            AcquireLock guard(state.settingsLock);
+            AcquireLock guard(state.settings.settingsLock);
             item->RefreshStatus();
         }
     } catch (const ZException& e) {
         engine.Log(ZString("  Exception ") + e.GetMessage());
-        state.currentDownload.store(nullptr);
-        state.currentInstallItem.store(nullptr);
-        state.installationRunning.store(0);
+        state.work.currentDownload.store(nullptr);
+        state.work.currentInstallItem.store(nullptr);
+        state.work.installationRunning.store(0);
         throw;
     }
 }

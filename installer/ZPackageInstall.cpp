@@ -217,7 +217,8 @@ bool MatchesEnabledItem(ZPackageInstaller& installer, const ZFileOperationOption
         if (search.Length() >= 2 && search.Right(2) == ZString("MB"))
             search = search.Left(search.Length() - 2);
         for (const auto& pair : kItemNameVariants)
-            if (pair[0] && before.EqualsNoCase(ZString::FromNarrow(pair[0]))) search = ZString::FromNarrow(pair[1]);
+            if (pair[0] && before.EqualsNoCase(ZString::FromNarrow(pair[0])))
+                search = ZString::FromNarrow(pair[1]);
         if (path.Find(search, 1) >= 1) return true;
     }
     return false;
@@ -867,12 +868,12 @@ bool CheckPackageFile(const ZString& path, ZString& failure) {
 ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
     ZInstallerState& state = engine.state;
     if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
-    if (!state.vst64PluginsPath.IsEmpty()) vstPath = state.vst64PluginsPath;
-    vst3CustomPath = state.vst3CustomPath;
-    aaxCustomPath = state.aaxCustomPath;
-    macroNames = state.pathMacroNames;
-    macroValues = state.pathMacroValues;
-    installedVersion = state.installedVersion;
+    if (!state.settings.vst64PluginsPath.IsEmpty()) vstPath = state.settings.vst64PluginsPath;
+    vst3CustomPath = state.settings.vst3CustomPath;
+    aaxCustomPath = state.settings.aaxCustomPath;
+    macroNames = state.catalogue.pathMacroNames;
+    macroValues = state.catalogue.pathMacroValues;
+    installedVersion = state.settings.installedVersion;
 }
 
 void ZEnginePackageHost::Log(const ZString& line) {
@@ -913,17 +914,17 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
     if (item.catalogueElement)
         request.definitionName = item.catalogueElement->GetAttributeText(ZHashedName("name"));
     request.installed = item.installed.load() != 0;
-    installer.installVST = state.interfaceSwitches[0].load();
-    installer.installVST3 = state.interfaceSwitches[1].load();
-    installer.installAAX = state.interfaceSwitches[2].load();
-    state.currentDownload.store(&item);
-    state.currentInstallItem.store(&item);
-    state.installationRunning.store(1);
+    installer.installVST = state.work.interfaceSwitches[0].load();
+    installer.installVST3 = state.work.interfaceSwitches[1].load();
+    installer.installAAX = state.work.interfaceSwitches[2].load();
+    state.work.currentDownload.store(&item);
+    state.work.currentInstallItem.store(&item);
+    state.work.installationRunning.store(1);
     item.RefreshStatus();
     auto done = [&] {
-        state.installationRunning.store(0);
-        state.currentInstallItem.store(nullptr);
-        state.currentDownload.store(nullptr);
+        state.work.installationRunning.store(0);
+        state.work.currentInstallItem.store(nullptr);
+        state.work.currentDownload.store(nullptr);
     };
     try {
         InstallPackage(installer, request, uninstall, keepInstalled, progressPosition);
@@ -933,15 +934,15 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
     }
     done();
     if (request.definitionName.CompareNoCase("Kernel") == 0 && !uninstall) {
-        state.installedVersion = installer.host.installedVersion;
-        if (state.versionCaption) {
+        state.settings.installedVersion = installer.host.installedVersion;
+        if (ZControl* versionCaption = engine.Ui().GetControl(ZInstallerControl::VersionCaption)) {
             ZUiCaption caption;
             caption.text = ZUiText(installer.host.versionCaption);
-            engine.Ui().SetCaption(state.versionCaption, caption);
+            engine.Ui().SetCaption(versionCaption, caption);
         }
     }
     {
-        AcquireLock guard(state.settingsLock);
+        AcquireLock guard(state.settings.settingsLock);
         if (request.installed)
             item.MarkInstalled();
         else

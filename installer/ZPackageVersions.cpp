@@ -172,7 +172,7 @@ void ZPluginEntry::UpdateStatus() {
 
 void ZInstallerState::DeselectAllPlugins() {
     ZInstallerUi& ui = Ui();
-    for (ZPluginEntry* entry : pluginEntries) {
+    for (ZPluginEntry* entry : catalogue.pluginEntries) {
         if (!entry->button || !ui.IsControlEnabled(entry->button) || !entry->IsCompatible()) continue;
         ui.DeselectButton(entry->button);
     }
@@ -182,7 +182,7 @@ void ZInstallerState::DeselectAllPlugins() {
 bool ZInstallerState::CheckAddonDataPaths(int32_t addonIndex) {
     ZString sampleRoot = Ui().GetSampleRoot();
     ZUiText message;
-    if (brassleFactoryPath.IsEmpty()) {
+    if (settings.brassleFactoryPath.IsEmpty()) {
         message = ZUiText(
             "Please specify the Brassle factory path first. Even if you are not using Brassle, some of "
             "our plugins still require its resources.");
@@ -190,7 +190,7 @@ bool ZInstallerState::CheckAddonDataPaths(int32_t addonIndex) {
         message =
             ZUiText("Please specify the Fernwick sample path first. Even if you are not using Fernwick, some "
                     "of our plugins still require its resources.");
-    } else if (brassleFactoryPath.CompareNoCase(sampleRoot) != 0) {
+    } else if (settings.brassleFactoryPath.CompareNoCase(sampleRoot) != 0) {
         return true;
     } else {
         message = ZUiText::Markup(
@@ -198,8 +198,8 @@ bool ZInstallerState::CheckAddonDataPaths(int32_t addonIndex) {
                     "path</cgreen> "
                     "are different. Keeping them identical could make things very messy and chaotic."));
     }
-    if (addonIndex >= 0 && addonIndex < addonItems.Count()) {
-        ZDownloadItem* addon = addonItems[addonIndex];
+    if (addonIndex >= 0 && addonIndex < catalogue.addonItems.Count()) {
+        ZDownloadItem* addon = catalogue.addonItems[addonIndex];
         addon->download = 0;
         addon->downloading = 0;
         addon->install = 1;

@@ -49,7 +49,8 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     ZStringArray names;
     ZStringArray setups;
     {
-        for (ZXMLItem* item = state.installerDefinition.GetFirstSubItem(); item; item = item->GetNext()) {
+        for (ZXMLItem* item = state.catalogue.installerDefinition.GetFirstSubItem(); item;
+             item = item->GetNext()) {
             if (!item->GetName().EqualsNoCase("uninstall")) continue;
             ZString product = item->GetValue().ToString();
             try {

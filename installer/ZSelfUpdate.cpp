@@ -100,7 +100,7 @@ bool IsPlainSetupName(const ZString& name) {
 
 void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& setupName) {
     version.Clear();
-    for (ZXMLItem* group = window.versionList.GetFirstSubItem(); group; group = group->GetNext()) {
+    for (ZXMLItem* group = window.catalogue.versionList.GetFirstSubItem(); group; group = group->GetNext()) {
         if (group->GetName().CompareNoCase("tessaray_installers") != 0) continue;
         ZString name = group->GetRequiredAttribute(ZHashedName("name")).ToString();
         if (name.CompareNoCase("AVAILABLE_VERSIONS_PC") != 0) continue;
@@ -117,7 +117,7 @@ void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& s
 
 void CheckSelfUpdate(ZInstallerState& window) {
     if (OfflineMode) {
-        window.upToDate = 1;
+        window.selfUpdate.upToDate = 1;
         return;
     }
     ZInstallerUi& ui = window.Ui();
@@ -132,16 +132,16 @@ void CheckSelfUpdate(ZInstallerState& window) {
     } else {
         try {
             stream.Seek(0, kZSeekStart);
-            window.versionList.Clear();
-            window.versionList.LoadXML(stream);
+            window.catalogue.versionList.Clear();
+            window.catalogue.versionList.LoadXML(stream);
             ZString version;
             FindSelfUpdateVersion(window, version, setupName);
             // The name is joined to a folder and then started.
             if (!IsPlainSetupName(setupName))
                 throw ZException(
                     ZFormat(ZString("The setup name \"{0}\" is not a plain file name."), setupName));
-            window.newestVersion = version;
-            if (version.CompareNoCase(ProgramVersion) != 0) window.upToDate = 0;
+            window.selfUpdate.newestVersion = version;
+            if (version.CompareNoCase(ProgramVersion) != 0) window.selfUpdate.upToDate = 0;
         } catch (const ZException& e) {
             WriteLogLine(
                 ZString(
@@ -156,38 +156,39 @@ void CheckSelfUpdate(ZInstallerState& window) {
                                 "our support. Error: ") +
                         e.GetMessage()),
                     ZString());
-            window.upToDate = 1;
+            window.selfUpdate.upToDate = 1;
         }
     }
     WriteLogLine(ZString("\nTessaray update check, is this version up to date? : ") +
-                 ZString::FromInteger(window.upToDate) + "\nTessaray currently installed version: " +
-                 ProgramVersion + " Tessaray newest available version: " + window.newestVersion);
-    if (window.upToDate) return;
+                 ZString::FromInteger(window.selfUpdate.upToDate) +
+                 "\nTessaray currently installed version: " + ProgramVersion +
+                 " Tessaray newest available version: " + window.selfUpdate.newestVersion);
+    if (window.selfUpdate.upToDate) return;
 
     bool automatic =
-        window.packageSettings.GetAttributeText(ZHashedName("CheckAutoSelfUpdate"), ZString("1")).ToInt() !=
-        0;
+        window.settings.packageSettings.GetAttributeText(ZHashedName("CheckAutoSelfUpdate"), ZString("1"))
+            .ToInt() != 0;
     if (!automatic) {
         ZString question = ZFormat(ZString("A new version {0} of ") + ProgramName +
                                        " is available.Would you like to update now ? ",
-                                   window.newestVersion);
+                                   window.selfUpdate.newestVersion);
         if (!ui.AskQuestion(ZUiText(question), false, ZString())) {
-            window.upToDate = 1;
+            window.selfUpdate.upToDate = 1;
             return;
         }
     }
 
-    window.setupPath = CombinePath(GetSystemPath(16), setupName);
+    window.selfUpdate.setupPath = CombinePath(GetSystemPath(16), setupName);
     WriteLogLine(ZString("Performing Tessaray self update..."));
     // A file of that name that this run did not write is not started: it is
     // downloaded anew over it.
-    if (FileExists(window.setupPath))
+    if (FileExists(window.selfUpdate.setupPath))
         WriteLogLine(ZFormat(ZString("\nSetup: {0} for self update already exists; it is downloaded again."),
                              setupName));
 
     ZUiProgressOptions options;
-    options.title = ZUiText(ZString("A new version ") + window.newestVersion + " of " + ProgramName +
-                            " is available. Updating now...");
+    options.title = ZUiText(ZString("A new version ") + window.selfUpdate.newestVersion + " of " +
+                            ProgramName + " is available. Updating now...");
     options.minimum = 0;
     options.maximum = 1;
     options.levels = 0;
@@ -201,21 +202,22 @@ void CheckSelfUpdate(ZInstallerState& window) {
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error);
-        window.upToDate = 1;
+        window.selfUpdate.upToDate = 1;
     } else {
         try {
-            WriteSetupFile(window.setupPath, stream);
-            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.setupPath);
+            WriteSetupFile(window.selfUpdate.setupPath, stream);
+            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.selfUpdate.setupPath);
         } catch (const ZException& e) {
             WriteLogLine(CannotUpdateText(e.GetMessage()));
             try {
                 ZString folder = CombinePath(GetSystemPath(2), ZString("AppData/Local/Temp/") + ProgramName);
                 CreatePath(folder);
-                window.setupPath = CombinePath(folder, setupName);
-                WriteSetupFile(window.setupPath, stream);
-                WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.setupPath);
+                window.selfUpdate.setupPath = CombinePath(folder, setupName);
+                WriteSetupFile(window.selfUpdate.setupPath, stream);
+                WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") +
+                             window.selfUpdate.setupPath);
             } catch (const ZException& e2) {
-                window.upToDate = 1;
+                window.selfUpdate.upToDate = 1;
                 ui.ShowErrorMessage(ZUiText(CannotUpdateText(e2.GetMessage())), ZString());
             }
         }
@@ -229,7 +231,7 @@ void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) 
         WriteLogLine(ZFormat(ZString("Refused the setup name \"{0}\": not a plain file name."), setupName));
         return;
     }
-    ZString path = CombinePath(window.offlineFolder, setupName);
+    ZString path = CombinePath(window.offline.offlineFolder, setupName);
     if (IsVerifiedSetup(path)) return;
     ZMemoryStream stream;
     ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true);
@@ -274,10 +276,14 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
 }
 
 void EnableOfflineControls(ZInstallerState& window, bool enable) {
-    ZControl* controls[] = {window.offlinePcInstallerCheck, window.offlineMacInstallerCheck,
-                            window.offlineAddonsButton,     window.offlineFolderSelector,
-                            window.installAllAddonsButton,  window.uninstallAddonsButton,
-                            window.manualAddonsButton};
+    ZInstallerUi& ui = window.Ui();
+    ZControl* controls[] = {ui.GetControl(ZInstallerControl::OfflinePcInstallerCheck),
+                            ui.GetControl(ZInstallerControl::OfflineMacInstallerCheck),
+                            ui.GetControl(ZInstallerControl::OfflineAddonsButton),
+                            ui.GetControl(ZInstallerControl::OfflineFolderSelector),
+                            ui.GetControl(ZInstallerControl::InstallAllAddonsButton),
+                            ui.GetControl(ZInstallerControl::UninstallAddonsButton),
+                            ui.GetControl(ZInstallerControl::ManualAddonsButton)};
     for (ZControl* control : controls)
         if (control) window.Ui().SetControlEnabled(control, enable);
 }

@@ -64,7 +64,7 @@ void LoadDefinitionForRun(ZInstallerState& state) {
                              e.GetMessage(),
                          e.GetCode());
     }
-    if (state.installerDefinition.GetFirstSubItem()) return;
+    if (state.catalogue.installerDefinition.GetFirstSubItem()) return;
     // The loader logs a fixed text only; ask once more for the reason.
     ZMemoryStream probe;
     ZString failure = DownloadFile(state, ZString(kText), probe, false);
@@ -77,12 +77,12 @@ void LoadDefinitionForRun(ZInstallerState& state) {
 // An HTML page or any other document in place of the database lists no
 // package; the run would then look for files that are not there.
 void CheckPackageDatabase(const ZInstallerState& state) {
-    for (ZXMLItem* item = state.packageDatabase.GetFirstSubItem(); item; item = item->GetNext())
+    for (ZXMLItem* item = state.catalogue.packageDatabase.GetFirstSubItem(); item; item = item->GetNext())
         if (item->GetName().CompareNoCase("packages") == 0) return;
     throw ZException(ZString("The package database ") +
                          ServerUrl(state, ZString("/download/ZINSTALLERDATABASE.xml")) +
                          ZString(" lists no package (its root element is <") +
-                         state.packageDatabase.GetName() + ZString(">)."),
+                         state.catalogue.packageDatabase.GetName() + ZString(">)."),
                      kZErrData);
 }
 
@@ -114,8 +114,8 @@ public:
 } // namespace
 
 void CreatePluginEntries(ZInstallerState& state) {
-    state.pluginEntries.Clear();
-    for (ZXMLItem* category = state.installerDefinition.GetFirstSubItem(); category;
+    state.catalogue.pluginEntries.Clear();
+    for (ZXMLItem* category = state.catalogue.installerDefinition.GetFirstSubItem(); category;
          category = category->GetNext()) {
         if (category->GetName().CompareNoCase("category") != 0) continue;
         for (ZXMLItem* element = category->GetFirstSubItem(); element; element = element->GetNext()) {
@@ -128,14 +128,14 @@ void CreatePluginEntries(ZInstallerState& state) {
             entry->all = element->GetAttributeText(ZHashedName("all"), ZString()).ToInt() != 0 ? 1 : 0;
             ZString components = element->GetValue().ToString();
             if (!components.IsEmpty()) components.Split(';', entry->components);
-            entry->settingsElement = state.pluginSettings.GetOrAddSubItemWithAttribute(
+            entry->settingsElement = state.settings.pluginSettings.GetOrAddSubItemWithAttribute(
                 ZString("item"), ZHashedName("name"), ZVariant(name));
             entry->installed = ReadMark(entry->settingsElement, "Installed");
             // Without a window, the silent list decides; the entry needs a
             // control for requests to be built for it.
             static char placeholder;
             entry->button = reinterpret_cast<ZControl*>(&placeholder);
-            state.pluginEntries.Add(std::move(entry));
+            state.catalogue.pluginEntries.Add(std::move(entry));
         }
     }
 }
@@ -149,17 +149,17 @@ bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason) {
         if (!server.IsEmpty()) state.SetDownloadHostFromAddonList(server);
     }
     CreatePathMacros(state);
-    ReadServerDocument(state, "/download/ZINSTALLERDATABASE.xml", state.packageDatabase, true);
+    ReadServerDocument(state, "/download/ZINSTALLERDATABASE.xml", state.catalogue.packageDatabase, true);
     CheckPackageDatabase(state);
     LoadPackageDefinitions(state);
-    for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-        ZPackageItem& package = *state.GetPackageItem(i);
-        ReadPackageVersions(package, state.checkBeta);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem& package = *state.catalogue.GetPackageItem(i);
+        ReadPackageVersions(package, state.settings.checkBeta);
         if (package.installed.load() == 0 || package.currentVersion.IsEmpty())
             package.SetCurrentPackageVersion(true);
     }
     CreatePluginEntries(state);
-    if (state.pluginEntries.Count() == 0)
+    if (state.catalogue.pluginEntries.Count() == 0)
         throw ZException(ZString("The installer definition lists no plug-in."), kZErrData);
     return true;
 }
@@ -171,7 +171,7 @@ ZStringArray UnknownPlugins(const ZInstallerState& state, const ZStringArray& na
     ZStringArray unknown;
     for (const ZString& name : names) {
         bool found = false;
-        for (const ZPluginEntry* plugin : state.pluginEntries)
+        for (const ZPluginEntry* plugin : state.catalogue.pluginEntries)
             found |= plugin->name.CompareNoCase(name) == 0;
         if (!found) unknown.Add(name);
     }
@@ -180,7 +180,7 @@ ZStringArray UnknownPlugins(const ZInstallerState& state, const ZStringArray& na
 
 ZString PluginNames(const ZInstallerState& state) {
     ZStringArray names;
-    for (const ZPluginEntry* plugin : state.pluginEntries)
+    for (const ZPluginEntry* plugin : state.catalogue.pluginEntries)
         names.Add(plugin->name);
     return names.Join(ZString(", "));
 }
@@ -240,10 +240,10 @@ struct Marks {
 
     static Marks Take(const ZInstallerState& state) {
         Marks marks;
-        for (const ZPluginEntry* plugin : state.pluginEntries)
+        for (const ZPluginEntry* plugin : state.catalogue.pluginEntries)
             marks.plugins.push_back(plugin->installed.load());
-        for (int32_t i = 0; i < state.packageItems.Count(); i++) {
-            const ZPackageItem* package = state.GetPackageItem(i);
+        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+            const ZPackageItem* package = state.catalogue.GetPackageItem(i);
             marks.packages.push_back(package->installed.load());
             marks.versions.push_back(package->currentVersion);
         }
@@ -257,13 +257,13 @@ void FillSummary(const ZInstallerState& state, const Marks& before, const Marks&
     // plug-ins on it; one installed again as it was changed nothing.
     bool updated = false;
     for (size_t i = 0; i < before.packages.size(); i++) {
-        const ZPackageItem* package = state.GetPackageItem((int32_t)i);
+        const ZPackageItem* package = state.catalogue.GetPackageItem((int32_t)i);
         if (!before.packages[i] && after.packages[i]) report.packagesInstalled.Add(package->GetName());
         if (before.packages[i] && !after.packages[i]) report.packagesRemoved.Add(package->GetName());
         updated |= before.packages[i] && after.packages[i] && before.versions[i] != after.versions[i];
     }
     for (size_t i = 0; i < before.plugins.size(); i++) {
-        const ZPluginEntry* plugin = state.pluginEntries.At((int32_t)i);
+        const ZPluginEntry* plugin = state.catalogue.pluginEntries.At((int32_t)i);
         if (state.run.SilentPluginList.FindNoCase(plugin->name) < 0) continue;
         bool was = before.plugins[i] != 0, is = plugin->installed.load() != 0;
         if (!was && is)
@@ -291,7 +291,7 @@ void Observe(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
     ZSilentRunProgress progress;
     progress.status = engine.GetStatusText();
     progress.progress = engine.GetProgress();
-    const ZDownloadItem* current = engine.state.currentDownload.load();
+    const ZDownloadItem* current = engine.state.work.currentDownload.load();
     for (const WatchedPackage& package : watched) {
         if (package.item != current) continue;
         progress.package = package.name;
@@ -306,8 +306,8 @@ void Observe(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
 int32_t WaitForWorker(ZInstallEngine& engine, const ZSilentRunOptions& options,
                       std::chrono::steady_clock::time_point start, ZSilentRunReport& report) {
     std::vector<WatchedPackage> watched;
-    for (int32_t i = 0; i < engine.state.packageItems.Count(); i++) {
-        const ZPackageItem* package = engine.state.GetPackageItem(i);
+    for (int32_t i = 0; i < engine.state.catalogue.packageItems.Count(); i++) {
+        const ZPackageItem* package = engine.state.catalogue.GetPackageItem(i);
         watched.push_back({package, package->GetName(), engine.CachedPackageFile(*package)});
     }
     int32_t turns = 0;
@@ -321,7 +321,7 @@ int32_t WaitForWorker(ZInstallEngine& engine, const ZSilentRunOptions& options,
             return kSilentRunTimedOut;
         }
         // "/uninstall" with nothing installed ends without a queue.
-        if (engine.state.quitFlag.load() != 0) break;
+        if (engine.state.work.quitFlag.load() != 0) break;
     }
     if (options.observer) Observe(engine, watched, *options.observer);
     return kSilentRunDone;
@@ -351,10 +351,10 @@ int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
         result = WaitForWorker(engine, options, start, report);
         engine.StopWorker();
     }
-    if (result == kSilentRunDone && state.operationFailed.load() != 0) {
+    if (result == kSilentRunDone && state.work.operationFailed.load() != 0) {
         result = kSilentRunFailed;
-        AcquireLock guard(state.statusLock);
-        report.reason = state.failureReason.IsEmpty() ? state.statusText : state.failureReason;
+        AcquireLock guard(state.work.statusLock);
+        report.reason = state.work.failureReason.IsEmpty() ? state.work.statusText : state.work.failureReason;
     }
     FillSummary(state, before, Marks::Take(state), report);
     return result;
@@ -395,14 +395,16 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSi
         state.run.UninstallSwitch = options.uninstall ? 1 : 0;
         state.run.SilentPluginList = options.plugins;
         UnseenProgressBar progressBar;
-        if (!state.progressReporter.progressBar && !state.progressReporter.progressWindow)
-            state.progressReporter.progressBar = &progressBar;
-        state.vst64PluginsPath = options.vstFolder;
-        state.vst3CustomPath = options.vst3Folder;
-        state.aaxCustomPath = options.aaxFolder;
-        LoadSettingsDocument(state.addonSettings, state.addonSettingsPath, "Settings.xml");
-        LoadSettingsDocument(state.packageSettings, state.packageSettingsPath, "SettingsPackage.xml");
-        LoadSettingsDocument(state.pluginSettings, state.pluginSettingsPath, "SettingsPlugins.xml");
+        if (!state.work.progressReporter.progressBar && !state.work.progressReporter.progressWindow)
+            state.work.progressReporter.progressBar = &progressBar;
+        state.settings.vst64PluginsPath = options.vstFolder;
+        state.settings.vst3CustomPath = options.vst3Folder;
+        state.settings.aaxCustomPath = options.aaxFolder;
+        LoadSettingsDocument(state.settings.addonSettings, state.settings.addonSettingsPath, "Settings.xml");
+        LoadSettingsDocument(state.settings.packageSettings, state.settings.packageSettingsPath,
+                             "SettingsPackage.xml");
+        LoadSettingsDocument(state.settings.pluginSettings, state.settings.pluginSettingsPath,
+                             "SettingsPlugins.xml");
         ZInstallEngine engine(state);
         engine.attempts.limit = options.attempts;
         engine.attempts.firstPauseMs = options.retryPauseMs;

@@ -23,8 +23,8 @@ ZPackageQueueService& DefaultQueueService() {
 }
 
 void ResetCurrentVersions(ZInstallerState& window) {
-    for (int32_t i = 0; i < window.packageItems.Count(); ++i)
-        window.GetPackageItem(i)->SetCurrentPackageVersion(false);
+    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i)
+        window.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(false);
 }
 
 // The resolved form of an existing path (links followed), empty when it
@@ -77,23 +77,23 @@ ZPackageQueueService& GetPackageQueueService() {
 }
 
 void CollectInstalledPluginComponents(ZInstallerState& window) {
-    for (int32_t i = 0; i < window.packageItems.Count(); ++i) {
-        ZPackageItem* package = window.GetPackageItem(i);
+    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i) {
+        ZPackageItem* package = window.catalogue.GetPackageItem(i);
         if (!package->installed) continue;
-        for (ZPluginEntry* entry : window.pluginEntries)
+        for (ZPluginEntry* entry : window.catalogue.pluginEntries)
             entry->AddComponentsToPackage(*package);
     }
 }
 
 bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
     WriteLogLine(ZString("\nCheck for updates"));
-    bool beta = window.checkBeta;
+    bool beta = window.settings.checkBeta;
     WriteLogLine(ZFormat(ZString("Check for updates, beta: {0}"), beta ? 1 : 0));
 
     bool anyInstalled = false;
     bool anyUpdate = false;
-    for (int32_t i = 0; i < window.packageItems.Count(); ++i) {
-        ZPackageItem* item = window.GetPackageItem(i);
+    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i) {
+        ZPackageItem* item = window.catalogue.GetPackageItem(i);
         ReadPackageVersions(*item, beta);
         if (!item->installed) continue;
         anyInstalled = true;
@@ -114,7 +114,7 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
 
     ZInstallerUi& ui = window.Ui();
     if (!window.run.SilentMode) {
-        if (!window.checkAutoPkgUpdate && !OfflineMode) {
+        if (!window.settings.checkAutoPkgUpdate && !OfflineMode) {
             if (!ui.AskQuestion(
                     ZUiText(
                         "A new version of the installed plugins is available. Would you like to update now?"),
@@ -136,7 +136,7 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
 
     ZPackageQueueService& queue = GetPackageQueueService();
     bool disableVst = false;
-    if (window.checkVst) {
+    if (window.settings.checkVst) {
         if (queue.CheckVst64Folder(window)) {
             WriteLogLine(ZString("Update: VST64 folder OK"));
         } else {
@@ -145,21 +145,21 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
         }
     }
 
-    AcquireLock guard(window.itemLock);
+    AcquireLock guard(window.catalogue.itemLock);
     queue.GetSelectedInterfaces(window, disableVst, false);
     CollectInstalledPluginComponents(window);
-    for (int32_t i = 0; i < window.packageItems.Count(); ++i)
-        window.GetPackageItem(i)->SetCurrentPackageVersion(true);
+    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i)
+        window.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(true);
     queue.InitializePkgsProgress(window, false);
-    window.queueKind = window.run.SilentMode ? kQueueSilentUpdate : kQueueUpdate;
+    window.work.queueKind = window.run.SilentMode ? kQueueSilentUpdate : kQueueUpdate;
     ui.EnableControls(false);
     return true;
 }
 
 void RemoveStalePackageFiles(ZInstallerState& window) {
     std::string root = ResolvedPath(LogFolder);
-    for (int32_t i = 0; i < window.packageItems.Count(); ++i) {
-        ZPackageItem* item = window.GetPackageItem(i);
+    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i) {
+        ZPackageItem* item = window.catalogue.GetPackageItem(i);
         ZString keepName = GetFileName(item->GetURL());
         ZString keepDigest = keepName + ".md5";
         ZString relative = item->GetFolder(false);

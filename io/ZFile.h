@@ -13,7 +13,6 @@
 #include "base/ZArray.h"
 #include "base/ZString.h"
 
-class ZBitmap;
 class ZFileFilter;
 struct ZDateTime;
 
@@ -125,14 +124,6 @@ public:
     static ZString GetRelativePath(const ZString& path, const ZString& base);
     // "/": this system has one root.
     static void GetDrives(ZStringArray& list);
-
-    // --- Icons (graphics/ZFileIcon.cpp; callers link the graphics library) ---
-    // The icon of a file or folder for the file selector, kept for the whole
-    // run (never freed by the caller): a folder's ".directoryicon" PNG, found
-    // in it or in the nearest folder above that has one (null when that file
-    // cannot be read), else a built-in picture chosen by the special folder
-    // or by the file's extension. Safe from any thread: the caches are locked.
-    static ZBitmap* GetFileIcon(const ZString& path);
 };
 
 // The special folder of the index (0 to 21; others give ""). Filled once on

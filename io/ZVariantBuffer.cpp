@@ -1,12 +1,13 @@
 // The parts of ZVariant that work through streams.
 
+#include "io/ZVariantBuffer.h"
+
 #include "base/ZException.h"
-#include "base/ZVariant.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZZlibStream.h"
 
-void ZVariant::SetBuffer(const void* data, int64_t size, bool compress) {
-    SetText(ZString());
+void SetVariantBuffer(ZVariant& value, const void* data, int64_t size, bool compress) {
+    value.SetText(ZString());
     if (size <= 0) return;
     ZMemoryStream bytes;
     if (compress) {
@@ -17,14 +18,18 @@ void ZVariant::SetBuffer(const void* data, int64_t size, bool compress) {
     } else {
         bytes.Write(data, size);
     }
-    SetBufferRecord(bytes.DetachAsBuffer(), compress);
+    value.SetBufferRecord(bytes.DetachAsBuffer(), compress);
 }
 
-int64_t ZVariant::ReadBuffer(ZStream& target, bool decompressText, bool dollarMode, int64_t maxCount) const {
-    if (type >= kInt64 && type <= kDouble) throw ZException(ZString("Not a buffer variant."), kZErrGeneral);
-    if (type == kBuffer) {
+int64_t ReadVariantBuffer(const ZVariant& value, ZStream& target, bool decompressText, bool dollarMode,
+                          int64_t maxCount) {
+    const int32_t type = value.GetType();
+    if (type >= ZVariant::kInt64 && type <= ZVariant::kDouble)
+        throw ZException(ZString("Not a buffer variant."), kZErrGeneral);
+    if (type == ZVariant::kBuffer) {
+        const ZBuffer* buffer = value.GetBuffer();
         if (!buffer) return 0;
-        if (!IsCompressed()) {
+        if (!value.IsCompressed()) {
             int64_t n = std::min(buffer->Size(), maxCount);
             if (n > 0) target.Write(buffer->Data(), n);
             return std::max<int64_t>(n, 0);
@@ -36,9 +41,9 @@ int64_t ZVariant::ReadBuffer(ZStream& target, bool decompressText, bool dollarMo
         zlib.SetExpansionLimit(kZMaxExpandedSize);
         return CopyStream(zlib, target, maxCount);
     }
-    if (type != kText) return 0;
+    if (type != ZVariant::kText) return 0;
     ZMemoryStream decoded;
-    ZStream::WriteBase64(decoded, ZString(text), dollarMode);
+    ZStream::WriteBase64(decoded, ZString(value.GetText()), dollarMode);
     decoded.Seek(0, kZSeekStart);
     if (decompressText) {
         ZMemoryStream inflated;

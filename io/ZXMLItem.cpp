@@ -11,6 +11,7 @@
 #include "base/ZRandom.h"
 #include "base/ZSearchPattern.h"
 #include "io/ZMemoryStream.h"
+#include "io/ZVariantBuffer.h"
 
 // --- Pools ---
 
@@ -361,12 +362,12 @@ void ZXMLItem::RemoveAttribute(const ZHashedName& attributeName) {
 // --- Value ---
 
 void ZXMLItem::SetValueData(const void* bytes, int64_t length, bool compress) {
-    value.SetBuffer(bytes, length, compress);
+    SetVariantBuffer(value, bytes, length, compress);
 }
 
 void ZXMLItem::WriteValueTo(ZStream& stream, bool decompressText) const {
     if (value.IsEmpty()) return;
-    value.ReadBuffer(stream, decompressText, true, ZStream::kNoLimit);
+    ReadVariantBuffer(value, stream, decompressText, true, ZStream::kNoLimit);
     try {
         stream.Seek(0, kZSeekStart);
     } catch (const ZException&) {
@@ -384,7 +385,7 @@ int64_t ZXMLItem::GetValueData(void* destination, int64_t size, bool decompressT
     int64_t got = 0;
     try {
         ZMemoryStream area;
-        got = value.ReadBuffer(area, decompressText, true, size);
+        got = ReadVariantBuffer(value, area, decompressText, true, size);
         if (got > size) got = size;
         if (got > 0) std::memcpy(out, area.Data(), (size_t)got);
     } catch (const ZException&) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows that scripts/check-layers.sh passes this tree and fails on an upward
-# include planted in a temporary copy of it (in a folder's source and in a
-# folder's tests), naming the file and the higher folder.
+# include planted in a temporary copy of it (in a folder's source, in a
+# folder's tests, and through a test support header that stands on a higher
+# folder), naming the file and the higher folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -32,6 +33,10 @@ expect "the planted include removed" 0 ""
 echo '  #  include "graphics/ZBitmap.h"' >>"$copy/tests/io/ZFile_test.cpp"
 expect "io's tests including graphics" 1 \
   'tests/io/ZFile_test.cpp includes "graphics/ZBitmap.h" from graphics, a layer above io'
+printf '#pragma once\n#include "tests/support/ScriptedInstallerUi.h"\n' >"$copy/tests/support/Planted.h"
+echo '#include "tests/support/Planted.h"' >>"$copy/tests/base/ZPath_test.cpp"
+expect "base's tests including support that stands on installer" 1 \
+  'tests/base/ZPath_test.cpp includes "tests/support/Planted.h", which stands on installer, a layer above base'
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

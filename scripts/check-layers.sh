@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source includes a header of a folder above its own. The layer
 # order is the folder list in CMakeLists.txt (lowest first); a folder's tests
-# in tests/<folder>/ stand on the same layer as the folder. Usage:
+# in tests/<folder>/ stand on the same layer as the folder, and a test support
+# header (tests/support/) on the highest folder it includes, directly or
+# through other support headers. Usage:
 #   scripts/check-layers.sh [repository root]   (default: this repository)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -17,6 +19,32 @@ fi
 declare -A rank
 for i in "${!folders[@]}"; do rank[${folders[$i]}]=$i; done
 
+# "file<TAB>header" for each quoted include of the files named.
+quoted_includes() {
+  grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$@" | sed -E 's/^([^:]*):[^"]*"([^"]*)".*/\1\t\2/' || true
+}
+
+# The highest folder a support header stands on, in support_folder[header]
+# ("" when it uses none).
+declare -A support_folder
+support_layer() { # header path from the root
+  local header=$1 best="" file included folder
+  [ -n "${support_folder[$header]+set}" ] && return
+  support_folder[$header]=""
+  [ -f "$header" ] || return 0
+  while IFS=$'\t' read -r file included; do
+    folder=${included%/*}
+    [ "$folder" != "$included" ] || continue
+    if [ "$folder" = tests/support ]; then
+      support_layer "$included"
+      folder=${support_folder[$included]}
+    fi
+    [ -n "$folder" ] && [ -n "${rank[$folder]+set}" ] || continue
+    if [ -z "$best" ] || [ "${rank[$folder]}" -gt "${rank[$best]}" ]; then best=$folder; fi
+  done < <(quoted_includes "$header")
+  support_folder[$header]=$best
+}
+
 status=0
 for folder in "${folders[@]}"; do
   for dir in "$folder" "tests/$folder"; do
@@ -26,18 +54,25 @@ for folder in "${folders[@]}"; do
       [ -f "$file" ] && files+=("$file")
     done
     [ ${#files[@]} -gt 0 ] || continue
-    while IFS= read -r line; do
-      file=${line%%:*}
-      header=${line#*\"}
-      header=${header%%\"*}
+    while IFS=$'\t' read -r file header; do
       included=${header%/*}
       [ "$included" != "$header" ] || continue
+      if [ "$included" = tests/support ]; then
+        support_layer "$header"
+        included=${support_folder[$header]}
+        [ -n "$included" ] || continue
+        if [ "${rank[$included]}" -gt "${rank[$folder]}" ]; then
+          echo "check-layers: $file includes \"$header\", which stands on $included, a layer above $folder" >&2
+          status=1
+        fi
+        continue
+      fi
       [ -n "${rank[$included]+set}" ] || continue
       if [ "${rank[$included]}" -gt "${rank[$folder]}" ]; then
         echo "check-layers: $file includes \"$header\" from $included, a layer above $folder" >&2
         status=1
       fi
-    done < <(grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${files[@]}" || true)
+    done < <(quoted_includes "${files[@]}")
   done
 done
 exit $status

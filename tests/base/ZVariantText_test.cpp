@@ -20,7 +20,7 @@ TEST(ZVariantText, AppendTextJoinsPiecesAndTurnsOtherTypesIntoText) {
     EXPECT_EQ(number.GetType(), ZVariant::kText);
     EXPECT_EQ(number.ToString(), "-10");
     ZVariant buffer;
-    buffer.SetBuffer("abc", 3, false);
+    buffer.SetBufferRecord(std::make_unique<ZBuffer>("abc", 3), false);
     buffer.AppendText(ZTextRef("!"));
     EXPECT_EQ(buffer.ToString(), "$YWJj!");
     EXPECT_EQ(buffer.GetBuffer(), nullptr);

@@ -17,7 +17,7 @@ using testsupport::TempFolder;
 namespace {
 
 ZBitmap* Icon(const std::string& path) {
-    return ZFile::GetFileIcon(ZString::FromUTF8(path));
+    return GetFileIcon(ZString::FromUTF8(path));
 }
 
 ZBitmap* Builtin(ZFileIconKind kind) {

@@ -172,14 +172,14 @@ TEST_F(EndToEnd, OfflineFolderTakesEveryPackageWithItsBlockList) {
     server.ServeFolder(served, "/download/");
     ZInstallerState window(ZString::FromUTF8(server.HostAndPort()), &ui);
     ASSERT_TRUE(LoadCatalogueForRun(window));
-    window.offlineFolder = ZString::FromUTF8(temp.Sub("offline"));
-    DownloadPath = window.offlineFolder;
+    window.offline.offlineFolder = ZString::FromUTF8(temp.Sub("offline"));
+    DownloadPath = window.offline.offlineFolder;
     ZInstallEngine engine(window);
     engine.QueueOfflinePackages();
-    for (int step = 0; step < 50 && window.offlineState.load() != 0; step++)
+    for (int step = 0; step < 50 && window.offline.offlineState.load() != 0; step++)
         engine.ProcessWorkQueue();
-    EXPECT_EQ(window.offlineState.load(), 0);
-    EXPECT_EQ(window.offlinePreparationFinished.load(), 1) << engine.GetStatusText().ToStdString();
+    EXPECT_EQ(window.offline.offlineState.load(), 0);
+    EXPECT_EQ(window.offline.offlinePreparationFinished.load(), 1) << engine.GetStatusText().ToStdString();
     for (const DemoPackage& package : catalogue.packages) {
         // The same folders as below the data folder.
         std::string found =

@@ -89,8 +89,8 @@ public:
 // The window's state comes before the engine that works on it.
 struct EngineWindow {
     EngineWindow() : windowState(ZString("127.0.0.1:1"), &ui) {
-        windowState.progressBar = RecordingUi::kProgressBar;
-        windowState.offlineDownloadButton = RecordingUi::kOfflineButton;
+        ui.SetControl(ZInstallerControl::ProgressBar, RecordingUi::kProgressBar);
+        ui.SetControl(ZInstallerControl::OfflineDownloadButton, RecordingUi::kOfflineButton);
     }
     RecordingUi ui;
     ZInstallerState windowState;
@@ -199,15 +199,15 @@ public:
     // "pk", at version "1.0" unless changed.
     ZPackageItem& AddPackage(const char* name, const char* flags = "") {
         ZString packageName = ZString::FromNarrow(name);
-        ZXMLItem* files = state.installerDefinition.AddSubItem(ZString("files"));
+        ZXMLItem* files = state.catalogue.installerDefinition.AddSubItem(ZString("files"));
         files->SetAttribute(ZHashedName("flags"), ZVariant(ZString::FromNarrow(flags)));
-        ZXMLItem* settings = state.packageSettings.GetOrAddSubItemWithAttribute(
+        ZXMLItem* settings = state.settings.packageSettings.GetOrAddSubItemWithAttribute(
             ZString("item"), ZHashedName("name"), ZVariant(packageName));
         auto item = std::make_unique<ZPackageItem>(&state, files, settings, nullptr, packageName,
                                                    ZString("pk"), ZString::FromNarrow(flags));
         item->currentVersion = ZString("1.0");
         ZPackageItem& ref = *item;
-        state.packageItems.Add(std::move(item));
+        state.catalogue.packageItems.Add(std::move(item));
         return ref;
     }
     // An addon of the addon list, downloaded from "/download/addons/<name>.zproduct".
@@ -216,20 +216,20 @@ public:
         element->SetAttribute(ZHashedName("name"), ZVariant(ZString::FromNarrow(name)));
         element->SetAttribute(ZHashedName("url"), ZVariant(ZString("/download/addons/") +
                                                            ZString::FromNarrow(name) + ".zproduct"));
-        ZXMLItem* settings = state.addonSettings.GetOrAddSubItemWithAttribute(
+        ZXMLItem* settings = state.settings.addonSettings.GetOrAddSubItemWithAttribute(
             ZString("item"), ZHashedName("name"), ZVariant(ZString::FromNarrow(name)));
         auto item = std::make_unique<ZDownloadItem>(&state, element, settings);
         ZDownloadItem& ref = *item;
-        state.addonItems.Add(std::move(item));
+        state.catalogue.addonItems.Add(std::move(item));
         return ref;
     }
     // A plug-in with its button.
     ZPluginEntry& AddPlugin(const char* name) {
         auto item = std::make_unique<ZPluginEntry>(&state);
         item->name = ZString::FromNarrow(name);
-        item->button = testsupport::FakeControl(100 + state.pluginEntries.Count());
+        item->button = testsupport::FakeControl(100 + state.catalogue.pluginEntries.Count());
         ZPluginEntry& ref = *item;
-        state.pluginEntries.Add(std::move(item));
+        state.catalogue.pluginEntries.Add(std::move(item));
         return ref;
     }
 

@@ -91,10 +91,10 @@ protected:
         ZMemoryStream database;
         ASSERT_EQ(DownloadFile(*state, ZString("/download/ZINSTALLERDATABASE.xml"), database, false), "");
         database.Seek(0, kZSeekStart);
-        state->packageDatabase.LoadXML(database);
+        state->catalogue.packageDatabase.LoadXML(database);
         state->architectureIndex = 7;
         LoadPackageDefinitions(*state);
-        for (ZDownloadItem* item : state->packageItems) {
+        for (ZDownloadItem* item : state->catalogue.packageItems) {
             auto& package = *static_cast<ZPackageItem*>(item);
             ReadPackageVersions(package, false);
             package.SetCurrentPackageVersion(true);

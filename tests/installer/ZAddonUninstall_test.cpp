@@ -69,7 +69,7 @@ protected:
         samples = temp.MakeFolder("samples");
         brassle = temp.MakeFolder("brassle");
         ui.sampleRoot = Z(samples);
-        engine.state.brassleFactoryPath = Z(brassle);
+        engine.state.settings.brassleFactoryPath = Z(brassle);
         logs = GetInstallLogPath().ToStdString();
     }
     ~AddonUninstallTest() override {

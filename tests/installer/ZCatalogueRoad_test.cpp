@@ -55,10 +55,10 @@ protected:
 
     void Start() { StartCatalogue(productList); }
 
-    ZPackageItem& Package(int32_t i) { return *state->GetPackageItem(i); }
+    ZPackageItem& Package(int32_t i) { return *state->catalogue.GetPackageItem(i); }
 
     void CheckCatalogue() {
-        ASSERT_EQ(state->packageItems.Count(), 3);
+        ASSERT_EQ(state->catalogue.packageItems.Count(), 3);
         EXPECT_TRUE(LogHasLine("Refused the package path \"../../escape\" of the installer definition."));
         EXPECT_EQ(Package(0).catalogueElement->GetAttributeText(ZHashedName("archenabled")), "0");
         EXPECT_EQ(Package(1).catalogueElement->GetAttributeText(ZHashedName("archenabled")), "1");

@@ -77,10 +77,10 @@ protected:
     // and block list downloads from the download host byte for byte.
     void CheckLoaded(const DemoCatalogue& catalogue) {
         EXPECT_TRUE(ui.boxes.empty());
-        ASSERT_EQ(state->packageItems.Count(), (int32_t)catalogue.packages.size());
+        ASSERT_EQ(state->catalogue.packageItems.Count(), (int32_t)catalogue.packages.size());
         for (size_t i = 0; i < catalogue.packages.size(); ++i) {
             const DemoPackage& expected = catalogue.packages[i];
-            ZPackageItem& item = *state->GetPackageItem((int32_t)i);
+            ZPackageItem& item = *state->catalogue.GetPackageItem((int32_t)i);
             SCOPED_TRACE(expected.name);
             EXPECT_EQ(item.name.ToStdString(), expected.name);
             EXPECT_EQ(item.GetURL().ToStdString(), expected.serverPath);
@@ -97,8 +97,9 @@ protected:
             EXPECT_EQ(std::string((const char*)md5.Data(), (size_t)md5.Size()),
                       ReadFileBytes(expected.md5File));
         }
-        EXPECT_TRUE(state->GetPackageItem(state->packageItems.Count() - 1)->IsSharedEffectsPackage());
-        ZPackageItem& kernel = *state->GetPackageItem(0);
+        EXPECT_TRUE(state->catalogue.GetPackageItem(state->catalogue.packageItems.Count() - 1)
+                        ->IsSharedEffectsPackage());
+        ZPackageItem& kernel = *state->catalogue.GetPackageItem(0);
         EXPECT_EQ(kernel.catalogueElement->GetAttributeText(ZHashedName("archenabled")), "1");
         EXPECT_EQ(InstalledKernelVersion.Get().ToStdString(), catalogue.kernelVersion);
         for (const char* macro : {"{destination}", "{userpresets}", "{vst3}"})

@@ -92,7 +92,7 @@ TEST_F(AddonItemTest, StatusFollowsTheFlags) {
         a.downloading = c.downloading;
         a.download = c.download;
         a.version = c.version;
-        state->currentInstallItem = c.current ? &a : nullptr;
+        state->work.currentInstallItem = c.current ? &a : nullptr;
         a.RefreshStatus();
         std::string row = c.status;
         EXPECT_EQ(Label().caption, c.status) << row;
@@ -104,7 +104,7 @@ TEST_F(AddonItemTest, StatusFollowsTheFlags) {
         EXPECT_EQ(Label().layoutSize, 30) << row;
         EXPECT_EQ(Button().layoutSize, 50) << row;
     }
-    state->currentInstallItem = nullptr;
+    state->work.currentInstallItem = nullptr;
 }
 
 TEST_F(AddonItemTest, ControlsNotBothDisplayedShareTheRowAndResetTheButton) {
@@ -195,11 +195,11 @@ TEST_F(AddonItemTest, DownloadPendingRule) {
         a.installed = c.installed;
         a.download = c.download;
         a.version = c.version;
-        state->installationRunning = c.running;
+        state->work.installationRunning = c.running;
         EXPECT_EQ(a.IsDownloadPending(), c.pending)
             << (int)c.install << (int)c.installed << (int)c.download << c.version << (int)c.running;
     }
-    state->installationRunning = 0;
+    state->work.installationRunning = 0;
 }
 
 TEST_F(AddonItemTest, CatalogueAttributes) {
@@ -345,9 +345,9 @@ TEST_F(PackageItemTest, DownloadPendingWaitsForTheRunningInstallation) {
     EXPECT_FALSE(p.IsDownloadPending());
     p.download = 1;
     EXPECT_TRUE(p.IsDownloadPending());
-    state->installationRunning = 1;
+    state->work.installationRunning = 1;
     EXPECT_FALSE(p.IsDownloadPending());
-    state->installationRunning = 0;
+    state->work.installationRunning = 0;
 }
 
 TEST_F(PackageItemTest, ProgressMapsIntoTheItemsShare) {

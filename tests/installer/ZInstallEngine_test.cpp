@@ -60,23 +60,23 @@ TEST(WorkStep, TakesEachKindOfWorkInItsFixedOrder) {
     engine.AddPackage("Fresh").download = 1;
     engine.AddPackage("Old").uninstall = 1;
     engine.AddAddon("Pack").download = 1;
-    engine.state.pendingAddonFiles.Add(ZString("/tmp/a1.zip"));
-    engine.state.pendingAddonFiles.Add(ZString("/tmp/a2.zip"));
-    engine.state.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
-    engine.state.addonDescriptorFiles.Add(ZString("a.xml"));
-    engine.state.addonUninstallRequested = 1;
-    engine.state.offlineState = 2;
+    engine.state.work.pendingAddonFiles.Add(ZString("/tmp/a1.zip"));
+    engine.state.work.pendingAddonFiles.Add(ZString("/tmp/a2.zip"));
+    engine.state.work.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+    engine.state.work.addonDescriptorFiles.Add(ZString("a.xml"));
+    engine.state.work.addonUninstallRequested = 1;
+    engine.state.offline.offlineState = 2;
 
     RunUntilIdle(engine);
 
     EXPECT_EQ(engine.Calls(),
               (Strings{"addon:/tmp/a1.zip", "addon:/tmp/a2.zip", "uninstall-addons:1", "download:Fresh",
                        "uninstall:Old", "offline-folder", "save:Settings.xml", "download:Pack"}));
-    EXPECT_EQ(engine.state.addonUninstallRequested.load(), 0);
-    EXPECT_EQ(engine.state.pendingAddonUninstalls.Count(), 0);
-    EXPECT_EQ(engine.state.addonDescriptorFiles.Count(), 0);
-    EXPECT_EQ(engine.state.offlinePreparationFinished.load(), 1);
-    EXPECT_EQ(engine.state.offlineState.load(), 0);
+    EXPECT_EQ(engine.state.work.addonUninstallRequested.load(), 0);
+    EXPECT_EQ(engine.state.work.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.state.work.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.state.offline.offlinePreparationFinished.load(), 1);
+    EXPECT_EQ(engine.state.offline.offlineState.load(), 0);
     EXPECT_EQ(engine.ui.progressBar.load(), 0);
     EXPECT_EQ(engine.sleepInterval.load(), ZInstallEngine::kIdleSleep);
 }
@@ -115,25 +115,25 @@ TEST(WorkStep, AddonRemovalWaitsForItsListAndPackagesWaitForARunningInstall) {
     ZDownloadItem& addon = engine.AddAddon("Pack");
     addon.download = 1;
     addon.install = 0; // downloaded only, so it does not wait for the install either
-    engine.state.addonUninstallRequested = 1;
-    engine.state.installationRunning = 1;
+    engine.state.work.addonUninstallRequested = 1;
+    engine.state.work.installationRunning = 1;
     engine.ProcessWorkQueue();
     // The removal flag stays for a list that comes later; the package is not
     // due while an install runs, so the addon goes first.
-    EXPECT_EQ(engine.state.addonUninstallRequested.load(), 1);
+    EXPECT_EQ(engine.state.work.addonUninstallRequested.load(), 1);
     EXPECT_EQ(engine.Calls(), (Strings{"download:Pack"}));
 }
 
 TEST(WorkStep, OfflinePreparationEndsOnlyWhenNoPackageIsDue) {
     TestEngine engine;
     engine.AddPackage("A").download = 1;
-    engine.state.offlineState = 2;
+    engine.state.offline.offlineState = 2;
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.Calls(), (Strings{"download:A"}));
-    EXPECT_EQ(engine.state.offlineState.load(), 2);
+    EXPECT_EQ(engine.state.offline.offlineState.load(), 2);
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.Calls(), (Strings{"download:A", "offline-folder", "save:Settings.xml"}));
-    EXPECT_EQ(engine.state.offlineState.load(), 0);
+    EXPECT_EQ(engine.state.offline.offlineState.load(), 0);
 }
 
 TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresTheAddons) {
@@ -145,16 +145,16 @@ TEST(WorkStep, CancelledOrFailedOfflinePreparationReportsTheCancelAndRestoresThe
         RefusingEngine engine;
         ZDownloadItem& addon = engine.AddAddon("Pack");
         addon.savedQueue = 1;
-        engine.state.installationRunning = 1; // keeps it from being downloaded in the same step
-        engine.state.offlineState = cancel ? 1 : 2;
-        engine.state.offlineCancelFlag = cancel ? 1 : 0;
+        engine.state.work.installationRunning = 1; // keeps it from being downloaded in the same step
+        engine.state.offline.offlineState = cancel ? 1 : 2;
+        engine.state.offline.offlineCancelFlag = cancel ? 1 : 0;
         engine.ReportStatus(ZString("busy"), true, 0.5);
         engine.ProcessWorkQueue();
         EXPECT_EQ(engine.GetStatusText(), ZString("Download of offline installation data was cancelled."));
         EXPECT_EQ(engine.GetProgress(), 0.0);
-        EXPECT_EQ(engine.state.offlinePreparationFinished.load(), 0);
-        EXPECT_EQ(engine.state.offlineState.load(), 0);
-        EXPECT_EQ(engine.state.offlineCancelFlag.load(), 0);
+        EXPECT_EQ(engine.state.offline.offlinePreparationFinished.load(), 0);
+        EXPECT_EQ(engine.state.offline.offlineState.load(), 0);
+        EXPECT_EQ(engine.state.offline.offlineCancelFlag.load(), 0);
         EXPECT_EQ(addon.download.load(), 1);
         EXPECT_EQ(addon.install.load(), 1);
         EXPECT_EQ(addon.savedQueue.load(), 0);
@@ -166,8 +166,8 @@ TEST(WorkStep, FailedAddonInstallIsReportedAndTheWorkGoesOn) {
     for (bool silent : {false, true}) {
         ThrowingEngine engine;
         engine.state.run.SilentMode = silent;
-        engine.state.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
-        engine.state.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
+        engine.state.work.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
+        engine.state.work.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
         engine.ProcessWorkQueue();
         EXPECT_EQ(engine.GetStatusText(), ZString("The addon file is damaged."));
         EXPECT_EQ(engine.ui.Boxes(), silent ? Strings{} : Strings{"error:The addon file is damaged."});
@@ -180,8 +180,8 @@ TEST(WorkStep, FailedAddonInstallIsReportedAndTheWorkGoesOn) {
 TEST(WorkStep, WorkerThreadSurvivesAFailedAddonInstall) {
     ThrowingEngine engine;
     engine.sleepInterval = 1;
-    engine.state.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
-    engine.state.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
+    engine.state.work.pendingAddonFiles.Add(ZString("/tmp/bad.zip"));
+    engine.state.work.pendingAddonFiles.Add(ZString("/tmp/good.zip"));
     engine.StartWorker();
     EXPECT_TRUE(engine.Logged("Download thread started."));
     EXPECT_TRUE(WaitFor([&] { return engine.Calls() == Strings{"addon:/tmp/good.zip"}; }));
@@ -202,7 +202,7 @@ TEST(WorkStep, AddonInstallAndRemovalRunWithoutHoldingTheRequestsLock) {
         void Probe() {
             std::thread gui([&] {
                 try {
-                    AcquireLock guard(state.requestsLock, false);
+                    AcquireLock guard(state.work.requestsLock, false);
                     lockFree++;
                 } catch (const ZException&) {
                 }
@@ -212,19 +212,19 @@ TEST(WorkStep, AddonInstallAndRemovalRunWithoutHoldingTheRequestsLock) {
         int lockFree = 0;
     };
     ProbingEngine engine;
-    engine.state.pendingAddonFiles.Add(ZString("/tmp/a.zip"));
+    engine.state.work.pendingAddonFiles.Add(ZString("/tmp/a.zip"));
     for (const char* file : {"a.xml", "b.xml"}) {
-        engine.state.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
-        engine.state.addonDescriptorFiles.Add(ZString::FromNarrow(file));
+        engine.state.work.pendingAddonUninstalls.Add(std::make_unique<ZXMLItem>(ZString("addon")));
+        engine.state.work.addonDescriptorFiles.Add(ZString::FromNarrow(file));
     }
-    engine.state.addonUninstallRequested = 1;
+    engine.state.work.addonUninstallRequested = 1;
     engine.ProcessWorkQueue();
     engine.ProcessWorkQueue();
     EXPECT_EQ(engine.lockFree, 2);
-    EXPECT_EQ(engine.state.pendingAddonFiles.Count(), 0);
-    EXPECT_EQ(engine.state.pendingAddonUninstalls.Count(), 0);
-    EXPECT_EQ(engine.state.addonDescriptorFiles.Count(), 0);
-    EXPECT_EQ(engine.state.addonUninstallRequested.load(), 0);
+    EXPECT_EQ(engine.state.work.pendingAddonFiles.Count(), 0);
+    EXPECT_EQ(engine.state.work.pendingAddonUninstalls.Count(), 0);
+    EXPECT_EQ(engine.state.work.addonDescriptorFiles.Count(), 0);
+    EXPECT_EQ(engine.state.work.addonUninstallRequested.load(), 0);
 }
 
 TEST(WorkStep, FailedPackageStepWaitsBeforeTheRetry) {
@@ -256,13 +256,13 @@ TEST(WorkStep, OnlyASilentRunGivesUpAPackageThatKeepsFailing) {
         }
         engine.state.run.SilentMode = 0;
         EXPECT_EQ(package.download.load() == 0, c.givenUp);
-        EXPECT_EQ(engine.state.operationFailed.load() != 0, c.givenUp);
+        EXPECT_EQ(engine.state.work.operationFailed.load() != 0, c.givenUp);
         if (c.givenUp) {
             // Growing pauses, then the third failure ends the operation.
             EXPECT_EQ(pauses[0], 10u);
             EXPECT_EQ(pauses[1], 20u);
             EXPECT_EQ(pauses.size(), 3u);
-            EXPECT_NE(engine.state.failureReason.ToStdString().find("Download of package A"),
+            EXPECT_NE(engine.state.work.failureReason.ToStdString().find("Download of package A"),
                       std::string::npos);
         } else {
             // Interactive: the same pause before every retry, for as long as it is queued.
@@ -318,11 +318,11 @@ TEST(OfflinePackages, QueuesEveryPackageForDownloadOnly) {
     a.install = 1;
     engine.AddPackage("B");
     engine.QueueOfflinePackages();
-    for (ZDownloadItem* p : {(ZDownloadItem*)&a, engine.state.packageItems.At(1)}) {
+    for (ZDownloadItem* p : {(ZDownloadItem*)&a, engine.state.catalogue.packageItems.At(1)}) {
         EXPECT_EQ(p->download.load(), 1);
         EXPECT_EQ(p->install.load(), 0);
     }
-    EXPECT_EQ(engine.state.offlineState.load(), 2);
+    EXPECT_EQ(engine.state.offline.offlineState.load(), 2);
     EXPECT_EQ(engine.ui.Boxes(), (Strings{"disable-controls"}));
     EXPECT_EQ(engine.Calls(), (Strings{"save:SettingsPackage.xml"}));
     EXPECT_EQ(engine.GetStatusText(), ZString("\nPreparing offline folder..."));

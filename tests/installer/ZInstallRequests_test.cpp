@@ -175,7 +175,7 @@ TEST(RequestInstallChange, NothingSelectedNothingInstalledShowsTheErrorAndQueues
     Catalogue c;
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{kNothingSelected}));
-    EXPECT_EQ(c.engine.state.queueKind.load(), 0);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), 0);
     EXPECT_TRUE(c.engine.Logged("\nNo previous version <v17 of installation found.\n"));
 }
 
@@ -184,12 +184,12 @@ TEST(RequestInstallChange, DeselectingEverythingUninstallsEverythingWithoutAQues
     c.effects.installed = 1;
     c.quillPlugin.installed = 1;
     c.engine.RequestInstallChange(false, false);
-    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueUninstall);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), kQueueUninstall);
     EXPECT_EQ(c.effects.uninstall.load(), 1);
     EXPECT_EQ(c.quill.uninstall.load(), 0); // not installed
     EXPECT_EQ(Components(c.effects), (Strings{"Quillmod", "Echo"}));
     EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 1);
-    EXPECT_EQ(c.engine.state.queuedPackageCount, 1.0f);
+    EXPECT_EQ(c.engine.state.work.queuedPackageCount, 1.0f);
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
 }
 
@@ -204,7 +204,7 @@ TEST(RequestInstallChange, SelectedAndInstalledWithoutRepairIsNothingToDo) {
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{kAllInstalled}));
     EXPECT_TRUE(c.engine.Logged("Install/change: VST64 folder OK"));
     EXPECT_TRUE(c.engine.Logged("Install/change: Nothing new to install / change."));
-    EXPECT_EQ(c.engine.state.queueKind.load(), 0);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), 0);
 }
 
 TEST(RequestInstallChange, ChangedInterfaceQueuesTheEffectsPackageAlone) {
@@ -212,12 +212,12 @@ TEST(RequestInstallChange, ChangedInterfaceQueuesTheEffectsPackageAlone) {
     c.effects.installed = 1;
     c.quillPlugin.installed = 1;
     c.quillPlugin.selected = 1;
-    c.engine.state.lastInterfaceSwitches[1] = 0; // VST3 was off at the last queue
+    c.engine.state.work.lastInterfaceSwitches[1] = 0; // VST3 was off at the last queue
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.effects.download.load(), 1);
     EXPECT_EQ(c.effects.install.load(), 1);
     EXPECT_EQ(c.quill.download.load(), 0);
-    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), kQueueInstall);
     EXPECT_EQ(c.engine.GetStatusText(), ZString("\nBeginning installation..."));
     EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
 }
@@ -236,7 +236,7 @@ TEST(RequestInstallChange, NewPluginQueuesItsPackagesAndGivesThemProgressRanges)
     EXPECT_FLOAT_EQ(c.effects.progressEnd, 0.525f);
     EXPECT_FLOAT_EQ(c.quill.progressStart, 0.525f);
     EXPECT_FLOAT_EQ(c.quill.progressEnd, 0.7f);
-    EXPECT_EQ(c.engine.state.queuedPackageCount, 2.0f);
+    EXPECT_EQ(c.engine.state.work.queuedPackageCount, 2.0f);
     // A second request before the worker finished queues nothing more.
     c.brassPlugin.selected = 1;
     c.engine.RequestInstallChange(false, false);
@@ -255,7 +255,7 @@ TEST(RequestInstallChange, UninstallWithoutEffectsPackageEndsAtOnceAndLeavesNoMa
     EXPECT_TRUE(c.engine.Logged("Install/change, Request uninstall for Quillmod failed. Database corrupt."));
     EXPECT_TRUE(c.engine.Logged("Install/change, Request uninstall for Quillmod"));
     EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 0);
-    EXPECT_EQ(c.engine.state.queueKind.load(), 0);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), 0);
 }
 
 TEST(RequestInstallChange, VstFolderCheckFailureQueuesNothing) {
@@ -266,8 +266,8 @@ TEST(RequestInstallChange, VstFolderCheckFailureQueuesNothing) {
     engine.AddPackage("RURIrirari_binx64", "global");
     engine.AddPlugin("Echo").selected = 1;
     engine.RequestInstallChange(false, false);
-    EXPECT_EQ(engine.state.packageItems.At(0)->download.load(), 0);
-    EXPECT_EQ(engine.state.queueKind.load(), 0);
+    EXPECT_EQ(engine.state.catalogue.packageItems.At(0)->download.load(), 0);
+    EXPECT_EQ(engine.state.work.queueKind.load(), 0);
 }
 
 TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDigestLists) {
@@ -285,7 +285,7 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
     EXPECT_EQ(c.effects.redownload.load(), 1);
     EXPECT_EQ(c.effects.downloaded.load(), 0);
     EXPECT_EQ(c.effects.download.load(), 1);
-    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), kQueueInstall);
     EXPECT_FALSE(FileExists(ZString::FromUTF8(top.c_str())));
     EXPECT_TRUE(FileExists(ZString::FromUTF8(other.c_str())));
     EXPECT_TRUE(FileExists(ZString::FromUTF8(nested.c_str())));
@@ -314,7 +314,7 @@ TEST(RequestInstallChange, SilentRunNamingSomePluginsRequestsOnlyThose) {
     EXPECT_EQ(c.engine.state.run.SilentPluginList.Count(), 1);
     EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 0);
-    EXPECT_EQ(c.engine.state.queueKind.load(), kQueueInstall);
+    EXPECT_EQ(c.engine.state.work.queueKind.load(), kQueueInstall);
 }
 
 TEST(RequestInstallChange, MacPackagesAreNeverQueued) {
@@ -371,8 +371,8 @@ TEST(RequestUninstall, AsksAndQueuesEveryInstalledPackage) {
         c.engine.RequestUninstall();
         EXPECT_EQ(c.engine.ui.Boxes()[0], "question:Do you want to uninstall all plugins ?");
         EXPECT_EQ(c.quill.uninstall.load(), yes ? 1 : 0);
-        EXPECT_EQ(c.engine.state.operationRunning.load(), yes ? 1 : 0);
-        EXPECT_EQ(c.engine.state.queueKind.load(), yes ? kQueueUninstall : kQueueNone);
+        EXPECT_EQ(c.engine.state.work.operationRunning.load(), yes ? 1 : 0);
+        EXPECT_EQ(c.engine.state.work.queueKind.load(), yes ? kQueueUninstall : kQueueNone);
     }
 }
 
@@ -396,7 +396,7 @@ TEST(RequestUninstall, NothingInstalledEndsAccordingToTheMode) {
         c.engine.state.run.UninstallSwitch = 1;
         c.quillPlugin.installed = 1;
         c.engine.RequestUninstall();
-        EXPECT_EQ(c.engine.state.quitFlag.load(), 1);
+        EXPECT_EQ(c.engine.state.work.quitFlag.load(), 1);
         EXPECT_EQ(c.quillPlugin.installed.load(), 0);
         EXPECT_TRUE(c.engine.Logged("Error: No pkg is installed and attempting to uninstall some plugin!"));
         EXPECT_TRUE(c.engine.Logged("Maybe the plugins have been completely uninstalled by Tessaray with GUI "
@@ -437,9 +437,9 @@ TEST(InitializePkgsProgress, SharesFollowDownloadsAndOfflineAddons) {
         testsupport::TempFolder data;
         LogFolder = ZString::FromUTF8(data.Path().c_str());
         DownloadPath = N("/dl");
-        engine.state.offlineFolder = N("/offline");
+        engine.state.offline.offlineFolder = N("/offline");
         for (int i = 0; i < c.offlineAddons; i++)
-            engine.state.offlineAddonNames.Add(N("addon"));
+            engine.state.offline.offlineAddonNames.Add(N("addon"));
         ZPackageItem& a = engine.AddPackage("A");
         ZPackageItem& skipped = engine.AddPackage("Skipped");
         ZPackageItem& b = engine.AddPackage("B");

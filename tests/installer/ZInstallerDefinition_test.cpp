@@ -31,7 +31,7 @@ protected:
         InstallerTest::SetUp();
         state->catalogueHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
     }
-    ZXMLItem& Definition() { return state->installerDefinition; }
+    ZXMLItem& Definition() { return state->catalogue.installerDefinition; }
     TestHttpServer server;
 };
 
@@ -105,24 +105,24 @@ class PathMacroTest : public InstallerTest {
 protected:
     // The value of a macro, or "<none>".
     std::string Macro(const char* name) const {
-        int32_t i = state->pathMacroNames.FindNoCase(ZString::FromUTF8(name));
-        return i < 0 ? "<none>" : state->pathMacroValues[i].ToStdString();
+        int32_t i = state->catalogue.pathMacroNames.FindNoCase(ZString::FromUTF8(name));
+        return i < 0 ? "<none>" : state->catalogue.pathMacroValues[i].ToStdString();
     }
     static std::string Sys(int32_t index) { return GetSystemPath(index).ToStdString(); }
 };
 
 TEST_F(PathMacroTest, EverySpecialFolderGivesThreeMacrosThenTheExecutableExtension) {
     CreatePathMacros(*state);
-    ASSERT_EQ(state->pathMacroNames.Count(), 3 * 21 + 1);
-    ASSERT_EQ(state->pathMacroValues.Count(), 3 * 21 + 1);
+    ASSERT_EQ(state->catalogue.pathMacroNames.Count(), 3 * 21 + 1);
+    ASSERT_EQ(state->catalogue.pathMacroValues.Count(), 3 * 21 + 1);
     for (int32_t i = 0; i < 21; ++i) {
         std::string name = kSystemFolderMacroNames[i];
-        EXPECT_EQ(state->pathMacroNames[3 * i].ToStdString(), "{" + name + "32}");
-        EXPECT_EQ(state->pathMacroNames[3 * i + 1].ToStdString(), "{" + name + "}");
-        EXPECT_EQ(state->pathMacroNames[3 * i + 2].ToStdString(), "{" + name + "64}");
-        EXPECT_EQ(state->pathMacroValues[3 * i + 1].ToStdString(), Sys(i)) << name;
+        EXPECT_EQ(state->catalogue.pathMacroNames[3 * i].ToStdString(), "{" + name + "32}");
+        EXPECT_EQ(state->catalogue.pathMacroNames[3 * i + 1].ToStdString(), "{" + name + "}");
+        EXPECT_EQ(state->catalogue.pathMacroNames[3 * i + 2].ToStdString(), "{" + name + "64}");
+        EXPECT_EQ(state->catalogue.pathMacroValues[3 * i + 1].ToStdString(), Sys(i)) << name;
     }
-    EXPECT_EQ(state->pathMacroNames[63], "{.exe}");
+    EXPECT_EQ(state->catalogue.pathMacroNames[63], "{.exe}");
     EXPECT_EQ(Macro("{.exe}"), kExecutableExtension);
     EXPECT_EQ(Macro("{userdata}"), temp.Sub("home/.config/Corvimont"));
     EXPECT_EQ(Macro("{logs}"), "<none>");
@@ -139,7 +139,7 @@ TEST_F(PathMacroTest, OnlyTheThirtyTwoBitMacroKeepsX86) {
 }
 
 TEST_F(PathMacroTest, DirectoryElementsAddMacrosWhenAvailable) {
-    LoadXmlText(state->installerDefinition,
+    LoadXmlText(state->catalogue.installerDefinition,
                 "<d>"
                 "<directory id=\"vst\" default=\"{userdocuments}/VST\" defaultprefix=\"{USERDOCUMENTS}\"/>"
                 "<directory id=\"gone\" windows=\"0\" default=\"/x\" defaultprefix=\"\"/>"
@@ -149,20 +149,20 @@ TEST_F(PathMacroTest, DirectoryElementsAddMacrosWhenAvailable) {
                 "<directory id=\"last\" windows=\"2\" default=\"{vst}/Sub\" defaultprefix=\"{vst}\"/>"
                 "</d>");
     CreatePathMacros(*state);
-    EXPECT_EQ(state->pathMacroNames.Count(), 64 + 4);
+    EXPECT_EQ(state->catalogue.pathMacroNames.Count(), 64 + 4);
     EXPECT_EQ(Macro("{vst}"), Sys(4) + "/VST");
     EXPECT_EQ(Macro("{gone}"), "<none>");
     EXPECT_EQ(Macro("{kept}"), "/opt/plain");
     EXPECT_EQ(Macro("{destination}"), Sys(5) + "/Corvimont");
     EXPECT_EQ(Macro("{last}"), Sys(4) + "/VST/Sub"); // earlier directory macros expand later prefixes
-    EXPECT_EQ(state->pathMacroNames[64], "{vst}");
-    EXPECT_EQ(state->pathMacroNames[67], "{last}");
+    EXPECT_EQ(state->catalogue.pathMacroNames[64], "{vst}");
+    EXPECT_EQ(state->catalogue.pathMacroNames[67], "{last}");
 
-    ZXMLItem* gone = state->installerDefinition.FindSubItemWithAttribute(
+    ZXMLItem* gone = state->catalogue.installerDefinition.FindSubItemWithAttribute(
         ZString("directory"), ZHashedName("id"), ZVariant(ZString("gone")));
     ASSERT_NE(gone, nullptr);
     EXPECT_EQ(gone->GetAttributeText(ZHashedName("Available")), "0");
-    ZXMLItem* vst = state->installerDefinition.FindSubItem(ZString("directory"));
+    ZXMLItem* vst = state->catalogue.installerDefinition.FindSubItem(ZString("directory"));
     EXPECT_EQ(vst->GetAttributeText(ZHashedName("Available")), "1");
 
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -172,7 +172,7 @@ TEST_F(PathMacroTest, DirectoryElementsAddMacrosWhenAvailable) {
 TEST_F(PathMacroTest, RebuildingStartsFromEmptyLists) {
     CreatePathMacros(*state);
     CreatePathMacros(*state);
-    EXPECT_EQ(state->pathMacroNames.Count(), 64);
+    EXPECT_EQ(state->catalogue.pathMacroNames.Count(), 64);
 }
 
 TEST_F(PathMacroTest, ExpansionIgnoresCase) {

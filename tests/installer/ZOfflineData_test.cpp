@@ -20,7 +20,7 @@ using testsupport::Z;
 const char kOfflineSetup[] = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n";
 
 const char kOfflineDatabase[] = "<db><packages name=\"Plugins_Effects\">"
-                         "<v version=\"17.00.01\" time=\"2024-01-01 00:00:00\"/></packages></db>";
+                                "<v version=\"17.00.01\" time=\"2024-01-01 00:00:00\"/></packages></db>";
 
 const char kMissingDatabase[] =
     "The folder with offline installation data is incomplete; the file ZINSTALLERDATABASE.zbx is missing.\n"
@@ -41,11 +41,11 @@ protected:
         downloads = temp.MakeFolder("downloads");
         DownloadPath = Z(downloads);
         offline = temp.MakeFolder("offline");
-        state->packageSettingsPath = Z(logFolder + "/SettingsPackage.xml");
-        state->checkAutoPkgUpdate = true;
-        LoadXmlText(state->installerDefinition, "<d><files path=\"Plugins/Effects\"/></d>");
+        state->settings.packageSettingsPath = Z(logFolder + "/SettingsPackage.xml");
+        state->settings.checkAutoPkgUpdate = true;
+        LoadXmlText(state->catalogue.installerDefinition, "<d><files path=\"Plugins/Effects\"/></d>");
         // The package is installed at an older version than the offline data holds.
-        ZXMLItem* saved = state->packageSettings.AddSubItem(ZString("item"));
+        ZXMLItem* saved = state->settings.packageSettings.AddSubItem(ZString("item"));
         saved->SetAttribute(ZHashedName("name"), ZVariant(ZString("Plugins_Effects")));
         saved->SetAttribute(ZHashedName("Installed"), ZVariant(ZString("1")));
         saved->SetAttribute(ZHashedName("Version"), ZVariant(ZString("17.00.00")));
@@ -91,13 +91,13 @@ TEST_F(OfflineDataTest, ACompleteFolderIsCopiedLoadedAndUpdated) {
     EXPECT_EQ(OfflinePackagesFound, 1);
 
     // The package items were rebuilt from the new database and the update queued.
-    ASSERT_EQ(state->packageItems.Count(), 1);
-    EXPECT_EQ(state->GetPackageItem(0)->currentVersion, "17.00.01");
-    EXPECT_EQ(state->GetPackageItem(0)->download, 1);
-    EXPECT_EQ(state->queueKind, kQueueUpdate);
+    ASSERT_EQ(state->catalogue.packageItems.Count(), 1);
+    EXPECT_EQ(state->catalogue.GetPackageItem(0)->currentVersion, "17.00.01");
+    EXPECT_EQ(state->catalogue.GetPackageItem(0)->download, 1);
+    EXPECT_EQ(state->work.queueKind, kQueueUpdate);
     EXPECT_EQ(ui.offlineControlUpdates, 1);
     EXPECT_EQ(ui.BoxTexts("information"), std::vector<std::string>{kLoaded});
-    EXPECT_EQ(state->statusText, ZString(kLoaded));
+    EXPECT_EQ(state->work.statusText, ZString(kLoaded));
 
     // Progress by bytes copied: 100, 400 and 1000 of 1000 (names in sorted order), then 1.
     std::vector<double> values;
@@ -162,7 +162,7 @@ TEST_F(OfflineDataTest, IncompleteFoldersAreReported) {
     EXPECT_TRUE(Exists(downloads + "/Strings.zproduct"));
     EXPECT_EQ(OfflinePackagesFound, 0);
     EXPECT_FALSE(LogHasLine("\nCheck for updates"));
-    EXPECT_EQ(state->queueKind, kQueueNone);
+    EXPECT_EQ(state->work.queueKind, kQueueNone);
     EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "ProgressHide"), ui.calls.end());
 }
 
@@ -181,28 +181,30 @@ TEST_F(OfflineDataTest, ANewerSetupRestartsAndTheLoadingResumesOnce) {
     MakeFolder();
     temp.WriteFile("offline/Tessaray_01_18_setup.exe", kOfflineSetup);
     temp.WriteFile("offline/Tessaray_01_19_setup.exe", kOfflineSetup);
-    state->checkAutoSelfUpdate = true;
+    state->settings.checkAutoSelfUpdate = true;
     Load();
     EXPECT_EQ(ui.BoxTexts("informationOk"),
               std::vector<std::string>{"A new version 01_19 of Tessaray is available. Updating now."});
     EXPECT_TRUE(ui.mainWindowClosed);
-    EXPECT_EQ(state->packageSettings.GetAttributeText(ZHashedName("OfflineDataStartupPath")), Z(offline));
-    ASSERT_GT(state->launchedSetupProcess, 0);
+    EXPECT_EQ(state->settings.packageSettings.GetAttributeText(ZHashedName("OfflineDataStartupPath")),
+              Z(offline));
+    ASSERT_GT(state->selfUpdate.launchedSetupProcess, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(state->launchedSetupProcess, &status, 0), state->launchedSetupProcess);
+    ASSERT_EQ(waitpid(state->selfUpdate.launchedSetupProcess, &status, 0),
+              state->selfUpdate.launchedSetupProcess);
     EXPECT_EQ(Read(offline + "/arguments.txt"), "/silent\n/run\n");
     // Nothing was loaded before the restart.
     EXPECT_FALSE(Exists(logFolder + "/ZINSTALLERDATABASE.zbx"));
 
     // After the restart the stored folder loads once, without a second offer.
     ui.boxes.clear();
-    state->launchedSetupProcess = 0;
+    state->selfUpdate.launchedSetupProcess = 0;
     Load();
-    EXPECT_EQ(state->launchedSetupProcess, 0);
+    EXPECT_EQ(state->selfUpdate.launchedSetupProcess, 0);
     EXPECT_TRUE(ui.BoxTexts("informationOk").size() <= 1u);
     for (const std::string& text : ui.BoxTexts("informationOk"))
         EXPECT_EQ(text.find("A new version 01_19 of Tessaray"), std::string::npos);
-    EXPECT_EQ(state->packageSettings.GetAttributeText(ZHashedName("OfflineDataStartupPath")), "");
+    EXPECT_EQ(state->settings.packageSettings.GetAttributeText(ZHashedName("OfflineDataStartupPath")), "");
     EXPECT_NE(Read(logFolder + "/SettingsPackage.xml").find("OfflineDataStartupPath=\"\""),
               std::string::npos);
     EXPECT_EQ(OfflinePackagesFound, 1);
@@ -213,7 +215,7 @@ TEST_F(OfflineDataTest, DecliningTheSetupLoadsTheFolder) {
     temp.WriteFile("offline/Tessaray_00_19_setup.exe", kOfflineSetup);
     temp.WriteFile("offline/Tessaray_01_19_setup.exe", kOfflineSetup);
     temp.WriteFile("offline/Tessaray_01_20_setup.exe", kOfflineSetup);
-    state->checkAutoSelfUpdate = false;
+    state->settings.checkAutoSelfUpdate = false;
     ui.questionAnswers = {false};
     Load();
     // The first newer one is asked about; No ends the scan.
@@ -221,18 +223,18 @@ TEST_F(OfflineDataTest, DecliningTheSetupLoadsTheFolder) {
               std::vector<std::string>{
                   "A new version 01_19 of Tessaray is available. Would you like to update now?"});
     EXPECT_FALSE(ui.mainWindowClosed);
-    EXPECT_EQ(state->launchedSetupProcess, 0);
+    EXPECT_EQ(state->selfUpdate.launchedSetupProcess, 0);
     EXPECT_EQ(OfflinePackagesFound, 1);
     EXPECT_FALSE(Exists(offline + "/arguments.txt"));
 }
 
 TEST_F(OfflineDataTest, AFinishedOfflineFolderIsAnnounced) {
-    state->offlineFolder = ZString("/media/stick/Offline");
-    state->offlinePreparationFinished = 1;
+    state->offline.offlineFolder = ZString("/media/stick/Offline");
+    state->offline.offlinePreparationFinished = 1;
     OnOfflineFolderCreated(*state);
-    EXPECT_EQ(state->offlinePreparationFinished.load(), 0);
+    EXPECT_EQ(state->offline.offlinePreparationFinished.load(), 0);
     EXPECT_EQ(
-        state->statusText,
+        state->work.statusText,
         ZString(
             "Folder '/media/stick/Offline' containing offline installation data is successfully created!"));
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -249,15 +251,15 @@ TEST_F(OfflineDataTest, AFinishedOfflineFolderIsAnnounced) {
 }
 
 TEST_F(OfflineDataTest, TheStatusDisplayFollowsTheSharedStatus) {
-    state->statusCaption = FakeControl(1);
-    state->progressBar = FakeControl(2);
+    ui.SetControl(ZInstallerControl::StatusCaption, FakeControl(1));
+    ui.SetControl(ZInstallerControl::ProgressBar, FakeControl(2));
     ReportWindowStatus(*state, ZString("Working"), true, 0.5);
-    state->installationRunning = 1;
+    state->work.installationRunning = 1;
     RefreshStatusDisplay(*state);
     EXPECT_TRUE(ui.calls.empty());
     EXPECT_EQ(ui.windowInvalidations, 0);
 
-    state->installationRunning = 0;
+    state->work.installationRunning = 0;
     RefreshStatusDisplay(*state);
     EXPECT_EQ(ui.ControlOf(FakeControl(1)).caption, "Working");
     EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "ProgressBar 2 0.000000 1.000000 0.500000"),

@@ -43,11 +43,11 @@ protected:
         offline = temp.Sub("offline");
         DownloadPath = Z(downloads);
         LogFolder = Z(data);
-        engine.state.offlineFolder = Z(offline);
+        engine.state.offline.offlineFolder = Z(offline);
         engine.state.downloadHost = ZServerAddress::FromText(Z(server.HostAndPort()));
-        engine.state.newestVersion = ZString("01.19");
-        engine.state.packageDatabase.SetName(ZString("database"));
-        engine.state.packageDatabase.AddSubItem(ZString("package"))
+        engine.state.selfUpdate.newestVersion = ZString("01.19");
+        engine.state.catalogue.packageDatabase.SetName(ZString("database"));
+        engine.state.catalogue.packageDatabase.AddSubItem(ZString("package"))
             ->SetAttribute(ZHashedName("name"), ZVariant(ZString("Kernel")));
     }
     ~OfflineFolderTest() override { ResetSystemPathTable(); }
@@ -97,8 +97,8 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     temp.WriteFile("downloads/Beta2.zproduct", "update");
     temp.WriteFile("downloads/Beta2.zproduct.md5", "update list");
     AddDownloadedAddon("Gamma", &gamma); // not included
-    engine.state.offlineAddonNames.Add(ZString("alpha"));
-    engine.state.offlineAddonNames.Add(ZString("BETA"));
+    engine.state.offline.offlineAddonNames.Add(ZString("alpha"));
+    engine.state.offline.offlineAddonNames.Add(ZString("BETA"));
     AddDownloadedPackage("Kernel", "kernel bytes");
     AddDownloadedPackage("Strings", "strings bytes");
 
@@ -110,8 +110,8 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     temp.WriteFile("offline/Tessaray_01_19_setup.exe", "current pc");
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", "new pc");
     server.AddFile("/download/tessaray/Tessaray_01_19_setupmac.zip", "new mac");
-    engine.state.offlinePcSetupWanted.store(1);
-    engine.state.offlineMacSetupWanted.store(1);
+    engine.state.offline.offlinePcSetupWanted.store(1);
+    engine.state.offline.offlineMacSetupWanted.store(1);
 
     ASSERT_TRUE(PrepareOfflineFolder(engine)) << ::testing::PrintToString(Boxes());
 
@@ -153,11 +153,11 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
 }
 
 TEST_F(OfflineFolderTest, DownloadFolderAsOfflineFolderCopiesNoAddon) {
-    engine.state.offlineFolder.Clear(); // the default: the download folder
+    engine.state.offline.offlineFolder.Clear(); // the default: the download folder
     AddDownloadedAddon("Alpha", nullptr);
-    engine.state.offlineAddonNames.Add(ZString("Alpha"));
+    engine.state.offline.offlineAddonNames.Add(ZString("Alpha"));
     AddDownloadedPackage("Kernel", "kernel bytes");
-    engine.state.offlinePcSetupWanted.store(1);
+    engine.state.offline.offlinePcSetupWanted.store(1);
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", "new pc");
 
     ASSERT_TRUE(PrepareOfflineFolder(engine)) << ::testing::PrintToString(Boxes());
@@ -191,9 +191,9 @@ TEST_F(OfflineFolderTest, MissingAddonFilesAreNotCounted) {
         SCOPED_TRACE(c.name);
         TempFolder folders;
         DownloadPath = Z(folders.MakeFolder("downloads"));
-        engine.state.offlineFolder = Z(folders.Sub("offline"));
-        engine.state.addonItems.Clear();
-        engine.state.offlineAddonNames.Clear();
+        engine.state.offline.offlineFolder = Z(folders.Sub("offline"));
+        engine.state.catalogue.addonItems.Clear();
+        engine.state.offline.offlineAddonNames.Clear();
         engine.ui.boxes.clear();
         ZDownloadItem& addon = engine.AddAddon("Solo");
         if (c.addonPresent) {
@@ -201,7 +201,7 @@ TEST_F(OfflineFolderTest, MissingAddonFilesAreNotCounted) {
             folders.WriteFile("downloads/Solo.zproduct.md5", "list");
         }
         AddUpdate(addon, "/download/addons/Solo2.zproduct");
-        engine.state.offlineAddonNames.Add(ZString("Solo"));
+        engine.state.offline.offlineAddonNames.Add(ZString("Solo"));
 
         EXPECT_EQ(PrepareOfflineFolder(engine), c.expected);
         std::vector<std::string> boxes = Boxes();
@@ -240,17 +240,17 @@ TEST_F(OfflineFolderTest, RefusesCatalogueNamesThatLeaveTheFolder) {
         TempFolder folders;
         DownloadPath = Z(folders.MakeFolder("downloads"));
         std::string target = folders.Sub("offline/inner");
-        engine.state.offlineFolder = Z(target);
-        engine.state.addonItems.Clear();
-        engine.state.packageItems.Clear();
-        engine.state.offlineAddonNames.Clear();
+        engine.state.offline.offlineFolder = Z(target);
+        engine.state.catalogue.addonItems.Clear();
+        engine.state.catalogue.packageItems.Clear();
+        engine.state.offline.offlineAddonNames.Clear();
         engine.ui.boxes.clear();
         if (c.addonUrl) {
             ZDownloadItem& addon = engine.AddAddon("Evil");
             addon.catalogueElement->SetAttribute(ZHashedName("url"),
                                                  ZVariant(ZString::FromNarrow(c.addonUrl)));
             folders.WriteFile("downloads/evil.zproduct", "x");
-            engine.state.offlineAddonNames.Add(ZString("Evil"));
+            engine.state.offline.offlineAddonNames.Add(ZString("Evil"));
         }
         if (c.packageFolder) {
             ZPackageItem& package = engine.AddPackage("Evil");
@@ -270,8 +270,8 @@ TEST_F(OfflineFolderTest, RefusesCatalogueNamesThatLeaveTheFolder) {
 
 TEST_F(OfflineFolderTest, CancelledPreparationStopsBeforeCopying) {
     AddDownloadedPackage("Kernel", "kernel bytes");
-    engine.state.offlinePcSetupWanted.store(1);
-    engine.state.offlineCancelFlag.store(1);
+    engine.state.offline.offlinePcSetupWanted.store(1);
+    engine.state.offline.offlineCancelFlag.store(1);
 
     EXPECT_FALSE(PrepareOfflineFolder(engine));
     EXPECT_FALSE(IsThere(offline + "/PKG/Kernel/Kernel_1.0.pkgz"));

@@ -18,11 +18,11 @@ const char kKernelPair[] = "<d>"
 class PackageDefinitionsTest : public InstallerTest {
 protected:
     void Load(const std::string& definition, int32_t architecture) {
-        LoadXmlText(state->installerDefinition, definition);
+        LoadXmlText(state->catalogue.installerDefinition, definition);
         state->architectureIndex = architecture;
         LoadPackageDefinitions(*state);
     }
-    ZPackageItem& Item(int32_t i) { return *static_cast<ZPackageItem*>(state->packageItems[i]); }
+    ZPackageItem& Item(int32_t i) { return *static_cast<ZPackageItem*>(state->catalogue.packageItems[i]); }
     std::string ArchEnabled(int32_t i) {
         return Item(i)
             .catalogueElement->GetAttributeText(ZHashedName("archenabled"), ZString("-"))
@@ -50,16 +50,16 @@ TEST(PackageNames, FolderAndNameOfAPath) {
 }
 
 TEST_F(PackageDefinitionsTest, EveryFilesElementBecomesAJoinedPackage) {
-    LoadXmlText(state->packageDatabase,
+    LoadXmlText(state->catalogue.packageDatabase,
                 "<db><packages name=\"Plugins_Effects\"><v version=\"17.00.00\"/></packages></db>");
-    ZXMLItem* saved = state->packageSettings.AddSubItem(ZString("item"));
+    ZXMLItem* saved = state->settings.packageSettings.AddSubItem(ZString("item"));
     saved->SetAttribute(ZHashedName("name"), ZVariant(ZString("Plugins_Effects")));
     saved->SetAttribute(ZHashedName("Installed"), ZVariant::FromInt8(1));
     Load("<d><directory id=\"x\" default=\"\" defaultprefix=\"\"/>"
          "<files path=\"Plugins/Effects\" flags=\"gbypluginname\"/>"
          "<files path=\"Extras\"/></d>",
          7);
-    ASSERT_EQ(state->packageItems.Count(), 2);
+    ASSERT_EQ(state->catalogue.packageItems.Count(), 2);
     ZPackageItem& effects = Item(0);
     EXPECT_EQ(effects.name, "Plugins_Effects");
     EXPECT_EQ(effects.folder, "Plugins/Effects");
@@ -74,15 +74,15 @@ TEST_F(PackageDefinitionsTest, EveryFilesElementBecomesAJoinedPackage) {
     EXPECT_EQ(extras.databaseEntry, nullptr);
     ASSERT_NE(extras.settingsElement, nullptr);
     EXPECT_EQ(extras.settingsElement->GetAttributeText(ZHashedName("name")), "Extras");
-    EXPECT_EQ(state->packageSettings.GetSubItemCount(), 2);
+    EXPECT_EQ(state->settings.packageSettings.GetSubItemCount(), 2);
     EXPECT_TRUE(LogHasLine("\nDetected architecture index: 7"));
 }
 
 TEST_F(PackageDefinitionsTest, ReloadingReplacesTheList) {
     Load("<d><files path=\"A\"/><files path=\"B\"/></d>", 7);
     LoadPackageDefinitions(*state);
-    EXPECT_EQ(state->packageItems.Count(), 2);
-    EXPECT_EQ(state->packageSettings.GetSubItemCount(), 2); // the saved states are reused
+    EXPECT_EQ(state->catalogue.packageItems.Count(), 2);
+    EXPECT_EQ(state->settings.packageSettings.GetSubItemCount(), 2); // the saved states are reused
 }
 
 TEST_F(PackageDefinitionsTest, UnsafePathsAreRefusedAndTheRestLoads) {
@@ -93,7 +93,7 @@ TEST_F(PackageDefinitionsTest, UnsafePathsAreRefusedAndTheRestLoads) {
         definition += std::string("<files path=\"") + p + "\"/>";
     definition += "<files path=\"Good/One\"/></d>";
     Load(definition, 7);
-    ASSERT_EQ(state->packageItems.Count(), 1);
+    ASSERT_EQ(state->catalogue.packageItems.Count(), 1);
     EXPECT_EQ(Item(0).name, "Good_One");
     for (const char* p : unsafe)
         EXPECT_TRUE(
@@ -102,7 +102,7 @@ TEST_F(PackageDefinitionsTest, UnsafePathsAreRefusedAndTheRestLoads) {
 }
 
 TEST_F(PackageDefinitionsTest, AFilesElementWithoutPathStopsTheLoad) {
-    LoadXmlText(state->installerDefinition, "<d><files name=\"x\"/></d>");
+    LoadXmlText(state->catalogue.installerDefinition, "<d><files name=\"x\"/></d>");
     try {
         LoadPackageDefinitions(*state);
         FAIL() << "no exception";

@@ -108,7 +108,7 @@ TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
     EXPECT_EQ(item.downloading.load(), 0);
     EXPECT_EQ(item.localFile.ToStdString(), LocalFile());
     EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"install-downloaded:Pack", "save:Settings.xml"}));
-    EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.state.work.currentDownload.load(), nullptr);
 }
 
 TEST_F(PackageDownload, LogNamesTheAddressesWithoutASchemeAndTheSecurityInfoDownload) {
@@ -389,7 +389,7 @@ TEST_F(AddonDownload, OfflineAddonPhaseStopsAfterEveryBlock) {
     std::string content = Content(2 * kMiB + 5);
     ZDownloadItem& item = Addon(content);
     item.install.store(0); // brought into the offline folder, not installed
-    engine.state.offlineState.store(1);
+    engine.state.offline.offlineState.store(1);
     std::string local = temp.Sub("addons/Horns.zproduct");
     for (int64_t blocks = 1; blocks <= 2; ++blocks) {
         EXPECT_FALSE(download.DownloadQueueItem(item));
@@ -399,7 +399,7 @@ TEST_F(AddonDownload, OfflineAddonPhaseStopsAfterEveryBlock) {
     EXPECT_EQ(engine.GetStatusText(), ZString("Downloading Horns ... downloaded 2 MB"));
     EXPECT_EQ(Ranges("/download/addons/Horns.zproduct"),
               (std::vector<std::string>{"bytes=0-", "bytes=1048576-"}));
-    engine.state.offlineState.store(0);
+    engine.state.offline.offlineState.store(0);
     EXPECT_TRUE(download.DownloadQueueItem(item));
     ExpectFile(local, content);
     ASSERT_GE(engine.Calls().size(), 1u);
@@ -462,8 +462,8 @@ TEST_F(AddonDownload, AddonFilesAreDispatchedByExtension) {
             EXPECT_TRUE(engine.Logged(std::string("  Exception Unknown addon type ") + c.path));
         }
         EXPECT_EQ(item.installed.load(), c.marksItem ? 1 : 0);
-        EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
-        EXPECT_EQ(engine.state.installationRunning.load(), 0);
+        EXPECT_EQ(engine.state.work.currentDownload.load(), nullptr);
+        EXPECT_EQ(engine.state.work.installationRunning.load(), 0);
     }
 }
 

@@ -506,7 +506,7 @@ TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
 
 TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
     enginetest::TestEngine engine;
-    engine.state.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
+    engine.state.work.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
     ZEnginePackageHost engineHost(engine);
     engineHost.recordFolder = host.recordFolder;
     engineHost.macroNames = host.macroNames;
@@ -518,8 +518,8 @@ TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches
 
     InstallEnginePackage(engine, engineInstaller, item, Z(file), false, false, 0.25f);
     EXPECT_EQ(item.installed.load(), 1);
-    EXPECT_EQ(engine.state.currentDownload.load(), nullptr);
-    EXPECT_EQ(engine.state.installationRunning.load(), 0);
+    EXPECT_EQ(engine.state.work.currentDownload.load(), nullptr);
+    EXPECT_EQ(engine.state.work.installationRunning.load(), 0);
     EXPECT_FALSE(EntryExists(temp.Sub("vst")));
     EXPECT_TRUE(EntryExists(temp.Sub("vst3/Synth.so")));
     EXPECT_TRUE(engine.Logged("\nINSTALLING package" + file));

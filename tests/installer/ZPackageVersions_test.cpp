@@ -245,7 +245,7 @@ protected:
         entry->definition = definitions.back().get();
         entry->button = button;
         ZPluginEntry& made = *entry;
-        state->pluginEntries.Add(std::move(entry));
+        state->catalogue.pluginEntries.Add(std::move(entry));
         return made;
     }
     std::vector<std::unique_ptr<ZXMLItem>> definitions;
@@ -312,7 +312,7 @@ TEST_F(PluginEntryTest, OnlyTheSharedEffectsPackageTakesComponents) {
     parts.components.Add(ZString("B"));
     ZPluginEntry& absent = Add(nullptr, nullptr);
     absent.name = ZString("NotInstalled");
-    for (ZPluginEntry* entry : state->pluginEntries) {
+    for (ZPluginEntry* entry : state->catalogue.pluginEntries) {
         entry->AddComponentsToPackage(effects);
         entry->AddComponentsToPackage(other);
     }
@@ -385,7 +385,7 @@ TEST_F(AddonDataPathTest, BothPathsMustBeSetAndDiffer) {
     };
     for (const Case& c : cases) {
         ui.boxes.clear();
-        state->brassleFactoryPath = ZString::FromUTF8(c.brassle);
+        state->settings.brassleFactoryPath = ZString::FromUTF8(c.brassle);
         ui.sampleRoot = c.samples;
         bool ok = state->CheckAddonDataPaths(-1);
         EXPECT_EQ(ok, c.error.empty()) << c.brassle << " " << c.samples;
@@ -403,8 +403,8 @@ TEST_F(AddonDataPathTest, BothPathsMustBeSetAndDiffer) {
 
 TEST_F(AddonDataPathTest, AFailedCheckResetsTheAddon) {
     ZXMLItem catalogue(ZString("item")), saved(ZString("item"));
-    state->addonItems.Add(std::make_unique<ZDownloadItem>(state.get(), &catalogue, &saved));
-    ZDownloadItem& a = *state->addonItems[0];
+    state->catalogue.addonItems.Add(std::make_unique<ZDownloadItem>(state.get(), &catalogue, &saved));
+    ZDownloadItem& a = *state->catalogue.addonItems[0];
     a.download = 1;
     a.downloading = 1;
     a.install = 0;
@@ -415,7 +415,7 @@ TEST_F(AddonDataPathTest, AFailedCheckResetsTheAddon) {
     EXPECT_EQ(saved.GetAttributeText(ZHashedName("Download")), "0");
     EXPECT_EQ(ui.windowInvalidations, 1);
     EXPECT_FALSE(state->CheckAddonDataPaths(5)); // an index without an addon resets nothing
-    state->addonItems.Clear();
+    state->catalogue.addonItems.Clear();
 }
 
 } // namespace

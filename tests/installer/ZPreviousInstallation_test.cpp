@@ -60,7 +60,7 @@ protected:
     ScopedEnv data{"XDG_DATA_HOME", tmp.Sub("data")};
     platform::RegistryStore store{Z(tmp.Sub("registry.xml"))};
     TestEngine engine;
-    ZXMLItem& definition = engine.state.installerDefinition;
+    ZXMLItem& definition = engine.state.catalogue.installerDefinition;
 };
 
 } // namespace
@@ -199,7 +199,7 @@ TEST_F(OldInstallations, RequestsAbandonedOnNoAndRunAsRepairOtherwise) {
     engine.ui.answers.push_back(false);
     engine.RequestInstallChange(false, false);
     EXPECT_EQ(effects.download.load(), 0);
-    EXPECT_EQ(engine.state.queueKind.load(), kQueueNone);
+    EXPECT_EQ(engine.state.work.queueKind.load(), kQueueNone);
 
     engine.ui.answers.push_back(false); // the old product's question
     engine.RequestUninstall();
@@ -211,5 +211,5 @@ TEST_F(OldInstallations, RequestsAbandonedOnNoAndRunAsRepairOtherwise) {
     EXPECT_EQ(ReadFileBytes(tmp.Sub("marker")), "/uninstall\n");
     EXPECT_EQ(effects.download.load(), 1);
     EXPECT_EQ(extra.download.load(), 1);
-    EXPECT_EQ(engine.state.queueKind.load(), kQueueInstall);
+    EXPECT_EQ(engine.state.work.queueKind.load(), kQueueInstall);
 }

@@ -57,9 +57,9 @@ TEST(InstallPass, WaitsForTheLastDownloadThenInstallsInCatalogueOrder) {
     ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64");
     for (ZPackageItem* p : {&a, &b, &effects})
         p->download = p->install = 1;
-    engine.state.queuedPackageCount = 3.0f;
+    engine.state.work.queuedPackageCount = 3.0f;
     effects.progressEnd = 0.4f;
-    engine.state.queueKind = kQueueInstall;
+    engine.state.work.queueKind = kQueueInstall;
 
     // The effects package arriving early does not start the pass.
     effects.download = 0;
@@ -79,8 +79,8 @@ TEST(InstallPass, WaitsForTheLastDownloadThenInstallsInCatalogueOrder) {
     EXPECT_EQ(StatusLines(engine), (Strings{"Package A.pkgz installed.", "Package B.pkgz installed.",
                                             "Package RURIrirari_binx64.pkgz installed.",
                                             "Install/change of selected plugins finished successfully."}));
-    EXPECT_EQ(engine.state.queueFinishedFlag.load(), 1);
-    EXPECT_EQ(engine.state.operationRunning.load(), 0);
+    EXPECT_EQ(engine.state.work.queueFinishedFlag.load(), 1);
+    EXPECT_EQ(engine.state.work.operationRunning.load(), 0);
     for (ZPackageItem* p : {&a, &b, &effects}) {
         EXPECT_EQ(p->installed.load(), 1);
         EXPECT_EQ(p->install.load(), 0); // not installed again by a later operation
@@ -92,7 +92,7 @@ TEST(InstallPass, DeselectedPluginIsRemovedFromTheEffectsPackage) {
     ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64");
     effects.installed = 1;
     effects.install = 1;
-    engine.state.queuedPackageCount = 1.0f;
+    engine.state.work.queuedPackageCount = 1.0f;
     ZPluginEntry& kept = engine.AddPlugin("Keep");
     kept.installed = 1;
     ZPluginEntry& gone = engine.AddPlugin("Gone");
@@ -118,13 +118,13 @@ TEST(InstallPass, FailureEndsTheOperationAndBringsTheControlsBack) {
             p->install = 1;
         ZPluginEntry& plugin = engine.AddPlugin("Echo");
         plugin.installRequested = 1;
-        engine.state.queueKind = kQueueInstall;
+        engine.state.work.queueKind = kQueueInstall;
         engine.InstallDownloadedPackages(b);
 
         EXPECT_EQ(engine.GetStatusText(), ZString("Disk full"));
-        EXPECT_EQ(engine.state.queueKind.load(), kQueueNone);
-        EXPECT_EQ(engine.state.operationRunning.load(), 0);
-        EXPECT_EQ(engine.state.queueFinishedFlag.load(), 0);
+        EXPECT_EQ(engine.state.work.queueKind.load(), kQueueNone);
+        EXPECT_EQ(engine.state.work.operationRunning.load(), 0);
+        EXPECT_EQ(engine.state.work.queueFinishedFlag.load(), 0);
         EXPECT_EQ(plugin.installRequested.load(), 0);
         EXPECT_EQ(plugin.installed.load(), 0);
         EXPECT_EQ(b.install.load(), 0);
@@ -132,31 +132,31 @@ TEST(InstallPass, FailureEndsTheOperationAndBringsTheControlsBack) {
         Strings boxes = engine.ui.Boxes();
         EXPECT_NE(std::find(boxes.begin(), boxes.end(), "enable-controls"), boxes.end());
         EXPECT_EQ(std::find(boxes.begin(), boxes.end(), "error:Disk full") != boxes.end(), !silent);
-        EXPECT_EQ(engine.state.operationFailed.load(), silent ? 1 : 0);
+        EXPECT_EQ(engine.state.work.operationFailed.load(), silent ? 1 : 0);
     }
 }
 
 TEST(UninstallPass, ReportsEveryPackageAndResetsTheVersionAtTheEffectsPackage) {
     PassEngine engine;
-    engine.state.versionCaption = FakeControl(7);
+    engine.ui.SetControl(ZInstallerControl::VersionCaption, FakeControl(7));
     ZPackageItem& a = engine.AddPackage("A");
     ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64");
     for (ZPackageItem* p : {&a, &effects}) {
         p->installed = 1;
         p->uninstall = 1;
     }
-    engine.state.queuedPackageCount = 2.0f;
-    engine.state.installedVersion = ZString("17.00.01");
+    engine.state.work.queuedPackageCount = 2.0f;
+    engine.state.settings.installedVersion = ZString("17.00.01");
     EXPECT_TRUE(engine.UninstallPlugins(a));
-    EXPECT_EQ(engine.state.queueFinishedFlag.load(), 0);
+    EXPECT_EQ(engine.state.work.queueFinishedFlag.load(), 0);
     EXPECT_TRUE(engine.UninstallPlugins(effects));
     EXPECT_EQ(engine.installs, (Strings{"uninstall:A", "uninstall:RURIrirari_binx64"}));
     EXPECT_FLOAT_EQ(engine.progresses[1], 0.5f);
     EXPECT_EQ(StatusLines(engine), Strings(3, "Uninstallation of all plugins finished successfully."));
-    EXPECT_EQ(engine.state.installedVersion, ZString("17"));
+    EXPECT_EQ(engine.state.settings.installedVersion, ZString("17"));
     Strings boxes = engine.ui.Boxes();
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "caption:Plugin v17"), boxes.end());
-    EXPECT_EQ(engine.state.queueFinishedFlag.load(), 1);
+    EXPECT_EQ(engine.state.work.queueFinishedFlag.load(), 1);
     EXPECT_EQ(a.installed.load(), 0);
     EXPECT_EQ(a.uninstall.load(), 0);
 }
@@ -167,11 +167,11 @@ TEST(UninstallPass, FailureKeepsThePackageInstalledAndStillEndsTheQueue) {
     ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64");
     effects.installed = 1;
     effects.uninstall = 1;
-    engine.state.queuedPackageCount = 1.0f;
+    engine.state.work.queuedPackageCount = 1.0f;
     EXPECT_TRUE(engine.UninstallPlugins(effects));
     EXPECT_EQ(effects.installed.load(), 1);
     EXPECT_EQ(effects.uninstall.load(), 0);
-    EXPECT_EQ(engine.state.queueFinishedFlag.load(), 1);
+    EXPECT_EQ(engine.state.work.queueFinishedFlag.load(), 1);
     EXPECT_EQ(engine.GetStatusText(), ZString("Disk full"));
     EXPECT_EQ(engine.ui.Boxes(), (Strings{"error:Disk full"}));
 }
@@ -183,19 +183,19 @@ TEST(QueueFinished, InteractiveInstallTurnsRequestsIntoMarksAndTellsTheUser) {
     ZPluginEntry& removed = engine.AddPlugin("Removed");
     removed.installed = 1;
     removed.uninstallRequested = 1;
-    engine.state.interfaceSwitches[2] = 0;
-    engine.state.queueKind = kQueueInstall;
-    engine.state.operationRunning = 1;
-    engine.state.queueFinishedFlag = 1;
+    engine.state.work.interfaceSwitches[2] = 0;
+    engine.state.work.queueKind = kQueueInstall;
+    engine.state.work.operationRunning = 1;
+    engine.state.work.queueFinishedFlag = 1;
     engine.QueueFinished();
     EXPECT_EQ(added.installed.load(), 1);
     EXPECT_EQ(added.installRequested.load(), 0);
     EXPECT_EQ(removed.installed.load(), 0);
     EXPECT_EQ(removed.uninstallRequested.load(), 0);
-    EXPECT_EQ(engine.state.lastInterfaceSwitches[2], 0);
-    EXPECT_EQ(engine.state.queueKind.load(), kQueueNone);
-    EXPECT_EQ(engine.state.operationRunning.load(), 0);
-    EXPECT_EQ(engine.state.queueFinishedFlag.load(), 0);
+    EXPECT_EQ(engine.state.work.lastInterfaceSwitches[2], 0);
+    EXPECT_EQ(engine.state.work.queueKind.load(), kQueueNone);
+    EXPECT_EQ(engine.state.work.operationRunning.load(), 0);
+    EXPECT_EQ(engine.state.work.queueFinishedFlag.load(), 0);
     EXPECT_EQ(engine.GetStatusText(), ZString("Install/change of selected plugins finished successfully. "));
     EXPECT_EQ(engine.ui.Boxes(),
               (Strings{"offline-button-on", "enable-controls",
@@ -209,7 +209,7 @@ TEST(QueueFinished, SilentRunStopsTheWorkerOrGoesOnAfterAnUpdate) {
         engine.state.run.SilentMode = 1;
         ZPluginEntry& plugin = engine.AddPlugin("Echo");
         plugin.installRequested = 1;
-        engine.state.queueKind = afterUpdate ? kQueueSilentUpdate : kQueueInstall;
+        engine.state.work.queueKind = afterUpdate ? kQueueSilentUpdate : kQueueInstall;
         engine.StartWorker();
         engine.QueueFinished();
         EXPECT_EQ(plugin.installed.load(), 1);
@@ -232,9 +232,9 @@ TEST(SaveSettingsFiles, SelectorChoosesTheDocuments) {
         SCOPED_TRACE(c.selector);
         testsupport::TempFolder temp;
         PassEngine engine;
-        engine.state.addonSettingsPath = ZString::FromUTF8(temp.Sub("Settings.xml"));
-        engine.state.packageSettingsPath = ZString::FromUTF8(temp.Sub("SettingsPackage.xml"));
-        engine.state.pluginSettingsPath = ZString::FromUTF8(temp.Sub("SettingsPlugins.xml"));
+        engine.state.settings.addonSettingsPath = ZString::FromUTF8(temp.Sub("Settings.xml"));
+        engine.state.settings.packageSettingsPath = ZString::FromUTF8(temp.Sub("SettingsPackage.xml"));
+        engine.state.settings.pluginSettingsPath = ZString::FromUTF8(temp.Sub("SettingsPlugins.xml"));
         engine.SaveSettingsFiles(c.selector);
         Strings written;
         for (const char* name : {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"})
@@ -246,9 +246,9 @@ TEST(SaveSettingsFiles, SelectorChoosesTheDocuments) {
 TEST(EnableControls, OfflineKeepsTheDownloadButtonOffAndTheLoadButtonFollows) {
     testsupport::ScriptedInstallerUi ui;
     ZInstallerState state(ZString("localhost"), &ui);
-    state.offlineDownloadButton = FakeControl(1);
-    state.offlineLoadButton = FakeControl(2);
-    state.installButton = FakeControl(3);
+    ui.SetControl(ZInstallerControl::OfflineDownloadButton, FakeControl(1));
+    ui.SetControl(ZInstallerControl::OfflineLoadButton, FakeControl(2));
+    ui.SetControl(ZInstallerControl::InstallButton, FakeControl(3));
     ZInstallEngine engine(state);
     for (uint8_t offline : {0, 1}) {
         OfflineMode = offline;
@@ -271,17 +271,17 @@ TEST(OfflineAddons, UpdatesAreTakenInVersionOrderThenTheAddonIsDone) {
         addon.updates.Add(update);
     }
     addon.install = 0;
-    engine.state.offlineAddonNames.Add(ZString("horns"));
+    engine.state.offline.offlineAddonNames.Add(ZString("horns"));
     engine.AdvanceOfflineAddonDownloads(addon);
     EXPECT_EQ(addon.CurrentUpdateVersion(), 3);
     engine.AdvanceOfflineAddonDownloads(addon);
     EXPECT_EQ(addon.CurrentUpdateVersion(), 5);
-    EXPECT_EQ(engine.state.offlineState.load(), 0);
+    EXPECT_EQ(engine.state.offline.offlineState.load(), 0);
     engine.AdvanceOfflineAddonDownloads(addon);
     EXPECT_EQ(addon.CurrentUpdateVersion(), 0);
     EXPECT_EQ(addon.install.load(), 1);
     // The last addon of the offline list starts the package phase.
-    EXPECT_EQ(engine.state.offlineState.load(), 2);
+    EXPECT_EQ(engine.state.offline.offlineState.load(), 2);
 }
 
 TEST(UpdateCheckService, QueuesThroughTheEngine) {

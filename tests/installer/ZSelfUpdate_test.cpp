@@ -81,10 +81,10 @@ TEST_F(SelfUpdateTest, VersionRuleComparesWholeTextsForEquality) {
         server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
         server.AddFile("/download/tessaray/Tessaray_01_17_setup.exe", kSetupBytes);
         server.AddFile("/download/tessaray/Tessaray_01_18_setup.exe", kSetupBytes);
-        state->upToDate = 1;
+        state->selfUpdate.upToDate = 1;
         CheckSelfUpdate(*state);
-        EXPECT_EQ(state->upToDate, c.upToDate);
-        EXPECT_EQ(state->newestVersion.ToStdString(), c.newest);
+        EXPECT_EQ(state->selfUpdate.upToDate, c.upToDate);
+        EXPECT_EQ(state->selfUpdate.newestVersion.ToStdString(), c.newest);
     }
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -94,9 +94,9 @@ TEST_F(SelfUpdateTest, DownloadsTheNewSetupIntoTheDownloadsFolder) {
     ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 0);
+    EXPECT_EQ(state->selfUpdate.upToDate, 0);
     std::string setup = downloads + "/Tessaray_01_19_setup.exe";
-    EXPECT_EQ(state->setupPath.ToStdString(), setup);
+    EXPECT_EQ(state->selfUpdate.setupPath.ToStdString(), setup);
     EXPECT_EQ(testsupport::ReadFileBytes(setup), kSetupBytes);
     EXPECT_TRUE(
         LogHasLine("\nTessaray update check, is this version up to date? : 0\nTessaray currently installed "
@@ -111,7 +111,7 @@ TEST_F(SelfUpdateTest, DownloadsTheNewSetupIntoTheDownloadsFolder) {
     EXPECT_EQ(ui.calls.back(), "ProgressHide");
 
     // The run operation launches it with the two switches.
-    int32_t pid = LaunchSelfUpdateSetup(state->setupPath);
+    int32_t pid = LaunchSelfUpdateSetup(state->selfUpdate.setupPath);
     EXPECT_EQ(WaitForSetup(pid, downloads), setup + "\n/silent\n/run\n");
     struct stat st;
     ASSERT_EQ(stat(setup.c_str(), &st), 0);
@@ -126,9 +126,9 @@ TEST_F(SelfUpdateTest, AnUnwritableDownloadsFolderFallsBackToTheProfileTemporary
     ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 0);
+    EXPECT_EQ(state->selfUpdate.upToDate, 0);
     std::string fallback = temp.Sub("home/AppData/Local/Temp/Tessaray/Tessaray_01_19_setup.exe");
-    EXPECT_EQ(state->setupPath.ToStdString(), fallback);
+    EXPECT_EQ(state->selfUpdate.setupPath.ToStdString(), fallback);
     EXPECT_EQ(testsupport::ReadFileBytes(fallback), kSetupBytes);
     bool logged = false;
     for (const std::string& line : LogLines())
@@ -143,7 +143,7 @@ TEST_F(SelfUpdateTest, BothFoldersUnwritableShowsTheErrorAndStaysUpToDate) {
     ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 1);
+    EXPECT_EQ(state->selfUpdate.upToDate, 1);
     ASSERT_EQ(ui.BoxTexts("error").size(), 1u);
     EXPECT_EQ(ui.BoxTexts("error")[0].rfind("Cannot perform Tessaray self update, error: ", 0), 0u);
     EXPECT_NE(ui.BoxTexts("error")[0].find("\nPlease download and install Tessaray manually from:"),
@@ -165,9 +165,9 @@ TEST_F(SelfUpdateTest, BrokenListsReportTheCorruptListAndStayUpToDate) {
         SCOPED_TRACE(list);
         ui.boxes.clear();
         ServeList(list);
-        state->upToDate = 1;
+        state->selfUpdate.upToDate = 1;
         CheckSelfUpdate(*state);
-        EXPECT_EQ(state->upToDate, 1);
+        EXPECT_EQ(state->selfUpdate.upToDate, 1);
         ASSERT_EQ(ui.BoxTexts("error").size(), 1u);
         EXPECT_EQ(
             ui.BoxTexts("error")[0].rfind(
@@ -188,7 +188,7 @@ TEST_F(SelfUpdateTest, BrokenListsReportTheCorruptListAndStayUpToDate) {
 TEST_F(SelfUpdateTest, AMissingListIsReportedWithTheFixedText) {
     server.AddStatus("/download/TESSARAYDATABASE.xml", 404, "Not Found");
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 1);
+    EXPECT_EQ(state->selfUpdate.upToDate, 1);
     ASSERT_EQ(ui.BoxTexts("error").size(), 1u);
     EXPECT_EQ(
         ui.BoxTexts("error")[0].rfind("Could not download Tessaray version list - TESSARAYDATABASE.xml.\n"
@@ -206,9 +206,9 @@ TEST_F(SelfUpdateTest, AMissingListIsReportedWithTheFixedText) {
     EXPECT_TRUE(ui.boxes.empty());
     size_t before = server.Requests().size();
     OfflineMode = 1;
-    state->upToDate = 0;
+    state->selfUpdate.upToDate = 0;
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 1);
+    EXPECT_EQ(state->selfUpdate.upToDate, 1);
     EXPECT_EQ(server.Requests().size(), before);
 }
 
@@ -216,11 +216,11 @@ TEST_F(SelfUpdateTest, WithoutAutomaticUpdateTheUserIsAsked) {
     temp.MakeFolder("home/Downloads");
     ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
-    state->packageSettings.SetAttribute(ZHashedName("CheckAutoSelfUpdate"), ZVariant(ZString("0")));
+    state->settings.packageSettings.SetAttribute(ZHashedName("CheckAutoSelfUpdate"), ZVariant(ZString("0")));
 
     ui.questionAnswers = {false};
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 1);
+    EXPECT_EQ(state->selfUpdate.upToDate, 1);
     ASSERT_EQ(ui.BoxTexts("question").size(), 1u);
     EXPECT_EQ(ui.BoxTexts("question")[0],
               "A new version 01.19 of Tessaray is available.Would you like to update now ? ");
@@ -228,7 +228,7 @@ TEST_F(SelfUpdateTest, WithoutAutomaticUpdateTheUserIsAsked) {
 
     ui.questionAnswers = {true};
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 0);
+    EXPECT_EQ(state->selfUpdate.upToDate, 0);
     EXPECT_EQ(testsupport::ReadFileBytes(downloads + "/Tessaray_01_19_setup.exe"), kSetupBytes);
 }
 
@@ -240,7 +240,7 @@ TEST_F(SelfUpdateTest, ASetupAlreadyInDownloadsIsReplacedByThisRunsDownload) {
     ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", kSetupBytes);
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 0);
+    EXPECT_EQ(state->selfUpdate.upToDate, 0);
     std::string setup = downloads + "/Tessaray_01_19_setup.exe";
     struct stat st;
     ASSERT_EQ(lstat(setup.c_str(), &st), 0);
@@ -254,7 +254,7 @@ TEST_F(SelfUpdateTest, AFailedSetupDownloadWritesNothing) {
     ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
     server.AddStatus("/download/tessaray/Tessaray_01_19_setup.exe", 404, "Not Found");
     CheckSelfUpdate(*state);
-    EXPECT_EQ(state->upToDate, 1);
+    EXPECT_EQ(state->selfUpdate.upToDate, 1);
     EXPECT_FALSE(FileExists(ZString::FromUTF8(downloads + "/Tessaray_01_19_setup.exe")));
     bool logged = false;
     for (const std::string& line : LogLines())
@@ -314,7 +314,7 @@ std::string SmallDigestList(const std::string& bytes) {
 }
 
 TEST_F(SelfUpdateTest, OfflineFolderSetupsAreReplacedUnlessTheirDigestListMatches) {
-    state->offlineFolder = ZString::FromUTF8(temp.MakeFolder("offline"));
+    state->offline.offlineFolder = ZString::FromUTF8(temp.MakeFolder("offline"));
     const std::string setup = temp.Sub("offline/Tessaray_01_19_setup.exe");
     const std::string request = "/download/tessaray/Tessaray_01_19_setup.exe";
     server.AddFile(request, kSetupBytes);
@@ -348,10 +348,10 @@ TEST_F(SelfUpdateTest, OfflineFolderSetupsAreReplacedUnlessTheirDigestListMatche
 
 TEST_F(SelfUpdateTest, OfflineControlsChangeInTheirOrder) {
     using testsupport::FakeControl;
-    state->offlinePcInstallerCheck = FakeControl(1);
-    state->offlineAddonsButton = FakeControl(3);
-    state->installAllAddonsButton = FakeControl(5);
-    state->manualAddonsButton = FakeControl(7);
+    ui.SetControl(ZInstallerControl::OfflinePcInstallerCheck, FakeControl(1));
+    ui.SetControl(ZInstallerControl::OfflineAddonsButton, FakeControl(3));
+    ui.SetControl(ZInstallerControl::InstallAllAddonsButton, FakeControl(5));
+    ui.SetControl(ZInstallerControl::ManualAddonsButton, FakeControl(7));
     EnableOfflineControls(*state, false);
     std::vector<std::string> expected = {"SetEnabled 1 0", "SetEnabled 3 0", "SetEnabled 5 0",
                                          "SetEnabled 7 0"};

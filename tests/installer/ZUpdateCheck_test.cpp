@@ -62,7 +62,7 @@ protected:
         auto item = std::make_unique<ZPackageItem>(state.get(), files, saved, entry, ZString::FromUTF8(name),
                                                    ZString::FromUTF8(folder), ZString());
         ZPackageItem& ref = *item;
-        state->packageItems.Add(std::move(item));
+        state->catalogue.packageItems.Add(std::move(item));
         return ref;
     }
 
@@ -78,7 +78,7 @@ TEST_F(UpdateCheckTest, NothingInstalledTakesTheUpdateVersionsAndAsksNothing) {
     EXPECT_EQ(b.currentVersion, "17.00.02");
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(queue.Calls().IsEmpty());
-    EXPECT_EQ(state->queueKind, kQueueNone);
+    EXPECT_EQ(state->work.queueKind, kQueueNone);
     EXPECT_TRUE(LogHasLine("Check for updates, beta: 0"));
     EXPECT_TRUE(LogHasLine("\nNo update for any package is available.\n"));
 }
@@ -118,20 +118,20 @@ TEST_F(UpdateCheckTest, TheModeDecidesTheQuestionTheBoxAndTheQueueKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        state->packageItems.Clear();
+        state->catalogue.packageItems.Clear();
         ui.boxes.clear();
         ui.questionAnswers.clear();
-        state->queueKind = kQueueNone;
+        state->work.queueKind = kQueueNone;
         state->run.SilentMode = c.silent;
         OfflineMode = c.offline;
-        state->checkAutoPkgUpdate = c.automatic;
+        state->settings.checkAutoPkgUpdate = c.automatic;
         ZPackageItem& kernel = AddPackage("Kernel", true, "17.00.00", {c.newer ? "17.00.01" : "17.00.00"});
         ZPackageItem& effects = AddPackage("RURIrirari_binx64", true, "17.00.00", {"17.00.00"});
         if (c.answer >= 0) ui.questionAnswers.push_back(c.answer == 1);
         size_t logMark = LogLines().size();
 
         EXPECT_EQ(CheckForUpdates(*state, c.afterOffline), c.queued);
-        EXPECT_EQ(state->queueKind, c.kind);
+        EXPECT_EQ(state->work.queueKind, c.kind);
         std::vector<std::string> questions = ui.BoxTexts("question");
         if (c.answer >= 0)
             EXPECT_EQ(questions,
@@ -179,7 +179,7 @@ TEST_F(UpdateCheckTest, AnUnsetVstFolderDisablesVstForTheUpdate) {
     // With the VST box clear the folder is not looked at.
     TestQueueService second;
     SetPackageQueueService(&second);
-    state->checkVst = false;
+    state->settings.checkVst = false;
     CheckForUpdates(*state, false);
     for (const std::string& call : Strings(second.Calls()))
         EXPECT_NE(call, "CheckVst64Folder");
@@ -198,9 +198,9 @@ TEST_F(UpdateCheckTest, TheSharedEffectsPackageTakesTheInstalledPluginsComponent
     alone->installed = 1;
     auto notInstalled = std::make_unique<ZPluginEntry>(state.get());
     notInstalled->name = ZString("Other");
-    state->pluginEntries.Add(std::move(withComponents));
-    state->pluginEntries.Add(std::move(alone));
-    state->pluginEntries.Add(std::move(notInstalled));
+    state->catalogue.pluginEntries.Add(std::move(withComponents));
+    state->catalogue.pluginEntries.Add(std::move(alone));
+    state->catalogue.pluginEntries.Add(std::move(notInstalled));
     EXPECT_TRUE(CheckForUpdates(*state, false));
     EXPECT_EQ(Strings(effects.components), (std::vector<std::string>{"GlassReverb", "GlassDelay", "Drift"}));
 }

@@ -5,6 +5,7 @@
 
 #include "io/ZBX.h"
 #include "io/ZStreamWriteBuffer.h"
+#include "io/ZVariantBuffer.h"
 #include "io/ZXMLItem.h"
 #include "io/ZZlibStream.h"
 #include "tests/io/StreamTestUtil.h"
@@ -172,7 +173,7 @@ TEST(ZBX, ValuesTakeTheSmallestIntegerWidthAndTheirLetter) {
 TEST(ZBX, BuffersKeepTheirCompressedFlag) {
     for (bool compress : {false, true}) {
         ZVariant value;
-        value.SetBuffer("hello hello hello", 17, compress);
+        SetVariantBuffer(value, "hello hello hello", 17, compress);
         std::string bytes = ValueBytes(value);
         EXPECT_EQ(bytes[0], compress ? 'z' : 'b');
         int32_t size = 0;
@@ -182,7 +183,7 @@ TEST(ZBX, BuffersKeepTheirCompressedFlag) {
         ZVariant back = ReadValue(bytes);
         EXPECT_EQ(back.IsCompressed(), compress);
         ZMemoryStream out;
-        back.ReadBuffer(out, true, true, ZStream::kNoLimit);
+        ReadVariantBuffer(back, out, true, true, ZStream::kNoLimit);
         EXPECT_EQ(Contents(out), "hello hello hello");
     }
     ZVariant wide = ReadValue(ByteList({'Z', 2, 0, 0, 0, 0, 0, 0, 0, 'x', 'y'}));

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "base/ZVariant.h"
 #include "io/ZMemoryStream.h"
+#include "io/ZVariantBuffer.h"
 #include "tests/io/StreamTestUtil.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::string Repetitive(size_t n) {
 std::string ReadBack(const ZVariant& v, bool decompressText, bool dollarMode, int64_t max = ZStream::kNoLimit,
                      int64_t* count = nullptr) {
     ZMemoryStream out;
-    int64_t n = v.ReadBuffer(out, decompressText, dollarMode, max);
+    int64_t n = ReadVariantBuffer(v, out, decompressText, dollarMode, max);
     if (count) *count = n;
     EXPECT_EQ(n, out.Size());
     return Contents(out);
@@ -27,14 +27,14 @@ std::string ReadBack(const ZVariant& v, bool decompressText, bool dollarMode, in
 
 TEST(VariantBuffer, EmptyBufferBecomesAnEmptyText) {
     ZVariant v = ZVariant::FromInt32(5);
-    v.SetBuffer("abc", 0, true);
+    SetVariantBuffer(v, "abc", 0, true);
     EXPECT_EQ(v.GetType(), ZVariant::kText);
     EXPECT_TRUE(v.IsEmpty());
 }
 
 TEST(VariantBuffer, PlainBufferReadsBackUpToTheMaximum) {
     ZVariant v;
-    v.SetBuffer("abcdef", 6, false);
+    SetVariantBuffer(v, "abcdef", 6, false);
     EXPECT_EQ(v.GetType(), ZVariant::kBuffer);
     EXPECT_FALSE(v.IsCompressed());
     EXPECT_EQ(v.ToString().ToStdString(), "$YWJjZGVm");
@@ -45,7 +45,7 @@ TEST(VariantBuffer, PlainBufferReadsBackUpToTheMaximum) {
 TEST(VariantBuffer, CompressedBufferHoldsZlibDataAndReadsBackTheBytes) {
     const std::string data = Repetitive(10000);
     ZVariant v;
-    v.SetBuffer(data.data(), (int64_t)data.size(), true);
+    SetVariantBuffer(v, data.data(), (int64_t)data.size(), true);
     ASSERT_TRUE(v.IsCompressed());
     const ZBuffer* stored = v.GetBuffer();
     ASSERT_NE(stored, nullptr);
@@ -65,7 +65,7 @@ TEST(VariantBuffer, CompressedBufferHoldsZlibDataAndReadsBackTheBytes) {
 TEST(VariantBuffer, TextVariantsDecodeBase64OrHexAndInflateWhenAsked) {
     const std::string data = Repetitive(3000);
     ZVariant packed;
-    packed.SetBuffer(data.data(), (int64_t)data.size(), true);
+    SetVariantBuffer(packed, data.data(), (int64_t)data.size(), true);
     ZVariant asText(packed.ToString());
     EXPECT_EQ(ReadBack(asText, true, true), data);
     EXPECT_EQ(ReadBack(asText, true, true, 50), data.substr(0, 50));
@@ -85,19 +85,19 @@ TEST(VariantBuffer, NumbersAreNotBuffers) {
     ZMemoryStream out;
     for (ZVariant v : {ZVariant::FromInt64(1), ZVariant::FromInt32(1), ZVariant::FromInt16(1),
                        ZVariant::FromInt8(1), ZVariant::FromFloat(1), ZVariant::FromDouble(1)})
-        ExpectZException([&] { v.ReadBuffer(out, false, false, 10); }, "Not a buffer variant.", 0);
+        ExpectZException([&] { ReadVariantBuffer(v, out, false, false, 10); }, "Not a buffer variant.", 0);
 }
 
 TEST(VariantBuffer, DamagedCompressedBufferThrows) {
     std::string data = Repetitive(5000);
     ZVariant v;
-    v.SetBuffer(data.data(), (int64_t)data.size(), true);
+    SetVariantBuffer(v, data.data(), (int64_t)data.size(), true);
     const ZBuffer* stored = v.GetBuffer();
     std::string bytes((const char*)stored->Data(), (size_t)stored->Size());
     ZVariant cut;
     cut.SetBufferRecord(std::make_unique<ZBuffer>(bytes.data(), (int64_t)bytes.size() / 2), true);
     ZMemoryStream out;
-    ExpectZException([&] { cut.ReadBuffer(out, false, false, ZStream::kNoLimit); },
+    ExpectZException([&] { ReadVariantBuffer(cut, out, false, false, ZStream::kNoLimit); },
                      "Source compressed stream has invalid content.", 0);
 }
 
@@ -110,7 +110,8 @@ TEST(VariantBuffer, CompressedBuffersExpandOnlyUpToTheCeiling) {
     const std::string message =
         "Compressed data expands beyond " + std::to_string(kZMaxExpandedSize) + " bytes.";
     ZMemoryStream out;
-    ExpectZException([&] { v.ReadBuffer(out, false, false, ZStream::kNoLimit); }, message, kZErrExpansion);
+    ExpectZException([&] { ReadVariantBuffer(v, out, false, false, ZStream::kNoLimit); }, message,
+                     kZErrExpansion);
     EXPECT_EQ(ReadBack(v, false, false, 100), std::string(100, '\0'));
 
     // The same bytes as Base64 text, inflated when asked.
@@ -118,7 +119,8 @@ TEST(VariantBuffer, CompressedBuffersExpandOnlyUpToTheCeiling) {
     raw.Write(packed.data(), (int64_t)packed.size());
     raw.Seek(0, kZSeekStart);
     ZVariant text(ZStream::ReadAsBase64(raw, true, false));
-    ExpectZException([&] { text.ReadBuffer(out, true, false, ZStream::kNoLimit); }, message, kZErrExpansion);
+    ExpectZException([&] { ReadVariantBuffer(text, out, true, false, ZStream::kNoLimit); }, message,
+                     kZErrExpansion);
 }
 
 } // namespace

@@ -67,9 +67,12 @@ public:
     bool mainWindowClosed = false;
 
     Control& ControlOf(ZControl* control) { return controls[control]; }
+    // Names one of the window's controls.
+    void SetControl(ZInstallerControl id, ZControl* control) { windowControls[(int32_t)id] = control; }
     // The texts of the boxes of one kind.
     std::vector<std::string> BoxTexts(const std::string& kind) const;
 
+    ZControl* GetControl(ZInstallerControl id) override { return windowControls[(int32_t)id]; }
     void ShowErrorMessage(const ZUiText& message, const ZString& title) override;
     void ShowInformation(const ZUiText& message, const ZString& title) override;
     void ShowInformationOk(const ZUiText& message, const ZString& title) override;
@@ -103,6 +106,7 @@ public:
     void SetSampleRoot(const ZString& folder) override;
 
 private:
+    ZControl* windowControls[(int32_t)ZInstallerControl::Count] = {};
     void AddBox(const char* kind, const ZUiText& message, const ZString& title);
     std::string Name(ZControl* control);
 };
