@@ -201,6 +201,7 @@ TEST(ZCompiledEnvelope, CornerSmoothingJoinsTheTangents) {
 TEST(ZCompiledEnvelope, BuildRebuildsOnlyWhenTheCounterMoves) {
     ZEnvelope e;
     SetPoints(e, {{0, 0}, {1, 1}});
+    e.SetChangeCounter(5); // a random counter may have advanced to 0, which always rebuilds
     ZCompiledEnvelope c(e);
     c.GetValue(5);
     EXPECT_EQ(c.GetCursor(), 2);
