@@ -13,7 +13,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZPixelMath.h"
-#include "graphics/software/ZLineClip.h"
+#include "graphics/software/ZLineClipF.h"
 #include "graphics/software/ZShapePixels.h"
 
 namespace zline {

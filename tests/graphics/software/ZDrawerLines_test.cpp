@@ -8,7 +8,7 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
-#include "graphics/software/ZLineClip.h"
+#include "graphics/software/ZLineClipF.h"
 #include "graphics/software/ZShapePixels.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 #include "tests/graphics/software/ShapeTestUtil.h"
@@ -47,37 +47,24 @@ struct ClipCase {
     ZPoint p2, q2;
 };
 
-TEST(LineClipping, IntegerCutsInTheirFixedSequence) {
+// The spec cases of the integer form are in tests/graphics/ZLineClip_test.cpp;
+// these are the points at the ends of the 32-bit range, where a cut's
+// quotient itself passes 32 bits.
+TEST(LineClipping, IntegerCutsFromTheEndsOfTheRange) {
     const ClipCase cases[] = {
-        {{0, 0, 10, 10}, {5, 5}, {1, 1}, true, {1, 1}, {5, 5}},
-        {{0, 0, 10, 10}, {4, 4}, {4, 4}, true, {4, 4}, {4, 4}},
-        {{0, 0, 10, 10}, {14, 4}, {14, 4}, false, {}, {}},
-        {{0, 0, 10, 10}, {10, 10}, {10, 10}, true, {10, 10}, {10, 10}},
-        {{0, 0, 10, 10}, {-3, 0}, {3, 3}, true, {0, 1}, {3, 3}},
-        {{0, 0, 10, 10}, {-3, 3}, {3, 0}, true, {0, 2}, {3, 0}},
-        {{0, 0, 4, 9}, {-10, 5}, {10, 5}, true, {0, 5}, {4, 5}},
-        {{0, 0, 10, 10}, {-1, 0}, {-1, 5}, false, {}, {}},
-        {{0, 0, 10, 10}, {0, 12}, {5, 15}, false, {}, {}},
-        {{0, 0, 10, 10}, {-5, -5}, {15, 15}, true, {0, 0}, {10, 10}},
-        {{0, 0, 10, 10}, {-5, -2}, {15, 18}, true, {0, 3}, {7, 10}},
-        {{3, 3, 3, 3}, {0, 0}, {6, 6}, true, {3, 3}, {3, 3}},
-        // Products far beyond 32 bits.
         {{0, 0, 10, 10}, {INT32_MIN, 5}, {INT32_MAX, 5}, true, {0, 5}, {10, 5}},
         {{0, 0, 10, 10}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, true, {0, 0}, {10, 10}},
         {{0, 0, 10, 10}, {INT32_MAX, 0}, {INT32_MIN, 10}, true, {0, 5}, {10, 4}},
+        {{0, 0, 10, 10}, {5, INT32_MIN}, {6, INT32_MAX}, true, {5, 0}, {6, 10}},
+        {{0, 0, 10, 10}, {-5, -2}, {15, 18}, true, {0, 3}, {7, 10}},
     };
     for (const ClipCase& c : cases) {
         ZPoint p = c.p, q = c.q;
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " " << c.q.x << "," << c.q.y);
         ASSERT_EQ(ClipLineToRect(c.rect, p, q), c.result);
-        if (!c.result) continue;
         EXPECT_EQ(p, c.p2);
         EXPECT_EQ(q, c.q2);
     }
-    // An empty rectangle leaves the points as they were.
-    ZPoint p{5, 5}, q{1, 1};
-    EXPECT_FALSE(ClipLineToRect({5, 0, 4, 10}, p, q));
-    EXPECT_EQ(p, (ZPoint{5, 5}));
 }
 
 TEST(LineClipping, FloatingCutsAndTheEmptinessMargin) {
