@@ -10,6 +10,7 @@
 #include "audio/ZSincKernel.h"
 #include "dsp/ZProducts.h"
 #include "dsp/ZScaling.h"
+#include "dsp/ZStereo.h"
 #include "dsp/ZTableRamps.h"
 #include "editors/envelope/ZCompiledEnvelope.h"
 #include "platform/perf/VectorOps.h"
@@ -19,29 +20,6 @@ namespace {
 constexpr int32_t kBlock = 1024;
 // A sinc block: the history, the block and the look-ahead the last sample needs.
 constexpr int32_t kSincWindow = kSincHalfWidth + kBlock + kSincHalfWidth + 1;
-
-// Pan and width of a stereo pair (width matrix first, then pan), written or
-// added; gains, when given, weight both inputs per sample first.
-void MixPanWidth(float* outLeft, float* outRight, const float* inLeft, const float* inRight, int32_t count,
-                 float gain, float pan, float width, bool add, const float* gains) {
-    const float h = 0.5f / std::sqrt(0.5f + 0.5f * width * width);
-    const float u = h * (1 + width), v = h * (1 - width);
-    float ll, rl, lr, rr; // input to output: left to left, right to left, ...
-    if (pan >= 0) {
-        ll = (1 - pan) * gain * u, rl = (1 - pan) * gain * v;
-        lr = gain * v + gain * pan * u, rr = gain * u + gain * pan * v;
-    } else {
-        ll = -gain * pan * v + gain * u, rl = -gain * pan * u + gain * v;
-        lr = (pan + 1) * gain * v, rr = (pan + 1) * gain * u;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const float g = gains ? gains[i] : 1.0f;
-        const float l = inLeft[i] * g, r = inRight[i] * g;
-        const float yl = l * ll + r * rl, yr = l * lr + r * rr;
-        outLeft[i] = add ? outLeft[i] + yl : yl;
-        outRight[i] = add ? outRight[i] + yr : yr;
-    }
-}
 
 // One channel: rendered x gain, or x the envelope when there is one.
 void WriteChannel(float* out, const float* rendered, int32_t n, float gain, const float* envelope, bool add) {
@@ -126,8 +104,8 @@ double ZAudioSamples::RenderResampledBlock(int32_t start, int32_t count, const Z
             float* right = Channels[1] + start;
             const float* second = rendered[needed - 1];
             if (panned)
-                MixPanWidth(left, right, rendered[0], second, n, gain, pan, needed == 1 ? 0.0f : width, add,
-                            envelopeGains);
+                StereoPanWidthF(left, right, rendered[0], second, n, gain, pan, needed == 1 ? 0.0f : width,
+                                add ? 1 : 0, envelopeGains);
             else if (needed == 2) {
                 WriteChannel(left, rendered[0], n, gain, envelopeGains, add);
                 WriteChannel(right, rendered[1], n, gain, envelopeGains, add);
