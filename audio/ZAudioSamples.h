@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "base/ZString.h"
+#include "graphics/ZSampleCurves.h"
 #include "values/ZDoubleArray.h"
 
 class ZStream;
@@ -80,6 +81,9 @@ public:
     void TruncateLength(int32_t n);
     // The channels that exist: the smaller of ChannelCount and the arrays' count.
     int32_t StoredChannels() const;
+    // The float channels for the curve painter; none while the channels hold
+    // 16-bit integers.
+    ZSampleBufferView GetSampleView() const;
 
     // Converts interleaved frames of channelCount + skipped samples into the
     // channels from index start on; start <= 0 first sizes the buffer to the
