@@ -39,9 +39,11 @@
 //     the hint set (cubic: the value at p; linear: the linear value at p - 1),
 //     zeros after. Up to 1,024 positions live on the stack, more on the heap.
 // Nothing is checked: the caller keeps every element read inside its table.
-// Float positions and the block's start and step convert to integers as the
-// processor's truncating conversions do (out of range and NaN give the
-// lowest integer), never as undefined behaviour.
+// Float positions convert to integers as the processor's truncating
+// conversions do (out of range and NaN give the lowest integer); the block's
+// start and step saturate at the ends of the 32.32 range (NaN gives 0). No
+// conversion is undefined behaviour; the caller keeps start + count step
+// within that range.
 
 #include <cstdint>
 
