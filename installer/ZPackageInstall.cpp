@@ -250,7 +250,7 @@ ZPackageHost::ZPackageHost() {
     const char* home = std::getenv("HOME");
     ZString homeFolder = ZString::FromUTF8(home ? home : "");
     vstPath = CombinePath(homeFolder, ZString(".vst"));
-    userDataRoot = GetSystemPath(1);
+    userDataRoot = GetSystemPath(kSystemPathUserData);
     // Folders are made when something is written into them, not here.
     recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
     registerFile = CombinePath(userDataRoot, ZString("InstallerComponents.xml"));
@@ -262,7 +262,7 @@ ZString ZPackageHost::DefaultVst3Folder() {
 }
 
 ZString ZPackageHost::DefaultAaxFolder() {
-    return CombinePath(GetSystemPath(1), ZString("AAX"));
+    return CombinePath(GetSystemPath(kSystemPathUserData), ZString("AAX"));
 }
 
 void ZPackageHost::Log(const ZString& line) {

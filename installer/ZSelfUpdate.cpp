@@ -23,12 +23,11 @@
 
 extern char** environ;
 
-const char kSetupServerFolder[] = "/download/tessaray/";
 ZString MakerWebSiteAddress("https://www.corvimont.example");
 
 namespace {
 
-const char kCorruptVersionList[] =
+constexpr char kCorruptVersionList[] =
     "No corresponding Tessaray version found in TESSARAYDATABASE! XML is corrupted.";
 
 bool IsSilent(const ZInstallerState& window) {
@@ -178,7 +177,7 @@ void CheckSelfUpdate(ZInstallerState& window) {
         }
     }
 
-    window.selfUpdate.setupPath = CombinePath(GetSystemPath(16), setupName);
+    window.selfUpdate.setupPath = CombinePath(GetSystemPath(kSystemPathDownloads), setupName);
     WriteLogLine(ZString("Performing Tessaray self update..."));
     // A file of that name that this run did not write is not started: it is
     // downloaded anew over it.
@@ -210,7 +209,8 @@ void CheckSelfUpdate(ZInstallerState& window) {
         } catch (const ZException& e) {
             WriteLogLine(CannotUpdateText(e.GetMessage()));
             try {
-                ZString folder = CombinePath(GetSystemPath(2), ZString("AppData/Local/Temp/") + ProgramName);
+                ZString folder = CombinePath(GetSystemPath(kSystemPathProfile),
+                                             ZString("AppData/Local/Temp/") + ProgramName);
                 CreatePath(folder);
                 window.selfUpdate.setupPath = CombinePath(folder, setupName);
                 WriteSetupFile(window.selfUpdate.setupPath, stream);
