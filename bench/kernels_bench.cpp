@@ -24,12 +24,16 @@
 #include <vector>
 
 #include "base/ZProcessorLevel.h"
+#include "dsp/ZBlends.h"
 #include "dsp/ZBoundedRamps.h"
 #include "dsp/ZClamps.h"
+#include "dsp/ZConversions.h"
 #include "dsp/ZDistances.h"
+#include "dsp/ZGainRamps.h"
 #include "dsp/ZHistory.h"
 #include "dsp/ZLayouts.h"
 #include "dsp/ZPowers.h"
+#include "dsp/ZProducts.h"
 #include "dsp/ZRamps.h"
 #include "dsp/ZRounding.h"
 #include "dsp/ZScaling.h"
@@ -177,6 +181,27 @@ std::vector<Sequential> SequentialKernels() {
              gSink = (double)a;
          },
          [=](int32_t n) { gSink = (double)IntRampClampD(d0, n, 0, 3, -5, int64_t(1) << 40); }},
+        // A chain of rounded products has no shortcut: every body makes it
+        // one multiplication at a time.
+        {"GainRampExpF",
+         [=](int32_t n) {
+             double g = 1.0;
+             for (int32_t i = 0; i < n; ++i) {
+                 f0[i] = f1[i] * (float)g;
+                 g = g * 0.99999;
+             }
+             gSink = g;
+         },
+         [=](int32_t n) { gSink = GainRampExpF(f0, f1, n, 1.0, 0.99999); }},
+        {"GeometricGainF",
+         [=](int32_t n) {
+             double g = 1.0;
+             for (int32_t i = 0; i < n; ++i) {
+                 f0[i] = (float)((double)f1[i] * g);
+                 g = g * 0.99999;
+             }
+         },
+         [=](int32_t n) { GeometricGainF(f0, f1, n, 0.99999); }},
     };
 }
 
@@ -309,6 +334,102 @@ std::vector<Kernel> Kernels() {
                kernels::avx2::UpsampleLinearF(f0, f1, n / 4, 4, &s);
            })}},
          2},
+        // Products, ramped gains and conversions: target 1.8 on cache-resident
+        // arrays. Bytes per element: a two-output kernel reads one array and
+        // writes two (12), a conversion from float to int16 6, to double 12,
+        // from double to float 12, the split 12.
+        {"MultiplyScaledF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::MultiplyScaledF(f0, f1, f2, n, 0.5f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::MultiplyScaledF(f0, f1, f2, n, 0.5f); })}},
+         1.8},
+        {"ScaleToTwoF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleToTwoF(f0, f2, f1, n, 0.5f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleToTwoF(f0, f2, f1, n, 0.5f); })}},
+         1.8},
+        {"MulByControlF_4",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::MultiplyByControlF(f0, f1, f2, n, 4); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::MultiplyByControlF(f0, f1, f2, n, 4); })}},
+         1.8},
+        {"GainRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { gSink = kernels::generic::GainRampF(f0, f1, n, 0.0, 1e-6); })},
+          {"avx2", 8, f([=](int32_t n) { gSink = kernels::avx2::GainRampF(f0, f1, n, 0.0, 1e-6); })}},
+         1.8},
+        {"GainRampUnitF",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { gSink = kernels::generic::GainRampUnitF(f0, f1, n, 0.25, 1e-6); })},
+          {"avx2", 8, f([=](int32_t n) { gSink = kernels::avx2::GainRampUnitF(f0, f1, n, 0.25, 1e-6); })}},
+         1.8},
+        {"AddScaledRampF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddScaledRampF(f0, f1, n, 0.25, 1e-6); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddScaledRampF(f0, f1, n, 0.25, 1e-6); })}},
+         1.8},
+        {"MulAddRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::MulAddRampF(f0, f1, n, 0.5, 1e-6, -1.0, 1e-7); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::MulAddRampF(f0, f1, n, 0.5, 1e-6, -1.0, 1e-7); })}},
+         1.8},
+        {"AddRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddRampF(f0, n, 0.25f, 1e-6f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddRampF(f0, n, 0.25f, 1e-6f); })}},
+         1.8},
+        {"ScaleToI16F",
+         "memcpy32",
+         6,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleToI16F((int16_t*)f0, f1, n, 1000.0f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleToI16F((int16_t*)f0, f1, n, 1000.0f); })}},
+         1.8},
+        {"ScaleToI32F",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleToI32F((int32_t*)f0, f1, n, 1000.0f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleToI32F((int32_t*)f0, f1, n, 1000.0f); })}},
+         1.8},
+        {"ScaleDToF",
+         "memcpy64",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleDToF(f0, d1, n, 0.5); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleDToF(f0, d1, n, 0.5); })}},
+         1.8},
+        {"AddFIntoD",
+         "memcpy64",
+         20,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddFIntoD(d0, f2, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddFIntoD(d0, f2, n); })}},
+         1.8},
+        {"TruncateToI64D",
+         "memcpy64",
+         16,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::TruncateToI64D((int64_t*)d0, d1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::TruncateToI64D((int64_t*)d0, d1, n); })}},
+         1.8},
+        {"ScaleRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleRampF(f0, f1, n, 0.25f, 1e-6f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleRampF(f0, f1, n, 0.25f, 1e-6f); })}},
+         1.8},
+        {"SplitIntFracF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::SplitIntFracF((int32_t*)f0, f2, f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::SplitIntFracF((int32_t*)f0, f2, f1, n); })}},
+         1.8},
     };
 }
 

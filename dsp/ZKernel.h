@@ -111,3 +111,11 @@ private:
     TZ_KERNEL_DEFINE(Name, kernels::generic::Name, kernels::avx2::Name, nullptr)
 #define TZ_KERNEL_GENERIC_AVX2_AVX512(Name)                                                                  \
     TZ_KERNEL_DEFINE(Name, kernels::generic::Name, kernels::avx2::Name, kernels::avx512::Name)
+// A second kernel pointer `Name` bound to the very bodies of the kernel `Of`
+// (same bits at every level), with a resolver of its own.
+#define TZ_KERNEL_TWIN_GENERIC_AVX2(Name, Of)                                                                \
+    constinit ZKernel<decltype(kernels::generic::Of)> Name {                                                 \
+#Name, &ZKernel < decltype(kernels::generic::Of)> ::Resolve < Name>, {                               \
+            kernels::generic::Of, kernels::avx2::Of, nullptr                                                 \
+        }                                                                                                    \
+    }

@@ -59,11 +59,15 @@ int32_t FindBlendMode(const ZString& name);
 ZString GetBitmapLayoutName(int32_t layout);
 int32_t FindBitmapLayout(const ZString& name);
 
+class ZImage;
+
 // A copy of an image that a drawing back-end keeps with it (the OpenGL
 // texture descriptor derives from this).
 class ZImageTexture {
 public:
     virtual ~ZImageTexture() = default;
+    // Another image took this copy over together with the pixels.
+    virtual void MovedTo(ZImage& image) { (void)image; }
 };
 
 class ZImage {

@@ -9,6 +9,13 @@
 #include "gui/ZStyle.h"
 #include "io/ZXMLItem.h"
 
+namespace {
+ZRect Intersect(const ZRect& a, const ZRect& b) {
+    return ZRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
+} // namespace
+
 void ThrowPlasticNotImplemented() {
     throw ZException(ZString("Service \"compute plastic control size\" is not implemented."),
                      kZErrNotImplemented);
@@ -169,14 +176,14 @@ void ZControl::ReleasePaintCache() {
 }
 
 void ZControl::UpdateMetrics() {
-    ZStyle* style = GetScaledStyle();
-    if (!style) {
-        EffectiveLayoutBorder = LayoutBorder;
-        return;
+    if (CaptionType != 0 && (HelpFlags & 0x08) && !flags.useParentHelp && !HasHelp(true))
+        HelpFlags &= (uint8_t)~0x08;
+    EffectiveLayoutBorder = LayoutBorder;
+    if (ZStyle* style = GetScaledStyle()) {
+        const ZPoint least = style->GetLayoutBorder(this);
+        EffectiveLayoutBorder.x = std::max(LayoutBorder.x, least.x);
+        EffectiveLayoutBorder.y = std::max(LayoutBorder.y, least.y);
     }
-    const ZPoint least = style->GetLayoutBorder(this);
-    EffectiveLayoutBorder.x = std::max(LayoutBorder.x, least.x);
-    EffectiveLayoutBorder.y = std::max(LayoutBorder.y, least.y);
 }
 
 void ZControl::MeasureContent(int32_t& width, int32_t& height) {
@@ -185,8 +192,14 @@ void ZControl::MeasureContent(int32_t& width, int32_t& height) {
 }
 
 uint8_t ZControl::GetResizable(uint8_t* bits) {
+    UpdateMetrics();
     uint8_t result = 0;
-    if (ClientControl) ClientControl->GetResizable(&result);
+    if (ClientControl && ClientControl->flags.visible) {
+        ClientControl->GetResizable(&result);
+        if (result == 3) return *bits = result;
+    }
+    for (const auto& layout : Layouts)
+        result |= layout->GetResizable();
     *bits = result;
     return result;
 }
@@ -197,16 +210,24 @@ int32_t ZControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
 }
 
 void ZControl::UpdateStyle() {
-    Rect = ZRect{0, 0, Size.x - 1, Size.y - 1};
-    if (ZStyle* style = GetScaledStyle()) {
-        ZRect frame;
-        style->GetClientRect(this, frame, ClientRect);
-        AdjustClientRect(Rect, ClientRect);
-    } else {
-        ClientRect = Rect;
+    UpdateMetrics();
+    for (const auto& command : Commands)
+        command->Update();
+    if (ZStyle* style = GetScaledStyle()) style->AttachControlCache(this);
+    if (Window && Window->PaintContext) Window->PaintContext->OnControlStyled(this);
+    flags.styleCache = true;
+    Arrange();
+    if (!Parent) {
+        const ZSize size = GetEffectiveSize();
+        VisibleRect = ZRect{0, 0, size.width - 1, size.height - 1};
+        return;
     }
-    ContentRect = ClientRect;
-    flags.styled = true;
+    const ZControl& p = *Parent;
+    ZRect r = GetRectInParent();
+    if (!flags.overlay) r = Intersect(r, flags.clientControl ? p.ContentRect : p.ClientRect);
+    r = Intersect(r, p.VisibleRect);
+    const ZPoint at = GetPositionInParent();
+    VisibleRect = r.IsEmpty() ? ZRect() : ZRect{r.left - at.x, r.top - at.y, r.right - at.x, r.bottom - at.y};
 }
 
 uint8_t ZControl::GetStateFlags(uint8_t* out) {
@@ -311,32 +332,7 @@ void ZControl::OnStateMissing() {
         if (child->flags.enableSaveState && !child->name.IsEmpty()) child->OnStateMissing();
 }
 
-// --- Operations that the window and layout code fill ---
-
-void ZControl::RelayoutWindow() {
-    if (!IsWindow() || flags.relayoutRunning) return;
-    flags.relayoutRunning = true;
-    ApplyStyle();
-    flags.minimumSizeValid = true;
-    flags.relayoutRunning = false;
-}
-
-void ZControl::ApplyStyle() {
-    UpdateMetrics();
-    UpdateStyle();
-    if (ZStyle* style = GetScaledStyle()) {
-        style->AttachControlCache(this);
-        flags.styleCache = true;
-    }
-    for (ZControl* child : Children)
-        child->ApplyStyle();
-}
-
-void ZControl::UpdateMinimumSize() {
-    flags.minimumSizeValid = true;
-}
-
-void ZControl::ApplyWindowRect() {}
+// --- Operations that the window code fills ---
 
 void ZControl::CloseWindow() {
     flags.visible = false;

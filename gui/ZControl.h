@@ -59,6 +59,8 @@ public:
 class ZPaintContext {
 public:
     virtual ~ZPaintContext() = default;
+    // The control got its style (its caches may be made now).
+    virtual void OnControlStyled(ZControl* control) { (void)control; }
     // Records the rectangle as dirty on the control; false when it was covered.
     virtual bool AddDirtyRect(ZControl* control, const ZRect& rect);
     virtual void ReleaseControl(ZControl* control) { (void)control; }
@@ -77,19 +79,21 @@ public:
 
     // --- Virtual operations, in slot order ---
 
-    ~ZControl() override;                                                                   // 0
-    void* GetExtension() override { return nullptr; }                                       // 1
-    void ReadPresetName(ZString& presetName, ZXMLItem& presetElement) override;             // 2
-    bool SavePreset(ZXMLItem& presetElement, void* context) override;                       // 3
-    bool LoadPreset(ZXMLItem& presetElement) override;                                      // 4
-    void PostProcessRandomPreset() override {}                                              // 5
-    virtual void ReadProperties(ZXMLItem& element);                                         // 6
-    virtual void CloseIfOpen();                                                             // 7
-    virtual void ReleasePaintCache();                                                       // 8
-    virtual void UpdateMetrics();                                                           // 9
-    virtual void AdjustMinimumSize(ZSize* size) { (void)size; }                             // 10
-    virtual void MeasureContent(int32_t& width, int32_t& height);                           // 11
-    virtual uint8_t GetResizable(uint8_t* bits);                                            // 12
+    ~ZControl() override;                                                       // 0
+    void* GetExtension() override { return nullptr; }                           // 1
+    void ReadPresetName(ZString& presetName, ZXMLItem& presetElement) override; // 2
+    bool SavePreset(ZXMLItem& presetElement, void* context) override;           // 3
+    bool LoadPreset(ZXMLItem& presetElement) override;                          // 4
+    void PostProcessRandomPreset() override {}                                  // 5
+    virtual void ReadProperties(ZXMLItem& element);                             // 6
+    virtual void CloseIfOpen();                                                 // 7
+    virtual void ReleasePaintCache();                                           // 8
+    virtual void UpdateMetrics();                                               // 9
+    virtual void AdjustMinimumSize(ZSize* size) { (void)size; }                 // 10
+    virtual void MeasureContent(int32_t& width, int32_t& height);               // 11
+    virtual uint8_t GetResizable(uint8_t* bits);                                // 12
+    // The content length along axis (0 width, 1 height) for the content
+    // length proposed along the other axis.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t proposed);                     // 13
     virtual void AdjustClientRect(ZRect& rect, ZRect& client) { (void)rect, (void)client; } // 14
     virtual void UpdateStyle();                                                             // 15
@@ -180,13 +184,56 @@ public:
     // Places the control in a cell that its layout or parent gives it (in
     // the parent's coordinates) and rewrites its Size.
     void PlaceClientControl(const ZRect& cell);
-    // The origin in window coordinates, from the parent's and the position.
+    // The origin in window coordinates, of this control and its subtree.
     void UpdateOrigin();
 
-    // Filled by the layout and window Parts that own them.
+    // --- Geometry (ZControlGeometry.cpp) ---
+
+    // Lays out a window: minimum sizes, styles, positions, visible rectangles.
     void RelayoutWindow();
+    // Slot 15 on the control and its visible descendants, once the window is laid out.
     void ApplyStyle();
+    // Client rectangle, origin, collapsed sizes of children, layouts, client control.
+    void Arrange();
+    void ComputeClientRect();
+    void ComputeOrigin();
+    // Where the control sits in its parent's coordinates: layout members and
+    // client controls as placed, other children inside the parent's client rectangle.
+    ZPoint GetPositionInParent() const;
+    int32_t GetPositionX() const { return GetPositionInParent().x; }
+    int32_t GetPositionY() const { return GetPositionInParent().y; }
+    ZRect GetRectInParent() const;
+    bool HasHelp(bool deep);
+    // Removes and deletes one of the control's layouts ("Index out of range." for another).
+    void RemoveLayout(ZLayout* layout);
+    void ClearLayouts();
+    int32_t GetParentBackgroundType() const;
+    bool HasCollapseButton() const { return flags.collapsable && (HelpFlags & 0x10) != 0; }
+
+    // --- Minimum size (ZControlMinimumSize.cpp) ---
+
+    // The minimum size of the control and of its whole subtree.
     void UpdateMinimumSize();
+    // Recomputes with the window's layout suspended; with keep, the control
+    // keeps at least its former effective size.
+    void RefreshMinimumSize(bool keep);
+    // The outer length along axis (0 width, 1 height) that a plastic control
+    // takes for the outer length size along the other axis.
+    int32_t GetPlasticSize(int32_t axis, int32_t size);
+    // The plastic search: raises width and height to a size of the control's
+    // proportions that fits the work area.
+    void SolvePlasticSize(int32_t& width, int32_t& height);
+    void ResetPlasticSizes();
+
+    // --- Window placement; the window system and state files fill these ---
+
+    void SetSize(ZPoint size);
+    bool CanMaximize() const;
+    void CenterWindow();
+    // The work area of the window's monitor in style units; 0, 0 without one.
+    ZSize GetWorkAreaSizeScaled() const;
+    // Reads the window's state file; true when no state was loaded.
+    bool LoadStateFile();
     void ApplyWindowRect();
     void CloseWindow();
     void UnregisterWindow();

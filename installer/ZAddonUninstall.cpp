@@ -5,8 +5,9 @@
 #include "base/ZLock.h"
 #include "base/ZPath.h"
 #include "installer/ZDownloadItem.h"
-#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
 #include "installer/ZSiblingAddons.h"
+#include "installer/ZWorkHost.h"
 #include "io/ZFile.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZXMLItem.h"
@@ -18,8 +19,8 @@ constexpr int32_t kMaxErrorText = 262144;
 
 // What the removal of one addon shares between its file lists.
 struct UninstallContext {
-    explicit UninstallContext(ZInstallEngine& engine) : engine(engine) {}
-    ZInstallEngine& engine;
+    explicit UninstallContext(ZWorkHost& host) : host(host) {}
+    ZWorkHost& host;
     double progress = 0.0;
     double step = 0.0;
     ZString name;
@@ -43,7 +44,7 @@ ZString JoinConfined(UninstallContext& context, const ZString& base, const ZStri
         return ConfinedTargetPath(base, path);
     } catch (const ZException&) {
         ZString message = ZFormat(ZString("Skipped \"{0}\": the path leaves the folder {1}."), path, base);
-        context.engine.Log(ZString("  ") + message);
+        context.host.Log(ZString("  ") + message);
         AddError(context, message);
         return ZString();
     }
@@ -58,8 +59,8 @@ void UninstallItem(UninstallContext& context, const ZString& base, const ZXMLIte
         if (child->GetName().CompareNoCase("file") != 0) continue;
         ZString path = JoinConfined(context, base, child->GetValue().ToString());
         context.progress += context.step;
-        context.engine.ReportStatus(ZFormat(ZString("Uninstalling {0}..."), context.name), true,
-                                    context.progress);
+        context.host.ReportStatus(ZFormat(ZString("Uninstalling {0}..."), context.name), true,
+                                  context.progress);
         if (path.IsEmpty()) continue;
         try {
             if (FileExists(path)) ZFile::Delete(path);
@@ -103,13 +104,13 @@ void UninstallList(UninstallContext& context, const ZXMLItem& log, const char* l
     UninstallItem(context, base, *list);
 }
 
-void UninstallOne(ZInstallEngine& engine, UninstallContext& context, ZXMLItem& log, const ZString& logFile) {
-    ZInstallerState& state = engine.state;
+void UninstallOne(ZWorkHost& host, UninstallContext& context, ZXMLItem& log, const ZString& logFile) {
+    ZInstallerState& state = host.State();
     context.name = log.GetRequiredAttribute(ZHashedName("name")).ToString();
     context.errors.Clear();
     ZString pluginId = log.GetAttributeText(ZHashedName("PluginID"), ZString("Fernwick"));
 
-    UninstallList(context, log, "Samples", engine.Ui().GetSampleRoot());
+    UninstallList(context, log, "Samples", host.Ui().GetSampleRoot());
     UninstallList(context, log, "Brassle",
                   state.settings.brassleFactoryPath.IsEmpty() ? GetBrassleFactoryPath()
                                                               : state.settings.brassleFactoryPath);
@@ -149,20 +150,19 @@ void UninstallOne(ZInstallEngine& engine, UninstallContext& context, ZXMLItem& l
     }
 
     if (context.errors.IsEmpty()) {
-        engine.ReportStatus(ZFormat(ZString("Uninstallation of {0} completed successfully."), context.name),
-                            true, 0.0);
+        host.ReportStatus(ZFormat(ZString("Uninstallation of {0} completed successfully."), context.name),
+                          true, 0.0);
         return;
     }
     if (context.errors.Length() > kMaxErrorText) context.errors = context.errors.Left(kMaxErrorText);
-    engine.Ui().ShowHelpPanel(ZUiText(context.errors), ZString("Some errors occured"));
-    engine.ReportStatus(ZFormat(ZString("Uninstallation of {0} completed."), context.name), true, 0.0);
+    host.Ui().ShowHelpPanel(ZUiText(context.errors), ZString("Some errors occured"));
+    host.ReportStatus(ZFormat(ZString("Uninstallation of {0} completed."), context.name), true, 0.0);
 }
 
 } // namespace
 
-void UninstallAddons(ZInstallEngine& engine, ZObjectArray<ZXMLItem>& descriptors,
-                     ZStringArray& descriptorFiles) {
-    UninstallContext context(engine);
+void UninstallAddons(ZWorkHost& host, ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
+    UninstallContext context(host);
     int64_t total = 0;
     for (int32_t i = 0; i < descriptors.Count(); i++) {
         const ZXMLItem& log = *descriptors.At(i);
@@ -176,17 +176,17 @@ void UninstallAddons(ZInstallEngine& engine, ZObjectArray<ZXMLItem>& descriptors
             ZXMLItem& log = *descriptors.At(i);
             if (ReadIntAttribute(log, ZHashedName("uninstallflag"), 0) == 0) continue;
             ZString logFile = i < descriptorFiles.Count() ? descriptorFiles.At(i) : ZString();
-            UninstallOne(engine, context, log, logFile);
+            UninstallOne(host, context, log, logFile);
         }
     } catch (const ZException& e) {
-        engine.ShowErrorMessage(e.GetMessage());
+        host.ShowErrorMessage(e.GetMessage());
     }
 
     if (descriptors.Count() >= 2)
-        engine.ReportStatus(ZString("Uninstallation of all items completed successfully."), true, 0.0);
+        host.ReportStatus(ZString("Uninstallation of all items completed successfully."), true, 0.0);
     try {
-        engine.SaveSettingsFiles(kAddonSettings);
+        host.SaveSettingsFiles(kAddonSettings);
     } catch (const ZException&) {
     }
-    engine.Ui().RepaintWindow();
+    host.Ui().RepaintWindow();
 }

@@ -13,11 +13,10 @@
 #include "base/ZArray.h"
 #include "base/ZString.h"
 
-class ZInstallEngine;
+class ZWorkHost;
 class ZXMLItem;
 
 // Removes the addons whose install logs are marked ("uninstallflag"); the
 // logs' file names in "InstalledProducts" are at the same indices. Reports
 // status and failures itself, then saves the addon settings and repaints.
-void UninstallAddons(ZInstallEngine& engine, ZObjectArray<ZXMLItem>& descriptors,
-                     ZStringArray& descriptorFiles);
+void UninstallAddons(ZWorkHost& host, ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles);

@@ -48,7 +48,7 @@ public:
 } // namespace
 
 ZInstallEngine::ZInstallEngine(ZInstallerState& state)
-    : state(state), queueService(std::make_unique<EngineQueueService>(*this)) {
+    : state(state), requests(*this), queueService(std::make_unique<EngineQueueService>(*this)) {
     SetPackageQueueService(queueService.get());
 }
 

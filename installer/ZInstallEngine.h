@@ -8,7 +8,9 @@
 //
 // The slow callees (package download and install, addon install and removal,
 // the offline folder) are virtual hooks so that the window can plug in the
-// real operations; the defaults record what was asked.
+// real operations; the defaults record what was asked. The callees see the
+// engine only through the host interfaces of installer/ZWorkHost.h, and the
+// request building is a ZInstallRequests of its own.
 //
 // Fields written by one thread and read by the other are atomic; the settings
 // documents are changed and saved only under the state's settingsLock.
@@ -22,7 +24,10 @@
 #include "base/ZLock.h"
 #include "base/ZString.h"
 #include "base/ZThread.h"
+#include "installer/ZInstallRequests.h"
 #include "installer/ZInstallerState.h"
+#include "installer/ZPackageDownload.h"
+#include "installer/ZWorkHost.h"
 
 class ZXMLItem;
 class ZInstallEngine;
@@ -41,14 +46,6 @@ public:
     ZInstallEngine* engine;
 };
 
-// Which settings document a save writes.
-enum ZSettingsFile : int32_t {
-    kAddonSettings = 0,   // "Settings.xml"
-    kPackageSettings = 1, // "SettingsPackage.xml"
-    kPluginSettings = 2,  // "SettingsPlugins.xml"
-    kAllSettings = 3,
-};
-
 // How a silent run tries a package that keeps failing: at most `limit`
 // failed tries in a row without a verified block gained, with a pause after
 // each that starts at firstPauseMs and doubles up to maxPauseMs. Nobody is
@@ -63,11 +60,11 @@ struct ZDownloadAttempts {
     uint32_t PauseAfter(int32_t failures) const;
 };
 
-class ZInstallEngine {
+class ZInstallEngine : public ZDownloadHost, public ZRequestHost {
 public:
-    static constexpr uint32_t kIdleSleep = 500;
-    static constexpr uint32_t kBusySleep = 1;
-    static constexpr int32_t kDownloadBufferSize = 1 << 20;
+    static constexpr uint32_t kIdleSleep = kWorkerIdlePause;
+    static constexpr uint32_t kBusySleep = kWorkerBusyPause;
+    static constexpr int32_t kDownloadBufferSize = ZDownloadBlock::kSize;
 
     // The state is the main window's; it outlives the engine.
     explicit ZInstallEngine(ZInstallerState& state);
@@ -76,7 +73,10 @@ public:
     ZInstallEngine& operator=(const ZInstallEngine&) = delete;
 
     ZInstallerState& state;
-    ZInstallerUi& Ui();
+    ZInstallerUi& Ui() override;
+    ZInstallerState& State() final { return state; }
+    // The request building of the window's selection.
+    ZInstallRequests& Requests() { return requests; }
 
     // Sizes the receive buffer, starts the worker and logs it.
     void StartWorker();
@@ -87,44 +87,37 @@ public:
 
     // --- Worker ---
     void ProcessWorkQueue();
-    void ReportStatus(const ZString& text, bool setProgress, double progress);
-    double GetProgress();
+    void ReportStatus(const ZString& text, bool setProgress, double progress) override;
+    double GetProgress() override;
     ZString GetStatusText();
     void QueueOfflinePackages();
 
-    // --- Requests (GUI thread) ---
-    // A silent run whose command line names no plug-in installs them all:
-    // the list then takes every plug-in's name.
-    void CompleteSilentPluginList();
-    void RequestInstallChange(bool repair, bool redownload);
-    void RequestUninstall();
-    void QueueUninstallAll();
-    void AddRequiredPacks(const ZString& pluginName);
-    bool BuildInstallRequests(bool repair, bool redownload);
-    bool CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem& package, bool allWanted,
-                                 bool factoryInstrumentsWanted) const;
-    void DeleteSecurityInfoFiles();
-    bool InterfacesChanged() const;
-    void InitializePkgsProgress(bool downloadOnly);
+    // --- Requests (GUI thread; see ZInstallRequests) ---
+    void CompleteSilentPluginList() { requests.CompleteSilentPluginList(); }
+    void RequestInstallChange(bool repair, bool redownload) {
+        requests.RequestInstallChange(repair, redownload);
+    }
+    void RequestUninstall() { requests.RequestUninstall(); }
+    void InitializePkgsProgress(bool downloadOnly) { requests.InitializePkgsProgress(downloadOnly); }
 
     // --- Old installations ---
-    bool RemovePreviousInstallation(bool& repair);
+    bool RemovePreviousInstallation(bool& repair) override;
     void RemoveOldSharedData();
     // An absolute, normalised folder that is not the home folder, a data
     // root, or an ancestor of one of them.
     static bool IsRemovableFolder(const ZString& folder);
 
     // --- Boxes and controls of the main window ---
-    void ShowErrorMessage(const ZString& text);
-    void ShowInformation(const ZString& text);
-    bool AskQuestion(const ZString& text); // true for Yes
-    void SetProgressBarEnabled(bool enable);
+    void ShowErrorMessage(const ZString& text) override;
+    void ShowInformation(const ZString& text) override;
+    bool AskQuestion(const ZString& text) override; // true for Yes
+    void SetProgressBarEnabled(bool enable) override;
     // Gives "Download offline installation data" its normal caption back.
     void RestoreOfflineButtonCaption();
 
     // --- The operations of the work step (virtual so that tests can watch them) ---
     // A line of "log.txt" (WriteLogLine).
-    virtual void Log(const ZString& line);
+    void Log(const ZString& line) override;
     // Installs an addon file chosen by hand.
     virtual void InstallAddon(const ZString& path);
     // Removes the addons of the descriptors (read from the files at the same
@@ -136,26 +129,26 @@ public:
     virtual bool PrepareOfflineFolder();
     // The end of a queue: plug-in marks, controls and settings brought up to
     // date; in silent mode the worker is asked to stop.
-    virtual void QueueFinished();
+    void QueueFinished() override;
     // After a package download: the install pass once the queue is complete.
-    virtual void InstallDownloadedPackages(ZPackageItem& package);
+    void InstallDownloadedPackages(ZPackageItem& package) override;
     // After a download-only addon download: its next update, or the package
     // phase of the offline folder after the last addon.
-    virtual void AdvanceOfflineAddonDownloads(ZDownloadItem& addon);
-    virtual void InstallBrasslePack(const ZString& path, const ZString& name);
-    virtual void InstallFernwickAddon(const ZString& path, const ZString& name);
+    void AdvanceOfflineAddonDownloads(ZDownloadItem& addon) override;
+    void InstallBrasslePack(const ZString& path, const ZString& name) override;
+    void InstallFernwickAddon(const ZString& path, const ZString& name) override;
     // Installs or uninstalls one package through the window's package host.
     virtual void InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled, float progress);
-    virtual bool CheckVst64Folder();
-    virtual bool CheckAddonDataPaths(int32_t addonIndex);
+    bool CheckVst64Folder() override;
+    bool CheckAddonDataPaths(int32_t addonIndex) override;
     // Sets the three selected interfaces; forced on with all.
-    virtual void GetSelectedInterfaces(bool noVst, bool all);
+    void GetSelectedInterfaces(bool noVst, bool all) override;
     // Saves settings documents under settingsLock: 0 "Settings.xml",
     // 1 "SettingsPackage.xml", 2 "SettingsPlugins.xml", 3 all three; a
     // failed save is logged and the next one still runs.
-    virtual void SaveSettingsFiles(int32_t selector);
+    void SaveSettingsFiles(int32_t selector) override;
     // Enables or disables the controls of the window while an operation runs.
-    void EnableControls(bool enable);
+    void EnableControls(bool enable) override;
 
     // The download server as the downloads address it ("host[:port]", no scheme).
     ZServerAddress ServerAddress() const;
@@ -164,6 +157,11 @@ public:
     // True while anything waits for the worker: a package queued for download
     // or uninstall, a due addon, an addon file or removal, an offline folder.
     bool HasQueuedWork();
+
+    // --- What a download asks of its host ---
+    void SetWorkerPause(uint32_t milliseconds) override { sleepInterval.store(milliseconds); }
+    bool IsWorkerStopping() override { return worker && worker->IsStopRequested(); }
+    uint8_t* ReceiveBuffer() override { return downloadBuffer ? downloadBuffer->bytes : nullptr; }
 
     // Set before the worker starts; read by the worker only.
     ZDownloadAttempts attempts;
@@ -174,22 +172,19 @@ public:
     // The loop's pause; given a unit by StopWorker so that a stop does not
     // wait out an idle pause.
     ZSemaphore workerPause;
-    struct alignas(32) DownloadBlock {
-        uint8_t bytes[kDownloadBufferSize];
-    };
+    using DownloadBlock = ZDownloadBlock;
     std::unique_ptr<DownloadBlock> downloadBuffer; // one receive buffer for every download
 
 protected:
     // Rule 4 of the step: the end of an offline preparation.
     void FinishOfflinePreparation();
     bool IsPackageDue(const ZDownloadItem& item) const;
-    ZPackageItem* InstalledEffectsPackage();
     // Writes an item's marks into its settings entry under settingsLock.
     void Refresh(ZDownloadItem& item);
     void Refresh(ZPluginEntry& plugin);
-    bool InSilentList(const ZString& name) const;
 
 private:
+    ZInstallRequests requests;
     // What the update check asks of the engine; registered while the engine lives.
     std::unique_ptr<ZPackageQueueService> queueService;
 
@@ -216,4 +211,3 @@ private:
     };
     std::map<const ZDownloadItem*, AttemptRecord> attemptRecords; // the worker's own
 };
-

@@ -1,10 +1,11 @@
 // The install, change and uninstall requests: the difference between the
 // user's selection and what is installed becomes queue marks on the packages.
 
+#include "installer/ZInstallRequests.h"
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
-#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
 #include "installer/ZPluginEntry.h"
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
@@ -32,11 +33,23 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 
 } // namespace
 
-bool ZInstallEngine::InSilentList(const ZString& name) const {
+ZInstallRequests::ZInstallRequests(ZRequestHost& host) : host(host), state(host.State()) {}
+
+void ZInstallRequests::Refresh(ZDownloadItem& item) {
+    AcquireLock guard(state.settings.settingsLock);
+    item.RefreshStatus();
+}
+
+void ZInstallRequests::Refresh(ZPluginEntry& plugin) {
+    AcquireLock guard(state.settings.settingsLock);
+    plugin.UpdateStatus();
+}
+
+bool ZInstallRequests::InSilentList(const ZString& name) const {
     return state.run.SilentPluginList.FindNoCase(name) >= 0;
 }
 
-ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
+ZPackageItem* ZInstallRequests::InstalledEffectsPackage() {
     ZPackageItem* found = nullptr;
     for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
         ZPackageItem* package = state.catalogue.GetPackageItem(i);
@@ -45,15 +58,15 @@ ZPackageItem* ZInstallEngine::InstalledEffectsPackage() {
     return found;
 }
 
-void ZInstallEngine::CompleteSilentPluginList() {
+void ZInstallRequests::CompleteSilentPluginList() {
     if (!state.run.SilentMode || state.run.SilentPluginList.Count() > 0) return;
     for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++)
         state.run.SilentPluginList.Add(state.catalogue.pluginEntries.At(i)->name);
 }
 
-void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
+void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
     AcquireLock guard(state.catalogue.itemLock);
-    if (RemovePreviousInstallation(repair)) return;
+    if (host.RemovePreviousInstallation(repair)) return;
     if (state.work.queueKind.load() != kQueueNone) return;
 
     bool anySelected = false;
@@ -69,8 +82,9 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
     }
 
     if (!anySelected && !anyInstalled && !state.run.SilentMode) {
-        ShowErrorMessage(ZString("No plugin or instrument is selected for install!\nYou have to select some "
-                                 "i.e. by clicking its image or using some bundle."));
+        host.ShowErrorMessage(
+            ZString("No plugin or instrument is selected for install!\nYou have to select some "
+                    "i.e. by clicking its image or using some bundle."));
         return;
     }
     if (!state.run.SilentMode) {
@@ -80,8 +94,8 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
             return;
         }
         if (state.work.interfaceSwitches[0].load() != 0) {
-            if (!CheckVst64Folder()) return;
-            Log(ZString("Install/change: VST64 folder OK"));
+            if (!host.CheckVst64Folder()) return;
+            host.Log(ZString("Install/change: VST64 folder OK"));
         }
     }
 
@@ -102,41 +116,42 @@ void ZInstallEngine::RequestInstallChange(bool repair, bool redownload) {
                 plugin->uninstallRequested.store(0);
                 Refresh(*plugin);
             }
-            Log(ZString("Install/change: Nothing new to install / change."));
+            host.Log(ZString("Install/change: Nothing new to install / change."));
             if (state.run.SilentMode)
-                QueueFinished();
+                host.QueueFinished();
             else
-                ShowInformation(ZString("Nothing to install or uninstall."));
+                host.ShowInformation(ZString("Nothing to install or uninstall."));
             return;
         }
         InitializePkgsProgress(false);
         state.work.queueKind.store(kQueueInstall);
-        Ui().EnableControls(false);
+        host.Ui().EnableControls(false);
         return;
     }
-    Log(ZString("Install/change: Nothing new to install / change."));
+    host.Log(ZString("Install/change: Nothing new to install / change."));
     if (state.run.SilentMode) {
-        QueueFinished();
+        host.QueueFinished();
         return;
     }
-    ShowInformation(
+    host.ShowInformation(
         ZString("Nothing to install or uninstall.\nAll selected plugins are installed correctly."));
 }
 
-void ZInstallEngine::RequestUninstall() {
+void ZInstallRequests::RequestUninstall() {
     AcquireLock guard(state.catalogue.itemLock);
     if (state.run.UninstallSwitch) {
         if (state.work.queueKind.load() != kQueueNone) return;
     } else {
         bool repair = false;
-        if (RemovePreviousInstallation(repair) || state.work.queueKind.load() != kQueueNone) return;
+        if (host.RemovePreviousInstallation(repair) || state.work.queueKind.load() != kQueueNone) return;
     }
 
     bool anyPackageInstalled = false;
     for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++)
         if (state.catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!state.run.UninstallSwitch && !AskQuestion(ZString("Do you want to uninstall all plugins ?")))
+        if (!state.run.UninstallSwitch &&
+            !host.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
             return;
         QueueUninstallAll();
         if (state.work.queuedPackageCount > 0.0f) {
@@ -146,14 +161,14 @@ void ZInstallEngine::RequestUninstall() {
         // "/uninstall" takes the plug-ins out of the effects package only; with
         // that package not installed (a failed install leaves this) nothing is
         // queued, and a queue that never starts would never finish.
-        Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
+        host.Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
         state.work.queueKind.store(kQueueNone);
-        EnableControls(true);
-        if (state.run.SilentMode) QueueFinished();
+        host.EnableControls(true);
+        if (state.run.SilentMode) host.QueueFinished();
         return;
     }
 
-    Log(ZString("Error: No pkg is installed and attempting to uninstall some plugin!"));
+    host.Log(ZString("Error: No pkg is installed and attempting to uninstall some plugin!"));
     bool staleMarks = false;
     for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
         ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
@@ -165,7 +180,7 @@ void ZInstallEngine::RequestUninstall() {
         Refresh(*plugin);
     }
     if (state.run.UninstallSwitch) {
-        Log(ZString(
+        host.Log(ZString(
             "Maybe the plugins have been completely uninstalled by Tessaray with GUI and later is someone "
             "attempting to uninstall plugin(s) silently, i.e. via ROVorev app."));
         state.work.quitFlag.store(1);
@@ -173,21 +188,21 @@ void ZInstallEngine::RequestUninstall() {
     }
     if (!staleMarks) {
         ZString text("Nothing to uninstall, you have to install some plugin first!");
-        if (!state.run.SilentMode) ShowErrorMessage(text);
-        Log(text);
+        if (!state.run.SilentMode) host.ShowErrorMessage(text);
+        host.Log(text);
         return;
     }
     try {
-        SaveSettingsFiles(kPluginSettings);
+        host.SaveSettingsFiles(kPluginSettings);
     } catch (const ZException&) {
     }
-    Ui().RepaintWindow();
+    host.Ui().RepaintWindow();
 }
 
-void ZInstallEngine::QueueUninstallAll() {
+void ZInstallRequests::QueueUninstallAll() {
     state.work.queueKind.store(kQueueUninstall);
-    Ui().EnableControls(false);
-    GetSelectedInterfaces(false, true);
+    host.Ui().EnableControls(false);
+    host.GetSelectedInterfaces(false, true);
     state.work.queuedPackageCount = 0.0f;
     state.work.uninstallProgress = 0.0f;
     for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
@@ -209,7 +224,7 @@ void ZInstallEngine::QueueUninstallAll() {
     }
 }
 
-void ZInstallEngine::AddRequiredPacks(const ZString& pluginName) {
+void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
     if (!pluginName.EqualsNoCase("Fernwick") && !pluginName.EqualsNoCase("Brassle")) return;
     for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
         ZDownloadItem* addon = state.catalogue.addonItems.At(i);
@@ -218,16 +233,16 @@ void ZInstallEngine::AddRequiredPacks(const ZString& pluginName) {
             continue;
         ZString question = pluginName + ZString(" plugin requires pack (") + addon->GetName() +
                            ZString(") in order to work properly. Do you want to install it now?");
-        if (!AskQuestion(question)) continue;
-        if (!CheckAddonDataPaths(i)) return;
+        if (!host.AskQuestion(question)) continue;
+        if (!host.CheckAddonDataPaths(i)) return;
         addon->download.store(1);
         addon->install.store(1);
         Refresh(*addon);
     }
 }
 
-bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem& package, bool allWanted,
-                                             bool factoryInstrumentsWanted) const {
+bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem& package, bool allWanted,
+                                               bool factoryInstrumentsWanted) const {
     bool installed = package.installed.load() != 0;
     const ZString& flags = package.flags;
     if (flags.EqualsNoCase("global") || flags.EqualsNoCase("uglobal")) {
@@ -262,8 +277,8 @@ bool ZInstallEngine::CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem&
     return package.GetName().ContainsNoCase(plugin.name);
 }
 
-bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
-    GetSelectedInterfaces(false, false);
+bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
+    host.GetSelectedInterfaces(false, false);
 
     bool allWanted = false;
     for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
@@ -317,12 +332,12 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
                 effects->install.store(1);
                 Refresh(*effects);
             } else {
-                ShowInformation(ZString("Install / change, Request uninstall for ") + plugin->name +
-                                ZString(" failed.Database corrupt."));
-                Log(ZString("Install/change, Request uninstall for ") + plugin->name +
-                    ZString(" failed. Database corrupt."));
+                host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin->name +
+                                     ZString(" failed.Database corrupt."));
+                host.Log(ZString("Install/change, Request uninstall for ") + plugin->name +
+                         ZString(" failed. Database corrupt."));
             }
-            Log(ZString("Install/change, Request uninstall for ") + plugin->name);
+            host.Log(ZString("Install/change, Request uninstall for ") + plugin->name);
             result = true;
         }
     }
@@ -345,7 +360,7 @@ bool ZInstallEngine::BuildInstallRequests(bool repair, bool redownload) {
     return result;
 }
 
-void ZInstallEngine::DeleteSecurityInfoFiles() {
+void ZInstallRequests::DeleteSecurityInfoFiles() {
     if (LogFolder.IsEmpty()) return;
     ZStringArray files;
     ZFileFilter filter(ZString("md5"));
@@ -354,14 +369,14 @@ void ZInstallEngine::DeleteSecurityInfoFiles() {
         ZFile::DeleteFolder(CombinePath(LogFolder, files.At(i)));
 }
 
-bool ZInstallEngine::InterfacesChanged() const {
+bool ZInstallRequests::InterfacesChanged() const {
     for (int i = 0; i < 3; i++)
         if (state.work.interfaceSwitches[i].load() != state.work.lastInterfaceSwitches[i]) return true;
     return false;
 }
 
-void ZInstallEngine::InitializePkgsProgress(bool downloadOnly) {
-    Log(ZString("InitializePkgsProgress()"));
+void ZInstallRequests::InitializePkgsProgress(bool downloadOnly) {
+    host.Log(ZString("InitializePkgsProgress()"));
     state.work.queuedPackageCount = 0.0f;
     double totalSize = 0.0;
     int32_t downloadedCount = 0;
@@ -370,7 +385,7 @@ void ZInstallEngine::InitializePkgsProgress(bool downloadOnly) {
         package->progressStart = 0.0f;
         package->progressEnd = 1.0f;
         if (package->install.load() == 0 && !downloadOnly) continue;
-        if (state.run.SilentMode) Log(ZString("Request install for package ") + package->GetName());
+        if (state.run.SilentMode) host.Log(ZString("Request install for package ") + package->GetName());
         state.work.queuedPackageCount += 1.0f;
         totalSize += package->size;
         if (package->IsDownloaded()) downloadedCount++;
@@ -401,7 +416,7 @@ void ZInstallEngine::InitializePkgsProgress(bool downloadOnly) {
         package->progressEnd = (float)end;
         start = package->progressEnd;
     }
-    ReportStatus(downloadOnly ? ZString("\nPreparing offline folder...")
-                              : ZString("\nBeginning installation..."),
-                 true, 0.0);
+    host.ReportStatus(downloadOnly ? ZString("\nPreparing offline folder...")
+                                   : ZString("\nBeginning installation..."),
+                      true, 0.0);
 }

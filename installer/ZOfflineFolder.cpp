@@ -5,16 +5,17 @@
 #include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
-#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
 #include "installer/ZOfflineData.h"
 #include "installer/ZSelfUpdate.h"
+#include "installer/ZWorkHost.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
 namespace {
 
-bool Cancelled(ZInstallEngine& engine) {
-    return engine.state.offline.offlineCancelFlag.load() != 0;
+bool Cancelled(ZWorkHost& host) {
+    return host.State().offline.offlineCancelFlag.load() != 0;
 }
 
 // The file name at the end of a catalogue "url"; refused unless it is a
@@ -31,8 +32,8 @@ ZString CatalogueFileName(const ZString& url) {
 
 // The addon files (and their updates) of the addons the offline folder
 // takes, with their total size in the download folder.
-int64_t CollectAddonFiles(ZInstallEngine& engine, ZStringArray& files) {
-    ZInstallerState& state = engine.state;
+int64_t CollectAddonFiles(ZWorkHost& host, ZStringArray& files) {
+    ZInstallerState& state = host.State();
     int64_t total = 0;
     for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
         ZDownloadItem* addon = state.catalogue.addonItems.At(i);
@@ -47,7 +48,7 @@ int64_t CollectAddonFiles(ZInstallEngine& engine, ZStringArray& files) {
             if (size >= 0)
                 total += size;
             else
-                engine.ShowErrorMessage(ZString("Cannot obtain size of file: ") + path);
+                host.ShowErrorMessage(ZString("Cannot obtain size of file: ") + path);
             files.Add(file);
             for (ZXMLItem* update : addon->updates) {
                 ZString updateFile =
@@ -63,58 +64,58 @@ int64_t CollectAddonFiles(ZInstallEngine& engine, ZStringArray& files) {
 
 // Copies the included addons' files from the download folder. False when
 // there is nothing to copy or the user cancelled.
-bool CopyAddonFiles(ZInstallEngine& engine, const ZString& folder) {
+bool CopyAddonFiles(ZWorkHost& host, const ZString& folder) {
     CreatePath(folder);
     ZStringArray files;
-    int64_t total = CollectAddonFiles(engine, files);
+    int64_t total = CollectAddonFiles(host, files);
     if (total == 0) {
-        engine.ShowErrorMessage(ZString(
+        host.ShowErrorMessage(ZString(
             "No downloded addon available, user deleted? Please download offline installation data again."));
         return false;
     }
-    double start = engine.GetProgress();
+    double start = host.GetProgress();
     int64_t copied = 0;
     ZString source;
     try {
         for (int32_t i = 0; i < files.Count(); i++) {
-            if (Cancelled(engine)) return false;
+            if (Cancelled(host)) return false;
             source = CombinePath(DownloadPath, files.At(i));
-            engine.Log(ZString("Copying file: ") + source + " to " + folder);
+            host.Log(ZString("Copying file: ") + source + " to " + folder);
             ZFile::CopyFile(source, CombinePath(folder, files.At(i)));
             copied += ZFile::GetSize(source);
             double progress = start + 0.8 * (1.0 - start) * (double)copied / (double)total;
             if (progress > 0.8) progress = 0.8;
-            engine.ReportStatus(ZString("Copying file : ") + source + " to " + folder, true, progress);
-            engine.Log(ZString("Success!"));
+            host.ReportStatus(ZString("Copying file : ") + source + " to " + folder, true, progress);
+            host.Log(ZString("Success!"));
             source = source + ".md5";
-            engine.Log(ZString("Copying file: ") + source + " to " + folder);
+            host.Log(ZString("Copying file: ") + source + " to " + folder);
             ZFile::CopyFile(source, CombinePath(folder, files.At(i) + ".md5"));
-            engine.Log(ZString("Success!"));
+            host.Log(ZString("Success!"));
         }
     } catch (const ZException& e) {
-        engine.ShowErrorMessage(ZString("Error copying file: ") + source + " to folder " + folder + " " +
-                                e.GetMessage());
+        host.ShowErrorMessage(ZString("Error copying file: ") + source + " to folder " + folder + " " +
+                              e.GetMessage());
     }
     return true;
 }
 
-void DeletePackageFolder(ZInstallEngine& engine, const ZString& folder) {
+void DeletePackageFolder(ZWorkHost& host, const ZString& folder) {
     ZString packages = CombinePath(folder, ZString("PKG"));
     if (!FileExists(packages)) return;
     try {
-        engine.Log(ZString("Target folder: ") + packages + " exists, deleting it.");
+        host.Log(ZString("Target folder: ") + packages + " exists, deleting it.");
         ZFile::DeleteFolder(packages);
-        engine.Log(ZString("Target folder: ") + packages + " successfully deleted.\n");
+        host.Log(ZString("Target folder: ") + packages + " successfully deleted.\n");
     } catch (const ZException& e) {
-        engine.ShowErrorMessage(ZString("Error deleting target folder: ") + packages + " " + e.GetMessage());
+        host.ShowErrorMessage(ZString("Error deleting target folder: ") + packages + " " + e.GetMessage());
     }
 }
 
 // Copies every package and its block list. False when cancelled.
-bool CopyPackages(ZInstallEngine& engine, const ZString& folder) {
-    ZInstallerState& state = engine.state;
+bool CopyPackages(ZWorkHost& host, const ZString& folder) {
+    ZInstallerState& state = host.State();
     for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        if (Cancelled(engine)) return false;
+        if (Cancelled(host)) return false;
         ZPackageItem* package = state.catalogue.GetPackageItem(i);
         ZString subfolder = package->GetFolder(false);
         if (!IsSafeRelativePath(subfolder))
@@ -129,9 +130,9 @@ bool CopyPackages(ZInstallEngine& engine, const ZString& folder) {
                             : package->localFile;
         ZString targetFile = CombinePath(target, fileName);
         ZFile::CopyFile(local, targetFile);
-        engine.Log(ZString("File: ") + local + " successfully copied to: " + targetFile);
+        host.Log(ZString("File: ") + local + " successfully copied to: " + targetFile);
         ZFile::CopyFile(local + ".md5", targetFile + ".md5");
-        engine.Log(ZString("File: ") + local + ".md5 successfully copied to: " + targetFile + ".md5");
+        host.Log(ZString("File: ") + local + ".md5 successfully copied to: " + targetFile + ".md5");
     }
     return true;
 }
@@ -151,35 +152,35 @@ void DeleteOtherSetups(const ZString& folder, const ZString& version) {
     }
 }
 
-void DownloadSetup(ZInstallEngine& engine, const ZString& name, double progress, double share) {
-    engine.ReportStatus(ZString("Downloading setup: ") + name + " ...", true, progress);
-    DownloadSelfUpdateSetup(engine.state, name);
-    engine.ReportStatus(ZString("Setup: ") + name + " downloaded succesfully.", true,
-                        engine.GetProgress() + share);
+void DownloadSetup(ZWorkHost& host, const ZString& name, double progress, double share) {
+    host.ReportStatus(ZString("Downloading setup: ") + name + " ...", true, progress);
+    DownloadSelfUpdateSetup(host.State(), name);
+    host.ReportStatus(ZString("Setup: ") + name + " downloaded succesfully.", true,
+                      host.GetProgress() + share);
 }
 
-bool Prepare(ZInstallEngine& engine, const ZString& folder) {
-    ZInstallerState& state = engine.state;
+bool Prepare(ZWorkHost& host, const ZString& folder) {
+    ZInstallerState& state = host.State();
     ZString rule;
     for (int32_t i = 0; i < 289; i++)
         rule.AppendChar('=');
-    engine.Log(rule);
-    engine.Log(ZString("\nCopying packages to destination offline folder..."));
+    host.Log(rule);
+    host.Log(ZString("\nCopying packages to destination offline folder..."));
 
     if (folder.CompareNoCase(DownloadPath) != 0 && state.offline.offlineAddonNames.Count() > 0 &&
-        !CopyAddonFiles(engine, folder))
+        !CopyAddonFiles(host, folder))
         return false;
 
-    DeletePackageFolder(engine, folder);
-    engine.ReportStatus(ZString("Copying packages to ") + folder, true, 0.8);
-    if (!CopyPackages(engine, folder)) return false;
-    engine.Log(ZString("\nAll packages successfully copied to target offline folder."));
-    engine.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
+    DeletePackageFolder(host, folder);
+    host.ReportStatus(ZString("Copying packages to ") + folder, true, 0.8);
+    if (!CopyPackages(host, folder)) return false;
+    host.Log(ZString("\nAll packages successfully copied to target offline folder."));
+    host.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
 
     CreatePath(folder);
     state.catalogue.packageDatabase.SaveZBXFile(
         CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
-    engine.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
+    host.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
 
     // The version the server offers, its first '.' as '_'; this program's
     // own when no check has found one.
@@ -187,34 +188,34 @@ bool Prepare(ZInstallEngine& engine, const ZString& folder) {
         state.selfUpdate.newestVersion.IsEmpty() ? ProgramVersion : state.selfUpdate.newestVersion;
     int32_t dot = version.FindChar('.');
     if (dot >= 0) version = version.Left(dot) + "_" + version.Mid(dot + 1, version.Length());
-    if (Cancelled(engine)) return false;
+    if (Cancelled(host)) return false;
     DeleteOtherSetups(folder, version);
 
     bool pc = state.offline.offlinePcSetupWanted.load() != 0;
     bool mac = state.offline.offlineMacSetupWanted.load() != 0;
     double share = pc && mac ? 0.025 : 0.05;
-    if (pc) DownloadSetup(engine, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
-    if (Cancelled(engine)) return false;
+    if (pc) DownloadSetup(host, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
+    if (Cancelled(host)) return false;
     if (mac)
-        DownloadSetup(engine, ZFormat(ZString("Tessaray_{0}_setupmac.zip"), version), engine.GetProgress(),
+        DownloadSetup(host, ZFormat(ZString("Tessaray_{0}_setupmac.zip"), version), host.GetProgress(),
                       share);
-    return !Cancelled(engine);
+    return !Cancelled(host);
 }
 
 } // namespace
 
-bool PrepareOfflineFolder(ZInstallEngine& engine) {
+bool PrepareOfflineFolder(ZWorkHost& host) {
     try {
         // The setting's default is the download folder; the setup download
         // writes into the setting's folder.
-        if (engine.state.offline.offlineFolder.IsEmpty()) engine.state.offline.offlineFolder = DownloadPath;
-        if (engine.state.offline.offlineFolder.IsEmpty())
+        if (host.State().offline.offlineFolder.IsEmpty()) host.State().offline.offlineFolder = DownloadPath;
+        if (host.State().offline.offlineFolder.IsEmpty())
             throw ZException(ZString("No offline installation folder has been chosen."));
-        return Prepare(engine, engine.state.offline.offlineFolder);
+        return Prepare(host, host.State().offline.offlineFolder);
     } catch (const ZException& e) {
-        engine.ShowErrorMessage(
+        host.ShowErrorMessage(
             ZFormat(ZString("  Exception when copying to offline folder {0} "), e.GetMessage()));
-        engine.ReportStatus(e.GetMessage(), false, 0.0);
+        host.ReportStatus(e.GetMessage(), false, 0.0);
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "base/ZPath.h"
 #include "base/ZThread.h"
 #include "installer/ZApplicationGlobals.h"
+#include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
@@ -118,8 +119,10 @@ int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
     return digests.Count() < BlockCount(size) ? kCorrupt : kOk;
 }
 
+ZPackageDownload::ZPackageDownload(ZDownloadHost& host) : host(host), state(host.State()) {}
+
 void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
-    engine.ReportStatus(text, setProgress, progress);
+    host.ReportStatus(text, setProgress, progress);
 }
 
 ZString ZPackageDownload::DisplayName(const ZDownloadItem& item) const {
@@ -144,7 +147,7 @@ double ZPackageDownload::MapProgress(const ZDownloadItem& item, int64_t position
 }
 
 void ZPackageDownload::NotInOfflineData(ZDownloadItem& item, const ZString& displayName, const char* tail) {
-    engine.state.work.currentDownload.store(nullptr);
+    state.work.currentDownload.store(nullptr);
     item.download.store(0);
     item.downloading.store(0);
     item.install.store(1);
@@ -175,34 +178,34 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     ZString text =
         ZFormatter("Cannot download security info for {0} ({1})").Arg(displayName).Arg(error).ToString();
     Status(text, addon, 0.0);
-    engine.Log(ZString("   ") + text);
+    host.Log(ZString("   ") + text);
     return false;
 }
 
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
-    engine.sleepInterval.store(item.IsPackage() ? ZInstallEngine::kBusySleep : ZInstallEngine::kIdleSleep);
+    host.SetWorkerPause(item.IsPackage() ? kWorkerBusyPause : kWorkerIdlePause);
     item.StartDownload();
-    engine.state.work.currentDownload.store(&item);
-    engine.SetProgressBarEnabled(true);
+    state.work.currentDownload.store(&item);
+    host.SetProgressBarEnabled(true);
     ZString displayName = DisplayName(item);
-    engine.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
+    host.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
     try {
         return Download(item, displayName) != kFailed;
     } catch (const ZException& e) {
-        engine.Log(ZString("  Exception ") + e.GetMessage() + ZString(" "));
-        engine.state.work.operationRunning.exchange(0);
+        host.Log(ZString("  Exception ") + e.GetMessage() + ZString(" "));
+        state.work.operationRunning.exchange(0);
         Status(e.GetMessage(), true, 0.0);
         item.downloading.store(0);
         item.downloaded.store(0);
         item.RefreshStatus();
-        engine.state.work.currentDownload.store(nullptr);
+        state.work.currentDownload.store(nullptr);
         item.RefreshStatus();
         return false;
     }
 }
 
 ZDownloadPlace ZPackageDownload::Place() const {
-    return ZDownloadPlace{serverHost, overrideFolder, [this](const ZString& line) { engine.Log(line); }};
+    return ZDownloadPlace{serverHost, overrideFolder, [this](const ZString& line) { host.Log(line); }};
 }
 
 ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
@@ -223,8 +226,8 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     ZString md5Path = localFile + ZString(".md5");
     item.localFile = localFile;
     item.fileName = fileName;
-    engine.Log(ZString("  url ") + url);
-    engine.Log(ZString("  md5 path ") + md5Path);
+    host.Log(ZString("  url ") + url);
+    host.Log(ZString("  md5 path ") + md5Path);
 
     if (item.redownload.load() != 0 || !ZFile::IsFile(md5Path)) {
         if (offlineMode && addon && !ZFile::IsFile(md5Path)) {
@@ -256,7 +259,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
                                         .Arg(displayName)
                                         .ToString();
             Status(message, addon, 0.0);
-            engine.Log(ZString("   ") + message);
+            host.Log(ZString("   ") + message);
             if (result == ZBlockList::kCorrupt) SleepMilliseconds(corruptListPauseMs);
             return kFailed;
         }
@@ -278,7 +281,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     int64_t position = 0;
     if (item.redownload.load() == 0 && ZFile::IsFile(localFile)) {
         int64_t existing = ZFile::GetSize(localFile);
-        engine.Log(ZFormatter("  already exists, {0} bytes").Arg(existing).ToString());
+        host.Log(ZFormatter("  already exists, {0} bytes").Arg(existing).ToString());
         if (offlineMode && addon && existing != expected) {
             NotInOfflineData(
                 item, displayName,
@@ -291,13 +294,13 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         // fetched again like a cut download. The user's own override file is
         // never cut.
         if (existing == expected && !overridden) {
-            auto verifyBuffer = std::make_unique<ZInstallEngine::DownloadBlock>();
+            auto verifyBuffer = std::make_unique<ZDownloadBlock>();
             int64_t good = VerifiedLength(localFile, list, verifyBuffer->bytes);
             if (good < existing) {
-                engine.Log(ZFormatter("  block {0} does not match its security info, resuming from {1} bytes")
-                               .Arg(good / kBlock)
-                               .Arg(good)
-                               .ToString());
+                host.Log(ZFormatter("  block {0} does not match its security info, resuming from {1} bytes")
+                             .Arg(good / kBlock)
+                             .Arg(good)
+                             .ToString());
                 ZFileStream cut(localFile, kZFileWrite);
                 cut.Seek(good, 0);
                 cut.Truncate();
@@ -320,9 +323,9 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         if (existing < expected && existing % kBlock == 0) {
             position = existing;
         } else {
-            engine.Log(ZFormatter("  too big or incorrect size, {0} bytes").Arg(existing).ToString());
+            host.Log(ZFormatter("  too big or incorrect size, {0} bytes").Arg(existing).ToString());
             position = std::min(existing, expected) / kBlock * kBlock;
-            engine.Log(ZFormatter("  fixing to {0} bytes").Arg(position).ToString());
+            host.Log(ZFormatter("  fixing to {0} bytes").Arg(position).ToString());
             file.Seek(position, 0);
             file.Truncate();
         }
@@ -361,16 +364,15 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     std::fill(std::begin(ring), std::end(ring), now);
     int32_t ringIndex = 0;
     int32_t blocks = 0;
-    uint8_t* buffer = engine.downloadBuffer ? engine.downloadBuffer->bytes : nullptr;
-    std::unique_ptr<ZInstallEngine::DownloadBlock> ownBuffer;
+    uint8_t* buffer = host.ReceiveBuffer();
+    std::unique_ptr<ZDownloadBlock> ownBuffer;
     if (!buffer) {
-        ownBuffer = std::make_unique<ZInstallEngine::DownloadBlock>();
+        ownBuffer = std::make_unique<ZDownloadBlock>();
         buffer = ownBuffer->bytes;
     }
     ZString kind = addon ? ZString() : ZString("package ");
     while (position < expected) {
-        if (engine.worker && engine.worker->IsStopRequested())
-            throw ZException(ZString("Download manager is being closed."), 0);
+        if (host.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
         int64_t got = ReadBlock(http, buffer);
         if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
@@ -378,7 +380,7 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         if (block >= list.digests.Count() ||
             BlockDigest(buffer, got).CompareNoCase(list.digests[(int32_t)block]) != 0) {
             ZString text("Invalid data has been intercepted, download will resume.");
-            engine.Log(text);
+            host.Log(text);
             Status(text, addon, 0.0);
             throw ZException(text, 0);
         }
@@ -410,19 +412,16 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         Status(text, true, addon ? (double)next / (double)expected : MapProgress(item, next, expected));
         ring[ringIndex] = now;
         if (!addon) {
-            if (engine.state.offline.offlineCancelFlag.load() != 0) {
+            if (state.offline.offlineCancelFlag.load() != 0) {
                 file.Close();
                 return kFailed;
             }
         } else {
-            AcquireLock guard(engine.state.catalogue.itemLock);
-            if (engine.state.work.queueKind.load() != 0 ||
-                engine.state.offline.offlineCancelFlag.load() != 0 ||
-                engine.state.offline.offlineState.load() != 0 ||
-                engine.state.work.addonUninstallRequested.load() != 0) {
+            AcquireLock guard(state.catalogue.itemLock);
+            if (state.work.queueKind.load() != 0 || state.offline.offlineCancelFlag.load() != 0 ||
+                state.offline.offlineState.load() != 0 || state.work.addonUninstallRequested.load() != 0) {
                 file.Close();
-                if (engine.state.offline.offlineCancelFlag.load() != 0)
-                    engine.state.offline.offlineState.store(2);
+                if (state.offline.offlineCancelFlag.load() != 0) state.offline.offlineState.store(2);
                 return kFailed;
             }
         }
@@ -440,7 +439,7 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
     if (alreadyComplete) {
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true,
                addon ? 1.0 : (double)item.GetProgressEnd());
-        engine.Log(ZString("  finished!"));
+        host.Log(ZString("  finished!"));
     } else {
         Status(ZFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
                    .Arg(addon ? ZString() : ZString("package "))
@@ -457,28 +456,27 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
         if (addon)
             InstallAddon(&item, item.localFile);
         else
-            engine.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
+            host.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
     } else if (addon) {
-        engine.AdvanceOfflineAddonDownloads(item);
+        host.AdvanceOfflineAddonDownloads(item);
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
-    engine.state.work.currentDownload.store(nullptr);
+    state.work.currentDownload.store(nullptr);
     item.RefreshStatus();
     try {
         if (alreadyComplete) {
-            engine.SaveSettingsFiles(kAddonSettings);
-            engine.SaveSettingsFiles(kPackageSettings);
-            engine.SaveSettingsFiles(kPluginSettings);
+            host.SaveSettingsFiles(kAddonSettings);
+            host.SaveSettingsFiles(kPackageSettings);
+            host.SaveSettingsFiles(kPluginSettings);
         } else {
-            engine.SaveSettingsFiles(kAddonSettings);
+            host.SaveSettingsFiles(kAddonSettings);
         }
     } catch (const ZException&) {
     }
 }
 
 void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
-    engine.Log(ZString("\nINSTALLING ") + path);
-    ZInstallerState& state = engine.state;
+    host.Log(ZString("\nINSTALLING ") + path);
     if (!item) {
         // A file named by an item's download path wins; one named by an
         // update of an item is taken for the last such item.
@@ -511,18 +509,18 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
             name = GetFileNameWithoutExtension(path);
         }
         Status(ZFormatter("Installing {0}...").Arg(name).ToString(), true, 0.0);
-        engine.Log(ZString("  name ") + name);
+        host.Log(ZString("  name ") + name);
         ZString extension = GetFileExtension(path);
         if (extension.CompareNoCase(ZString("brasslepack")) == 0) {
-            engine.Log(ZString("  installing Brassle pack"));
-            engine.InstallBrasslePack(path, name);
+            host.Log(ZString("  installing Brassle pack"));
+            host.InstallBrasslePack(path, name);
         } else if (extension.CompareNoCase(ZString("zproduct")) == 0) {
-            engine.Log(ZString("  installing product"));
-            engine.InstallFernwickAddon(path, name);
+            host.Log(ZString("  installing product"));
+            host.InstallFernwickAddon(path, name);
         } else {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }
-        engine.Log(ZString("  success"));
+        host.Log(ZString("  success"));
         state.work.currentInstallItem.store(nullptr);
         state.work.installationRunning.store(0);
         Status(ZFormatter("Installation of {0} addon finished successfully.").Arg(name).ToString(), true,
@@ -532,7 +530,7 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
                 AcquireLock guard(state.settings.settingsLock);
                 item->MarkInstalled();
             }
-            engine.SaveSettingsFiles(kAddonSettings);
+            host.SaveSettingsFiles(kAddonSettings);
         }
         state.work.currentDownload.store(nullptr);
         if (item) {
@@ -540,7 +538,7 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
             item->RefreshStatus();
         }
     } catch (const ZException& e) {
-        engine.Log(ZString("  Exception ") + e.GetMessage());
+        host.Log(ZString("  Exception ") + e.GetMessage());
         state.work.currentDownload.store(nullptr);
         state.work.currentInstallItem.store(nullptr);
         state.work.installationRunning.store(0);

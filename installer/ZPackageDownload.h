@@ -10,8 +10,8 @@
 #include "base/ZArray.h"
 #include "base/ZString.h"
 #include "installer/ZDownloadItem.h"
-#include "installer/ZInstallEngine.h"
 #include "installer/ZServerClient.h"
+#include "installer/ZWorkHost.h"
 
 // A parsed ".md5" file: line 2 the size, from line 4 one digest per block.
 struct ZBlockList {
@@ -27,9 +27,16 @@ struct ZBlockList {
     static int64_t BlockCount(int64_t size) { return size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0); }
 };
 
+// One receive block of a download, aligned for the digest.
+struct alignas(32) ZDownloadBlock {
+    static constexpr int32_t kSize = ZBlockList::kBlockSize;
+    uint8_t bytes[kSize];
+};
+
 class ZPackageDownload {
 public:
-    explicit ZPackageDownload(ZInstallEngine& engine) : engine(engine) {}
+    // The host outlives the download.
+    explicit ZPackageDownload(ZDownloadHost& host);
     virtual ~ZPackageDownload() = default;
     ZPackageDownload(const ZPackageDownload&) = delete;
     ZPackageDownload& operator=(const ZPackageDownload&) = delete;
@@ -58,5 +65,6 @@ private:
     // The shared download client over this download's server and override folder.
     ZDownloadPlace Place() const;
 
-    ZInstallEngine& engine;
+    ZDownloadHost& host;
+    ZInstallerState& state;
 };

@@ -2,7 +2,8 @@
 
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
-#include "installer/ZInstallEngine.h"
+#include "installer/ZInstallerState.h"
+#include "installer/ZWorkHost.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -865,8 +866,8 @@ bool CheckPackageFile(const ZString& path, ZString& failure) {
 
 // ---------------------------------------------------------------------------
 
-ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) {
-    ZInstallerState& state = engine.state;
+ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work) : work(work) {
+    ZInstallerState& state = work.State();
     if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
     if (!state.settings.vst64PluginsPath.IsEmpty()) vstPath = state.settings.vst64PluginsPath;
     vst3CustomPath = state.settings.vst3CustomPath;
@@ -877,11 +878,11 @@ ZEnginePackageHost::ZEnginePackageHost(ZInstallEngine& engine) : engine(engine) 
 }
 
 void ZEnginePackageHost::Log(const ZString& line) {
-    engine.Log(line);
+    work.Log(line);
 }
 
 void ZEnginePackageHost::ReportStatus(const ZString& text, float position) {
-    engine.ReportStatus(text, true, position);
+    work.ReportStatus(text, true, position);
 }
 
 int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const ZString& text,
@@ -890,22 +891,21 @@ int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const Z
     for (int32_t i = 0; i < 3 && i < buttons.Count(); i++)
         labels[i] = buttons.At(i);
     // A box nobody can answer (silent mode) gives up rather than retry for ever.
-    return engine.Ui().AskQuestionWithButtons(ZUiText::Markup(text), labels[0], labels[1], labels[2], 3,
-                                              title);
+    return work.Ui().AskQuestionWithButtons(ZUiText::Markup(text), labels[0], labels[1], labels[2], 3, title);
 }
 
 bool ZEnginePackageHost::IsSilent() const {
-    return engine.state.run.SilentMode != 0;
+    return work.State().run.SilentMode != 0;
 }
 
 void ZEnginePackageHost::SavePackageSettings() {
-    engine.SaveSettingsFiles(kPackageSettings);
+    work.SaveSettingsFiles(kPackageSettings);
 }
 
-void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZPackageItem& item,
+void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackageItem& item,
                           const ZString& localFile, bool uninstall, bool keepInstalled,
                           float progressPosition) {
-    ZInstallerState& state = engine.state;
+    ZInstallerState& state = work.State();
     ZPackageRequest request;
     request.name = item.GetName();
     request.localFile = localFile;
@@ -935,10 +935,10 @@ void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, 
     done();
     if (request.definitionName.CompareNoCase("Kernel") == 0 && !uninstall) {
         state.settings.installedVersion = installer.host.installedVersion;
-        if (ZControl* versionCaption = engine.Ui().GetControl(ZInstallerControl::VersionCaption)) {
+        if (ZControl* versionCaption = work.Ui().GetControl(ZInstallerControl::VersionCaption)) {
             ZUiCaption caption;
             caption.text = ZUiText(installer.host.versionCaption);
-            engine.Ui().SetCaption(versionCaption, caption);
+            work.Ui().SetCaption(versionCaption, caption);
         }
     }
     {

@@ -20,7 +20,7 @@
 class ZXMLItem;
 class ZLargeResourceLibrary;
 class ZStream;
-class ZInstallEngine;
+class ZWorkHost;
 class ZPackageItem;
 
 // Merges a shipped preset file into the user's presets. The default merger
@@ -149,11 +149,12 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
 // reads whole; false with the first failure's message otherwise.
 bool CheckPackageFile(const ZString& path, ZString& failure);
 
-// The host of the install engine: log lines and status texts go to the
-// engine, boxes to the window, folders and macros come from the window's state.
+// The host of a package install the install worker runs: log lines and
+// status texts go to the worker's host, boxes to the window, folders and
+// macros come from the window's state.
 class ZEnginePackageHost : public ZPackageHost {
 public:
-    explicit ZEnginePackageHost(ZInstallEngine& engine);
+    explicit ZEnginePackageHost(ZWorkHost& work);
     void Log(const ZString& line) override;
     void ReportStatus(const ZString& text, float position) override;
     // The window's three-button box; Cancel when nobody can answer.
@@ -162,12 +163,12 @@ public:
     bool IsSilent() const override;
     void SavePackageSettings() override;
 
-    ZInstallEngine& engine;
+    ZWorkHost& work;
 };
 
-// InstallPackage for a queue item of the engine: takes the engine's interface
-// switches, holds the item as the current download while it runs and marks
+// InstallPackage for a queue item of the install worker: takes the state's
+// interface switches, holds the item as the current download while it runs and marks
 // it installed or not afterwards.
-void InstallEnginePackage(ZInstallEngine& engine, ZPackageInstaller& installer, ZPackageItem& item,
+void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackageItem& item,
                           const ZString& localFile, bool uninstall, bool keepInstalled,
                           float progressPosition);

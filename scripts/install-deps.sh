@@ -19,6 +19,7 @@ PACKAGES=(
   python3-numpy libmuparser-dev
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
   libsleef-dev
+  libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

@@ -29,7 +29,11 @@ cmake --build "$BUILD" -j "$JOBS"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"
+# Tests that need a window or an OpenGL context run on a virtual X display
+# with Mesa's software renderer; TESSARAY_REQUIRE_GL turns their skip for a
+# missing display into a failure, so the suite cannot pass without them.
+export TESSARAY_REQUIRE_GL=1 SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"
 
 if [ -x scripts/fuzz-corpus.sh ]; then
   scripts/fuzz-corpus.sh

@@ -7,8 +7,8 @@
 // other case runs the mode's loop.
 //
 // Built so far: the frame, the clip slots, the plain, pattern, masked,
-// stretched, one-axis, rotated and arc blits and the aligned text. The other operations
-// draw nothing yet.
+// stretched, one-axis, rotated and arc blits, the aligned text and the
+// rectangle shapes. The other operations draw nothing yet.
 
 #include <cstdint>
 
@@ -63,11 +63,20 @@ public:
     void LineToF(ZPointD, const ZPen&) override { ++lineRunCount; }
     void LineF(ZPointD, ZPointD, const ZPen&) override {}
     void EndLineTo() override { lineRunCount = 0; }
-    void Rectangle(ZRect, ZColor, ZBlendMode) override {}
-    void FillRectangle(ZRect, ZColor, ZBlendMode) override {}
-    void FillRectangleGradient(ZRect, ZColor, ZColor, int32_t, ZBlendMode) override {}
-    void RoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
-    void FillRoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
+    // The rectangle shapes (ZDrawerRectangles.cpp) put their own copy of
+    // the rectangle in order first. The outline goes through the device in
+    // Copy and in AlphaBlend of alpha 240 or more when the target has a
+    // system bitmap; the rounded shapes only when useSystemCurves is set too.
+    // The fills never do.
+    void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
+    void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
+    // Strips through this drawer's FillRectangle, coloured from the
+    // rectangle's own edge whatever the clip.
+    void FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
+                               ZBlendMode mode) override;
+    // A negative radius counts as 0.
+    void RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) override;
+    void FillRoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) override;
     void Circle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
     void FillCircle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
     void FillTriangle(ZPoint, ZPoint, ZPoint, ZColor, ZBlendMode) override {}

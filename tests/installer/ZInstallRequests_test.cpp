@@ -164,7 +164,7 @@ TEST(CollectPluginComponents, DecidesByPackageFlagsAndState) {
             plugin.components.Add(N("A"));
             plugin.components.Add(N("B"));
         }
-        EXPECT_EQ(engine.CollectPluginComponents(plugin, p.package, c.all, c.factory), c.expected)
+        EXPECT_EQ(engine.Requests().CollectPluginComponents(plugin, p.package, c.all, c.factory), c.expected)
             << "row " << row;
         EXPECT_EQ(Components(p.package), c.components) << "row " << row;
         row++;
@@ -346,7 +346,7 @@ TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
         pack.catalogueElement->SetAttribute(ZHashedName("essential"), ZVariant::FromInt32(1));
         engine.AddAddon("Optional");
         engine.ui.answers.push_back(c.answer);
-        engine.AddRequiredPacks(N("FERNWICK"));
+        engine.Requests().AddRequiredPacks(N("FERNWICK"));
         EXPECT_EQ(
             engine.ui.Boxes(),
             (Strings{
@@ -358,7 +358,7 @@ TEST(AddRequiredPacks, AsksForEachMissingEssentialPack) {
     TestEngine other;
     other.AddAddon("Fernwick Core")
         .catalogueElement->SetAttribute(ZHashedName("essential"), ZVariant::FromInt32(1));
-    other.AddRequiredPacks(N("Echo"));
+    other.Requests().AddRequiredPacks(N("Echo"));
     EXPECT_TRUE(other.ui.Boxes().empty());
 }
 

@@ -190,6 +190,7 @@ TEST_F(ControlTree, CollapsingTwiceChangesOnceAndReachesTheRing) {
 TEST_F(ControlTree, CollapseGivesBackTheHeightAnExpansionAdded) {
     auto* a = new ZGenericControl(window.get(), ZString("A"));
     window->flags.windowLaidOut = true;
+    window->flags.sizeFollowsMinimum = false; // the relayout keeps the size the collapse gave
     window->Size = ZPoint{200, 300};
     a->Size = ZPoint{200, 120};
     a->CollapsedSize = ZPoint{200, 20};
@@ -357,6 +358,10 @@ TEST_F(ControlTree, StyleOfAWindowAndTheModuleDefault) {
     EXPECT_EQ(w.Style, &own);
     EXPECT_EQ(a->GetScaledStyle(), &own);
     w.Size = ZPoint{50, 40};
+    own.attached.clear(); // the restyle measured the tree
+    w.ApplyStyle();       // nothing before the window is laid out
+    EXPECT_TRUE(own.attached.empty());
+    w.flags.windowLaidOut = true;
     w.ApplyStyle();
     EXPECT_EQ(own.attached, (std::vector<ZControl*>{&w, a}));
     EXPECT_TRUE(a->flags.styleCache);

@@ -145,7 +145,8 @@ TEST_F(StyleRules, ControlsPaintThroughTheWindowsStyle) {
     style.frameBorders[4] = ZPoint{1, 1};
     style.contentBorders[4] = ZPoint{2, 2};
     control->UpdateStyle();
-    EXPECT_EQ(control->Rect, (ZRect{0, 0, 29, 19}));
+    // The press area is the frame cut to the client rectangle.
+    EXPECT_EQ(control->Rect, (ZRect{2, 2, 27, 17}));
     EXPECT_EQ(control->ClientRect, (ZRect{2, 2, 27, 17}));
     EXPECT_EQ(control->ContentRect, control->ClientRect);
 }

@@ -1,0 +1,179 @@
+#pragma once
+// ZDrawerOpenGL: the drawer that paints a window through OpenGL (fixed
+// function, immediate mode). The window system owns one per native window
+// and calls, in this order: AttachToWindow, InitializeForWindow once, then
+// for every paint BeginFrame, the paint pass through the drawer, EndFrame;
+// GetScreenShot for a picture of the window; ReleaseContext before the
+// native window goes; ReleaseAllResources once at GUI shutdown.
+//
+// Every bitmap and mask is drawn as a textured quad (ZOpenGLTexture), the
+// clip rectangle is the scissor rectangle and a blend mode is one of six
+// blend functions. Between BeginFrame and EndFrame the drawer's context is
+// current on the GUI thread; outside a frame no context is.
+//
+// Built so far: the contexts and frames, the blits, the text, the single
+// pixel and the plain filled rectangle; the other lines and shapes draw
+// nothing yet.
+
+#include <cstdint>
+
+#include "base/ZString.h"
+#include "graphics/ZDrawer.h"
+#include "platform/gl/GLContext.h"
+
+class ZDrawerWindow;
+class ZOpenGLTexture;
+
+class ZDrawerOpenGL : public ZDrawer {
+public:
+    using ZDrawer::StretchBlt;
+
+    ZDrawerOpenGL(ZDrawerControl* control = nullptr, ZDrawerStyle* style = nullptr);
+    ~ZDrawerOpenGL() override;
+
+    // --- Contexts and frames ---
+
+    // The library and the window attributes; the window system calls it
+    // before it makes a window that is to carry a context. False with the
+    // last error text set on failure.
+    bool PrepareWindows();
+    bool AttachToWindow(platform::gl::NativeWindow window);
+    // Makes the process-wide hidden window and global context on first use,
+    // then the window's own context sharing the global one's textures.
+    // False with the last error text set on failure.
+    bool CreateContext(platform::gl::NativeWindow window);
+    // Once per window after a successful attach: maximum texture size,
+    // extension loader, framebuffer object (not in GPU mode 2). Leaves no
+    // context current.
+    void InitializeForWindow(ZDrawerWindow* window, int32_t gpuMode);
+    // Makes the window's context current (when there is one), then deletes
+    // the pending texture names.
+    void MakeCurrent();
+    void ReleaseContext();
+    // 0 no usable framebuffer object, 1 bound and unchanged, 2 bound and
+    // (re)sized.
+    int32_t PrepareFramebuffer();
+    void BeginFrame(ZSize logicalSize, const double scale[2]);
+    void EndFrame();
+    // Fills the target at the physical size and returns true when the
+    // window's pixels can be read now (from the framebuffer object).
+    // Without one the back buffer is only defined before a swap: the
+    // capture is armed, the next EndFrame fills the target before it
+    // presents, and the caller must paint that frame; returns false.
+    bool GetScreenShot(ZBitmap& target);
+    bool IsCaptureArmed() const { return capture != nullptr; }
+    // Every texture, the pending names, the global context and the hidden
+    // window.
+    static void ReleaseAllResources();
+
+    bool HoldsContext() const { return context != nullptr; }
+    bool HasFramebuffer() const { return framebuffer != 0; }
+    const ZString& GetLastError() const { return lastError; }
+    ZSize GetPhysicalSize() const { return {physicalWidth, physicalHeight}; }
+    ZSize GetFramebufferTextureSize() const { return {framebufferWidth, framebufferHeight}; }
+    uint32_t GetFramebufferTexture() const { return framebufferTexture; }
+    // The drawer that answers slots 3 to 12 (the window's software drawer);
+    // without one they answer from this drawer's own style.
+    void SetInnerDrawer(ZDrawer* drawer) { inner = drawer; }
+
+    // --- The drawing interface ---
+
+    int32_t GetWidth() override { return physicalWidth; }
+    int32_t GetHeight() override { return physicalHeight; }
+    ZAlphaMask* GetIcon(int32_t index) override;
+    ZBitmap* GetBitmap(int32_t index) override;
+    ZFont* GetFont(int32_t index) override;
+    ZColor GetColor(int32_t index) override;
+    ZColor AdjustColor(ZColor color) override;
+    int32_t GetMetric(int32_t index) override;
+    int32_t ScaleX(int32_t length) override;
+    int32_t ScaleY(int32_t length) override;
+    uint8_t GetControlState() override;
+    void SetControlState(uint8_t state) override;
+    ZRect GetClipRect() override { return clip; }
+    // Not clamped to the surface.
+    void SetClipRect(const ZRect& rect) override;
+    void PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha, ZBlendMode mode) override;
+    void BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, uint8_t alpha, ZBlendMode mode) override;
+    void AlphaMask(ZRect rect, const ZAlphaMask& mask, ZPoint origin, ZColor color, ZBlendMode mode) override;
+    void StretchBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                    ZBlendMode mode) override;
+    void StretchBlt(ZRectD rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                    ZBlendMode mode) override;
+    void StretchBltH(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                     ZBlendMode mode) override;
+    void StretchBltV(ZRect rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                     ZBlendMode mode) override;
+    void RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle, uint8_t alpha,
+                    ZBlendMode mode) override;
+    void StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1, double angle2,
+                       uint8_t alpha, ZBlendMode mode) override;
+    void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
+                        ZBlendMode mode) override;
+    void LineTo(const ZPoint&, const ZPen&) override {}
+    void Line(const ZPoint&, const ZPoint&, const ZPen&) override {}
+    void LineToF(ZPointD, const ZPen&) override {}
+    void LineF(ZPointD, ZPointD, const ZPen&) override {}
+    void EndLineTo() override { lineRunCount = 0; }
+    void Rectangle(ZRect, ZColor, ZBlendMode) override {}
+    // One untextured quad over the pixels.
+    void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
+    void FillRectangleGradient(ZRect, ZColor, ZColor, int32_t, ZBlendMode) override {}
+    void RoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
+    void FillRoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
+    void Circle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
+    void FillCircle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
+    void FillTriangle(ZPoint, ZPoint, ZPoint, ZColor, ZBlendMode) override {}
+    void PolyLine(const ZPointArray&, const ZPen&, const ZPoint&) override {}
+    void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
+    void FillPolygon(const ZPointArray&, ZColor, ZBlendMode, const ZPoint&) override {}
+    void FillPolygon(const ZPointDArray&, ZColor, ZBlendMode, const ZPoint&) override {}
+    void PaintHorizontalPolyLine(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
+    void PaintHorizontalGraph(ZPointDArray&, int32_t, ZColorSource&, ZBlendMode, const ZPoint&) override {}
+    void PaintHorizontalIntervalGraph(ZPointDArray&, const ZPointDArray&, ZColor, ZBlendMode,
+                                      const ZPoint&) override {}
+    // Alpha blending whatever the mode.
+    void SetPixel(const ZPoint& point, ZColor color) override;
+
+    // Sends the clip rectangle as the scissor when it changed since.
+    void ApplyScissor();
+    static void SetBlendMode(ZBlendMode mode);
+
+private:
+    struct TexRect {
+        double left, top, right, bottom;
+    };
+    void CreateGlobalObjects();
+    void CreateWindowContext(platform::gl::NativeWindow window);
+    void CreateFramebuffer(int32_t gpuMode);
+    void SetFixedState();
+    void CopyFramebufferToWindow();
+    void PaintOverlay();
+    void ReadPixels(ZBitmap& target, ZSize size);
+    void TakeCapture();
+    TexRect TexCoords(const ZOpenGLTexture& texture, const ZRect& source) const;
+    void SetFilter(const ZOpenGLTexture& texture, bool enlarged);
+    void DrawTexturedQuad(const ZRect& rect, const ZRect& sourceRect, const ZOpenGLTexture* texture,
+                          ZBlendMode mode);
+    void DrawTexturedQuadF(const ZRectD& rect, const ZRect& sourceRect, const ZOpenGLTexture* texture,
+                           ZBlendMode mode);
+    void DrawArcFan(const ZRect& rect, const TexRect& t, double low, double high);
+    void SetFullRepaint(bool on);
+
+    platform::gl::NativeWindow window = nullptr;
+    platform::gl::Context context = nullptr;
+    int32_t physicalWidth = 0, physicalHeight = 0;
+    int32_t logicalWidth = 0, logicalHeight = 0;
+    double scaleX = 1.0, scaleY = 1.0;
+    bool scaled = false;
+    ZDrawerWindow* owningWindow = nullptr;
+    ZRect clip{0, 0, -1, -1};
+    bool scissorChanged = false;
+    int32_t lineRunCount = 0;
+    uint32_t framebuffer = 0;
+    uint32_t framebufferTexture = 0;
+    int32_t framebufferWidth = 0, framebufferHeight = 0;
+    ZDrawer* inner = nullptr;   // not owned
+    ZBitmap* capture = nullptr; // not owned; filled by the next EndFrame
+    ZString lastError;
+};

@@ -1,0 +1,340 @@
+// ZDrawerOpenGL: contexts, frames, the framebuffer object, screenshots and
+// the release of every OpenGL resource.
+
+#include <cmath>
+
+#include "base/ZException.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawerWindow.h"
+#include "graphics/opengl/ZDrawerOpenGL.h"
+#include "graphics/opengl/ZOpenGLTexture.h"
+#include "platform/gl/GL.h"
+
+namespace gl = platform::gl;
+
+namespace {
+
+// Process-wide, released only by ReleaseAllResources: the hidden window
+// whose context holds the texture namespace every window's context shares.
+gl::NativeWindow hiddenWindow = nullptr;
+gl::Context globalContext = nullptr;
+
+[[noreturn]] void Fail(const char* text) {
+    throw ZException(ZString::FromNarrow(text) + ZString::FromNarrow(gl::LastErrorText()));
+}
+
+} // namespace
+
+ZDrawerOpenGL::ZDrawerOpenGL(ZDrawerControl* control, ZDrawerStyle* style) : ZDrawer(control, style) {}
+
+ZDrawerOpenGL::~ZDrawerOpenGL() {
+    ReleaseContext();
+}
+
+bool ZDrawerOpenGL::PrepareWindows() {
+    lastError = ZString();
+    if (gl::LoadLibrary() && gl::SetWindowAttributes()) return true;
+    lastError =
+        ZString::FromNarrow("Error opening OpenGL library. ") + ZString::FromNarrow(gl::LastErrorText());
+    return false;
+}
+
+bool ZDrawerOpenGL::AttachToWindow(gl::NativeWindow nativeWindow) {
+    return CreateContext(nativeWindow);
+}
+
+bool ZDrawerOpenGL::CreateContext(gl::NativeWindow nativeWindow) {
+    lastError = ZString();
+    try {
+        if (!gl::LoadLibrary()) Fail("Error opening OpenGL library. ");
+        CreateGlobalObjects();
+        CreateWindowContext(nativeWindow);
+        return true;
+    } catch (const ZException& e) {
+        lastError = e.GetMessage();
+        window = nullptr;
+        return false;
+    }
+}
+
+void ZDrawerOpenGL::CreateGlobalObjects() {
+    if (globalContext) return;
+    if (!gl::SetWindowAttributes()) Fail("Error retrieving OpenGL pixel format. ");
+    if (!hiddenWindow) hiddenWindow = gl::CreateHiddenWindow();
+    if (!hiddenWindow) Fail("Error creating global device context. ");
+    globalContext = gl::CreateContext(hiddenWindow, false);
+    if (!globalContext) Fail("Error creating global OpenGL context. ");
+    const bool usable = gl::MakeCurrent(hiddenWindow, globalContext);
+    gl::ReleaseCurrent();
+    if (!usable) {
+        gl::DeleteContext(globalContext);
+        globalContext = nullptr;
+        Fail("Error initializing global device context. ");
+    }
+    ZOpenGLTexture::QueueNames = true;
+}
+
+void ZDrawerOpenGL::CreateWindowContext(gl::NativeWindow nativeWindow) {
+    window = nativeWindow;
+    if (!gl::IsOpenGLWindow(nativeWindow) || !gl::SetWindowAttributes())
+        Fail("Error initializing OpenGL pixel format. ");
+    // A new context shares with the current one: the global context.
+    if (!gl::MakeCurrent(hiddenWindow, globalContext)) {
+        gl::ReleaseCurrent();
+        Fail("Error joining OpenGL context to global. ");
+    }
+    context = gl::CreateContext(nativeWindow, true);
+    if (!context) {
+        gl::ReleaseCurrent();
+        Fail("Error creating OpenGL context. ");
+    }
+}
+
+void ZDrawerOpenGL::SetFullRepaint(bool on) {
+    if (owningWindow) owningWindow->SetFullRepaint(on);
+}
+
+void ZDrawerOpenGL::InitializeForWindow(ZDrawerWindow* ownerWindow, int32_t gpuMode) {
+    owningWindow = ownerWindow;
+    MakeCurrent();
+    GLint maxSize = 0;
+    gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ZOpenGLTexture::MaxTextureSize = maxSize;
+    if (maxSize <= 2048) ZOpenGLTexture::NonPowerOfTwoTextures = false;
+    if (!gl::InitExtensions()) {
+        ZOpenGLTexture::NonPowerOfTwoTextures = true;
+        SetFullRepaint(true);
+    } else {
+        SetFullRepaint(true);
+        if (maxSize > 4096 && gl::HasFramebufferObjects() && gpuMode != 2) CreateFramebuffer(gpuMode);
+    }
+    if (framebuffer) gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::ReleaseCurrent();
+}
+
+void ZDrawerOpenGL::CreateFramebuffer(int32_t) {
+    while (gl::GetError() != GL_NO_ERROR) {
+    }
+    gl::GenFramebuffers(1, &framebuffer);
+    if (gl::GetError() != GL_NO_ERROR) framebuffer = 0;
+    if (!framebuffer) return;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl::GenTextures(1, &framebufferTexture);
+    if (gl::GetError() != GL_NO_ERROR) {
+        gl::DeleteFramebuffers(1, &framebuffer);
+        framebuffer = 0;
+        framebufferTexture = 0;
+        return;
+    }
+    gl::BindTexture(GL_TEXTURE_2D, framebufferTexture);
+    if (PrepareFramebuffer() == 0) SetFullRepaint(true);
+}
+
+void ZDrawerOpenGL::MakeCurrent() {
+    if (context) gl::MakeCurrent(window, context);
+    ZOpenGLTexture::DeletePendingTextures();
+}
+
+int32_t ZDrawerOpenGL::PrepareFramebuffer() {
+    if (!framebuffer) return 0;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    int32_t width = logicalWidth, height = logicalHeight;
+    if (!ZOpenGLTexture::NonPowerOfTwoTextures) {
+        width = std::max(64, RoundUpToPowerOfTwo(width));
+        height = std::max(64, RoundUpToPowerOfTwo(height));
+    }
+    if (width == framebufferWidth && height == framebufferHeight) return 1;
+    framebufferWidth = width;
+    framebufferHeight = height;
+    gl::BindTexture(GL_TEXTURE_2D, framebufferTexture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebufferTexture, 0);
+    const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+    gl::DrawBuffers(1, &drawBuffer);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return 2;
+    // Abandoned for good: the drawer paints into the back buffer from now on.
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::DeleteFramebuffers(1, &framebuffer);
+    ZOpenGLTexture::QueueTextureName(framebufferTexture);
+    framebuffer = 0;
+    framebufferTexture = 0;
+    return 0;
+}
+
+void ZDrawerOpenGL::BeginFrame(ZSize logicalSize, const double scale[2]) {
+    if (context) gl::MakeCurrent(window, context);
+    ZOpenGLTexture::DeletePendingTextures();
+    logicalWidth = logicalSize.width;
+    logicalHeight = logicalSize.height;
+    scaleX = scale[0];
+    scaleY = scale[1];
+    scaled = std::fabs(scaleX - 1) >= 1e-10 || std::fabs(scaleY - 1) >= 1e-10;
+    physicalWidth = RoundToNearest(logicalWidth * scaleX);
+    physicalHeight = RoundToNearest(logicalHeight * scaleY);
+    SetFullRepaint(PrepareFramebuffer() != 1);
+    clip = ZRect{0, 0, logicalWidth - 1, logicalHeight - 1};
+    scissorChanged = true;
+    ApplyScissor();
+    const int32_t viewWidth = framebuffer ? logicalWidth : physicalWidth;
+    const int32_t viewHeight = framebuffer ? logicalHeight : physicalHeight;
+    gl::Viewport(0, 0, viewWidth, viewHeight);
+    gl::Scissor(0, 0, viewWidth, viewHeight);
+    if (!framebuffer) {
+        gl::ClearColor(0, 0, 0, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    // y grows downwards, one unit a logical pixel, integers at pixel centres.
+    gl::MatrixMode(GL_PROJECTION);
+    gl::LoadIdentity();
+    gl::Ortho(0, logicalWidth, logicalHeight, 0, 0, 1);
+    gl::MatrixMode(GL_MODELVIEW);
+    gl::LoadIdentity();
+    gl::Translatef(0.5f, 0.5f, 0);
+    SetFixedState();
+    scissorChanged = false;
+}
+
+void ZDrawerOpenGL::SetFixedState() {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_STENCIL_TEST);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Enable(GL_BLEND);
+    gl::Enable(GL_POINT_SMOOTH);
+    gl::Enable(GL_LINE_SMOOTH);
+    gl::Disable(GL_POLYGON_SMOOTH);
+    gl::Hint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    gl::Hint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    gl::Enable(GL_TEXTURE_2D);
+    gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl::EnableClientState(GL_VERTEX_ARRAY);
+    gl::DisableClientState(GL_COLOR_ARRAY);
+}
+
+void ZDrawerOpenGL::EndFrame() {
+    if (framebuffer) CopyFramebufferToWindow();
+    if (owningWindow && owningWindow->WantsOverlay()) PaintOverlay();
+    if (capture) TakeCapture();
+    gl::Flush();
+    gl::SwapWindow(window);
+    gl::ReleaseCurrent();
+}
+
+void ZDrawerOpenGL::CopyFramebufferToWindow() {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, physicalWidth, physicalHeight);
+    SetClipRect(ZRect{0, 0, physicalWidth - 1, physicalHeight - 1});
+    scissorChanged = true;
+    ApplyScissor();
+    gl::LoadIdentity();
+    gl::BlendFunc(GL_ONE, GL_ZERO);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Color4ub(255, 255, 255, 255);
+    gl::BindTexture(GL_TEXTURE_2D, framebufferTexture);
+    const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    const float u = (float)((double)logicalWidth / framebufferWidth);
+    const float v = (float)((double)logicalHeight / framebufferHeight);
+    const float w = (float)logicalWidth, h = (float)logicalHeight;
+    // The texture's rows run bottom-up.
+    gl::Begin(GL_QUADS);
+    gl::TexCoord2f(0, v);
+    gl::Vertex2f(0, 0);
+    gl::TexCoord2f(u, v);
+    gl::Vertex2f(w, 0);
+    gl::TexCoord2f(u, 0);
+    gl::Vertex2f(w, h);
+    gl::TexCoord2f(0, 0);
+    gl::Vertex2f(0, h);
+    gl::End();
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void ZDrawerOpenGL::PaintOverlay() {
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Enable(GL_BLEND);
+    const ZColor color = owningWindow->GetOverlayColor();
+    if (color.A() != 0)
+        FillRectangle(ZRect{0, 0, physicalWidth - 1, physicalHeight - 1}, color, kBlendAlphaBlend);
+}
+
+void ZDrawerOpenGL::ReadPixels(ZBitmap& target, ZSize size) {
+    target.SetSize(size);
+    if (target.IsEmpty()) return;
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, size.width, size.height, GL_BGRA, GL_UNSIGNED_BYTE, target.GetPixels());
+    // The rows arrive bottom first.
+    target.SetAlpha(255);
+    target.FlipVertical();
+    target.SetChanged();
+}
+
+void ZDrawerOpenGL::TakeCapture() {
+    ZBitmap* into = capture;
+    capture = nullptr;
+    CatchAll("ZDrawerOpenGL::GetScreenShot", [&] {
+        gl::ReadBuffer(GL_BACK);
+        ReadPixels(*into, ZSize{physicalWidth, physicalHeight});
+    });
+}
+
+bool ZDrawerOpenGL::GetScreenShot(ZBitmap& target) {
+    bool done = false;
+    CatchAll("ZDrawerOpenGL::GetScreenShot", [&] {
+        if (!context) return;
+        if (!framebuffer) {
+            // The back buffer is undefined after a swap: read it before the next one.
+            target.SetSize(ZSize{physicalWidth, physicalHeight});
+            capture = &target;
+            return;
+        }
+        MakeCurrent();
+        gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+        ZBitmap frame;
+        ReadPixels(frame, ZSize{logicalWidth, logicalHeight});
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::ReleaseCurrent();
+        if (frame.GetSize() == ZSize{physicalWidth, physicalHeight})
+            target.TakeOver(frame);
+        else
+            target.ScaleFrom(frame, ZSize{physicalWidth, physicalHeight}, 1);
+        target.SetChanged();
+        done = true;
+    });
+    return done;
+}
+
+void ZDrawerOpenGL::ReleaseContext() {
+    physicalWidth = physicalHeight = 0;
+    lineRunCount = 0;
+    capture = nullptr;
+    // The framebuffer object dies with its context; its texture belongs to
+    // the shared namespace.
+    ZOpenGLTexture::QueueTextureName(framebufferTexture);
+    framebuffer = 0;
+    framebufferTexture = 0;
+    framebufferWidth = framebufferHeight = 0;
+    if (context) {
+        gl::ReleaseCurrent();
+        gl::DeleteContext(context);
+        context = nullptr;
+    }
+    window = nullptr;
+}
+
+void ZDrawerOpenGL::ReleaseAllResources() {
+    ZOpenGLTexture::ReleaseAll();
+    if (globalContext) {
+        gl::MakeCurrent(hiddenWindow, globalContext);
+        ZOpenGLTexture::DeletePendingTextures();
+        gl::ReleaseCurrent();
+        gl::DeleteContext(globalContext);
+        globalContext = nullptr;
+    }
+    ZOpenGLTexture::QueueNames = false;
+    gl::DestroyWindow(hiddenWindow);
+    hiddenWindow = nullptr;
+}

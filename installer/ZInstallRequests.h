@@ -1,0 +1,53 @@
+#pragma once
+// ZInstallRequests: the install, change and uninstall requests of the main
+// window (and of a silent run). The difference between the user's selection
+// and what is installed becomes queue marks on the packages and plug-ins,
+// which the install worker then works off. Runs on the GUI thread.
+
+#include <cstdint>
+
+#include "base/ZString.h"
+#include "installer/ZWorkHost.h"
+
+class ZDownloadItem;
+class ZInstallerState;
+class ZPackageItem;
+class ZPluginEntry;
+
+class ZInstallRequests {
+public:
+    // The host outlives the requests.
+    explicit ZInstallRequests(ZRequestHost& host);
+    ZInstallRequests(const ZInstallRequests&) = delete;
+    ZInstallRequests& operator=(const ZInstallRequests&) = delete;
+
+    // A silent run whose command line names no plug-in installs them all:
+    // the list then takes every plug-in's name.
+    void CompleteSilentPluginList();
+    void RequestInstallChange(bool repair, bool redownload);
+    void RequestUninstall();
+    void QueueUninstallAll();
+    // Offers the essential addon packs a sibling product's plug-in needs.
+    void AddRequiredPacks(const ZString& pluginName);
+    // Marks the packages the selection needs; true when anything was marked.
+    bool BuildInstallRequests(bool repair, bool redownload);
+    // Whether the plug-in needs the package; adds its components to the
+    // package where the package is limited to them.
+    bool CollectPluginComponents(ZPluginEntry& plugin, ZPackageItem& package, bool allWanted,
+                                 bool factoryInstrumentsWanted) const;
+    // Deletes the ".md5" files of the data folder, so a repair fetches them again.
+    void DeleteSecurityInfoFiles();
+    bool InterfacesChanged() const;
+    // The progress share of each queued package.
+    void InitializePkgsProgress(bool downloadOnly);
+
+private:
+    ZPackageItem* InstalledEffectsPackage();
+    bool InSilentList(const ZString& name) const;
+    // Writes an item's marks into its settings entry under the settings lock.
+    void Refresh(ZDownloadItem& item);
+    void Refresh(ZPluginEntry& plugin);
+
+    ZRequestHost& host;
+    ZInstallerState& state;
+};

@@ -1,0 +1,120 @@
+#include "platform/gl/GLContext.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "platform/gl/GL.h"
+
+namespace platform::gl {
+
+namespace {
+
+bool libraryLoaded = false;
+
+// Context switches and presents go to the recorder too: tests check that a
+// capture is read before the swap and that no context stays current.
+void Note(const char* name) {
+    if (Recorder* r = GetRecorder()) r->OnCall(name, nullptr, 0);
+}
+
+} // namespace
+
+const char* LastErrorText() {
+    return SDL_GetError();
+}
+
+bool LoadLibrary() {
+    if (libraryLoaded) return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) return false;
+    libraryLoaded = true;
+    return true;
+}
+
+bool SetWindowAttributes() {
+    const struct {
+        SDL_GLattr attribute;
+        int value;
+    } settings[] = {
+        {SDL_GL_RED_SIZE, 8},     {SDL_GL_GREEN_SIZE, 8},
+        {SDL_GL_BLUE_SIZE, 8},    {SDL_GL_ALPHA_SIZE, 0},
+        {SDL_GL_DEPTH_SIZE, 16},  {SDL_GL_STENCIL_SIZE, 0},
+        {SDL_GL_DOUBLEBUFFER, 1}, {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY},
+    };
+    for (const auto& s : settings)
+        if (SDL_GL_SetAttribute(s.attribute, s.value) != 0) return false;
+    return true;
+}
+
+bool IsOpenGLWindow(NativeWindow window) {
+    if (!window) {
+        SDL_SetError("no window");
+        return false;
+    }
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) return true;
+    SDL_SetError("the window was not made for OpenGL");
+    return false;
+}
+
+NativeWindow CreateHiddenWindow() {
+    return SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY);
+}
+
+void DestroyWindow(NativeWindow window) {
+    if (window) SDL_DestroyWindow(window);
+}
+
+Context CreateContext(NativeWindow window, bool share) {
+    if (SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0) != 0) return nullptr;
+    Context context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (context) ReleaseCurrent();
+    return context;
+}
+
+bool MakeCurrent(NativeWindow window, Context context) {
+    Note("SDL_GL_MakeCurrent");
+    return SDL_GL_MakeCurrent(window, context) == 0;
+}
+
+void ReleaseCurrent() {
+    Note("SDL_GL_MakeCurrent(none)");
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
+void SwapWindow(NativeWindow window) {
+    Note("SDL_GL_SwapWindow");
+    SDL_GL_SwapWindow(window);
+}
+
+void DeleteContext(Context context) {
+    if (context) SDL_GL_DeleteContext(context);
+}
+
+bool InitExtensions() {
+    // The compatibility profile reports its extensions the old way; without
+    // this the loader leaves entry points of core functions unset.
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    // The loader's probing may leave an error behind that is not ours.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (result != GLEW_OK) {
+        SDL_SetError("%s", reinterpret_cast<const char*>(glewGetErrorString(result)));
+        return false;
+    }
+    return true;
+}
+
+bool HasFramebufferObjects() {
+    return GLEW_ARB_framebuffer_object && glGenFramebuffers && glBindFramebuffer && glFramebufferTexture2D &&
+           glCheckFramebufferStatus && glDrawBuffers;
+}
+
+} // namespace platform::gl

@@ -1,0 +1,164 @@
+// Contexts and frames: the shared global context, the framebuffer object
+// and its sizes, scaling, screenshots in both GPU modes, the overlay.
+
+#include <gtest/gtest.h>
+
+#include "graphics/ZDrawerServices.h"
+#include "tests/graphics/opengl/GLTestHarness.h"
+#include "tests/graphics/software/DrawerTestUtil.h"
+
+using namespace gltest;
+
+namespace {
+
+ZBitmap Rows(int32_t w, int32_t h) {
+    ZBitmap b(ZSize{w, h});
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            b.At(x, y) = ZColor(0xFF000000u | (uint32_t)(40 * y + 1) << 8 | (uint32_t)(60 * x + 2));
+    return b;
+}
+
+// The magnification filter last set before the frame's last glBegin.
+int CopyFilter(const CallRecorder& recorder) {
+    int filter = -1;
+    for (const Call& c : recorder.calls) {
+        if (c.name == "glTexParameteri" && c.args[1] == GL_TEXTURE_MAG_FILTER) filter = (int)c.args[2];
+    }
+    return filter;
+}
+
+} // namespace
+
+TEST_F(GLTest, FramebufferKeepsTheFrameUntilTheSizeChanges) {
+    auto window = Open(100, 30);
+    ASSERT_TRUE(window->attached);
+    ASSERT_TRUE(window->drawer.HasFramebuffer());
+    EXPECT_TRUE(window->GetFullRepaint());
+    ZOpenGLTexture::NonPowerOfTwoTextures = false;
+    CallRecorder recorder;
+    window->Paint([](ZDrawer&) {});
+    EXPECT_TRUE(window->GetFullRepaint());
+    EXPECT_EQ(window->drawer.GetFramebufferTextureSize(), (ZSize{128, 64}));
+    // The copy samples the logical share of the texture, bottom-up.
+    const auto coords = recorder.Named("glTexCoord2f");
+    ASSERT_EQ(coords.size(), 4u);
+    EXPECT_EQ(coords[0].args, (std::vector<double>{0, 30.0f / 64}));
+    EXPECT_EQ(coords[1].args, (std::vector<double>{100.0f / 128, 30.0f / 64}));
+    EXPECT_EQ(coords[2].args, (std::vector<double>{100.0f / 128, 0}));
+
+    // Unchanged: nothing cleared, only the changed rectangles repainted.
+    recorder.Clear();
+    window->Paint([](ZDrawer&) {});
+    EXPECT_FALSE(window->GetFullRepaint());
+    EXPECT_EQ(recorder.Count("glClear"), 0);
+    EXPECT_EQ(recorder.Count("glTexImage2D"), 0);
+
+    window->width = 130;
+    window->Paint([](ZDrawer&) {});
+    EXPECT_TRUE(window->GetFullRepaint());
+    EXPECT_EQ(window->drawer.GetFramebufferTextureSize(), (ZSize{256, 64}));
+    EXPECT_EQ(recorder.Count("glTexImage2D"), 1);
+}
+
+TEST_F(GLTest, ScaledFramesMagnifyLinearly) {
+    auto window = Open(101, 10);
+    ASSERT_TRUE(window->attached);
+    CallRecorder recorder;
+    window->Paint([](ZDrawer&) {}, 1.5);
+    EXPECT_EQ(window->drawer.GetPhysicalSize(), (ZSize{152, 15}));
+    EXPECT_EQ(window->drawer.GetWidth(), 152);
+    EXPECT_EQ(CopyFilter(recorder), GL_LINEAR);
+    recorder.Clear();
+    window->Paint([](ZDrawer&) {});
+    EXPECT_EQ(CopyFilter(recorder), GL_NEAREST);
+}
+
+class ScreenShots : public GLTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(ScreenShots, TopRowFirstOpaqueAndReadBeforeTheSwap) {
+    auto window = Open(3, 2, GetParam());
+    ASSERT_TRUE(window->attached);
+    const ZBitmap rows = Rows(3, 2);
+    auto paint = [&](ZDrawer& d) { d.BitBlt({0, 0, 2, 1}, rows, {0, 0}, 255, kBlendCopy); };
+    window->Paint(paint);
+    CallRecorder recorder;
+    ZBitmap shot;
+    const bool now = window->drawer.GetScreenShot(shot);
+    EXPECT_EQ(now, GetParam() == 1);
+    EXPECT_EQ(window->drawer.IsCaptureArmed(), !now);
+    if (!now) {
+        window->Paint(paint);
+        const int read = recorder.IndexOf("glReadPixels");
+        ASSERT_GE(read, 0);
+        EXPECT_LT(read, recorder.IndexOf("SDL_GL_SwapWindow"));
+        EXPECT_FALSE(window->drawer.IsCaptureArmed());
+    }
+    ASSERT_EQ(shot.GetSize(), (ZSize{3, 2}));
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(shot.At(x, y).value, rows.At(x, y).value) << x << "," << y;
+    // With no context current outside the frame.
+    EXPECT_EQ(recorder.calls.back().name, "SDL_GL_MakeCurrent(none)");
+}
+
+INSTANTIATE_TEST_SUITE_P(GpuModes, ScreenShots, ::testing::Values(1, 2));
+
+TEST_F(GLTest, WindowsShareTheGlobalTextures) {
+    auto first = Open(6, 4);
+    auto second = Open(6, 4, 2);
+    ASSERT_TRUE(first->attached && second->attached);
+    const ZBitmap rows = Rows(6, 4);
+    auto paint = [&](ZDrawer& d) { d.BitBlt({0, 0, 5, 3}, rows, {0, 0}, 255, kBlendCopy); };
+    CallRecorder recorder;
+    const ZBitmap a = first->PaintAndShoot(paint);
+    const ZBitmap b = second->PaintAndShoot(paint);
+    EXPECT_EQ(Uploads(recorder), 1);
+    EXPECT_EQ(drawertest::PixelsOf(a), drawertest::PixelsOf(rows));
+    EXPECT_EQ(drawertest::PixelsOf(b), drawertest::PixelsOf(rows));
+}
+
+TEST_F(GLTest, GpuModeTwoPaintsTheBackBufferWhole) {
+    auto window = Open(8, 8, 2);
+    ASSERT_TRUE(window->attached);
+    EXPECT_FALSE(window->drawer.HasFramebuffer());
+    for (int frame = 0; frame < 2; ++frame) {
+        CallRecorder recorder;
+        window->Paint([](ZDrawer&) {});
+        EXPECT_TRUE(window->GetFullRepaint());
+        EXPECT_EQ(recorder.Count("glClear"), 1);
+    }
+}
+
+TEST_F(GLTest, OverlayCoversTheWindowInTheStyleColour) {
+    auto window = Open(4, 4, 2);
+    ASSERT_TRUE(window->attached);
+    ZBitmap black(ZSize{4, 4});
+    black.Fill(ZColor(0xFF000000u));
+    window->overlay = ZColor(0x80FF0000u);
+    const ZBitmap shot = window->PaintAndShoot([&](ZDrawer& d) {
+        d.BitBlt({0, 0, 3, 3}, black, {0, 0}, 255, kBlendCopy);
+    });
+    EXPECT_NEAR(shot.At(1, 2).R(), 128, 2);
+    EXPECT_EQ(shot.At(1, 2).G(), 0);
+}
+
+TEST_F(GLTest, FailedContextsSayWhyAndTheSlotsForwardToTheInnerDrawer) {
+    ZDrawerOpenGL drawer;
+    ASSERT_TRUE(drawer.PrepareWindows());
+    SDL_Window* plain = SDL_CreateWindow("plain", 0, 0, 4, 4, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(drawer.AttachToWindow(plain));
+    EXPECT_FALSE(drawer.HoldsContext());
+    EXPECT_EQ(drawer.GetLastError().ToStdString().rfind("Error initializing OpenGL pixel format. ", 0), 0u)
+        << drawer.GetLastError().ToStdString();
+    SDL_DestroyWindow(plain);
+
+    struct MetricStyle : ZDrawerStyle {
+        int32_t GetMetric(int32_t index) override { return index * 2; }
+    } style;
+    ZDrawerToZBitmap inner(nullptr, &style);
+    EXPECT_EQ(drawer.GetMetric(5), 0);
+    drawer.SetInnerDrawer(&inner);
+    EXPECT_EQ(drawer.GetMetric(5), 10);
+}
