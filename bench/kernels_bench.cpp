@@ -27,11 +27,14 @@
 #include "dsp/ZBlends.h"
 #include "dsp/ZBoundedRamps.h"
 #include "dsp/ZClamps.h"
+#include "dsp/ZConvolution.h"
 #include "dsp/ZConversions.h"
 #include "dsp/ZDistances.h"
 #include "dsp/ZGainRamps.h"
 #include "dsp/ZHistory.h"
 #include "dsp/ZLayouts.h"
+#include "dsp/ZMovingWindows.h"
+#include "dsp/ZPeriodicShapes.h"
 #include "dsp/ZPowers.h"
 #include "dsp/ZProducts.h"
 #include "dsp/ZRamps.h"
@@ -39,6 +42,7 @@
 #include "dsp/ZScaling.h"
 #include "dsp/ZSearch.h"
 #include "dsp/ZSigns.h"
+#include "dsp/ZStereo.h"
 #include "dsp/ZSums.h"
 #include "platform/perf/AlignedMemory.h"
 
@@ -433,6 +437,88 @@ std::vector<Kernel> Kernels() {
     };
 }
 
+// Rows of single sizes, each compared with another row of the same table:
+// the convolution with 64 taps over 4,096 outputs (AVX2 against generic,
+// target 4), the moving average at w = 1,024 against w = 3 on 1 M elements
+// (the cost per element must not depend on w, target 0.9), FastSine2PiF
+// against a loop of the maths library's sinf(2 pi x) on 4,096 (target 8),
+// and stereo pan and width on 16 M frames against the copy of 16 M floats in
+// bytes touched (16 per frame against 8 per element, target 0.8).
+struct Row {
+    std::string name; // "Kernel/<row>/<variant>"
+    int64_t n;
+    int32_t level; // the processor level it needs
+    Job run;
+};
+
+struct RowRatio {
+    const char* label;
+    std::string numerator, denominator; // row names
+    int64_t n;
+    double scale; // bytes (or other units) per item, numerator over denominator
+    double target;
+};
+
+// Outputs lie some 2 KB away from the page offsets of the inputs they are
+// written beside (the moving average reads 2 KB either side of its output):
+// at equal offsets a load waits on the store before it (4 KiB aliasing),
+// which measured the arrays' placement instead of the kernel (the stereo rows
+// at 0.4 of the copy, the moving average at w = 1,024 at 0.72 of w = 3).
+constexpr int64_t kStereoFrames = kLargest - 1024;
+
+std::vector<Row> SingleSizeRows() {
+    Arrays& d = Data();
+    float* f0 = d.Get<float>(0);
+    float* f1 = d.Get<float>(1);
+    float* f2 = d.Get<float>(2);
+    float* out1 = f2 + 512;
+    float* out2 = f2 + kLargest + 8 + 512;
+    return {
+        {"Kernel/Convolve64/generic", 4096, 0,
+         [=](int32_t n) { kernels::generic::ConvolveAddF(f1 + 64, f0 + 512, n, f2, 64); }},
+        {"Kernel/Convolve64/avx2", 4096, 8,
+         [=](int32_t n) { kernels::avx2::ConvolveAddF(f1 + 64, f0 + 512, n, f2, 64); }},
+        {"Kernel/Convolve64/avx512", 4096, 9,
+         [=](int32_t n) { kernels::avx512::ConvolveAddF(f1 + 64, f0 + 512, n, f2, 64); }},
+        {"Kernel/MovingAverageF_w3/bound", 1 << 20, 0,
+         [=](int32_t n) { MovingAverageF(f0 + 700, f1, n, 3, 0); }},
+        {"Kernel/MovingAverageF_w1024/bound", 1 << 20, 0,
+         [=](int32_t n) { MovingAverageF(f0 + 700, f1, n, 1024, 0); }},
+        {"Kernel/FastSine2PiF/sinf", 4096, 0,
+         [=](int32_t n) {
+             for (int32_t i = 0; i < n; ++i)
+                 f0[i + 512] = std::sin(6.2831853f * f1[i]);
+         }},
+        {"Kernel/FastSine2PiF/generic", 4096, 0,
+         [=](int32_t n) { kernels::generic::FastSine2PiF(f0 + 512, f1, n); }},
+        {"Kernel/FastSine2PiF/avx2", 4096, 8,
+         [=](int32_t n) { kernels::avx2::FastSine2PiF(f0 + 512, f1, n); }},
+        {"Kernel/StereoPanF/avx2", kStereoFrames, 8,
+         [=](int32_t n) { kernels::avx2::StereoPanF(out1, out2, f0, f1, n, 0.8f, 0.3f, 0, nullptr); }},
+        {"Kernel/StereoPanF/copy", kStereoFrames, 0,
+         [=](int32_t n) { std::memcpy(out1, f0, sizeof(float) * (size_t)n); }},
+        {"Kernel/StereoWidthF/avx2", kStereoFrames, 8,
+         [=](int32_t n) { kernels::avx2::StereoWidthF(out1, out2, f0, f1, n, 0.5f, 1); }},
+        {"Kernel/StereoWidthF/copy", kStereoFrames, 0,
+         [=](int32_t n) { std::memcpy(out1, f0, sizeof(float) * (size_t)n); }},
+    };
+}
+
+std::vector<RowRatio> SingleSizeRatios() {
+    return {
+        {"ConvolveAddF_64taps_avx2_vs_generic_4096", "Kernel/Convolve64/avx2", "Kernel/Convolve64/generic",
+         4096, 1, 4},
+        {"MovingAverageF_w1024_vs_w3_1M", "Kernel/MovingAverageF_w1024/bound",
+         "Kernel/MovingAverageF_w3/bound", 1 << 20, 1, 0.9},
+        {"FastSine2PiF_avx2_vs_sinf_loop_4096", "Kernel/FastSine2PiF/avx2", "Kernel/FastSine2PiF/sinf", 4096,
+         1, 8},
+        {"StereoPanF_avx2_vs_memcpy32_bytes_16M", "Kernel/StereoPanF/avx2", "Kernel/StereoPanF/copy",
+         kStereoFrames, 2, 0.8},
+        {"StereoWidthF_avx2_vs_memcpy32_bytes_16M", "Kernel/StereoWidthF/avx2", "Kernel/StereoWidthF/copy",
+         kStereoFrames, 2, 0.8},
+    };
+}
+
 // Collects the best rate of every benchmark by its name while printing as usual.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -491,6 +577,13 @@ int main(int argc, char** argv) {
         add("Kernel/" + std::string(k.name) + "/plain", k.plain);
         add("Kernel/" + std::string(k.name) + "/bound", k.bound);
     }
+    for (const Row& row : SingleSizeRows()) {
+        if (level < row.level) continue;
+        const Job run = row.run;
+        benchmark::RegisterBenchmark(row.name.c_str(), [run](benchmark::State& s) { Measure(s, run); })
+            ->Arg(row.n)
+            ->MinTime(0.1);
+    }
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -539,6 +632,15 @@ int main(int argc, char** argv) {
                 std::printf("RATIO %s_bound_vs_plain_loop_%lld %.2f (target 0.9)\n", k.name, (long long)n,
                             bound / plain);
             }
+        }
+    }
+    for (const RowRatio& r : SingleSizeRatios()) {
+        const std::string args = "/" + std::to_string(r.n);
+        const auto num = collector.rates.find(r.numerator + args),
+                   den = collector.rates.find(r.denominator + args);
+        if (num != collector.rates.end() && den != collector.rates.end() && den->second > 0) {
+            std::printf("RATIO %s %.2f (target %g)\n", r.label, num->second * r.scale / den->second,
+                        r.target);
         }
     }
     return 0;

@@ -80,6 +80,9 @@ public:
     // What the next call runs: the resolver until the first call, then the body.
     Function* Current() const { return pointer_.load(std::memory_order_relaxed); }
     Function* Resolver() const { return resolver_; }
+    // Binds the body of a level at once, for benchmarks that time the bodies
+    // through the code that calls them.
+    void BindLevel(int32_t level) { pointer_.store(BodyForLevel(level), std::memory_order_relaxed); }
 
     // The resolver of the kernel object `Self`: binds, then runs the body on
     // the same arguments (a tail call).

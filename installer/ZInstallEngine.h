@@ -176,6 +176,11 @@ public:
     std::unique_ptr<DownloadBlock> downloadBuffer; // one receive buffer for every download
 
 protected:
+    // The first two pieces of a work step; each true when it did something.
+    // An addon file chosen by hand, else the addon removals.
+    bool WorkOffAddonRequest();
+    // The first package due for download or uninstall.
+    bool WorkOffPackageStep();
     // Rule 4 of the step: the end of an offline preparation.
     void FinishOfflinePreparation();
     bool IsPackageDue(const ZDownloadItem& item) const;

@@ -195,6 +195,7 @@ void ZInstallRequests::RequestUninstall() {
     try {
         host.SaveSettingsFiles(kPluginSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
     host.Ui().RepaintWindow();
 }
@@ -277,6 +278,43 @@ bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageIte
     return package.GetName().ContainsNoCase(plugin.name);
 }
 
+bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, bool repair, bool redownload) {
+    bool queued = false;
+    for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(j);
+        if (DefinitionText(*package, "mac").ToInt() != 0) continue;
+        bool factory = state.work.factoryInstrumentsBox > 0;
+        if (CollectPluginComponents(plugin, *package, allWanted, factory) ||
+            (repair && package->installed.load() != 0)) {
+            if (redownload) {
+                package->redownload.store(1);
+                package->downloaded.store(0);
+            }
+            package->download.store(1);
+            package->install.store(1);
+            Refresh(*package);
+            queued = true;
+        }
+    }
+    return queued;
+}
+
+void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effects) {
+    plugin.uninstallRequested.store(1);
+    Refresh(plugin);
+    if (effects) {
+        effects->download.store(1);
+        effects->install.store(1);
+        Refresh(*effects);
+    } else {
+        host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin.name +
+                             ZString(" failed.Database corrupt."));
+        host.Log(ZString("Install/change, Request uninstall for ") + plugin.name +
+                 ZString(" failed. Database corrupt."));
+    }
+    host.Log(ZString("Install/change, Request uninstall for ") + plugin.name);
+}
+
 bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
     host.GetSelectedInterfaces(false, false);
 
@@ -305,39 +343,12 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
             Refresh(*plugin);
-            for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
-                ZPackageItem* package = state.catalogue.GetPackageItem(j);
-                if (DefinitionText(*package, "mac").ToInt() != 0) continue;
-                bool factory = state.work.factoryInstrumentsBox > 0;
-                if (CollectPluginComponents(*plugin, *package, allWanted, factory) ||
-                    (repair && package->installed.load() != 0)) {
-                    if (redownload) {
-                        package->redownload.store(1);
-                        package->downloaded.store(0);
-                    }
-                    package->download.store(1);
-                    package->install.store(1);
-                    Refresh(*package);
-                    result = true;
-                }
-            }
+            if (QueuePackagesOf(*plugin, allWanted, repair, redownload)) result = true;
             continue;
         }
         if (state.run.SilentMode) continue;
         if (plugin->HasControl() && plugin->installed.load() != 0 && !plugin->IsSelected()) {
-            plugin->uninstallRequested.store(1);
-            Refresh(*plugin);
-            if (effects) {
-                effects->download.store(1);
-                effects->install.store(1);
-                Refresh(*effects);
-            } else {
-                host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin->name +
-                                     ZString(" failed.Database corrupt."));
-                host.Log(ZString("Install/change, Request uninstall for ") + plugin->name +
-                         ZString(" failed. Database corrupt."));
-            }
-            host.Log(ZString("Install/change, Request uninstall for ") + plugin->name);
+            RequestRemoval(*plugin, effects);
             result = true;
         }
     }
