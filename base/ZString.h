@@ -19,6 +19,16 @@
 
 using ZChar = char16_t;
 
+// What the constructors that borrow a literal are: consteval, so that only
+// storage that lives as long as the program can be borrowed. clang (14, the
+// fuzz builds' compiler) crashes on consteval constructors; there they are
+// constexpr and the g++ builds keep the check.
+#if defined(__clang__)
+#define ZLITERAL_CONSTRUCTOR constexpr
+#else
+#define ZLITERAL_CONSTRUCTOR consteval
+#endif
+
 class ZStringArray;
 class ZCharSet;
 template <int N> class ZStringT;
@@ -101,7 +111,7 @@ public:
     // only what lives as long as the program can be borrowed: a const array
     // on the stack does not compile here (FromNarrow copies it).
     template <size_t M>
-    consteval ZStringT(const char (&lit)[M]) noexcept
+    ZLITERAL_CONSTRUCTOR ZStringT(const char (&lit)[M]) noexcept
         : length_(zstring_detail::LiteralLength(lit)), mode_(kLiteral), lit_(lit) {}
     // A writable array is copied (up to its first zero): its bytes may
     // change, or die, before the string does.
@@ -242,7 +252,7 @@ public:
     ZString() noexcept = default;
     // Declared here rather than inherited: g++ refuses an inherited
     // consteval constructor.
-    template <size_t M> consteval ZString(const char (&lit)[M]) noexcept : ZStringT<60>(lit) {}
+    template <size_t M> ZLITERAL_CONSTRUCTOR ZString(const char (&lit)[M]) noexcept : ZStringT<60>(lit) {}
     template <size_t M> ZString(char (&text)[M]) : ZStringT<60>(text) {}
     ZString(const ZString&) = default;
     ZString(ZString&&) noexcept = default;
@@ -373,7 +383,7 @@ class ZHashedName {
 public:
     ZHashedName() : hash(0) {}
     template <size_t M>
-    consteval ZHashedName(const char (&lit)[M])
+    ZLITERAL_CONSTRUCTOR ZHashedName(const char (&lit)[M])
         : hash(zstring_detail::HashNoCaseNarrow(lit, zstring_detail::LiteralLength(lit))), name(lit) {}
     ZHashedName(const ZString& s) : name(s) { hash = name.HashNoCase(); }
     static ZHashedName FromNarrow(const char* text);
