@@ -338,3 +338,10 @@ void ZCompiledEnvelope::MapF(float* out, const float* in, int32_t count) {
         j += run;
     }
 }
+
+void ZCompiledEnvelope::MoveBackTo(double x) {
+    if (mode == ZEnvelope::kModeBells || !(x < position)) return;
+    while (cursor > 0 && x < segments[cursor - 1].End())
+        --cursor;
+    position = x;
+}

@@ -43,6 +43,10 @@ public:
     void RenderD(double* out, double start, double step, int32_t count);
     // out[i] = the value at in[i], in any order.
     void MapF(float* out, const float* in, int32_t count);
+    // For a caller that steps back: outside Bells mode, when x lies before
+    // the last evaluated x, moves the cursor back to the segment holding x
+    // and makes x the last x.
+    void MoveBackTo(double x);
 
     // The corner span of point i: a and b, by halves of the gaps.
     void GetCornerBounds(int32_t i, double& a, double& b) const;
