@@ -250,9 +250,10 @@ TEST_F(GLTest, FilledShapesMatchTheSoftwareDrawerInside) {
         EXPECT_LE(worst, 2) << mode;
         // Blended, the corners hold about as much colour: a little more, the
         // corner masks' arcs having a radius one pixel smaller.
-        if (mode == kBlendAlphaBlend)
+        if (mode == kBlendAlphaBlend) {
             EXPECT_NEAR((double)cornerSum / (double)cornerSumExpected, 1.0, 0.15)
                 << cornerSum << " against " << cornerSumExpected;
+        }
     }
 }
 
