@@ -29,9 +29,11 @@
 #include "dsp/ZClamps.h"
 #include "dsp/ZConvolution.h"
 #include "dsp/ZConversions.h"
+#include "dsp/ZDeltaCoding.h"
 #include "dsp/ZDistances.h"
 #include "dsp/ZGainRamps.h"
 #include "dsp/ZHistory.h"
+#include "dsp/ZIntSigns.h"
 #include "dsp/ZLayouts.h"
 #include "dsp/ZMovingWindows.h"
 #include "dsp/ZPeriodicShapes.h"
@@ -39,6 +41,7 @@
 #include "dsp/ZProducts.h"
 #include "dsp/ZRamps.h"
 #include "dsp/ZRounding.h"
+#include "dsp/ZSamples.h"
 #include "dsp/ZScaling.h"
 #include "dsp/ZSearch.h"
 #include "dsp/ZSigns.h"
@@ -101,7 +104,9 @@ struct Kernel {
     const char* peer;     // the copy of elements of the same width
     int32_t bytesTouched; // per element: bytes read plus bytes written
     std::vector<Body> bodies;
-    double target = 4; // AVX2 against generic on cache-resident arrays
+    double target = 4;  // AVX2 against generic on cache-resident arrays
+    int64_t alsoAt = 0; // a further size for the AVX2/generic ratio, with its own target
+    double alsoTarget = 0;
 };
 
 // Kernels that run one sequential loop in every body (scans, reductions,
@@ -434,6 +439,54 @@ std::vector<Kernel> Kernels() {
          {{"generic", 0, f([=](int32_t n) { kernels::generic::SplitIntFracF((int32_t*)f0, f2, f1, n); })},
           {"avx2", 8, f([=](int32_t n) { kernels::avx2::SplitIntFracF((int32_t*)f0, f2, f1, n); })}},
          1.8},
+        // Integer kernels with a wide body: target 2; the 16-bit samples also
+        // over 1 M samples, target 3 (bytes: 6 per sample).
+        {"ConvertToI16Samples",
+         "memcpy32",
+         6,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); })}},
+         2,
+         1 << 20,
+         3},
+        {"ConvertToI32Samples",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ConvertToI32SamplesF((int32_t*)f0, f1, n, true, 0.9f); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ConvertToI32SamplesF((int32_t*)f0, f1, n, true, 0.9f); })}},
+         2},
+        {"ZeroNegativesI32",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ZeroNegativesI32((int32_t*)f0, (const int32_t*)f2, n); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ZeroNegativesI32((int32_t*)f0, (const int32_t*)f2, n); })}},
+         2},
+        {"DeltaDecodeI32ToF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) {
+               gSink = kernels::generic::DeltaDecodeI32ToF(f0, (const int32_t*)f1, n, 0, 1e-9f);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               gSink = kernels::avx2::DeltaDecodeI32ToF(f0, (const int32_t*)f1, n, 0, 1e-9f);
+           })}},
+         2},
+        {"DeltaDecodeI16ToF",
+         "memcpy32",
+         6,
+         {{"generic", 0, f([=](int32_t n) {
+               gSink = kernels::generic::DeltaDecodeI16ToF(f0, (const int16_t*)f1, n, 0, 1e-4f);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               gSink = kernels::avx2::DeltaDecodeI16ToF(f0, (const int16_t*)f1, n, 0, 1e-4f);
+           })}},
+         2},
     };
 }
 
@@ -616,6 +669,13 @@ int main(int argc, char** argv) {
             if (generic > 0 && avx2 > 0) {
                 std::printf("RATIO %s_avx2_vs_generic_%lld %.2f (target %g)\n", k.name, (long long)n,
                             avx2 / generic, k.target);
+            }
+        }
+        if (k.alsoAt > 0) {
+            const double generic = rate(k.name, "generic", k.alsoAt), avx2 = rate(k.name, "avx2", k.alsoAt);
+            if (generic > 0 && avx2 > 0) {
+                std::printf("RATIO %s_avx2_vs_generic_%lld %.2f (target %g)\n", k.name, (long long)k.alsoAt,
+                            avx2 / generic, k.alsoTarget);
             }
         }
         const double avx2 = rate(k.name, "avx2", kLargest), copy = rate(k.name, "copy", kLargest);

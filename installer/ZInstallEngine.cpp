@@ -207,7 +207,7 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
             installing = nullptr;
             // Installed now: a later operation must not install it again.
             item->install.store(0);
-            Refresh(*item);
+            state.settings.Refresh(*item);
             progress += step;
             ReportStatus(ZFormat(ZString("Package {0} installed."), item->localFile), true, progress);
         }
@@ -323,12 +323,12 @@ void ZInstallEngine::AbandonOperation(const ZString& message, const ZString& rea
             item->install.store(0);
             item->uninstall.store(0);
             item->downloading.store(0);
-            Refresh(*item);
+            state.settings.Refresh(*item);
         }
         for (ZPluginEntry* plugin : state.catalogue.pluginEntries) {
             plugin->installRequested.store(0);
             plugin->uninstallRequested.store(0);
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
         }
     }
     state.work.queueKind.store(kQueueNone);
@@ -402,7 +402,7 @@ void ZInstallEngine::QueueFinished() {
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
             }
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
         }
         SaveSettingsFiles(kAllSettings);
         if (state.work.queueKind.load() == kQueueSilentUpdate) {
@@ -424,13 +424,13 @@ void ZInstallEngine::QueueFinished() {
             if (plugin->HasControl() && plugin->installRequested.load() != 0) {
                 plugin->installed.store(1);
                 plugin->installRequested.store(0);
-                Refresh(*plugin);
+                state.settings.Refresh(*plugin);
             } else if ((plugin->HasControl() && plugin->uninstallRequested.load() != 0) ||
                        kind == kQueueUninstall) {
                 plugin->installed.store(0);
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
-                Refresh(*plugin);
+                state.settings.Refresh(*plugin);
             }
         }
         if (kind == kQueueUninstall) state.DeselectAllPlugins();
@@ -561,15 +561,6 @@ void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
         }
     }
 }
-void ZInstallEngine::Refresh(ZDownloadItem& item) {
-    AcquireLock guard(state.settings.settingsLock);
-    item.RefreshStatus();
-}
-
-void ZInstallEngine::Refresh(ZPluginEntry& plugin) {
-    AcquireLock guard(state.settings.settingsLock);
-    plugin.UpdateStatus();
-}
 
 bool ZInstallEngine::IsPackageDue(const ZDownloadItem& item) const {
     return state.work.installationRunning.load() == 0 && item.IsDownloadPending();
@@ -698,7 +689,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
         if (addon->savedQueue.load() != 0) {
             addon->download.store(1);
             addon->install.store(1);
-            Refresh(*addon);
+            state.settings.Refresh(*addon);
             addon->savedQueue.store(0);
         }
     }
@@ -718,7 +709,7 @@ void ZInstallEngine::QueueOfflinePackages() {
         ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->download.store(1);
         package->install.store(0);
-        Refresh(*package);
+        state.settings.Refresh(*package);
     }
     InitializePkgsProgress(true);
     state.offline.offlineState.store(2);

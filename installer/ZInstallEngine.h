@@ -68,7 +68,7 @@ public:
 
     // The state is the main window's; it outlives the engine.
     explicit ZInstallEngine(ZInstallerState& state);
-    virtual ~ZInstallEngine();
+    ~ZInstallEngine() override;
     ZInstallEngine(const ZInstallEngine&) = delete;
     ZInstallEngine& operator=(const ZInstallEngine&) = delete;
 
@@ -184,9 +184,6 @@ protected:
     // Rule 4 of the step: the end of an offline preparation.
     void FinishOfflinePreparation();
     bool IsPackageDue(const ZDownloadItem& item) const;
-    // Writes an item's marks into its settings entry under settingsLock.
-    void Refresh(ZDownloadItem& item);
-    void Refresh(ZPluginEntry& plugin);
 
 private:
     ZInstallRequests requests;

@@ -35,16 +35,6 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 
 ZInstallRequests::ZInstallRequests(ZRequestHost& host) : host(host), state(host.State()) {}
 
-void ZInstallRequests::Refresh(ZDownloadItem& item) {
-    AcquireLock guard(state.settings.settingsLock);
-    item.RefreshStatus();
-}
-
-void ZInstallRequests::Refresh(ZPluginEntry& plugin) {
-    AcquireLock guard(state.settings.settingsLock);
-    plugin.UpdateStatus();
-}
-
 bool ZInstallRequests::InSilentList(const ZString& name) const {
     return state.run.SilentPluginList.FindNoCase(name) >= 0;
 }
@@ -114,7 +104,7 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
                 if (plugin->installRequested.load() == 0 && plugin->uninstallRequested.load() == 0) continue;
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
-                Refresh(*plugin);
+                state.settings.Refresh(*plugin);
             }
             host.Log(ZString("Install/change: Nothing new to install / change."));
             if (state.run.SilentMode)
@@ -177,7 +167,7 @@ void ZInstallRequests::RequestUninstall() {
         plugin->installed.store(0);
         plugin->installRequested.store(0);
         plugin->uninstallRequested.store(0);
-        Refresh(*plugin);
+        state.settings.Refresh(*plugin);
     }
     if (state.run.UninstallSwitch) {
         host.Log(ZString(
@@ -215,7 +205,7 @@ void ZInstallRequests::QueueUninstallAll() {
             if (state.run.UninstallSwitch && !InSilentList(plugin->name)) continue;
             AddComponentsOf(*plugin, *package);
             plugin->uninstallRequested.store(1);
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
         }
         {
             AcquireLock settings(state.settings.settingsLock);
@@ -238,7 +228,7 @@ void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
         if (!host.CheckAddonDataPaths(i)) return;
         addon->download.store(1);
         addon->install.store(1);
-        Refresh(*addon);
+        state.settings.Refresh(*addon);
     }
 }
 
@@ -292,7 +282,7 @@ bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, boo
             }
             package->download.store(1);
             package->install.store(1);
-            Refresh(*package);
+            state.settings.Refresh(*package);
             queued = true;
         }
     }
@@ -301,11 +291,11 @@ bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, boo
 
 void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effects) {
     plugin.uninstallRequested.store(1);
-    Refresh(plugin);
+    state.settings.Refresh(plugin);
     if (effects) {
         effects->download.store(1);
         effects->install.store(1);
-        Refresh(*effects);
+        state.settings.Refresh(*effects);
     } else {
         host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin.name +
                              ZString(" failed.Database corrupt."));
@@ -342,7 +332,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
         if (wanted) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
             if (QueuePackagesOf(*plugin, allWanted, repair, redownload)) result = true;
             continue;
         }
@@ -363,7 +353,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
         if (effects) {
             effects->download.store(1);
             effects->install.store(1);
-            Refresh(*effects);
+            state.settings.Refresh(*effects);
             return true;
         }
         return false;

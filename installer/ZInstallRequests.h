@@ -49,9 +49,6 @@ private:
     void RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effects);
     ZPackageItem* InstalledEffectsPackage();
     bool InSilentList(const ZString& name) const;
-    // Writes an item's marks into its settings entry under the settings lock.
-    void Refresh(ZDownloadItem& item);
-    void Refresh(ZPluginEntry& plugin);
 
     ZRequestHost& host;
     ZInstallerState& state;
