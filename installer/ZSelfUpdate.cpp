@@ -282,10 +282,10 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
 
-    // The path is absolute, so no search path is consulted. The caller owns
-    // the child: with its id asked for, nothing reaps it in the background.
-    int child = 0, unusedExitCode = 0;
-    int err = platform::SpawnProgram(file, {"/silent", "/run"}, std::string(), false, unusedExitCode, &child);
+    // The path is absolute, so no search path is consulted. Nothing reaps
+    // the setup: the application ends right after the launch.
+    int child = 0;
+    int err = platform::SpawnOwnedProgram(file, {"/silent", "/run"}, std::string(), child);
     if (err)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
     WriteLogLine(ZString("Launched new Tessaray setup for update."));
