@@ -219,9 +219,18 @@ std::vector<PackageSpec> Packages(const DemoCatalogueOptions& options) {
                      {"", "DemoDelay.dll", PseudoRandomBytes(11, 64 * 1024 + 5)}};
     effects.copies = {{"{vst3}", "dll", "vst3"}};
     effects.xmlHead = "<package name=\"RURIrirari Plugins\" destination=\"{vst}\">";
-    effects.xmlBody = FileEntry(effects.files, 0) + FileEntry(effects.files, 1) +
-                      "<copy name=\"RURIrirari (VST3)\" destination=\"{vst3}\">"
-                      "<extension src=\"dll\" dst=\"vst3\"/></copy>";
+    effects.xmlBody = FileEntry(effects.files, 0) + FileEntry(effects.files, 1);
+    if (options.shipPresets) {
+        effects.files.push_back({"", "DemoSynth.presets", PresetText("DemoSynth", "Init", "Bright lead")});
+        effects.xmlBody += FileEntry(effects.files, 2);
+    }
+    effects.xmlBody += "<copy name=\"RURIrirari (VST3)\" destination=\"{vst3}\">"
+                       "<extension src=\"dll\" dst=\"vst3\"/></copy>";
+    if (options.shipPresets) {
+        // Files keep their names in the AAX copy.
+        effects.copies.push_back({"{aax}", "", ""});
+        effects.xmlBody += "<copy name=\"RURIrirari (AAX)\" destination=\"{aax}\"/>";
+    }
     effects.xmlTail = "</package>";
     specs.push_back(std::move(effects));
     return specs;
@@ -234,8 +243,13 @@ std::string DefinitionXml(const std::vector<DemoPackage>& packages, const std::v
                       "  <directory id=\"vst\" default=\"{user}/.vst\" defaultprefix=\"{user}\"/>\n"
                       "  <directory id=\"vst3\" default=\"{user}/.vst3\" defaultprefix=\"{user}\"/>\n"
                       "  <directory id=\"userpresets\" default=\"{userdata}/User Presets\" "
-                      "defaultprefix=\"{userdata}\"/>\n"
-                      "  <category name=\"Demo effects\" columns=\"2\">\n";
+                      "defaultprefix=\"{userdata}\"/>\n";
+    bool aax = false;
+    for (const DemoPackage& package : packages)
+        for (const DemoInstalledFile& file : package.files)
+            aax |= file.destination == "{aax}";
+    if (aax) xml += "  <directory id=\"aax\" default=\"{userdata}/AAX\" defaultprefix=\"{userdata}\"/>\n";
+    xml += "  <category name=\"Demo effects\" columns=\"2\">\n";
     for (const std::string& plugin : plugins)
         xml += "    <item name=\"" + plugin + "\" minkernel=\"" + kKernelVersion + "\"/>\n";
     xml += "  </category>\n";

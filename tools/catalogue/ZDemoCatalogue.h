@@ -30,6 +30,10 @@ struct DemoCatalogueOptions {
     int64_t bigPackageMiB = 0;
     // Entries and definitions of the small packages zlib-compressed.
     bool compress = true;
+    // The effects package also ships "DemoSynth.presets" into the VST folder
+    // and its VST3 and AAX copies; an install writes it only through the
+    // preset manager's merge.
+    bool shipPresets = false;
 };
 
 // One file an install of a package leaves behind.

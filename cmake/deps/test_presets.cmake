@@ -1,0 +1,2 @@
+# The demo catalogue the silent install tests serve.
+target_link_libraries(${_exe} PRIVATE tz_democatalogue)
