@@ -5,6 +5,8 @@
 
 #include "gui/ZControl.h"
 #include "gui/ZLayout.h"
+#include "gui/ZWindowSystem.h"
+#include "gui/ZWindows.h"
 
 void ZControl::SetSize(ZPoint size) {
     if (size == Size) return;
@@ -38,3 +40,10 @@ bool ZControl::LoadStateFile() {
 }
 
 void ZControl::ApplyWindowRect() {}
+
+void ZControl::UnregisterWindow() {
+    ZWindows* manager = ZWindows::Get();
+    if (!manager) return;
+    manager->RemoveWindow(this);
+    if (ZWindowSystem* system = manager->GetWindowSystem()) system->DestroyNativeWindow(this);
+}
