@@ -115,6 +115,8 @@ void ZWindows::SetWindowSystem(std::unique_ptr<ZWindowSystem> system) {
         windowSystem_.reset();
         throw;
     }
+    // The tick runs on the clock of the system now installed.
+    timer_.Start(GlobalSettings().GetTickPeriod());
 }
 
 // --- Styles ---
