@@ -17,6 +17,7 @@
 #include "gui/ZWindows.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
+#include "platform/perf/FloatControl.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZTestStyle.h"
 
@@ -188,6 +189,23 @@ TEST_F(Windows, AForeignExceptionEndsThePaintPassOnly) {
     EXPECT_EQ(b->clips.size(), 1u);
 }
 
+TEST_F(Windows, RelayoutCentresOnceAndAsksTheSystem) {
+    EXPECT_FALSE(window->flags.moveToScreenCentre); // centred at the first relayout
+    EXPECT_EQ(window->Position, (ZPoint{859, 489}));
+    EXPECT_EQ(headless->GetWindowRect(window.get()), (ZRect{859, 489, 1058, 588}));
+    EXPECT_EQ(window->GetWorkAreaSizeScaled(), (ZSize{1920, 1080}));
+    headless->SetSystemScale(2.0);
+    headless->RefreshScale(window.get());
+    EXPECT_EQ(headless->GetWindowScale(window.get()), 2.0);
+    EXPECT_EQ(window->Size, (ZPoint{400, 200})); // rescaled with the monitor
+    EXPECT_EQ(window->GetWorkAreaSizeScaled(), (ZSize{960, 540}));
+    // A window that may not be maximized is restored by its relayout.
+    headless->Maximize(window.get());
+    window->HelpFlags = 0;
+    window->RelayoutWindow();
+    EXPECT_FALSE(headless->IsMaximized(window.get()));
+}
+
 struct Flag : ZEventReceiver {
     std::atomic<int> runs{0};
     void On(ZNotifyEventArgs&) { ++runs; }
@@ -208,10 +226,13 @@ TEST_F(Windows, TheTickRunsPostedEventsAndFlushesRepaints) {
     EXPECT_EQ(flag.runs, 0); // not before the tick
     ClearLogs();
     manager->AddTickControl(a);
+    platform::SetFlushToZero(false);
+    platform::SetDenormalsAreZero(false);
     headless->AdvanceTime(25);
     headless->ProcessPendingMessages(); // the tick, then the paint it flushed
     EXPECT_EQ(flag.runs, 1);
     EXPECT_EQ(style->painted, (std::vector<ZControl*>{a}));
+    EXPECT_TRUE(platform::IsFlushToZero() && platform::AreDenormalsZero());
     delete a; // a destroyed tick control leaves the list
     headless->AdvanceTime(25);
     headless->ProcessPendingMessages();
