@@ -78,7 +78,7 @@ void ZHeadlessWindowSystem::Activate(ZControl* window) {
 
 void ZHeadlessWindowSystem::SetMouseCapture(ZControl* window, bool capture) {
     if (!GetData(window)) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     captured = capture ? window : nullptr;
 }
 

@@ -5,9 +5,12 @@
 #include "base/ZException.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/ZControl.h"
+#include "gui/ZGlobalSettings.h"
 #include "gui/ZGuiRequests.h"
 #include "gui/ZSoftwarePaintContext.h"
 #include "gui/ZTimer.h"
+#include "gui/ZWindows.h"
+#include "io/ZLibraryState.h"
 
 namespace {
 // Bounds of one ProcessPendingMessages: it never runs long, and a stream of
@@ -36,7 +39,8 @@ ZNativeWindowData::~ZNativeWindowData() {
 
 // --- Loop counter ---
 
-ZWindowSystem::Counter::Counter(ZWindowSystem& system, bool counting) : system_(system), counting_(counting) {
+ZMessageLoopCounter::ZMessageLoopCounter(ZWindowSystem& system, bool counting)
+    : system_(system), counting_(counting) {
     AcquireLock lock(system_.loopLock_);
     if (counting_) {
         ++system_.loopCount_;
@@ -46,7 +50,7 @@ ZWindowSystem::Counter::Counter(ZWindowSystem& system, bool counting) : system_(
     }
 }
 
-ZWindowSystem::Counter::~Counter() {
+ZMessageLoopCounter::~ZMessageLoopCounter() {
     if (!counting_) return;
     AcquireLock lock(system_.loopLock_);
     --system_.loopCount_;
@@ -108,14 +112,34 @@ void ZWindowSystem::CreateNativeWindow(ZControl* window, const ZString& title, b
     data->scale = systemScale_;
     if (embedded) position = ZPoint();
     data->rect = ZRect{position.x, position.y, position.x + size.width - 1, position.y + size.height - 1};
+    ZNativeWindowData& record = *data;
     AttachData(window, std::move(data));
     window->PaintContext = std::make_unique<ZSoftwarePaintContext>();
     window->flags.native = true;
+    if (GlobalSettings().enableOpenGL != 0) TryOpenGL(window, record);
+}
+
+void ZWindowSystem::TryOpenGL(ZControl* window, ZNativeWindowData& data) {
+    try {
+        AttachOpenGL(window, data);
+    } catch (const ZException& e) {
+        // The software drawer paints this window and every later one.
+        GlobalSettings().enableOpenGL = 0;
+        data.openGLDrawer = nullptr;
+        window->PaintContext = std::make_unique<ZSoftwarePaintContext>();
+        window->flags.wholeWindowRepaint = false;
+        ZString text(
+            "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
+            "Please consider buying a modern graphics card. If this occurs commonly, use software "
+            "settings to disable GPU acceleration permanently.\n\nInformation: ");
+        text.Append(e.GetMessage());
+        ShowFatalMessage(text);
+    }
 }
 
 void ZWindowSystem::DestroyNativeWindow(ZControl* window) {
     if (!GetData(window)) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     RemoveWindow(window);
     window->attachments.Remove(ZNativeWindowData::kTag);
     window->flags.native = false;
@@ -143,7 +167,7 @@ bool ZWindowSystem::IsWindowVisible(ZControl* window) {
 void ZWindowSystem::SetWindowPosition(ZControl* window, ZPoint point) {
     ZNativeWindowData* data = GetData(window);
     if (!data) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     data->rect = ZRect{point.x, point.y, point.x + data->rect.Width() - 1, point.y + data->rect.Height() - 1};
     UpdateMonitorScale(window, false);
 }
@@ -151,7 +175,7 @@ void ZWindowSystem::SetWindowPosition(ZControl* window, ZPoint point) {
 void ZWindowSystem::SetWindowRect(ZControl* window, const ZRect& rect) {
     ZNativeWindowData* data = GetData(window);
     if (!data) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     // An embedded window keeps its place in its host.
     const ZPoint at = data->embedded ? ZPoint{data->rect.left, data->rect.top} : ZPoint{rect.left, rect.top};
     data->rect = ZRect{at.x, at.y, at.x + rect.Width() - 1, at.y + rect.Height() - 1};
@@ -166,7 +190,7 @@ ZRect ZWindowSystem::GetWindowRect(ZControl* window) {
 void ZWindowSystem::Maximize(ZControl* window) {
     ZNativeWindowData* data = GetData(window);
     if (!data || data->maximized) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     data->maximized = true;
     data->remembered = data->rect;
     SetWindowRect(window, GetWindowWorkArea(window));
@@ -175,7 +199,7 @@ void ZWindowSystem::Maximize(ZControl* window) {
 void ZWindowSystem::Restore(ZControl* window) {
     ZNativeWindowData* data = GetData(window);
     if (!data) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     if (data->minimized) {
         data->minimized = false;
         data->maximized = false;
@@ -207,7 +231,7 @@ void ZWindowSystem::Show(ZControl* window) {
         PostNativeEvent(ZNativeEvent{ZNativeEvent::kShow, window});
         return;
     }
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     data->visible = true;
     data->minimized = false;
 }
@@ -215,8 +239,13 @@ void ZWindowSystem::Show(ZControl* window) {
 void ZWindowSystem::Hide(ZControl* window) {
     ZNativeWindowData* data = GetData(window);
     if (!data) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     data->visible = false;
+    // A click meant for the window just hidden must not reach the one beneath.
+    if (manager_) {
+        manager_->hideTime = ZTimer::Now();
+        manager_->ignoreUntil = manager_->hideTime + 100;
+    }
 }
 
 // --- Painting ---
@@ -240,7 +269,7 @@ void ZWindowSystem::UpdateWindow(ZControl* control) {
     ZControl* window = control ? control->GetWindow() : nullptr;
     ZNativeWindowData* data = GetData(window);
     if (!data || data->invalid.IsEmpty()) return;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     const ZRect rect = data->invalid;
     data->invalid = ZRect();
     PaintWindow(window, rect);
@@ -336,7 +365,7 @@ void ZWindowSystem::DispatchNativeEvent(ZNativeEvent& event) {
     if (!window || !GetData(window) || (ZExclusiveWindow && ZExclusiveWindow != window)) return;
     try {
         AcquireLock gui(ZGuiLock());
-        Counter check(*this, false);
+        ZMessageLoopCounter check(*this, false);
         switch (event.kind) {
         case ZNativeEvent::kEndModal:
             if (std::find(endRequests_.begin(), endRequests_.end(), window) == endRequests_.end())
@@ -376,7 +405,7 @@ bool ZWindowSystem::ProcessOneItem(bool* paintOrTimer) {
         data->invalid = ZRect();
         try {
             AcquireLock gui(ZGuiLock());
-            Counter check(*this, false);
+            ZMessageLoopCounter check(*this, false);
             PaintWindow(window, rect);
         } catch (const ZException&) {
             // Painted later: the area stays invalid.
@@ -393,7 +422,7 @@ bool ZWindowSystem::ProcessOneItem(bool* paintOrTimer) {
 
 int32_t ZWindowSystem::ProcessPendingMessages() {
     if (ZPendingMessageSwitch.load() <= 0) return 0;
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     int32_t count = 0, run = 0;
     while (count < kMaxPendingMessages) {
         bool paintOrTimer = false;
@@ -456,7 +485,7 @@ void ZWindowSystem::EndModalLoop(ZControl* window, int32_t code) {
 }
 
 void ZWindowSystem::RunMessageLoop() {
-    Counter counter(*this, true);
+    ZMessageLoopCounter counter(*this, true);
     while (!quit_) {
         if (ProcessOneItem()) continue;
         if (!WaitForWork(nullptr)) break;

@@ -188,25 +188,17 @@ public:
     ZWindows* GetManager() const { return manager_; }
     bool IsQuitting() const { return quit_; }
 
-    // The loop-count guard: counting mode marks a window-system call in
-    // progress on this thread; checking mode refuses, with "MessageLoopCounter
-    // not available.", to handle a message while another thread is inside one.
-    class Counter {
-    public:
-        Counter(ZWindowSystem& system, bool counting);
-        ~Counter();
-        Counter(const Counter&) = delete;
-        Counter& operator=(const Counter&) = delete;
-
-    private:
-        ZWindowSystem& system_;
-        bool counting_;
-    };
-
 protected:
     // Attaches a new record to the window (replacing one it had).
     void AttachData(ZControl* window, std::unique_ptr<ZNativeWindowData> data);
     virtual std::unique_ptr<ZNativeWindowData> MakeData() { return std::make_unique<ZNativeWindowData>(); }
+    // Gives the window its OpenGL drawer and paint context; false when the
+    // system has no OpenGL (the window paints in software). A ZException is
+    // a failure of the graphics driver.
+    virtual bool AttachOpenGL(ZControl* window, ZNativeWindowData& data) {
+        (void)window, (void)data;
+        return false;
+    }
     // Shows what was painted into the backing bitmap (the system's screen copy).
     virtual void PresentSoftware(ZControl* window, const ZRect& rect) { (void)window, (void)rect; }
     // Nothing is left to do: wait for an event or the next tick. False ends
@@ -230,8 +222,10 @@ protected:
 
 private:
     friend class ZNativeWindowData;
+    friend class ZMessageLoopCounter;
     bool TakeEndRequest(ZControl* window);
     void RemoveWindow(ZControl* window);
+    void TryOpenGL(ZControl* window, ZNativeWindowData& data);
 
     ZCriticalSection loopLock_; // guards loopCount_ and loopThread_
     int32_t loopCount_ = 0;
@@ -240,4 +234,19 @@ private:
     int64_t modalStart_ = 0;
     bool quit_ = false;
     std::vector<ZControl*> endRequests_; // windows whose modal loop is to end
+};
+
+// The loop-count guard: counting mode marks a window-system call in progress
+// on this thread; checking mode refuses, with "MessageLoopCounter not
+// available.", to handle a message while another thread is inside one.
+class ZMessageLoopCounter {
+public:
+    ZMessageLoopCounter(ZWindowSystem& system, bool counting);
+    ~ZMessageLoopCounter();
+    ZMessageLoopCounter(const ZMessageLoopCounter&) = delete;
+    ZMessageLoopCounter& operator=(const ZMessageLoopCounter&) = delete;
+
+private:
+    ZWindowSystem& system_;
+    bool counting_;
 };

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/ZException.h"
 #include "gui/ZControl.h"
+#include "gui/ZGlobalSettings.h"
 #include "gui/ZGuiRequests.h"
 #include "gui/ZHeadlessWindowSystem.h"
 #include "gui/ZTimer.h"
@@ -213,6 +215,38 @@ TEST_F(Loops, RecordsOfTheHeadlessSystem) {
     EXPECT_FALSE(system.IsWindowVisible(&bare));
     system.DestroyNativeWindow(&embedded);
     EXPECT_EQ(ZWindowSystem::GetData(&embedded), nullptr);
+}
+
+std::vector<std::string> warnings;
+void RecordWarning(const ZString& text) {
+    warnings.push_back(text.ToStdString());
+}
+
+// A system whose graphics driver fails: windows fall back to software, for good.
+TEST_F(Loops, AFailingOpenGLDriverSwitchesToSoftwareOnce) {
+    struct Failing : ZHeadlessWindowSystem {
+        int attempts = 0;
+        bool AttachOpenGL(ZControl*, ZNativeWindowData&) override {
+            ++attempts;
+            throw ZException(ZString("No driver."));
+        }
+    } failing;
+    const ZGlobalSettingValues saved = GlobalSettings();
+    warnings.clear();
+    const ZWarningHook old = SetWarningMessageHook(&RecordWarning);
+    ZGenericControl c(&root, ZString("C")), d(&root, ZString("D"));
+    failing.CreateNativeWindow(&c, ZString("C"), true, ZPoint(), ZSize{10, 10}, false);
+    failing.CreateNativeWindow(&d, ZString("D"), true, ZPoint(), ZSize{10, 10}, false);
+    SetWarningMessageHook(old);
+    const int32_t enable = GlobalSettings().enableOpenGL;
+    GlobalSettings() = saved;
+    EXPECT_EQ(failing.attempts, 1);
+    EXPECT_EQ(enable, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Sorry, your system is out of GPU resources.", 0), 0u);
+    EXPECT_NE(warnings[0].find("\n\nInformation: No driver."), std::string::npos);
+    EXPECT_NE(dynamic_cast<ZPaintContext*>(c.PaintContext.get()), nullptr);
+    EXPECT_EQ(ZWindowSystem::GetData(&c)->openGLDrawer, nullptr);
 }
 
 } // namespace

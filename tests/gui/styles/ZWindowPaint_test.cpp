@@ -125,6 +125,15 @@ TEST_F(Windows, AWindowPaintsItsTreeIntoItsBitmap) {
             wrong += shot.GetPixels()[y * 200 + x].value != expected;
         }
     EXPECT_EQ(wrong, 0);
+    // A new size makes the bitmap anew and paints the whole window.
+    style->painted.clear();
+    window->Size = ZPoint{150, 80};
+    window->Repaint();
+    Paint();
+    ASSERT_TRUE(headless->GetScreenShot(window.get(), shot));
+    EXPECT_EQ(shot.GetWidth(), 150);
+    EXPECT_EQ(shot.GetHeight(), 80);
+    EXPECT_EQ(shot.GetPixels()[15 * 150 + 15].value, 0xFFFF0000u);
 }
 
 TEST_F(Windows, InvalidationMergesClipsAndSkipsHiddenControls) {
