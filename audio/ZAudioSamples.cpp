@@ -162,3 +162,8 @@ int32_t ZAudioSamples::StoredChannels() const {
     const int32_t stored = Channels.Count();
     return ChannelCount < stored ? (ChannelCount < 0 ? 0 : ChannelCount) : stored;
 }
+
+ZSampleBufferView ZAudioSamples::GetSampleView() const {
+    if (Flags & kInt16Storage) return {};
+    return {StoredChannels(), Length, Channels.Data()};
+}

@@ -15,10 +15,12 @@
 #include <memory>
 
 #include "base/ZString.h"
+#include "graphics/ZSampleCurves.h"
 #include "values/ZDoubleArray.h"
 
 class ZStream;
 class ZAudioCustomChunks;
+class ZCompiledEnvelope;
 
 class ZAudioSamples {
 public:
@@ -58,10 +60,30 @@ public:
     // Multiplies samples first .. max(first, last) of every channel by gain.
     void ApplyGain(float gain, int32_t first, int32_t last);
 
+    // Stretches or shrinks every channel to newLength with the sinc
+    // interpolator or the cubic one; with scaleAmplitude the samples are
+    // multiplied by old length / new length. The buffer then owns the new
+    // storage: its custom chunks and name go, the rate, channel count, bits
+    // and FloatSource stay. Nothing happens at the current length.
+    void ResampleToLength(int32_t newLength, bool useSinc, bool scaleAmplitude);
+    // Renders source read from position on by step (source samples per
+    // sample, 4-point cubic) into count samples from start, times gain, with
+    // pan and width for two channels and the envelope (over source
+    // positions) as a per-sample gain; add adds instead of writing. Returns
+    // the source position after the last sample. In write mode whatever the
+    // source cannot cover is zeroed; a step that is not a positive number
+    // renders nothing.
+    double RenderResampled(int32_t start, int32_t count, const ZAudioSamples& source, double position,
+                           double step, float gain, float pan, float width, ZCompiledEnvelope* envelope,
+                           bool add);
+
     // Lowers Length to n whole frames and zeroes the guard slots after it.
     void TruncateLength(int32_t n);
     // The channels that exist: the smaller of ChannelCount and the arrays' count.
     int32_t StoredChannels() const;
+    // The float channels for the curve painter; none while the channels hold
+    // 16-bit integers.
+    ZSampleBufferView GetSampleView() const;
 
     // Converts interleaved frames of channelCount + skipped samples into the
     // channels from index start on; start <= 0 first sizes the buffer to the
@@ -114,6 +136,11 @@ public:
 
 private:
     void SetFloatGuards(float* channel, int32_t length);
+    double RenderResampledBlock(int32_t start, int32_t count, const ZAudioSamples& source, double position,
+                                double step, float gain, float pan, float width, ZCompiledEnvelope* envelope,
+                                bool add);
+    void ZeroRange(int32_t start, int32_t count);
+    void ResampleSinc(ZAudioSamples& target, double ratio) const;
 };
 
 // "Invalid file contents. " + text, code 256: the failure of every reader

@@ -416,6 +416,10 @@ private:
     }
 };
 
+// Bytes in a 32-byte-aligned block: Reserve rounds requests above 2 up to a
+// power of two and keeps the bytes held; a capacity of 0 frees the block.
+using ZByteArray = ZAlignedArray<uint8_t>;
+
 // ---------------------------------------------------------------------------
 // Texts
 
@@ -583,6 +587,8 @@ public:
     int32_t Move(int32_t from, int32_t to) {
         return zarray_detail::MovePointer(this->data_, this->count_, from, to);
     }
+    // Nothing is deleted: the flag asks only for refitting the storage.
+    void RemoveAt(int32_t index, bool shrink = false) { Base::RemoveAt(index, true, shrink); }
 };
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "base/ZCurves.h"
 
+#include <algorithm>
 #include <cmath>
 
 void ComputeCubicCoefficients(ZCubicCoefficients& out, ZPointD p0, double s0, ZPointD p1, double s1) {
@@ -37,4 +38,16 @@ void ComputeQuadraticCurve(ZQuadraticCurve& out, ZPointD p0, ZPointD p1, ZPointD
     out.y[0] = a * g * g;
     out.y[1] = b * g - 2 * a * g * g * x0;
     out.y[2] = p0.y - b * g * x0 + a * g * g * x0 * x0;
+}
+
+void ComputeQuarticCoefficients(double* block, ZPointD p0, ZPointD p1) {
+    const double run = std::max(p1.x - p0.x, 1e-5);
+    const double rise = p1.y - p0.y;
+    double scale = rise;
+    for (int32_t k = 1; k <= 4; ++k) {
+        scale /= run;
+        block[5 - k] *= scale;
+    }
+    block[0] = -p0.x;
+    block[5] = p0.y;
 }

@@ -27,3 +27,9 @@ struct ZQuadraticCurve {
 void ComputeCubicCoefficients(ZCubicCoefficients& out, ZPointD start, double startSlope, ZPointD end,
                               double endSlope);
 void ComputeQuadraticCurve(ZQuadraticCurve& out, ZPointD start, ZPointD control, ZPointD end);
+
+// A quartic piece over t = x - x1 from start to end. On entry block[1..4]
+// hold the shape's coefficients of t^4 .. t^1 on the unit square; each is
+// scaled by the rise and divided by max(run, 1e-5)^k, block[0] becomes -x1
+// and block[5] the start's y.
+void ComputeQuarticCoefficients(double* block, ZPointD start, ZPointD end);

@@ -232,6 +232,16 @@ public:
         Find(ZTextRef());
         return prefix_;
     }
+    // The built table: the name index each slot holds and the slot after it
+    // in its bucket's chain (N ends a chain).
+    int32_t SlotName(int32_t slot) const {
+        Find(ZTextRef());
+        return slots_[slot];
+    }
+    int32_t SlotLink(int32_t slot) const {
+        Find(ZTextRef());
+        return links_[slot];
+    }
 
 private:
     const char* const* names_;

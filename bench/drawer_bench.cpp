@@ -8,7 +8,8 @@
 // solid OVER; StretchBlt bilinear 1024 -> 1536 in AlphaBlend against a
 // bilinear scaled OVER, RotatedBlt by 30 degrees against a bilinear turned
 // OVER, AlphaMask of a 1024 x 1024 mask against a solid OVER through an a8
-// mask. Only the work is timed: bitmaps and contexts are made before.
+// mask; FillRectangle in Copy against pixman_fill and in AlphaBlend of
+// alpha 128 against a solid OVER. Only the work is timed: bitmaps and contexts are made before.
 // Prints the times and one RATIO line a pair (peer time / our time).
 
 #include <benchmark/benchmark.h>
@@ -315,6 +316,27 @@ void PeerSolidOverA8Mask(benchmark::State& state) {
     pixman_image_unref(mask);
 }
 
+// --- Rectangle fills of the software drawer ---
+
+void DrawerFillRectangleCopy(benchmark::State& state) {
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    for (auto _ : state)
+        drawer.FillRectangle({0, 0, kSize - 1, kSize - 1}, ZColor(0x80402010u), kBlendCopy);
+}
+
+void DrawerFillRectangleAlphaBlend(benchmark::State& state) {
+    ZBitmap dst = MakeBitmap(kSize, kSize, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    for (auto _ : state)
+        drawer.FillRectangle({0, 0, kSize - 1, kSize - 1}, ZColor(0x80402010u), kBlendAlphaBlend);
+}
+
+BENCHMARK(DrawerFillRectangleCopy)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerFillRectangleAlphaBlend)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
 BENCHMARK(DrawerStretchBltBilinear)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerScaledBilinearOver)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(DrawerRotatedBlt)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
@@ -353,6 +375,9 @@ int main(int argc, char** argv) {
          "PeerScaledBilinearOver", "0.5"},
         {"drawer_rotatedblt30_vs_pixman_over", "DrawerRotatedBlt", "PeerRotatedBilinearOver", "0.5"},
         {"drawer_alphamask_vs_pixman_solid_over_a8", "DrawerAlphaMask", "PeerSolidOverA8Mask", "0.5"},
+        {"drawer_fillrectangle_copy_vs_pixman_fill", "DrawerFillRectangleCopy", "PeerFill", "0.9"},
+        {"drawer_fillrectangle_alphablend128_vs_pixman_solid_over", "DrawerFillRectangleAlphaBlend",
+         "PeerSolidOver", "0.5"},
     };
     for (const Pair& p : pairs) {
         const double ours = reporter.Best(p.ours), peer = reporter.Best(p.peer);

@@ -24,17 +24,28 @@
 #include <vector>
 
 #include "base/ZProcessorLevel.h"
+#include "dsp/ZBlends.h"
 #include "dsp/ZBoundedRamps.h"
 #include "dsp/ZClamps.h"
+#include "dsp/ZConvolution.h"
+#include "dsp/ZConversions.h"
+#include "dsp/ZDeltaCoding.h"
 #include "dsp/ZDistances.h"
+#include "dsp/ZGainRamps.h"
 #include "dsp/ZHistory.h"
+#include "dsp/ZIntSigns.h"
 #include "dsp/ZLayouts.h"
+#include "dsp/ZMovingWindows.h"
+#include "dsp/ZPeriodicShapes.h"
 #include "dsp/ZPowers.h"
+#include "dsp/ZProducts.h"
 #include "dsp/ZRamps.h"
 #include "dsp/ZRounding.h"
+#include "dsp/ZSamples.h"
 #include "dsp/ZScaling.h"
 #include "dsp/ZSearch.h"
 #include "dsp/ZSigns.h"
+#include "dsp/ZStereo.h"
 #include "dsp/ZSums.h"
 #include "platform/perf/AlignedMemory.h"
 
@@ -93,7 +104,9 @@ struct Kernel {
     const char* peer;     // the copy of elements of the same width
     int32_t bytesTouched; // per element: bytes read plus bytes written
     std::vector<Body> bodies;
-    double target = 4; // AVX2 against generic on cache-resident arrays
+    double target = 4;  // AVX2 against generic on cache-resident arrays
+    int64_t alsoAt = 0; // a further size for the AVX2/generic ratio, with its own target
+    double alsoTarget = 0;
 };
 
 // Kernels that run one sequential loop in every body (scans, reductions,
@@ -177,6 +190,27 @@ std::vector<Sequential> SequentialKernels() {
              gSink = (double)a;
          },
          [=](int32_t n) { gSink = (double)IntRampClampD(d0, n, 0, 3, -5, int64_t(1) << 40); }},
+        // A chain of rounded products has no shortcut: every body makes it
+        // one multiplication at a time.
+        {"GainRampExpF",
+         [=](int32_t n) {
+             double g = 1.0;
+             for (int32_t i = 0; i < n; ++i) {
+                 f0[i] = f1[i] * (float)g;
+                 g = g * 0.99999;
+             }
+             gSink = g;
+         },
+         [=](int32_t n) { gSink = GainRampExpF(f0, f1, n, 1.0, 0.99999); }},
+        {"GeometricGainF",
+         [=](int32_t n) {
+             double g = 1.0;
+             for (int32_t i = 0; i < n; ++i) {
+                 f0[i] = (float)((double)f1[i] * g);
+                 g = g * 0.99999;
+             }
+         },
+         [=](int32_t n) { GeometricGainF(f0, f1, n, 0.99999); }},
     };
 }
 
@@ -309,6 +343,232 @@ std::vector<Kernel> Kernels() {
                kernels::avx2::UpsampleLinearF(f0, f1, n / 4, 4, &s);
            })}},
          2},
+        // Products, ramped gains and conversions: target 1.8 on cache-resident
+        // arrays. Bytes per element: a two-output kernel reads one array and
+        // writes two (12), a conversion from float to int16 6, to double 12,
+        // from double to float 12, the split 12.
+        {"MultiplyScaledF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::MultiplyScaledF(f0, f1, f2, n, 0.5f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::MultiplyScaledF(f0, f1, f2, n, 0.5f); })}},
+         1.8},
+        {"ScaleToTwoF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleToTwoF(f0, f2, f1, n, 0.5f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleToTwoF(f0, f2, f1, n, 0.5f); })}},
+         1.8},
+        {"MulByControlF_4",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::MultiplyByControlF(f0, f1, f2, n, 4); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::MultiplyByControlF(f0, f1, f2, n, 4); })}},
+         1.8},
+        {"GainRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { gSink = kernels::generic::GainRampF(f0, f1, n, 0.0, 1e-6); })},
+          {"avx2", 8, f([=](int32_t n) { gSink = kernels::avx2::GainRampF(f0, f1, n, 0.0, 1e-6); })}},
+         1.8},
+        {"GainRampUnitF",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { gSink = kernels::generic::GainRampUnitF(f0, f1, n, 0.25, 1e-6); })},
+          {"avx2", 8, f([=](int32_t n) { gSink = kernels::avx2::GainRampUnitF(f0, f1, n, 0.25, 1e-6); })}},
+         1.8},
+        {"AddScaledRampF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddScaledRampF(f0, f1, n, 0.25, 1e-6); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddScaledRampF(f0, f1, n, 0.25, 1e-6); })}},
+         1.8},
+        {"MulAddRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::MulAddRampF(f0, f1, n, 0.5, 1e-6, -1.0, 1e-7); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::MulAddRampF(f0, f1, n, 0.5, 1e-6, -1.0, 1e-7); })}},
+         1.8},
+        {"AddRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddRampF(f0, n, 0.25f, 1e-6f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddRampF(f0, n, 0.25f, 1e-6f); })}},
+         1.8},
+        {"ScaleToI16F",
+         "memcpy32",
+         6,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleToI16F((int16_t*)f0, f1, n, 1000.0f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleToI16F((int16_t*)f0, f1, n, 1000.0f); })}},
+         1.8},
+        {"ScaleToI32F",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleToI32F((int32_t*)f0, f1, n, 1000.0f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleToI32F((int32_t*)f0, f1, n, 1000.0f); })}},
+         1.8},
+        {"ScaleDToF",
+         "memcpy64",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleDToF(f0, d1, n, 0.5); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleDToF(f0, d1, n, 0.5); })}},
+         1.8},
+        {"AddFIntoD",
+         "memcpy64",
+         20,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddFIntoD(d0, f2, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddFIntoD(d0, f2, n); })}},
+         1.8},
+        {"TruncateToI64D",
+         "memcpy64",
+         16,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::TruncateToI64D((int64_t*)d0, d1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::TruncateToI64D((int64_t*)d0, d1, n); })}},
+         1.8},
+        {"ScaleRampF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleRampF(f0, f1, n, 0.25f, 1e-6f); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleRampF(f0, f1, n, 0.25f, 1e-6f); })}},
+         1.8},
+        {"SplitIntFracF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::SplitIntFracF((int32_t*)f0, f2, f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::SplitIntFracF((int32_t*)f0, f2, f1, n); })}},
+         1.8},
+        // Integer kernels with a wide body: target 2; the 16-bit samples also
+        // over 1 M samples, target 3 (bytes: 6 per sample).
+        {"ConvertToI16Samples",
+         "memcpy32",
+         6,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); })}},
+         2,
+         1 << 20,
+         3},
+        {"ConvertToI32Samples",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ConvertToI32SamplesF((int32_t*)f0, f1, n, true, 0.9f); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ConvertToI32SamplesF((int32_t*)f0, f1, n, true, 0.9f); })}},
+         2},
+        {"ZeroNegativesI32",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ZeroNegativesI32((int32_t*)f0, (const int32_t*)f2, n); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ZeroNegativesI32((int32_t*)f0, (const int32_t*)f2, n); })}},
+         2},
+        {"DeltaDecodeI32ToF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) {
+               gSink = kernels::generic::DeltaDecodeI32ToF(f0, (const int32_t*)f1, n, 0, 1e-9f);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               gSink = kernels::avx2::DeltaDecodeI32ToF(f0, (const int32_t*)f1, n, 0, 1e-9f);
+           })}},
+         2},
+        {"DeltaDecodeI16ToF",
+         "memcpy32",
+         6,
+         {{"generic", 0, f([=](int32_t n) {
+               gSink = kernels::generic::DeltaDecodeI16ToF(f0, (const int16_t*)f1, n, 0, 1e-4f);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               gSink = kernels::avx2::DeltaDecodeI16ToF(f0, (const int16_t*)f1, n, 0, 1e-4f);
+           })}},
+         2},
+    };
+}
+
+// Rows of single sizes, each compared with another row of the same table:
+// the convolution with 64 taps over 4,096 outputs (AVX2 against generic,
+// target 4), the moving average at w = 1,024 against w = 3 on 1 M elements
+// (the cost per element must not depend on w, target 0.9), FastSine2PiF
+// against a loop of the maths library's sinf(2 pi x) on 4,096 (target 8),
+// and stereo pan and width on 16 M frames against the copy of 16 M floats in
+// bytes touched (16 per frame against 8 per element, target 0.8).
+struct Row {
+    std::string name; // "Kernel/<row>/<variant>"
+    int64_t n;
+    int32_t level; // the processor level it needs
+    Job run;
+};
+
+struct RowRatio {
+    const char* label;
+    std::string numerator, denominator; // row names
+    int64_t n;
+    double scale; // bytes (or other units) per item, numerator over denominator
+    double target;
+};
+
+// Outputs lie some 2 KB away from the page offsets of the inputs they are
+// written beside (the moving average reads 2 KB either side of its output):
+// at equal offsets a load waits on the store before it (4 KiB aliasing),
+// which measured the arrays' placement instead of the kernel (the stereo rows
+// at 0.4 of the copy, the moving average at w = 1,024 at 0.72 of w = 3).
+constexpr int64_t kStereoFrames = kLargest - 1024;
+
+std::vector<Row> SingleSizeRows() {
+    Arrays& d = Data();
+    float* f0 = d.Get<float>(0);
+    float* f1 = d.Get<float>(1);
+    float* f2 = d.Get<float>(2);
+    float* out1 = f2 + 512;
+    float* out2 = f2 + kLargest + 8 + 512;
+    return {
+        {"Kernel/Convolve64/generic", 4096, 0,
+         [=](int32_t n) { kernels::generic::ConvolveAddF(f1 + 64, f0 + 512, n, f2, 64); }},
+        {"Kernel/Convolve64/avx2", 4096, 8,
+         [=](int32_t n) { kernels::avx2::ConvolveAddF(f1 + 64, f0 + 512, n, f2, 64); }},
+        {"Kernel/Convolve64/avx512", 4096, 9,
+         [=](int32_t n) { kernels::avx512::ConvolveAddF(f1 + 64, f0 + 512, n, f2, 64); }},
+        {"Kernel/MovingAverageF_w3/bound", 1 << 20, 0,
+         [=](int32_t n) { MovingAverageF(f0 + 700, f1, n, 3, 0); }},
+        {"Kernel/MovingAverageF_w1024/bound", 1 << 20, 0,
+         [=](int32_t n) { MovingAverageF(f0 + 700, f1, n, 1024, 0); }},
+        {"Kernel/FastSine2PiF/sinf", 4096, 0,
+         [=](int32_t n) {
+             for (int32_t i = 0; i < n; ++i)
+                 f0[i + 512] = std::sin(6.2831853f * f1[i]);
+         }},
+        {"Kernel/FastSine2PiF/generic", 4096, 0,
+         [=](int32_t n) { kernels::generic::FastSine2PiF(f0 + 512, f1, n); }},
+        {"Kernel/FastSine2PiF/avx2", 4096, 8,
+         [=](int32_t n) { kernels::avx2::FastSine2PiF(f0 + 512, f1, n); }},
+        {"Kernel/StereoPanF/avx2", kStereoFrames, 8,
+         [=](int32_t n) { kernels::avx2::StereoPanF(out1, out2, f0, f1, n, 0.8f, 0.3f, 0, nullptr); }},
+        {"Kernel/StereoPanF/copy", kStereoFrames, 0,
+         [=](int32_t n) { std::memcpy(out1, f0, sizeof(float) * (size_t)n); }},
+        {"Kernel/StereoWidthF/avx2", kStereoFrames, 8,
+         [=](int32_t n) { kernels::avx2::StereoWidthF(out1, out2, f0, f1, n, 0.5f, 1); }},
+        {"Kernel/StereoWidthF/copy", kStereoFrames, 0,
+         [=](int32_t n) { std::memcpy(out1, f0, sizeof(float) * (size_t)n); }},
+    };
+}
+
+std::vector<RowRatio> SingleSizeRatios() {
+    return {
+        {"ConvolveAddF_64taps_avx2_vs_generic_4096", "Kernel/Convolve64/avx2", "Kernel/Convolve64/generic",
+         4096, 1, 4},
+        {"MovingAverageF_w1024_vs_w3_1M", "Kernel/MovingAverageF_w1024/bound",
+         "Kernel/MovingAverageF_w3/bound", 1 << 20, 1, 0.9},
+        {"FastSine2PiF_avx2_vs_sinf_loop_4096", "Kernel/FastSine2PiF/avx2", "Kernel/FastSine2PiF/sinf", 4096,
+         1, 8},
+        {"StereoPanF_avx2_vs_memcpy32_bytes_16M", "Kernel/StereoPanF/avx2", "Kernel/StereoPanF/copy",
+         kStereoFrames, 2, 0.8},
+        {"StereoWidthF_avx2_vs_memcpy32_bytes_16M", "Kernel/StereoWidthF/avx2", "Kernel/StereoWidthF/copy",
+         kStereoFrames, 2, 0.8},
     };
 }
 
@@ -370,6 +630,13 @@ int main(int argc, char** argv) {
         add("Kernel/" + std::string(k.name) + "/plain", k.plain);
         add("Kernel/" + std::string(k.name) + "/bound", k.bound);
     }
+    for (const Row& row : SingleSizeRows()) {
+        if (level < row.level) continue;
+        const Job run = row.run;
+        benchmark::RegisterBenchmark(row.name.c_str(), [run](benchmark::State& s) { Measure(s, run); })
+            ->Arg(row.n)
+            ->MinTime(0.1);
+    }
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -404,6 +671,13 @@ int main(int argc, char** argv) {
                             avx2 / generic, k.target);
             }
         }
+        if (k.alsoAt > 0) {
+            const double generic = rate(k.name, "generic", k.alsoAt), avx2 = rate(k.name, "avx2", k.alsoAt);
+            if (generic > 0 && avx2 > 0) {
+                std::printf("RATIO %s_avx2_vs_generic_%lld %.2f (target %g)\n", k.name, (long long)k.alsoAt,
+                            avx2 / generic, k.alsoTarget);
+            }
+        }
         const double avx2 = rate(k.name, "avx2", kLargest), copy = rate(k.name, "copy", kLargest);
         if (avx2 > 0 && copy > 0) {
             const double copyBytes = copy * CopyBytes(k.peer);
@@ -418,6 +692,15 @@ int main(int argc, char** argv) {
                 std::printf("RATIO %s_bound_vs_plain_loop_%lld %.2f (target 0.9)\n", k.name, (long long)n,
                             bound / plain);
             }
+        }
+    }
+    for (const RowRatio& r : SingleSizeRatios()) {
+        const std::string args = "/" + std::to_string(r.n);
+        const auto num = collector.rates.find(r.numerator + args),
+                   den = collector.rates.find(r.denominator + args);
+        if (num != collector.rates.end() && den != collector.rates.end() && den->second > 0) {
+            std::printf("RATIO %s %.2f (target %g)\n", r.label, num->second * r.scale / den->second,
+                        r.target);
         }
     }
     return 0;

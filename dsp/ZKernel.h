@@ -80,6 +80,9 @@ public:
     // What the next call runs: the resolver until the first call, then the body.
     Function* Current() const { return pointer_.load(std::memory_order_relaxed); }
     Function* Resolver() const { return resolver_; }
+    // Binds the body of a level at once, for benchmarks that time the bodies
+    // through the code that calls them.
+    void BindLevel(int32_t level) { pointer_.store(BodyForLevel(level), std::memory_order_relaxed); }
 
     // The resolver of the kernel object `Self`: binds, then runs the body on
     // the same arguments (a tail call).
@@ -111,3 +114,11 @@ private:
     TZ_KERNEL_DEFINE(Name, kernels::generic::Name, kernels::avx2::Name, nullptr)
 #define TZ_KERNEL_GENERIC_AVX2_AVX512(Name)                                                                  \
     TZ_KERNEL_DEFINE(Name, kernels::generic::Name, kernels::avx2::Name, kernels::avx512::Name)
+// A second kernel pointer `Name` bound to the very bodies of the kernel `Of`
+// (same bits at every level), with a resolver of its own.
+#define TZ_KERNEL_TWIN_GENERIC_AVX2(Name, Of)                                                                \
+    constinit ZKernel<decltype(kernels::generic::Of)> Name {                                                 \
+#Name, &ZKernel < decltype(kernels::generic::Of)> ::Resolve < Name>, {                               \
+            kernels::generic::Of, kernels::avx2::Of, nullptr                                                 \
+        }                                                                                                    \
+    }

@@ -39,6 +39,9 @@ void SwapD(double* a, double* b, int32_t count) {
 void SwapI32(int32_t* a, int32_t* b, int32_t count) {
     SwapWords(a, b, count);
 }
+void SwapI64(int64_t* a, int64_t* b, int32_t count) {
+    SwapWords(a, b, count);
+}
 void MatrixMultiplyF(float* out, const float* a, const float* b, int32_t n) {
     MatrixProduct(out, a, b, n, [](float acc, float x, float y) {
         const float product = x * y;
@@ -57,11 +60,19 @@ void MatrixMultiplyI32(int32_t* out, const int32_t* a, const int32_t* b, int32_t
     });
 }
 
+void MatrixMultiplyI64(int64_t* out, const int64_t* a, const int64_t* b, int32_t n) {
+    MatrixProduct(out, a, b, n, [](int64_t acc, int64_t x, int64_t y) {
+        return (int64_t)((uint64_t)acc + (uint64_t)x * (uint64_t)y);
+    });
+}
+
 } // namespace kernels::generic
 
 TZ_KERNEL_GENERIC_AVX2(SwapF);
 TZ_KERNEL_GENERIC_AVX2(SwapD);
 TZ_KERNEL_GENERIC(SwapI32);
+TZ_KERNEL_GENERIC(SwapI64);
 TZ_KERNEL_GENERIC_AVX2(MatrixMultiplyF);
 TZ_KERNEL_GENERIC_AVX2(MatrixMultiplyD);
 TZ_KERNEL_GENERIC(MatrixMultiplyI32);
+TZ_KERNEL_GENERIC(MatrixMultiplyI64);

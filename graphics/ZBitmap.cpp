@@ -1,10 +1,9 @@
 #include "graphics/ZBitmap.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "base/ZException.h"
@@ -19,15 +18,12 @@ void* AllocateBlock(size_t bytes) {
     return p;
 }
 
-// Four pixels a store: the compiler leaves a plain fill of ZColor words
-// scalar at -O2.
-void FillPixels(ZColor* p, int32_t n, ZColor color) {
-    const __m128i four = _mm_set1_epi32((int)color.value);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
-    for (; i < n; ++i)
-        p[i] = color;
+// The C library's fill of 32-bit words (wchar_t is 32 bits here), which
+// picks the widest stores the processor has; the compiler leaves a plain
+// fill of ZColor words scalar at -O2.
+void FillPixels(ZColor* p, int64_t n, ZColor color) {
+    static_assert(sizeof(wchar_t) == sizeof(ZColor));
+    std::wmemset(reinterpret_cast<wchar_t*>(p), (wchar_t)color.value, (size_t)n);
 }
 
 size_t PixelCount(ZSize size) {

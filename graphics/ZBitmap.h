@@ -189,6 +189,23 @@ public:
     // Paints column x from y1 to y2 in the Overlay rule.
     void BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, const ZColor& color);
 
+    // --- Sample curves (ZSampleCurves.cpp) ---
+
+    // Paint in the averaging rule, cut by the clip rectangle: an unpainted
+    // pixel (alpha 0) takes the colour with the weight as alpha, a painted
+    // one moves by the weight towards the mean of itself and the colour,
+    // keeping its alpha; then its alpha is raised to at least a floor from
+    // the coverage. 32-bit form only (nothing is painted otherwise).
+    // A line to the pen position, which then moves there; to the pen
+    // position itself nothing.
+    void CurveLineTo(ZPoint point, ZColor color, uint8_t coverage);
+    // Anti-aliased: each step shares the weight between the pixel on the
+    // line and its neighbour across it.
+    void AverageLine(ZPoint a, ZPoint b, ZColor color, uint8_t coverage);
+    // One row or column between two coordinates in either order.
+    void AverageHorizontalSpan(int32_t x1, int32_t y, int32_t x2, ZColor color, uint8_t coverage);
+    void AverageVerticalSpan(int32_t x, int32_t y1, int32_t y2, ZColor color, uint8_t coverage);
+
     // --- Colour operations ---
 
     void Invert();

@@ -187,6 +187,7 @@ void UninstallAddons(ZWorkHost& host, ZObjectArray<ZXMLItem>& descriptors, ZStri
     try {
         host.SaveSettingsFiles(kAddonSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
     host.Ui().RepaintWindow();
 }

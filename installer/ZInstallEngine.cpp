@@ -207,7 +207,7 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
             installing = nullptr;
             // Installed now: a later operation must not install it again.
             item->install.store(0);
-            Refresh(*item);
+            state.settings.Refresh(*item);
             progress += step;
             ReportStatus(ZFormat(ZString("Package {0} installed."), item->localFile), true, progress);
         }
@@ -323,12 +323,12 @@ void ZInstallEngine::AbandonOperation(const ZString& message, const ZString& rea
             item->install.store(0);
             item->uninstall.store(0);
             item->downloading.store(0);
-            Refresh(*item);
+            state.settings.Refresh(*item);
         }
         for (ZPluginEntry* plugin : state.catalogue.pluginEntries) {
             plugin->installRequested.store(0);
             plugin->uninstallRequested.store(0);
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
         }
     }
     state.work.queueKind.store(kQueueNone);
@@ -402,7 +402,7 @@ void ZInstallEngine::QueueFinished() {
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
             }
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
         }
         SaveSettingsFiles(kAllSettings);
         if (state.work.queueKind.load() == kQueueSilentUpdate) {
@@ -424,13 +424,13 @@ void ZInstallEngine::QueueFinished() {
             if (plugin->HasControl() && plugin->installRequested.load() != 0) {
                 plugin->installed.store(1);
                 plugin->installRequested.store(0);
-                Refresh(*plugin);
+                state.settings.Refresh(*plugin);
             } else if ((plugin->HasControl() && plugin->uninstallRequested.load() != 0) ||
                        kind == kQueueUninstall) {
                 plugin->installed.store(0);
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
-                Refresh(*plugin);
+                state.settings.Refresh(*plugin);
             }
         }
         if (kind == kQueueUninstall) state.DeselectAllPlugins();
@@ -561,15 +561,6 @@ void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
         }
     }
 }
-void ZInstallEngine::Refresh(ZDownloadItem& item) {
-    AcquireLock guard(state.settings.settingsLock);
-    item.RefreshStatus();
-}
-
-void ZInstallEngine::Refresh(ZPluginEntry& plugin) {
-    AcquireLock guard(state.settings.settingsLock);
-    plugin.UpdateStatus();
-}
 
 bool ZInstallEngine::IsPackageDue(const ZDownloadItem& item) const {
     return state.work.installationRunning.load() == 0 && item.IsDownloadPending();
@@ -579,6 +570,7 @@ void ZInstallEngine::ReportStatus(const ZString& text, bool setProgress, double 
     try {
         Log(ZString("  info : ") + text);
     } catch (const ZException&) {
+        // A log that cannot be written must not keep the status from changing.
     }
     AcquireLock guard(state.work.statusLock);
     state.work.statusText = text;
@@ -595,55 +587,53 @@ ZString ZInstallEngine::GetStatusText() {
     return state.work.statusText;
 }
 
-void ZInstallEngine::ProcessWorkQueue() {
+bool ZInstallEngine::WorkOffAddonRequest() {
+    // The path leaves the list under the lock; the install runs without
+    // it, since an install may wait for a box on the GUI thread, whose
+    // handlers take this lock.
+    ZString addonPath;
+    bool haveAddon = false;
     {
-        // The path leaves the list under the lock; the install runs without
-        // it, since an install may wait for a box on the GUI thread, whose
-        // handlers take this lock.
-        ZString addonPath;
-        bool haveAddon = false;
-        {
-            AcquireLock guard(state.work.requestsLock);
-            if (state.work.pendingAddonFiles.Count() > 0) {
-                addonPath = state.work.pendingAddonFiles.At(0);
-                state.work.pendingAddonFiles.RemoveAt(0);
-                haveAddon = true;
-            }
-        }
-        if (haveAddon) {
-            SetProgressBarEnabled(true);
-            try {
-                InstallAddon(addonPath);
-            } catch (const ZException& e) {
-                // A bad addon file must not end the worker for good.
-                Log(ZString("Addon install failed: ") + e.GetMessage());
-                ReportStatus(e.GetMessage(), false, 0.0);
-                if (!state.run.SilentMode) ShowErrorMessage(e.GetMessage());
-            }
-            return;
-        }
-        // The removal's boxes wait for the GUI thread too: the lists leave
-        // the engine under the lock and are worked off without it.
-        ZObjectArray<ZXMLItem> descriptors;
-        ZStringArray descriptorFiles;
-        {
-            AcquireLock guard(state.work.requestsLock);
-            if (state.work.addonUninstallRequested.load() != 0 &&
-                state.work.pendingAddonUninstalls.Count() > 0) {
-                descriptors = std::move(state.work.pendingAddonUninstalls);
-                descriptorFiles = std::move(state.work.addonDescriptorFiles);
-                state.work.pendingAddonUninstalls.Clear(false, true);
-                state.work.addonDescriptorFiles.Clear(false, true);
-                state.work.addonUninstallRequested.exchange(0);
-            }
-        }
-        if (descriptors.Count() > 0) {
-            SetProgressBarEnabled(true);
-            UninstallAddons(descriptors, descriptorFiles);
-            return;
+        AcquireLock guard(state.work.requestsLock);
+        if (state.work.pendingAddonFiles.Count() > 0) {
+            addonPath = state.work.pendingAddonFiles.At(0);
+            state.work.pendingAddonFiles.RemoveAt(0);
+            haveAddon = true;
         }
     }
+    if (haveAddon) {
+        SetProgressBarEnabled(true);
+        try {
+            InstallAddon(addonPath);
+        } catch (const ZException& e) {
+            // A bad addon file must not end the worker for good.
+            Log(ZString("Addon install failed: ") + e.GetMessage());
+            ReportStatus(e.GetMessage(), false, 0.0);
+            if (!state.run.SilentMode) ShowErrorMessage(e.GetMessage());
+        }
+        return true;
+    }
+    // The removal's boxes wait for the GUI thread too: the lists leave
+    // the engine under the lock and are worked off without it.
+    ZObjectArray<ZXMLItem> descriptors;
+    ZStringArray descriptorFiles;
+    {
+        AcquireLock guard(state.work.requestsLock);
+        if (state.work.addonUninstallRequested.load() != 0 && state.work.pendingAddonUninstalls.Count() > 0) {
+            descriptors = std::move(state.work.pendingAddonUninstalls);
+            descriptorFiles = std::move(state.work.addonDescriptorFiles);
+            state.work.pendingAddonUninstalls.Clear(false, true);
+            state.work.addonDescriptorFiles.Clear(false, true);
+            state.work.addonUninstallRequested.exchange(0);
+        }
+    }
+    if (descriptors.Count() == 0) return false;
+    SetProgressBarEnabled(true);
+    UninstallAddons(descriptors, descriptorFiles);
+    return true;
+}
 
+bool ZInstallEngine::WorkOffPackageStep() {
     ZPackageItem* package = nullptr;
     {
         AcquireLock guard(state.catalogue.itemLock);
@@ -655,16 +645,19 @@ void ZInstallEngine::ProcessWorkQueue() {
             }
         }
     }
-    if (package) {
-        bool uninstalling = package->IsUninstallRequested();
-        bool advanced = uninstalling ? UninstallPlugins(*package) : DownloadQueueItem(*package);
-        // A failed step would otherwise be retried every millisecond.
-        if (!advanced) {
-            sleepInterval.store(kIdleSleep);
-            if (!uninstalling) CountFailedAttempt(*package);
-        }
-        return;
+    if (!package) return false;
+    bool uninstalling = package->IsUninstallRequested();
+    bool advanced = uninstalling ? UninstallPlugins(*package) : DownloadQueueItem(*package);
+    // A failed step would otherwise be retried every millisecond.
+    if (!advanced) {
+        sleepInterval.store(kIdleSleep);
+        if (!uninstalling) CountFailedAttempt(*package);
     }
+    return true;
+}
+
+void ZInstallEngine::ProcessWorkQueue() {
+    if (WorkOffAddonRequest() || WorkOffPackageStep()) return;
 
     if (state.offline.offlineCancelFlag.load() != 0 || state.offline.offlineState.load() == 2)
         FinishOfflinePreparation();
@@ -696,7 +689,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
         if (addon->savedQueue.load() != 0) {
             addon->download.store(1);
             addon->install.store(1);
-            Refresh(*addon);
+            state.settings.Refresh(*addon);
             addon->savedQueue.store(0);
         }
     }
@@ -707,6 +700,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
     try {
         SaveSettingsFiles(kAddonSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
 }
 
@@ -715,7 +709,7 @@ void ZInstallEngine::QueueOfflinePackages() {
         ZPackageItem* package = state.catalogue.GetPackageItem(i);
         package->download.store(1);
         package->install.store(0);
-        Refresh(*package);
+        state.settings.Refresh(*package);
     }
     InitializePkgsProgress(true);
     state.offline.offlineState.store(2);
@@ -723,5 +717,6 @@ void ZInstallEngine::QueueOfflinePackages() {
     try {
         SaveSettingsFiles(kPackageSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
 }

@@ -68,7 +68,7 @@ public:
 
     // The state is the main window's; it outlives the engine.
     explicit ZInstallEngine(ZInstallerState& state);
-    virtual ~ZInstallEngine();
+    ~ZInstallEngine() override;
     ZInstallEngine(const ZInstallEngine&) = delete;
     ZInstallEngine& operator=(const ZInstallEngine&) = delete;
 
@@ -176,12 +176,14 @@ public:
     std::unique_ptr<DownloadBlock> downloadBuffer; // one receive buffer for every download
 
 protected:
+    // The first two pieces of a work step; each true when it did something.
+    // An addon file chosen by hand, else the addon removals.
+    bool WorkOffAddonRequest();
+    // The first package due for download or uninstall.
+    bool WorkOffPackageStep();
     // Rule 4 of the step: the end of an offline preparation.
     void FinishOfflinePreparation();
     bool IsPackageDue(const ZDownloadItem& item) const;
-    // Writes an item's marks into its settings entry under settingsLock.
-    void Refresh(ZDownloadItem& item);
-    void Refresh(ZPluginEntry& plugin);
 
 private:
     ZInstallRequests requests;

@@ -35,16 +35,6 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 
 ZInstallRequests::ZInstallRequests(ZRequestHost& host) : host(host), state(host.State()) {}
 
-void ZInstallRequests::Refresh(ZDownloadItem& item) {
-    AcquireLock guard(state.settings.settingsLock);
-    item.RefreshStatus();
-}
-
-void ZInstallRequests::Refresh(ZPluginEntry& plugin) {
-    AcquireLock guard(state.settings.settingsLock);
-    plugin.UpdateStatus();
-}
-
 bool ZInstallRequests::InSilentList(const ZString& name) const {
     return state.run.SilentPluginList.FindNoCase(name) >= 0;
 }
@@ -114,7 +104,7 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
                 if (plugin->installRequested.load() == 0 && plugin->uninstallRequested.load() == 0) continue;
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
-                Refresh(*plugin);
+                state.settings.Refresh(*plugin);
             }
             host.Log(ZString("Install/change: Nothing new to install / change."));
             if (state.run.SilentMode)
@@ -177,7 +167,7 @@ void ZInstallRequests::RequestUninstall() {
         plugin->installed.store(0);
         plugin->installRequested.store(0);
         plugin->uninstallRequested.store(0);
-        Refresh(*plugin);
+        state.settings.Refresh(*plugin);
     }
     if (state.run.UninstallSwitch) {
         host.Log(ZString(
@@ -195,6 +185,7 @@ void ZInstallRequests::RequestUninstall() {
     try {
         host.SaveSettingsFiles(kPluginSettings);
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
     host.Ui().RepaintWindow();
 }
@@ -214,7 +205,7 @@ void ZInstallRequests::QueueUninstallAll() {
             if (state.run.UninstallSwitch && !InSilentList(plugin->name)) continue;
             AddComponentsOf(*plugin, *package);
             plugin->uninstallRequested.store(1);
-            Refresh(*plugin);
+            state.settings.Refresh(*plugin);
         }
         {
             AcquireLock settings(state.settings.settingsLock);
@@ -237,7 +228,7 @@ void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
         if (!host.CheckAddonDataPaths(i)) return;
         addon->download.store(1);
         addon->install.store(1);
-        Refresh(*addon);
+        state.settings.Refresh(*addon);
     }
 }
 
@@ -277,6 +268,43 @@ bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageIte
     return package.GetName().ContainsNoCase(plugin.name);
 }
 
+bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, bool repair, bool redownload) {
+    bool queued = false;
+    for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(j);
+        if (DefinitionText(*package, "mac").ToInt() != 0) continue;
+        bool factory = state.work.factoryInstrumentsBox > 0;
+        if (CollectPluginComponents(plugin, *package, allWanted, factory) ||
+            (repair && package->installed.load() != 0)) {
+            if (redownload) {
+                package->redownload.store(1);
+                package->downloaded.store(0);
+            }
+            package->download.store(1);
+            package->install.store(1);
+            state.settings.Refresh(*package);
+            queued = true;
+        }
+    }
+    return queued;
+}
+
+void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effects) {
+    plugin.uninstallRequested.store(1);
+    state.settings.Refresh(plugin);
+    if (effects) {
+        effects->download.store(1);
+        effects->install.store(1);
+        state.settings.Refresh(*effects);
+    } else {
+        host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin.name +
+                             ZString(" failed.Database corrupt."));
+        host.Log(ZString("Install/change, Request uninstall for ") + plugin.name +
+                 ZString(" failed. Database corrupt."));
+    }
+    host.Log(ZString("Install/change, Request uninstall for ") + plugin.name);
+}
+
 bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
     host.GetSelectedInterfaces(false, false);
 
@@ -304,40 +332,13 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
         if (wanted) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
-            Refresh(*plugin);
-            for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
-                ZPackageItem* package = state.catalogue.GetPackageItem(j);
-                if (DefinitionText(*package, "mac").ToInt() != 0) continue;
-                bool factory = state.work.factoryInstrumentsBox > 0;
-                if (CollectPluginComponents(*plugin, *package, allWanted, factory) ||
-                    (repair && package->installed.load() != 0)) {
-                    if (redownload) {
-                        package->redownload.store(1);
-                        package->downloaded.store(0);
-                    }
-                    package->download.store(1);
-                    package->install.store(1);
-                    Refresh(*package);
-                    result = true;
-                }
-            }
+            state.settings.Refresh(*plugin);
+            if (QueuePackagesOf(*plugin, allWanted, repair, redownload)) result = true;
             continue;
         }
         if (state.run.SilentMode) continue;
         if (plugin->HasControl() && plugin->installed.load() != 0 && !plugin->IsSelected()) {
-            plugin->uninstallRequested.store(1);
-            Refresh(*plugin);
-            if (effects) {
-                effects->download.store(1);
-                effects->install.store(1);
-                Refresh(*effects);
-            } else {
-                host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin->name +
-                                     ZString(" failed.Database corrupt."));
-                host.Log(ZString("Install/change, Request uninstall for ") + plugin->name +
-                         ZString(" failed. Database corrupt."));
-            }
-            host.Log(ZString("Install/change, Request uninstall for ") + plugin->name);
+            RequestRemoval(*plugin, effects);
             result = true;
         }
     }
@@ -352,7 +353,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
         if (effects) {
             effects->download.store(1);
             effects->install.store(1);
-            Refresh(*effects);
+            state.settings.Refresh(*effects);
             return true;
         }
         return false;

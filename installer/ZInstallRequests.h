@@ -42,11 +42,13 @@ public:
     void InitializePkgsProgress(bool downloadOnly);
 
 private:
+    // Queues every package the plug-in needs; true when any was queued.
+    bool QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, bool repair, bool redownload);
+    // A plug-in deselected in the window: removed by reinstalling the
+    // effects package without it.
+    void RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effects);
     ZPackageItem* InstalledEffectsPackage();
     bool InSilentList(const ZString& name) const;
-    // Writes an item's marks into its settings entry under the settings lock.
-    void Refresh(ZDownloadItem& item);
-    void Refresh(ZPluginEntry& plugin);
 
     ZRequestHost& host;
     ZInstallerState& state;

@@ -25,6 +25,16 @@ ZInstallerState::ZInstallerState(const ZServerAddress& server, ZInstallerUi* ui)
 ZInstallerState::ZInstallerState(const ZString& serverHost, ZInstallerUi* ui)
     : ZInstallerState(ZServerAddress::FromText(serverHost), ui) {}
 
+void ZSettingsState::Refresh(ZDownloadItem& item) {
+    AcquireLock guard(settingsLock);
+    item.RefreshStatus();
+}
+
+void ZSettingsState::Refresh(ZPluginEntry& plugin) {
+    AcquireLock guard(settingsLock);
+    plugin.UpdateStatus();
+}
+
 ZCatalogueState::~ZCatalogueState() {
     packageItems.Clear();
     addonItems.Clear();

@@ -94,6 +94,10 @@ struct ZSettingsState {
     ZString installedVersion{"17"};
     // The sibling product's factory data folder.
     ZString brassleFactoryPath;
+
+    // Writes an item's marks into its settings entry under settingsLock.
+    void Refresh(ZDownloadItem& item);
+    void Refresh(ZPluginEntry& plugin);
 };
 
 // The work in progress, shared by the GUI thread and the install worker:

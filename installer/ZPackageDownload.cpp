@@ -80,6 +80,47 @@ int64_t VerifiedLength(const ZString& path, const ZBlockList& list, uint8_t* buf
     return position;
 }
 
+// The speed over the last 32 blocks: the time since the block 32 back.
+class BlockRate {
+public:
+    BlockRate() { std::fill(std::begin(ring), std::end(ring), platform::GetMilliseconds()); }
+    // After each block: MB/s once 32 blocks have arrived, below 0 before.
+    double Next() {
+        index = (index + 1) % 32;
+        uint32_t now = platform::GetMilliseconds();
+        double speed = -1.0;
+        if (blocks >= 31) speed = 32000.0 / (double)std::max<uint32_t>(1, now - ring[index]);
+        ring[index] = now;
+        ++blocks;
+        return speed;
+    }
+
+private:
+    uint32_t ring[32];
+    int32_t index = 0;
+    int32_t blocks = 0;
+};
+
+// The status line after a block: with the speed and the time left once known.
+ZString ProgressText(const ZString& kind, const ZString& displayName, double speed, int64_t done,
+                     int64_t expected) {
+    int64_t mbDone = done / kBlock;
+    if (speed < 0.0)
+        return ZFormatter("Downloading {0}{1} ... downloaded {2} MB")
+            .Arg(kind)
+            .Arg(displayName)
+            .Arg(mbDone)
+            .ToString();
+    int64_t remaining = (int64_t)std::llround((double)((expected - done) / kBlock) / speed);
+    return ZFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
+        .Arg(kind)
+        .Arg(displayName)
+        .Arg(speed)
+        .Arg(mbDone)
+        .Arg(FormatDuration(remaining))
+        .ToString();
+}
+
 } // namespace
 
 int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
@@ -171,6 +212,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     try {
         if (ZFile::IsFile(md5Path)) ZFile::Delete(md5Path);
     } catch (const ZException&) {
+        // A list left behind fails its parse on the next try and is fetched again.
     }
     item.downloading.store(0);
     item.downloaded.store(0);
@@ -208,11 +250,9 @@ ZDownloadPlace ZPackageDownload::Place() const {
     return ZDownloadPlace{serverHost, overrideFolder, [this](const ZString& line) { host.Log(line); }};
 }
 
-ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
-    bool addon = !item.IsPackage();
+ZString ZPackageDownload::PrepareLocalFile(ZDownloadItem& item, const ZDownloadPlace& place,
+                                           const ZString& urlPath) {
     // Names from the server end up in local paths: each must stay inside its folder.
-    ZString urlPath = item.GetURL();
-    ZDownloadPlace place = Place();
     ZString url = place.Address(urlPath);
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
     if (!IsSafePathName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
@@ -223,12 +263,16 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
     ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);
     if (!ZFile::IsDirectory(folder)) CreatePath(folder);
     ZString localFile = CombinePath(folder, fileName);
-    ZString md5Path = localFile + ZString(".md5");
     item.localFile = localFile;
     item.fileName = fileName;
     host.Log(ZString("  url ") + url);
-    host.Log(ZString("  md5 path ") + md5Path);
+    host.Log(ZString("  md5 path ") + localFile + ZString(".md5"));
+    return localFile;
+}
 
+bool ZPackageDownload::ObtainBlockList(ZDownloadItem& item, const ZString& displayName,
+                                       const ZString& md5Path, ZBlockList& list) {
+    bool addon = !item.IsPackage();
     if (item.redownload.load() != 0 || !ZFile::IsFile(md5Path)) {
         if (offlineMode && addon && !ZFile::IsFile(md5Path)) {
             NotInOfflineData(
@@ -236,134 +280,123 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
                 " addon in offline mode. Addon is not present in offline installation data. You have "
                 "to i.e. install this addon manually by clicking button 'Install manually/3rd party "
                 "addons', or include it in offline installation data.");
-            return kFailed;
+            return false;
         }
-        if (!FetchBlockList(item, displayName, md5Path)) return kFailed;
+        if (!FetchBlockList(item, displayName, md5Path)) return false;
     }
-
-    ZBlockList list;
+    std::string bytes;
     {
-        std::string bytes;
-        {
-            ZFileStream in(md5Path, kZFileRead);
-            char chunk[4096];
-            for (int64_t got; (got = in.Read(chunk, sizeof chunk)) > 0;)
-                bytes.append(chunk, (size_t)got);
-        }
-        int32_t result = list.Parse(bytes.data(), (int64_t)bytes.size());
-        if (result != ZBlockList::kOk) {
-            ZFile::Delete(md5Path);
-            ZString message = result == ZBlockList::kZeroSize
-                                  ? ZFormatter("Corrupt security info for {0}.").Arg(displayName).ToString()
-                                  : ZFormatter("Corrupt security info for {0}, trying to re-download!")
-                                        .Arg(displayName)
-                                        .ToString();
-            Status(message, addon, 0.0);
-            host.Log(ZString("   ") + message);
-            if (result == ZBlockList::kCorrupt) SleepMilliseconds(corruptListPauseMs);
-            return kFailed;
-        }
+        ZFileStream in(md5Path, kZFileRead);
+        char chunk[4096];
+        for (int64_t got; (got = in.Read(chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, (size_t)got);
     }
+    int32_t result = list.Parse(bytes.data(), (int64_t)bytes.size());
+    if (result == ZBlockList::kOk) return true;
+    ZFile::Delete(md5Path);
+    ZString message =
+        result == ZBlockList::kZeroSize
+            ? ZFormatter("Corrupt security info for {0}.").Arg(displayName).ToString()
+            : ZFormatter("Corrupt security info for {0}, trying to re-download!").Arg(displayName).ToString();
+    Status(message, addon, 0.0);
+    host.Log(ZString("   ") + message);
+    if (result == ZBlockList::kCorrupt) SleepMilliseconds(corruptListPauseMs);
+    return false;
+}
+
+ZPackageDownload::Step ZPackageDownload::OpenAtResumePoint(ZDownloadItem& item, const ZString& displayName,
+                                                           const ZBlockList& list, const ZString& localFile,
+                                                           bool overridden, ZFileStream& file,
+                                                           int64_t& position) {
+    static const char kInstallByHand[] =
+        " addon in offline mode. You have to install this addon manually by clicking button "
+        "'Install manually/3rd party addons'.";
+    bool addon = !item.IsPackage();
     int64_t expected = list.size;
-
-    bool overridden = false;
-    if (addon && !overrideFolder.IsEmpty()) {
-        if (place.OverrideFile(urlPath, localFile) != ZPathRefusal::None)
-            throw ZException(ZFormatter("Weird non-local url {0}!").Arg(url), 0);
-        if (!ZFile::IsFile(localFile))
-            throw ZException(ZFormatter("Local file {0} does not exist!").Arg(localFile), 0);
-        item.localFile = localFile;
-        overridden = true;
-    }
-
-    // The start position.
-    ZFileStream file;
-    int64_t position = 0;
-    if (item.redownload.load() == 0 && ZFile::IsFile(localFile)) {
-        int64_t existing = ZFile::GetSize(localFile);
-        host.Log(ZFormatter("  already exists, {0} bytes").Arg(existing).ToString());
-        if (offlineMode && addon && existing != expected) {
-            NotInOfflineData(
-                item, displayName,
-                " addon in offline mode. You have to install this addon manually by clicking button "
-                "'Install manually/3rd party addons'.");
-            return kFailed;
-        }
-        // A complete file counts as finished only when its blocks still match
-        // (a file changed on disk is not installed as it is); a bad block is
-        // fetched again like a cut download. The user's own override file is
-        // never cut.
-        if (existing == expected && !overridden) {
-            auto verifyBuffer = std::make_unique<ZDownloadBlock>();
-            int64_t good = VerifiedLength(localFile, list, verifyBuffer->bytes);
-            if (good < existing) {
-                host.Log(ZFormatter("  block {0} does not match its security info, resuming from {1} bytes")
-                             .Arg(good / kBlock)
-                             .Arg(good)
-                             .ToString());
-                ZFileStream cut(localFile, kZFileWrite);
-                cut.Seek(good, 0);
-                cut.Truncate();
-                cut.Close();
-                existing = good;
-            }
-        }
-        if (existing == expected) {
-            Finish(item, displayName, true, existing, expected);
-            return kComplete;
-        }
-        // The user's own file in the override folder is never cut or written.
-        if (overridden)
-            throw ZException(ZFormatter("Local file {0} has {1} bytes instead of {2}!")
-                                 .Arg(localFile)
-                                 .Arg(existing)
-                                 .Arg(expected),
-                             0);
-        file.Open(localFile, kZFileWrite);
-        if (existing < expected && existing % kBlock == 0) {
-            position = existing;
-        } else {
-            host.Log(ZFormatter("  too big or incorrect size, {0} bytes").Arg(existing).ToString());
-            position = std::min(existing, expected) / kBlock * kBlock;
-            host.Log(ZFormatter("  fixing to {0} bytes").Arg(position).ToString());
-            file.Seek(position, 0);
-            file.Truncate();
-        }
-        file.Seek(position, 0);
-    } else {
+    position = 0;
+    if (item.redownload.load() != 0 || !ZFile::IsFile(localFile)) {
         if (offlineMode && addon) {
-            NotInOfflineData(
-                item, displayName,
-                " addon in offline mode. You have to install this addon manually by clicking button "
-                "'Install manually/3rd party addons'.");
+            NotInOfflineData(item, displayName, kInstallByHand);
             return kFailed;
         }
         if (overridden) throw ZException(ZFormatter("Local file {0} does not exist!").Arg(localFile), 0);
         file.Open(localFile, kZFileWrite | kZFileCreate);
+        return kReceive;
     }
-
-    // The request.
-    ZHTTPStream http;
-    place.OpenRequest(http, urlPath, position, -1, false);
-    if (!place.SendRequest(http)) throw ZException(RequestFailure(http), kZErrHttpReply);
-    // A server that ignores the range sends the whole file: start over from 0
-    // rather than checking its first blocks against later digests.
-    if (http.GetStatus() != 206 && position > 0) {
-        position = 0;
-        file.Seek(0, 0);
+    int64_t existing = ZFile::GetSize(localFile);
+    host.Log(ZFormatter("  already exists, {0} bytes").Arg(existing).ToString());
+    if (offlineMode && addon && existing != expected) {
+        NotInOfflineData(item, displayName, kInstallByHand);
+        return kFailed;
+    }
+    // A complete file counts as finished only when its blocks still match
+    // (a file changed on disk is not installed as it is); a bad block is
+    // fetched again like a cut download. The user's own override file is
+    // never cut.
+    if (existing == expected && !overridden) existing = CutAtFirstBadBlock(localFile, list, existing);
+    if (existing == expected) {
+        Finish(item, displayName, true, existing, expected);
+        return kComplete;
+    }
+    // The user's own file in the override folder is never cut or written.
+    if (overridden)
+        throw ZException(ZFormatter("Local file {0} has {1} bytes instead of {2}!")
+                             .Arg(localFile)
+                             .Arg(existing)
+                             .Arg(expected),
+                         0);
+    file.Open(localFile, kZFileWrite);
+    if (existing < expected && existing % kBlock == 0) {
+        position = existing;
+    } else {
+        host.Log(ZFormatter("  too big or incorrect size, {0} bytes").Arg(existing).ToString());
+        position = std::min(existing, expected) / kBlock * kBlock;
+        host.Log(ZFormatter("  fixing to {0} bytes").Arg(position).ToString());
+        file.Seek(position, 0);
         file.Truncate();
     }
-    if (addon)
-        Status(ZFormatter("Downloading {0}...").Arg(displayName).ToString(), true, 0.0);
-    else
-        Status(ZFormatter("Downloading package {0}...").Arg(displayName).ToString(), true,
-               MapProgress(item, position, expected));
+    file.Seek(position, 0);
+    return kReceive;
+}
 
-    uint32_t ring[32];
-    uint32_t now = platform::GetMilliseconds();
-    std::fill(std::begin(ring), std::end(ring), now);
-    int32_t ringIndex = 0;
-    int32_t blocks = 0;
+int64_t ZPackageDownload::CutAtFirstBadBlock(const ZString& localFile, const ZBlockList& list, int64_t size) {
+    auto verifyBuffer = std::make_unique<ZDownloadBlock>();
+    int64_t good = VerifiedLength(localFile, list, verifyBuffer->bytes);
+    if (good >= size) return size;
+    host.Log(ZFormatter("  block {0} does not match its security info, resuming from {1} bytes")
+                 .Arg(good / kBlock)
+                 .Arg(good)
+                 .ToString());
+    ZFileStream cut(localFile, kZFileWrite);
+    cut.Seek(good, 0);
+    cut.Truncate();
+    cut.Close();
+    return good;
+}
+
+bool ZPackageDownload::Interrupted(bool addon, ZFileStream& file) {
+    if (!addon) {
+        if (state.offline.offlineCancelFlag.load() == 0) return false;
+        file.Close();
+        return true;
+    }
+    // An addon download gives way to any package operation, the offline
+    // preparation and an addon removal.
+    AcquireLock guard(state.catalogue.itemLock);
+    if (state.work.queueKind.load() == 0 && state.offline.offlineCancelFlag.load() == 0 &&
+        state.offline.offlineState.load() == 0 && state.work.addonUninstallRequested.load() == 0)
+        return false;
+    file.Close();
+    if (state.offline.offlineCancelFlag.load() != 0) state.offline.offlineState.store(2);
+    return true;
+}
+
+ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, const ZString& displayName,
+                                                       ZHTTPStream& http, ZFileStream& file,
+                                                       const ZBlockList& list, int64_t& position) {
+    bool addon = !item.IsPackage();
+    int64_t expected = list.size;
+    BlockRate rate;
     uint8_t* buffer = host.ReceiveBuffer();
     std::unique_ptr<ZDownloadBlock> ownBuffer;
     if (!buffer) {
@@ -387,49 +420,58 @@ ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZSt
         file.Write(buffer, got);
         file.Flush();
         int64_t next = position + got;
-        int64_t mbDone = next / kBlock;
-        ringIndex = (ringIndex + 1) % 32;
-        now = platform::GetMilliseconds();
-        ZString text;
-        if (blocks >= 31) {
-            uint32_t elapsed = std::max<uint32_t>(1, now - ring[ringIndex]);
-            double speed = 32000.0 / (double)elapsed;
-            int64_t remaining = (int64_t)std::llround((double)((expected - next) / kBlock) / speed);
-            text = ZFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
-                       .Arg(kind)
-                       .Arg(displayName)
-                       .Arg(speed)
-                       .Arg(mbDone)
-                       .Arg(FormatDuration(remaining))
-                       .ToString();
-        } else {
-            text = ZFormatter("Downloading {0}{1} ... downloaded {2} MB")
-                       .Arg(kind)
-                       .Arg(displayName)
-                       .Arg(mbDone)
-                       .ToString();
-        }
-        Status(text, true, addon ? (double)next / (double)expected : MapProgress(item, next, expected));
-        ring[ringIndex] = now;
-        if (!addon) {
-            if (state.offline.offlineCancelFlag.load() != 0) {
-                file.Close();
-                return kFailed;
-            }
-        } else {
-            AcquireLock guard(state.catalogue.itemLock);
-            if (state.work.queueKind.load() != 0 || state.offline.offlineCancelFlag.load() != 0 ||
-                state.offline.offlineState.load() != 0 || state.work.addonUninstallRequested.load() != 0) {
-                file.Close();
-                if (state.offline.offlineCancelFlag.load() != 0) state.offline.offlineState.store(2);
-                return kFailed;
-            }
-        }
-        ++blocks;
+        double speed = rate.Next();
+        Status(ProgressText(kind, displayName, speed, next, expected), true,
+               addon ? (double)next / (double)expected : MapProgress(item, next, expected));
+        if (Interrupted(addon, file)) return kFailed;
         position = next;
     }
+    return kDone;
+}
+
+ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
+    bool addon = !item.IsPackage();
+    ZString urlPath = item.GetURL();
+    ZDownloadPlace place = Place();
+    ZString localFile = PrepareLocalFile(item, place, urlPath);
+    ZString md5Path = localFile + ZString(".md5");
+    ZBlockList list;
+    if (!ObtainBlockList(item, displayName, md5Path, list)) return kFailed;
+
+    bool overridden = false;
+    if (addon && !overrideFolder.IsEmpty()) {
+        if (place.OverrideFile(urlPath, localFile) != ZPathRefusal::None)
+            throw ZException(ZFormatter("Weird non-local url {0}!").Arg(place.Address(urlPath)), 0);
+        if (!ZFile::IsFile(localFile))
+            throw ZException(ZFormatter("Local file {0} does not exist!").Arg(localFile), 0);
+        item.localFile = localFile;
+        overridden = true;
+    }
+
+    ZFileStream file;
+    int64_t position = 0;
+    Step start = OpenAtResumePoint(item, displayName, list, localFile, overridden, file, position);
+    if (start != kReceive) return start;
+
+    ZHTTPStream http;
+    place.OpenRequest(http, urlPath, position, -1, false);
+    if (!place.SendRequest(http)) throw ZException(RequestFailure(http), kZErrHttpReply);
+    // A server that ignores the range sends the whole file: start over from 0
+    // rather than checking its first blocks against later digests.
+    if (http.GetStatus() != 206 && position > 0) {
+        position = 0;
+        file.Seek(0, 0);
+        file.Truncate();
+    }
+    if (addon)
+        Status(ZFormatter("Downloading {0}...").Arg(displayName).ToString(), true, 0.0);
+    else
+        Status(ZFormatter("Downloading package {0}...").Arg(displayName).ToString(), true,
+               MapProgress(item, position, list.size));
+
+    if (ReceiveBlocks(item, displayName, http, file, list, position) == kFailed) return kFailed;
     file.Close();
-    Finish(item, displayName, false, position, expected);
+    Finish(item, displayName, false, position, list.size);
     return kDone;
 }
 
@@ -472,6 +514,7 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
             host.SaveSettingsFiles(kAddonSettings);
         }
     } catch (const ZException&) {
+        // SaveSettingsFiles logs a failed save itself; the documents stay in memory for the next save.
     }
 }
 

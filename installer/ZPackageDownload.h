@@ -33,6 +33,9 @@ struct alignas(32) ZDownloadBlock {
     uint8_t bytes[kSize];
 };
 
+class ZFileStream;
+class ZHTTPStream;
+
 class ZPackageDownload {
 public:
     // The host outlives the download.
@@ -54,8 +57,29 @@ public:
     ZString DisplayName(const ZDownloadItem& item) const;
 
 private:
-    enum Step : int32_t { kFailed, kDone, kComplete };
+    // kReceive: the file is open at the resume point, the blocks are due.
+    enum Step : int32_t { kFailed, kDone, kComplete, kReceive };
     Step Download(ZDownloadItem& item, const ZString& displayName);
+    // The local file of the item (its folder made), checked to stay inside
+    // its folder and logged with its block list.
+    ZString PrepareLocalFile(ZDownloadItem& item, const ZDownloadPlace& place, const ZString& urlPath);
+    // The block list beside the file, fetched when missing or asked for;
+    // false (with the status told) when there is none to use now.
+    bool ObtainBlockList(ZDownloadItem& item, const ZString& displayName, const ZString& md5Path,
+                         ZBlockList& list);
+    // Opens the file where the download resumes: kReceive, or kComplete for a
+    // whole verified file (finished), or kFailed.
+    Step OpenAtResumePoint(ZDownloadItem& item, const ZString& displayName, const ZBlockList& list,
+                           const ZString& localFile, bool overridden, ZFileStream& file, int64_t& position);
+    // Cuts a complete file before its first block that fails its digest;
+    // returns the size kept.
+    int64_t CutAtFirstBadBlock(const ZString& localFile, const ZBlockList& list, int64_t size);
+    // Receives and verifies the blocks up to the list's size; kFailed when
+    // interrupted (the file closed).
+    Step ReceiveBlocks(ZDownloadItem& item, const ZString& displayName, ZHTTPStream& http, ZFileStream& file,
+                       const ZBlockList& list, int64_t& position);
+    // True (the file closed) when the download must give way now.
+    bool Interrupted(bool addon, ZFileStream& file);
     bool FetchBlockList(ZDownloadItem& item, const ZString& displayName, const ZString& md5Path);
     void Status(const ZString& text, bool setProgress, double progress);
     void NotInOfflineData(ZDownloadItem& item, const ZString& displayName, const char* tail);

@@ -5,11 +5,7 @@
 #include "installer/ZInstallerState.h"
 #include "installer/ZWorkHost.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,8 +22,7 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
-
-extern char** environ;
+#include "platform/shell/Spawn.h"
 
 namespace {
 
@@ -79,6 +74,7 @@ void RemoveIfEmpty(const ZString& folder) {
     try {
         if (ZFile::IsDirectory(folder)) ZFile::RemoveFolder(folder);
     } catch (const ZException&) {
+        // A folder that still holds files stays, untouched.
     }
 }
 
@@ -130,27 +126,15 @@ void SplitAtBlanks(const ZString& text, ZStringArray& out) {
 }
 
 // Starts a program with an argument vector in its own folder and waits.
+// The path is absolute, so no search path is consulted.
 void RunProgram(const ZString& program, const ZStringArray& arguments) {
-    std::string path = program.ToStdString();
-    std::string folder = GetFileDirectory(program).ToStdString();
     std::vector<std::string> texts;
-    texts.push_back(path);
     for (int32_t i = 0; i < arguments.Count(); ++i)
         texts.push_back(arguments[i].ToStdString());
-    std::vector<char*> argv;
-    for (auto& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int unusedExitCode = 0;
+    if (platform::SpawnProgram(program.ToStdString(), texts, GetFileDirectory(program).ToStdString(), true,
+                               unusedExitCode) != 0)
+        throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
 }
 
 bool HasParentComponent(const ZString& path) {
@@ -189,6 +173,7 @@ void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
             else if (name.EqualsNoCase("StepSequencepresets.xml"))
                 ZFile::Move(CombinePath(parent, name), CombinePath(root, ZString("Z") + name));
         } catch (const ZException&) {
+            // A preset file that cannot move stays where the older layout kept it.
         } catch (const std::exception&) {
             installer.host.Log(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Move preset files")));
         }
@@ -200,6 +185,7 @@ void MoveOlderLayout(ZPackageInstaller& installer, const ZString& root) {
             CopyPathRecursive(source, CombinePath(root, ZString::FromNarrow(folder)));
             ZFile::DeleteFolder(source);
         } catch (const ZException&) {
+            // A folder that cannot move stays where the older layout kept it.
         } catch (const std::exception&) {
             installer.host.Log(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Move standard folder")));
         }
@@ -248,9 +234,7 @@ void ZPresetMerger::MergeInstalledPresets(const ZString& path, ZStream& bytes, c
 }
 
 ZPackageHost::ZPackageHost() {
-    const char* home = std::getenv("HOME");
-    ZString homeFolder = ZString::FromUTF8(home ? home : "");
-    vstPath = CombinePath(homeFolder, ZString(".vst"));
+    vstPath = CombinePath(GetSystemPath(2), ZString(".vst"));
     userDataRoot = GetSystemPath(1);
     // Folders are made when something is written into them, not here.
     recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
@@ -258,8 +242,7 @@ ZPackageHost::ZPackageHost() {
 }
 
 ZString ZPackageHost::DefaultVst3Folder() {
-    const char* home = std::getenv("HOME");
-    return CombinePath(ZString::FromUTF8(home ? home : ""), ZString(".vst3"));
+    return CombinePath(GetSystemPath(2), ZString(".vst3"));
 }
 
 ZString ZPackageHost::DefaultAaxFolder() {
@@ -351,83 +334,77 @@ void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& ro
 
 // ---------------------------------------------------------------------------
 
-void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& options, ZXMLItem& entry,
-                      const ZString& fileName, ZString path, bool rewritable) {
+namespace {
+
+// The time the entry's file is given; the log says when the entry has none.
+ZDateTime EntryTime(ZPackageHost& host, ZXMLItem& entry, const ZString& path) {
+    if (entry.HasAttribute(ZHashedName("time"))) return ZDateTime::FromText(entry.GetAttribute().ToString());
+    host.Log(ZString("    File ") + path + ZString(" does NOT include time!"));
+    return ZDateTime::FromText(ZString("1980-01-01 00:00:00"));
+}
+
+// True when the file on disk has the entry's time and size: it counts as
+// installed and is left as it is.
+bool IsAlreadyInstalled(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& path,
+                        const ZDateTime& time) {
     ZPackageHost& host = installer.host;
-    ZDateTime time = ZDateTime::FromText(ZString("1980-01-01 00:00:00"));
-    if (entry.HasAttribute(ZHashedName("time")))
-        time = ZDateTime::FromText(entry.GetAttribute().ToString());
-    else
-        host.Log(ZString("    File ") + path + ZString(" does NOT include time!"));
-
-    if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
-        ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
-        path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
-    }
-    installer.installedFiles.insert(path.ToStdString());
-
-    bool exists = FileExists(path);
-    if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
-        host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
-        CreateFolderWithRetries(GetFileDirectory(path));
-    } else {
-        ZDateTime current;
-        ZFile::GetFileTimes(path, nullptr, &current, nullptr);
-        current.microseconds = 0;
-        if (current.ToMicroseconds() == time.ToMicroseconds()) {
-            ZString sizeText = TextAttr(entry, "filesize");
-            int64_t wanted = sizeText.Length() ? sizeText.ToInt64() : 0;
-            int64_t size = ZFile::GetSize(path);
-            host.Log(ZString("    File ") + path + ZString(" has identical timestamp (") + time.ToText() +
-                     ZString("). Ignoring."));
-            if (wanted == size) {
-                installer.doneFiles += 1;
-                installer.doneBytes += size;
-                installer.Status(ZString("Installing ") + path);
-                return;
-            }
-            host.Log(ZString("        Note: file size is not matching, installed ") +
-                     ZString::FromSignedInteger(wanted) + ZString(", current ") +
-                     ZString::FromSignedInteger(size) + ZString(". Proceeding with installation."));
-        }
-    }
-
-    ZString extension = GetFileExtension(fileName);
-    bool existing = exists && !IsAlwaysReplaced(extension);
-    bool merge = options.mergePresets &&
-                 ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
-    host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
-                     (int32_t)rewritable, (int32_t)merge));
-
-    if (merge) {
-        ZMemoryStream bytes;
-        {
-            auto entryStream = installer.library->OpenFileStream(entry);
-            ReadEntryIntoMemory(*entryStream, fileName, bytes);
-        }
-        int64_t count = bytes.GetSize();
-        for (;;) {
-            try {
-                bytes.Seek(0, 0);
-                ZString report;
-                host.Merger().MergeInstalledPresets(path, bytes, time, report);
-                if (report.Length()) {
-                    report.Replace(ZString("\n"), ZString("\n    "));
-                    host.Log(ZString("    ") + report);
-                }
-                break;
-            } catch (const ZException& e) {
-                host.Log(ZString("ERROR: ") + e.GetMessage());
-                if (AskRetry(installer, path, e) == 2) return;
-            }
-        }
+    ZDateTime current;
+    ZFile::GetFileTimes(path, nullptr, &current, nullptr);
+    current.microseconds = 0;
+    if (current.ToMicroseconds() != time.ToMicroseconds()) return false;
+    ZString sizeText = TextAttr(entry, "filesize");
+    int64_t wanted = sizeText.Length() ? sizeText.ToInt64() : 0;
+    int64_t size = ZFile::GetSize(path);
+    host.Log(ZString("    File ") + path + ZString(" has identical timestamp (") + time.ToText() +
+             ZString("). Ignoring."));
+    if (wanted == size) {
         installer.doneFiles += 1;
-        installer.doneBytes += count;
+        installer.doneBytes += size;
         installer.Status(ZString("Installing ") + path);
-        return;
+        return true;
     }
+    host.Log(ZString("        Note: file size is not matching, installed ") +
+             ZString::FromSignedInteger(wanted) + ZString(", current ") + ZString::FromSignedInteger(size) +
+             ZString(". Proceeding with installation."));
+    return false;
+}
 
-    if (existing && !rewritable) return;
+// Hands a shipped preset file to the preset merger, with the retry box on
+// failure.
+void MergePresetEntry(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& fileName,
+                      const ZString& path, const ZDateTime& time) {
+    ZPackageHost& host = installer.host;
+    ZMemoryStream bytes;
+    {
+        auto entryStream = installer.library->OpenFileStream(entry);
+        ReadEntryIntoMemory(*entryStream, fileName, bytes);
+    }
+    int64_t count = bytes.GetSize();
+    for (;;) {
+        try {
+            bytes.Seek(0, 0);
+            ZString report;
+            host.Merger().MergeInstalledPresets(path, bytes, time, report);
+            if (report.Length()) {
+                report.Replace(ZString("\n"), ZString("\n    "));
+                host.Log(ZString("    ") + report);
+            }
+            break;
+        } catch (const ZException& e) {
+            host.Log(ZString("ERROR: ") + e.GetMessage());
+            if (AskRetry(installer, path, e) == 2) return;
+        }
+    }
+    installer.doneFiles += 1;
+    installer.doneBytes += count;
+    installer.Status(ZString("Installing ") + path);
+}
+
+// Writes the entry's bytes into a new file at the path and gives it the
+// entry's time; an existing file is deleted first.
+void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& path, const ZDateTime& time,
+                    bool existing) {
+    ZPackageHost& host = installer.host;
     if (existing) {
         host.Log(ZString("    Pre-deleting file ") + path);
         DeleteWithRetries(path);
@@ -472,7 +449,134 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     ZFile::SetFileTimes(path, nullptr, &time, nullptr);
 }
 
+} // namespace
+
+void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& options, ZXMLItem& entry,
+                      const ZString& fileName, ZString path, bool rewritable) {
+    ZPackageHost& host = installer.host;
+    ZDateTime time = EntryTime(host, entry, path);
+    if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
+        ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
+        path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
+    }
+    installer.installedFiles.insert(path.ToStdString());
+
+    bool exists = FileExists(path);
+    if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
+        host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
+        CreateFolderWithRetries(GetFileDirectory(path));
+    } else if (IsAlreadyInstalled(installer, entry, path, time)) {
+        return;
+    }
+
+    ZString extension = GetFileExtension(fileName);
+    bool existing = exists && !IsAlwaysReplaced(extension);
+    bool merge = options.mergePresets &&
+                 ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
+    host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
+                     (int32_t)rewritable, (int32_t)merge));
+    if (merge) {
+        MergePresetEntry(installer, entry, fileName, path, time);
+        return;
+    }
+    if (existing && !rewritable) return;
+    WriteEntryFile(installer, entry, path, time, existing);
+}
+
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// The name the file gets in the copy: its extension mapped as the copy says.
+ZString MappedFileName(const ZFileOperationOptions& options, const ZString& fileName) {
+    ZString extension = GetFileExtension(fileName);
+    for (int32_t i = 0; i < options.sourceExtensions.Count(); ++i)
+        if (extension.CompareNoCase(options.sourceExtensions[i]) == 0)
+            return ChangeFileExtension(fileName, options.targetExtensions[i]);
+    return fileName;
+}
+
+// A "dir" element: the folder made (on install), its contents worked
+// through, and the folder removed when it ends up empty (on uninstall or
+// "delete").
+void DirectoryOperation(ZPackageInstaller& installer, const ZString& folder, ZXMLItem& child,
+                        const ZString& op, const ZString& fileName, const ZString& path, bool enabled,
+                        bool rewritable, ZFileOperationOptions& options) {
+    ZPackageHost& host = installer.host;
+    host.Log(ZString("DIRECTORY \"") + path + ZString("\" operation ") + op);
+    uint8_t remembered = options.ignoreSubDirs;
+    if (options.ignoreSubDirs) {
+        host.Log(ZString("    IgnoreSubDirs active"));
+        if (fileName.FindChar('.') < 0) {
+            PerformFileOperations(installer, folder, child, rewritable, options);
+            return;
+        }
+        options.ignoreSubDirs = 0;
+    }
+    if (!options.uninstall && op.EqualsNoCase("create")) {
+        host.Log(ZString("    Creating directory ") + path);
+        if (enabled)
+            CreateFolderWithRetries(path);
+        else
+            host.Log(ZString("    Omitting because disabled"));
+    }
+    host.Log(ZString("    processing subobjects of ") + path);
+    PerformFileOperations(installer, path, child, rewritable, options);
+    if (options.uninstall || op.EqualsNoCase("delete")) {
+        if (options.uninstall) {
+            if (host.IsSilent())
+                host.Log(ZFormat(ZString("deleting directory {0} ({1} of {2})"), path, installer.doneFiles,
+                                 installer.totalFiles));
+            else
+                installer.Status(ZString("Uninstalling ") + path);
+        }
+        host.Log(ZString("    Deleting directory ") + path);
+        if (FileExists(path)) RemoveIfEmpty(path);
+    }
+    options.ignoreSubDirs = remembered;
+}
+
+// A "file" element: installed ("create", "update"), or deleted (on
+// uninstall or "delete"); a disabled one only counts as done.
+void FileOperation(ZPackageInstaller& installer, ZXMLItem& child, const ZString& op, const ZString& fileName,
+                   const ZString& path, bool enabled, bool rewritable, ZFileOperationOptions& options) {
+    ZPackageHost& host = installer.host;
+    host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
+    if (!options.uninstall && !op.EqualsNoCase("delete")) {
+        if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
+            if (enabled) {
+                InstallFileEntry(installer, options, child, fileName, path, rewritable);
+            } else {
+                host.Log(ZString("    Omitting file ") + path + ZString(" because disabled"));
+                installer.doneBytes += installer.library->OpenFileStream(child)->GetSize();
+                installer.doneFiles += 1;
+            }
+        }
+        return;
+    }
+    host.Log(ZString("    Trying to delete ") + path);
+    if (!enabled) {
+        host.Log(ZString("    Omitting because disabled"));
+    } else {
+        if (!options.uninstall)
+            host.Log(ZFormat(ZString("deleting file {0} ({1} of {2})"), path, installer.doneFiles,
+                             installer.totalFiles));
+        else if (!host.IsSilent())
+            installer.Status(ZString("Uninstalling ") + path);
+        if (rewritable && FileExists(path)) {
+            host.Log(ZString("    Deleting file ") + path);
+            if (GetFileExtension(path).EqualsNoCase("aaxplugin"))
+                ZFile::DeleteFolder(path);
+            else if (fileName.ContainsNoCase("presets"))
+                host.Log(ZString("    Not deleting the file, since it is a presets file"));
+            else
+                ZFile::Delete(path);
+        }
+    }
+    installer.doneFiles += 1;
+}
+
+} // namespace
 
 void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, ZXMLItem& element,
                            bool rewritable, ZFileOperationOptions& options) {
@@ -492,90 +596,17 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
             host.Log(ZString("    Refusing entry outside the destination: ") + fileName);
             continue;
         }
-        if (options.sourceExtensions.Count() > 0) {
-            ZString extension = GetFileExtension(fileName);
-            for (int32_t i = 0; i < options.sourceExtensions.Count(); ++i) {
-                if (extension.CompareNoCase(options.sourceExtensions[i]) == 0) {
-                    fileName = ChangeFileExtension(fileName, options.targetExtensions[i]);
-                    break;
-                }
-            }
-        }
+        fileName = MappedFileName(options, fileName);
         ZString path = CombinePath(folder, fileName);
         bool enabled = !options.detectItems || MatchesEnabledItem(installer, options, path);
         if (dataRoot) MoveOlderLayout(installer, folder);
         ZString op = RequiredText(*child, "op");
         installer.fileBytes = 0;
         installer.fileDoneBytes = 0;
-
-        if (isDir) {
-            host.Log(ZString("DIRECTORY \"") + path + ZString("\" operation ") + op);
-            uint8_t remembered = options.ignoreSubDirs;
-            if (options.ignoreSubDirs) {
-                host.Log(ZString("    IgnoreSubDirs active"));
-                if (fileName.FindChar('.') < 0) {
-                    PerformFileOperations(installer, folder, *child, rewritable, options);
-                    continue;
-                }
-                options.ignoreSubDirs = 0;
-            }
-            if (!options.uninstall && op.EqualsNoCase("create")) {
-                host.Log(ZString("    Creating directory ") + path);
-                if (enabled)
-                    CreateFolderWithRetries(path);
-                else
-                    host.Log(ZString("    Omitting because disabled"));
-            }
-            host.Log(ZString("    processing subobjects of ") + path);
-            PerformFileOperations(installer, path, *child, rewritable, options);
-            if (options.uninstall || op.EqualsNoCase("delete")) {
-                if (options.uninstall) {
-                    if (host.IsSilent())
-                        host.Log(ZFormat(ZString("deleting directory {0} ({1} of {2})"), path,
-                                         installer.doneFiles, installer.totalFiles));
-                    else
-                        installer.Status(ZString("Uninstalling ") + path);
-                }
-                host.Log(ZString("    Deleting directory ") + path);
-                if (FileExists(path)) RemoveIfEmpty(path);
-            }
-            options.ignoreSubDirs = remembered;
-            continue;
-        }
-
-        host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
-        if (!options.uninstall && !op.EqualsNoCase("delete")) {
-            if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
-                if (enabled) {
-                    InstallFileEntry(installer, options, *child, fileName, path, rewritable);
-                } else {
-                    host.Log(ZString("    Omitting file ") + path + ZString(" because disabled"));
-                    installer.doneBytes += installer.library->OpenFileStream(*child)->GetSize();
-                    installer.doneFiles += 1;
-                }
-            }
-            continue;
-        }
-        host.Log(ZString("    Trying to delete ") + path);
-        if (!enabled) {
-            host.Log(ZString("    Omitting because disabled"));
-        } else {
-            if (!options.uninstall)
-                host.Log(ZFormat(ZString("deleting file {0} ({1} of {2})"), path, installer.doneFiles,
-                                 installer.totalFiles));
-            else if (!host.IsSilent())
-                installer.Status(ZString("Uninstalling ") + path);
-            if (rewritable && FileExists(path)) {
-                host.Log(ZString("    Deleting file ") + path);
-                if (GetFileExtension(path).EqualsNoCase("aaxplugin"))
-                    ZFile::DeleteFolder(path);
-                else if (fileName.ContainsNoCase("presets"))
-                    host.Log(ZString("    Not deleting the file, since it is a presets file"));
-                else
-                    ZFile::Delete(path);
-            }
-        }
-        installer.doneFiles += 1;
+        if (isDir)
+            DirectoryOperation(installer, folder, *child, op, fileName, path, enabled, rewritable, options);
+        else
+            FileOperation(installer, *child, op, fileName, path, enabled, rewritable, options);
     }
 }
 
@@ -625,6 +656,7 @@ bool RegisterOnce(ZPackageInstaller& installer, const ZString& packageName) {
         CreatePath(GetFileDirectory(installer.host.registerFile));
         registry.SaveXMLFile(installer.host.registerFile, false);
     } catch (const ZException&) {
+        // Unrecorded, the once-only part runs again on the next install.
     }
     return true;
 }
@@ -648,21 +680,15 @@ void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& fo
     }
 }
 
-} // namespace
-
-void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLargeResourceLibrary* library,
-                         bool uninstall) {
+// Counts the files of the definition and the bytes an install writes (an
+// uninstall counts every file), logging each.
+void CountEntries(ZPackageInstaller& installer, ZXMLItem& definition, bool uninstall, int64_t& bytes,
+                  int32_t& count) {
     ZPackageHost& host = installer.host;
-    installer.library = library;
-    installer.totalBytes = installer.doneBytes = installer.fileBytes = installer.fileDoneBytes = 0;
-    installer.totalFiles = installer.doneFiles = 0;
-    installer.installedFiles.clear();
-
-    ZString name = TextAttr(definition, "name");
     ZXMLItemPointerArray files;
     definition.CollectItemsNamed(ZString("file"), files);
-    int64_t bytes = 0;
-    int32_t count = 0;
+    bytes = 0;
+    count = 0;
     for (int32_t i = 0; i < files.Count(); ++i) {
         ZXMLItem& file = *files[i];
         if (uninstall) {
@@ -679,8 +705,13 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
             bytes += size;
         }
     }
-    host.Log(ZFormat(ZString("Checking file item {0} done, size {1} ({2}), files {3}"), name, bytes,
-                     FormatByteSize(bytes), count));
+}
+
+// The totals: the files once for the definition's own folder and once per
+// enabled copy, whose folders an install checks and makes.
+void AddToTotals(ZPackageInstaller& installer, ZXMLItem& definition, bool uninstall, int64_t bytes,
+                 int32_t count) {
+    ZPackageHost& host = installer.host;
     if (IntAttr(definition, "enabled", 0)) {
         if (!uninstall) {
             ZString folder = CheckedFolder(host, definition);
@@ -702,50 +733,48 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         installer.totalFiles += count;
         installer.totalBytes += bytes;
     }
-    host.Log(ZFormat(ZString("Current total size {0} ({1}), files {2}"), installer.totalBytes,
-                     FormatByteSize(installer.totalBytes), installer.totalFiles));
-    host.Log(ZString("Performing installation"));
+}
 
-    if (uninstall && definition.HasAttribute(ZHashedName("uninstall")) &&
-        definition.GetAttribute().ToInt() == 0)
-        return;
-    ZFileOperationOptions options;
-    if (IntAttr(definition, "detectitems", 0) && IntAttr(definition, "allowall", 0) == 0) {
-        options.detectItems = 1;
-        options.detectPostfix = TextAttr(definition, "detectitemspostfix");
-        options.noMBPostfix = IntAttr(definition, "detectitemsnoMBpostfix", 0) != 0;
+// The files into the definition's own folder, then its programs. False
+// when a once-only package was installed before: then nothing is done.
+bool InstallIntoOwnFolder(ZPackageInstaller& installer, ZXMLItem& definition, const ZString& name,
+                          bool uninstall, ZFileOperationOptions& options) {
+    ZPackageHost& host = installer.host;
+    if (IntAttr(definition, "onlyonce", 0) && !RegisterOnce(installer, name)) return false;
+    ZString folder = CheckedFolder(host, definition);
+    host.Log(ZString());
+    host.Log(Dashes());
+    host.Log(ZString("INITIATING INSTALL TO ") + folder);
+    host.Log(Dashes());
+    int64_t percent = installer.doneBytes * 100 / std::max<int64_t>(installer.totalBytes, 1);
+    host.Log(ZFormat(ZString("  Currently done {0} of {1} ({2} of {3}), {4}%"), installer.doneBytes,
+                     installer.totalBytes, FormatByteSize(installer.doneBytes),
+                     FormatByteSize(installer.totalBytes), percent));
+    host.Log(ZFormat(ZString("  Files done {0} of {1}"), installer.doneFiles, installer.totalFiles));
+    if (options.detectItems) {
+        host.Log(ZString("   Items enabled to : ") + installer.enabledItems.Join(ZString(";")));
+        host.Log(ZString("   Detect items postfix : ") + options.detectPostfix);
     }
-    if (IntAttr(definition, "enabled", 0)) {
-        if (IntAttr(definition, "onlyonce", 0) && !RegisterOnce(installer, name)) return;
-        ZString folder = CheckedFolder(host, definition);
-        host.Log(ZString());
-        host.Log(Dashes());
-        host.Log(ZString("INITIATING INSTALL TO ") + folder);
-        host.Log(Dashes());
-        int64_t percent = installer.doneBytes * 100 / std::max<int64_t>(installer.totalBytes, 1);
-        host.Log(ZFormat(ZString("  Currently done {0} of {1} ({2} of {3}), {4}%"), installer.doneBytes,
-                         installer.totalBytes, FormatByteSize(installer.doneBytes),
-                         FormatByteSize(installer.totalBytes), percent));
-        host.Log(ZFormat(ZString("  Files done {0} of {1}"), installer.doneFiles, installer.totalFiles));
-        if (options.detectItems) {
-            host.Log(ZString("   Items enabled to : ") + installer.enabledItems.Join(ZString(";")));
-            host.Log(ZString("   Detect items postfix : ") + options.detectPostfix);
-        }
-        options.uninstall = uninstall;
-        options.ignoreSubDirs = IntAttr(definition, "ignoresubdirs", 0) != 0;
-        options.mergePresets = IntAttr(definition, "mergepresets", 1) != 0;
-        if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
-        PerformFileOperations(installer, folder, definition, true, options);
-        if (!uninstall) RunPrograms(installer, definition, folder);
-        if (uninstall && IntAttr(definition, "createpath", 1)) {
-            host.Log(ZString("Deleting directory ") + folder);
-            RemoveIfEmpty(folder);
-        }
+    options.uninstall = uninstall;
+    options.ignoreSubDirs = IntAttr(definition, "ignoresubdirs", 0) != 0;
+    options.mergePresets = IntAttr(definition, "mergepresets", 1) != 0;
+    if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
+    PerformFileOperations(installer, folder, definition, true, options);
+    if (!uninstall) RunPrograms(installer, definition, folder);
+    if (uninstall && IntAttr(definition, "createpath", 1)) {
+        host.Log(ZString("Deleting directory ") + folder);
+        RemoveIfEmpty(folder);
     }
+    return true;
+}
+
+// The files into each enabled copy's folder, with its extension mapping.
+void InstallIntoCopies(ZPackageInstaller& installer, ZXMLItem& definition, bool uninstall,
+                       ZFileOperationOptions& options) {
     for (ZXMLItem* copy = definition.GetFirstSubItem(); copy; copy = copy->GetNext()) {
         if (!copy->GetName().EqualsNoCase("copy")) continue;
         if (!IntAttr(*copy, "enabled", 0) || !IntAttr(*copy, "windows", 1)) continue;
-        ZString folder = CheckedFolder(host, *copy);
+        ZString folder = CheckedFolder(installer.host, *copy);
         options.uninstall = uninstall;
         options.ignoreSubDirs = IntAttr(*copy, "ignoresubdirs", 0) != 0;
         options.mergePresets = IntAttr(*copy, "mergepresets", 1) != 0;
@@ -760,6 +789,42 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
         PerformFileOperations(installer, folder, definition, true, options);
         if (uninstall && IntAttr(definition, "createpath", 1)) RemoveIfEmpty(folder);
     }
+}
+
+} // namespace
+
+void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLargeResourceLibrary* library,
+                         bool uninstall) {
+    ZPackageHost& host = installer.host;
+    installer.library = library;
+    installer.totalBytes = installer.doneBytes = installer.fileBytes = installer.fileDoneBytes = 0;
+    installer.totalFiles = installer.doneFiles = 0;
+    installer.installedFiles.clear();
+
+    ZString name = TextAttr(definition, "name");
+    int64_t bytes = 0;
+    int32_t count = 0;
+    CountEntries(installer, definition, uninstall, bytes, count);
+    host.Log(ZFormat(ZString("Checking file item {0} done, size {1} ({2}), files {3}"), name, bytes,
+                     FormatByteSize(bytes), count));
+    AddToTotals(installer, definition, uninstall, bytes, count);
+    host.Log(ZFormat(ZString("Current total size {0} ({1}), files {2}"), installer.totalBytes,
+                     FormatByteSize(installer.totalBytes), installer.totalFiles));
+    host.Log(ZString("Performing installation"));
+
+    if (uninstall && definition.HasAttribute(ZHashedName("uninstall")) &&
+        definition.GetAttribute().ToInt() == 0)
+        return;
+    ZFileOperationOptions options;
+    if (IntAttr(definition, "detectitems", 0) && IntAttr(definition, "allowall", 0) == 0) {
+        options.detectItems = 1;
+        options.detectPostfix = TextAttr(definition, "detectitemspostfix");
+        options.noMBPostfix = IntAttr(definition, "detectitemsnoMBpostfix", 0) != 0;
+    }
+    if (IntAttr(definition, "enabled", 0) &&
+        !InstallIntoOwnFolder(installer, definition, name, uninstall, options))
+        return;
+    InstallIntoCopies(installer, definition, uninstall, options);
 }
 
 // ---------------------------------------------------------------------------
@@ -820,6 +885,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
     try {
         host.SavePackageSettings();
     } catch (const ZException&) {
+        // The host logs a failed save; the package is installed either way.
     }
     installer.Status(
         ZFormat(ZString::FromNarrow(uninstall ? "Unistallation of {0} package finished successfully."

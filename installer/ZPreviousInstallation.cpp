@@ -28,6 +28,7 @@ void DeleteIgnoringFailure(const ZString& path) {
     try {
         ZFile::DeleteFolder(path);
     } catch (const ZException&) {
+        // Old data that cannot be deleted only stays behind: nothing reads it any more.
     }
 }
 
@@ -58,6 +59,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
                 names.Add(product);
                 setups.Add(CombinePath(folder, ZString("setup.exe")));
             } catch (const ZException&) {
+                // A product without an installation path is not installed: nothing to remove.
             }
         }
     }
@@ -75,6 +77,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
             if (ZFile::IsFile(path)) ZFile::Delete(path);
         }
     } catch (const ZException&) {
+        // Only a cache: one that stays is no loss.
     }
 
     if (!state.run.SilentMode) {
@@ -88,6 +91,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
             try {
                 ZFile::Execute(setups.At(i), &arguments, GetFileDirectory(setups.At(i)), true, false);
             } catch (const ZException&) {
+                // An uninstaller that cannot start leaves its old product in place, as before the question.
             }
         }
         return false;
@@ -109,6 +113,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
             ZFile::DeleteFolder(folder);
             Log(folder + ZString(" folder deleted successfully."));
         } catch (const ZException&) {
+            // The log names the folder tried; a folder that stays does not hinder the new installation.
         }
     }
     Log(ZString(""));

@@ -1,6 +1,5 @@
 #include "installer/ZSelfUpdate.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -20,8 +19,7 @@
 #include "io/ZFileStream.h"
 #include "io/ZHashStream.h"
 #include "io/ZMemoryStream.h"
-
-extern char** environ;
+#include "platform/shell/Spawn.h"
 
 const char kSetupServerFolder[] = "/download/tessaray/";
 ZString MakerWebSiteAddress("https://www.corvimont.example");
@@ -115,13 +113,14 @@ void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& s
     throw ZException(ZString(), ZString(kCorruptVersionList), 0);
 }
 
-void CheckSelfUpdate(ZInstallerState& window) {
-    if (OfflineMode) {
-        window.selfUpdate.upToDate = 1;
-        return;
-    }
+namespace {
+
+// Reads the version list from the server into the state: the newest
+// version and its setup's name; a version other than this program's makes
+// the program not up to date. A list that cannot be read is reported and
+// changes nothing.
+void ReadNewestVersion(ZInstallerState& window, ZString& setupName) {
     ZInstallerUi& ui = window.Ui();
-    ZString setupName;
     ZMemoryStream stream;
     ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false);
     if (!error.IsEmpty()) {
@@ -129,55 +128,72 @@ void CheckSelfUpdate(ZInstallerState& window) {
                      "internet connection.\n\n");
         if (!IsSilent(window)) ui.ShowErrorMessage(ZUiText(text + error), ZString());
         WriteLogLine(text);
-    } else {
-        try {
-            stream.Seek(0, kZSeekStart);
-            window.catalogue.versionList.Clear();
-            window.catalogue.versionList.LoadXML(stream);
-            ZString version;
-            FindSelfUpdateVersion(window, version, setupName);
-            // The name is joined to a folder and then started.
-            if (!IsPlainSetupName(setupName))
-                throw ZException(
-                    ZFormat(ZString("The setup name \"{0}\" is not a plain file name."), setupName));
-            window.selfUpdate.newestVersion = version;
-            if (version.CompareNoCase(ProgramVersion) != 0) window.selfUpdate.upToDate = 0;
-        } catch (const ZException& e) {
-            WriteLogLine(
-                ZString(
-                    "Downloaded list of available Tessaray versions is corrupt, self update will not work. "
+        return;
+    }
+    try {
+        stream.Seek(0, kZSeekStart);
+        window.catalogue.versionList.Clear();
+        window.catalogue.versionList.LoadXML(stream);
+        ZString version;
+        FindSelfUpdateVersion(window, version, setupName);
+        // The name is joined to a folder and then started.
+        if (!IsPlainSetupName(setupName))
+            throw ZException(ZFormat(ZString("The setup name \"{0}\" is not a plain file name."), setupName));
+        window.selfUpdate.newestVersion = version;
+        if (version.CompareNoCase(ProgramVersion) != 0) window.selfUpdate.upToDate = 0;
+    } catch (const ZException& e) {
+        WriteLogLine(
+            ZString("Downloaded list of available Tessaray versions is corrupt, self update will not work. "
                     "Error: ") +
-                e.GetMessage());
-            if (!IsSilent(window))
-                ui.ShowErrorMessage(
-                    ZUiText(
-                        ZString("Downloaded list of available Tessaray versions is corrupt, self update will "
+            e.GetMessage());
+        if (!IsSilent(window))
+            ui.ShowErrorMessage(
+                ZUiText(ZString("Downloaded list of available Tessaray versions is corrupt, self update will "
                                 "not work. It is recommended to reinstall this app and send this message to "
                                 "our support. Error: ") +
                         e.GetMessage()),
-                    ZString());
-            window.selfUpdate.upToDate = 1;
-        }
+                ZString());
+        window.selfUpdate.upToDate = 1;
     }
-    WriteLogLine(ZString("\nTessaray update check, is this version up to date? : ") +
-                 ZString::FromInteger(window.selfUpdate.upToDate) +
-                 "\nTessaray currently installed version: " + ProgramVersion +
-                 " Tessaray newest available version: " + window.selfUpdate.newestVersion);
-    if (window.selfUpdate.upToDate) return;
+}
 
+// Whether the update goes ahead: at once with automatic updates, else
+// when the user says so.
+bool UpdateWanted(ZInstallerState& window) {
     bool automatic =
         window.settings.packageSettings.GetAttributeText(ZHashedName("CheckAutoSelfUpdate"), ZString("1"))
             .ToInt() != 0;
-    if (!automatic) {
-        ZString question = ZFormat(ZString("A new version {0} of ") + ProgramName +
-                                       " is available.Would you like to update now ? ",
-                                   window.selfUpdate.newestVersion);
-        if (!ui.AskQuestion(ZUiText(question), false, ZString())) {
+    if (automatic) return true;
+    ZString question = ZFormat(ZString("A new version {0} of ") + ProgramName +
+                                   " is available.Would you like to update now ? ",
+                               window.selfUpdate.newestVersion);
+    return window.Ui().AskQuestion(ZUiText(question), false, ZString());
+}
+
+// Saves the downloaded setup at the setup path, or, when that fails, in
+// the fallback folder below the home folder; when both fail the program
+// stays as it is.
+void SaveUpdateSetup(ZInstallerState& window, const ZString& setupName, ZMemoryStream& stream) {
+    try {
+        WriteSetupFile(window.selfUpdate.setupPath, stream);
+        WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.selfUpdate.setupPath);
+    } catch (const ZException& e) {
+        WriteLogLine(CannotUpdateText(e.GetMessage()));
+        try {
+            ZString folder = CombinePath(GetSystemPath(2), ZString("AppData/Local/Temp/") + ProgramName);
+            CreatePath(folder);
+            window.selfUpdate.setupPath = CombinePath(folder, setupName);
+            WriteSetupFile(window.selfUpdate.setupPath, stream);
+            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.selfUpdate.setupPath);
+        } catch (const ZException& e2) {
             window.selfUpdate.upToDate = 1;
-            return;
+            window.Ui().ShowErrorMessage(ZUiText(CannotUpdateText(e2.GetMessage())), ZString());
         }
     }
+}
 
+// Downloads the new setup into the downloads folder under a progress window.
+void DownloadUpdateSetup(ZInstallerState& window, const ZString& setupName) {
     window.selfUpdate.setupPath = CombinePath(GetSystemPath(16), setupName);
     WriteLogLine(ZString("Performing Tessaray self update..."));
     // A file of that name that this run did not write is not started: it is
@@ -194,36 +210,41 @@ void CheckSelfUpdate(ZInstallerState& window) {
     options.levels = 0;
     options.cancellable = false;
     options.statistics = true;
-    std::unique_ptr<ZUiProgressDialog> dialog = ui.CreateProgressDialog(options);
+    std::unique_ptr<ZUiProgressDialog> dialog = window.Ui().CreateProgressDialog(options);
     dialog->Show();
 
-    stream.Clear();
-    error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get());
+    ZMemoryStream stream;
+    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get());
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error);
         window.selfUpdate.upToDate = 1;
     } else {
-        try {
-            WriteSetupFile(window.selfUpdate.setupPath, stream);
-            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.selfUpdate.setupPath);
-        } catch (const ZException& e) {
-            WriteLogLine(CannotUpdateText(e.GetMessage()));
-            try {
-                ZString folder = CombinePath(GetSystemPath(2), ZString("AppData/Local/Temp/") + ProgramName);
-                CreatePath(folder);
-                window.selfUpdate.setupPath = CombinePath(folder, setupName);
-                WriteSetupFile(window.selfUpdate.setupPath, stream);
-                WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") +
-                             window.selfUpdate.setupPath);
-            } catch (const ZException& e2) {
-                window.selfUpdate.upToDate = 1;
-                ui.ShowErrorMessage(ZUiText(CannotUpdateText(e2.GetMessage())), ZString());
-            }
-        }
+        SaveUpdateSetup(window, setupName, stream);
     }
     dialog->SetProgress(0, 1.0);
     dialog->Hide();
+}
+
+} // namespace
+
+void CheckSelfUpdate(ZInstallerState& window) {
+    if (OfflineMode) {
+        window.selfUpdate.upToDate = 1;
+        return;
+    }
+    ZString setupName;
+    ReadNewestVersion(window, setupName);
+    WriteLogLine(ZString("\nTessaray update check, is this version up to date? : ") +
+                 ZString::FromInteger(window.selfUpdate.upToDate) +
+                 "\nTessaray currently installed version: " + ProgramVersion +
+                 " Tessaray newest available version: " + window.selfUpdate.newestVersion);
+    if (window.selfUpdate.upToDate) return;
+    if (!UpdateWanted(window)) {
+        window.selfUpdate.upToDate = 1;
+        return;
+    }
+    DownloadUpdateSetup(window, setupName);
 }
 
 void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) {
@@ -261,14 +282,10 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
 
-    std::vector<std::string> arguments = {file, "/silent", "/run"};
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    // posix_spawn, not the search-path variant: the path is absolute.
-    int err = ::posix_spawn(&child, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    // The path is absolute, so no search path is consulted. The caller owns
+    // the child: with its id asked for, nothing reaps it in the background.
+    int child = 0, unusedExitCode = 0;
+    int err = platform::SpawnProgram(file, {"/silent", "/run"}, std::string(), false, unusedExitCode, &child);
     if (err)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
     WriteLogLine(ZString("Launched new Tessaray setup for update."));

@@ -58,6 +58,7 @@ void SaveInstallLog(const ZXMLItem& log, const ZString& addonPath) {
     try {
         log.SaveXMLFile(CombinePath(GetInstallLogPath(), GetFileName(addonPath) + ".xml"), false);
     } catch (const ZException&) {
+        // The addon is installed; only its removal later misses the log.
     } catch (...) {
         ReportUnknownException(ZFormat(ZString("SYSTEM EXCEPTION! {0}"), ZString("Save installation log")));
     }

@@ -363,8 +363,12 @@ int32_t GetLanguageIndex(const ZString& name) {
 int32_t GetCountryIndex(const ZString& name) {
     TZ_LOOKUP(kCountries, name, 0);
 }
+const ZNameLookupTable<7>& GetThreadPriorityNames() {
+    static const ZNameLookupTable<7> table(kThreadPriorities);
+    return table;
+}
 int32_t GetThreadPriorityIndex(const ZString& name) {
-    TZ_LOOKUP(kThreadPriorities, name, 3);
+    return Lookup(GetThreadPriorityNames(), name, 3);
 }
 int32_t GetControlTypeIndex(const ZString& name) {
     TZ_LOOKUP(kControlTypes, name, 2);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/ZString.h"
+#include "base/ZStringMap.h"
 
 // A list as the enumerated values use it: the layout element that names it,
 // its names in index order, its default (also the fallback of its lookup).
@@ -33,6 +34,10 @@ int32_t GetControlTypeIndex(const ZString& name);     // "controltype", 25, fall
 int32_t GetCaptionTypeIndex(const ZString& name);     // "captiontype", 4, fallback 0
 int32_t GetModalValueIndex(const ZString& name);      // "modalvalue", 5, fallback 0
 int32_t GetCheckboxStateIndex(const ZString& name);   // "checkboxstate", 3, fallback 0
+
+// The one table of the thread-priority names ("Idle" 0 .. "Critical" 6),
+// which GetThreadPriorityIndex looks up.
+const ZNameLookupTable<7>& GetThreadPriorityNames();
 
 // Every list, in the order of the layout value types.
 constexpr int32_t kNameListCount = 14;

@@ -6,9 +6,9 @@
 // a system bitmap goes through the device (graphics/software/ZGdi.h); every
 // other case runs the mode's loop.
 //
-// Built so far: the frame, the clip slots, the plain, pattern, masked,
-// stretched, one-axis, rotated and arc blits and the aligned text. The other operations
-// draw nothing yet.
+// Built: the frame, the clip slots, the plain, pattern, masked,
+// stretched, one-axis, rotated and arc blits, the aligned text, the
+// rectangle shapes, the lines, circles, polygons and graphs: every operation.
 
 #include <cstdint>
 
@@ -57,29 +57,54 @@ public:
     // The glyphs are cut by the clip only, not by the rectangle.
     void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
                         ZBlendMode mode) override;
-    // The run counter: LineTo and LineToF raise it, EndLineTo clears it.
-    void LineTo(const ZPoint&, const ZPen&) override { ++lineRunCount; }
-    void Line(const ZPoint&, const ZPoint&, const ZPen&) override {}
-    void LineToF(ZPointD, const ZPen&) override { ++lineRunCount; }
-    void LineF(ZPointD, ZPointD, const ZPen&) override {}
+    // The lines (ZDrawerLines.cpp) are one pixel wide whatever the pen's
+    // width. A run: the first LineTo or LineToF after EndLineTo only places
+    // its pen (the target's penPosition or penPositionF), each later one
+    // draws from its pen to the point and moves the pen there. Both raise
+    // the shared run counter, EndLineTo clears it.
+    void LineTo(const ZPoint& point, const ZPen& pen) override;
+    void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) override;
+    void LineToF(ZPointD point, const ZPen& pen) override;
+    void LineF(ZPointD from, ZPointD to, const ZPen& pen) override;
     void EndLineTo() override { lineRunCount = 0; }
-    void Rectangle(ZRect, ZColor, ZBlendMode) override {}
-    void FillRectangle(ZRect, ZColor, ZBlendMode) override {}
-    void FillRectangleGradient(ZRect, ZColor, ZColor, int32_t, ZBlendMode) override {}
-    void RoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
-    void FillRoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
-    void Circle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
-    void FillCircle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
-    void FillTriangle(ZPoint, ZPoint, ZPoint, ZColor, ZBlendMode) override {}
-    void PolyLine(const ZPointArray&, const ZPen&, const ZPoint&) override {}
-    void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
-    void FillPolygon(const ZPointArray&, ZColor, ZBlendMode, const ZPoint&) override {}
-    void FillPolygon(const ZPointDArray&, ZColor, ZBlendMode, const ZPoint&) override {}
-    void PaintHorizontalPolyLine(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
-    void PaintHorizontalGraph(ZPointDArray&, int32_t, ZColorSource&, ZBlendMode, const ZPoint&) override {}
-    void PaintHorizontalIntervalGraph(ZPointDArray&, const ZPointDArray&, ZColor, ZBlendMode,
-                                      const ZPoint&) override {}
-    void SetPixel(const ZPoint&, ZColor) override {}
+    // The rectangle shapes (ZDrawerRectangles.cpp) put their own copy of
+    // the rectangle in order first. The outline goes through the device in
+    // Copy and in AlphaBlend of alpha 240 or more when the target has a
+    // system bitmap; the rounded shapes only when useSystemCurves is set too.
+    // The fills never do.
+    void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
+    void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
+    // Strips through this drawer's FillRectangle, coloured from the
+    // rectangle's own edge whatever the clip.
+    void FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
+                               ZBlendMode mode) override;
+    // A negative radius counts as 0.
+    void RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) override;
+    void FillRoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) override;
+    // The circles (ZDrawerShapes.cpp) go through the device like the rounded
+    // rectangles; the ring paints nothing above a radius of 46340.
+    void Circle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override;
+    void FillCircle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override;
+    void FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) override;
+    // Through the run segments, moving the target's pen positions.
+    void PolyLine(const ZPointArray& points, const ZPen& pen, const ZPoint& offset) override;
+    void PolyLineF(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override;
+    // The non-zero rule; double vertices truncated toward zero, and a vertex
+    // that is not finite or leaves the 32-bit range fills nothing.
+    void FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode, const ZPoint& offset) override;
+    void FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
+                     const ZPoint& offset) override;
+    // PolyLineF through this drawer's interface.
+    void PaintHorizontalPolyLine(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override;
+    // Close the curve with points of their own and fill it through this
+    // drawer's FillPolygon; the curve is given back with its count and
+    // points, also when the fill or the colour source throws.
+    void PaintHorizontalGraph(ZPointDArray& points, int32_t baseline, ZColorSource& colors, ZBlendMode mode,
+                              const ZPoint& offset) override;
+    void PaintHorizontalIntervalGraph(ZPointDArray& upper, const ZPointDArray& lower, ZColor color,
+                                      ZBlendMode mode, const ZPoint& offset) override;
+    // All four bytes, inside the clip; no mode.
+    void SetPixel(const ZPoint& point, ZColor color) override;
 
     // The curved shapes may go to the target's device context (window
     // drawers); 0 for drawers that paint code makes for a bitmap.

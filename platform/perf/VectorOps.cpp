@@ -104,6 +104,10 @@ void VectorMulInPlaceF(const float* src, float* values, int32_t len) {
 void VectorMulInPlaceD(const double* src, double* values, int32_t len) {
     MulInPlace(src, values, len);
 }
+void VectorMulF(const float* first, const float* second, float* dst, int32_t len) {
+    for (int32_t i = 0; i < len; ++i)
+        dst[i] = first[i] * second[i];
+}
 
 void VectorSquareF(const float* src, float* dst, int32_t len) {
     Square(src, dst, len);

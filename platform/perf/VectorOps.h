@@ -30,6 +30,8 @@ void VectorMulScalarInPlaceD(double factor, double* values, int32_t len);
 // values[i] *= src[i].
 void VectorMulInPlaceF(const float* src, float* values, int32_t len);
 void VectorMulInPlaceD(const double* src, double* values, int32_t len);
+// dst[i] = first[i] * second[i]; dst may be either input.
+void VectorMulF(const float* first, const float* second, float* dst, int32_t len);
 
 // dst[i] = src[i]²; dst may be src.
 void VectorSquareF(const float* src, float* dst, int32_t len);

@@ -65,7 +65,7 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
     if (pid) *pid = (int)child;
     if (wait) {
         exitCode = WaitFor(child);
-    } else {
+    } else if (!pid) {
         // Nobody asks for the exit code; reap the child so it leaves no zombie.
         std::thread([child] { WaitFor(child); }).detach();
     }

@@ -11,7 +11,8 @@ namespace platform {
 // Starts `program` (searched in PATH when it holds no '/') with argv[0] the
 // program and then `arguments`, each one argument. With `wait`, waits for the
 // child and stores its exit code (128 + the signal when a signal ended it);
-// otherwise the child is reaped in the background and the exit code is 0.
+// otherwise the exit code is 0 and the child is reaped in the background,
+// unless `pid` is given: the caller then owns the child and may wait for it.
 // Returns 0 on success, else the error number of the failed start; `pid`
 // receives the child's process id.
 int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,

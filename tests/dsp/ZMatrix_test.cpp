@@ -114,4 +114,27 @@ TEST(Matrix, EachBodyAccumulatesInIncreasingOrder) {
     CompareProducts<double>(MatrixMultiplyD);
 }
 
+TEST(Matrix, SixtyFourBitMembersWrap) {
+    int64_t a[2] = {1, INT64_MIN}, b[2] = {-0, 7};
+    SwapI64(a, b, 2);
+    EXPECT_EQ(a[1], 7);
+    EXPECT_EQ(b[1], INT64_MIN);
+    SwapI64(a, a, 2);
+    EXPECT_EQ(a[1], 7);
+    const int64_t big[1] = {int64_t(1) << 32}, three[1] = {3};
+    int64_t out[1];
+    MatrixMultiplyI64(out, big, big, 1); // 2^64 wraps to 0
+    EXPECT_EQ(out[0], 0);
+    MatrixMultiplyI64(out, big, three, 1);
+    EXPECT_EQ(out[0], int64_t(3) << 32);
+    const int64_t m[4] = {1, 2, 3, 4}, identity[4] = {1, 0, 0, 1};
+    int64_t product[4];
+    MatrixMultiplyI64(product, m, identity, 2);
+    EXPECT_EQ(std::vector<int64_t>(product, product + 4), std::vector<int64_t>(m, m + 4));
+    MatrixMultiplyI64(product, m, m, 2);
+    EXPECT_EQ(std::vector<int64_t>(product, product + 4), (std::vector<int64_t>{7, 10, 15, 22}));
+    MatrixMultiplyI64(product, m, m, 0);
+    EXPECT_EQ(product[0], 7);
+}
+
 } // namespace

@@ -468,3 +468,65 @@ TEST_F(AddonDownload, AddonFilesAreDispatchedByExtension) {
 }
 
 } // namespace
+
+namespace {
+
+// A download needs nothing of the install engine but its host: this one
+// records what it is told.
+class BareDownloadHost : public ZDownloadHost {
+public:
+    explicit BareDownloadHost(ZInstallerState& state) : state(state) {}
+    void Log(const ZString& line) override { logs.push_back(line.ToStdString()); }
+    void ReportStatus(const ZString& text, bool, double value) override {
+        status = text.ToStdString();
+        progress = value;
+    }
+    double GetProgress() override { return progress; }
+    void ShowErrorMessage(const ZString& text) override { calls.push_back("error:" + text.ToStdString()); }
+    void SaveSettingsFiles(int32_t selector) override { calls.push_back("save:" + std::to_string(selector)); }
+    ZInstallerUi& Ui() override { return state.Ui(); }
+    ZInstallerState& State() override { return state; }
+    void SetProgressBarEnabled(bool) override {}
+    void SetWorkerPause(uint32_t milliseconds) override { pause = milliseconds; }
+    bool IsWorkerStopping() override { return stopping; }
+    uint8_t* ReceiveBuffer() override { return nullptr; }
+    void InstallDownloadedPackages(ZPackageItem& package) override {
+        calls.push_back("install:" + package.GetName().ToStdString());
+    }
+    void AdvanceOfflineAddonDownloads(ZDownloadItem&) override { calls.push_back("advance"); }
+    void InstallBrasslePack(const ZString&, const ZString&) override { calls.push_back("brassle"); }
+    void InstallFernwickAddon(const ZString&, const ZString&) override { calls.push_back("fernwick"); }
+
+    ZInstallerState& state;
+    std::vector<std::string> logs, calls;
+    std::string status;
+    double progress = 0.0;
+    uint32_t pause = 0;
+    bool stopping = false;
+};
+
+} // namespace
+
+TEST_F(PackageDownload, RunsUnderAnyHostAndStopsWhenItsWorkerStops) {
+    std::string content = Content(2 * kMiB + 7);
+    ZPackageItem& item = Package(content);
+    item.install.store(1);
+    BareDownloadHost host(engine.state);
+    ZPackageDownload bare(host);
+    bare.serverHost = download.serverHost;
+
+    host.stopping = true;
+    EXPECT_FALSE(bare.DownloadQueueItem(item));
+    EXPECT_EQ(host.status, "Download manager is being closed.");
+
+    host.stopping = false;
+    item.download.store(1);
+    EXPECT_TRUE(bare.DownloadQueueItem(item));
+    ExpectFile(LocalFile(), content);
+    EXPECT_EQ(host.pause, kWorkerBusyPause);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"install:Pack", "save:0"}));
+    EXPECT_EQ(host.status, "Downloading package Pack ... downloading finished sucessfully.");
+    // Nothing went through the engine.
+    EXPECT_TRUE(engine.Logs().empty());
+    EXPECT_TRUE(engine.Calls().empty());
+}

@@ -74,6 +74,13 @@ TEST_P(DrawerMatchesSoftware, BlitsMasksAndTextAtOneToOne) {
             d.BitBlt({3, 2, 40, 30}, source, {4, 1}, 255, mode);
         },
         [&](ZDrawer& d, ZBlendMode mode) {
+            // A part of the source repeated from the destination's corner.
+            d.PatBlt({2, 3, 45, 37}, source, {2, 2, 11, 8}, 255, mode);
+        },
+        [&](ZDrawer& d, ZBlendMode mode) {
+            d.StretchBlt(ZRect{5, 6, 24, 21}, source, ZRect{0, 0, 19, 15}, 255, mode);
+        },
+        [&](ZDrawer& d, ZBlendMode mode) {
             d.SetClipRect({0, 0, 40, 37});
             d.AlphaMask({20, 25, 40, 39}, mask, {1, 0}, ZColor(0xFFF0C020u), mode);
         },

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,14 @@ TEST(Spawn, ReportsTheChildsProcessId) {
     int code = -1, pid = 0;
     ASSERT_EQ(SpawnProgram("true", {}, "", true, code, &pid), 0);
     EXPECT_GT(pid, 0);
+}
+
+TEST(Spawn, ACallerThatTakesTheIdOfAnUnwaitedChildReapsItItself) {
+    int code = -1, pid = 0;
+    ASSERT_EQ(SpawnProgram("sh", {"-c", "exit 5"}, "", false, code, &pid), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
 }
 
 TEST(Spawn, WaitingReturnsTheExitCode) {

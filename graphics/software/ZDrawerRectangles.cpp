@@ -1,0 +1,90 @@
+// The rectangle shapes of the software drawer: outline, plain and gradient
+// fills, rounded outline and rounded fill.
+
+#include "base/ZException.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZRectangleLoops.h"
+#include "graphics/software/ZShapeDevice.h"
+
+namespace {
+
+void PutInOrder(ZRect& r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+}
+
+} // namespace
+
+void ZDrawerToZBitmap::Rectangle(ZRect rect, ZColor color, ZBlendMode mode) {
+    PutInOrder(rect);
+    CatchAll("ZDrawerToZBitmap::Rectangle", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !IsDrawingMode(mode)) return;
+        if (ShapeTakesDevicePath(mode, color, *into)) {
+            DrawShapeThroughDevice(*into, color, ZShapeBrush::kHollow, [&](ZDeviceContext& dc) {
+                dc.Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+            });
+            return;
+        }
+        static constexpr auto loops = ZModeTable<RectangleLoop>;
+        if (loops[mode - 1](*into, rect, color)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) {
+    PutInOrder(rect);
+    CatchAll("ZDrawerToZBitmap::FillRectangle", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !IsDrawingMode(mode)) return;
+        if (mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)) {
+            // Whole rows at once; marks the target itself.
+            into->FillRect(rect, color);
+            return;
+        }
+        static constexpr auto loops = ZModeTable<FillRectangleLoop>;
+        if (loops[mode - 1](*into, rect, color)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
+                                             ZBlendMode mode) {
+    PutInOrder(rect);
+    CatchAll("ZDrawerToZBitmap::FillRectangleGradient",
+             [&] { PaintGradientLine(rect, first, second, direction, mode); });
+}
+
+void ZDrawerToZBitmap::RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) {
+    PutInOrder(rect);
+    CatchAll("ZDrawerToZBitmap::RoundRectangle", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !IsDrawingMode(mode)) return;
+        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into)) {
+            // The device's corner ellipse is the radius across, so its corners
+            // come out about half the size of the loop's.
+            const int32_t corner = std::max(radius, 0);
+            DrawShapeThroughDevice(*into, color, ZShapeBrush::kHollow, [&](ZDeviceContext& dc) {
+                dc.RoundRect(rect.left, rect.top, rect.right, rect.bottom, corner, corner);
+            });
+            return;
+        }
+        static constexpr auto loops = ZModeTable<RoundRectangleLoop>;
+        if (loops[mode - 1](*into, rect, radius, color)) into->SetChanged();
+    });
+}
+
+void ZDrawerToZBitmap::FillRoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) {
+    PutInOrder(rect);
+    CatchAll("ZDrawerToZBitmap::FillRoundRectangle", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !IsDrawingMode(mode)) return;
+        const int32_t m = zrect::EffectiveRadius(rect, radius);
+        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into)) {
+            DrawShapeThroughDevice(*into, color, ZShapeBrush::kSolid, [&](ZDeviceContext& dc) {
+                dc.RoundRect(rect.left, rect.top, rect.right, rect.bottom, m, m);
+            });
+            return;
+        }
+        static constexpr auto loops = ZModeTable<FillRoundRectangleLoop>;
+        if (loops[mode - 1](*into, rect, m, color)) into->SetChanged();
+    });
+}

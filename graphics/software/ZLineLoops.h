@@ -1,0 +1,186 @@
+#pragma once
+// The line painters of the software drawer, each written once as a template
+// over the blend mode (ZBlendPixels.h): the anti-aliased integer line, the
+// sampled floating line, their run segments (which move the target's pen
+// positions) and the polylines made of run segments. Every pixel is tested
+// against the target's clip rectangle; Run returns whether a pixel was
+// painted, and the caller marks the target changed.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
+#include "graphics/ZPixelMath.h"
+#include "graphics/software/ZLineClipF.h"
+#include "graphics/software/ZShapePixels.h"
+
+namespace zline {
+
+// Paints (x, y) under a coverage when it lies inside the clip.
+template <int32_t M> struct ClippedPainter {
+    ZBitmap& target;
+    const ZColor& color;
+    const ZRect& clip;
+    bool wrote = false;
+
+    void operator()(int64_t x, int64_t y, uint32_t coverage) {
+        if (!InsideClip(clip, x, y)) return;
+        PaintCovered<M>(target, (int32_t)x, (int32_t)y, color, coverage);
+        wrote = true;
+    }
+};
+
+// A 32-bit sum that wraps instead of overflowing.
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+    return (int32_t)((uint32_t)a + (uint32_t)b);
+}
+
+// Whether a run point is the pen position: both differences below 1e-10, a
+// difference that is not a number counting as below.
+inline bool SamePointF(const ZPointD& a, const ZPointD& b) {
+    return !(std::fabs(a.x - b.x) >= 1e-10) && !(std::fabs(a.y - b.y) >= 1e-10);
+}
+
+} // namespace zline
+
+// The integer line: a Bresenham walk along the major axis, each step's pixel
+// and its neighbour across the ideal line sharing the coverage; both clipped
+// ends at full coverage.
+template <int32_t M> struct LineLoop {
+    static bool Run(ZBitmap& target, ZPoint p0, ZPoint p1, const ZColor& color) {
+        const ZRect clip = target.GetClipRect();
+        if (!ClipLineToRect(clip, p0, p1)) return false;
+        zline::ClippedPainter<M> paint{target, color, clip};
+        const int64_t dx = (int64_t)p1.x - p0.x, dy = (int64_t)p1.y - p0.y;
+        const bool xMajor = std::llabs(dx) > std::llabs(dy);
+        const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        const int64_t L = std::llabs(major), S = std::llabs(minor);
+        const int64_t majorStep = major < 0 ? -1 : 1, minorStep = minor < 0 ? -1 : 1;
+        int64_t a = xMajor ? p0.x : p0.y, b = xMajor ? p0.y : p0.x; // major, minor coordinates
+        const int64_t end = xMajor ? p1.x : p1.y;
+        auto at = [&](int64_t onMajor, int64_t onMinor, uint32_t coverage) {
+            if (xMajor)
+                paint(onMajor, onMinor, coverage);
+            else
+                paint(onMinor, onMajor, coverage);
+        };
+        for (int64_t e = -L; a != end;) {
+            const int64_t A = ((e + L) * 256) / (2 * L);
+            at(a, b, (uint32_t)(255 - std::llabs(A)));
+            if (A != 0) at(a, b + (A > 0 ? minorStep : -minorStep), (uint32_t)std::llabs(A));
+            a += majorStep;
+            e += 2 * S;
+            if (e >= 0) {
+                b += minorStep;
+                e -= 2 * L;
+            }
+        }
+        paint(p1.x, p1.y, 255);
+        return paint.wrote;
+    }
+};
+
+// The floating line: samples one unit apart along the clipped segment from
+// its start, each spread bilinearly over the four pixels around it.
+template <int32_t M> struct LineFLoop {
+    static bool Run(ZBitmap& target, ZPointD p0, ZPointD p1, const ZColor& color) {
+        const ZRect clip = target.GetClipRect();
+        const ZRectD box{(double)clip.left, (double)clip.top, (double)clip.right, (double)clip.bottom};
+        if (!ClipLineToRectF(box, p0, p1)) return false;
+        // Points that are not numbers, or infinite ones, would never end a walk.
+        if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y))
+            return false;
+        zline::ClippedPainter<M> paint{target, color, clip};
+        const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+        const double length = std::sqrt(dy * dy + dx * dx);
+        double sx = 1, sy = 0;
+        if (length != 0) {
+            const double inverse = 1 / length;
+            sx = inverse * dx;
+            sy = dy * inverse;
+        }
+        const double epsilon = (double)1.2e-38f;
+        auto sample = [&](double x, double y) {
+            const int64_t u = zpixel::TruncToInt(x), v = zpixel::TruncToInt(y);
+            const int64_t fx = zpixel::TruncToInt((x - (double)u) * 255) & 255;
+            const int64_t fy = zpixel::TruncToInt((y - (double)v) * 255) & 255;
+            auto put = [&](int64_t px, int64_t py, int64_t weight) {
+                if (weight >> 8) paint(px, py, (uint32_t)(weight >> 8));
+            };
+            put(u + 1, v + 1, (fx + 1) * fy);
+            put(u + 1, v, (fx + 1) * (255 - fy));
+            put(u, v + 1, (256 - fx) * fy);
+            put(u, v, (256 - fx) * (255 - fy));
+        };
+        if (std::fabs(sx) >= 0.001) {
+            double x = p0.x, y = p0.y;
+            do {
+                sample(x, y);
+                x += sx;
+                y += sy;
+            } while (x <= p1.x + epsilon);
+        } else {
+            const bool down = p1.y >= p0.y;
+            double x = down ? p0.x : p1.x, y = down ? p0.y : p1.y;
+            const double bound = down ? p1.y : p0.y, stepX = down ? sx : -sx, stepY = down ? sy : -sy;
+            do {
+                sample(x, y);
+                x += stepX;
+                y += stepY;
+            } while (y <= bound + epsilon);
+        }
+        return paint.wrote;
+    }
+};
+
+// A run segment from the target's integer pen position; the pen moves to the
+// point as given. A point at the pen paints nothing.
+template <int32_t M> struct LineToLoop {
+    static bool Run(ZBitmap& target, const ZPoint& point, const ZColor& color) {
+        if (point == target.penPosition) return false;
+        const bool wrote = LineLoop<M>::Run(target, target.penPosition, point, color);
+        target.penPosition = point;
+        return wrote;
+    }
+};
+
+// A run segment from the floating pen position; a point within 1e-10 of the
+// pen in both coordinates paints nothing and leaves the pen.
+template <int32_t M> struct LineToFLoop {
+    static bool Run(ZBitmap& target, const ZPointD& point, const ZColor& color) {
+        if (zline::SamePointF(point, target.penPositionF)) return false;
+        const bool wrote = LineFLoop<M>::Run(target, target.penPositionF, point, color);
+        target.penPositionF = point;
+        return wrote;
+    }
+};
+
+// Open polylines through the run segments, every point moved by the offset;
+// nothing joins the last point to the first.
+template <int32_t M> struct PolyLineLoop {
+    static bool Run(ZBitmap& target, const ZPointArray& points, const ZPoint& offset, const ZColor& color) {
+        if (points.Count() < 2) return false;
+        auto shifted = [&](const ZPoint& p) {
+            return ZPoint{zline::WrapAdd(p.x, offset.x), zline::WrapAdd(p.y, offset.y)};
+        };
+        target.penPosition = shifted(points[0]);
+        bool wrote = false;
+        for (int32_t i = 1; i < points.Count(); ++i)
+            wrote |= LineToLoop<M>::Run(target, shifted(points[i]), color);
+        return wrote;
+    }
+};
+
+template <int32_t M> struct PolyLineFLoop {
+    static bool Run(ZBitmap& target, const ZPointDArray& points, const ZPoint& offset, const ZColor& color) {
+        if (points.Count() < 2) return false;
+        auto shifted = [&](const ZPointD& p) { return ZPointD{p.x + offset.x, p.y + offset.y}; };
+        target.penPositionF = shifted(points[0]);
+        bool wrote = false;
+        for (int32_t i = 1; i < points.Count(); ++i)
+            wrote |= LineToFLoop<M>::Run(target, shifted(points[i]), color);
+        return wrote;
+    }
+};

@@ -1,0 +1,71 @@
+#include "graphics/software/ZPolygonLoops.h"
+
+namespace zpolygon {
+
+namespace {
+
+constexpr double kLeftmost = -32768, kRightmost = 32767;
+
+// The part of the closed outline on one side of a line x = bound or y =
+// bound (keeping the lower side when below is set), corners added where the
+// outline crosses it. Winding numbers on the kept side stay as they were.
+Outline CutAt(const Outline& in, bool onX, double bound, bool below) {
+    Outline out;
+    const size_t n = in.size();
+    auto coordinate = [&](const ZPointD& p) { return onX ? p.x : p.y; };
+    auto kept = [&](const ZPointD& p) { return below ? coordinate(p) <= bound : coordinate(p) >= bound; };
+    auto crossing = [&](const ZPointD& a, const ZPointD& b) {
+        const double t = (bound - coordinate(a)) / (coordinate(b) - coordinate(a));
+        ZPointD c{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        (onX ? c.x : c.y) = bound;
+        return c;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const ZPointD& previous = in[(i + n - 1) % n];
+        const ZPointD& current = in[i];
+        if (kept(current)) {
+            if (!kept(previous)) out.push_back(crossing(previous, current));
+            out.push_back(current);
+        } else if (kept(previous)) {
+            out.push_back(crossing(previous, current));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool FitsFixedPoint(const ZPoint* vertices, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (vertices[i].x < kLeftmost || vertices[i].x > kRightmost) return false;
+    return true;
+}
+
+void BuildEdges(ZPolygonEdgeList& edges, const ZPoint* vertices, int32_t count) {
+    if (count <= 0) return;
+    ZPoint previous = vertices[count - 1];
+    for (int32_t i = 0; i < count; ++i) {
+        AddPolygonEdge(edges, previous, vertices[i]);
+        previous = vertices[i];
+    }
+}
+
+void BuildEdges(ZPolygonEdgeList& edges, const Outline& outline) {
+    bool fits = true;
+    for (const ZPointD& p : outline)
+        fits = fits && p.x >= kLeftmost && p.x <= kRightmost && p.y >= INT32_MIN && p.y <= INT32_MAX;
+    Outline cut = outline;
+    if (!fits) {
+        cut = CutAt(cut, true, kLeftmost, false);
+        cut = CutAt(cut, true, kRightmost, true);
+        cut = CutAt(cut, false, INT32_MIN, false);
+        cut = CutAt(cut, false, INT32_MAX, true);
+    }
+    std::vector<ZPoint> vertices;
+    vertices.reserve(cut.size());
+    for (const ZPointD& p : cut)
+        vertices.push_back({zpixel::TruncToInt(p.x), zpixel::TruncToInt(p.y)});
+    BuildEdges(edges, vertices.data(), (int32_t)vertices.size());
+}
+
+} // namespace zpolygon

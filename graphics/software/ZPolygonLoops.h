@@ -1,0 +1,93 @@
+#pragma once
+// The filled triangle and polygons of the software drawer: each only builds
+// the edge list of its outline and hands it to the scan fill of its mode
+// (ZScanFill.h), one template over the mode for every family.
+//
+// The scan fill keeps an edge's x in 16.16 fixed point, so columns outside
+// -32768..32767 would wrap: an outline reaching beyond them is first cut in
+// double precision to that band (and to the 32-bit rows), which leaves the
+// pixels inside a bitmap as they were but for one pixel along edges that
+// leave the band.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
+#include "graphics/ZPixelMath.h"
+#include "graphics/software/ZScanFill.h"
+
+namespace zpolygon {
+
+// Vertices of a closed outline, offset already added.
+using Outline = std::vector<ZPointD>;
+
+// Builds the edges of the closed outline, last vertex to first, then first
+// to second and on, each vertex truncated toward zero; cuts the outline to
+// the band first when it reaches beyond it.
+void BuildEdges(ZPolygonEdgeList& edges, const Outline& outline);
+
+// The outline's edges from integer vertices that need no cut.
+void BuildEdges(ZPolygonEdgeList& edges, const ZPoint* vertices, int32_t count);
+
+// True when every vertex lies in the band the 16.16 x holds.
+bool FitsFixedPoint(const ZPoint* vertices, int32_t count);
+
+} // namespace zpolygon
+
+// Fills the triangle of the three points through the mode's scan fill.
+template <int32_t M> struct FillTriangleLoop {
+    static void Run(ZBitmap& target, const ZPoint (&points)[3], const ZColor& color) {
+        // The sides third to first, first to second, second to third.
+        ZPolygonEdgeList edges;
+        if (zpolygon::FitsFixedPoint(points, 3)) {
+            zpolygon::BuildEdges(edges, points, 3);
+        } else {
+            zpolygon::Outline outline;
+            for (const ZPoint& p : points)
+                outline.push_back({(double)p.x, (double)p.y});
+            zpolygon::BuildEdges(edges, outline);
+        }
+        ScanFillPolygon<M>(target, edges, color);
+    }
+};
+
+// Integer vertices moved by the offset (sums in 64 bits).
+template <int32_t M> struct FillPolygonLoop {
+    static void Run(ZBitmap& target, const ZPointArray& points, const ZPoint& offset, const ZColor& color) {
+        ZPolygonEdgeList edges;
+        std::vector<ZPoint> moved;
+        bool fits = true;
+        for (const ZPoint& p : points) {
+            const int64_t x = (int64_t)p.x + offset.x, y = (int64_t)p.y + offset.y;
+            fits = fits && x >= -32768 && x <= 32767 && y >= INT32_MIN && y <= INT32_MAX;
+            moved.push_back({(int32_t)x, (int32_t)y});
+        }
+        if (fits) {
+            zpolygon::BuildEdges(edges, moved.data(), (int32_t)moved.size());
+        } else {
+            zpolygon::Outline outline;
+            for (const ZPoint& p : points)
+                outline.push_back({(double)((int64_t)p.x + offset.x), (double)((int64_t)p.y + offset.y)});
+            zpolygon::BuildEdges(edges, outline);
+        }
+        ScanFillPolygon<M>(target, edges, color);
+    }
+};
+
+// Double vertices moved by the offset, truncated toward zero. A vertex that is
+// not finite or whose sum leaves the 32-bit range fills nothing.
+template <int32_t M> struct FillPolygonFLoop {
+    static void Run(ZBitmap& target, const ZPointDArray& points, const ZPoint& offset, const ZColor& color) {
+        zpolygon::Outline outline;
+        for (const ZPointD& p : points) {
+            const double x = std::trunc(p.x + offset.x), y = std::trunc(p.y + offset.y);
+            if (!(x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)) return;
+            outline.push_back({x, y});
+        }
+        ZPolygonEdgeList edges;
+        zpolygon::BuildEdges(edges, outline);
+        ScanFillPolygon<M>(target, edges, color);
+    }
+};

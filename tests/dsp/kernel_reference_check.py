@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Checks vector kernel results written by the kernel reference test against numpy.
+
+The file holds sections. Each starts with a line "## kind label parameters..."
+followed by blank-separated numbers, one array a line:
+  convolve label m            taps, history (x[-(m-1)] .. x[n-1]), y before, y after
+  average label w clamp tol   source, result
+  norm label w tol            source, result
+  sine / cosine label bound   phases, result
+  tanh label bound            inputs, result (inputs below the threshold only)
+Exit status 0 when every section is within its bound; otherwise the first
+failures are printed.
+"""
+import sys
+
+import numpy
+
+
+def box(src, w, squares):
+    n = len(src)
+    h = w // 2
+    f = w - h
+    values = src * src if squares else src
+    prefix = numpy.concatenate(([0.0], numpy.cumsum(values)))
+    out = numpy.empty(n)
+    for j in range(n):
+        lo = max(0, j - h)
+        hi = min(n - 1, j + f - 1)
+        out[j] = prefix[hi + 1] - prefix[lo]
+    if squares:
+        return numpy.sqrt(numpy.maximum(out, 0.0)) / w
+    return out / w
+
+
+def check_convolve(params, arrays):
+    m = int(params[0])
+    taps, history, before, after = arrays
+    full = numpy.convolve(history, taps, mode="valid")
+    magnitude = numpy.abs(before) + numpy.convolve(numpy.abs(history), numpy.abs(taps), mode="valid")
+    error = numpy.abs(after - (before + full))
+    bound = (m + 2) * 2.0**-23 * magnitude
+    return error, bound
+
+
+def check_window(kind, params, arrays):
+    """The bound: the final roundings relative to the result, plus what the
+    running sums can have lost so far (a few double roundings of everything
+    they have seen, and for floats the first sum's rounding to single
+    precision), through the square root for the norm."""
+    w = int(params[0])
+    src, result = arrays
+    squares = kind == "norm"
+    expected = box(src, w, squares)
+    if not squares and int(params[1]):
+        expected = numpy.maximum(expected, 0.0)
+    relative = float(params[-1])
+    seen = numpy.cumsum(numpy.abs(src * src if squares else src))
+    f = w - w // 2
+    last = numpy.minimum(numpy.arange(len(src)) + f - 1, len(src) - 1)
+    lost = 8 * 2.0**-52 * seen[last]
+    if relative > 1e-10:
+        first = min(f, len(src))
+        lost += 2.0**-24 * abs(numpy.sum(src[:first] * src[:first] if squares else src[:first]))
+    drift = (numpy.sqrt(lost) if squares else lost) / w
+    return numpy.abs(result - expected), relative * numpy.abs(expected) + drift + 1e-300
+
+
+def check_shape(kind, params, arrays):
+    x, result = arrays
+    truth = {
+        "sine": lambda v: numpy.sin(2 * numpy.pi * v),
+        "cosine": lambda v: numpy.cos(2 * numpy.pi * v),
+        "tanh": numpy.tanh,
+    }[kind](x)
+    return numpy.abs(result - truth), numpy.full(len(x), float(params[0]))
+
+
+def main(path):
+    with open(path) as f:
+        text = f.read()
+    failures = 0
+    sections = 0
+    for block in text.split("## ")[1:]:
+        lines = block.strip().split("\n")
+        header = lines[0].split()
+        kind, label, params = header[0], header[1], header[2:]
+        arrays = [numpy.array([float(v) for v in line.split()], dtype=numpy.float64) for line in lines[1:]]
+        if kind == "convolve":
+            error, bound = check_convolve(params, arrays)
+        elif kind in ("average", "norm"):
+            error, bound = check_window(kind, params, arrays)
+        else:
+            error, bound = check_shape(kind, params, arrays)
+        sections += 1
+        bad = numpy.nonzero(~(error <= bound))[0]
+        if len(bad):
+            failures += 1
+            i = bad[0]
+            print("%s %s %s: %d values off, first at %d: error %g, bound %g"
+                  % (kind, label, " ".join(params), len(bad), i, error[i], bound[i]))
+    if sections == 0:
+        print("no sections in", path)
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,548 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZLineClipF.h"
+#include "graphics/software/ZShapePixels.h"
+#include "tests/graphics/software/DrawerTestUtil.h"
+#include "tests/graphics/software/ShapeTestUtil.h"
+
+namespace {
+
+using drawertest::PixelsOf;
+using shapetest::CoverageMap;
+using shapetest::Draw;
+using shapetest::MapOf;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+ZPen PenOf(ZColor color, int32_t mode, int32_t width = 1) {
+    ZPen pen;
+    pen.color = color;
+    pen.blendMode = mode;
+    pen.width = width;
+    return pen;
+}
+
+Draw LineDraw(ZPoint a, ZPoint b) {
+    return [a, b](ZDrawerToZBitmap& d, ZBlendMode m, ZColor c) { d.Line(a, b, PenOf(c, m)); };
+}
+Draw LineFDraw(ZPointD a, ZPointD b) {
+    return [a, b](ZDrawerToZBitmap& d, ZBlendMode m, ZColor c) { d.LineF(a, b, PenOf(c, m)); };
+}
+
+// --- The clippers ---
+
+struct ClipCase {
+    ZRect rect;
+    ZPoint p, q;
+    bool result;
+    ZPoint p2, q2;
+};
+
+// The spec cases of the integer form are in tests/graphics/ZLineClip_test.cpp;
+// these are the points at the ends of the 32-bit range, where a cut's
+// quotient itself passes 32 bits.
+TEST(LineClipping, IntegerCutsFromTheEndsOfTheRange) {
+    const ClipCase cases[] = {
+        {{0, 0, 10, 10}, {INT32_MIN, 5}, {INT32_MAX, 5}, true, {0, 5}, {10, 5}},
+        {{0, 0, 10, 10}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, true, {0, 0}, {10, 10}},
+        {{0, 0, 10, 10}, {INT32_MAX, 0}, {INT32_MIN, 10}, true, {0, 5}, {10, 4}},
+        {{0, 0, 10, 10}, {5, INT32_MIN}, {6, INT32_MAX}, true, {5, 0}, {6, 10}},
+        {{0, 0, 10, 10}, {-5, -2}, {15, 18}, true, {0, 3}, {7, 10}},
+    };
+    for (const ClipCase& c : cases) {
+        ZPoint p = c.p, q = c.q;
+        SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " " << c.q.x << "," << c.q.y);
+        ASSERT_EQ(ClipLineToRect(c.rect, p, q), c.result);
+        EXPECT_EQ(p, c.p2);
+        EXPECT_EQ(q, c.q2);
+    }
+}
+
+TEST(LineClipping, FloatingCutsAndTheEmptinessMargin) {
+    struct Case {
+        ZRectD rect;
+        ZPointD p, q;
+        bool result;
+        ZPointD p2, q2;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {5, 5}, {1, 1}, true, {1, 1}, {5, 5}},
+        {{0, 0, 10, 10}, {-3, 0}, {3, 3}, true, {0, 1.5}, {3, 3}},
+        {{0, 0, 10, 10}, {-3, 3}, {3, 0}, true, {0, 1.5}, {3, 0}},
+        {{0, 0, 10, 10}, {2, -4}, {6, 16}, true, {2.8, 0}, {4.8, 10}},
+        {{0, 0, 10, 10}, {12, 0}, {14, 5}, false, {}, {}},
+        {{0, 0, 1e-11, 10}, {0, 0}, {0, 5}, false, {}, {}},
+        {{0, 0, 10, 1e-11}, {0, 0}, {5, 0}, false, {}, {}},
+        {{0, 0, 10, 10}, {10, 10}, {10, 10}, true, {10, 10}, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        ZPointD p = c.p, q = c.q;
+        ASSERT_EQ(ClipLineToRectF(c.rect, p, q), c.result) << c.p.x << "," << c.p.y;
+        if (!c.result) continue;
+        EXPECT_DOUBLE_EQ(p.x, c.p2.x);
+        EXPECT_DOUBLE_EQ(p.y, c.p2.y);
+        EXPECT_DOUBLE_EQ(q.x, c.q2.x);
+        EXPECT_DOUBLE_EQ(q.y, c.q2.y);
+    }
+}
+
+// --- Integer lines ---
+
+TEST(Lines, IntegerLineCoverages) {
+    EXPECT_EQ(MapOf(LineDraw({0, 0}, {3, 2}), 5, 4).Text(), "# 85 . . .\n"
+                                                            ". 170 170 . .\n"
+                                                            ". . 85 # .\n"
+                                                            ". . . . .\n");
+    EXPECT_EQ(MapOf(LineDraw({0, 0}, {1, 2}), 3, 3).Text(), "# . .\n"
+                                                            "128 127 .\n"
+                                                            ". # .\n");
+    // Either direction, the same pixels and coverages.
+    for (const auto& [a, b] : {std::pair{ZPoint{1, 1}, ZPoint{9, 4}}, std::pair{ZPoint{2, 7}, ZPoint{5, 0}},
+                               std::pair{ZPoint{0, 3}, ZPoint{9, 5}}})
+        EXPECT_EQ(MapOf(LineDraw(a, b), 10, 8).Text(), MapOf(LineDraw(b, a), 10, 8).Text());
+    EXPECT_EQ(MapOf(LineDraw({2, 1}, {6, 1}), 8, 3).Text(), ". . . . . . . .\n"
+                                                            ". . # # # # # .\n"
+                                                            ". . . . . . . .\n");
+    EXPECT_EQ(MapOf(LineDraw({0, 0}, {3, 3}), 4, 4).Painted(), 4);
+    EXPECT_EQ(MapOf(LineDraw({2, 2}, {2, 2}), 4, 4).Painted(), 1);
+    EXPECT_EQ(MapOf(LineDraw({9, 2}, {9, 2}), 4, 4).Painted(), 0);
+    // Clipped: both cut ends at full coverage; the neighbours above the
+    // clip's top row are lost.
+    const ZRect clip{1, 1, 8, 6};
+    const CoverageMap cut = MapOf(LineDraw({-4, 1}, {12, 3}), 10, 8, &clip);
+    EXPECT_EQ(cut.At(1, 1), 255);
+    EXPECT_EQ(cut.At(8, 3), 255);
+    EXPECT_EQ(cut.At(1, 0), -1);
+}
+
+TEST(Lines, EachPixelOfAnIntegerLineIsPaintedOnce) {
+    const ZRect clip{1, 1, 13, 10};
+    for (const auto& [a, b] :
+         {std::pair{ZPoint{0, 0}, ZPoint{15, 12}}, std::pair{ZPoint{14, 1}, ZPoint{2, 11}},
+          std::pair{ZPoint{3, -5}, ZPoint{9, 20}}, std::pair{ZPoint{-2, 6}, ZPoint{17, 4}}}) {
+        shapetest::ExpectEachPixelPaintedOnce(LineDraw(a, b), 16, 13);
+        shapetest::ExpectEachPixelPaintedOnce(LineDraw(a, b), 16, 13, &clip);
+    }
+}
+
+// --- Floating lines ---
+
+// 20 x 10 opaque black, the pen opaque white in AlphaBlend unless given.
+struct Black {
+    Black(int32_t w = 20, int32_t h = 10) : bitmap(ZSize{w, h}) {
+        bitmap.Fill(ZColor(0xFF000000u));
+        drawer.SetTarget(&bitmap);
+    }
+    // The blue channel of row y from x0 to x1.
+    std::vector<int> Row(int32_t y, int32_t x0, int32_t x1) const {
+        std::vector<int> out;
+        for (int32_t x = x0; x <= x1; ++x)
+            out.push_back(bitmap.At(x, y).B());
+        return out;
+    }
+    int32_t Changed() const {
+        int32_t n = 0;
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+                n += bitmap.At(x, y).value != 0xFF000000u;
+        return n;
+    }
+    ZBitmap bitmap;
+    ZDrawerToZBitmap drawer;
+};
+
+const ZPen kWhite = PenOf(ZColor(0xFFFFFFFFu), kBlendAlphaBlend);
+
+TEST(Lines, FloatingLineSamples) {
+    Black whole;
+    whole.drawer.LineF({2, 3}, {6, 3}, kWhite);
+    EXPECT_EQ(whole.Row(3, 1, 7), (std::vector<int>{0, 255, 255, 255, 255, 255, 0}));
+    EXPECT_EQ(whole.Changed(), 5);
+    Black reversed;
+    reversed.drawer.LineF({6, 3}, {2, 3}, kWhite);
+    EXPECT_EQ(PixelsOf(reversed.bitmap), PixelsOf(whole.bitmap));
+
+    Black half;
+    half.drawer.LineF({2.5, 3}, {5.5, 3}, kWhite);
+    EXPECT_EQ(half.Row(3, 1, 7), (std::vector<int>{0, 127, 190, 190, 190, 126, 0}));
+    EXPECT_EQ(half.bitmap.At(3, 3).A(), 255);
+    // In Copy the last painting of a pixel wins.
+    const CoverageMap copy = MapOf(LineFDraw({2.5, 3}, {5.5, 3}), 8, 5);
+    EXPECT_EQ(copy.Text(), ". . . . . . . .\n"
+                           ". . . . . . . .\n"
+                           ". . . . . . . .\n"
+                           ". . 128 128 128 128 127 .\n"
+                           ". . . . . . . .\n");
+    // One sample: coverages 31, 32, 95, 96 in the order painted.
+    Black one;
+    one.drawer.LineF({3.25, 4.5}, {3.25, 4.5}, kWhite);
+    EXPECT_EQ(one.Row(5, 3, 4), (std::vector<int>{94, 30}));
+    EXPECT_EQ(one.Row(4, 3, 4), (std::vector<int>{95, 31}));
+    EXPECT_EQ(one.Changed(), 4);
+}
+
+TEST(Lines, FloatingWalksAndClips) {
+    Black down;
+    down.drawer.LineF({3, 1}, {3, 4}, kWhite);
+    Black up;
+    up.drawer.LineF({3, 4}, {3, 1}, kWhite);
+    EXPECT_EQ(down.Changed(), 4);
+    EXPECT_EQ(PixelsOf(down.bitmap), PixelsOf(up.bitmap));
+    // A y walk from the end point: its first sample is (5.01, 5).
+    const CoverageMap steep = MapOf(LineFDraw({5, 20}, {5.01, 5}), 8, 22);
+    EXPECT_EQ(steep.At(6, 5), 2);
+    EXPECT_EQ(steep.At(5, 5), 253);
+    EXPECT_EQ(steep.At(5, 4), -1);
+    EXPECT_GE(steep.At(5, 20), 0);
+    // Cut by the clip; a single column of clip is empty for the floating line.
+    Black cut;
+    cut.drawer.SetClipRect({0, 0, 4, 9});
+    cut.drawer.LineF({2, 3}, {10, 3}, kWhite);
+    EXPECT_EQ(cut.Row(3, 1, 6), (std::vector<int>{0, 255, 255, 255, 0, 0}));
+    Black column;
+    column.drawer.SetClipRect({10, 0, 10, 9});
+    column.drawer.LineF({0, 5}, {20, 5}, kWhite);
+    EXPECT_EQ(column.Changed(), 0);
+    // Alpha 0: nothing in AlphaBlend, transparent colour in Copy.
+    Black clear;
+    clear.drawer.LineF({2, 3}, {6, 3}, PenOf(ZColor(0x00FFFFFFu), kBlendAlphaBlend));
+    EXPECT_EQ(clear.Changed(), 0);
+    clear.drawer.LineF({2, 3}, {6, 3}, PenOf(ZColor(0x00123456u), kBlendCopy));
+    EXPECT_EQ(clear.bitmap.At(4, 3).value, 0x00123456u);
+    // The width changes nothing; modes 0, 27 and -1 paint nothing.
+    Black wide, plain;
+    wide.drawer.LineF({1.2, 1.7}, {15.9, 8.1}, PenOf(ZColor(0x80FFFFFFu), kBlendAlphaBlend, 10));
+    plain.drawer.LineF({1.2, 1.7}, {15.9, 8.1}, PenOf(ZColor(0x80FFFFFFu), kBlendAlphaBlend, 0));
+    EXPECT_EQ(PixelsOf(wide.bitmap), PixelsOf(plain.bitmap));
+    for (int32_t mode : {0, 27, -1}) {
+        plain.drawer.LineF({1, 1}, {9, 9}, PenOf(ZColor(0xFFFFFFFFu), mode));
+        plain.drawer.Line({1, 1}, {9, 9}, PenOf(ZColor(0xFFFFFFFFu), mode));
+    }
+    EXPECT_EQ(PixelsOf(wide.bitmap), PixelsOf(plain.bitmap));
+}
+
+// --- Runs ---
+
+struct RunStep {
+    std::string what;
+    std::function<void(ZDrawerToZBitmap&)> act;
+    int32_t counter;
+    ZPoint pen;
+    ZPointD penF;    // NaN x: expect NaN
+    int32_t changed; // pixels changed by the step
+};
+
+TEST(Lines, RunStateMachine) {
+    const ZPen add = PenOf(ZColor(0xFF101010u), kBlendAdd);
+    const std::vector<RunStep> steps = {
+        {"LineTo starts a run",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineTo({3, 2}, add);
+         },
+         1,
+         {3, 2},
+         {0, 0},
+         0},
+        // Continued by LineToF: from the floating pen's (0, 0).
+        {"LineToF from (0, 0)",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({4, 0}, add);
+         },
+         2,
+         {3, 2},
+         {4, 0},
+         5},
+        {"LineTo to the pen",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineTo({3, 2}, add);
+         },
+         3,
+         {3, 2},
+         {4, 0},
+         0},
+        {"LineTo in mode 0",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineTo({6, 2}, PenOf(add.color, 0));
+         },
+         4,
+         {3, 2},
+         {4, 0},
+         0},
+        {"LineTo draws",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineTo({6, 2}, add);
+         },
+         5,
+         {6, 2},
+         {4, 0},
+         4},
+        {"LineToF 1e-11 away",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({4 + 1e-11, 0}, add);
+         },
+         6,
+         {6, 2},
+         {4, 0},
+         0},
+        {"LineToF to NaN",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({kNaN, kNaN}, add);
+         },
+         7,
+         {6, 2},
+         {4, 0},
+         0},
+        {"LineToF half NaN",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({kNaN, 3}, add);
+         },
+         8,
+         {6, 2},
+         {kNaN, 3},
+         0},
+        {"LineToF on from NaN",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({1, 6}, add);
+         },
+         9,
+         {6, 2},
+         {1, 6},
+         0},
+        {"EndLineTo", [&](ZDrawerToZBitmap& d) { d.EndLineTo(); }, 0, {6, 2}, {1, 6}, 0},
+        {"LineToF starts in mode 27",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({1.5, 5}, PenOf(add.color, 27));
+         },
+         1,
+         {6, 2},
+         {1.5, 5},
+         0},
+        {"LineToF draws",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineToF({4.5, 5}, add);
+         },
+         2,
+         {6, 2},
+         {4.5, 5},
+         5},
+        {"PolyLine moves the pen only",
+         [&](ZDrawerToZBitmap& d) {
+             ZPointArray points;
+             points.Add({0, 7});
+             points.Add({3, 7});
+             d.PolyLine(points, add, {1, 0});
+         },
+         2,
+         {4, 7},
+         {4.5, 5},
+         4},
+        {"LineTo goes on from the polyline",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineTo({4, 4}, add);
+         },
+         3,
+         {4, 4},
+         {4.5, 5},
+         4},
+        {"LineTo to infinity and back",
+         [&](ZDrawerToZBitmap& d) {
+             d.LineTo({INT32_MAX, INT32_MIN}, PenOf(ZColor(0xFF101010u), kBlendAdd));
+             d.LineTo({9, 0}, PenOf(ZColor(0xFF101010u), kBlendAdd));
+         },
+         5,
+         {9, 0},
+         {4.5, 5},
+         -1},
+    };
+    ZBitmap b(ZSize{12, 8});
+    b.Fill(ZColor(0xFF000000u));
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&b);
+    for (const RunStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::vector<uint32_t> before = PixelsOf(b);
+        s.act(drawer);
+        EXPECT_EQ(drawer.lineRunCount, s.counter);
+        EXPECT_EQ(b.penPosition, s.pen);
+        if (std::isnan(s.penF.x))
+            EXPECT_TRUE(std::isnan(b.penPositionF.x));
+        else
+            EXPECT_EQ(b.penPositionF.x, s.penF.x);
+        EXPECT_EQ(b.penPositionF.y, s.penF.y);
+        int32_t changed = 0;
+        const std::vector<uint32_t> after = PixelsOf(b);
+        for (size_t i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i];
+        if (s.changed >= 0)
+            EXPECT_EQ(changed, s.changed);
+        else
+            EXPECT_GT(changed, 0);
+    }
+}
+
+TEST(Lines, RunCornersArePaintedTwice) {
+    Black run;
+    run.drawer.EndLineTo();
+    const ZPen half = PenOf(ZColor(0x80FFFFFFu), kBlendAlphaBlend);
+    for (ZPoint p : {ZPoint{0, 0}, ZPoint{4, 0}, ZPoint{4, 4}})
+        run.drawer.LineTo(p, half);
+    EXPECT_EQ(run.Changed(), 9);
+    EXPECT_EQ(run.bitmap.At(2, 0).B(), 127);
+    EXPECT_EQ(run.bitmap.At(4, 0).B(), 190); // blended twice
+}
+
+// --- Polylines ---
+
+TEST(Lines, PolylinesWalkTheirRunSegments) {
+    const ZPen half = PenOf(ZColor(0x80FFFFFFu), kBlendAlphaBlend);
+    Black poly;
+    ZPointArray points;
+    poly.drawer.PolyLine(points, half, {0, 0});
+    points.Add({0, 0});
+    poly.drawer.PolyLine(points, half, {0, 0});
+    EXPECT_EQ(poly.Changed(), 0);
+    for (ZPoint p : {ZPoint{3, 0}, ZPoint{3, 0}, ZPoint{3, 3}})
+        points.Add(p);
+    poly.drawer.PolyLine(points, half, {0, 0});
+    EXPECT_EQ(poly.Changed(), 7); // nothing joins (3, 3) to (0, 0)
+    EXPECT_EQ(poly.bitmap.At(3, 0).B(), 190);
+    EXPECT_EQ(poly.bitmap.At(1, 1).B(), 0);
+    EXPECT_EQ(poly.bitmap.penPosition, (ZPoint{3, 3}));
+    // An offset moves every point and the pen.
+    Black moved;
+    ZPointArray two;
+    two.Add({0, 0});
+    two.Add({5, 0});
+    moved.drawer.PolyLine(two, kWhite, {10, 2});
+    EXPECT_EQ(moved.Row(2, 9, 16), (std::vector<int>{0, 255, 255, 255, 255, 255, 255, 0}));
+    EXPECT_EQ(moved.bitmap.penPosition, (ZPoint{15, 2}));
+    // Floating: two segments of whole length sample their joint twice; a
+    // point 1e-11 away adds nothing.
+    Black floating;
+    ZPointDArray pointsF;
+    for (ZPointD p : {ZPointD{0.5, 0.5}, ZPointD{0.5 + 1e-11, 0.5}, ZPointD{3.5, 0.5}, ZPointD{3.5, 3.5}})
+        pointsF.Add(p);
+    floating.drawer.PolyLineF(pointsF, half, {0, 0});
+    EXPECT_EQ(floating.bitmap.penPositionF, (ZPointD{3.5, 3.5}));
+    Black once;
+    ZPointDArray firstSegment;
+    firstSegment.Add({0.5, 0.5});
+    firstSegment.Add({3.5, 0.5});
+    once.drawer.PolyLineF(firstSegment, half, {0, 0});
+    EXPECT_GT(floating.bitmap.At(3, 0).B(), once.bitmap.At(3, 0).B());
+    // The horizontal polyline is the floating polyline.
+    Black horizontal;
+    horizontal.drawer.PaintHorizontalPolyLine(pointsF, half, {0, 0});
+    EXPECT_EQ(PixelsOf(horizontal.bitmap), PixelsOf(floating.bitmap));
+}
+
+// Slot 44 reaches a replaced slot 41.
+class PolyLineCounter : public ZDrawerToZBitmap {
+public:
+    void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override { ++calls; }
+    int calls = 0;
+};
+
+TEST(Lines, HorizontalPolylineCallsTheInterfacesPolylineF) {
+    PolyLineCounter drawer;
+    ZPointDArray points;
+    drawer.PaintHorizontalPolyLine(points, kWhite, {0, 0});
+    EXPECT_EQ(drawer.calls, 1);
+}
+
+// --- Every mode ---
+
+class LineModes : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(LineModes, MatchThePixelFunctionAtTheCoverageMap) {
+    const int32_t mode = GetParam();
+    const ZRect clip{1, 1, 13, 10};
+    for (const auto& [a, b] :
+         {std::pair{ZPoint{0, 0}, ZPoint{15, 12}}, std::pair{ZPoint{14, 1}, ZPoint{2, 11}},
+          std::pair{ZPoint{-2, 6}, ZPoint{17, 4}}}) {
+        shapetest::ExpectModeMatchesCoverage(LineDraw(a, b), mode, 16, 13);
+        shapetest::ExpectModeMatchesCoverage(LineDraw(a, b), mode, 16, 13, &clip);
+    }
+    // Floating lines whose samples do not share pixels.
+    shapetest::ExpectModeMatchesCoverage(LineFDraw({3.25, 4.5}, {3.25, 4.5}), mode, 8, 8);
+    shapetest::ExpectModeMatchesCoverage(LineFDraw({1, 2.75}, {1, 2.75}), mode, 8, 8, &clip);
+    shapetest::ExpectModeMatchesCoverage(LineFDraw({-3, 5}, {20, 5}), mode, 16, 13, &clip);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, LineModes, ::testing::Range(1, (int)kBlendModeCount),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return GetBlendModeName(info.param).ToStdString();
+                         });
+
+// --- Hostile geometry and pixels ---
+
+TEST(Lines, HostileCoordinatesEndPromptlyInsideTheClip) {
+    const ZRect clip{2, 2, 17, 7};
+    ZBitmap b = drawertest::RandomBitmap(20, 10, 3);
+    const ZBitmap before = drawertest::RandomBitmap(20, 10, 3);
+    ZDrawerToZBitmap d;
+    d.SetTarget(&b);
+    d.SetClipRect(clip);
+    const ZPen pen = PenOf(ZColor(0xFF405060u), kBlendAdd);
+    const int32_t big[] = {INT32_MIN, INT32_MIN + 1, -1000000000, 1000000000, INT32_MAX};
+    for (int32_t x : big)
+        for (int32_t y : big) {
+            d.Line({x, y}, {x / -3, 5}, pen);
+            d.Line({x, 4}, {y, 5}, pen);
+        }
+    const double wild[] = {kNaN, kInf, -kInf, 1e300, -1e300, 4e9, -4e9, 5.5};
+    for (double x : wild)
+        for (double y : wild) {
+            d.LineF({x, y}, {9.5, 4.5}, pen);
+            d.LineF({x, 3.25}, {y, 6.75}, pen);
+            d.LineToF({x, y}, pen);
+        }
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            if (!InsideClip(clip, x, y)) {
+                EXPECT_EQ(b.At(x, y).value, before.At(x, y).value) << x << "," << y;
+            }
+    // Offsets that wrap keep the polyline inside the clip too.
+    ZPointArray points;
+    points.Add({INT32_MAX, 3});
+    points.Add({INT32_MIN, 4});
+    d.PolyLine(points, pen, {INT32_MAX, 1});
+}
+
+TEST(Lines, SetPixelStoresTheWordInsideTheClip) {
+    ZBitmap b(ZSize{6, 5});
+    b.Fill(ZColor(0xFF000000u));
+    b.ClearChanged();
+    ZDrawerToZBitmap d;
+    d.SetTarget(&b);
+    d.SetClipRect({1, 1, 4, 3});
+    d.SetPixel({4, 3}, ZColor(0x00123456u));
+    d.SetPixel({5, 3}, ZColor(0xFFFFFFFFu));
+    d.SetPixel({4, 4}, ZColor(0xFFFFFFFFu));
+    d.SetPixel({INT32_MIN, 0}, ZColor(0xFFFFFFFFu));
+    EXPECT_EQ(b.At(4, 3).value, 0x00123456u);
+    EXPECT_EQ(b.At(5, 3).value, 0xFF000000u);
+    EXPECT_EQ(b.At(4, 4).value, 0xFF000000u);
+    EXPECT_TRUE(b.IsChanged());
+    ZBitmap paletted, empty;
+    paletted.SetSizePalettedBlock({4, 4});
+    for (ZBitmap* target : {(ZBitmap*)nullptr, &empty, &paletted}) {
+        d.SetTarget(target);
+        d.SetPixel({1, 1}, ZColor(0));
+        d.Line({0, 0}, {3, 3}, kWhite);
+        d.LineF({0, 0}, {3, 3}, kWhite);
+        d.LineTo({0, 0}, kWhite);
+        d.LineTo({3, 3}, kWhite);
+    }
+}
+
+} // namespace
