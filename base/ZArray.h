@@ -245,16 +245,22 @@ public:
         if (shrink) FitCapacity();
     }
 
-    // Appends a copy (or the moved value); returns its index.
+    // Appends a copy (or the moved value); returns its index. An array (a
+    // literal) becomes a T where it is written, through the second form, so
+    // that a T which borrows literals is made where it can tell them apart.
     template <class U = T>
-    requires std::is_constructible_v<T, U&&> int32_t Add(U&& value) {
+    requires(std::is_constructible_v<T, U&&> && !std::is_array_v<std::remove_reference_t<U>>) int32_t
+        Add(U&& value) {
         return Insert(count_, std::forward<U>(value));
     }
+    int32_t Add(T&& value) { return Insert(count_, std::move(value)); }
 
     // Inserts before the element at index, clamped to 0..count; returns the
     // index used.
+    int32_t Insert(int32_t index, T&& value) { return Insert<T>(index, std::move(value)); }
     template <class U = T>
-    requires std::is_constructible_v<T, U&&> int32_t Insert(int32_t index, U&& value) {
+    requires(std::is_constructible_v<T, U&&> && !std::is_array_v<std::remove_reference_t<U>>) int32_t
+        Insert(int32_t index, U&& value) {
         // The new element is made before the storage moves, so a value taken
         // from this array stays valid.
         alignas(T) unsigned char raw[sizeof(T)];

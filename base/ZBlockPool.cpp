@@ -34,19 +34,6 @@ ZBlockPool::~ZBlockPool() {
     FreeList(large_);
 }
 
-void ZBlockPool::Unlink(List& list, ZPoolBlock* block) {
-    if (block->previous)
-        block->previous->next = block->next;
-    else
-        list.first = block->next;
-    if (block->next)
-        block->next->previous = block->previous;
-    else
-        list.last = block->previous;
-    block->previous = block->next = nullptr;
-    --list.count;
-}
-
 void ZBlockPool::FreeList(List& list) {
     AcquireLock guard(list.lock);
     for (ZPoolBlock* block = list.first; block;) {
@@ -55,8 +42,7 @@ void ZBlockPool::FreeList(List& list) {
         delete block;
         block = next;
     }
-    list.first = list.last = nullptr;
-    list.count = 0;
+    list.Forget();
 }
 
 ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
@@ -74,7 +60,7 @@ ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
         ZPoolBlock* best = nullptr;
         for (ZPoolBlock* block = list.first; block; block = block->next) {
             if (block->size >= n) {
-                Unlink(list, block);
+                list.Unlink(block);
                 return block;
             }
             if (!best || block->size > best->size) best = block;
@@ -82,7 +68,7 @@ ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
         // Grow the largest smaller block; large blocks never shrink.
         void* data = AllocatePoolBlock(n);
         std::memcpy(data, best->data, (size_t)best->size);
-        Unlink(list, best);
+        list.Unlink(best);
         std::free(best->data);
         best->data = data;
         best->size = n;
@@ -93,7 +79,7 @@ ZPoolBlock* ZBlockPool::Allocate(int32_t n) {
     {
         AcquireLock guard(list.lock);
         if (ZPoolBlock* block = list.first) {
-            Unlink(list, block);
+            list.Unlink(block);
             return block;
         }
     }
@@ -108,14 +94,7 @@ void ZBlockPool::Free(ZPoolBlock* block) {
     if (!block) return;
     List& list = Instance().ListOf(block->sizeClass);
     AcquireLock guard(list.lock);
-    block->previous = nullptr;
-    block->next = list.first;
-    if (list.first)
-        list.first->previous = block;
-    else
-        list.last = block;
-    list.first = block;
-    ++list.count;
+    list.PushFront(block);
 }
 
 void ZBlockPool::ReleaseAll() {

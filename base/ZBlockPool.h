@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/ZIntrusiveList.h"
 #include "base/ZLock.h"
 
 struct ZPoolBlock {
@@ -34,15 +35,11 @@ public:
     ~ZBlockPool();
 
 private:
-    struct List {
-        ZPoolBlock* first = nullptr; // guarded by lock
-        ZPoolBlock* last = nullptr;  // guarded by lock
-        int32_t count = 0;           // guarded by lock
+    struct List : ZIntrusiveList<ZPoolBlock> { // guarded by lock
         ZCriticalSection lock;
     };
     static ZBlockPool& Instance();
     List& ListOf(int32_t sizeClass) { return sizeClass < 0 ? large_ : classes_[sizeClass]; }
-    static void Unlink(List& list, ZPoolBlock* block);
     static void FreeList(List& list);
 
     List classes_[kClassCount];

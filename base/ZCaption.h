@@ -55,9 +55,11 @@ public:
     // A new empty caption.
     ZCaptionPtr();
     ZCaptionPtr(const ZString& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
+    // A literal's text is copied: only a string made where the literal is
+    // written may borrow it.
     template <size_t M>
     ZCaptionPtr(const char (&text)[M], int32_t textAlignment = ZCaption::kDefaultAlignment)
-        : ZCaptionPtr(ZString(text), textAlignment) {}
+        : ZCaptionPtr(ZString::FromNarrowCount(text, (int32_t)strnlen(text, M)), textAlignment) {}
     // The finished text of a formatter.
     ZCaptionPtr(const ZFormatter& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
     // A standard icon as the image.

@@ -150,6 +150,8 @@ bool ZEventBase::RunHandlers(void* args, const char* where) {
             handler.thunk(handler.receiver, handler, args);
             anyReturned = true;
         } catch (const ZException&) {
+            // The catch-all rule: a handler that throws its own error has
+            // failed alone; the handlers after it still run.
         } catch (...) {
             ReportSystemException(where);
         }

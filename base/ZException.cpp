@@ -28,6 +28,8 @@ void ShowWarningMessage(const ZString& text) {
     try {
         g_warningHook.load()(text);
     } catch (...) {
+        // The warning hook is where failures are told; one that fails itself
+        // has nowhere further to go, and the box flag must still clear.
     }
     WarningBoxOpen = 0;
 }
@@ -42,6 +44,7 @@ void ReportUnknownException(const ZString& text) {
     try {
         hook(text);
     } catch (...) {
+        // The last resort of reporting: a hook that fails has no one left to tell.
     }
 }
 
@@ -49,6 +52,7 @@ void ReportSystemException(const char* where) {
     try {
         ReportUnknownException(ZFormatter("SYSTEM EXCEPTION! {0}").Append(ZString::FromNarrow(where)).Text());
     } catch (...) {
+        // Making the text failed (no memory): nothing is left to report with.
     }
 }
 

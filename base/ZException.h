@@ -73,6 +73,7 @@ template <class F> bool CatchAll(const char* where, F&& body) {
         body();
         return true;
     } catch (const ZException&) {
+        // Dropped by the rule above; the caller learns of it from the result.
     } catch (...) {
         ReportSystemException(where);
     }

@@ -143,7 +143,8 @@ void ZReadWriteLock::Unlock(int32_t mode) {
 
 AcquireOptionalLock::AcquireOptionalLock(ZLock* lock, bool wait, int32_t mode) {
     if (!lock) return;
-    if (!lock->Lock(wait, mode, false)) throw ZException(ZString(), ZString("Could not acquire lock."), 0);
+    if (!lock->Lock(wait, mode, ZLock::kSleep))
+        throw ZException(ZString(), ZString("Could not acquire lock."), 0);
     lock_ = lock;
     mode_ = mode;
 }
@@ -168,7 +169,7 @@ ZCriticalSection& GlobalCriticalSection() {
 
 bool EnterGlobalLockIfActive() {
     if (!g_libraryInitialized.load(std::memory_order_acquire)) return false;
-    GlobalCriticalSection().Lock(true, 1, false);
+    GlobalCriticalSection().Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
     return true;
 }
 } // namespace
@@ -178,7 +179,8 @@ void EnterGlobalLock() {
 }
 
 void LeaveGlobalLock() {
-    if (g_libraryInitialized.load(std::memory_order_acquire)) GlobalCriticalSection().Unlock(1);
+    if (g_libraryInitialized.load(std::memory_order_acquire))
+        GlobalCriticalSection().Unlock(ZLock::kExclusive);
 }
 
 void SetLibraryInitialized(bool initialized) {
@@ -192,5 +194,5 @@ bool IsLibraryInitialized() {
 GlobalLockGuard::GlobalLockGuard() : entered_(EnterGlobalLockIfActive()) {}
 
 GlobalLockGuard::~GlobalLockGuard() {
-    if (entered_) GlobalCriticalSection().Unlock(1);
+    if (entered_) GlobalCriticalSection().Unlock(ZLock::kExclusive);
 }

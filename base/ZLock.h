@@ -12,6 +12,14 @@
 
 class ZLock {
 public:
+    // Lock's and Unlock's arguments by name.
+    static constexpr bool kWait = true;     // wait until the lock is free
+    static constexpr bool kTryOnly = false; // take it only if it is free now
+    static constexpr int32_t kShared = 0;
+    static constexpr int32_t kExclusive = 1;
+    static constexpr bool kSpin = true; // a waiting read-write lock stays on the processor
+    static constexpr bool kSleep = false;
+
     virtual ~ZLock() = default;
     // Takes the lock; without wait it only tries. Mode 0 asks for shared
     // access, any other value for exclusive access where the lock tells them
@@ -102,7 +110,7 @@ private:
 // "Could not acquire lock." when the lock refuses.
 class AcquireOptionalLock {
 public:
-    AcquireOptionalLock(ZLock* lock, bool wait = true, int32_t mode = 1);
+    AcquireOptionalLock(ZLock* lock, bool wait = ZLock::kWait, int32_t mode = ZLock::kExclusive);
     ~AcquireOptionalLock() { Release(); }
     AcquireOptionalLock(const AcquireOptionalLock&) = delete;
     AcquireOptionalLock& operator=(const AcquireOptionalLock&) = delete;
@@ -119,7 +127,8 @@ private:
 // acquire lock." when the lock refuses. Every guard passes spin = false.
 class AcquireLock : public AcquireOptionalLock {
 public:
-    AcquireLock(ZLock& lock, bool wait = true, int32_t mode = 1) : AcquireOptionalLock(&lock, wait, mode) {}
+    AcquireLock(ZLock& lock, bool wait = ZLock::kWait, int32_t mode = ZLock::kExclusive)
+        : AcquireOptionalLock(&lock, wait, mode) {}
 };
 
 // The global lock: a re-entrant lock that is taken only while the library is

@@ -61,7 +61,7 @@ ZString FormatPanorama(double x) {
 }
 
 ZString FormatPhase(double x) {
-    static const char kDegree[] = "\xB0"; // one byte: the character U+00B0
+    static constexpr char kDegree[] = "\xB0"; // one byte: the character U+00B0
     if (std::fabs(x) < 1e-10) return ZFormat("0{0} (0%)", ZString(kDegree));
     return ZFormat("{0}{1} ({2.1}%)", RoundSaturated(360 * x), ZString(kDegree), x * 100);
 }

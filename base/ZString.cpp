@@ -5,7 +5,6 @@
 #include <new>
 #include <ostream>
 
-
 namespace zstring_detail {
 
 const char kEmpty[1] = {0};
@@ -17,13 +16,16 @@ struct Header {
 };
 static_assert(sizeof(Header) == 8, "the units start at offset 8");
 
-inline Header* HeaderOf(const ZChar* units) { return (Header*)((char*)units - sizeof(Header)); }
+inline Header* HeaderOf(const ZChar* units) {
+    return (Header*)((char*)units - sizeof(Header));
+}
 } // namespace
 
 int32_t BlockSizeFor(int32_t n) {
     uint64_t need = 2ull * (uint64_t)(n < 0 ? 0 : n) + 10;
     uint64_t size = 16;
-    while (size < need) size <<= 1;
+    while (size < need)
+        size <<= 1;
     if (size > 0x40000000ull) throw std::bad_alloc();
     return (int32_t)size;
 }
@@ -48,7 +50,9 @@ ZChar* ReallocateBlock(ZChar* units, int32_t n) {
     return (ZChar*)((char*)p + sizeof(Header));
 }
 
-void AddRef(ZChar* units) { HeaderOf(units)->refCount.fetch_add(1, std::memory_order_relaxed); }
+void AddRef(ZChar* units) {
+    HeaderOf(units)->refCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Release(ZChar* units) {
     Header* h = HeaderOf(units);
@@ -58,25 +62,23 @@ void Release(ZChar* units) {
     }
 }
 
-int32_t RefCountOf(const ZChar* units) { return HeaderOf(units)->refCount.load(std::memory_order_acquire); }
-int32_t BlockSizeOf(const ZChar* units) { return HeaderOf(units)->blockSize; }
-
-uint32_t HashNoCase(const ZTextRef& t) {
-    uint32_t h = 0;
-    for (int32_t i = 0; i < t.length; ++i) {
-        uint32_t c = t.At(i);
-        if (c >= 'A' && c <= 'Z') c += 32;
-        h += c;
-        h += h << 10;
-        h ^= h >> 6;
-    }
-    h += h << 3;
-    h ^= h >> 11;
-    h += h << 15;
-    return h;
+int32_t RefCountOf(const ZChar* units) {
+    return HeaderOf(units)->refCount.load(std::memory_order_acquire);
+}
+int32_t BlockSizeOf(const ZChar* units) {
+    return HeaderOf(units)->blockSize;
 }
 
-int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count, bool noCase) {
+uint32_t HashNoCase(const ZTextRef& t) {
+    if (t.narrow) return HashNoCaseNarrow(t.Bytes(), t.length);
+    uint32_t h = 0;
+    for (int32_t i = 0; i < t.length; ++i)
+        h = HashNoCaseStep(h, t.At(i));
+    return HashNoCaseFinish(h);
+}
+
+int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count,
+                bool noCase) {
     // Positions past either end read the terminator (0).
     for (int32_t i = 0; i < count; ++i) {
         int64_t ia = (int64_t)index + i, ib = (int64_t)otherIndex + i;
@@ -181,13 +183,15 @@ template <int N> void ZStringT<N>::SetWidened(const char* bytes, int32_t n, int3
         // bytes may be our own literal pointer; the union overlaps it, so copy first.
         const char* src = bytes;
         ZChar tmp[N];
-        for (int32_t i = 0; i < n; ++i) tmp[i] = (ZChar)(uint8_t)src[i];
+        for (int32_t i = 0; i < n; ++i)
+            tmp[i] = (ZChar)(uint8_t)src[i];
         std::memcpy(inl_, tmp, sizeof(ZChar) * (size_t)n);
         mode_ = kInline;
         dst = inl_;
     } else {
         ZChar* block = AllocateBlock(reserve);
-        for (int32_t i = 0; i < n; ++i) block[i] = (ZChar)(uint8_t)bytes[i];
+        for (int32_t i = 0; i < n; ++i)
+            block[i] = (ZChar)(uint8_t)bytes[i];
         heap_ = block;
         mode_ = kHeap;
         dst = heap_;
@@ -201,7 +205,8 @@ template <int N> void ZStringT<N>::AssignNarrow(const char* text) {
     SetEmpty();
     if (!text) return;
     int32_t n = (int32_t)std::strlen(text);
-    if (n) SetWidened(text, n, n);
+    if (n)
+        SetWidened(text, n, n);
     else {
         inl_[0] = 0;
         mode_ = kInline;
@@ -235,7 +240,8 @@ template <int N> void ZStringT<N>::AssignWideCount(const ZChar* units, int32_t n
 template <int N> void ZStringT<N>::AssignWide(const ZChar* text) {
     int32_t n = 0;
     if (text)
-        while (text[n]) ++n;
+        while (text[n])
+            ++n;
     AssignWideCount(text, n);
 }
 
@@ -317,15 +323,18 @@ template <int N> void ZStringT<N>::AppendNarrow(const char* bytes, int32_t n) {
     Reserve(len + n);
     MakeUnique();
     ZChar* u = mode_ == kInline ? inl_ : heap_;
-    for (int32_t i = 0; i < n; ++i) u[len + i] = (ZChar)(uint8_t)bytes[i];
+    for (int32_t i = 0; i < n; ++i)
+        u[len + i] = (ZChar)(uint8_t)bytes[i];
     length_ = len + n;
     u[length_] = 0;
 }
 
 template <int N> void ZStringT<N>::Append(const ZTextRef& other) {
     if (other.length <= 0) return;
-    if (other.narrow) AppendNarrow(other.Bytes(), other.length);
-    else AppendWide(other.Units(), other.length);
+    if (other.narrow)
+        AppendNarrow(other.Bytes(), other.length);
+    else
+        AppendWide(other.Units(), other.length);
 }
 
 template <int N> void ZStringT<N>::AppendChar(ZChar ch, int32_t count) {
@@ -334,7 +343,8 @@ template <int N> void ZStringT<N>::AppendChar(ZChar ch, int32_t count) {
     Reserve(len + count);
     MakeUnique();
     ZChar* u = mode_ == kInline ? inl_ : heap_;
-    for (int32_t i = 0; i < count; ++i) u[len + i] = ch;
+    for (int32_t i = 0; i < count; ++i)
+        u[len + i] = ch;
     length_ = len + count;
     u[length_] = 0;
 }
@@ -342,7 +352,8 @@ template <int N> void ZStringT<N>::AppendChar(ZChar ch, int32_t count) {
 template <int N> void ZStringT<N>::Insert(int32_t index, const ZTextRef& other) {
     if (other.length <= 0) return;
     std::u16string ins((size_t)other.length, u'\0');
-    for (int32_t i = 0; i < other.length; ++i) ins[(size_t)i] = other.At(i);
+    for (int32_t i = 0; i < other.length; ++i)
+        ins[(size_t)i] = other.At(i);
     if (index < 0) index = 0;
     if (index > length_) index = length_;
     int32_t len = length_, n = other.length;
@@ -370,7 +381,8 @@ template <int N> bool ZStringT<N>::Equals(const ZTextRef& other) const {
     if (other.length != length_) return false;
     ZTextRef me = Ref();
     if (me.narrow && other.narrow) return std::memcmp(me.data, other.data, (size_t)length_) == 0;
-    if (!me.narrow && !other.narrow) return std::memcmp(me.data, other.data, sizeof(ZChar) * (size_t)length_) == 0;
+    if (!me.narrow && !other.narrow)
+        return std::memcmp(me.data, other.data, sizeof(ZChar) * (size_t)length_) == 0;
     for (int32_t i = 0; i < length_; ++i)
         if (me.At(i) != other.At(i)) return false;
     return true;
@@ -381,7 +393,8 @@ template <int N> ZBuffer ZStringT<N>::ToUTF16Buffer(bool terminate) const {
     if (mode_ == kLiteral) {
         ZBuffer owned((int64_t)(length_ + (terminate ? 1 : 0)) * 2);
         ZChar* u = (ZChar*)owned.data;
-        for (int32_t i = 0; i < length_; ++i) u[i] = (ZChar)(uint8_t)lit_[i];
+        for (int32_t i = 0; i < length_; ++i)
+            u[i] = (ZChar)(uint8_t)lit_[i];
         return owned;
     }
     b.Borrow(Units(), (int64_t)(length_ + (terminate ? 1 : 0)) * 2);
@@ -420,7 +433,8 @@ template <int N> std::string ZStringT<N>::ToStdString() const {
         out.reserve((size_t)length_);
         for (int32_t i = 0; i < length_; ++i) {
             uint8_t c = (uint8_t)lit_[i];
-            if (c < 0x80) out.push_back((char)c);
+            if (c < 0x80)
+                out.push_back((char)c);
             else {
                 out.push_back((char)(0xC0 | (c >> 6)));
                 out.push_back((char)(0x80 | (c & 0x3F)));
@@ -531,8 +545,10 @@ ZString ZString::Mid(int32_t start, int32_t count) const {
     if (count <= 0) return ZString();
     if (start == 0 && count == length_) return *this;
     ZString r;
-    if (mode_ == kLiteral) r.SetWidened(lit_ + start, count, count);
-    else r.SetUnits(Units() + start, count, count);
+    if (mode_ == kLiteral)
+        r.SetWidened(lit_ + start, count, count);
+    else
+        r.SetUnits(Units() + start, count, count);
     return r;
 }
 
@@ -542,7 +558,17 @@ ZString operator+(const ZString& a, const ZTextRef& b) {
     return r;
 }
 
-std::ostream& operator<<(std::ostream& os, const ZString& s) { return os << s.ToStdString(); }
+ZString zstring_detail::JoinNarrow(const char* bytes, int32_t n, const ZString& b) {
+    ZString r;
+    r.Reserve(n + b.Length());
+    r.AppendNarrow(bytes, n);
+    r.Append(b.Ref());
+    return r;
+}
+
+std::ostream& operator<<(std::ostream& os, const ZString& s) {
+    return os << s.ToStdString();
+}
 
 // ---------------------------------------------------------------------------
 

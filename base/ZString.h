@@ -19,6 +19,16 @@
 
 using ZChar = char16_t;
 
+// What the constructors that borrow a literal are: consteval, so that only
+// storage that lives as long as the program can be borrowed. clang (14, the
+// fuzz builds' compiler) crashes on consteval constructors; there they are
+// constexpr and the g++ builds keep the check.
+#if defined(__clang__)
+#define ZLITERAL_CONSTRUCTOR constexpr
+#else
+#define ZLITERAL_CONSTRUCTOR consteval
+#endif
+
 class ZStringArray;
 class ZCharSet;
 template <int N> class ZStringT;
@@ -61,6 +71,32 @@ void Release(ZChar* units);
 int32_t RefCountOf(const ZChar* units);
 int32_t BlockSizeOf(const ZChar* units);
 uint32_t HashNoCase(const ZTextRef& t);
+// One character into HashNoCase's running value, and its final mix; inline
+// so that names made of literals hash when compiled.
+constexpr uint32_t HashNoCaseStep(uint32_t h, uint32_t c) {
+    if (c >= 'A' && c <= 'Z') c += 32;
+    h += c;
+    h += h << 10;
+    return h ^ (h >> 6);
+}
+constexpr uint32_t HashNoCaseFinish(uint32_t h) {
+    h += h << 3;
+    h ^= h >> 11;
+    return h + (h << 15);
+}
+constexpr uint32_t HashNoCaseNarrow(const char* bytes, int32_t n) {
+    uint32_t h = 0;
+    for (int32_t i = 0; i < n; ++i)
+        h = HashNoCaseStep(h, (uint8_t)bytes[i]);
+    return HashNoCaseFinish(h);
+}
+// The length of a literal up to its first zero, counted when compiled.
+constexpr int32_t LiteralLength(const char* lit) {
+    int32_t n = 0;
+    while (lit[n])
+        ++n;
+    return n;
+}
 int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count,
                 bool noCase);
 } // namespace zstring_detail
@@ -71,8 +107,15 @@ public:
     enum : int32_t { kLiteral = 0, kInline = 1, kHeap = 2 };
 
     ZStringT() noexcept { SetEmpty(); }
-    // Borrows a literal of the program; it must outlive the string.
-    template <size_t M> ZStringT(const char (&lit)[M]) noexcept { BorrowLiteral(lit); }
+    // Borrows a literal of the program (or a constexpr array). consteval, so
+    // only what lives as long as the program can be borrowed: a const array
+    // on the stack does not compile here (FromNarrow copies it).
+    template <size_t M>
+    ZLITERAL_CONSTRUCTOR ZStringT(const char (&lit)[M]) noexcept
+        : length_(zstring_detail::LiteralLength(lit)), mode_(kLiteral), lit_(lit) {}
+    // A writable array is copied (up to its first zero): its bytes may
+    // change, or die, before the string does.
+    template <size_t M> ZStringT(char (&text)[M]) { SetCopied(text, M); }
     ZStringT(const ZStringT& o) { CopyFrom(o); }
     template <int M> ZStringT(const ZStringT<M>& o) { CopyFrom(o); }
     ZStringT(ZStringT&& o) noexcept;
@@ -87,10 +130,6 @@ public:
         return *this;
     }
     ZStringT& operator=(ZStringT&& o) noexcept;
-    template <size_t M> ZStringT& operator=(const char (&lit)[M]) {
-        AssignLiteral(lit);
-        return *this;
-    }
 
     // Releases, then copies by the copy rule; self-assignment changes nothing.
     template <int M> void Assign(const ZStringT<M>& o) {
@@ -98,6 +137,7 @@ public:
         ReleaseStorage();
         CopyFrom(o);
     }
+    // Borrows text that must outlive the string (tables of literals).
     void AssignLiteral(const char* lit) {
         ReleaseStorage();
         BorrowLiteral(lit);
@@ -185,6 +225,12 @@ protected:
     // Sets the text from units, inline when it fits, else a new block.
     void SetUnits(const ZChar* units, int32_t n, int32_t reserve);
     void SetWidened(const char* bytes, int32_t n, int32_t reserve);
+    // A copy of an array's bytes up to its first zero (at most size).
+    void SetCopied(const char* bytes, size_t size) {
+        SetEmpty();
+        const int32_t n = (int32_t)strnlen(bytes, size);
+        if (n) SetWidened(bytes, n, n);
+    }
 
     int32_t length_;
     int32_t mode_;
@@ -203,14 +249,22 @@ template <int N> inline ZTextRef::ZTextRef(const ZStringT<N>& s) : ZTextRef(s.Re
 
 class ZString : public ZStringT<60> {
 public:
-    using ZStringT<60>::ZStringT;
-    using ZStringT<60>::operator=;
     ZString() noexcept = default;
+    // Declared here rather than inherited: g++ refuses an inherited
+    // consteval constructor.
+    template <size_t M> ZLITERAL_CONSTRUCTOR ZString(const char (&lit)[M]) noexcept : ZStringT<60>(lit) {}
+    template <size_t M> ZString(char (&text)[M]) : ZStringT<60>(text) {}
     ZString(const ZString&) = default;
     ZString(ZString&&) noexcept = default;
     ZString& operator=(const ZString&) = default;
     ZString& operator=(ZString&&) noexcept = default;
     template <int M> ZString(const ZStringT<M>& o) : ZStringT<60>(o) {}
+    // A literal is assigned through the constructor and the move, so that
+    // it is borrowed only where the constructor may borrow it.
+    template <int M> ZString& operator=(const ZStringT<M>& o) {
+        Assign(o);
+        return *this;
+    }
 
     static ZString FromNarrow(const char* text);
     static ZString FromNarrowCount(const char* bytes, int32_t n);
@@ -290,6 +344,14 @@ using ZShortString = ZStringT<4>;
 int32_t CompareStringsNatural(const ZString& a, const ZString& b);
 
 ZString operator+(const ZString& a, const ZTextRef& b);
+namespace zstring_detail {
+ZString JoinNarrow(const char* bytes, int32_t n, const ZString& b);
+}
+// A literal (or another array) followed by a string, as in "Error: " + text;
+// the array is copied into the result up to its first zero.
+template <size_t M> ZString operator+(const char (&a)[M], const ZString& b) {
+    return zstring_detail::JoinNarrow(a, (int32_t)strnlen(a, M), b);
+}
 inline bool operator==(const ZString& a, const ZTextRef& b) {
     return a.Equals(b);
 }
@@ -320,7 +382,9 @@ public:
 class ZHashedName {
 public:
     ZHashedName() : hash(0) {}
-    template <size_t M> ZHashedName(const char (&lit)[M]) : name(lit) { hash = name.HashNoCase(); }
+    template <size_t M>
+    ZLITERAL_CONSTRUCTOR ZHashedName(const char (&lit)[M])
+        : hash(zstring_detail::HashNoCaseNarrow(lit, zstring_detail::LiteralLength(lit))), name(lit) {}
     ZHashedName(const ZString& s) : name(s) { hash = name.HashNoCase(); }
     static ZHashedName FromNarrow(const char* text);
 

@@ -24,11 +24,14 @@ void ZTask::SetNextTask(ZTask* next) {
 
 int32_t ZTaskWorker::Run() {
     while (stopRequests.load() <= 0) {
-        if (!queue->wakeUp_.Lock(true, 1, false)) continue;
+        if (!queue->wakeUp_.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep)) continue;
         if (IsStopRequested()) break;
         try {
             if (ZTask* task = queue->TakeNextTask(this)) queue->RunTask(task, this);
         } catch (const ZException&) {
+            // RunTask keeps a run's failures in the task's error text; what
+            // reaches here is a readiness check that threw, and that task
+            // stays queued for the next look.
         }
     }
     return 1;
@@ -44,36 +47,14 @@ ZTaskQueue::~ZTaskQueue() {
 }
 
 void ZTaskQueue::Append(int32_t priority, ZTask* task) {
-    List& list = lists_[priority];
     task->state.store(ZTask::kQueued);
-    task->previous = list.last;
-    task->next = nullptr;
-    if (list.last)
-        list.last->next = task;
-    else
-        list.first = task;
-    list.last = task;
-    ++list.count;
-}
-
-void ZTaskQueue::Unlink(List& list, ZTask* task) {
-    if (task->previous)
-        task->previous->next = task->next;
-    else
-        list.first = task->next;
-    if (task->next)
-        task->next->previous = task->previous;
-    else
-        list.last = task->previous;
-    task->previous = task->next = nullptr;
-    --list.count;
+    lists_[priority].PushBack(task);
 }
 
 void ZTaskQueue::UnlinkAll() {
     for (List& list : lists_) {
         while (list.first)
-            Unlink(list, list.first);
-        list = List();
+            list.Unlink(list.first);
     }
 }
 
@@ -100,7 +81,7 @@ bool ZTaskQueue::Add(ZTask* task, int32_t priority, bool allowFollowUp) {
         AcquireLock guard(lock_);
         result = AddLocked(task, priority, allowFollowUp, &appended);
     }
-    if (appended) wakeUp_.Unlock(1);
+    if (appended) wakeUp_.Unlock(ZLock::kExclusive);
     return result;
 }
 
@@ -112,7 +93,7 @@ ZTask* ZTaskQueue::TakeNextTask(ZTaskWorker* worker) {
             for (ZTask* task = lists_[p].first; task; task = task->next) {
                 seen = true;
                 if (!task->IsReady()) continue;
-                Unlink(lists_[p], task);
+                lists_[p].Unlink(task);
                 worker->current = task;
                 task->state.store(ZTask::kRunning);
                 return task;
@@ -120,7 +101,7 @@ ZTask* ZTaskQueue::TakeNextTask(ZTaskWorker* worker) {
         }
     }
     // Tasks that are not ready yet are looked at again by the next worker.
-    if (seen) wakeUp_.Unlock(1);
+    if (seen) wakeUp_.Unlock(ZLock::kExclusive);
     return nullptr;
 }
 
@@ -160,7 +141,7 @@ void ZTaskQueue::RunTask(ZTask* task, ZTaskWorker* worker) {
             task->state.store(ZTask::kIdle);
         }
     }
-    if (signal) wakeUp_.Unlock(1);
+    if (signal) wakeUp_.Unlock(ZLock::kExclusive);
 }
 
 void ZTaskQueue::StartWorkers(bool pin, int32_t count) {
@@ -184,7 +165,7 @@ void ZTaskQueue::StopWorkers() {
     for (ZTaskWorker* w : workers_)
         w->RequestStop();
     for (int32_t i = 0; i < workers_.Count(); ++i)
-        wakeUp_.Unlock(1);
+        wakeUp_.Unlock(ZLock::kExclusive);
     for (ZTaskWorker* w : workers_)
         w->Wait();
     workers_.Clear(false, true);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/ZArray.h"
+#include "base/ZIntrusiveList.h"
 #include "base/ZLock.h"
 #include "base/ZString.h"
 #include "base/ZThread.h"
@@ -95,15 +96,10 @@ public:
 
 private:
     friend class ZTaskWorker;
-    struct List {
-        ZTask* first = nullptr;
-        ZTask* last = nullptr;
-        int32_t count = 0;
-    };
+    using List = ZIntrusiveList<ZTask>;
     // These run under lock_.
     bool AddLocked(ZTask* task, int32_t priority, bool allowFollowUp, bool* appended);
     void Append(int32_t priority, ZTask* task);
-    void Unlink(List& list, ZTask* task);
     void UnlinkAll();
 
     List lists_[kPriorityCount]; // guarded by lock_

@@ -9,10 +9,14 @@
 // bilinear scaled OVER, RotatedBlt by 30 degrees against a bilinear turned
 // OVER, AlphaMask of a 1024 x 1024 mask against a solid OVER through an a8
 // mask; FillRectangle in Copy against pixman_fill and in AlphaBlend of
-// alpha 128 against a solid OVER. Only the work is timed: bitmaps and contexts are made before.
+// alpha 128 against a solid OVER. Against cairo on 1024 x 512:
+// PaintHorizontalGraph of a 2,000-point curve against cairo_fill of the same
+// polygon without antialiasing, 10,000 random LineF segments against
+// cairo_stroke of each as a 1-pixel line. Only the work is timed: bitmaps and contexts are made before.
 // Prints the times and one RATIO line a pair (peer time / our time).
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include "bench/BestTimeReporter.h"
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
+#include "graphics/ZTwoColorSource.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZScanFill.h"
 #include "platform/gdi/Gdi.h"
@@ -337,6 +342,112 @@ void DrawerFillRectangleAlphaBlend(benchmark::State& state) {
 BENCHMARK(DrawerFillRectangleCopy)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(DrawerFillRectangleAlphaBlend)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
+// --- Graphs and floating lines against cairo, 1024 x 512 ---
+
+constexpr int32_t kWide = 1024, kTall = 512;
+
+// A 2,000-point curve across the width: two sines and a little noise.
+std::vector<ZPointD> GraphCurve() {
+    std::vector<ZPointD> points;
+    uint32_t seed = 362436069u;
+    for (int32_t i = 0; i < 2000; ++i) {
+        const double x = i * (kWide - 1) / 1999.0;
+        const double y = 256 + 180 * std::sin(x / 70) + 40 * std::sin(x / 9) + (NextRandom(seed) % 17);
+        points.push_back({x, y});
+    }
+    return points;
+}
+
+// 10,000 segments between random points of the bitmap.
+std::vector<ZPointD> RandomSegments() {
+    std::vector<ZPointD> ends;
+    uint32_t seed = 1234567u;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const double x = (NextRandom(seed) % (kWide * 16)) / 16.0,
+                     y = (NextRandom(seed) % (kTall * 16)) / 16.0;
+        ends.push_back({x, y});
+    }
+    return ends;
+}
+
+constexpr uint32_t kGraphColor = 0x80306090u;
+
+void DrawerHorizontalGraph(benchmark::State& state) {
+    ZBitmap dst = MakeBitmap(kWide, kTall, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    ZPointDArray curve;
+    for (const ZPointD& p : GraphCurve())
+        curve.Add(p);
+    ZTwoColorSource colors{ZColor(kGraphColor), ZColor(kGraphColor)};
+    for (auto _ : state)
+        drawer.PaintHorizontalGraph(curve, kTall - 1, colors, kBlendAlphaBlend, {0, 0});
+}
+
+// A cairo surface over a copy of the target's pixels.
+struct PeerSurface {
+    PeerSurface() : bits(Target().begin(), Target().begin() + (size_t)kWide * kTall) {
+        surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits.data()),
+                                                      CAIRO_FORMAT_ARGB32, kWide, kTall, kWide * 4);
+        cr = cairo_create(surface);
+        const double a = (kGraphColor >> 24) / 255.0;
+        cairo_set_source_rgba(cr, ((kGraphColor >> 16) & 255) / 255.0, ((kGraphColor >> 8) & 255) / 255.0,
+                              (kGraphColor & 255) / 255.0, a);
+    }
+    ~PeerSurface() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::vector<uint32_t> bits;
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+void PeerFillNoAntialias(benchmark::State& state) {
+    PeerSurface peer;
+    cairo_set_antialias(peer.cr, CAIRO_ANTIALIAS_NONE);
+    const std::vector<ZPointD> curve = GraphCurve();
+    for (auto _ : state) {
+        for (const ZPointD& p : curve)
+            cairo_line_to(peer.cr, p.x, p.y);
+        cairo_line_to(peer.cr, curve.back().x, kTall - 1);
+        cairo_line_to(peer.cr, curve.front().x, kTall - 1);
+        cairo_close_path(peer.cr);
+        cairo_fill(peer.cr);
+    }
+}
+
+void DrawerLinesF(benchmark::State& state) {
+    ZBitmap dst = MakeBitmap(kWide, kTall, Target());
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&dst);
+    const std::vector<ZPointD> ends = RandomSegments();
+    ZPen pen;
+    pen.color = ZColor(kGraphColor);
+    pen.blendMode = kBlendAlphaBlend;
+    for (auto _ : state)
+        for (size_t i = 0; i + 1 < ends.size(); i += 2)
+            drawer.LineF(ends[i], ends[i + 1], pen);
+}
+
+void PeerStrokeHairlines(benchmark::State& state) {
+    PeerSurface peer;
+    cairo_set_line_width(peer.cr, 1.0);
+    const std::vector<ZPointD> ends = RandomSegments();
+    for (auto _ : state) {
+        for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+            cairo_move_to(peer.cr, ends[i].x, ends[i].y);
+            cairo_line_to(peer.cr, ends[i + 1].x, ends[i + 1].y);
+            cairo_stroke(peer.cr);
+        }
+    }
+}
+
+BENCHMARK(DrawerHorizontalGraph)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerFillNoAntialias)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(DrawerLinesF)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerStrokeHairlines)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
 BENCHMARK(DrawerStretchBltBilinear)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerScaledBilinearOver)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(DrawerRotatedBlt)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
@@ -378,11 +489,14 @@ int main(int argc, char** argv) {
         {"drawer_fillrectangle_copy_vs_pixman_fill", "DrawerFillRectangleCopy", "PeerFill", "0.9"},
         {"drawer_fillrectangle_alphablend128_vs_pixman_solid_over", "DrawerFillRectangleAlphaBlend",
          "PeerSolidOver", "0.5"},
+        {"drawer_horizontal_graph_2000_vs_cairo_fill_no_aa", "DrawerHorizontalGraph", "PeerFillNoAntialias",
+         "0.8"},
+        {"drawer_linef_10000_vs_cairo_stroke_1px", "DrawerLinesF", "PeerStrokeHairlines", "0.5"},
     };
     for (const Pair& p : pairs) {
         const double ours = reporter.Best(p.ours), peer = reporter.Best(p.peer);
         if (ours <= 0 || peer <= 0) continue; // filtered out
-        std::printf("%s: ours %.3f ms, pixman %.3f ms\n", p.name, ours * 1e3, peer * 1e3);
+        std::printf("%s: ours %.3f ms, peer %.3f ms\n", p.name, ours * 1e3, peer * 1e3);
         std::printf("RATIO %s %.2f (target %s)\n", p.name, peer / ours, p.target);
     }
     return 0;

@@ -27,12 +27,15 @@
 #include "dsp/ZBlends.h"
 #include "dsp/ZBoundedRamps.h"
 #include "dsp/ZClamps.h"
-#include "dsp/ZConvolution.h"
 #include "dsp/ZConversions.h"
+#include "dsp/ZConvolution.h"
 #include "dsp/ZDeltaCoding.h"
 #include "dsp/ZDistances.h"
 #include "dsp/ZGainRamps.h"
 #include "dsp/ZHistory.h"
+#include "dsp/ZIntArithmetic.h"
+#include "dsp/ZIntConversions.h"
+#include "dsp/ZIntLayouts.h"
 #include "dsp/ZIntSigns.h"
 #include "dsp/ZLayouts.h"
 #include "dsp/ZMovingWindows.h"
@@ -477,6 +480,82 @@ std::vector<Kernel> Kernels() {
                gSink = kernels::avx2::DeltaDecodeI32ToF(f0, (const int32_t*)f1, n, 0, 1e-9f);
            })}},
          2},
+        {"MulByControlI32_4",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) {
+               kernels::generic::MultiplyByControlI32((int32_t*)f0, (const int32_t*)f1, (const int32_t*)f2, n,
+                                                      4);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               kernels::avx2::MultiplyByControlI32((int32_t*)f0, (const int32_t*)f1, (const int32_t*)f2, n,
+                                                   4);
+           })}},
+         2},
+        {"MulByControlI64_4",
+         "memcpy64",
+         16,
+         {{"generic", 0, f([=](int32_t n) {
+               kernels::generic::MultiplyByControlI64((int64_t*)d0, (const int64_t*)d1, (const int64_t*)f2, n,
+                                                      1);
+           })},
+          {"avx2", 8, f([=](int32_t n) {
+               kernels::avx2::MultiplyByControlI64((int64_t*)d0, (const int64_t*)d1, (const int64_t*)f2, n,
+                                                   1);
+           })}},
+         2},
+        {"ScaleI32ToF",
+         "memcpy32",
+         8,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::ScaleI32ToF(f0, (const int32_t*)f1, n, 3); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::ScaleI32ToF(f0, (const int32_t*)f1, n, 3); })}},
+         2},
+        {"ConvertScaleI32ToD",
+         "memcpy64",
+         12,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ConvertScaleI32ToD(d0, (const int32_t*)f1, n, 0.5); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ConvertScaleI32ToD(d0, (const int32_t*)f1, n, 0.5); })}},
+         2},
+        {"ScaleRampI32ToF",
+         "memcpy32",
+         8,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::ScaleRampI32ToF(f0, (const int32_t*)f1, n, 1, 3); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::ScaleRampI32ToF(f0, (const int32_t*)f1, n, 1, 3); })}},
+         2},
+        {"AddI32IntoF",
+         "memcpy32",
+         12,
+         {{"generic", 0, f([=](int32_t n) { kernels::generic::AddI32IntoF(f0, (const int32_t*)f1, n); })},
+          {"avx2", 8, f([=](int32_t n) { kernels::avx2::AddI32IntoF(f0, (const int32_t*)f1, n); })}},
+         2},
+        {"DecimateI32_2",
+         "memcpy32",
+         6,
+         {{"generic", 0,
+           f([=](int32_t n) { kernels::generic::DecimateI32((int32_t*)f0, (const int32_t*)f1, n / 2, 2); })},
+          {"avx2", 8,
+           f([=](int32_t n) { kernels::avx2::DecimateI32((int32_t*)f0, (const int32_t*)f1, n / 2, 2); })}},
+         2},
+        // One body for every level, called through the pointer: only the
+        // comparison with the copy at 16 M (target 0.8 in bytes).
+        {"CopyI64", "memcpy64", 16, {{"avx2", 0, f([=](int32_t n) {
+                                          CopyI64((int64_t*)d0, (const int64_t*)d1, n);
+                                      })}}},
+        {"WidenI32ToI64", "memcpy64", 12, {{"avx2", 0, f([=](int32_t n) {
+                                                WidenI32ToI64((int64_t*)d0, (const int32_t*)f2, n);
+                                            })}}},
+        {"InterleavePairsI32", "memcpy32", 8, {{"avx2", 0, f([=](int32_t n) {
+                                                    InterleavePairsI32((int32_t*)f0, (const int32_t*)f1,
+                                                                       (const int32_t*)f2, n);
+                                                })}}},
+        {"DeinterleavePairsI64", "memcpy64", 16, {{"avx2", 0, f([=](int32_t n) {
+                                                       DeinterleavePairsI64((int64_t*)d0, (int64_t*)f2,
+                                                                            (const int64_t*)d1, n);
+                                                   })}}},
         {"DeltaDecodeI16ToF",
          "memcpy32",
          6,

@@ -47,6 +47,8 @@ macro(tessaray_add_folder folder)
     tessaray_apply_isa_flags(${_srcs})
     tessaray_speed_up(${_lib} LIB)
     target_include_directories(${_lib} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    # The headers need C++20, also in a program that embeds the libraries.
+    target_compile_features(${_lib} PUBLIC cxx_std_20)
     set(TESSARAY_DEPS_${_name} "")
     if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/deps/${_name}.cmake)
       include(${PROJECT_SOURCE_DIR}/cmake/deps/${_name}.cmake)

@@ -27,7 +27,7 @@
 
 namespace {
 
-const char kDataFolder[] = "/nonexistent/tessaray-fuzz/Downloader";
+constexpr char kDataFolder[] = "/nonexistent/tessaray-fuzz/Downloader";
 
 void Require(bool condition) {
     if (!condition) __builtin_trap();

@@ -31,8 +31,8 @@ struct GifHandle {
     }
 };
 
-template <size_t N> [[noreturn]] void ThrowGifError(const char (&message)[N]) {
-    throw ZException(ZString(message));
+[[noreturn]] void ThrowGifError(const ZString& message) {
+    throw ZException(message);
 }
 
 // Steps over the records before the first image's descriptor.

@@ -10,8 +10,8 @@
 
 namespace {
 
-template <size_t N> bool IsExtension(const ZString& extension, const char (&name)[N]) {
-    return extension.CompareNoCase(ZString(name)) == 0;
+bool IsExtension(const ZString& extension, const ZString& name) {
+    return extension.CompareNoCase(name) == 0;
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kPngError[] = "Error loading a PNG file.";
+constexpr char kPngError[] = "Error loading a PNG file.";
 
 void ReadFromStream(png_structp png, png_bytep data, png_size_t length) {
     ZStream* stream = static_cast<ZStream*>(png_get_io_ptr(png));

@@ -74,12 +74,11 @@ ZFileIconKind FolderKind(const ZString& path) {
         int32_t index;
         ZFileIconKind kind;
     };
-    // GetSystemPath: 2 profile, 4 documents, 16 downloads, 12 desktop.
     static const Special kSpecial[] = {
-        {2, ZFileIconKind::Profile},
-        {4, ZFileIconKind::Documents},
-        {16, ZFileIconKind::Downloads},
-        {12, ZFileIconKind::Desktop},
+        {kSystemPathProfile, ZFileIconKind::Profile},
+        {kSystemPathDocuments, ZFileIconKind::Documents},
+        {kSystemPathDownloads, ZFileIconKind::Downloads},
+        {kSystemPathDesktop, ZFileIconKind::Desktop},
     };
     for (const Special& s : kSpecial) {
         const ZString folder = GetSystemPath(s.index);

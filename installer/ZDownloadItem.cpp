@@ -12,8 +12,6 @@
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
-const char kMakerFolderName[] = "Corvimont";
-
 namespace {
 
 int32_t ReadItemInt(ZXMLItem* item, const ZHashedName& name, int32_t fallback) {

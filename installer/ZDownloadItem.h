@@ -21,7 +21,7 @@ class ZInstallerState;
 class ZXMLItem;
 
 // The maker's folder name, in front of item folders.
-extern const char kMakerFolderName[];
+inline constexpr char kMakerFolderName[] = "Corvimont";
 
 // A single file or folder name that cannot leave the folder it is put in:
 // not empty, not "." or "..", without '/' or '\' and without characters of

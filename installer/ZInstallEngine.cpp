@@ -96,7 +96,7 @@ void ZInstallEngine::StartWorker() {
 void ZInstallEngine::RequestWorkerStop() {
     if (!worker) return;
     worker->RequestStop();
-    workerPause.Unlock(1);
+    workerPause.Unlock(ZLock::kExclusive);
 }
 
 void ZInstallEngine::StopWorker() {
@@ -345,7 +345,7 @@ void ZInstallEngine::AbandonOperation(const ZString& message, const ZString& rea
 }
 
 bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
-    static const char kDone[] = "Uninstallation of all plugins finished successfully.";
+    static constexpr char kDone[] = "Uninstallation of all plugins finished successfully.";
     sleepInterval.store(kBusySleep);
     SetProgressBarEnabled(true);
     Log(ZString("\nSTARTING UNINSTALL FOR ITEM ") + package.GetName());
@@ -675,7 +675,7 @@ void ZInstallEngine::ProcessWorkQueue() {
 }
 
 void ZInstallEngine::FinishOfflinePreparation() {
-    static const char kCancelled[] = "Download of offline installation data was cancelled.";
+    static constexpr char kCancelled[] = "Download of offline installation data was cancelled.";
     if (state.offline.offlineCancelFlag.load() != 0) {
         ReportStatus(ZString(kCancelled), true, 0.0);
     } else if (PrepareOfflineFolder()) {

@@ -39,11 +39,10 @@ const char* const kSystemFolderMacroNames[22] = {
 };
 
 // Programs carry no extension here.
-const char kExecutableExtension[] = "";
 
 namespace {
 
-const char kDownloadFailed[] = "Could not download file {0}.\nPlease check your internet connection.\n\n";
+constexpr char kDownloadFailed[] = "Could not download file {0}.\nPlease check your internet connection.\n\n";
 
 // Downloads a catalogue file into memory; on failure shows the box (unless
 // silent) and logs the fixed text, and returns false.
@@ -111,7 +110,8 @@ void CreatePathMacros(ZInstallerState& window) {
     window.catalogue.pathMacroNames.Clear(false, true);
     window.catalogue.pathMacroValues.Clear(false, true);
 
-    for (int32_t i = 0; i < 21; ++i) {
+    // Every special folder but the private temporary one, which has no macro.
+    for (int32_t i = 0; i < kSystemPathPrivateTemp; ++i) {
         CatchAll("Creating path macros", [&] {
             ZString folder = GetSystemPath(i);
             if (folder.IsEmpty()) return; // a folder this system does not have
@@ -141,7 +141,8 @@ void CreatePathMacros(ZInstallerState& window) {
             value.ReplaceFirst(prefix, expanded.Ref(), false);
             ZString id = d->GetRequiredAttribute(ZHashedName("id")).ToString();
             if (id.CompareNoCase("destination") == 0)
-                value = CombinePath(GetSystemPath(5), ZString::FromNarrow(kMakerFolderName));
+                value = CombinePath(GetSystemPath(kSystemPathProgramFiles),
+                                    ZString::FromNarrow(kMakerFolderName));
             AddPathMacro(window, id, value);
         } catch (const ZException& e) {
             window.Ui().ShowErrorMessage(ZUiText(e.GetMessage()), ZString());

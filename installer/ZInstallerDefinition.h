@@ -30,4 +30,4 @@ void AddPathMacro(ZInstallerState& window, ZString name, ZString value);
 // The macro names of the special folders 0 to 20 (21 has none).
 extern const char* const kSystemFolderMacroNames[22];
 // The value of {.exe}: the extension of executables on this system.
-extern const char kExecutableExtension[];
+inline constexpr char kExecutableExtension[] = "";

@@ -29,7 +29,7 @@ struct ZUiText {
 
     ZUiText() = default;
     ZUiText(const ZString& text, bool markup = false) : text(text), markup(markup) {}
-    template <size_t M> ZUiText(const char (&lit)[M]) : text(lit) {}
+    template <size_t M> ZLITERAL_CONSTRUCTOR ZUiText(const char (&lit)[M]) : text(lit) {}
     static ZUiText Markup(const ZString& text) { return ZUiText(text, true); }
 };
 

@@ -14,8 +14,6 @@
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
 
-const char kOfflineDatabaseFile[] = "ZINSTALLERDATABASE.zbx";
-
 namespace {
 
 const ZHashedName& StartupPathName() {

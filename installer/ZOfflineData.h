@@ -14,7 +14,7 @@
 class ZInstallerState;
 
 // The package database's file name in an offline folder and the log folder.
-extern const char kOfflineDatabaseFile[];
+inline constexpr char kOfflineDatabaseFile[] = "ZINSTALLERDATABASE.zbx";
 
 // Logs "  info : <text>" and stores the text (and, with setProgress, the
 // value) as the window's shared status under the status lock.

@@ -234,19 +234,19 @@ void ZPresetMerger::MergeInstalledPresets(const ZString& path, ZStream& bytes, c
 }
 
 ZPackageHost::ZPackageHost() {
-    vstPath = CombinePath(GetSystemPath(2), ZString(".vst"));
-    userDataRoot = GetSystemPath(1);
+    vstPath = CombinePath(GetSystemPath(kSystemPathProfile), ZString(".vst"));
+    userDataRoot = GetSystemPath(kSystemPathUserData);
     // Folders are made when something is written into them, not here.
     recordFolder = CombinePath(userDataRoot, ZString("Uninstall"));
     registerFile = CombinePath(userDataRoot, ZString("InstallerComponents.xml"));
 }
 
 ZString ZPackageHost::DefaultVst3Folder() {
-    return CombinePath(GetSystemPath(2), ZString(".vst3"));
+    return CombinePath(GetSystemPath(kSystemPathProfile), ZString(".vst3"));
 }
 
 ZString ZPackageHost::DefaultAaxFolder() {
-    return CombinePath(GetSystemPath(1), ZString("AAX"));
+    return CombinePath(GetSystemPath(kSystemPathUserData), ZString("AAX"));
 }
 
 void ZPackageHost::Log(const ZString& line) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kDefaultKernelVersion[] = "17.00.00";
+constexpr char kDefaultKernelVersion[] = "17.00.00";
 
 ZStringArray SplitVersion(const ZString& version) {
     ZStringArray parts;

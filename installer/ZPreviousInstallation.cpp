@@ -38,7 +38,8 @@ bool ZInstallEngine::IsRemovableFolder(const ZString& folder) {
     // Absolute and normalised: below the root, no empty, "." or ".." step.
     if (folder.Length() < 2 || folder.CharAt(0) != '/') return false;
     if (CheckRelativePath(folder.Mid(1, folder.Length())) != ZPathRefusal::None) return false;
-    ZString protectedFolders[] = {GetSystemPath(2), GetSystemPath(0), GetSystemPath(1)};
+    ZString protectedFolders[] = {GetSystemPath(kSystemPathProfile), GetSystemPath(kSystemPathCommonData),
+                                  GetSystemPath(kSystemPathUserData)};
     for (const ZString& kept : protectedFolders) {
         if (kept.IsEmpty()) continue;
         if (IsSameOrAncestor(folder, kept)) return false;
@@ -71,7 +72,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
     Log(ZString("\nPrevious <v17 installation have been found, uninstalling ...\n"));
     repair = true;
     try {
-        ZString userRoot = GetSystemPath(1);
+        ZString userRoot = GetSystemPath(kSystemPathUserData);
         for (const char* cache : {"SystemFonts11.cache", "SystemFonts11all.cache"}) {
             ZString path = CombinePath(userRoot, ZString::FromNarrow(cache));
             if (ZFile::IsFile(path)) ZFile::Delete(path);
@@ -121,7 +122,7 @@ bool ZInstallEngine::RemovePreviousInstallation(bool& repair) {
 }
 
 void ZInstallEngine::RemoveOldSharedData() {
-    ZString root = GetSystemPath(0);
+    ZString root = GetSystemPath(kSystemPathCommonData);
     ZStringArray files;
     ZStringArray folders;
     ZFile::GetFileList(false, true, root, root, false, files);

@@ -21,12 +21,11 @@
 #include "io/ZMemoryStream.h"
 #include "platform/shell/Spawn.h"
 
-const char kSetupServerFolder[] = "/download/tessaray/";
 ZString MakerWebSiteAddress("https://www.corvimont.example");
 
 namespace {
 
-const char kCorruptVersionList[] =
+constexpr char kCorruptVersionList[] =
     "No corresponding Tessaray version found in TESSARAYDATABASE! XML is corrupted.";
 
 bool IsSilent(const ZInstallerState& window) {
@@ -180,7 +179,8 @@ void SaveUpdateSetup(ZInstallerState& window, const ZString& setupName, ZMemoryS
     } catch (const ZException& e) {
         WriteLogLine(CannotUpdateText(e.GetMessage()));
         try {
-            ZString folder = CombinePath(GetSystemPath(2), ZString("AppData/Local/Temp/") + ProgramName);
+            ZString folder =
+                CombinePath(GetSystemPath(kSystemPathProfile), ZString("AppData/Local/Temp/") + ProgramName);
             CreatePath(folder);
             window.selfUpdate.setupPath = CombinePath(folder, setupName);
             WriteSetupFile(window.selfUpdate.setupPath, stream);
@@ -194,7 +194,7 @@ void SaveUpdateSetup(ZInstallerState& window, const ZString& setupName, ZMemoryS
 
 // Downloads the new setup into the downloads folder under a progress window.
 void DownloadUpdateSetup(ZInstallerState& window, const ZString& setupName) {
-    window.selfUpdate.setupPath = CombinePath(GetSystemPath(16), setupName);
+    window.selfUpdate.setupPath = CombinePath(GetSystemPath(kSystemPathDownloads), setupName);
     WriteLogLine(ZString("Performing Tessaray self update..."));
     // A file of that name that this run did not write is not started: it is
     // downloaded anew over it.
@@ -282,10 +282,10 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
 
-    // The path is absolute, so no search path is consulted. The caller owns
-    // the child: with its id asked for, nothing reaps it in the background.
-    int child = 0, unusedExitCode = 0;
-    int err = platform::SpawnProgram(file, {"/silent", "/run"}, std::string(), false, unusedExitCode, &child);
+    // The path is absolute, so no search path is consulted. Nothing reaps
+    // the setup: the application ends right after the launch.
+    int child = 0;
+    int err = platform::SpawnOwnedProgram(file, {"/silent", "/run"}, std::string(), child);
     if (err)
         throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
     WriteLogLine(ZString("Launched new Tessaray setup for update."));

@@ -17,7 +17,7 @@
 class ZInstallerState;
 
 // The setups' folder on the server.
-extern const char kSetupServerFolder[];
+inline constexpr char kSetupServerFolder[] = "/download/tessaray/";
 // The maker's web site, named when a self-update cannot be written.
 extern ZString MakerWebSiteAddress;
 

@@ -24,7 +24,7 @@ ZPresetTreeMerger& DefaultTreeMerger() {
     return merger;
 }
 
-const char kBrassleConfigFile[] = "BrassleConfig.xml";
+constexpr char kBrassleConfigFile[] = "BrassleConfig.xml";
 constexpr int64_t kPackReadSize = 1048576;
 
 bool IsBlank(ZChar c) {
@@ -130,7 +130,7 @@ ZString GetBrassleFactoryPath() {
         config.LoadFile(ZModule::GetDataPath_File_User(ZString(kBrassleConfigFile), false));
         return MakeAbsolutePath(config.GetRequiredAttribute(ZHashedName("Path")).ToString());
     } catch (const ZException&) {
-        return CombinePath(GetFileDirectory(GetSystemPath(5)), ZString("Brassle"));
+        return CombinePath(GetFileDirectory(GetSystemPath(kSystemPathProgramFiles)), ZString("Brassle"));
     }
 }
 

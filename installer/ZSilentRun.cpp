@@ -56,7 +56,7 @@ bool ReadServerDocument(ZInstallerState& state, const char* path, ZXMLItem& docu
 // without it no plug-in can be named, and a run that installs nothing must
 // not pass for one that succeeded.
 void LoadDefinitionForRun(ZInstallerState& state) {
-    static const char kText[] = "/download/ZInstallerDefinition.install";
+    static constexpr char kText[] = "/download/ZInstallerDefinition.install";
     try {
         LoadInstallerDefinition(state);
     } catch (const ZException& e) {

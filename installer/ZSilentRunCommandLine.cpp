@@ -251,9 +251,9 @@ std::string CurrentFolder() {
 int RunSilentCommandLine(const std::vector<std::string>& arguments, FILE* out, FILE* err, bool terminal) {
     ZSilentCommandLine line = ZSilentCommandLine::Parse(arguments, CurrentFolder());
     if (line.action == ZSilentCommandLine::kHelp) {
-        std::string log =
-            CombinePath(CombinePath(GetSystemPath(1), ZString("Downloader")), ZString("log.txt"))
-                .ToStdString();
+        std::string log = CombinePath(CombinePath(GetSystemPath(kSystemPathUserData), ZString("Downloader")),
+                                      ZString("log.txt"))
+                              .ToStdString();
         std::fputs(SilentCommandLineHelp(log).c_str(), out);
         return 0;
     }

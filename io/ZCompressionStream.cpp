@@ -24,8 +24,9 @@ void ZCompressionStream::Detach() {
 }
 
 void ZCompressionStream::ThrowInitFailed(bool compress) {
-    throw ZException(
-        ZString(compress ? "Could not initialize deflating." : "Could not initialize inflating."), kZErrOpen);
+    throw ZException(compress ? ZString("Could not initialize deflating.")
+                              : ZString("Could not initialize inflating."),
+                     kZErrOpen);
 }
 
 void ZCompressionStream::ThrowInvalidContent(int32_t code) {

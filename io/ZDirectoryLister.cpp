@@ -15,7 +15,8 @@ namespace {
 
 // The top-level special folders, in the order the file selector shows them:
 // home, desktop, documents, downloads.
-const int32_t kSpecialFolders[] = {2, 12, 4, 16};
+const int32_t kSpecialFolders[] = {kSystemPathProfile, kSystemPathDesktop, kSystemPathDocuments,
+                                   kSystemPathDownloads};
 
 } // namespace
 

@@ -19,8 +19,6 @@
 #include "platform/shell/Spawn.h"
 #include "platform/shell/SpecialFolders.h"
 
-const char kUninstallRegistryKey[] = "Uninstall";
-
 namespace {
 
 std::string Sys(const ZString& path) {
@@ -399,7 +397,8 @@ ZString ZFile::GetSoftwareInstallationPath(const ZString& productKey) {
         });
         if (!found.IsEmpty()) return found;
 
-        ZString candidate = CombinePath(CombinePath(GetSystemPath(5), "Corvimont"), productKey);
+        ZString candidate =
+            CombinePath(CombinePath(GetSystemPath(kSystemPathProgramFiles), "Corvimont"), productKey);
         if (IsSoftwareInstallationFolder(candidate)) return candidate;
         candidate.Replace("Corvimont ", "", false);
         if (IsSoftwareInstallationFolder(candidate)) return candidate;
@@ -414,8 +413,8 @@ namespace {
 
 struct SystemPathTable {
     ZCriticalSection lock;
-    bool filled = false; // guarded by lock
-    ZString entries[22]; // guarded by lock
+    bool filled = false;               // guarded by lock
+    ZString entries[kSystemPathCount]; // guarded by lock
 };
 
 SystemPathTable& Table() {
@@ -448,36 +447,36 @@ ZString Folder(int id) {
 // | 21    | private temporary folder (created)    | ~/.config/Corvimont/!temp            |
 void FillTable(ZString* e) {
     using namespace platform;
-    e[0] = CombinePath(Folder(kFolderCommonAppData), "Corvimont");
-    e[1] = CombinePath(Folder(kFolderAppData), "Corvimont");
-    e[2] = Folder(kFolderProfile);
-    e[3] = Folder(kFolderCommonDocuments);
-    e[4] = Folder(kFolderPersonal);
-    e[5] = Folder(kFolderProgramFiles);
-    e[6] = Folder(kFolderProgramFilesCommon);
-    e[7] = Folder(kFolderCommonStartMenu);
-    e[8] = Folder(kFolderStartMenu);
-    e[9] = Folder(kFolderCommonPrograms);
-    e[10] = Folder(kFolderPrograms);
-    e[11] = Folder(kFolderCommonDesktopDirectory);
-    e[12] = Folder(kFolderDesktopDirectory);
-    e[13] = Folder(kFolderWindows);
-    e[14] = CombinePath(Folder(kFolderCommonAppData), "Corvimont/LIB");
-    e[15] = Folder(kFolderFonts);
-    e[16] = Folder(kFolderDownloads);
-    e[17] = Folder(kFolderMyMusic);
-    e[18] = Folder(kFolderMyVideo);
-    e[19] = Folder(kFolderMyPictures);
-    e[20] = MakeAbsolutePath(ZString::FromUTF8(GetTempFolderPath()));
-    if (e[20].IsEmpty()) e[20] = CombinePath(e[13], "temp");
-    if (e[3].IsEmpty()) e[3] = e[4];
-    e[21] = CombinePath(e[1], "!temp");
+    e[kSystemPathCommonData] = CombinePath(Folder(kFolderCommonAppData), "Corvimont");
+    e[kSystemPathUserData] = CombinePath(Folder(kFolderAppData), "Corvimont");
+    e[kSystemPathProfile] = Folder(kFolderProfile);
+    e[kSystemPathCommonDocuments] = Folder(kFolderCommonDocuments);
+    e[kSystemPathDocuments] = Folder(kFolderPersonal);
+    e[kSystemPathProgramFiles] = Folder(kFolderProgramFiles);
+    e[kSystemPathCommonFiles] = Folder(kFolderProgramFilesCommon);
+    e[kSystemPathCommonStartMenu] = Folder(kFolderCommonStartMenu);
+    e[kSystemPathStartMenu] = Folder(kFolderStartMenu);
+    e[kSystemPathCommonPrograms] = Folder(kFolderCommonPrograms);
+    e[kSystemPathPrograms] = Folder(kFolderPrograms);
+    e[kSystemPathCommonDesktop] = Folder(kFolderCommonDesktopDirectory);
+    e[kSystemPathDesktop] = Folder(kFolderDesktopDirectory);
+    e[kSystemPathSystem] = Folder(kFolderWindows);
+    e[kSystemPathLibraries] = CombinePath(Folder(kFolderCommonAppData), "Corvimont/LIB");
+    e[kSystemPathFonts] = Folder(kFolderFonts);
+    e[kSystemPathDownloads] = Folder(kFolderDownloads);
+    e[kSystemPathMusic] = Folder(kFolderMyMusic);
+    e[kSystemPathVideos] = Folder(kFolderMyVideo);
+    e[kSystemPathPictures] = Folder(kFolderMyPictures);
+    e[kSystemPathTemp] = MakeAbsolutePath(ZString::FromUTF8(GetTempFolderPath()));
+    if (e[kSystemPathTemp].IsEmpty()) e[kSystemPathTemp] = CombinePath(e[kSystemPathSystem], "temp");
+    if (e[kSystemPathCommonDocuments].IsEmpty()) e[kSystemPathCommonDocuments] = e[kSystemPathDocuments];
+    e[kSystemPathPrivateTemp] = CombinePath(e[kSystemPathUserData], "!temp");
 }
 
 } // namespace
 
 ZString GetSystemPath(int32_t index) {
-    if (index < 0 || index > 21) return ZString();
+    if (index < 0 || index >= kSystemPathCount) return ZString();
     ZString path;
     {
         SystemPathTable& table = Table();
@@ -488,7 +487,7 @@ ZString GetSystemPath(int32_t index) {
         }
         path = table.entries[index];
     }
-    if (index == 21) CreatePath(path);
+    if (index == kSystemPathPrivateTemp) CreatePath(path);
     return path;
 }
 

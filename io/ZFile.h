@@ -38,7 +38,7 @@ void SetRegistryReader(ZRegistryReader* reader);
 ZRegistryReader* GetRegistryReader();
 // The key under which installed products register ("<key>/<product>",
 // value "UninstallString": the path of the product's uninstaller).
-extern const char kUninstallRegistryKey[];
+inline constexpr char kUninstallRegistryKey[] = "Uninstall";
 
 class ZFile {
 public:
@@ -126,8 +126,37 @@ public:
     static void GetDrives(ZStringArray& list);
 };
 
-// The special folder of the index (0 to 21; others give ""). Filled once on
-// the first call; 21, the private temporary folder, is created on each call.
+// The entries of the special-folder table (see ZFile.cpp for where each is
+// on this system).
+enum ZSystemPath : int32_t {
+    kSystemPathCommonData = 0, // the machine-wide data root (maker's folder)
+    kSystemPathUserData = 1,   // the user's data root (maker's folder)
+    kSystemPathProfile = 2,
+    kSystemPathCommonDocuments = 3,
+    kSystemPathDocuments = 4,
+    kSystemPathProgramFiles = 5,
+    kSystemPathCommonFiles = 6,
+    kSystemPathCommonStartMenu = 7,
+    kSystemPathStartMenu = 8,
+    kSystemPathCommonPrograms = 9,
+    kSystemPathPrograms = 10,
+    kSystemPathCommonDesktop = 11,
+    kSystemPathDesktop = 12,
+    kSystemPathSystem = 13,
+    kSystemPathLibraries = 14, // the maker's shared libraries
+    kSystemPathFonts = 15,
+    kSystemPathDownloads = 16,
+    kSystemPathMusic = 17,
+    kSystemPathVideos = 18,
+    kSystemPathPictures = 19,
+    kSystemPathTemp = 20,
+    kSystemPathPrivateTemp = 21, // created on each call
+    kSystemPathCount = 22
+};
+
+// The special folder of the index (a ZSystemPath; others give ""). Filled
+// once on the first call; the private temporary folder is created on each
+// call.
 ZString GetSystemPath(int32_t index);
 // Forgets the table so that the next call fills it again from the
 // environment (tests, and a process that changed HOME or XDG_*).

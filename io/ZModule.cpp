@@ -47,6 +47,8 @@ ZModule::ZModule() : startTime(ZDateTime::Now()) {
     try {
         if (g_fontService) g_fontService->AcquireFontLibrary();
     } catch (const ZException&) {
+        // Start-up goes on without fonts: a font made later finds no library
+        // open and fails with its own error.
     } catch (...) {
         ReportSystemException("InitZLibrarySubSystems");
     }
@@ -73,7 +75,7 @@ void ZModule::Initialize() {
 }
 
 ZString ZModule::GetDataPath_User(const ZString& folderName, bool fallBack) {
-    ZString path = MakeAbsolutePath(CombinePath(GetSystemPath(1), folderName));
+    ZString path = MakeAbsolutePath(CombinePath(GetSystemPath(kSystemPathUserData), folderName));
     if (!FileExists(path)) {
         if (fallBack) return GetDataPath_Global(folderName);
         CatchAll("ZModule::GetDataPath_User", [&] { CreatePath(path); });
@@ -82,7 +84,7 @@ ZString ZModule::GetDataPath_User(const ZString& folderName, bool fallBack) {
 }
 
 ZString ZModule::GetDataPath_Global(const ZString& folderName) {
-    ZString path = MakeAbsolutePath(CombinePath(GetSystemPath(0), folderName));
+    ZString path = MakeAbsolutePath(CombinePath(GetSystemPath(kSystemPathCommonData), folderName));
     CatchAll("ZModule::GetDataPath_Global", [&] { CreatePath(path); });
     return path;
 }

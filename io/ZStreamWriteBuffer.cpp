@@ -7,7 +7,8 @@ ZStreamWriteBuffer::~ZStreamWriteBuffer() {
     try {
         WritePending();
     } catch (...) {
-        // A destructor cannot report; the bytes are lost.
+        // A writer that must know the last bytes arrived calls Flush, which
+        // throws; a destructor cannot, as it may run while unwinding.
     }
 }
 

@@ -27,7 +27,8 @@ ZTextWriter::~ZTextWriter() {
     try {
         Close();
     } catch (...) {
-        // A destructor cannot report.
+        // A writer that must know the text arrived calls Close, which
+        // throws; a destructor cannot, as it may run while unwinding.
     }
 }
 

@@ -126,33 +126,16 @@ void ZXMLAttributeList::Clear(bool detachOnly) {
             node = following;
         }
     }
-    first = last = nullptr;
-    count = 0;
+    Forget();
 }
 
 void ZXMLAttributeList::Remove(ZXMLAttribute* node, bool detachOnly) {
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        first = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        last = node->prev;
-    node->prev = node->next = nullptr;
-    --count;
+    Unlink(node);
     if (!detachOnly) delete node;
 }
 
 void ZXMLAttributeList::Append(ZXMLAttribute* node) {
-    node->prev = last;
-    node->next = nullptr;
-    if (last)
-        last->next = node;
-    else
-        first = node;
-    last = node;
-    ++count;
+    PushBack(node);
 }
 
 ZXMLAttribute* ZXMLAttributeList::Add(const ZHashedName& attributeName, const ZVariant& attributeValue) {
@@ -181,19 +164,6 @@ void ZXMLAttributeList::CopyFrom(const ZXMLAttributeList& other) {
         Add(node->name, node->value);
 }
 
-void ZXMLAttributeList::MoveTo(ZXMLAttributeList& target) {
-    if (&target == this || !first) return;
-    first->prev = target.last;
-    if (target.last)
-        target.last->next = first;
-    else
-        target.first = first;
-    target.last = last;
-    target.count += count;
-    first = last = nullptr;
-    count = 0;
-}
-
 // --- Item list ---
 
 namespace {
@@ -218,28 +188,15 @@ void DestroyChain(ZXMLItem* chain) {
 
 void ZXMLItemList::Clear(bool detachOnly) {
     if (!detachOnly) DestroyChain(first);
-    first = last = nullptr;
-    count = 0;
+    Forget();
 }
 
 void ZXMLItemList::Remove(ZXMLItem* item, bool detachOnly) {
-    if (item->prev)
-        item->prev->next = item->next;
-    else
-        first = item->next;
-    if (item->next)
-        item->next->prev = item->prev;
-    else
-        last = item->prev;
+    Unlink(item);
     // The owner's cache must not keep pointing at an item that goes away.
     if (item->parent && item->parent->subItemCache == item) item->parent->subItemCache = nullptr;
-    item->prev = item->next = nullptr;
     item->parent = nullptr;
-    --count;
-    if (!detachOnly) {
-        item->next = nullptr;
-        DestroyChain(item);
-    }
+    if (!detachOnly) DestroyChain(item);
 }
 
 namespace {
@@ -247,7 +204,7 @@ namespace {
 // Relinks a list in the order of an array of its items.
 void Relink(ZXMLItemList& list, ZXMLItem** items, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        items[i]->prev = i > 0 ? items[i - 1] : nullptr;
+        items[i]->previous = i > 0 ? items[i - 1] : nullptr;
         items[i]->next = i + 1 < n ? items[i + 1] : nullptr;
     }
     list.first = items[0];
@@ -431,15 +388,8 @@ ZXMLItem* ZXMLItem::AddSubItem(const ZString& subName) {
 }
 
 void ZXMLItem::AppendSubItem(ZXMLItem* item) {
-    item->prev = subItems.last;
-    item->next = nullptr;
     item->parent = this;
-    if (subItems.last)
-        subItems.last->next = item;
-    else
-        subItems.first = item;
-    subItems.last = item;
-    ++subItems.count;
+    subItems.PushBack(item);
 }
 
 bool ZXMLItem::HasSubItem(const ZString& subName) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/ZArray.h"
+#include "base/ZIntrusiveList.h"
 #include "base/ZString.h"
 #include "base/ZVariant.h"
 
@@ -35,14 +36,14 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* record, size_t size);
 
-    ZXMLAttribute* prev = nullptr;
+    ZXMLAttribute* previous = nullptr;
     ZXMLAttribute* next = nullptr;
     ZHashedName name;
     ZVariant value;
 };
 
 // An owning doubly linked list of attribute nodes.
-class ZXMLAttributeList {
+class ZXMLAttributeList : public ZIntrusiveList<ZXMLAttribute> {
 public:
     ZXMLAttributeList() = default;
     // A copy of every node of the other list.
@@ -61,21 +62,15 @@ public:
     ZXMLAttribute* Find(const ZHashedName& name) const;
     // Clears this list, then copies every node of the other one.
     void CopyFrom(const ZXMLAttributeList& other);
-    // Moves every node, in order, to the end of the target; this list ends empty.
-    void MoveTo(ZXMLAttributeList& target);
 
     ZXMLAttribute* First() const { return first; }
     ZXMLAttribute* Last() const { return last; }
     int32_t Count() const { return count; }
     bool IsEmpty() const { return count == 0; }
-
-    ZXMLAttribute* first = nullptr;
-    ZXMLAttribute* last = nullptr;
-    int32_t count = 0;
 };
 
 // The sub-item list of an item: first, last and count; owns the items.
-class ZXMLItemList {
+class ZXMLItemList : public ZIntrusiveList<ZXMLItem> {
 public:
     ZXMLItemList() = default;
     ZXMLItemList(const ZXMLItemList&) = delete;
@@ -94,10 +89,6 @@ public:
     ZXMLItem* Last() const { return last; }
     int32_t Count() const { return count; }
     bool IsEmpty() const { return count == 0; }
-
-    ZXMLItem* first = nullptr;
-    ZXMLItem* last = nullptr;
-    int32_t count = 0;
 };
 
 // Non-owning array of item pointers, the form CollectItemsNamed fills.
@@ -131,7 +122,7 @@ public:
     void SetName(const ZString& newName) { name = newName; }
     ZXMLItem* GetParent() const { return parent; }
     ZXMLItem* GetNext() const { return next; }
-    ZXMLItem* GetPrev() const { return prev; }
+    ZXMLItem* GetPrev() const { return previous; }
     ZXMLItem* GetFirstSubItem() const { return subItems.first; }
     ZXMLItem* GetLastSubItem() const { return subItems.last; }
     int32_t GetSubItemCount() const { return subItems.count; }
@@ -222,7 +213,7 @@ public:
     void SaveXMLFile(const ZString& path, bool compress) const;
     void SaveZBXFile(const ZString& path, bool compress) const;
 
-    ZXMLItem* prev = nullptr;
+    ZXMLItem* previous = nullptr;
     ZXMLItem* next = nullptr;
     ZXMLItem* parent = nullptr;
     ZXMLItemList subItems;

@@ -14,7 +14,7 @@ PACKAGES=(
   libxml2-dev libpugixml-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   imagemagick libtiff-tools
-  libpixman-1-dev
+  libpixman-1-dev libcairo2-dev
   libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
   python3-numpy libmuparser-dev
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame

@@ -96,7 +96,7 @@ void WritePoint(ZXMLItem& item, ZEnvelopePoint& point) {
         item.SetAttribute(type, ZString::FromNarrow(ControlPointTypeTable[point.type].name));
     item.SetAttribute(flagsB, ZVariant::FromInt8((int8_t)(uint8_t)point.flags));
     if (point.smoothingType != 0)
-        item.SetAttribute(smoothingType, ZString(point.smoothingType == 1 ? "Mode 2" : "Mode 1"));
+        item.SetAttribute(smoothingType, point.smoothingType == 1 ? ZString("Mode 2") : ZString("Mode 1"));
     WriteDouble(item, smoothX1, point.SmoothX1);
     if (!lockSides) WriteDouble(item, smoothX2, point.SmoothX2);
 }

@@ -40,7 +40,7 @@ private:
     int32_t count;
 };
 
-void Append(ZPointDArray& curve, ZPointD point) {
+void AppendPoint(ZPointDArray& curve, ZPointD point) {
     curve.Reserve(curve.Count() + 1);
     curve.Add(point);
 }
@@ -112,8 +112,8 @@ void ZDrawerToZBitmap::PaintHorizontalGraph(ZPointDArray& points, int32_t baseli
         colors.GetBaseColor(color, 0.0f);
         const ZPointD first = points[0], last = points[points.Count() - 1];
         CurveRestorer restorer(points);
-        Append(points, {last.x, (double)baseline});
-        Append(points, {first.x, (double)baseline});
+        AppendPoint(points, {last.x, (double)baseline});
+        AppendPoint(points, {first.x, (double)baseline});
         FillPolygon(points, color, mode, offset);
     });
 }
@@ -126,7 +126,7 @@ void ZDrawerToZBitmap::PaintHorizontalIntervalGraph(ZPointDArray& upper, const Z
         const ZPointDArray back = lower;
         CurveRestorer restorer(upper);
         for (int32_t i = back.Count() - 1; i >= 0; --i)
-            Append(upper, back[i]);
+            AppendPoint(upper, back[i]);
         FillPolygon(upper, color, mode, offset);
     });
 }

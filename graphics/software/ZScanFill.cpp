@@ -1,5 +1,7 @@
 #include "graphics/software/ZScanFill.h"
 
+#include <algorithm>
+
 void AddPolygonEdge(ZPolygonEdgeList& edges, ZPoint a, ZPoint b) {
     if (a.y == b.y) return;
     const bool down = a.y < b.y;
@@ -17,26 +19,60 @@ void AddPolygonEdge(ZPolygonEdgeList& edges, ZPoint a, ZPoint b) {
 namespace zscan {
 
 int32_t EdgeXAtRow(const ZPolygonEdge& edge, int64_t y) {
-    const __int128 run = (__int128)((int64_t)edge.bottomX - edge.topX) * (y - edge.topY) * 65536;
-    const int64_t x = (int64_t)edge.topX * 65536 + (int64_t)(run / ((int64_t)edge.bottomY - edge.topY));
+    const int64_t dx = (int64_t)edge.bottomX - edge.topX, dy = (int64_t)edge.bottomY - edge.topY;
+    int64_t product, run;
+    // In 64 bits when the product fits, as it does for any edge of a
+    // bitmap's size; else in 128.
+    if (!__builtin_mul_overflow(dx, y - edge.topY, &product) && !__builtin_mul_overflow(product, 65536, &run))
+        run /= dy;
+    else
+        run = (int64_t)((__int128)dx * (y - edge.topY) * 65536 / dy);
+    const int64_t x = (int64_t)edge.topX * 65536 + run;
     // Kept as 32 bits, as the 16.16 form holds it.
     return (int32_t)(uint32_t)x;
 }
 
 namespace {
 
+// Appends without the general insertion's bookkeeping.
+void Append(ZPolygonEdgeList& list, const ZPolygonEdge& edge) {
+    const int32_t n = list.Count();
+    list.SetCount(n + 1);
+    list[n] = edge;
+}
+
 int32_t Weight(const ZPolygonEdge& edge, int64_t y) {
     return y == edge.topY || y == edge.bottomY ? edge.direction : 2 * edge.direction;
 }
 
+// Stable, by x. From one row to the next the active list is nearly in order,
+// so an insertion pass does it in about one step an edge; a list whose edges
+// cross each other wholesale goes to the merge sort once the pass has moved
+// more than a few steps an edge.
 void SortByX(ZPolygonEdgeList& list) {
-    list.Sort([](const ZPolygonEdge& a, const ZPolygonEdge& b) { return a.x < b.x; });
+    ZPolygonEdge* e = list.Data();
+    const int32_t n = list.Count();
+    int64_t budget = 8 * (int64_t)n + 64;
+    for (int32_t i = 1; i < n; ++i) {
+        if (e[i - 1].x <= e[i].x) continue;
+        const ZPolygonEdge moving = e[i];
+        int32_t j = i;
+        for (; j > 0 && e[j - 1].x > moving.x; --j)
+            e[j] = e[j - 1];
+        e[j] = moving;
+        budget -= i - j;
+        if (budget < 0) {
+            std::stable_sort(e, e + n,
+                             [](const ZPolygonEdge& a, const ZPolygonEdge& b) { return a.x < b.x; });
+            return;
+        }
+    }
 }
 
 } // namespace
 
 ScanConverter::ScanConverter(ZPolygonEdgeList& edges, const ZRect& clip) : edges(edges), clip(clip) {
-    edges.Sort([](const ZPolygonEdge& a, const ZPolygonEdge& b) {
+    std::stable_sort(edges.begin(), edges.end(), [](const ZPolygonEdge& a, const ZPolygonEdge& b) {
         if (a.topY != b.topY) return a.topY < b.topY;
         if (a.x != b.x) return a.x < b.x;
         if (a.bottomX != b.bottomX) return a.bottomX < b.bottomX;
@@ -55,13 +91,13 @@ void ScanConverter::StartAt(int64_t y) {
         ZPolygonEdge edge = edges[next];
         if (edge.bottomY < row) continue;
         edge.x = EdgeXAtRow(edge, row);
-        active.Add(edge);
+        Append(active, edge);
     }
     SortByX(active);
 }
 
 void ScanConverter::Spans(int64_t y) {
-    spans.Clear();
+    spans.clear();
     const int32_t n = active.Count();
     int64_t lower = clip.left;
     for (int32_t k = 0; k < n;) {
@@ -77,8 +113,8 @@ void ScanConverter::Spans(int64_t y) {
         const int64_t right = (int64_t)active[m].x >> 16;
         if (right >= clip.left) {
             const int64_t end = std::max(left, std::min<int64_t>(right, clip.right));
-            spans.Add((int32_t)left);
-            spans.Add((int32_t)end);
+            spans.push_back((int32_t)left);
+            spans.push_back((int32_t)end);
             lower = end + 1;
         } else {
             lower = left;
@@ -99,7 +135,7 @@ void ScanConverter::Advance(int64_t y) {
     for (; next < edges.Count() && edges[next].topY == y + 1; ++next) {
         ZPolygonEdge edge = edges[next];
         edge.x = EdgeXAtRow(edge, y + 1);
-        active.Add(edge);
+        Append(active, edge);
     }
     SortByX(active);
 }

@@ -7,6 +7,7 @@
 // changed flag once when they write.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/ZArray.h"
 #include "graphics/ZBitmap.h"
@@ -76,7 +77,7 @@ private:
     ZPolygonEdgeList active;
     int32_t next = 0; // the first edge of the sorted list not yet active
     int64_t row = 0;
-    ZSmallArray<int32_t, 64> spans;
+    std::vector<int32_t> spans; // kept across rows, so it grows once
 };
 
 template <class Paint> void ScanConverter::Run(Paint&& paint) {
@@ -84,7 +85,7 @@ template <class Paint> void ScanConverter::Run(Paint&& paint) {
     StartAt(row);
     while (!active.IsEmpty() && row <= clip.bottom) {
         Spans(row);
-        for (int32_t i = 0; i + 1 < spans.Count(); i += 2)
+        for (size_t i = 0; i + 1 < spans.size(); i += 2)
             paint((int32_t)row, spans[i], spans[i + 1]);
         Advance(row);
         ++row;

@@ -34,7 +34,7 @@ RegistryStore::RegistryStore(const ZString& file) : path(file) {
 RegistryStore::~RegistryStore() = default;
 
 ZString RegistryStore::DefaultPath() {
-    return CombinePath(GetSystemPath(1), "registry.xml");
+    return CombinePath(GetSystemPath(kSystemPathUserData), "registry.xml");
 }
 
 ZXMLItem* RegistryStore::FindKey(const ZString& key, bool create) {

@@ -38,11 +38,9 @@ bool HasScheme(const std::string& target) {
     return true;
 }
 
-} // namespace
-
-int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& workingFolder, bool wait, int& exitCode, int* pid) {
-    exitCode = 0;
+// posix_spawnp with the argument vector, in the child's own working folder.
+int Start(const std::string& program, const std::vector<std::string>& arguments,
+          const std::string& workingFolder, pid_t& child) {
     if (program.empty()) return ENOENT;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -58,17 +56,33 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
             return err;
         }
     }
-    pid_t child = 0;
     int err = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (err) return err;
+    return err;
+}
+
+} // namespace
+
+int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& workingFolder, bool wait, int& exitCode, int* pid) {
+    exitCode = 0;
+    pid_t child = 0;
+    if (int err = Start(program, arguments, workingFolder, child)) return err;
     if (pid) *pid = (int)child;
     if (wait) {
         exitCode = WaitFor(child);
-    } else if (!pid) {
+    } else {
         // Nobody asks for the exit code; reap the child so it leaves no zombie.
         std::thread([child] { WaitFor(child); }).detach();
     }
+    return 0;
+}
+
+int SpawnOwnedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder, int& pid) {
+    pid_t child = 0;
+    if (int err = Start(program, arguments, workingFolder, child)) return err;
+    pid = (int)child;
     return 0;
 }
 

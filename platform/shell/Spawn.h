@@ -11,12 +11,17 @@ namespace platform {
 // Starts `program` (searched in PATH when it holds no '/') with argv[0] the
 // program and then `arguments`, each one argument. With `wait`, waits for the
 // child and stores its exit code (128 + the signal when a signal ended it);
-// otherwise the exit code is 0 and the child is reaped in the background,
-// unless `pid` is given: the caller then owns the child and may wait for it.
+// otherwise the child is reaped in the background and the exit code is 0.
 // Returns 0 on success, else the error number of the failed start; `pid`
 // receives the child's process id.
 int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& workingFolder, bool wait, int& exitCode, int* pid = nullptr);
+
+// Starts a program as SpawnProgram does without waiting, but hands the
+// child to the caller, who reaps it (or ends right after): nothing reaps it
+// in the background. Same results; `pid` receives the child's process id.
+int SpawnOwnedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder, int& pid);
 
 // Hands a document, folder or web address to the desktop's default handler
 // (xdg-open, with the target as its one argument). A target that names no

@@ -21,7 +21,7 @@ class HeldElsewhere {
 public:
     HeldElsewhere(ZLock& lock, int32_t mode) {
         thread_ = std::thread([this, &lock, mode] {
-            lock.Lock(true, mode, false);
+            lock.Lock(ZLock::kWait, mode, ZLock::kSleep);
             held_.set_value();
             release_.get_future().wait();
             lock.Unlock(mode);
@@ -67,15 +67,15 @@ void ExpectCouldNotAcquire(const std::function<void()>& body) {
 
 TEST(ZCriticalSection, IsReentrantForItsOwnerAndRefusesOthersUntilFullyLeft) {
     ZCriticalSection cs;
-    ASSERT_TRUE(cs.Lock(true, 1, false));
-    ASSERT_TRUE(cs.Lock(false, 1, false));
-    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(false, 1, false); }).Get());
-    cs.Unlock(1);
-    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(false, 1, false); }).Get());
-    cs.Unlock(1);
+    ASSERT_TRUE(cs.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep));
+    ASSERT_TRUE(cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
+    cs.Unlock(ZLock::kExclusive);
+    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
+    cs.Unlock(ZLock::kExclusive);
     EXPECT_TRUE(Elsewhere([&] {
-                    bool ok = cs.Lock(false, 1, false);
-                    if (ok) cs.Unlock(1);
+                    bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                    if (ok) cs.Unlock(ZLock::kExclusive);
                     return ok;
                 }).Get());
 }
@@ -83,9 +83,9 @@ TEST(ZCriticalSection, IsReentrantForItsOwnerAndRefusesOthersUntilFullyLeft) {
 TEST(AcquireLock, TryOnLockHeldElsewhereThrowsAndHoldsNothing) {
     ZCriticalSection cs;
     HeldElsewhere holder(cs, 1);
-    ExpectCouldNotAcquire([&] { AcquireLock guard(cs, false, 1); });
+    ExpectCouldNotAcquire([&] { AcquireLock guard(cs, ZLock::kTryOnly, ZLock::kExclusive); });
     holder.Release();
-    AcquireLock guard(cs, false, 1);
+    AcquireLock guard(cs, ZLock::kTryOnly, ZLock::kExclusive);
     EXPECT_TRUE(guard.IsHeld());
 }
 
@@ -93,25 +93,26 @@ TEST(AcquireLock, ReleasesAtEndOfScopeAndOnEarlyRelease) {
     ZCriticalSection cs;
     {
         AcquireLock guard(cs);
-        EXPECT_FALSE(Elsewhere([&] { return cs.Lock(false, 1, false); }).Get());
+        EXPECT_FALSE(
+            Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
         guard.Release();
         EXPECT_FALSE(guard.IsHeld());
         EXPECT_TRUE(Elsewhere([&] {
-                        bool ok = cs.Lock(false, 1, false);
-                        if (ok) cs.Unlock(1);
+                        bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                        if (ok) cs.Unlock(ZLock::kExclusive);
                         return ok;
                     }).Get());
         AcquireLock again(cs);
     }
     EXPECT_TRUE(Elsewhere([&] {
-                    bool ok = cs.Lock(false, 1, false);
-                    if (ok) cs.Unlock(1);
+                    bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                    if (ok) cs.Unlock(ZLock::kExclusive);
                     return ok;
                 }).Get());
 }
 
 TEST(AcquireOptionalLock, WithoutLockGuardsNothing) {
-    AcquireOptionalLock guard(nullptr, false, 1);
+    AcquireOptionalLock guard(nullptr, ZLock::kTryOnly, ZLock::kExclusive);
     EXPECT_FALSE(guard.IsHeld());
 }
 
@@ -119,57 +120,57 @@ TEST(AcquireOptionalLock, PassesModeAndThrowsWhenRefused) {
     ZReadWriteLock rw;
     HeldElsewhere reader(rw, 0);
     {
-        AcquireOptionalLock shared(&rw, false, 0);
+        AcquireOptionalLock shared(&rw, ZLock::kTryOnly, ZLock::kShared);
         EXPECT_TRUE(shared.IsHeld());
         EXPECT_EQ(rw.ReaderCount(), 2);
     }
     EXPECT_EQ(rw.ReaderCount(), 1);
-    ExpectCouldNotAcquire([&] { AcquireOptionalLock exclusive(&rw, false, 1); });
+    ExpectCouldNotAcquire([&] { AcquireOptionalLock exclusive(&rw, ZLock::kTryOnly, ZLock::kExclusive); });
     EXPECT_EQ(rw.WaitingWriters(), 0);
 }
 
 TEST(ZSemaphore, TryFailsWithoutUnitsAndWaiterWakesOnUnlock) {
     ZSemaphore sem(0, 10);
-    EXPECT_FALSE(sem.Lock(false, 1, false));
-    Elsewhere waiter([&] { return sem.Lock(true, 1, false); });
-    sem.Unlock(1);
+    EXPECT_FALSE(sem.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    Elsewhere waiter([&] { return sem.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep); });
+    sem.Unlock(ZLock::kExclusive);
     ASSERT_TRUE(waiter.FinishesSoon());
     EXPECT_TRUE(waiter.Get());
-    EXPECT_FALSE(sem.Lock(false, 1, false));
-    sem.Unlock(1);
-    sem.Unlock(1);
-    EXPECT_TRUE(sem.Lock(false, 1, false));
-    EXPECT_TRUE(sem.Lock(false, 1, false));
+    EXPECT_FALSE(sem.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    sem.Unlock(ZLock::kExclusive);
+    sem.Unlock(ZLock::kExclusive);
+    EXPECT_TRUE(sem.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    EXPECT_TRUE(sem.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
     EXPECT_FALSE(sem.Wait(0));
 }
 
 TEST(ZSemaphore, ReleaseBeyondMaximumIsRefused) {
     ZSemaphore sem(1, 1);
-    sem.Unlock(1);
+    sem.Unlock(ZLock::kExclusive);
     EXPECT_EQ(sem.KernelCount(), 1);
 }
 
 TEST(ZCountingSemaphore, UnitsWithoutSleepersNeverReachTheKernelObject) {
     ZCountingSemaphore sem;
     for (int i = 0; i < 3; ++i)
-        sem.Unlock(1);
+        sem.Unlock(ZLock::kExclusive);
     EXPECT_EQ(sem.Count(), 3);
     EXPECT_EQ(sem.KernelCount(), 0);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(sem.Lock(false, 1, false));
+        EXPECT_TRUE(sem.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
     EXPECT_EQ(sem.Count(), 0);
     EXPECT_EQ(sem.KernelCount(), 0);
 }
 
 TEST(ZCountingSemaphore, SleepersAreWokenOnePerUnlock) {
     ZCountingSemaphore sem;
-    Elsewhere first([&] { return sem.Lock(true, 1, false); });
-    Elsewhere second([&] { return sem.Lock(true, 1, false); });
+    Elsewhere first([&] { return sem.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep); });
+    Elsewhere second([&] { return sem.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep); });
     // Both takers have gone below zero before they sleep.
     while (sem.Count() != -2)
         std::this_thread::yield();
-    sem.Unlock(1);
-    sem.Unlock(1);
+    sem.Unlock(ZLock::kExclusive);
+    sem.Unlock(ZLock::kExclusive);
     ASSERT_TRUE(first.FinishesSoon());
     ASSERT_TRUE(second.FinishesSoon());
     EXPECT_TRUE(first.Get());
@@ -180,41 +181,41 @@ TEST(ZCountingSemaphore, SleepersAreWokenOnePerUnlock) {
 
 TEST(ZReadWriteLock, ExclusiveOwnerReentersBothWaysAndFreesAfterMatchingUnlocks) {
     ZReadWriteLock rw;
-    ASSERT_TRUE(rw.Lock(true, 1, false));
-    ASSERT_TRUE(rw.Lock(false, 1, false));
-    ASSERT_TRUE(rw.Lock(false, 0, false));
+    ASSERT_TRUE(rw.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep));
+    ASSERT_TRUE(rw.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    ASSERT_TRUE(rw.Lock(ZLock::kTryOnly, ZLock::kShared, ZLock::kSleep));
     EXPECT_EQ(rw.ExclusiveCount(), 2);
     auto tryExclusiveElsewhere = [&] {
         return Elsewhere([&] {
-                   bool ok = rw.Lock(false, 1, false);
-                   if (ok) rw.Unlock(1);
+                   bool ok = rw.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                   if (ok) rw.Unlock(ZLock::kExclusive);
                    return ok;
                })
             .Get();
     };
-    rw.Unlock(0);
-    rw.Unlock(1);
+    rw.Unlock(ZLock::kShared);
+    rw.Unlock(ZLock::kExclusive);
     EXPECT_FALSE(tryExclusiveElsewhere());
-    rw.Unlock(1);
+    rw.Unlock(ZLock::kExclusive);
     EXPECT_EQ(rw.ExclusiveCount(), 0);
     EXPECT_TRUE(tryExclusiveElsewhere());
 }
 
 TEST(ZReadWriteLock, LoneReaderTakesExclusiveAccessWithoutWaiting) {
     ZReadWriteLock rw;
-    ASSERT_TRUE(rw.Lock(true, 0, false));
-    EXPECT_TRUE(rw.Lock(false, 1, false));
-    rw.Unlock(1);
-    rw.Unlock(0);
+    ASSERT_TRUE(rw.Lock(ZLock::kWait, ZLock::kShared, ZLock::kSleep));
+    EXPECT_TRUE(rw.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    rw.Unlock(ZLock::kExclusive);
+    rw.Unlock(ZLock::kShared);
     EXPECT_EQ(rw.ReaderCount(), 0);
 }
 
 TEST(ZReadWriteLock, ReaderCannotUpgradeWhileAnotherThreadReads) {
     ZReadWriteLock rw;
     HeldElsewhere other(rw, 0);
-    ASSERT_TRUE(rw.Lock(false, 0, false));
-    EXPECT_FALSE(rw.Lock(false, 1, false));
-    rw.Unlock(0);
+    ASSERT_TRUE(rw.Lock(ZLock::kTryOnly, ZLock::kShared, ZLock::kSleep));
+    EXPECT_FALSE(rw.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    rw.Unlock(ZLock::kShared);
 }
 
 TEST(ZReadWriteLock, WriterWaitsForAllReadersAndNewReadersAreAdmittedWhileItWaits) {
@@ -223,9 +224,9 @@ TEST(ZReadWriteLock, WriterWaitsForAllReadersAndNewReadersAreAdmittedWhileItWait
     auto reader2 = std::make_unique<HeldElsewhere>(rw, 0);
     std::atomic<bool> writerIn{false};
     Elsewhere writer([&] {
-        bool ok = rw.Lock(true, 1, false);
+        bool ok = rw.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
         writerIn = true;
-        rw.Unlock(1);
+        rw.Unlock(ZLock::kExclusive);
         return ok;
     });
     while (rw.WaitingWriters() != 1)
@@ -233,10 +234,10 @@ TEST(ZReadWriteLock, WriterWaitsForAllReadersAndNewReadersAreAdmittedWhileItWait
 
     // A new reader that only tries is turned away while a writer waits; one
     // that waits gets in on the tries that give way to readers.
-    EXPECT_FALSE(Elsewhere([&] { return rw.Lock(false, 0, false); }).Get());
+    EXPECT_FALSE(Elsewhere([&] { return rw.Lock(ZLock::kTryOnly, ZLock::kShared, ZLock::kSleep); }).Get());
     Elsewhere fourth([&] {
-        bool ok = rw.Lock(true, 0, false);
-        if (ok) rw.Unlock(0);
+        bool ok = rw.Lock(ZLock::kWait, ZLock::kShared, ZLock::kSleep);
+        if (ok) rw.Unlock(ZLock::kShared);
         return ok;
     });
     ASSERT_TRUE(fourth.FinishesSoon());
@@ -253,17 +254,17 @@ TEST(ZReadWriteLock, WriterWaitsForAllReadersAndNewReadersAreAdmittedWhileItWait
 
 TEST(ZReadWriteLock, ThreadThatAlreadyReadsIsNotHeldUpByWaitingWriter) {
     ZReadWriteLock rw;
-    ASSERT_TRUE(rw.Lock(true, 0, false));
+    ASSERT_TRUE(rw.Lock(ZLock::kWait, ZLock::kShared, ZLock::kSleep));
     Elsewhere writer([&] {
-        bool ok = rw.Lock(true, 1, false);
-        rw.Unlock(1);
+        bool ok = rw.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
+        rw.Unlock(ZLock::kExclusive);
         return ok;
     });
     while (rw.WaitingWriters() != 1)
         std::this_thread::yield();
-    EXPECT_TRUE(rw.Lock(false, 0, false));
-    rw.Unlock(0);
-    rw.Unlock(0);
+    EXPECT_TRUE(rw.Lock(ZLock::kTryOnly, ZLock::kShared, ZLock::kSleep));
+    rw.Unlock(ZLock::kShared);
+    rw.Unlock(ZLock::kShared);
     ASSERT_TRUE(writer.FinishesSoon());
     EXPECT_TRUE(writer.Get());
 }
@@ -275,7 +276,7 @@ TEST(ZReadWriteLock, ShareAndExclusiveWaitersSpinningStillComplete) {
     auto work = [&](bool exclusive) {
         return [&, exclusive] {
             for (int i = 0; i < 200; ++i) {
-                rw.Lock(true, exclusive ? 1 : 0, true);
+                rw.Lock(ZLock::kWait, exclusive ? ZLock::kExclusive : ZLock::kShared, ZLock::kSpin);
                 if (exclusive) {
                     EXPECT_EQ(inside.fetch_add(1), 0);
                     ++counter;
@@ -294,10 +295,10 @@ TEST(ZReadWriteLock, ShareAndExclusiveWaitersSpinningStillComplete) {
 
 TEST(ZReadWriteLock, SharedUnlockWithoutHoldChangesNothing) {
     ZReadWriteLock rw;
-    rw.Unlock(0);
+    rw.Unlock(ZLock::kShared);
     EXPECT_EQ(rw.ReaderCount(), 0);
-    EXPECT_TRUE(rw.Lock(false, 1, false));
-    rw.Unlock(1);
+    EXPECT_TRUE(rw.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    rw.Unlock(ZLock::kExclusive);
 }
 
 TEST(GlobalLock, DoesNothingUntilTheLibraryIsInitialised) {

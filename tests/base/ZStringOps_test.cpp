@@ -120,7 +120,7 @@ TEST(ZStringOps, ReplaceTable) {
 }
 
 TEST(ZStringOps, ReplaceOnLiteralLeavesTheLiteralAlone) {
-    static const char lit[] = "a-b";
+    static constexpr char lit[] = "a-b";
     ZString s(lit);
     ZString copy(s);
     EXPECT_EQ(s.Replace("-", "+"), 1);
@@ -448,13 +448,13 @@ TEST(ZStringOps, ArrayCopiesAndOwnedStringPointers) {
     EXPECT_EQ(Fields(b), "x|y#2");
 
     ZStringPtrArray owned;
-    owned.Add(std::make_unique<ZString>("one"));
-    owned.Add(std::make_unique<ZString>("two"));
+    owned.Add(std::make_unique<ZString>(ZString("one")));
+    owned.Add(std::make_unique<ZString>(ZString("two")));
     std::unique_ptr<ZString> first(owned[0]), second(owned[1]);
     owned.Clear(true, false); // detach: the strings live on
     EXPECT_EQ(owned.Count(), 0);
     EXPECT_EQ(*second, "two");
-    owned.Add(std::make_unique<ZString>("three"));
+    owned.Add(std::make_unique<ZString>(ZString("three")));
     owned.Clear(false, true); // deletes (ASan checks)
     EXPECT_EQ(owned.Capacity(), 0);
 }

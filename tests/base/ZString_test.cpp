@@ -18,7 +18,7 @@ ZString Repeat(char c, int n) {
 }
 
 TEST(ZString, LiteralIsBorrowedUntilChanged) {
-    static const char lit[] = "hello";
+    static constexpr char lit[] = "hello";
     ZString s(lit);
     EXPECT_EQ(s.Mode(), 0);
     EXPECT_EQ(s.NarrowData(), lit);
@@ -184,12 +184,13 @@ TEST(ZString, RemoveDiacriticTable) {
     struct Case {
         char16_t in, out;
     } cases[] = {
-        {u'A', u'A'},         {u'\u00df', u'\u00df'}, {u'\u4e00', u'\u4e00'}, {u'\u0150', u'O'},
-        {u'\u00e9', u'e'},    {u'\u01d6', u'u'},      {u'\u01e3', u'\u00e6'}, {u'\u03ac', u'\u03b1'},
+        {u'A', u'A'},           {u'\u00df', u'\u00df'}, {u'\u4e00', u'\u4e00'}, {u'\u0150', u'O'},
+        {u'\u00e9', u'e'},      {u'\u01d6', u'u'},      {u'\u01e3', u'\u00e6'}, {u'\u03ac', u'\u03b1'},
         {u'\u00e6', u'\u00e6'}, {u'\u00f8', u'\u00f8'}, {u'\u0142', u'\u0142'}, {u'\u0111', u'\u0111'},
         {u'\u212b', u'\u212b'}, {u'\uac00', u'\uac00'}, {u'\u1b06', u'\u1b06'}, {u'\ufb4e', u'\u05e4'},
     };
-    for (const Case& c : cases) EXPECT_EQ((int)RemoveDiacritic(c.in), (int)c.out) << std::hex << (int)c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ((int)RemoveDiacritic(c.in), (int)c.out) << std::hex << (int)c.in;
 }
 
 TEST(ZString, Utf8Encoding) {
@@ -243,7 +244,9 @@ TEST(ZString, EncodedForms) {
 TEST(ZString, Utf8DecodingKeepsInterruptingByte) {
     EXPECT_EQ(ZString::FromUTF8("Caf\xC3\xA9"), Wide(u"Caf\u00e9"));
     // A lead byte interrupted by an ASCII byte: the ASCII byte survives.
-    EXPECT_EQ(ZString::FromUTF8("\xC3" "A"), Wide(u"\ufffdA"));
+    EXPECT_EQ(ZString::FromUTF8("\xC3"
+                                "A"),
+              Wide(u"\ufffdA"));
 }
 
 TEST(ZString, HashedName) {
@@ -266,7 +269,8 @@ TEST(ZString, SharedTextAcrossThreads) {
                 ASSERT_EQ(copy.Length(), 501);
             }
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(text.RefCount(), 1);
 }
 

@@ -1,7 +1,9 @@
 // Kernels against independent references in numpy (Debian's python3-numpy):
 // the convolution against numpy.convolve in double, the moving average and
 // norm against a box filter with the cut-off window, the fast sine and cosine
-// against numpy's sin and cos, the fast tanh below its threshold against tanh.
+// against numpy's sin and cos, the fast tanh below its threshold against tanh,
+// the wrapped table lookups against the linear and Catmull-Rom formulas in
+// double.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "dsp/ZConvolution.h"
 #include "dsp/ZMovingWindows.h"
 #include "dsp/ZPeriodicShapes.h"
+#include "dsp/ZTableReaders.h"
 #include "tests/dsp/KernelTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -115,12 +118,37 @@ void AddShape(std::ostringstream& out, const char* kind, const ZKernel<F>& kerne
     }
 }
 
+void AddLookups(std::ostringstream& out) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> value(-1, 1), phase(0, 1);
+    for (int32_t n : {1, 4, 64, 1024}) {
+        std::vector<float> samples((size_t)n), phases(1001);
+        for (float& v : samples)
+            v = value(rng);
+        for (float& p : phases)
+            p = phase(rng);
+        const ZSampleTable table{n, 0, samples.data()};
+        for (auto [kernel, kind] :
+             {std::pair{&TableLookupLinearF, "linear"}, {&TableLookupCubicF, "cubic"}}) {
+            for (auto& b : kt::AllBodies(*kernel)) {
+                std::vector<float> result(phases.size());
+                b.body(&table, result.data(), phases.data(), (int32_t)phases.size());
+                out << "## lookup " << kernel->Name() << "/" << b.label << "/n" << n << " " << kind << "\n";
+                Line(out, samples);
+                Line(out, phases);
+                Line(out, result);
+            }
+        }
+    }
+}
+
 TEST(KernelReference, KernelsMatchNumpy) {
     if (std::system((Python() + " -c 'import numpy' >/dev/null 2>&1").c_str()) != 0)
         GTEST_SKIP() << "python3-numpy missing";
     std::ostringstream out;
     AddConvolutions(out);
     AddWindows(out);
+    AddLookups(out);
     // The polynomials' stated errors; the float forms add the rounding of
     // terms up to about 240 in single precision.
     AddShape<double>(out, "sine", FastSine2PiD, 3.5e-5, -3, 3);

@@ -8,6 +8,9 @@ followed by blank-separated numbers, one array a line:
   norm label w tol            source, result
   sine / cosine label bound   phases, result
   tanh label bound            inputs, result (inputs below the threshold only)
+  lookup label kind           samples (a power of two), phases in [0, 1), result:
+                              the wrapped linear or Catmull-Rom read in double,
+                              within a few float roundings of the terms
 Exit status 0 when every section is within its bound; otherwise the first
 failures are printed.
 """
@@ -75,6 +78,28 @@ def check_shape(kind, params, arrays):
     return numpy.abs(result - truth), numpy.full(len(x), float(params[0]))
 
 
+def check_lookup(params, arrays):
+    samples, phases, result = arrays
+    n = len(samples)
+    x = phases * n
+    k = numpy.floor(x).astype(numpy.int64)
+    t = x - k
+    y0 = samples[k % n]
+    y1 = samples[(k + 1) % n]
+    if params[0] == "linear":
+        expected = y0 + (y1 - y0) * t
+        size = numpy.maximum(numpy.abs(y0), numpy.abs(y1))
+    else:
+        ym = samples[(k - 1) % n]
+        y2 = samples[(k + 2) % n]
+        c1 = 0.5 * (y1 - ym)
+        c2 = ym - 2.5 * y0 + 2 * y1 - 0.5 * y2
+        c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym)
+        expected = ((c3 * t + c2) * t + c1) * t + y0
+        size = numpy.maximum.reduce([numpy.abs(ym), numpy.abs(y0), numpy.abs(y1), numpy.abs(y2)])
+    return numpy.abs(result - expected), 64 * 2.0**-24 * size + 1e-30
+
+
 def main(path):
     with open(path) as f:
         text = f.read()
@@ -87,6 +112,8 @@ def main(path):
         arrays = [numpy.array([float(v) for v in line.split()], dtype=numpy.float64) for line in lines[1:]]
         if kind == "convolve":
             error, bound = check_convolve(params, arrays)
+        elif kind == "lookup":
+            error, bound = check_lookup(params, arrays)
         elif kind in ("average", "norm"):
             error, bound = check_window(kind, params, arrays)
         else:

@@ -31,7 +31,7 @@ const char kMissingDatabase[] =
 const char kMissingPackages[] =
     "Folder with offline installation data is incomplete: missing folder with packages. "
     "\nPlease download the offline installation data again.";
-const char kLoaded[] = "Offline installation data has been successfully loaded.";
+constexpr char kLoaded[] = "Offline installation data has been successfully loaded.";
 
 class OfflineDataTest : public InstallerTest {
 protected:

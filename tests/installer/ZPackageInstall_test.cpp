@@ -77,7 +77,7 @@ int BoxCount(const ZPackageHost& host) {
     return n;
 }
 
-const char kTime[] = "2024-03-09 09:05:07";
+constexpr char kTime[] = "2024-03-09 09:05:07";
 
 class PackageInstall : public ::testing::Test {
 protected:

@@ -23,7 +23,7 @@ constexpr int64_t kMiB = 1 << 20;
 const char kKernelVersion[] = "17.00.00";
 const char kEffectsVersion[] = "17.00.01";
 // The publication time in the database and the time of every file.
-const char kTime[] = "2026-01-05 10:00:00";
+constexpr char kTime[] = "2026-01-05 10:00:00";
 
 ZString Z(const std::string& s) {
     return ZString::FromUTF8(s);

@@ -38,9 +38,9 @@ TEST(Spawn, ReportsTheChildsProcessId) {
     EXPECT_GT(pid, 0);
 }
 
-TEST(Spawn, ACallerThatTakesTheIdOfAnUnwaitedChildReapsItItself) {
-    int code = -1, pid = 0;
-    ASSERT_EQ(SpawnProgram("sh", {"-c", "exit 5"}, "", false, code, &pid), 0);
+TEST(Spawn, AnOwnedChildIsLeftForItsCallerToReap) {
+    int pid = 0;
+    ASSERT_EQ(SpawnOwnedProgram("sh", {"-c", "exit 5"}, "", pid), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
@@ -70,6 +70,8 @@ TEST(Spawn, FailuresReportTheErrorNumber) {
     EXPECT_EQ(SpawnProgram(tmp.Sub("missing"), {}, "", false, code), ENOENT);
     EXPECT_NE(SpawnProgram("sh", {"-c", "true"}, tmp.Sub("no-folder"), true, code), 0);
     EXPECT_EQ(SpawnProgram("", {}, "", true, code), ENOENT);
+    int pid = 0;
+    EXPECT_EQ(SpawnOwnedProgram(tmp.Sub("missing"), {}, "", pid), ENOENT);
 }
 
 // A stand-in for xdg-open on PATH that records its arguments.
