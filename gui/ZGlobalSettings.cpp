@@ -85,7 +85,7 @@ void Write(ZXMLItem& root, ZGlobalSettingValues& v) {
             if (v.*(b->field) == b->fileDefault)
                 root.RemoveAttribute(name);
             else
-                root.SetAttribute(name, ZVariant(ZString(v.*(b->field) ? "1" : "0")));
+                root.SetAttribute(name, ZVariant(ZString::FromNarrow(v.*(b->field) ? "1" : "0")));
         } else {
             const ZHashedName name = ZHashedName::FromNarrow(std::get<const char*>(s));
             if (v.sampleRoot.CompareNoCase(GetDefaultSampleRoot()) == 0)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,6 +249,44 @@ TEST_F(Loops, AFailingOpenGLDriverSwitchesToSoftwareOnce) {
     EXPECT_NE(warnings[0].find("\n\nInformation: No driver."), std::string::npos);
     EXPECT_NE(dynamic_cast<ZPaintContext*>(c.PaintContext.get()), nullptr);
     EXPECT_EQ(ZWindowSystem::GetData(&c)->openGLDrawer, nullptr);
+}
+
+TEST_F(Loops, OtherThreadsShowThroughTheLoopAndCountedCallsRefuseMessages) {
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    std::thread([&] { system.Show(a.get()); }).join();
+    EXPECT_FALSE(system.IsWindowVisible(a.get())); // until the GUI thread handles its messages
+    EXPECT_EQ(system.ProcessPendingMessages(), 1);
+    EXPECT_TRUE(system.IsWindowVisible(a.get()));
+
+    // While another thread is inside a counted call, messages here are refused.
+    std::mutex m;
+    std::condition_variable cv;
+    bool inside = false, leave = false;
+    std::thread holder([&] {
+        ZMessageLoopCounter counted(system, true);
+        std::unique_lock<std::mutex> lock(m);
+        inside = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return leave; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return inside; });
+    }
+    std::string message;
+    try {
+        ZMessageLoopCounter check(system, false);
+    } catch (const ZException& e) {
+        message = e.GetMessage().ToStdString();
+    }
+    EXPECT_EQ(message, "MessageLoopCounter not available.");
+    {
+        std::lock_guard<std::mutex> lock(m);
+        leave = true;
+    }
+    cv.notify_all();
+    holder.join();
+    ZMessageLoopCounter again(system, false); // nobody inside: allowed
 }
 
 } // namespace

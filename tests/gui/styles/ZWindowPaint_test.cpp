@@ -208,6 +208,12 @@ TEST_F(Windows, RelayoutCentresOnceAndAsksTheSystem) {
     EXPECT_EQ(headless->GetWindowScale(window.get()), 2.0);
     EXPECT_EQ(window->Size, (ZPoint{400, 200})); // rescaled with the monitor
     EXPECT_EQ(window->GetWorkAreaSizeScaled(), (ZSize{960, 540}));
+    // Input right after a hide is dropped for 100 ms.
+    headless->AdvanceTime(5);
+    headless->Hide(window.get());
+    EXPECT_EQ(ZWindows::Get()->hideTime, headless->GetTime());
+    EXPECT_EQ(ZWindows::Get()->ignoreUntil, headless->GetTime() + 100);
+    headless->Show(window.get());
     // A window that may not be maximized is restored by its relayout.
     headless->Maximize(window.get());
     window->HelpFlags = 0;
