@@ -3,8 +3,10 @@
 // (cubic interpolation at any rate, with gain, pan and width and an
 // envelope over the source positions).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "audio/ZAudioSamples.h"
 #include "audio/ZSincKernel.h"
@@ -127,29 +129,33 @@ double ZAudioSamples::RenderResampledBlock(int32_t start, int32_t count, const Z
 }
 
 void ZAudioSamples::ResampleSinc(ZAudioSamples& target, double ratio) const {
-    const int32_t channels =
-        StoredChannels() < target.StoredChannels() ? StoredChannels() : target.StoredChannels();
-    float window[kSincWindow];
-    for (int32_t c = 0; c < channels; ++c) {
-        if (Length <= 0 || target.Length <= 0) continue;
-        const float* src = Channels[c];
-        float* out = target.Channels[c];
-        std::memset(window, 0, sizeof(float) * kSincHalfWidth);
-        double pos = 0;
-        int32_t index = 0;
-        for (int32_t blockStart = 0; blockStart < Length && index < target.Length; blockStart += kBlock) {
-            const int32_t remaining = Length - blockStart;
-            const int32_t take =
-                remaining < kSincWindow - kSincHalfWidth ? remaining : kSincWindow - kSincHalfWidth;
-            std::memcpy(window + kSincHalfWidth, src + blockStart, sizeof(float) * (size_t)take);
+    const int32_t channels = std::min(StoredChannels(), target.StoredChannels());
+    if (channels <= 0 || Length <= 0 || target.Length <= 0) return;
+    // Every channel is read at the same positions: the kernel weights of a
+    // position are formed once for all of them.
+    std::vector<float> windows((size_t)channels * kSincWindow, 0.0f);
+    double weights[2 * kSincHalfWidth + 1];
+    double pos = 0;
+    int32_t index = 0;
+    for (int32_t blockStart = 0; blockStart < Length && index < target.Length; blockStart += kBlock) {
+        const int32_t remaining = Length - blockStart;
+        const int32_t take = std::min(remaining, kSincWindow - kSincHalfWidth);
+        for (int32_t c = 0; c < channels; ++c) {
+            float* window = windows.data() + (size_t)c * kSincWindow;
+            std::memcpy(window + kSincHalfWidth, Channels[c] + blockStart, sizeof(float) * (size_t)take);
             std::memset(window + kSincHalfWidth + take, 0,
                         sizeof(float) * (size_t)(kSincWindow - kSincHalfWidth - take));
-            const double end = blockStart + (remaining < kBlock ? remaining : kBlock);
-            while (pos < end && index < target.Length) {
-                const int32_t whole = (int32_t)pos;
-                out[index++] = InterpolateSinc(window + (whole - blockStart), pos - whole);
-                pos += ratio;
-            }
+        }
+        const double end = blockStart + std::min(remaining, kBlock);
+        for (; pos < end && index < target.Length; pos += ratio, ++index) {
+            const int32_t whole = (int32_t)pos;
+            SincWeights(pos - whole, weights);
+            for (int32_t c = 0; c < channels; ++c)
+                target.Channels[c][index] =
+                    SincDot(windows.data() + (size_t)c * kSincWindow + (whole - blockStart), weights);
+        }
+        for (int32_t c = 0; c < channels; ++c) {
+            float* window = windows.data() + (size_t)c * kSincWindow;
             std::memcpy(window, window + kBlock, sizeof(float) * kSincHalfWidth);
         }
     }

@@ -135,7 +135,7 @@ const double* SincKernelTable() {
     return table.data();
 }
 
-float InterpolateSinc(const float* w, double fraction) {
+void SincWeights(double fraction, double* weights) {
     const double* T = SincKernelTable();
     const double x = fraction * 128;
     const int32_t ix = (int32_t)x;
@@ -144,8 +144,27 @@ float InterpolateSinc(const float* w, double fraction) {
     const int32_t iy = (int32_t)y;
     const double fy = y - iy;
     auto lerp = [T](int32_t i, double u) { return T[i] + (T[i + 1] - T[i]) * u; };
-    double sum = w[18] * lerp(ix, fx);
-    for (int32_t k = 0; k < kSincHalfWidth; ++k)
-        sum += w[17 - k] * lerp(ix + 128 * (k + 1), fx) + w[19 + k] * lerp(iy + 128 * k, fy);
-    return (float)sum;
+    weights[0] = lerp(ix, fx);
+    for (int32_t k = 0; k < kSincHalfWidth; ++k) {
+        weights[1 + 2 * k] = lerp(ix + 128 * (k + 1), fx);
+        weights[2 + 2 * k] = lerp(iy + 128 * k, fy);
+    }
+}
+
+float SincDot(const float* w, const double* weights) {
+    // Four sums in double instead of one chain of 37 dependent additions.
+    double before0 = w[18] * weights[0], after0 = 0, before1 = 0, after1 = 0;
+    for (int32_t k = 0; k < kSincHalfWidth; k += 2) {
+        before0 += w[17 - k] * weights[1 + 2 * k];
+        after0 += w[19 + k] * weights[2 + 2 * k];
+        before1 += w[16 - k] * weights[3 + 2 * k];
+        after1 += w[20 + k] * weights[4 + 2 * k];
+    }
+    return (float)((before0 + before1) + (after0 + after1));
+}
+
+float InterpolateSinc(const float* w, double fraction) {
+    double weights[2 * kSincHalfWidth + 1];
+    SincWeights(fraction, weights);
+    return SincDot(w, weights);
 }

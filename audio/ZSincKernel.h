@@ -20,3 +20,10 @@ const double* SincKernelTable();
 // The value at window[18] + fraction (0 <= fraction < 1), from window[0] to
 // window[36] (the 18 samples before and after), summed in double.
 float InterpolateSinc(const float* window, double fraction);
+
+// The same in two steps, for several channels read at one position: the
+// kernel's 37 weights for a fraction (the sample at the position first, then
+// per distance k + 1 the one before and the one after), and their sum over
+// a window. InterpolateSinc(w, f) is SincDot(w, weights of f), bit for bit.
+void SincWeights(double fraction, double* weights);
+float SincDot(const float* window, const double* weights);

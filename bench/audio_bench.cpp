@@ -1,18 +1,29 @@
 // Audio files: LoadFromFile of a 60 s stereo 44.1 kHz file of each kind, and
 // SaveFLAC, each against the Debian tool doing the same work in the same run
-// (sox reading to nothing, flac decoding to nothing, flac -8 encoding). Our
-// side runs in process; the tools' times include their start-up (a few ms).
-// Every time is the best of the repetitions.
+// (sox reading to nothing, flac decoding to nothing, flac -8 encoding). Then
+// the audio analysis of the same 16-bit file: read and resampled to the
+// length of 48 kHz with the sinc path against sox's rate effect, read and
+// drawn as a 1024 x 512 spectrogram (worker threads) against sox's
+// spectrogram effect writing a PNG of that size, and ZFFT beside FFTW's
+// real-to-complex plans at the spectrogram's sizes (no target: what the
+// transform costs). Our side runs in process; the tools' times include their
+// start-up (a few ms). Every time is the best of the repetitions.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <fftw3.h>
+
 #include "audio/ZAudioSamples.h"
+#include "audio/ZSpectrumAnalyzer.h"
+#include "base/ZFFT.h"
 #include "bench/BenchProcess.h"
+#include "graphics/ZBitmap.h"
 #include "io/ZFileStream.h"
 
 namespace {
@@ -50,6 +61,58 @@ void Report(const char* name, double ours, double peer, double target) {
 
 bool Make(const std::vector<std::string>& args) {
     return bench::Run(args).status == 0;
+}
+
+void ReportFft(int32_t n) {
+    std::vector<float> in(n), out(n + 2);
+    for (int32_t i = 0; i < n; ++i)
+        in[i] = (float)std::sin(i * 0.01) + (float)(i % 7) * 0.1f;
+    ZFFT fft;
+    fft.SetSize(n);
+    constexpr int kRuns = 200;
+    const double ours = Best([&] {
+        for (int r = 0; r < kRuns; ++r)
+            fft.Forward(in.data(), out.data());
+    });
+    fftwf_complex* spectrum = fftwf_alloc_complex(n / 2 + 1);
+    float* samples = fftwf_alloc_real(n);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, samples, spectrum, FFTW_MEASURE);
+    std::copy(in.begin(), in.end(), samples);
+    const double peer = Best([&] {
+        for (int r = 0; r < kRuns; ++r)
+            fftwf_execute(plan);
+    });
+    fftwf_destroy_plan(plan);
+    fftwf_free(samples);
+    fftwf_free(spectrum);
+    std::printf("%-22s ours %8.2f us  peer %8.2f us\n", ("Fft" + std::to_string(n)).c_str(),
+                ours / kRuns * 1e6, peer / kRuns * 1e6);
+    std::printf("RATIO audio_Fft%d %.3f (target -)\n", n, ours > 0 ? peer / ours : 0.0);
+}
+
+void ReportAnalysis(const std::string& d) {
+    const ZString path = ZString::FromUTF8(d + "s16.wav");
+    const double resample = Best([&] {
+        ZAudioSamples s;
+        s.LoadFromFile(path);
+        s.ResampleToLength((int32_t)std::llround(s.Length * 48000.0 / 44100.0), true, false);
+    });
+    Report("ResampleSinc48k", resample, BestRun({"sox", d + "s16.wav", "-n", "rate", "48k"}), 1.0);
+    ZSpectrumAnalyzer analyzer;
+    ZBitmap bitmap;
+    bitmap.SetSize({1024, 512});
+    const double spectrogram = Best([&] {
+        ZAudioSamples s;
+        s.LoadFromFile(path);
+        analyzer.EndSample = s.Length - 1;
+        analyzer.Render(s, bitmap);
+    });
+    Report(
+        "Spectrogram1024x512", spectrogram,
+        BestRun({"sox", d + "s16.wav", "-n", "spectrogram", "-x", "1024", "-y", "512", "-o", d + "peer.png"}),
+        1.0);
+    for (int32_t n : {4096, 8192})
+        ReportFft(n);
 }
 
 } // namespace
@@ -102,5 +165,6 @@ int main() {
     });
     Report("SaveFlac", ours, BestRun({"flac", "--silent", "-8", "-f", "-o", d + "peer.flac", d + "s16.wav"}),
            0.8);
+    ReportAnalysis(d);
     return 0;
 }

@@ -50,6 +50,7 @@
 #include "dsp/ZSigns.h"
 #include "dsp/ZStereo.h"
 #include "dsp/ZSums.h"
+#include "dsp/ZTableReaders.h"
 #include "platform/perf/AlignedMemory.h"
 
 namespace {
@@ -598,6 +599,37 @@ struct RowRatio {
 // at 0.4 of the copy, the moving average at w = 1,024 at 0.72 of w = 3).
 constexpr int64_t kStereoFrames = kLargest - 1024;
 
+// 1,024 positions from 1.25 by exactly one element, as the block reader
+// builds them; phases for the periodic table; a table of 4,096 samples.
+const int64_t* StepPositions() {
+    static const std::vector<int64_t> positions = [] {
+        std::vector<int64_t> p(1024);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = (int64_t)((1.25 + (double)i) * 4294967296.0);
+        return p;
+    }();
+    return positions.data();
+}
+const float* Phases() {
+    static const std::vector<float> phases = [] {
+        std::vector<float> p(4096);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = (float)((i * 0.6180339887) - std::floor(i * 0.6180339887));
+        return p;
+    }();
+    return phases.data();
+}
+const ZSampleTable& Wavetable() {
+    static const std::vector<float> samples = [] {
+        std::vector<float> s(4096);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = std::sin(0.0015339808f * (float)i);
+        return s;
+    }();
+    static const ZSampleTable table{4096, 0, samples.data()};
+    return table;
+}
+
 std::vector<Row> SingleSizeRows() {
     Arrays& d = Data();
     float* f0 = d.Get<float>(0);
@@ -631,6 +663,35 @@ std::vector<Row> SingleSizeRows() {
          [=](int32_t n) { std::memcpy(out1, f0, sizeof(float) * (size_t)n); }},
         {"Kernel/StereoWidthF/avx2", kStereoFrames, 8,
          [=](int32_t n) { kernels::avx2::StereoWidthF(out1, out2, f0, f1, n, 0.5f, 1); }},
+        {"Kernel/TableCubicBlock_1.0/generic", 1024, 0,
+         [=](int32_t n) {
+             kernels::generic::InterpolateTableCubicBlock(f0 + 512, n, f1 + 8, 60000, 1.25, 1.0);
+         }},
+        {"Kernel/TableCubicBlock_1.0/avx2", 1024, 8,
+         [=](int32_t n) {
+             kernels::avx2::InterpolateTableCubicBlock(f0 + 512, n, f1 + 8, 60000, 1.25, 1.0);
+         }},
+        {"Kernel/TableCubicBlock_1.37/generic", 1024, 0,
+         [=](int32_t n) {
+             kernels::generic::InterpolateTableCubicBlock(f0 + 512, n, f1 + 8, 60000, 1.25, 1.37);
+         }},
+        {"Kernel/TableCubicBlock_1.37/avx2", 1024, 8,
+         [=](int32_t n) {
+             kernels::avx2::InterpolateTableCubicBlock(f0 + 512, n, f1 + 8, 60000, 1.25, 1.37);
+         }},
+        // The block's reads at step 1.0 with the hint set and cleared.
+        {"Kernel/TableCubicFixed_1.0/hinted", 1024, 8,
+         [=](int32_t n) {
+             kernels::avx2::TableReadCubicFixedF(f0 + 512, n, f1 + 8, 60000, StepPositions(), 1);
+         }},
+        {"Kernel/TableCubicFixed_1.0/cleared", 1024, 8,
+         [=](int32_t n) {
+             kernels::avx2::TableReadCubicFixedF(f0 + 512, n, f1 + 8, 60000, StepPositions(), 0);
+         }},
+        {"Kernel/TableLookupCubicF/generic", 4096, 0,
+         [=](int32_t n) { kernels::generic::TableLookupCubicF(&Wavetable(), f0 + 512, Phases(), n); }},
+        {"Kernel/TableLookupCubicF/avx2", 4096, 8,
+         [=](int32_t n) { kernels::avx2::TableLookupCubicF(&Wavetable(), f0 + 512, Phases(), n); }},
         {"Kernel/StereoWidthF/copy", kStereoFrames, 0,
          [=](int32_t n) { std::memcpy(out1, f0, sizeof(float) * (size_t)n); }},
     };
@@ -644,6 +705,14 @@ std::vector<RowRatio> SingleSizeRatios() {
          "Kernel/MovingAverageF_w3/bound", 1 << 20, 1, 0.9},
         {"FastSine2PiF_avx2_vs_sinf_loop_4096", "Kernel/FastSine2PiF/avx2", "Kernel/FastSine2PiF/sinf", 4096,
          1, 8},
+        {"InterpolateTableCubicBlock_step1.0_avx2_vs_generic_1024", "Kernel/TableCubicBlock_1.0/avx2",
+         "Kernel/TableCubicBlock_1.0/generic", 1024, 1, 3},
+        {"InterpolateTableCubicBlock_step1.37_avx2_vs_generic_1024", "Kernel/TableCubicBlock_1.37/avx2",
+         "Kernel/TableCubicBlock_1.37/generic", 1024, 1, 3},
+        {"TableReadCubicFixedF_step1.0_hinted_vs_cleared_1024", "Kernel/TableCubicFixed_1.0/hinted",
+         "Kernel/TableCubicFixed_1.0/cleared", 1024, 1, 1.5},
+        {"TableLookupCubicF_avx2_vs_generic_4096", "Kernel/TableLookupCubicF/avx2",
+         "Kernel/TableLookupCubicF/generic", 4096, 1, 3},
         {"StereoPanF_avx2_vs_memcpy32_bytes_16M", "Kernel/StereoPanF/avx2", "Kernel/StereoPanF/copy",
          kStereoFrames, 2, 0.8},
         {"StereoWidthF_avx2_vs_memcpy32_bytes_16M", "Kernel/StereoWidthF/avx2", "Kernel/StereoWidthF/copy",

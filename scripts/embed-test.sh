@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Shows that a program can embed this tree with add_subdirectory: a tiny
-# outside project in a temporary folder adds it, builds one program against
-# the base library (nothing else: no tests, tools or other folders) and runs
-# it. Arguments go to the outside project's configure (the ctest entry passes
-# the generator and compilers of the build it belongs to).
+# Shows that a program can embed this tree with add_subdirectory: no CMake
+# file names the top-level project's folders, and a tiny outside project in a
+# temporary folder adds the tree, builds one program against the base library
+# (nothing else: no tests, tools or other folders) and runs it. Arguments go
+# to the outside project's configure (the ctest entry passes the generator
+# and compilers of the build it belongs to).
 #   scripts/embed-test.sh [cmake arguments]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+
+# Every CMake file, not only those the small program below reaches, names
+# this tree's folders by PROJECT_ or CMAKE_CURRENT_ paths: the top-level ones
+# are the embedding program's.
+if used=$(grep -rnE 'CMAKE_(SOURCE|BINARY)_DIR' --include=CMakeLists.txt --include='*.cmake' "$here" \
+  --exclude-dir=build --exclude-dir=.git); then
+  echo "embed-test: CMake files name the top-level project's folders:" >&2
+  echo "$used" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/src"

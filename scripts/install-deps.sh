@@ -18,7 +18,7 @@ PACKAGES=(
   libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
   python3-numpy libmuparser-dev
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
-  libsleef-dev
+  libsleef-dev libfftw3-dev
   libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
 
