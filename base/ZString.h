@@ -109,7 +109,9 @@ public:
     ZStringT() noexcept { SetEmpty(); }
     // Borrows a literal of the program (or a constexpr array). consteval, so
     // only what lives as long as the program can be borrowed: a const array
-    // on the stack does not compile here (FromNarrow copies it).
+    // on the stack does not compile here (FromNarrow copies it), a named
+    // array must be constexpr, and a choice between two literals is written
+    // as a choice between two strings (c ? ZString("a") : ZString("b")).
     template <size_t M>
     ZLITERAL_CONSTRUCTOR ZStringT(const char (&lit)[M]) noexcept
         : length_(zstring_detail::LiteralLength(lit)), mode_(kLiteral), lit_(lit) {}

@@ -1,41 +1,12 @@
 #include "dsp/ZSamples.h"
 
-#include <emmintrin.h>
+#include "dsp/ZSampleRules.h"
 
 namespace kernels::generic {
 namespace {
 
-constexpr float kFullScale16 = 32765.0f;
-constexpr float kFullScale32 = 2147483648.0f;
-
-// x * f after the optional clamp (a NaN passes the clamp).
-float SampleProduct(float x, bool clamp, float f) {
-    if (clamp) {
-        x = x > 1.0f ? 1.0f : x;
-        x = x < -1.0f ? -1.0f : x;
-    }
-    return x * f;
-}
-
-// The processor's conversion: beyond the range and NaN give the most
-// negative value.
-int32_t TruncateSample(float y) {
-    return _mm_cvttss_si32(_mm_set_ss(y));
-}
-
-int16_t SampleOf(float x, bool clamp, float f, int16_t*) {
-    return (int16_t)(uint16_t)(uint32_t)TruncateSample(SampleProduct(x, clamp, f));
-}
-
-// Saturated: 2^31 and above give the largest value, NaN 0.
-int32_t SampleOf(float x, bool clamp, float f, int32_t*) {
-    const float y = SampleProduct(x, clamp, f);
-    if (y != y) return 0;
-    return y >= kFullScale32 ? INT32_MAX : TruncateSample(y);
-}
-
 template <class D> float FullScale() {
-    return sizeof(D) == 2 ? kFullScale16 : kFullScale32;
+    return sizeof(D) == 2 ? kSampleFullScale16 : kSampleFullScale32;
 }
 
 template <class D> void ConvertSamples(D* dst, const float* src, int32_t count, bool clamp, float scale) {

@@ -1,31 +1,9 @@
 #include "dsp/ZKernelAvx2.h"
+#include "dsp/ZSampleRules.h"
 #include "dsp/ZSamples.h"
 
 namespace kernels::avx2 {
 namespace {
-
-constexpr float kFullScale16 = 32765.0f;
-constexpr float kFullScale32 = 2147483648.0f;
-
-// The scalar rules of the generic body, for the remainders.
-float SampleProduct(float x, bool clamp, float f) {
-    if (clamp) {
-        x = x > 1.0f ? 1.0f : x;
-        x = x < -1.0f ? -1.0f : x;
-    }
-    return x * f;
-}
-int32_t TruncateSample(float y) {
-    return _mm_cvttss_si32(_mm_set_ss(y));
-}
-int16_t SampleOf(float x, bool clamp, float f, int16_t*) {
-    return (int16_t)(uint16_t)(uint32_t)TruncateSample(SampleProduct(x, clamp, f));
-}
-int32_t SampleOf(float x, bool clamp, float f, int32_t*) {
-    const float y = SampleProduct(x, clamp, f);
-    if (y != y) return 0;
-    return y >= kFullScale32 ? INT32_MAX : TruncateSample(y);
-}
 
 // Eight products; min and max with the bound first pass a NaN, as the
 // generic comparisons do.
@@ -39,7 +17,8 @@ __m256 Products(const float* p, bool clamp, __m256 f) {
 // or above 2^31 turned into the largest by flipping every bit, NaN cleared.
 __m256i Samples(__m256 y, int32_t*) {
     const __m256i t = _mm256_cvttps_epi32(y);
-    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(kFullScale32), _CMP_GE_OQ));
+    const __m256i high =
+        _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(kSampleFullScale32), _CMP_GE_OQ));
     const __m256i ordered = _mm256_castps_si256(_mm256_cmp_ps(y, y, _CMP_ORD_Q));
     return _mm256_and_si256(_mm256_xor_si256(t, high), ordered);
 }
@@ -58,7 +37,7 @@ void Store8(int16_t* p, __m256i v) {
 }
 
 template <class D> float FullScale() {
-    return sizeof(D) == 2 ? kFullScale16 : kFullScale32;
+    return sizeof(D) == 2 ? kSampleFullScale16 : kSampleFullScale32;
 }
 
 template <class D> void ConvertSamples(D* dst, const float* src, int32_t count, bool clamp, float scale) {

@@ -57,6 +57,11 @@ public:
     void Resize(ZSize size, int32_t quality);
     // Adds the source's coverage (or its inverse) scaled by alpha, saturating.
     void DrawMask(ZRect& rect, const ZAlphaMask& source, ZPoint origin, uint8_t alpha, bool invert);
+    // Soft-edged filled shapes of coverage value, cut by the clip rectangle
+    // (ZAlphaMaskShapes.cpp): a rounded rectangle of inclusive edges and a
+    // disc. A pixel on the rim gets value times its coverage.
+    void FillRoundRectangle(const ZRect& rect, int32_t radius, uint8_t value);
+    void FillCircle(ZPoint centre, int32_t radius, uint8_t value);
     // Adds every glyph of a laid-out text (graphics/ZTextLayout.cpp).
     void DrawTextRun(ZTextRun& run, const uint8_t& alpha);
 

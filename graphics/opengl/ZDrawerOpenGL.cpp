@@ -309,20 +309,6 @@ void ZDrawerOpenGL::SetPixel(const ZPoint& point, ZColor color) {
     gl::End();
 }
 
-void ZDrawerOpenGL::FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) {
-    CatchAll("ZDrawerOpenGL::FillRectangle", [&] {
-        ApplyScissor();
-        SetBlendMode(mode);
-        SendColor(color);
-        gl::Begin(GL_QUADS);
-        gl::Vertex2f(rect.left - 0.5f, rect.top - 0.5f);
-        gl::Vertex2f(rect.right + 0.5f, rect.top - 0.5f);
-        gl::Vertex2f(rect.right + 0.5f, rect.bottom + 0.5f);
-        gl::Vertex2f(rect.left - 0.5f, rect.bottom + 0.5f);
-        gl::End();
-    });
-}
-
 // --- The arc: a fan from the centre to the rectangle's border ---
 
 namespace {

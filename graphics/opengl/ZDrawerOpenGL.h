@@ -11,13 +11,15 @@
 // blend functions. Between BeginFrame and EndFrame the drawer's context is
 // current on the GUI thread; outside a frame no context is.
 //
-// Built so far: the contexts and frames, the blits, the text, the single
-// pixel and the plain filled rectangle; the other lines and shapes draw
-// nothing yet.
+// Thin lines are smoothed by OpenGL; filled round shapes get soft edges
+// from coverage masks up to radius 64 and from a feathered rim above.
 
+#include <array>
 #include <cstdint>
 
+#include "base/ZArray.h"
 #include "base/ZString.h"
+#include "graphics/ZAlphaMask.h"
 #include "graphics/ZDrawer.h"
 #include "platform/gl/GLContext.h"
 
@@ -110,30 +112,53 @@ public:
                        uint8_t alpha, ZBlendMode mode) override;
     void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
                         ZBlendMode mode) override;
-    void LineTo(const ZPoint&, const ZPen&) override {}
-    void Line(const ZPoint&, const ZPoint&, const ZPen&) override {}
-    void LineToF(ZPointD, const ZPen&) override {}
-    void LineF(ZPointD, ZPointD, const ZPen&) override {}
-    void EndLineTo() override { lineRunCount = 0; }
-    void Rectangle(ZRect, ZColor, ZBlendMode) override {}
-    // One untextured quad over the pixels.
+    // A run holds glBegin open until EndLineTo: a later pen's width and
+    // mode wait for the next run, its colour goes with each vertex.
+    void LineTo(const ZPoint& point, const ZPen& pen) override;
+    void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) override;
+    void LineToF(ZPointD point, const ZPen& pen) override;
+    void LineF(ZPointD from, ZPointD to, const ZPen& pen) override;
+    void EndLineTo() override;
+    void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
     void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
-    void FillRectangleGradient(ZRect, ZColor, ZColor, int32_t, ZBlendMode) override {}
-    void RoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
-    void FillRoundRectangle(ZRect, int32_t, ZColor, ZBlendMode) override {}
-    void Circle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
-    void FillCircle(ZPoint, int32_t, ZColor, ZBlendMode) override {}
-    void FillTriangle(ZPoint, ZPoint, ZPoint, ZColor, ZBlendMode) override {}
-    void PolyLine(const ZPointArray&, const ZPen&, const ZPoint&) override {}
-    void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
-    void FillPolygon(const ZPointArray&, ZColor, ZBlendMode, const ZPoint&) override {}
-    void FillPolygon(const ZPointDArray&, ZColor, ZBlendMode, const ZPoint&) override {}
-    void PaintHorizontalPolyLine(const ZPointDArray&, const ZPen&, const ZPoint&) override {}
-    void PaintHorizontalGraph(ZPointDArray&, int32_t, ZColorSource&, ZBlendMode, const ZPoint&) override {}
-    void PaintHorizontalIntervalGraph(ZPointDArray&, const ZPointDArray&, ZColor, ZBlendMode,
-                                      const ZPoint&) override {}
+    void FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
+                               ZBlendMode mode) override;
+    void RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) override;
+    // Corners up to radius 64 from masks made once per radius, larger ones
+    // from a strip of vertical spans.
+    void FillRoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) override;
+    void Circle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override;
+    // Up to radius 64 a mask made once per radius; larger a polygon with a
+    // one-pixel feathered rim.
+    void FillCircle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override;
+    // Each corner moved half a pixel outwards along its edges.
+    void FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) override;
+    void PolyLine(const ZPointArray& points, const ZPen& pen, const ZPoint& offset) override;
+    // Wider than one pixel: a solid band with a soft fringe on each side.
+    void PolyLineF(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override;
+    void FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode, const ZPoint& offset) override;
+    void FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
+                     const ZPoint& offset) override;
+    void PaintHorizontalPolyLine(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override;
+    // A non-uniform source gives the baseline its base colour at each position.
+    void PaintHorizontalGraph(ZPointDArray& points, int32_t baseline, ZColorSource& colors, ZBlendMode mode,
+                              const ZPoint& offset) override;
+    // As many pairs as both curves hold.
+    void PaintHorizontalIntervalGraph(ZPointDArray& upper, const ZPointDArray& lower, ZColor color,
+                                      ZBlendMode mode, const ZPoint& offset) override;
     // Alpha blending whatever the mode.
     void SetPixel(const ZPoint& point, ZColor color) override;
+
+    // n points of a quarter circle of radius r, ends left out, into the arc
+    // buffers: (r sin, r cos), or in corner form (r - r cos, r - r sin).
+    void BuildQuarterArc(double radius, int32_t n, bool cornerForm);
+    // One normal a point into the normals buffer: the bisector of the
+    // neighbouring segments' normals (unless they nearly cancel), times width.
+    void ComputePolylineNormals(const ZPointDArray& points, double width);
+    const ZAlignedArray<double>& GetNormals() const { return normals; }
+    const ZAlignedArray<float>& GetVertices() const { return vertices; }
+    const ZAlphaMask& GetCornerMask(int32_t radius) const { return cornerMasks[radius - 1]; }
+    const ZAlphaMask& GetCircleMask(int32_t radius) const { return circleMasks[radius - 1]; }
 
     // Sends the clip rectangle as the scissor when it changed since.
     void ApplyScissor();
@@ -159,6 +184,13 @@ private:
                            ZBlendMode mode);
     void DrawArcFan(const ZRect& rect, const TexRect& t, double low, double high);
     void SetFullRepaint(bool on);
+    void BeginShape(ZColor color, ZBlendMode mode);
+    void LineVertex(float x, float y, bool integer, const ZPen& pen);
+    // The 4n + 4 points of a circle (quarter arcs of n points between the
+    // four axis points), from the top clockwise, into the vertex buffer at
+    // every step-th pair from pair start.
+    void PutCirclePoints(double cx, double cy, double radius, int32_t n, int32_t start, int32_t step);
+    void DrawStrip(const float* vertices, int32_t count, const uint32_t* colors);
 
     platform::gl::NativeWindow window = nullptr;
     platform::gl::Context context = nullptr;
@@ -173,7 +205,14 @@ private:
     uint32_t framebuffer = 0;
     uint32_t framebufferTexture = 0;
     int32_t framebufferWidth = 0, framebufferHeight = 0;
-    ZDrawer* inner = nullptr;   // not owned
-    ZBitmap* capture = nullptr; // not owned; filled by the next EndFrame
+    // Reused by the shapes, never shrunk.
+    ZAlignedArray<double> arcX, arcY;
+    ZAlignedArray<double> normals;                // pairs
+    ZAlignedArray<float> vertices, otherVertices; // pairs
+    ZAlignedArray<uint32_t> colors;               // bytes R, G, B, A
+    std::array<ZAlphaMask, 64> cornerMasks;       // radius k + 1
+    std::array<ZAlphaMask, 64> circleMasks;       // radius k + 1
+    ZDrawer* inner = nullptr;                     // not owned
+    ZBitmap* capture = nullptr;                   // not owned; filled by the next EndFrame
     ZString lastError;
 };

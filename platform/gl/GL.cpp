@@ -134,6 +134,31 @@ void Vertex2f(GLfloat x, GLfloat y) {
     glVertex2f(x, y);
 }
 
+void Vertex2i(GLint x, GLint y) {
+    Note("glVertex2i", x, y);
+    glVertex2i(x, y);
+}
+
+void LineWidth(GLfloat width) {
+    Note("glLineWidth", width);
+    glLineWidth(width);
+}
+
+void VertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    Note("glVertexPointer", size, type, stride);
+    glVertexPointer(size, type, stride, pointer);
+}
+
+void ColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+    Note("glColorPointer", size, type, stride);
+    glColorPointer(size, type, stride, pointer);
+}
+
+void DrawArrays(GLenum mode, GLint first, GLsizei count) {
+    Note("glDrawArrays", mode, first, count);
+    glDrawArrays(mode, first, count);
+}
+
 void Flush() {
     Note("glFlush");
     glFlush();

@@ -45,6 +45,11 @@ void Begin(GLenum mode);
 void End();
 void TexCoord2f(GLfloat s, GLfloat t);
 void Vertex2f(GLfloat x, GLfloat y);
+void Vertex2i(GLint x, GLint y);
+void LineWidth(GLfloat width);
+void VertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void ColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
+void DrawArrays(GLenum mode, GLint first, GLsizei count);
 void Flush();
 
 void GenTextures(GLsizei count, GLuint* names);

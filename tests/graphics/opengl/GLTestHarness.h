@@ -156,6 +156,9 @@ inline bool DisplayOpens(std::string& why) {
     static const bool opens = [] {
         setenv("SDL_VIDEODRIVER", "x11", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        // Rasteriser threads left running at exit can trip the leak
+        // checker's stop-the-world; the tests' frames are tiny anyway.
+        setenv("LP_NUM_THREADS", "0", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             reason = SDL_GetError();
             return false;
