@@ -97,7 +97,7 @@ void TestBrasslePack(ZProgressReporter& reporter, const ZString& packPath) {
 
 } // namespace
 
-int32_t ZPresetTreeMerger::MergePresets(ZXMLItem&, ZXMLItem& source, bool, bool, bool, bool) {
+int32_t ZPresetTreeMerger::MergePresets(ZXMLItem&, ZXMLItem& source, int32_t, int32_t, bool, bool) {
     AcquireLock guard(lock);
     calls.Add(ZString("MergePresets ") + ZString::FromInteger(source.CountItemsNamed(ZString("preset"))));
     return 0;
@@ -117,11 +117,14 @@ ZPresetTreeMerger& GetPresetTreeMerger() {
 }
 
 void NormalizePresetNames(ZXMLItem& tree) {
-    NormalizeItem(tree);
-    ZXMLItemPointerArray presets;
-    tree.CollectItemsNamed(ZString("preset"), presets);
-    for (ZXMLItem* item : presets)
-        NormalizeItem(*item);
+    // A walk of our own: trees from packages may nest folders thousands deep.
+    ZXMLTreeIterator walk(&tree);
+    while (walk.Next())
+        NormalizeItem(*walk.GetCurrent());
+}
+
+void NormalizeBlanks(ZString& text) {
+    text = NormalizedName(text);
 }
 
 ZString GetBrassleFactoryPath() {
@@ -231,7 +234,7 @@ void InstallFernwickAddon(ZInstallerState& window, const ZString& addonPath, ZPr
             ZFormat(ZString("The addon '{0}' names the plug-in \"{1}\", which is not a plain name."),
                     addonPath, pluginId),
             0);
-    ZString presetStore = ZModule::GetDataPath_File_User(pluginId + "presets", false);
+    ZString presetStore = ZModule::GetDataPath_File_User(pluginId + ".presets", false);
     ZString devices = GetProductDataFolder(pluginId, true);
 
     if (ZXMLItem* presets = definition.FindSubItem(ZString("Presets"))) {
@@ -239,7 +242,8 @@ void InstallFernwickAddon(ZInstallerState& window, const ZString& addonPath, ZPr
         existing.LoadFile(presetStore);
         NormalizePresetNames(existing);
         NormalizePresetNames(*presets);
-        GetPresetTreeMerger().MergePresets(existing, *presets, false, false, false, false);
+        // Presets the user already has stay as they are.
+        GetPresetTreeMerger().MergePresets(existing, *presets, 0, 0, false, false);
         existing.SaveZBXFile(presetStore, true);
     }
 

@@ -17,15 +17,16 @@ class ZInstallerState;
 class ZProgressReporter;
 class ZXMLItem;
 
-// Merges one presets tree into another; the preset manager above this layer
-// installs itself with SetPresetTreeMerger. The default adds nothing and
-// records "MergePresets <presets in the source>".
+// Merges one presets tree into another (the preset manager's MergePresets);
+// the preset manager above this layer installs itself with
+// SetPresetTreeMerger. The default adds nothing and records
+// "MergePresets <presets in the source>".
 class ZPresetTreeMerger {
 public:
     virtual ~ZPresetTreeMerger() = default;
-    // Returns the number of presets added.
-    virtual int32_t MergePresets(ZXMLItem& target, ZXMLItem& source, bool option1, bool option2, bool option3,
-                                 bool option4);
+    // Returns the number of presets added or replaced.
+    virtual int32_t MergePresets(ZXMLItem& target, ZXMLItem& source, int32_t exchangeIndex, int32_t mode,
+                                 bool keywordFolders, bool contentKeys);
     ZStringArray Calls();
 
 private:
@@ -40,6 +41,8 @@ ZPresetTreeMerger& GetPresetTreeMerger();
 // characters of code 32 or below at both ends of the name, and every inner
 // run of them is cut to its last character.
 void NormalizePresetNames(ZXMLItem& tree);
+// The same rule on one text.
+void NormalizeBlanks(ZString& text);
 
 // The Brassle factory folder of "BrassleConfig.xml" in the user's data root,
 // else the folder above the program files joined with "Brassle". Never fails.

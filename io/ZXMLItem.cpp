@@ -392,6 +392,14 @@ void ZXMLItem::AppendSubItem(ZXMLItem* item) {
     subItems.PushBack(item);
 }
 
+void ZXMLItem::MoveSubItemsTo(ZXMLItem& target) {
+    if (&target == this) return;
+    while (ZXMLItem* item = subItems.first) {
+        subItems.Remove(item, true);
+        target.AppendSubItem(item);
+    }
+}
+
 bool ZXMLItem::HasSubItem(const ZString& subName) {
     subItemCache = FindNamed(subItems, subName);
     return subItemCache != nullptr;

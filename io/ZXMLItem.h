@@ -177,6 +177,9 @@ public:
                                            const ZVariant& attributeValue);
     ZXMLItem* FindSubItemWithValue(const ZString& subName, const ZString& text) const;
     void ClearSubItems() { subItems.Clear(false); }
+    // Moves every sub-item, in order, to the end of the target's sub-items;
+    // this item is left without any. Nothing happens when target is this item.
+    void MoveSubItemsTo(ZXMLItem& target);
     // Items of that name anywhere below (the item itself not counted).
     int32_t CountItemsNamed(const ZString& subName) const;
     // Appends every item of that name below, in pre-order.

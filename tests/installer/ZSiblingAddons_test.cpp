@@ -47,8 +47,9 @@ public:
 // Keeps the preset names both trees had when the merge was asked for.
 class CapturingMerger : public ZPresetTreeMerger {
 public:
-    int32_t MergePresets(ZXMLItem& target, ZXMLItem& source, bool a, bool b, bool c, bool d) override {
-        options = {a, b, c, d};
+    int32_t MergePresets(ZXMLItem& target, ZXMLItem& source, int32_t index, int32_t mode, bool keywords,
+                         bool contentKeys) override {
+        options = {index, mode, keywords, contentKeys};
         targetNames = Names(target);
         sourceNames = Names(source);
         // Stands in for the merge: the target takes the source's presets.
@@ -63,7 +64,7 @@ public:
             names.push_back(p->GetAttributeText(ZHashedName("name")).ToStdString());
         return names;
     }
-    std::vector<bool> options;
+    std::vector<int> options;
     std::vector<std::string> targetNames, sourceNames;
 };
 
@@ -308,18 +309,18 @@ TEST_F(ProductAddonTest, AnAddonWithNothingInItLogsOnlyItsName) {
 }
 
 TEST_F(ProductAddonTest, PresetsAreMergedUnderNormalNamesIntoTheStore) {
-    temp.WriteFile("home/.config/Corvimont/Fernwickpresets",
+    temp.WriteFile("home/.config/Corvimont/Fernwick.presets",
                    "<presets><preset name=\"  Old \t  One \"/></presets>");
     Install(Product(
         "", "<Presets><folder><preset name=\"\tNew   Pad \"/><preset name=\"Plain\"/></folder></Presets>"));
-    EXPECT_EQ(merger.options, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(merger.options, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(merger.targetNames, std::vector<std::string>{"Old One"});
     EXPECT_EQ(merger.sourceNames, (std::vector<std::string>{"New Pad", "Plain"}));
     // Saved back as compressed ZBX.
-    std::string stored = Read(dataRoot + "/Fernwickpresets");
+    std::string stored = Read(dataRoot + "/Fernwick.presets");
     EXPECT_NE(stored.substr(0, 1), "<");
     ZXMLItem store;
-    store.LoadFile(Z(dataRoot + "/Fernwickpresets"));
+    store.LoadFile(Z(dataRoot + "/Fernwick.presets"));
     EXPECT_EQ(CapturingMerger::Names(store), (std::vector<std::string>{"Old One", "New Pad", "Plain"}));
 }
 

@@ -452,3 +452,20 @@ TEST(ZXMLTreeIterator, WalksDepthFirstPreOrder) {
     EXPECT_EQ(it.GetCurrent(), &lone);
     EXPECT_FALSE(it.Next());
 }
+
+TEST(ZXMLItem, MoveSubItemsToAppendsThemInOrderAndLeavesTheItemEmpty) {
+    ZXMLItem target(Z("t")), source(Z("s"));
+    target.AddSubItem(Z("a"));
+    source.AddSubItem(Z("b"))->AddSubItem(Z("inner"));
+    source.AddSubItem(Z("c"));
+    ASSERT_TRUE(source.HasSubItem(Z("c"))); // a cached lookup must not outlive the move
+    source.MoveSubItemsTo(target);
+    EXPECT_EQ(ChildNames(target), "a,b,c");
+    ExpectListSound(target);
+    ExpectListSound(source);
+    EXPECT_EQ(source.FindSubItem(Z("c")), nullptr);
+    EXPECT_EQ(ChildNames(*target.FindSubItem(Z("b"))), "inner");
+    // Onto itself nothing happens.
+    target.MoveSubItemsTo(target);
+    EXPECT_EQ(ChildNames(target), "a,b,c");
+}

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "installer/ZSilentRunCommandLine.h"
+#include "presets/ZPresetManager.h"
 
 int main(int argc, char** argv) {
+    InstallPresetMerges();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunSilentCommandLine(arguments, stdout, stderr, isatty(STDERR_FILENO) != 0);
 }
