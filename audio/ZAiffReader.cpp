@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "audio/ZAudioSamples.h"
@@ -33,19 +32,6 @@ namespace {
 
 void ReadRequired(ZStream& stream, void* buffer, int64_t count) {
     if (stream.Read(buffer, count) < count) ThrowStreamReadError();
-}
-
-// Reverses every group of `width` bytes (big-endian to little-endian).
-void SwapGroups(uint8_t* bytes, int64_t count, int32_t width) {
-    if (width < 2) return;
-    for (int64_t i = 0; i + width <= count; i += width)
-        for (int32_t a = 0, z = width - 1; a < z; ++a, --z)
-            std::swap(bytes[i + a], bytes[i + z]);
-}
-
-// Big-endian samples to little-endian, by their width in bytes.
-void SwapSamples(uint8_t* bytes, int64_t count, int32_t bits) {
-    SwapGroups(bytes, count, bits / 8);
 }
 
 struct AiffFormat {
@@ -114,9 +100,9 @@ void ZAudioSamples::LoadAIFF(ZStream& stream) {
     encoding.bits = BitsPerSample;
     encoding.isFloat = format.isFloat;
     encoding.signed8 = true;
+    encoding.bigEndian = !format.littleEndian;
     const int64_t frameBytes = (int64_t)ChannelCount * (BitsPerSample / 8);
     SetSize(ChannelCount, (int32_t)(count / frameBytes));
-    const int64_t got = ReadInterleavedSamples(*this, stream, count, encoding, ChannelCount,
-                                               format.littleEndian ? nullptr : SwapSamples);
+    const int64_t got = ReadInterleavedSamples(*this, stream, count, encoding, ChannelCount);
     if (got < count) ThrowInvalidAudioFile("Could not load AIFF samples.");
 }

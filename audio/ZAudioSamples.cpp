@@ -6,8 +6,13 @@
 
 #include "audio/ZAudioCustomChunks.h"
 #include "base/ZException.h"
+#include "platform/kernel/Memory.h"
 #include "platform/perf/AlignedMemory.h"
 #include "platform/perf/VectorOps.h"
+
+namespace {
+constexpr int64_t kLargePageChannelBytes = 4 << 20;
+}
 
 ZAudioSamples::ZAudioSamples() {
     UseCount.exchange(1, std::memory_order_seq_cst);
@@ -57,6 +62,9 @@ void ZAudioSamples::AllocateChannel(int32_t channel, int32_t length) {
     const int64_t bytes = (int64_t)(length < 0 ? 0 : length) * 4 + 16;
     auto* block = static_cast<float*>(platform::AlignedMalloc(bytes));
     if (!block) throw ZException(ZString("Out of memory."), kZErrGeneral);
+    // A loaded sound is written once right after this: fresh memory of this
+    // size costs a page fault per 4 KB otherwise.
+    if (bytes >= kLargePageChannelBytes) platform::AdviseLargePages(block, bytes);
     Allocations[channel] = block;
     Channels[channel] = block + 1;
     if (Flags & kInt16Storage) {

@@ -59,20 +59,51 @@ float Float64(const uint8_t* p) {
     return (float)v;
 }
 
+// Big-endian samples (AIFF), decoded where they lie instead of being swapped
+// in a pass of their own first.
+float Signed16Big(const uint8_t* p) {
+    return (float)(int16_t)__builtin_bswap16(Load<uint16_t>(p)) * 3.0518509e-5f;
+}
+float Signed24Big(const uint8_t* p) {
+    const int32_t s = (int32_t)((uint32_t)p[2] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[0] << 24) >> 8;
+    return (float)s * 1.1920930e-7f;
+}
+float Signed32Big(const uint8_t* p) {
+    return (float)((double)(int32_t)__builtin_bswap32(Load<uint32_t>(p)) * 4.656612875245797e-10);
+}
+float Float32Big(const uint8_t* p) {
+    const uint32_t bits = __builtin_bswap32(Load<uint32_t>(p));
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+float Signed64Big(const uint8_t* p) {
+    return (float)((double)(int64_t)__builtin_bswap64(Load<uint64_t>(p)) * 1.0842021724855044e-19);
+}
+float Float64Big(const uint8_t* p) {
+    const uint64_t bits = __builtin_bswap64(Load<uint64_t>(p));
+    uint8_t bytes[8];
+    std::memcpy(bytes, &bits, 8);
+    return Float64(bytes);
+}
+
 using DecodeFunction = float (*)(const uint8_t*);
 
 DecodeFunction PickDecoder(const ZSampleEncoding& e) {
+    const bool big = e.bigEndian;
     switch (e.bits) {
     case 8:
         return e.signed8 ? Signed8 : Unsigned8;
     case 16:
-        return Signed16;
+        return big ? Signed16Big : Signed16;
     case 24:
-        return Signed24;
+        return big ? Signed24Big : Signed24;
     case 32:
-        return e.isFloat ? Float32 : Signed32;
+        if (e.isFloat) return big ? Float32Big : Float32;
+        return big ? Signed32Big : Signed32;
     case 64:
-        return e.isFloat ? Float64 : Signed64;
+        if (e.isFloat) return big ? Float64Big : Float64;
+        return big ? Signed64Big : Signed64;
     default:
         return nullptr;
     }
@@ -86,42 +117,85 @@ void ConvertChannels(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, i
                        [](const uint8_t* p) { return Decode(p); });
 }
 
-// 16-bit mono or stereo, four frames a step with SSE2; the same products as Signed16.
+// A 24-bit sample in the top bits of an integer, by one 4-byte load that also
+// reads the byte after the sample.
+template <bool Big> int32_t Load24High(const uint8_t* p) {
+    const uint32_t v = Load<uint32_t>(p);
+    return (int32_t)(Big ? __builtin_bswap32(v) : v << 8);
+}
+
+// 24-bit samples of each channel four at a time with SSE2; the same products
+// as Signed24 (Signed24Big). The wide loads stop before the last frame, which
+// has no byte after its last sample.
+template <bool Big>
+void Convert24(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t bytesPerSample,
+               int64_t frameBytes, int32_t frames, int32_t start) {
+    constexpr DecodeFunction decode = Big ? Signed24Big : Signed24;
+    const __m128 k = _mm_set1_ps(1.1920930e-7f);
+    for (int32_t c = 0; c < channels; ++c) {
+        float* dst = s.Channel(c) + start;
+        const uint8_t* src = bytes + (int64_t)c * bytesPerSample;
+        int32_t f = 0;
+        for (; f + 4 < frames; f += 4) {
+            const uint8_t* p = src + f * frameBytes;
+            const __m128i v =
+                _mm_set_epi32(Load24High<Big>(p + 3 * frameBytes), Load24High<Big>(p + 2 * frameBytes),
+                              Load24High<Big>(p + frameBytes), Load24High<Big>(p));
+            _mm_storeu_ps(dst + f, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(v, 8)), k));
+        }
+        for (; f < frames; ++f)
+            dst[f] = decode(src + f * frameBytes);
+    }
+}
+
+// Big-endian 16-bit lanes to little-endian.
+template <bool Swap> __m128i Order16(__m128i v) {
+    if constexpr (Swap)
+        return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    else
+        return v;
+}
+
+// 16-bit mono or stereo, four frames a step with SSE2; the same products as
+// Signed16 (Signed16Big when Swap).
+template <bool Swap>
 void Convert16(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t frames, int32_t start) {
+    constexpr DecodeFunction decode = Swap ? Signed16Big : Signed16;
     const __m128 k = _mm_set1_ps(3.0518509e-5f);
     float* left = s.Channel(0) + start;
     int32_t f = 0;
     if (channels == 1) {
         for (; f + 8 <= frames; f += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (int64_t)f));
+            const __m128i v =
+                Order16<Swap>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (int64_t)f)));
             const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
             const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
             _mm_storeu_ps(left + f, _mm_mul_ps(_mm_cvtepi32_ps(lo), k));
             _mm_storeu_ps(left + f + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), k));
         }
         for (; f < frames; ++f)
-            left[f] = Signed16(bytes + 2 * (int64_t)f);
+            left[f] = decode(bytes + 2 * (int64_t)f);
         return;
     }
     float* right = s.Channel(1) + start;
     for (; f + 4 <= frames; f += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * (int64_t)f));
+        const __m128i v =
+            Order16<Swap>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * (int64_t)f)));
         const __m128i l = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
         const __m128i r = _mm_srai_epi32(v, 16);
         _mm_storeu_ps(left + f, _mm_mul_ps(_mm_cvtepi32_ps(l), k));
         _mm_storeu_ps(right + f, _mm_mul_ps(_mm_cvtepi32_ps(r), k));
     }
     for (; f < frames; ++f) {
-        left[f] = Signed16(bytes + 4 * (int64_t)f);
-        right[f] = Signed16(bytes + 4 * (int64_t)f + 2);
+        left[f] = decode(bytes + 4 * (int64_t)f);
+        right[f] = decode(bytes + 4 * (int64_t)f + 2);
     }
 }
 
 } // namespace
 
 int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCount,
-                               const ZSampleEncoding& encoding, int32_t fileChannels,
-                               void (*prepare)(uint8_t* bytes, int64_t count, int32_t bits)) {
+                               const ZSampleEncoding& encoding, int32_t fileChannels) {
     const int64_t frameBytes = (int64_t)fileChannels * (encoding.bits / 8);
     if (frameBytes <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
     constexpr int64_t kBlockBytes = 256 * 1024;
@@ -132,7 +206,6 @@ int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCo
         const int64_t want =
             byteCount - done < (int64_t)block.size() ? byteCount - done : (int64_t)block.size();
         const int64_t got = stream.Read(block.data(), want);
-        if (prepare) prepare(block.data(), got, encoding.bits);
         ConvertInterleavedSamples(s, block.data(), got, encoding, s.ChannelCount,
                                   fileChannels - s.ChannelCount, (int32_t)(done / frameBytes), false);
         done += got;
@@ -167,20 +240,26 @@ void ConvertInterleavedSamples(ZAudioSamples& s, const uint8_t* bytes, int64_t b
         std::memcpy(s.Channel(0) + start, bytes, (size_t)frames * 4);
     } else if (packed && decode == Float32 && channels == 2) {
         DeinterleavePairs32(s.Channel(0) + start, s.Channel(1) + start, bytes, frames * 2);
-    } else if (decode == Signed16 && packed && channels <= 2) {
-        Convert16(s, bytes, channels, frames, start);
+    } else if ((decode == Signed16 || decode == Signed16Big) && packed && channels <= 2) {
+        (decode == Signed16 ? Convert16<false> : Convert16<true>)(s, bytes, channels, frames, start);
     } else {
         // Each width its own loop, so that the decoding is inlined.
-        constexpr DecodeFunction kDecoders[] = {Unsigned8, Signed8, Signed16, Signed24,
-                                                Signed32,  Float32, Signed64, Float64};
-        constexpr void (*kLoops[])(ZAudioSamples&, const uint8_t*, int32_t, int32_t, int64_t, int32_t,
-                                   int32_t) = {ConvertChannels<Unsigned8>, ConvertChannels<Signed8>,
-                                               ConvertChannels<Signed16>,  ConvertChannels<Signed24>,
-                                               ConvertChannels<Signed32>,  ConvertChannels<Float32>,
-                                               ConvertChannels<Signed64>,  ConvertChannels<Float64>};
-        for (size_t k = 0; k < sizeof kDecoders / sizeof kDecoders[0]; ++k)
-            if (kDecoders[k] == decode)
-                kLoops[k](s, bytes, channels, bytesPerSample, frameBytes, frames, start);
+        using Loop = void (*)(ZAudioSamples&, const uint8_t*, int32_t, int32_t, int64_t, int32_t, int32_t);
+        static constexpr struct {
+            DecodeFunction decode;
+            Loop loop;
+        } kLoops[] = {
+            {Unsigned8, ConvertChannels<Unsigned8>},     {Signed8, ConvertChannels<Signed8>},
+            {Signed16, ConvertChannels<Signed16>},       {Signed24, Convert24<false>},
+            {Signed32, ConvertChannels<Signed32>},       {Float32, ConvertChannels<Float32>},
+            {Signed64, ConvertChannels<Signed64>},       {Float64, ConvertChannels<Float64>},
+            {Signed16Big, ConvertChannels<Signed16Big>}, {Signed24Big, Convert24<true>},
+            {Signed32Big, ConvertChannels<Signed32Big>}, {Float32Big, ConvertChannels<Float32Big>},
+            {Signed64Big, ConvertChannels<Signed64Big>}, {Float64Big, ConvertChannels<Float64Big>},
+        };
+        for (const auto& entry : kLoops)
+            if (entry.decode == decode)
+                entry.loop(s, bytes, channels, bytesPerSample, frameBytes, frames, start);
     }
 }
 

@@ -12,6 +12,8 @@ struct ZSampleEncoding {
     bool isFloat = false;
     // 8-bit samples are signed (AIFF) instead of unsigned with offset 127 (WAVE).
     bool signed8 = false;
+    // Samples stored most significant byte first (AIFF).
+    bool bigEndian = false;
 };
 
 // See ZAudioSamples::ConvertInterleaved; sizeFirst sizes the buffer to the
@@ -21,9 +23,8 @@ void ConvertInterleavedSamples(ZAudioSamples& samples, const uint8_t* bytes, int
                                int32_t start, bool sizeFirst);
 
 // Reads up to byteCount bytes of interleaved frames of fileChannels samples
-// from the stream in blocks of whole frames, runs prepare on each block (byte
-// order) and converts it into the buffer's channels, which the caller has
-// sized. Stops at the first short read; returns the bytes read.
+// from the stream in blocks of whole frames and converts each block into the
+// buffer's channels, which the caller has sized. Stops at the first short
+// read; returns the bytes read.
 int64_t ReadInterleavedSamples(ZAudioSamples& samples, ZStream& stream, int64_t byteCount,
-                               const ZSampleEncoding& encoding, int32_t fileChannels,
-                               void (*prepare)(uint8_t* bytes, int64_t count, int32_t bits));
+                               const ZSampleEncoding& encoding, int32_t fileChannels);

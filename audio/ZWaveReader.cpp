@@ -137,7 +137,7 @@ void ZWaveReader::ReadSamples(ZAudioSamples& samples) {
         ZSampleEncoding encoding;
         encoding.bits = Bits;
         encoding.isFloat = IsFloat == 1;
-        got = ReadInterleavedSamples(samples, *Stream, wanted, encoding, Channels, nullptr);
+        got = ReadInterleavedSamples(samples, *Stream, wanted, encoding, Channels);
     }
     if (got < wanted) {
         samples.TruncateLength((int32_t)(got / frameBytes));

@@ -64,6 +64,29 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
     return r;
 }
 
+// Lane-by-lane conversions the emulation layer lacks, in their zero-masked
+// forms (lanes outside k give 0); truncations use the processor's scalar
+// conversion, so NaN and out-of-range lanes give -2^31.
+template <class VOut, class TOut, class VIn, class TIn, class F>
+VOut ConvertLanes(unsigned k, VIn v, F convert) {
+    constexpr unsigned n = sizeof(VIn) / sizeof(TIn);
+    static_assert(n == sizeof(VOut) / sizeof(TOut));
+    TIn in[n];
+    TOut out[n];
+    std::memcpy(in, &v, sizeof(VIn));
+    for (unsigned i = 0; i < n; ++i)
+        out[i] = ((k >> i) & 1) ? convert(in[i]) : TOut();
+    VOut r;
+    std::memcpy(&r, out, sizeof(VOut));
+    return r;
+}
+inline int32_t TruncateLane(float x) {
+    return _mm_cvttss_si32(_mm_set_ss(x));
+}
+inline int32_t TruncateLane(double x) {
+    return _mm_cvttsd_si32(_mm_set_sd(x));
+}
+
 } // namespace
 } // namespace kernels::avx512_emulated
 
@@ -84,6 +107,21 @@ template <class V, class T> V FusedMulAdd(V a, V b, V c) {
 #define _mm512_fmadd_pd(a, b, c) (FusedMulAdd<__m512d, double>((a), (b), (c)))
 #define _mm256_fmadd_ps(a, b, c) (FusedMulAdd<__m256, float>((a), (b), (c)))
 #define _mm256_fmadd_pd(a, b, c) (FusedMulAdd<__m256d, double>((a), (b), (c)))
+
+#define _mm512_maskz_cvttps_epi32(k, a)                                                                      \
+    (ConvertLanes<__m512i, int32_t, __m512, float>((k), (a), [](float x) { return TruncateLane(x); }))
+#define _mm512_maskz_cvttpd_epi32(k, a)                                                                      \
+    (ConvertLanes<__m256i, int32_t, __m512d, double>((k), (a), [](double x) { return TruncateLane(x); }))
+#define _mm512_maskz_cvtepi32_ps(k, a)                                                                       \
+    (ConvertLanes<__m512, float, __m512i, int32_t>((k), (a), [](int32_t x) { return (float)x; }))
+#define _mm512_maskz_cvtepi32_pd(k, a)                                                                       \
+    (ConvertLanes<__m512d, double, __m256i, int32_t>((k), (a), [](int32_t x) { return (double)x; }))
+#define _mm512_maskz_cvtepi32_epi64(k, a)                                                                    \
+    (ConvertLanes<__m512i, int64_t, __m256i, int32_t>((k), (a), [](int32_t x) { return (int64_t)x; }))
+#define _mm512_maskz_slli_epi32(k, a, n) (_mm512_maskz_mov_epi32((k), _mm512_slli_epi32((a), (n))))
+#define _mm512_maskz_srli_epi32(k, a, n) (_mm512_maskz_mov_epi32((k), _mm512_srli_epi32((a), (n))))
+#define _mm512_maskz_slli_epi64(k, a, n) (_mm512_maskz_mov_epi64((k), _mm512_slli_epi64((a), (n))))
+#define _mm512_maskz_srli_epi64(k, a, n) (_mm512_maskz_mov_epi64((k), _mm512_srli_epi64((a), (n))))
 
 #ifndef _MM_FROUND_NO_EXC
 #define _MM_FROUND_NO_EXC SIMDE_MM_FROUND_NO_EXC

@@ -7,6 +7,7 @@
 #include "base/ZException.h"
 #include "gui/ZLayout.h"
 #include "gui/ZStyle.h"
+#include "gui/ZWindows.h"
 #include "io/ZXMLItem.h"
 
 namespace {
@@ -77,7 +78,8 @@ void ZControl::DestroyTree() {
     ZNotifyEventArgs args;
     args.sender = this;
     OnDestroy.ExecuteImmediately(args);
-    // The window manager's tick list unregisters the control itself once it exists.
+    if (flags.tickRegistered)
+        if (ZWindows* manager = ZWindows::Get()) manager->RemoveTickControl(this);
     flags.tickRegistered = false;
 
     for (ZControl* child : std::vector<ZControl*>(Children))
@@ -214,7 +216,7 @@ void ZControl::UpdateStyle() {
     for (const auto& command : Commands)
         command->Update();
     if (ZStyle* style = GetScaledStyle()) style->AttachControlCache(this);
-    if (Window && Window->PaintContext) Window->PaintContext->OnControlStyled(this);
+    if (Window && Window->PaintContext) Window->PaintContext->OnStyleApplied(this);
     flags.styleCache = true;
     Arrange();
     if (!Parent) {
@@ -338,8 +340,6 @@ void ZControl::CloseWindow() {
     flags.visible = false;
     flags.running = false;
 }
-
-void ZControl::UnregisterWindow() {}
 
 void ZControl::Close() {
     if (CanClose()) CloseWindow();

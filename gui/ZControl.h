@@ -31,6 +31,7 @@
 class ZCaptionPtr;
 class ZCommand;
 class ZDrawer;
+class ZDrawerOpenGL;
 class ZLayout;
 class ZPaintContext;
 class ZStyle;
@@ -54,16 +55,25 @@ public:
     virtual ZStyle* GetDefaultStyle() { return nullptr; }
 };
 
-// What a window's painter does for the tree: record dirty rectangles and
-// drop what it keeps for a control.
+// What a window's painter does for the tree: record dirty rectangles, paint
+// one control's rectangle, lend drawers for measuring and drop what it keeps
+// for a control. Windows replace their context through this base.
 class ZPaintContext {
 public:
     virtual ~ZPaintContext() = default;
+    virtual void SetUserData(intptr_t value) { userData = value; }
     // The control got its style (its caches may be made now).
-    virtual void OnControlStyled(ZControl* control) { (void)control; }
+    virtual void OnStyleApplied(ZControl* control) { (void)control; }
     // Records the rectangle as dirty on the control; false when it was covered.
     virtual bool AddDirtyRect(ZControl* control, const ZRect& rect);
+    // Paints the rectangle (in the control's coordinates) of the control.
+    virtual void PaintControl(ZControl* control, const ZRect& rect) { (void)control, (void)rect; }
+    // A drawer without a surface, for measuring with the control's style.
+    virtual std::unique_ptr<ZDrawer> CreateDrawer(ZControl* control);
+    virtual void OnControlHidden(ZControl* control) { (void)control; }
     virtual void ReleaseControl(ZControl* control) { (void)control; }
+
+    intptr_t userData = 0;
 };
 
 class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
@@ -250,6 +260,21 @@ public:
 
     void InvalidateRect(ZRect& rect);
     bool ReportDirtyRect(const ZRect& rect);
+    // Reports the whole control (its current size) as dirty.
+    bool MarkAllDirty();
+    // Moves the dirty rectangles of the subtree into its paint rectangles,
+    // each child also getting what its parent repaints over it.
+    void CollectDirtyRects(const ZRect* handedDown);
+    // Paints what the collection marked, parents before children.
+    void PaintTree();
+    // The paint pass of a window; contains every failure.
+    void PerformPaintDispatch();
+    // Hands the window's pending invalid rectangle to the window system.
+    void FlushInvalidRect();
+    // Paints the control's window at once.
+    void PaintNow();
+    // The window paints through the OpenGL drawer from now on.
+    void InstallOpenGLPaintContext(ZDrawerOpenGL* drawer);
     // The process-wide lock of every dirty, paint and pending rectangle.
     static ZCriticalSection& PaintLock();
 

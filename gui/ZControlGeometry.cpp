@@ -8,6 +8,8 @@
 #include "gui/ZControl.h"
 #include "gui/ZLayout.h"
 #include "gui/ZStyle.h"
+#include "gui/ZWindowSystem.h"
+#include "gui/ZWindows.h"
 
 namespace {
 // A style that keeps changing under a relayout is taken as it stands after this many runs.
@@ -21,6 +23,8 @@ void ZControl::RelayoutWindow() {
     for (int run = 1;; ++run) {
         flags.windowLaidOut = false;
         flags.relayoutRunning = true;
+        ZWindowSystem* system = flags.native ? ZWindows::GetWindowSystemOrNull() : nullptr;
+        if (system) system->RefreshScale(this);
         if (ControlType != 1 && ControlType != 2 && ControlType != 23) ControlType = 2;
         bool stateReadNow = false;
         if (flags.autoSaveState && !flags.stateFileRead) {
@@ -45,6 +49,7 @@ void ZControl::RelayoutWindow() {
             }
         }
         flags.windowLaidOut = true;
+        if (system && !CanMaximize() && system->IsMaximized(this)) system->Restore(this);
         if (flags.moveToScreenCentre && (!stateReadNow || !flags.positionRestored)) {
             CenterWindow();
             flags.moveToScreenCentre = false;

@@ -399,7 +399,8 @@ void ZGridLayout::PlaceMembers(const Columns& cols, int32_t left, int32_t& y) {
                 if (rows_[(size_t)k].height > 0) bottom += gRow + rows_[(size_t)k].height;
             const int32_t lastColumn = c + EffectiveSpan(*member, c) - 1;
             member->PlaceClientControl(ZRect{ClampGrid(leftEdge[(size_t)c]), ClampGrid(top),
-                                             ClampGrid(rightEdge[(size_t)lastColumn]), ClampGrid(bottom - 1)});
+                                             ClampGrid(rightEdge[(size_t)lastColumn]),
+                                             ClampGrid(bottom - 1)});
         }
         top += (int64_t)height + gRow;
     }

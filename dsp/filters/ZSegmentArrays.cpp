@@ -83,9 +83,9 @@ void PowerCurveArrayD(const PowerCurveParamsD* params, double* out, const double
 
 } // namespace kernels::generic
 
-TZ_KERNEL_GENERIC_AVX2(StairsArrayF);
-TZ_KERNEL_GENERIC_AVX2(StairsArrayD);
-TZ_KERNEL_GENERIC_AVX2(SineSegmentArrayF);
-TZ_KERNEL_GENERIC_AVX2(SineSegmentArrayD);
-TZ_KERNEL_GENERIC_AVX2(PowerCurveArrayF);
-TZ_KERNEL_GENERIC_AVX2(PowerCurveArrayD);
+TZ_KERNEL_GENERIC_AVX2_AVX512(StairsArrayF);
+TZ_KERNEL_GENERIC_AVX2_AVX512(StairsArrayD);
+TZ_KERNEL_GENERIC_AVX2_AVX512(SineSegmentArrayF);
+TZ_KERNEL_GENERIC_AVX2_AVX512(SineSegmentArrayD);
+TZ_KERNEL_GENERIC_AVX2_AVX512(PowerCurveArrayF);
+TZ_KERNEL_GENERIC_AVX2_AVX512(PowerCurveArrayD);

@@ -14,7 +14,8 @@
 //
 // The generic bodies call the C maths library per element. The wide bodies
 // evaluate sine and power with the vector approximations of
-// dsp/ZApproxAvx2.h on whole vector blocks and the library on the last
+// dsp/ZApproxAvx2.h and dsp/ZApproxAvx512.h on whole vector blocks (AVX2:
+// 8, 4; AVX-512: 16, 8, 4 floats; half as many doubles) and the library on the last
 // elements; their results may differ from the generic ones in the last bits.
 
 #include <cstdint>
@@ -63,6 +64,9 @@ namespace kernels::generic {
 TZ_SEGMENT_ARRAY_BODIES
 }
 namespace kernels::avx2 {
+TZ_SEGMENT_ARRAY_BODIES
+}
+namespace kernels::avx512 {
 TZ_SEGMENT_ARRAY_BODIES
 }
 #undef TZ_SEGMENT_ARRAY_BODIES

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
+#include <vector>
 
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
@@ -127,9 +128,87 @@ template <Sampler S> inline ZColor Sample(const ZBitmap& source, float fx, float
     }
 }
 
+// The bilinear stretch a row at a time, bit for bit Sample<Bilinear> per
+// pixel: each column's pair and weight are found once, each source row is
+// mixed across once into 16-bit lanes for all columns, and a destination row
+// only mixes down the two rows it lies between, then blends as a row. The
+// positions are the per-pixel ones, computed by the same expressions.
+class BilinearRows {
+public:
+    BilinearRows(const ZBitmap& source, const zpixel::ZStretchWalk& walk)
+        : source(source), n(walk.rect.right - walk.rect.left + 1), columns((size_t)n),
+          weights((size_t)n), across{std::vector<uint16_t>(4 * (size_t)n + 8),
+                                     std::vector<uint16_t>(4 * (size_t)n + 8)},
+          mixed((size_t)n) {
+        const float maxX = (float)(source.GetWidth() - 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const float fx = std::clamp((float)i * walk.kx + walk.x0, 0.0f, maxX);
+            columns[i] = std::min((int32_t)fx, source.GetWidth() - 2);
+            weights[i] = WeightOf(fx - (float)columns[i]);
+        }
+    }
+
+    // Row fy of the source (clamped inside it) under every column.
+    const ZColor* Row(float fy) {
+        fy = std::clamp(fy, 0.0f, (float)(source.GetHeight() - 1));
+        const int32_t y0 = std::min((int32_t)fy, source.GetHeight() - 2);
+        const int32_t wy = WeightOf(fy - (float)y0);
+        const uint16_t* upper = Across(y0, y0 + 1);
+        const uint16_t* lower = Across(y0 + 1, y0);
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i a = MixLanes(Load(upper + 4 * i), Load(lower + 4 * i), wy);
+            const __m128i b = MixLanes(Load(upper + 4 * i + 8), Load(lower + 4 * i + 8), wy);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&mixed[i]), _mm_packus_epi16(a, b));
+        }
+        for (; i < n; ++i) {
+            const __m128i a = MixLanes(Load(upper + 4 * i), Load(lower + 4 * i), wy);
+            mixed[i] = ZColor((uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+        }
+        return mixed.data();
+    }
+
+private:
+    static __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+    // The lanes of source row y mixed across, kept in whichever buffer does
+    // not hold row other (the second row the caller needs beside it).
+    const uint16_t* Across(int32_t y, int32_t other) {
+        for (int b = 0; b < 2; ++b)
+            if (rows[b] == y) return across[b].data();
+        const int b = rows[0] == other ? 1 : 0;
+        rows[b] = y;
+        const ZColor* row = source.GetRow(y);
+        uint16_t* lanes = across[b].data();
+        const __m128i zero = _mm_setzero_si128();
+        for (int32_t i = 0; i < n; ++i) {
+            const __m128i pair =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[i])), zero);
+            const __m128i m = MixLanes(pair, _mm_unpackhi_epi64(pair, pair), weights[i]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes + 4 * i), m);
+        }
+        return lanes;
+    }
+
+    const ZBitmap& source;
+    const int32_t n;
+    std::vector<int32_t> columns, weights;
+    std::vector<uint16_t> across[2]; // padded so the last step may load past n
+    int32_t rows[2] = {-1, -1};
+    std::vector<ZColor> mixed;
+};
+
 template <int32_t M, Sampler S>
 void StretchWalk(ZBitmap& target, const zpixel::ZStretchWalk& walk, const ZBitmap& source, int32_t k) {
     const ZRect& r = walk.rect;
+    if constexpr (S == Sampler::Bilinear) {
+        BilinearRows rows(source, walk);
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            const float fy = (float)(y - r.top) * walk.ky + walk.y0;
+            BlendRow<M>(target.GetRow(y) + r.left, rows.Row(fy), r.right - r.left + 1, k);
+        }
+        return;
+    }
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         const float fy = (float)(y - r.top) * walk.ky + walk.y0;
         ZColor* out = target.GetRow(y);

@@ -2,8 +2,10 @@
 // ZDrawerToZBitmap: the drawer that renders in software into a ZBitmap, the
 // target. Every drawing operation catches at its boundary (CatchAll), draws
 // nothing into a missing, empty or paletted target, and sets the target's
-// changed flag once when it writes pixels. Mode AlphaBlend into a target with
-// a system bitmap goes through the device (graphics/software/ZGdi.h); every
+// changed flag once when it writes pixels. On a target with a system bitmap
+// the blits in AlphaBlend (the stretch in Copy too), and the shapes in Copy
+// or in AlphaBlend of alpha 240 or more (the curved ones only with
+// useSystemCurves), go through the device (graphics/software/ZGdi.h); every
 // other case runs the mode's loop.
 //
 // Built: the frame, the clip slots, the plain, pattern, masked,

@@ -115,4 +115,11 @@ void ReleaseAddressSpace(void* base) {
     munmap(base, (size_t)size);
 }
 
+void AdviseLargePages(void* at, int64_t n) {
+    constexpr uintptr_t kLargePage = 2 << 20;
+    const uintptr_t from = ((uintptr_t)at + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = ((uintptr_t)at + (uintptr_t)(n > 0 ? n : 0)) & ~(kLargePage - 1);
+    if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+}
+
 } // namespace platform

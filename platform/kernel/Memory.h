@@ -44,4 +44,10 @@ bool DecommitPages(void* at, int64_t n);
 // or an address that was not reserved here.
 void ReleaseAddressSpace(void* base);
 
+// Asks the system to back the whole 2 MB pages inside [at, at + n) of an
+// ordinary writable block with large pages, so that first touching it takes a
+// few faults instead of one per 4 KB page. Only advice: the contents and the
+// way the block is released stay the same, and a refusal changes nothing.
+void AdviseLargePages(void* at, int64_t n);
+
 } // namespace platform

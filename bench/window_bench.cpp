@@ -1,0 +1,113 @@
+// A window of 500 controls at 1280 x 800 on the headless window system,
+// painted through the software paint context: one 64 x 24 dirty rectangle
+// against a repaint of the whole window. Each pass is the real path: the
+// invalidation, the window's flush, the loop's paint item (collection, the
+// controls' paints into their bitmaps, the copies into the window's bitmap).
+// Prints the times and RATIO window_dirty_rect <whole / dirty> (target 20).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bench/BestTimeReporter.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
+#include "gui/ZHeadlessWindowSystem.h"
+#include "gui/ZWindows.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1280, kHeight = 800, kColumns = 25, kRows = 20;
+
+// A control that covers itself with its own colour.
+class Tile : public ZGenericControl {
+public:
+    Tile(ZControl* parent, ZRect rect, ZColor color) : ZGenericControl(parent, ZString("T")) {
+        Position = ZPoint{rect.left, rect.top};
+        Size = ZPoint{rect.Width(), rect.Height()};
+        flags.sizeFollowsMinimum = false;
+        solid.SetSize(ZSize{Size.x, Size.y});
+        for (int64_t i = 0; i < (int64_t)Size.x * Size.y; ++i)
+            solid.GetPixels()[i] = color;
+    }
+    void Paint(ZDrawer* drawer) override {
+        drawer->BitBlt(ZRect{0, 0, Size.x - 1, Size.y - 1}, solid, ZPoint{0, 0}, 255, kBlendCopy);
+    }
+    ZBitmap solid;
+};
+
+struct Scene {
+    Scene() {
+        module = std::make_unique<ZWindowsModule>();
+        auto system = std::make_unique<ZHeadlessWindowSystem>();
+        headless = system.get();
+        module->InitializeGui(nullptr, nullptr, std::move(system));
+        window = std::make_unique<ZGenericControl>(module->GetRootControl(), ZString("W"));
+        window->Size = ZPoint{kWidth, kHeight};
+        window->flags.sizeFollowsMinimum = false;
+        const int32_t w = kWidth / kColumns, h = kHeight / kRows;
+        for (int32_t r = 0; r < kRows; ++r)
+            for (int32_t c = 0; c < kColumns; ++c)
+                new Tile(window.get(), ZRect{c * w + 1, r * h + 1, c * w + w - 2, r * h + h - 2},
+                         ZColor(0xFF000000u | (uint32_t)(r * 12) << 16 | (uint32_t)(c * 10) << 8 | 0x40));
+        headless->CreateNativeWindow(window.get(), ZString("W"), true, ZPoint{0, 0}, ZSize{kWidth, kHeight},
+                                     false);
+        ZWindows::Get()->AddWindow(window.get());
+        window->RelayoutWindow();
+        headless->Show(window.get());
+        Paint();
+    }
+    ~Scene() {
+        window.reset();
+        module.reset();
+    }
+    void Paint() {
+        window->FlushInvalidRect();
+        headless->ProcessPendingMessages();
+    }
+    std::unique_ptr<ZWindowsModule> module;
+    ZHeadlessWindowSystem* headless = nullptr;
+    std::unique_ptr<ZGenericControl> window;
+};
+
+Scene& TheScene() {
+    static Scene* scene = new Scene;
+    return *scene;
+}
+
+void BM_WholeWindow(benchmark::State& state) {
+    Scene& s = TheScene();
+    for (auto _ : state) {
+        s.window->Invalidate();
+        s.Paint();
+    }
+}
+BENCHMARK(BM_WholeWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_DirtyRect(benchmark::State& state) {
+    Scene& s = TheScene();
+    int32_t step = 0;
+    for (auto _ : state) {
+        // Across tile edges, so that up to four tiles take part.
+        const int32_t x = 40 + (step * 97) % 1100, y = 30 + (step * 53) % 700;
+        ZRect r{x, y, x + 63, y + 23};
+        s.window->InvalidateRect(r);
+        s.Paint();
+        ++step;
+    }
+}
+BENCHMARK(BM_DirtyRect)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double whole = reporter.Best("BM_WholeWindow"), dirty = reporter.Best("BM_DirtyRect");
+    if (whole > 0 && dirty > 0) std::printf("RATIO window_dirty_rect %.1f (target 20)\n", whole / dirty);
+    benchmark::Shutdown();
+    return 0;
+}
