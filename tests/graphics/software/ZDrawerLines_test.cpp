@@ -47,7 +47,7 @@ struct ClipCase {
     ZPoint p2, q2;
 };
 
-// The spec cases of the integer form are in tests/graphics/ZLineClip_test.cpp;
+// The ordinary cases of the integer form are in tests/graphics/ZLineClip_test.cpp;
 // these are the points at the ends of the 32-bit range, where a cut's
 // quotient itself passes 32 bits.
 TEST(LineClipping, IntegerCutsFromTheEndsOfTheRange) {
