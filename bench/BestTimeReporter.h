@@ -28,3 +28,14 @@ public:
 
     std::map<std::string, double> best;
 };
+
+// Runs the registered benchmarks with their repetitions interleaved, so a busy
+// moment of the shared machine does not fall on one side of a ratio only.
+inline void RunInterleaved(int argc, char** argv, BestTimeReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = (int)args.size();
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}

@@ -70,13 +70,8 @@ BENCHMARK(PeerMinMaxLoop)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitio
 
 int main(int argc, char** argv) {
     Sine();
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
     BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunInterleaved(argc, argv, reporter);
     const double ours = reporter.Best("OursPaintSampleCurves"), peer = reporter.Best("PeerMinMaxLoop");
     std::printf("PaintSampleCurves: %.2f ms, min-max loop %.2f ms\n", ours * 1e3, peer * 1e3);
     std::printf("RATIO curves_PaintSampleCurves %.3f (target 0.8)\n", ours > 0 ? peer / ours : 0.0);

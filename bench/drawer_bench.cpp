@@ -460,13 +460,8 @@ BENCHMARK(PeerSolidOverA8Mask)->Unit(benchmark::kMicrosecond)->Repetitions(kRepe
 int main(int argc, char** argv) {
     Source();
     Target();
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
     BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunInterleaved(argc, argv, reporter);
     struct Pair {
         const char* name;
         const char* ours;

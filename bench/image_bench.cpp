@@ -327,15 +327,8 @@ int main(int argc, char** argv) {
     TiffFile();
     GifBytes();
     BitmapToSave();
-    // Repetitions are interleaved and times taken from processor time, so a
-    // busy moment of the shared machine does not fall on one side only.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
     BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunInterleaved(argc, argv, reporter);
     for (const char* kind : {"PngRead", "JpegRead", "TiffRead", "GifRead", "PngWrite"}) {
         const double ours = reporter.Best(std::string("Ours") + kind);
         const double peer = reporter.Best(std::string("Peer") + kind);
