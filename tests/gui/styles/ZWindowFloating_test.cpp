@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
+#include "base/ZException.h"
 #include "gui/ZFloatingControl.h"
 #include "gui/ZLayout.h"
 #include "gui/ZLayoutKinds.h"
@@ -156,6 +160,103 @@ TEST_F(WindowParts, ForwardingMovesThePointIntoTheOtherWindow) {
     a->ForwardEvent(b, e);
     // Moved by A's origin and window position, less B's origin and window position.
     EXPECT_EQ(e.point, ZPoint(5 + 10 + 100 - 20 - 150, 5 + 10 + 100 - 30 - 120));
+}
+
+} // namespace
+
+namespace {
+
+using namespace windowtest;
+
+std::vector<std::string> reportedByHandlers;
+void RecordReport(const ZString& text) {
+    reportedByHandlers.push_back(text.ToStdString());
+}
+
+class Thrower : public Probe {
+public:
+    using Probe::Probe;
+    int32_t OnEvent(ZInputEvent& event) override {
+        if (event.code == EventMouseWheel) throw std::runtime_error("foreign");
+        if (event.code == EventChar) throw ZException(ZString("dropped"));
+        return Probe::OnEvent(event);
+    }
+};
+
+TEST_F(WindowParts, ForeignExceptionsOfHandlersAreReportedWithTheHandlersName) {
+    auto* thrower = new Thrower(window.get(), "T", ZRect{0, 0, 99, 99});
+    window->ShowWindow();
+    thrower->SetFocus();
+    reportedByHandlers.clear();
+    const ZUnknownExceptionHook before = SetUnknownExceptionHook(&RecordReport);
+    EXPECT_EQ(Mouse(EventMouseWheel, ZPoint{10, 10}), 0);
+    EXPECT_EQ(Key(EventChar, 0), 0); // a ZException is dropped silently
+    ASSERT_EQ(reportedByHandlers.size(), 1u);
+    EXPECT_NE(reportedByHandlers[0].find("SYSTEM EXCEPTION!"), std::string::npos);
+    EXPECT_NE(reportedByHandlers[0].find("WndProcMouse"), std::string::npos);
+    // Outside the input handlers the window procedure's own name.
+    struct ResizeThrower : ZGenericControl {
+        using ZGenericControl::ZGenericControl;
+        void OnResized(ZSize, ZSize) override {
+            if (armed) throw std::runtime_error("foreign");
+        }
+        bool armed = false;
+    };
+    ResizeThrower w(module->GetRootControl(), ZString("R"));
+    w.CreateWindow(nullptr, ZString("R"), 0, ZPoint(), ZPoint{1, 1}, 0);
+    w.ShowWindow();
+    w.armed = true;
+    reportedByHandlers.clear();
+    SetUnknownExceptionHook(&RecordReport);
+    headless->Dispatch(ZNativeEvent{.kind = ZNativeEvent::kSize,
+                                    .window = &w,
+                                    .code = ZNativeEvent::kSizeRestored,
+                                    .point = ZPoint{90, 90}});
+    ASSERT_EQ(reportedByHandlers.size(), 1u);
+    EXPECT_NE(reportedByHandlers[0].find("ZWindowProc (messages)"), std::string::npos);
+    SetUnknownExceptionHook(before);
+}
+
+TEST_F(WindowParts, EnabledFollowsTheParentsUnlessIndependentOrInheriting) {
+    auto* group = new Probe(window.get(), "G", ZRect{0, 0, 99, 99});
+    auto* child = new Probe(group, "C", ZRect{0, 0, 9, 9});
+    struct Case {
+        const char* what;
+        bool groupEnabled, subControls, independent, inherits;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"all on", true, true, false, false, true},
+        {"sub-controls off", true, false, false, false, false},
+        {"sub-controls off, independent", true, false, true, false, true},
+        {"sub-controls off, inherits", true, false, false, true, true},
+        {"parent disabled, independent", false, true, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        group->flags.enabled = k.groupEnabled;
+        group->flags.enabledSubControls = k.subControls;
+        child->flags.independentChild = k.independent;
+        child->flags.inheritsEnabledState = k.inherits;
+        EXPECT_EQ(child->IsEnabled(), k.expected);
+    }
+}
+
+TEST_F(WindowParts, ShowModalClearsAndRestoresTheExclusiveWindowAndSizesStayOnTheWorkArea) {
+    auto other = MakeWindow("Other", ZPoint{50, 50});
+    ZExclusiveWindow = other.get();
+    ZControl* during = other.get();
+    headless->onIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
+        during = ZExclusiveWindow;
+        modal->EndModal(1);
+        return true;
+    };
+    EXPECT_EQ(window->ShowModal(), 1);
+    EXPECT_EQ(during, nullptr);
+    EXPECT_EQ(ZExclusiveWindow, other.get());
+    ZExclusiveWindow = nullptr;
+    window->SetSize(ZPoint{3000, 500});
+    EXPECT_EQ(window->Size, ZPoint(1920, 500));
 }
 
 } // namespace
