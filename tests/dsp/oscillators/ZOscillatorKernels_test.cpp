@@ -12,7 +12,8 @@
 #include "tests/dsp/KernelTestSupport.h"
 #include "tests/dsp/oscillators/WavetableTestSupport.h"
 
-namespace oscillator_test {
+namespace oscillator_kernels_test {
+using namespace oscillator_test;
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -412,4 +413,4 @@ TEST(PhaseRamp, WideBodiesGiveTheSameBits) {
 }
 
 } // namespace
-} // namespace oscillator_test
+} // namespace oscillator_kernels_test
