@@ -23,37 +23,88 @@ __m256 Gather8(const float* table, __m256i index) {
                           table[k[6]], table[k[7]]);
 }
 
-// Lanes with indexes k in 0 .. 8191 and fractions f.
-template <bool kCubic> __m256 Interpolate8(const float* table, __m256i k, __m256 f) {
+// Fused interpolations of eight lanes.
+__m256 Lerp8(__m256 y0, __m256 y1, __m256 f) {
+    return _mm256_fmadd_ps(f, _mm256_sub_ps(y1, y0), y0);
+}
+__m256 Cubic8(__m256 ym, __m256 y0, __m256 y1, __m256 y2, __m256 f) {
+    const __m256 c1 = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y1, ym));
+    const __m256 c2 = _mm256_fmadd_ps(
+        _mm256_set1_ps(-0.5f), y2,
+        _mm256_fmadd_ps(_mm256_set1_ps(2.0f), y1, _mm256_fmadd_ps(_mm256_set1_ps(-2.5f), y0, ym)));
+    const __m256 c3 = _mm256_fmadd_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y2, ym),
+                                      _mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(y0, y1)));
+    return _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, c3, c2), c1), y0);
+}
+
+// Whether every lane of k lies in [low, high].
+bool AllWithin(__m256i k, int32_t low, int32_t high) {
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(high)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(low), k));
+    return _mm256_testz_si256(outside, outside);
+}
+
+// The block readers are inlined into their loops: called, they spill and
+// realign the stack for every block.
+
+// Lanes with indexes k in 0 .. 8191 and fractions f. Away from the table's
+// ends each lane's neighbours are loaded together (a pair, or four samples,
+// per load) and sorted into vectors; near the ends every neighbour is
+// gathered at its wrapped index. Both read the same samples.
+template <bool kCubic>
+[[gnu::always_inline]] inline __m256 Interpolate8(const float* table, __m256i k, __m256 f) {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256((__m256i*)at, k);
+    if constexpr (kCubic) {
+        if (AllWithin(k, 1, kWavetableMask - 2)) {
+            const float* t = table - 1;
+            // Rows of four samples, lanes j and j + 4 in one vector.
+            const auto row = [&](int j) {
+                return _mm256_set_m128(_mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j]));
+            };
+            const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+            return Cubic8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                          _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
+        }
+    } else {
+        if (AllWithin(k, 0, kWavetableMask - 1)) {
+            // Rows of four samples from y0 (the last two unused: one 16-byte
+            // load costs what an 8-byte one does), lanes j and j + 4 in one
+            // vector.
+            const auto row = [&](int j) {
+                return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
+            };
+            const __m256 t0 = _mm256_unpacklo_ps(row(0), row(1)), t1 = _mm256_unpacklo_ps(row(2), row(3));
+            return Lerp8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                         _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)), f);
+        }
+    }
     const __m256i mask = _mm256_set1_epi32(kWavetableMask);
-    const auto at = [&](int32_t d) {
+    const auto wrapped = [&](int32_t d) {
         return Gather8(table, _mm256_and_si256(_mm256_add_epi32(k, _mm256_set1_epi32(d)), mask));
     };
-    const __m256 y0 = Gather8(table, k), y1 = at(1);
+    const __m256 y0 = Gather8(table, k), y1 = wrapped(1);
     if constexpr (kCubic) {
-        const __m256 ym = at(-1), y2 = at(2);
-        const __m256 c1 = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y1, ym));
-        const __m256 c2 = _mm256_fmadd_ps(
-            _mm256_set1_ps(-0.5f), y2,
-            _mm256_fmadd_ps(_mm256_set1_ps(2.0f), y1, _mm256_fmadd_ps(_mm256_set1_ps(-2.5f), y0, ym)));
-        const __m256 c3 = _mm256_fmadd_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y2, ym),
-                                          _mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(y0, y1)));
-        return _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, c3, c2), c1), y0);
+        return Cubic8(wrapped(-1), y0, y1, wrapped(2), f);
     } else {
-        return _mm256_fmadd_ps(f, _mm256_sub_ps(y1, y0), y0);
+        return Lerp8(y0, y1, f);
     }
 }
 
 // Positions in periods: floor and fraction of p * 8192; NaN and values beyond
 // the int32 range convert to the lowest integer and so read index 0.
-template <bool kCubic> __m256 ReadPositions8(const float* table, __m256 p) {
+template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadPositions8(const float* table, __m256 p) {
     const __m256 x = _mm256_mul_ps(p, _mm256_set1_ps(8192.0f));
     const __m256 whole = _mm256_floor_ps(x);
     const __m256i k = _mm256_and_si256(_mm256_cvttps_epi32(whole), _mm256_set1_epi32(kWavetableMask));
     return Interpolate8<kCubic>(table, k, _mm256_sub_ps(x, whole));
 }
 
-template <bool kCubic> __m256 ReadCounters8(const float* table, __m256i c) {
+template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadCounters8(const float* table, __m256i c) {
     const __m256i k = _mm256_srli_epi32(c, 19);
     const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFFF))),
                                    _mm256_set1_ps(kFractionUnit));

@@ -27,7 +27,8 @@ __m512 Gather16(const float* table, __m512i index) {
     return _mm512_load_ps(y);
 }
 
-template <bool kCubic> __m512 Interpolate16(const float* table, __m512i k, __m512 f) {
+template <bool kCubic>
+[[gnu::always_inline]] inline __m512 Interpolate16(const float* table, __m512i k, __m512 f) {
     const __m512i mask = _mm512_set1_epi32(kWavetableMask);
     const auto at = [&](int32_t d) {
         return Gather16(table, _mm512_and_si512(_mm512_add_epi32(k, _mm512_set1_epi32(d)), mask));
@@ -48,7 +49,7 @@ template <bool kCubic> __m512 Interpolate16(const float* table, __m512i k, __m51
 }
 
 // As the AVX2 body: NaN and values beyond the int32 range read index 0.
-template <bool kCubic> __m512 ReadPositions16(const float* table, __m512 p) {
+template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadPositions16(const float* table, __m512 p) {
     const __m512 x = _mm512_mul_ps(p, _mm512_set1_ps(8192.0f));
     const __m512 whole = _mm512_mask_roundscale_ps(x, kAllLanes, x, kFloor);
     const __m512i k =
@@ -56,7 +57,7 @@ template <bool kCubic> __m512 ReadPositions16(const float* table, __m512 p) {
     return Interpolate16<kCubic>(table, k, _mm512_sub_ps(x, whole));
 }
 
-template <bool kCubic> __m512 ReadCounters16(const float* table, __m512i c) {
+template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadCounters16(const float* table, __m512i c) {
     const __m512i k = _mm512_maskz_srli_epi32(kAllLanes, c, 19);
     const __m512 f =
         _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAllLanes, _mm512_and_si512(c, _mm512_set1_epi32(0x7FFFF))),
