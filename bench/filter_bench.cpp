@@ -4,8 +4,12 @@
 // 1 M arguments the AVX2 body against the same work done with SLEEF's AVX2
 // single-precision functions (sine and logarithm of 3.5 ulp; SLEEF has its
 // exponential at 1 ulp only), the peer (target 0.8). The recursive filter
-// sections are described at their rows below. Every rate is the best
-// of the repetitions asked for (--benchmark_repetitions=N).
+// sections are described at their rows below. The shaping kernels' Clip and
+// KneeClip kernels (with the square term) over 4,096 samples in [-1.5, 1.5]:
+// the AVX2 body against the generic one (sine curve: target 4, the generic
+// body calling the library sine per sample; cubic and parabola: target 2).
+// Every rate is the best of the repetitions asked for
+// (--benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -19,6 +23,7 @@
 #include "dsp/filters/ZBiquadCascades.h"
 #include "dsp/filters/ZFilterSections.h"
 #include "dsp/filters/ZSegmentArrays.h"
+#include "dsp/filters/ZShaping.h"
 
 // SLEEF's header declares its AVX2 functions only to units built for AVX2;
 // here only the peer functions below are.
@@ -79,6 +84,19 @@ __attribute__((target("avx2,fma"))) void SleefPower(const PowerCurveParamsF& p, 
         _mm256_storeu_ps(out + i, _mm256_fmadd_ps(_mm256_sub_ps(one, Q), amplitude, base));
     }
 }
+
+// Samples across the knee, the curve and the ceiling.
+std::vector<float>& Signal() {
+    static std::vector<float> in = [] {
+        std::vector<float> v(kSmall + 1);
+        for (int32_t i = 0; i < kSmall + 1; ++i)
+            v[i] = 3.0f * (float)(i % 4093) / 4093.0f - 1.5f;
+        return v;
+    }();
+    return in;
+}
+
+const ZShapingParameters kShaping{0.8f, 0.3f, 0.25f, {0, 0, 0}, 0.9f, 0.85f, 1.4f, 1.1f, 1 / 0.7f};
 
 // The recursive sections: ProcessSectionF on 4,096 samples, the AVX2 block
 // form against the generic two-at-a-time recursion (target 1.5); and eight
@@ -154,6 +172,32 @@ public:
     std::map<std::string, double> rates;
 };
 
+struct ShapingBody {
+    std::string name;
+    ZShapingKernel* kernel;
+};
+
+#define TZ_SHAPING_ROW(G, Form)                                                                              \
+    {                                                                                                        \
+        "Shaping" #G #Form, kernels::generic::Shaping##G##Form##WithSquare,                                  \
+            kernels::avx2::Shaping##G##Form##WithSquare                                                      \
+    }
+
+std::vector<ShapingBody> ShapingBodies(bool avx2) {
+    const struct {
+        const char* name;
+        ZShapingKernel *generic, *avx2;
+    } rows[] = {TZ_SHAPING_ROW(T0, Clip),     TZ_SHAPING_ROW(T0, KneeClip), TZ_SHAPING_ROW(T1, Clip),
+                TZ_SHAPING_ROW(T1, KneeClip), TZ_SHAPING_ROW(T2, Clip),     TZ_SHAPING_ROW(T2, KneeClip)};
+    std::vector<ShapingBody> bodies;
+    for (const auto& row : rows) {
+        bodies.push_back({std::string(row.name) + "/generic", row.generic});
+        if (avx2) bodies.push_back({std::string(row.name) + "/avx2", row.avx2});
+    }
+    return bodies;
+}
+#undef TZ_SHAPING_ROW
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +256,15 @@ int main(int argc, char** argv) {
         // The recursive sections run on cache-resident blocks only.
         if (b.name.rfind("Section/", 0) != 0 && b.name.rfind("Cascade/", 0) != 0) bench->Arg(kLarge);
     }
+    const float* signal = Signal().data() + 1;
+    const std::vector<ShapingBody> shaping = ShapingBodies(avx2);
+    for (const ShapingBody& b : shaping) {
+        benchmark::RegisterBenchmark(
+            b.name.c_str(),
+            [=](benchmark::State& s) { Measure(s, [=](int32_t n) { b.kernel(&kShaping, out, signal, n); }); })
+            ->Arg(kSmall)
+            ->MinTime(0.1);
+    }
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -233,6 +286,15 @@ int main(int argc, char** argv) {
                      peer = rate((s + "/sleef").c_str(), kLarge);
         if (wideLarge > 0 && peer > 0)
             std::printf("RATIO %s_avx2_vs_sleef_1M %.2f (target 0.8)\n", kernel, wideLarge / peer);
+    }
+    for (const ShapingBody& b : shaping) {
+        if (b.name.find("/avx2") == std::string::npos) continue;
+        const std::string kernel = b.name.substr(0, b.name.find('/'));
+        const double generic = rate((kernel + "/generic").c_str(), kSmall),
+                     wide = rate(b.name.c_str(), kSmall);
+        if (generic > 0 && wide > 0)
+            std::printf("RATIO %s_avx2_vs_generic_4096 %.2f (target %d)\n", kernel.c_str(), wide / generic,
+                        kernel.find("T0") != std::string::npos ? 4 : 2);
     }
     const double sectionGeneric = rate("Section/generic", kSmall), sectionWide = rate("Section/avx2", kSmall);
     if (sectionGeneric > 0 && sectionWide > 0)
