@@ -37,6 +37,10 @@ template <class Op> void EightFloatsFrom(double* dst, const int32_t* src, Op op)
 template <class D, class Vector, class One>
 void FromInt32(D* dst, const int32_t* src, int32_t count, Vector vector, One one) {
     int32_t i = 0;
+    // Single elements up to a 32-byte boundary of the output: no vector store
+    // then splits a cache line.
+    for (; i < count && ((uintptr_t)(dst + i) & 31) != 0; ++i)
+        dst[i] = one(src[i], dst[i], i);
     for (; i + 8 <= count; i += 8)
         vector(dst + i, src + i, i);
     for (; i < count; ++i)
