@@ -30,6 +30,7 @@ struct ZInputEvent;
 struct ZCursorBitmap {
     ZBitmap* bitmap = nullptr;
     ZPoint hotSpot;
+    uint8_t alphaThreshold = 128; // pixels less opaque than this are left out
 };
 
 struct ZStyleDescription {

@@ -1,0 +1,170 @@
+#pragma once
+// ZSdlWindowSystem: framework windows as SDL2 windows on X11. SDL's video
+// stays on the GUI thread; other threads only post, which pushes an SDL user
+// event to wake the loop. Each SDL event is translated into one of our
+// native events (ZSdlEvents.cpp) and then handled by the same loop core as
+// the headless system. A software window copies the update rectangle of its
+// backing bitmap into the SDL window surface; an OpenGL window paints a
+// frame through its own context, sharing textures with the hidden 1 x 1
+// window of the OpenGL drawer.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "base/ZArray.h"
+#include "gui/ZWindowSystem.h"
+
+class ZClipboardService;
+class ZDrawerOpenGL;
+union SDL_Event;
+
+// Codes of the native events the SDL system queues for the window
+// procedure. Input (kind kInput): code is the ZInputEvent code (0 to 15),
+// or one of the touch codes; a holds the client point (PackPoint); b holds
+// the buttons and modifiers (mouse), the wheel delta, the virtual-key code,
+// the UTF-16 unit or the finger's identifier.
+namespace ZNativeCode {
+enum : int32_t {
+    kTouchDown = 100,
+    kTouchMove = 101,
+    kTouchUp = 102,
+};
+// Other window events (kind kUser).
+enum : int32_t {
+    kMoved = 1,       // a: the new screen position (PackPoint)
+    kResized = 2,     // a: the new client size (PackPoint of width, height)
+    kFocusGained = 3, //
+    kFocusLost = 4,   // a: the framework window that takes the focus, or 0
+    kMouseLeave = 5,  //
+    kCaptureLost = 6, //
+    kDropFiles = 7,   // the names wait in the window's record (TakeDroppedFiles)
+};
+} // namespace ZNativeCode
+
+inline intptr_t PackPoint(ZPoint p) {
+    return (intptr_t)(((uint64_t)(uint32_t)p.y << 32) | (uint32_t)p.x);
+}
+inline ZPoint UnpackPoint(intptr_t v) {
+    return ZPoint{(int32_t)(uint32_t)((uint64_t)v & 0xFFFFFFFFu), (int32_t)(uint32_t)((uint64_t)v >> 32)};
+}
+
+// The virtual-key code of an SDL key: F1-F24 0x70-0x87, letters and digits
+// by their upper-case character (letters by scancode where the layout gives
+// no Latin letter), 0 for a key without one.
+int32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
+// The scale of an X resource text's "Xft.dpi" entry: max(dpi / 96, 1); 1
+// without the entry.
+double ScaleFromXResources(const char* resources);
+// That scale for the X display's resources; 1 without a display.
+double ReadDesktopScale();
+// The system clipboard through SDL (text formats only).
+std::unique_ptr<ZClipboardService> MakeSdlClipboard();
+
+// The native record of an SDL window.
+class ZSdlWindowData : public ZNativeWindowData {
+public:
+    ~ZSdlWindowData() override;
+    SDL_Window* sdl = nullptr;
+    std::unique_ptr<ZDrawerOpenGL> gl; // the window's OpenGL drawer, when attached
+    bool openGLWindow = false;         // made with SDL's OpenGL flag
+    void* host = nullptr;              // the host handle of an embedded window (kept only)
+    ZStringArray dropped;              // the names of the last drop, until the window takes them
+};
+
+class ZSdlWindowSystem : public ZWindowSystem {
+public:
+    // Opens SDL's video on the display; null (and SDL quit again) when none
+    // opens. The window manager's factory.
+    static std::unique_ptr<ZWindowSystem> Create();
+    ZSdlWindowSystem();
+    ~ZSdlWindowSystem() override;
+
+    int32_t GetFeatures() override { return 3; }
+    ZWindowSystemDescription GetDescription() override;
+    void Initialize(ZWindows* manager) override;
+    ZRect GetMonitorWorkArea(const ZPoint* point) override;
+    void CreateNativeWindow(ZControl* window, const ZString& title, bool inTaskBar, ZPoint position,
+                            ZSize size, bool embedded) override;
+    void DestroyNativeWindow(ZControl* window) override;
+    void UpdateMonitorScale(ZControl* window, bool force) override;
+    void SetParentHandle(ZControl* window, void* handle) override;
+    void* GetNativeHandle(ZControl* window) override;
+    void SetWindowTitle(ZControl* window) override;
+    void SetWindowPosition(ZControl* window, ZPoint point) override;
+    void SetWindowRect(ZControl* window, const ZRect& rect) override;
+    void Maximize(ZControl* window) override;
+    void Restore(ZControl* window) override;
+    void Minimize(ZControl* window) override;
+    bool IsMinimized(ZControl* window) override;
+    void Show(ZControl* window) override;
+    void Hide(ZControl* window) override;
+    void Activate(ZControl* window) override;
+    ZControl* GetForegroundWindow() override;
+    int32_t ProcessPendingMessages() override;
+    bool GetScreenShot(ZControl* window, ZBitmap& out) override;
+    void SetMouseCapture(ZControl* window, bool capture) override;
+    void SetCursor(ZControl* window, const ZCursorBitmap* cursor, int32_t kind) override;
+    ZPoint GetCursorPos() override;
+    ZPoint GetCursorPosInWindow(ZControl* window) override;
+    bool SetCursorPosInWindow(ZControl* window, ZPoint point) override;
+    uint8_t GetInputState() override;
+    void PostNativeEvent(const ZNativeEvent& event) override;
+    void Wake() override;
+
+    // --- Also for tests ---
+
+    SDL_Window* GetSdlWindow(ZControl* window) const;
+    ZControl* FindWindow(uint32_t windowId) const;
+    // The names of the last drop on the window; empty when none waits.
+    ZStringArray TakeDroppedFiles(ZControl* window);
+    // Translates every SDL event queued now; the number translated.
+    int32_t PumpEvents();
+    // Translates one SDL event into native events (ZSdlEvents.cpp).
+    void TranslateEvent(const SDL_Event& event);
+    // The first SDL user event type of ours (show, end modal, quit, wake).
+    uint32_t GetUserEventBase() const { return userEvents_; }
+    // Makes the next OpenGL attach fail as a driver would.
+    static void FailNextOpenGLAttach(bool fail);
+
+protected:
+    std::unique_ptr<ZNativeWindowData> MakeData() override;
+    bool AttachOpenGL(ZControl* window, ZNativeWindowData& data) override;
+    void PaintOpenGL(ZControl* window, ZNativeWindowData& data) override;
+    void PresentSoftware(ZControl* window, const ZRect& rect) override;
+    bool WaitForWork(ZControl* modalWindow) override;
+
+private:
+    using Data = ZSdlWindowData;
+    static Data* SdlData(const ZControl* window);
+    SDL_Window* MakeSdlWindow(bool openGL);
+    void ApplyRect(ZControl* window);
+    void HandleWindowEvent(const SDL_Event& event);
+    void HandleInputEvent(const SDL_Event& event);
+    void HandleDropEvent(const SDL_Event& event);
+    void QueueInput(ZControl* window, int32_t code, ZPoint point, intptr_t b);
+    void SetBitmapCursor(const ZCursorBitmap& cursor);
+
+    // Creation parameters of the window being made (MakeData reads them).
+    struct Pending {
+        ZString title;
+        ZPoint position;
+        ZSize size;
+        bool inTaskBar = true;
+    } pending_;
+    uint32_t userEvents_ = 0;
+    std::atomic<bool> wakePending_{false};
+    bool videoStarted_ = false;
+    SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+    std::unordered_map<uint64_t, SDL_Cursor*> bitmapCursors_; // by the image's contents
+    SDL_Cursor* shownCursor_ = nullptr;
+    bool cursorHidden_ = false;
+    ZControl* captured_ = nullptr;
+    ZControl* dropTarget_ = nullptr;
+    ZStringArray dropping_;
+    void (*previousWarningHook_)(const ZString&) = nullptr;
+    std::unique_ptr<ZClipboardService> clipboard_;
+    ZClipboardService* previousClipboard_ = nullptr;
+};
