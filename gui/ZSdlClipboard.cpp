@@ -57,7 +57,9 @@ public:
         const ZString decoded = ZString::FromUTF8(std::string_view(text, std::strlen(text)));
         SDL_free(text);
         if (format == kClipboardUnicodeText) {
-            out = decoded.ToUTF16Buffer(true);
+            // An owned copy: the string's buffer may only lend its units.
+            const ZBuffer units = decoded.ToUTF16Buffer(true);
+            out = ZBuffer(units.Data(), units.Size());
             return;
         }
         // 8-bit text: characters beyond one byte become '?'.

@@ -40,8 +40,7 @@ constexpr KeyEntry kKeys[] = {
     {SDLK_QUOTE, 0xDE},
 };
 
-uint8_t ModifierBits() {
-    const SDL_Keymod mods = SDL_GetModState();
+uint8_t ModifierBits(uint16_t mods) {
     uint8_t bits = 0;
     if (mods & KMOD_CTRL) bits |= kModifierCtrl;
     if (mods & KMOD_ALT) bits |= kModifierAlt;
@@ -56,6 +55,8 @@ uint8_t ButtonBits(uint32_t state) {
     if (state & SDL_BUTTON_RMASK) bits |= kButtonRight;
     return bits;
 }
+
+constexpr uint8_t kButtonOfIndex[3] = {kButtonLeft, kButtonRight, kButtonMiddle};
 
 // Index 0 left, 1 right, 2 middle (the order of the event codes); -1 for
 // other buttons.
@@ -199,7 +200,7 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
         const SDL_MouseMotionEvent& m = event.motion;
         if (m.which == SDL_TOUCH_MOUSEID) return;
         if (ZControl* window = FindWindow(m.windowID))
-            QueueInput(window, 9, ZPoint{m.x, m.y}, ButtonBits(m.state) | ModifierBits());
+            QueueInput(window, 9, ZPoint{m.x, m.y}, ButtonBits(m.state) | ModifierBits(modifiers_));
         return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -208,11 +209,15 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
         const int32_t index = ButtonIndex(m.button);
         ZControl* window = FindWindow(m.windowID);
         if (m.which == SDL_TOUCH_MOUSEID || index < 0 || !window) return;
+        // The buttons held as of this event, not as of the last one pumped.
         int32_t code = 3 + index; // release
-        if (event.type == SDL_MOUSEBUTTONDOWN)
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
             code = m.clicks >= 2 && m.clicks % 2 == 0 ? 6 + index : index; // even counts double-click
-        const uint8_t held = ButtonBits(SDL_GetMouseState(nullptr, nullptr));
-        QueueInput(window, code, ZPoint{m.x, m.y}, held | ModifierBits());
+            buttons_ |= kButtonOfIndex[index];
+        } else {
+            buttons_ &= (uint8_t)~kButtonOfIndex[index];
+        }
+        QueueInput(window, code, ZPoint{m.x, m.y}, buttons_ | ModifierBits(modifiers_));
         return;
     }
     case SDL_MOUSEWHEEL: {
@@ -226,6 +231,7 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_KeyboardEvent& k = event.key;
+        modifiers_ = k.keysym.mod;
         ZControl* window = FindWindow(k.windowID);
         if (!window) return;
         const int32_t key = VirtualKeyFromSdl(k.keysym.sym, k.keysym.scancode);

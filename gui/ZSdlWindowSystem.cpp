@@ -111,9 +111,7 @@ SDL_Window* ZSdlWindowSystem::MakeSdlWindow(bool openGL) {
 std::unique_ptr<ZWindowSystem> ZSdlWindowSystem::Create() {
     SetHints();
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    auto system = std::make_unique<ZSdlWindowSystem>();
-    system->videoStarted_ = true;
-    return system;
+    return std::make_unique<ZSdlWindowSystem>();
 }
 
 ZSdlWindowSystem::ZSdlWindowSystem() = default;
@@ -130,7 +128,8 @@ ZSdlWindowSystem::~ZSdlWindowSystem() {
     for (auto& [key, cursor] : bitmapCursors_)
         SDL_FreeCursor(cursor);
     if (previousWarningHook_) SetWarningMessageHook(previousWarningHook_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up for the process: the OpenGL library loaded into
+    // it is the process's too, and a later window system uses both again.
 }
 
 ZWindowSystemDescription ZSdlWindowSystem::GetDescription() {
@@ -142,7 +141,6 @@ void ZSdlWindowSystem::Initialize(ZWindows* manager) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw ZException(ZString("Could not open the display. ") + ZString::FromUTF8(SDL_GetError()));
-        videoStarted_ = true;
     }
     ZWindowSystem::Initialize(manager);
     userEvents_ = SDL_RegisterEvents(4);

@@ -156,11 +156,12 @@ private:
     } pending_;
     uint32_t userEvents_ = 0;
     std::atomic<bool> wakePending_{false};
-    bool videoStarted_ = false;
     SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     std::unordered_map<uint64_t, SDL_Cursor*> bitmapCursors_; // by the image's contents
     SDL_Cursor* shownCursor_ = nullptr;
     bool cursorHidden_ = false;
+    uint8_t buttons_ = 0;    // mouse buttons held as of the event translated last
+    uint16_t modifiers_ = 0; // SDL's modifier keys as of the key event translated last
     ZControl* captured_ = nullptr;
     ZControl* dropTarget_ = nullptr;
     ZStringArray dropping_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,11 +23,16 @@
 #include "graphics/ZFont.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/ZTextLayout.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/ZGlobalSettings.h"
+#include "gui/ZGuiRequests.h"
+#include "gui/ZHeadlessWindowSystem.h"
 #include "gui/ZSdlWindowSystem.h"
 #include "gui/ZWindows.h"
+#include "installer/ZSilentRun.h"
 #include "io/ZClipboard.h"
 #include "io/ZFile.h"
+#include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/TempFolder.h"
 
@@ -441,7 +447,209 @@ TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {
     EXPECT_EQ(window->ModalResult, 1);
 }
 
-TEST_F(SdlWindows, KeysMapToVirtualKeyCodes) {
+// Waits for the display's events until the test has what it expects or a
+// few seconds have passed; what the window system translated meanwhile.
+std::vector<ZNativeEvent> Collect(TestSdl& sdl, size_t inputs) {
+    std::vector<ZNativeEvent> events;
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    size_t seen = 0;
+    while (seen < inputs && SDL_GetTicks() < deadline) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        for (const ZNativeEvent& e : sdl.Drain()) {
+            events.push_back(e);
+            seen += e.kind == ZNativeEvent::kInput;
+        }
+    }
+    return events;
+}
+
+TEST_F(SdlWindows, RealInputBecomesExactNativeInput) {
+    MakeWindow();
+    sdl->Show(window.get());
+    Paint();
+    sdl->Activate(window.get());
+    // The window has the keyboard focus once its focus event came.
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    while (sdl->GetForegroundWindow() != window.get() && SDL_GetTicks() < deadline) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        sdl->Drain();
+    }
+    ASSERT_EQ(sdl->GetForegroundWindow(), window.get());
+    // A click, a double click 30 pixels further (beyond the double-click
+    // radius), the wheel up and down, a key with its character.
+    RunCommand(
+        "xdotool mousemove 50 40 click 1 mousemove 80 40 click --repeat 2 --delay 60 1 click 4 click 5 "
+        "key a");
+    std::vector<std::string> seen;
+    for (const ZNativeEvent& e : Collect(*sdl, 13)) {
+        if (e.kind != ZNativeEvent::kInput) continue;
+        const ZPoint p = UnpackPoint(e.a);
+        seen.push_back(std::to_string(e.code) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                       std::to_string(e.b));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "9 10,10 0",     // moved in
+                        "0 10,10 1",     // left down, the left button held
+                        "3 10,10 0",     // left up
+                        "9 40,10 0",     //
+                        "0 40,10 1",     //
+                        "3 40,10 0",     //
+                        "6 40,10 1",     // the second press: a double click
+                        "3 40,10 0",     //
+                        "10 40,10 120",  // a notch up
+                        "10 40,10 -120", // a notch down
+                        "13 0,0 65",     // the key A
+                        "15 0,0 97",     // its character
+                        "14 0,0 65",     //
+                    }));
+    // Moving the cursor ourselves gives no move event.
+    EXPECT_TRUE(sdl->SetCursorPosInWindow(window.get(), ZPoint{100, 100}));
+    EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{100, 100}));
+    EXPECT_EQ(sdl->GetCursorPos(), (ZPoint{140, 130}));
+    for (const ZNativeEvent& e : sdl->Drain())
+        EXPECT_FALSE(e.kind == ZNativeEvent::kInput && e.code == 9);
+}
+
+TEST_F(SdlWindows, TheClipboardIsSharedWithOtherPrograms) {
+    MakeWindow();
+    // Text from another client, with each kind of line end.
+    RunCommand("printf 'a\\r\\nb\\rc\\nd' | xclip -selection clipboard >/dev/null 2>&1");
+    // xclip takes the selection once it runs in the background.
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    while (!SDL_HasClipboardText() && SDL_GetTicks() < deadline)
+        SDL_WaitEventTimeout(nullptr, 10);
+    EXPECT_EQ(GetClipboardText().ToStdString(), "a\nb\nc\nd");
+
+    // Ours, read by xclip while this thread answers its request.
+    SetClipboardText(ZString::FromUTF8("ours \xE2\x9C\x93"));
+    std::string read;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        read = RunCommand("xclip -o -selection clipboard");
+        done = true;
+    });
+    while (!done)
+        sdl->ProcessPendingMessages(), SDL_WaitEventTimeout(nullptr, 10);
+    reader.join();
+    EXPECT_EQ(read, "ours \xE2\x9C\x93");
+
+    // A tree copied in binary form pastes back equal.
+    ZXMLItem preset(ZString("Preset"));
+    preset.SetAttribute(ZHashedName::FromNarrow("name"), ZVariant(ZString("Warm pad")));
+    preset.AddSubItem(ZString("Osc"))->SetAttribute(ZHashedName::FromNarrow("wave"), ZVariant::FromInt32(3));
+    preset.CopyToClipboard(true);
+    EXPECT_EQ(GetClipboardText().ToStdString()[0], '$');
+    ZXMLItem pasted;
+    pasted.PasteFromClipboard();
+    ZMemoryStream a, b;
+    preset.SaveXML(a, false, false);
+    pasted.SaveXML(b, false, false);
+    EXPECT_EQ(ZStream::ReadAllText(b, true).ToStdString(), ZStream::ReadAllText(a, true).ToStdString());
+    // Only the text formats are kept.
+    ZBuffer out;
+    const ZException e = [&] {
+        try {
+            SetClipboardBytes(2, ZBuffer("xy", 2));
+        } catch (const ZException& caught) {
+            return caught;
+        }
+        return ZException(ZString("none"));
+    }();
+    EXPECT_EQ(e.GetMessage().ToStdString().rfind("Error accessing system clipboard. ", 0), 0u);
+}
+
+// The pattern drawn by the software drawer alone.
+ZBitmap SoftwarePattern(Pattern& pattern) {
+    ZBitmap bitmap;
+    bitmap.SetSize(ZSize{pattern.Size.x, pattern.Size.y});
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&bitmap);
+    drawer.SetClipRect(ZRect{0, 0, pattern.Size.x - 1, pattern.Size.y - 1});
+    pattern.Paint(&drawer);
+    return bitmap;
+}
+
+TEST_F(SdlWindows, OpenGLWindowsReadBackWhatTheSoftwareDrawerPaints) {
+    GlobalSettings().enableOpenGL = 1;
+    MakeWindow();
+    SDL_Window* native = sdl->GetSdlWindow(window.get());
+    ASSERT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL);
+    ASSERT_NE(ZWindowSystem::GetData(window.get())->openGLDrawer, nullptr);
+    sdl->Show(window.get());
+    Paint();
+    ZBitmap shot;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), shot));
+    ASSERT_EQ(shot.GetSize(), (ZSize{320, 200}));
+    const ZBitmap expected = SoftwarePattern(*window);
+    int32_t far = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 320; ++x) {
+            const ZColor a = shot.GetRow(y)[x], b = expected.GetRow(y)[x];
+            for (int c = 0; c < 3; ++c)
+                far += std::abs(a.Channel(c) - b.Channel(c)) > 24;
+        }
+    // Text edges may differ a little; fills, gradient and grid do not.
+    EXPECT_LT(far, 320 * 200 / 100) << far;
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
+    GlobalSettings().enableOpenGL = 1;
+    ZSdlWindowSystem::FailNextOpenGLAttach(true);
+    MakeWindow();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Sorry, your system is out of GPU resources.", 0), 0u);
+    EXPECT_NE(warnings[0].find("Information: The OpenGL driver refused the window."), std::string::npos);
+    EXPECT_EQ(GlobalSettings().enableOpenGL, 0);
+    EXPECT_EQ(ZWindowSystem::GetData(window.get())->openGLDrawer, nullptr);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl->GetSdlWindow(window.get())) & SDL_WINDOW_OPENGL);
+    sdl->Show(window.get());
+    Paint();
+    ExpectScreenEqualsBitmap();
+}
+
+TEST(SdlDisplay, WithoutADisplayTheHeadlessSystemServes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            TempHome home;
+            ZWindowsModule module;
+            module.InitializeGui(nullptr, nullptr, nullptr);
+            const bool headless = dynamic_cast<ZHeadlessWindowSystem*>(ZWindows::GetWindowSystemOrNull());
+            std::_Exit(headless ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "No display");
+}
+
+TEST(SilentRunService, TheWindowManagerServesRequestsWhileARunWaits) {
+    EXPECT_EQ(ServiceSilentRunRequests(), 0);
+    TempHome home;
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    {
+        ZWindowsModule module;
+        auto made = std::make_unique<ZHeadlessWindowSystem>();
+        ZHeadlessWindowSystem* headless = made.get();
+        module.InitializeGui(nullptr, nullptr, std::move(made));
+        // A worker's question waits for the GUI thread, which runs no loop.
+        std::atomic<bool> answered{false};
+        std::thread worker([&] { ZGuiRequests::Run([&] { answered = true; }); });
+        int32_t served = 0;
+        while (!answered && headless->WaitForPosted(5000))
+            served += ServiceSilentRunRequests();
+        worker.join();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(served, 1);
+    }
+    // Without the window manager nothing is run.
+    ZGuiRequests::Post([] {});
+    EXPECT_EQ(ServiceSilentRunRequests(), 0);
+    EXPECT_TRUE(ZGuiRequests::ServiceOne());
+    ZControl::ClearGuiThread();
+}
+
+TEST(SdlKeys, KeysMapToVirtualKeyCodes) {
     const struct {
         int32_t keycode, scancode, expected;
     } cases[] = {
