@@ -12,6 +12,7 @@
 #include "audio/ZSincKernel.h"
 #include "dsp/ZProducts.h"
 #include "dsp/ZScaling.h"
+#include "dsp/ZSincInterpolation.h"
 #include "dsp/ZStereo.h"
 #include "dsp/ZTableRamps.h"
 #include "editors/envelope/ZCompiledEnvelope.h"
@@ -134,7 +135,15 @@ void ZAudioSamples::ResampleSinc(ZAudioSamples& target, double ratio) const {
     // Every channel is read at the same positions: the kernel weights of a
     // position are formed once for all of them.
     std::vector<float> windows((size_t)channels * kSincWindow, 0.0f);
-    double weights[2 * kSincHalfWidth + 1];
+    std::vector<const float*> windowStarts((size_t)channels);
+    for (int32_t c = 0; c < channels; ++c)
+        windowStarts[c] = windows.data() + (size_t)c * kSincWindow;
+    ZSincRun run;
+    run.rows = SincPhaseRows();
+    run.windows = windowStarts.data();
+    run.outputs = target.Channels.Data();
+    run.channels = channels;
+    run.ratio = ratio;
     double pos = 0;
     int32_t index = 0;
     for (int32_t blockStart = 0; blockStart < Length && index < target.Length; blockStart += kBlock) {
@@ -146,14 +155,9 @@ void ZAudioSamples::ResampleSinc(ZAudioSamples& target, double ratio) const {
             std::memset(window + kSincHalfWidth + take, 0,
                         sizeof(float) * (size_t)(kSincWindow - kSincHalfWidth - take));
         }
-        const double end = blockStart + std::min(remaining, kBlock);
-        for (; pos < end && index < target.Length; pos += ratio, ++index) {
-            const int32_t whole = (int32_t)pos;
-            SincWeights(pos - whole, weights);
-            for (int32_t c = 0; c < channels; ++c)
-                target.Channels[c][index] =
-                    SincDot(windows.data() + (size_t)c * kSincWindow + (whole - blockStart), weights);
-        }
+        run.first = blockStart;
+        index =
+            SincInterpolateRunF(&run, &pos, blockStart + std::min(remaining, kBlock), index, target.Length);
         for (int32_t c = 0; c < channels; ++c) {
             float* window = windows.data() + (size_t)c * kSincWindow;
             std::memcpy(window, window + kBlock, sizeof(float) * kSincHalfWidth);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/ZSincInterpolation.h"
+
 namespace {
 
 constexpr double kCutoff = 0.8314723729548406;
@@ -133,6 +135,21 @@ std::array<double, kSincKernelSize> BuildTable() {
 const double* SincKernelTable() {
     static const std::array<double, kSincKernelSize> table = BuildTable();
     return table.data();
+}
+
+const double* SincPhaseRows() {
+    struct Rows {
+        alignas(64) double values[kSincPhaseRows * kSincRowStride];
+    };
+    static const Rows rows = [] {
+        const double* T = SincKernelTable();
+        Rows r{};
+        for (int32_t p = 0; p < kSincPhaseRows; ++p)
+            for (int32_t j = 0; j < kSincRowStride; ++j)
+                r.values[p * kSincRowStride + j] = p + 128 * j < kSincKernelSize ? T[p + 128 * j] : 0.0;
+        return r;
+    }();
+    return rows.values;
 }
 
 void SincWeights(double fraction, double* weights) {

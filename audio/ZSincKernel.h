@@ -16,6 +16,8 @@ constexpr int32_t kSincHalfWidth = 18;
 
 // Built once on first use, then read only.
 const double* SincKernelTable();
+// The same table as the phase rows of SincInterpolateRunF (dsp/ZSincInterpolation.h).
+const double* SincPhaseRows();
 
 // The value at window[18] + fraction (0 <= fraction < 1), from window[0] to
 // window[36] (the 18 samples before and after), summed in double.

@@ -7,6 +7,7 @@
 #include "base/ZException.h"
 #include "gui/ZLayout.h"
 #include "gui/ZStyle.h"
+#include "gui/ZWindowSystem.h"
 #include "gui/ZWindows.h"
 #include "io/ZXMLItem.h"
 
@@ -78,6 +79,12 @@ void ZControl::DestroyTree() {
     ZNotifyEventArgs args;
     args.sender = this;
     OnDestroy.ExecuteImmediately(args);
+    // Nothing of the input side may keep pointing at a control that is gone.
+    if (ZWindows* manager = ZWindows::Get(); manager && manager->dragSource == this)
+        manager->dragSource = nullptr;
+    if (ZNativeWindowData* data = ZWindowSystem::GetData(window))
+        for (ZControl*& target : data->touchTargets)
+            if (target == this) target = nullptr;
     if (flags.tickRegistered)
         if (ZWindows* manager = ZWindows::Get()) manager->RemoveTickControl(this);
     flags.tickRegistered = false;
@@ -260,64 +267,26 @@ void ZControl::WriteHelp(ZXMLItem& element) {
     if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
 }
 
-bool ZControl::DispatchEvent(ZInputEvent& event) {
-    return OnEvent(event);
-}
-
-bool ZControl::StartWindowDrag(ZInputEvent& event) {
-    (void)event;
-    return false;
-}
-
-bool ZControl::OnEvent(ZInputEvent& event) {
-    (void)event;
-    return false;
-}
-
 bool ZControl::CanClose() {
     return true;
 }
 
-bool ZControl::CanAcceptDrop(void* query) {
-    return Parent ? Parent->CanAcceptDrop(query) : false;
+bool ZControl::CanAcceptDrop(ZControl* source, const ZString& dragged, ZPoint point) {
+    return Parent ? Parent->CanAcceptDrop(source, dragged, point) : false;
 }
 
-bool ZControl::AcceptDrop(void* drop) {
-    return Parent ? Parent->AcceptDrop(drop) : false;
+bool ZControl::AcceptDrop(ZControl* source, const ZString& dragged, ZPoint point) {
+    return Parent ? Parent->AcceptDrop(source, dragged, point) : false;
 }
 
-bool ZControl::AcceptFiles(void* files) {
+bool ZControl::AcceptFiles(const ZStringArray& files) {
     return Parent ? Parent->AcceptFiles(files) : false;
-}
-
-int32_t ZControl::GetCursorAt(ZPoint point) {
-    return Parent ? Parent->GetCursorAt(point) : 0;
-}
-
-void ZControl::Hide() {
-    if (IsWindow()) flags.visible = false;
 }
 
 void ZControl::OnClosed() {
     ZNotifyEventArgs args;
     args.sender = this;
     OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
-}
-
-int32_t ZControl::ShowModal() {
-    throw ZException(ZString("Service \"show modal window\" is not implemented."), kZErrNotImplemented);
-}
-
-void ZControl::ShowModeless() {
-    flags.visible = true;
-    flags.modeless = true;
-    flags.running = true;
-}
-
-void ZControl::BeginResize(int32_t edges, ZPoint point) {
-    ResizeEdges = (uint8_t)edges;
-    GripPoint = point;
-    flags.movingOrResizing = true;
 }
 
 bool ZControl::SaveState(ZXMLItem& element) {
@@ -332,15 +301,4 @@ void ZControl::LoadState(ZXMLItem& element) {
 void ZControl::OnStateMissing() {
     for (ZControl* child : Children)
         if (child->flags.enableSaveState && !child->name.IsEmpty()) child->OnStateMissing();
-}
-
-// --- Operations that the window code fills ---
-
-void ZControl::CloseWindow() {
-    flags.visible = false;
-    flags.running = false;
-}
-
-void ZControl::Close() {
-    if (CanClose()) CloseWindow();
 }

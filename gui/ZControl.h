@@ -34,13 +34,17 @@ class ZDrawer;
 class ZDrawerOpenGL;
 class ZLayout;
 class ZPaintContext;
+class ZStringArray;
 class ZStyle;
+class ZWindowSystem;
 class ZXMLItem;
+struct ZCursorBitmap;
 
 // The record of the mouse events: the control and a word.
 struct ZControlEventArgs : ZEventArgs {
     void* reserved = nullptr;
     intptr_t argument = 0;
+    ZPoint point; // window coordinates of the click
 };
 // The record of the notification events (change, state loaded, closed, destroyed).
 struct ZNotifyEventArgs : ZEventArgs {
@@ -53,6 +57,10 @@ class ZControlModule {
 public:
     virtual ~ZControlModule() = default;
     virtual ZStyle* GetDefaultStyle() { return nullptr; }
+    // The parent of the module's windows; none outside a window module.
+    virtual ZControl* GetRootControl() { return nullptr; }
+    // The window the module runs modally over all its others, or none.
+    virtual ZControl* GetModalWindow() { return nullptr; }
 };
 
 // What a window's painter does for the tree: record dirty rectangles, paint
@@ -117,26 +125,33 @@ public:
     virtual bool HasClassHelp() { return false; }                                           // 23
     virtual void ResetToDefaultState();                                                     // 24
     virtual void Document(void* run) { (void)run; }                                         // 25
-    virtual bool DispatchEvent(ZInputEvent& event);                                         // 26
-    virtual bool StartWindowDrag(ZInputEvent& event);                                       // 27
-    virtual bool OnEvent(ZInputEvent& event);                                               // 28
-    virtual bool CanClose();                                                                // 29
-    virtual void OnCollapsedChange() {}                                                     // 30
-    virtual bool CanAcceptDrop(void* query);                                                // 31
-    virtual bool AcceptDrop(void* drop);                                                    // 32
-    virtual void OnDragDropFinished(int32_t result) { (void)result; }                       // 33
-    virtual int32_t GetCursorAt(ZPoint point);                                              // 34
-    virtual void Hide();                                                                    // 35
-    virtual void OnClosed();                                                                // 36
-    virtual int32_t ShowModal();                                                            // 37
-    virtual void ShowModeless();                                                            // 38
-    virtual void BeginResize(int32_t edges, ZPoint point);                                  // 39
-    virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }                        // 40
-    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }                      // 41
-    virtual bool AcceptFiles(void* files);                                                  // 42
-    virtual bool SaveState(ZXMLItem& element);                                              // 43
-    virtual void LoadState(ZXMLItem& element);                                              // 44
-    virtual void OnStateMissing();                                                          // 45
+    // First look at an event on its way down, with the child under the point
+    // (mouse) or the focus child (keys); nonzero stops the routing.
+    virtual int32_t DispatchEvent(ZControl* child, ZInputEvent& event); // 26
+    virtual int32_t StartWindowDrag(ZInputEvent& event);                // 27
+    virtual int32_t OnEvent(ZInputEvent& event);                        // 28
+    virtual bool CanClose();                                            // 29
+    virtual void OnCollapsedChange() {}                                 // 30
+    // Points of the drag slots are relative to the control asked.
+    virtual bool CanAcceptDrop(ZControl* source, const ZString& name, ZPoint point);                   // 31
+    virtual bool AcceptDrop(ZControl* source, const ZString& name, ZPoint point);                      // 32
+    virtual void OnDragDropFinished(ZControl* target, const ZString& name, ZPoint point, bool taken) { // 33
+        (void)target, (void)name, (void)point, (void)taken;
+    }
+    // The cursor kind at the point (relative to the control), -1 for no
+    // opinion; a control may hand out an image of its own instead.
+    virtual int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom);        // 34
+    virtual void Hide();                                                      // 35
+    virtual void OnClosed();                                                  // 36
+    virtual int32_t ShowModal();                                              // 37
+    virtual void ShowModeless();                                              // 38
+    virtual void BeginResize(ZPoint point, int32_t edges, intptr_t reserved); // 39
+    virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }          // 40
+    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }        // 41
+    virtual bool AcceptFiles(const ZStringArray& files);                      // 42
+    virtual bool SaveState(ZXMLItem& element);                                // 43
+    virtual void LoadState(ZXMLItem& element);                                // 44
+    virtual void OnStateMissing();                                            // 45
 
     // --- ZDrawerControl ---
     uint8_t GetStateFlags() const override;
@@ -235,9 +250,39 @@ public:
     void SolvePlasticSize(int32_t& width, int32_t& height);
     void ResetPlasticSizes();
 
-    // --- Window placement; the window system and state files fill these ---
+    // --- Windows (ZControlWindow.cpp, ZControlWindowShow.cpp) ---
+
+    // Makes the control a window with a native window; the size is in style
+    // units and counts only with a position above 0.
+    void CreateWindow(ZControl* owner, const ZString& title, int32_t windowFlags, ZPoint position,
+                      ZPoint size, uint8_t option);
+    void CreateNativeWindow(const ZString& title, int32_t windowFlags, ZPoint position, ZPoint size,
+                            ZControl* owner, uint8_t option);
+    void SetOwnerWindow(ZControl* owner);
+    void ShowWindow();
+    void CloseWindow();
+    void UnregisterWindow();
+    // Closes the owned windows, then ends a running window with 2 or closes this one.
+    void Close();
+    void KeepOnScreen(ZPoint screenPoint);
+    void PositionNear(ZControl* anchor, bool below);
+    int32_t ShowModalAtCursor();
+    // Shows a window built for the documentation, documents it (once per name) and closes it.
+    void ShowAndDocument(ZStringArray& names, const ZString& path, int32_t option);
+    void FlushMessagesOfThisWindow();
+    void FlushWindowMessages();
+    ZControl* GetActiveModalWindow();
+    ZControl* FindModalOwnedWindow();
+    ZControl* FindDeepestModalWindow();
+    bool IsChainMovable();
+    // The window system when the control's window has a native window; else none.
+    ZWindowSystem* GetWindowSystem() const;
+
+    // --- Placement, moving, resizing and cursors (ZControlPlacement.cpp, ZControlMove.cpp) ---
 
     void SetSize(ZPoint size);
+    void SetSizeRequest(ZPoint size);
+    void SetRect(const ZRect& rect);
     bool CanMaximize() const;
     void CenterWindow();
     // The work area of the window's monitor in style units; 0, 0 without one.
@@ -245,9 +290,65 @@ public:
     // Reads the window's state file; true when no state was loaded.
     bool LoadStateFile();
     void ApplyWindowRect();
-    void CloseWindow();
-    void UnregisterWindow();
-    void Close();
+    uint8_t HitTestBorder(ZPoint point);
+    void BeginWindowMove(ZPoint point);
+    bool ContinueWindowDrag(ZPoint point);
+    bool EndWindowDrag(ZPoint point);
+    void ComputeResizeRect(ZPoint point);
+    void ShowResizeFrame();
+    void HideResizeFrame();
+    void ToggleMaximize();
+    void Maximize();
+    void Restore();
+    void MinimizeWindow();
+    void CloseCommand();
+    void ToggleCollapsed();
+    bool IsMaximized() const;
+    void EndModal(int32_t result);
+    void SetCursorAt(ZPoint point);
+    void UpdateMouseCursor();
+    ZPoint GetMousePosition() const;
+    ZPoint GetScreenCursorPos() const;
+    ZPoint GetScreenOrigin() const;
+    ZPoint SetMousePosition(ZPoint point, ZPoint fallback, bool keepStill);
+
+    // --- Input routing (ZControlInput.cpp) ---
+
+    // Routes the event into the subtree; nonzero means consumed.
+    int32_t DeliverEvent(ZInputEvent& event);
+    // Moves a mouse event's point into the other control's window and delivers it there.
+    int32_t ForwardEvent(ZControl* other, ZInputEvent& event);
+    int32_t HandleMouseEvent(ZInputEvent& event, bool passOn);
+    void PrepareEvent(ZInputEvent& event);
+    void FinishEvent(ZInputEvent& event, int32_t answer);
+    ZControl* ChildAt(ZPoint point, bool mouseOnly) const;
+    ZControl* DeepestChildAt(ZPoint point, bool mouseOnly);
+    ZControl* NextSiblingAt(ZPoint point, bool mouseOnly) const;
+    // The point is in the window's client coordinates.
+    bool ContainsPoint(ZPoint point) const;
+    void UpdateHover(ZPoint point, ZControl* child);
+    void MouseEnter();
+    void ResetMouseState();
+    void CaptureMouse();
+    uint8_t GetInputState() const;
+    ZPoint GetMousePositionInWindow() const;
+    bool IsEnabled() const;
+    bool AcceptsInput();
+    void StartDragDrop(const ZString& name);
+    void FinishDragDrop(ZInputEvent& event);
+    bool DropFiles(const ZStringArray& files);
+
+    // --- Focus (ZControlFocus.cpp) ---
+
+    bool CanFocus();
+    void SetFocus();
+    void FocusFirst();
+    void FocusPrevious();
+    void ActivateWindow();
+    bool SetVisible(bool show);
+    void NotifyHidden();
+    // The window side of making a button default: font 1, listed (again) in DefaultButtons.
+    void MakeDefaultButton();
 
     // --- Events ---
 
@@ -365,6 +466,10 @@ public:
     ZRect ProposedRect;
 
 private:
+    int32_t RouteMouseEvent(ZControl* hit, ZInputEvent& event);
+    int32_t FinishDelivery(ZInputEvent& event);
+    int32_t OnKeyDown(ZInputEvent& event);
+    void ApplyProposedRect(bool live);
     void DestroyTree();
     void DeleteChildAt(size_t index);
     void RemoveFromParentList();
@@ -378,6 +483,7 @@ private:
     // Carries what a change of the enabled state made off the GUI thread
     // still asks of it (the companion, the focus) to the pending-event queue.
     ZEvent<ZNotifyEventArgs> enabledFollowUp_;
+    std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
 };
 
 // ZControl as it is: the "control" and "display" elements, and the windows
@@ -389,3 +495,12 @@ public:
 
 // The error of a plastic control whose class cannot compute its size.
 [[noreturn]] void ThrowPlasticNotImplemented();
+
+// A window of its own under the module's root control, made with the owner's
+// window as owner (none when the owner is the root), position 0, 0 and size 1, 1.
+std::unique_ptr<ZControl> CreateWindowControl(ZControl* owner, const ZString& name, const ZString& title,
+                                              int32_t option);
+// A popup window of control type "menu" that activates on any click.
+std::unique_ptr<ZControl> CreatePopupWindowControl(ZControl* owner, const ZString& name);
+// Enables or disables each control in order.
+void EnableControls(const std::vector<ZControl*>& controls, bool enabled);

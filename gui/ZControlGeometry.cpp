@@ -36,7 +36,11 @@ void ZControl::RelayoutWindow() {
             const ZSize least = style->GetMinimumSize(this);
             CollapsedSize = Pair{least.width, least.height};
         }
-        LinkTabOrder(nullptr);
+        // The tab ring closes at the window.
+        if (ZControl* last = LinkTabOrder(nullptr); last != this) {
+            last->NextInTabOrder = this;
+            PreviousInTabOrder = last;
+        }
         if ((flags.autoMinimumWidth || flags.autoMinimumHeight) && !flags.minimumSizeValid) {
             ResetPlasticSizes();
             UpdateMinimumSize();

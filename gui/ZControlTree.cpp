@@ -5,6 +5,7 @@
 #include "gui/ZControl.h"
 #include "gui/ZLayout.h"
 #include "gui/ZStyle.h"
+#include "gui/ZWindowSystem.h"
 
 // --- Style ---
 
@@ -188,13 +189,6 @@ void ZControl::ResetInputState(bool alsoWindow) {
     if (alsoWindow && Window) Window->FocusedControl = nullptr;
 }
 
-void ZControl::ReleaseCaptureUpwards() {
-    for (ZControl* c = this; c; c = c->Parent) {
-        c->CaptureChild = nullptr;
-        if (c == Window) break;
-    }
-}
-
 bool ZControl::UpdateDropAcceptance() {
     bool accepts = false;
     for (ZControl* child : Children)
@@ -224,9 +218,19 @@ bool ZControl::IsDisplayed() const {
 }
 
 void ZControl::ReadNativePlacement(bool withSize) {
-    // The native rectangle comes from the window system once there is one.
-    (void)withSize;
     if (!IsWindow() || !flags.native) return;
+    ZWindowSystem* system = GetWindowSystem();
+    if (!system) return;
+    const ZRect rect = system->GetWindowRect(this);
+    Position = Pair{rect.left, rect.top};
+    if (withSize) {
+        const Pair native{rect.Width(), rect.Height()};
+        if (IsCollapsed()) {
+            if (CollapsedSize != native) CollapsedSize = native;
+        } else {
+            Size = Pair{std::max(native.x, MinimumSize.x), std::max(native.y, MinimumSize.y)};
+        }
+    }
     Repaint();
 }
 
@@ -262,18 +266,4 @@ void ZControl::ResetAutoSizes() {
     if (flags.clientControl && flags.sizeFollowsMinimum) Size = Pair();
     for (ZControl* child : Children)
         child->ResetAutoSizes();
-}
-
-void ZControl::ResetMouseTracking() {
-    ZControl* hot = HotChild;
-    MouseLeave();
-    if (hot) hot->MouseLeave();
-    HotChild = FocusedControl = FocusChild = nullptr;
-}
-
-void ZControl::MouseLeave() {
-    flags.hot = false;
-    ZControl* hot = HotChild;
-    HotChild = nullptr;
-    if (hot) hot->MouseLeave();
 }

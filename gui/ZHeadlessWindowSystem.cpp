@@ -1,10 +1,13 @@
 #include "gui/ZHeadlessWindowSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "gui/ZControl.h"
 #include "gui/ZGuiRequests.h"
+#include "gui/ZStyle.h"
 #include "gui/ZTimer.h"
 
 namespace {
@@ -82,10 +85,42 @@ void ZHeadlessWindowSystem::SetMouseCapture(ZControl* window, bool capture) {
     captured = capture ? window : nullptr;
 }
 
+namespace {
+// The native side of a bitmap cursor: a copy of the image, made once per cursor bitmap.
+struct HeadlessCursor {
+    static constexpr int32_t kTag = ZAttachmentTable<8>::Tag("W3CD");
+    ZBitmap image;
+    ZPoint hotSpot;
+};
+} // namespace
+
 void ZHeadlessWindowSystem::SetCursor(ZControl* window, const ZCursorBitmap* cursor, int32_t kind) {
-    (void)cursor;
     if (!GetData(window)) return;
+    ZMessageLoopCounter counter(*this, true);
     cursorKind = kind;
+    cursorBitmap = nullptr;
+    if (systemCursors && kind >= 0 && kind <= 15) return;
+    if (!cursor || !cursor->bitmap) return;
+    // The cursor record is the style's; its slots keep what the system made of it.
+    auto& slots = const_cast<ZCursorBitmap*>(cursor)->attachments;
+    if (!slots.GetObject(HeadlessCursor::kTag)) {
+        auto made = std::make_unique<HeadlessCursor>();
+        made->image = *cursor->bitmap;
+        made->hotSpot = cursor->hotSpot;
+        slots.SetObject(HeadlessCursor::kTag, made.release(), true);
+        ++bitmapCursorsMade;
+    }
+    cursorBitmap = cursor;
+}
+
+void ZHeadlessWindowSystem::DrawFrameOnScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
+    ++frameDraws;
+    const ZRect frame{x, y, x + width - 1, y + height - 1};
+    auto it = std::find(frames.begin(), frames.end(), frame);
+    if (it != frames.end())
+        frames.erase(it);
+    else
+        frames.push_back(frame);
 }
 
 ZPoint ZHeadlessWindowSystem::GetCursorPosInWindow(ZControl* window) {

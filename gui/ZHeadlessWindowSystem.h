@@ -32,6 +32,7 @@ public:
     ZPoint GetCursorPosInWindow(ZControl* window) override;
     bool SetCursorPosInWindow(ZControl* window, ZPoint point) override;
     void TrackMouseLeave(ZControl* window, bool track) override;
+    void DrawFrameOnScreen(int32_t x, int32_t y, int32_t width, int32_t height) override;
     uint8_t GetInputState() override { return inputState; }
 
     // --- What tests set and read ---
@@ -39,8 +40,15 @@ public:
     ZRect monitor{0, 0, 1919, 1079};
     ZRect workArea{0, 0, 1919, 1079};
     uint8_t inputState = 0;
-    bool cursorMovingAllowed = true;
     int32_t cursorKind = 0;
+    // Kinds 0 to 15 are system cursors while this is set; other kinds, and
+    // every kind while it is clear, show the cursor's bitmap.
+    bool systemCursors = true;
+    const ZCursorBitmap* cursorBitmap = nullptr; // the bitmap cursor shown; none for a system cursor
+    int32_t bitmapCursorsMade = 0;               // native cursors made from bitmaps (each once)
+    // The outlines on the screen (drawing one again removes it), and every draw.
+    std::vector<ZRect> frames;
+    int32_t frameDraws = 0;
     ZControl* captured = nullptr;
     std::vector<ZPoint> warps; // every cursor move the program made, in screen points
     ZString GetTitle(ZControl* window) const;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "base/ZPath.h"
 #include "gui/ZControl.h"
 #include "gui/ZSdlWindowSystem.h"
 
@@ -114,156 +113,174 @@ void ZSdlWindowSystem::TranslateEvent(const SDL_Event& event) {
     }
 }
 
+void ZSdlWindowSystem::Queue(ZNativeEvent event) {
+    ZWindowSystem::PostNativeEvent(event);
+}
+
 void ZSdlWindowSystem::HandleWindowEvent(const SDL_Event& event) {
     const SDL_WindowEvent& w = event.window;
     ZControl* window = FindWindow(w.windowID);
     Data* data = SdlData(window);
     if (!data) return;
-    const auto post = [&](int32_t code, intptr_t a = 0) {
-        ZWindowSystem::PostNativeEvent(ZNativeEvent{ZNativeEvent::kUser, window, code, a, 0});
-    };
+    ZNativeEvent e{ZNativeEvent::kUser, window};
     switch (w.event) {
     case SDL_WINDOWEVENT_MOVED:
         // Our own moves come back as events: only another's move is news.
-        if (data->embedded || (w.data1 == data->rect.left && w.data2 == data->rect.top)) break;
-        data->rect =
-            ZRect{w.data1, w.data2, w.data1 + data->rect.Width() - 1, w.data2 + data->rect.Height() - 1};
-        post(ZNativeCode::kMoved, PackPoint(ZPoint{w.data1, w.data2}));
+        if (data->embedded || (w.data1 == data->rect.left && w.data2 == data->rect.top)) return;
+        e.kind = ZNativeEvent::kMove;
+        e.point = ZPoint{w.data1, w.data2};
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         InvalidateRect(window, ZRect{0, 0, w.data1, w.data2});
-        if (w.data1 == data->rect.Width() && w.data2 == data->rect.Height()) break;
-        data->rect.right = data->rect.left + w.data1 - 1;
-        data->rect.bottom = data->rect.top + w.data2 - 1;
-        post(ZNativeCode::kResized, PackPoint(ZPoint{w.data1, w.data2}));
+        if (w.data1 == data->rect.Width() && w.data2 == data->rect.Height()) return;
+        e.kind = ZNativeEvent::kSize;
+        e.code = ZNativeEvent::kSizeRestored;
+        e.point = ZPoint{w.data1, w.data2};
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         InvalidateRect(window, ZRect{0, 0, data->rect.Width(), data->rect.Height()});
-        break;
-    case SDL_WINDOWEVENT_MAXIMIZED: {
-        // Maximizing stays ours: the system's maximize is undone and the
-        // work area filled, in the normal state.
+        return;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        // Maximizing stays ours: the window manager's state is undone and
+        // the window procedure fills the work area.
         SDL_RestoreWindow(data->sdl);
-        const ZRect area = GetWindowWorkArea(window);
-        ZWindowSystem::SetWindowRect(window, area);
-        ApplyRect(window);
-        post(ZNativeCode::kMoved, PackPoint(ZPoint{area.left, area.top}));
-        post(ZNativeCode::kResized, PackPoint(ZPoint{area.Width(), area.Height()}));
+        e.kind = ZNativeEvent::kSize;
+        e.code = ZNativeEvent::kSizeMaximized;
         break;
-    }
     case SDL_WINDOWEVENT_MINIMIZED:
         data->minimized = true;
-        break;
+        return;
     case SDL_WINDOWEVENT_RESTORED:
         data->minimized = false;
+        return;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        e.kind = ZNativeEvent::kScaleChanged;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        post(ZNativeCode::kFocusGained);
+        e.kind = ZNativeEvent::kFocusGained;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: {
         // The window that takes the focus: a queued focus gain names it,
         // else the keyboard focus.
-        ZControl* other = nullptr;
         SDL_Event queued[16];
         const int n = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-        for (int i = 0; i < n && !other; ++i)
+        for (int i = 0; i < n && !e.other; ++i)
             if (queued[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                other = FindWindow(queued[i].window.windowID);
-        if (!other)
-            if (SDL_Window* focus = SDL_GetKeyboardFocus()) other = FindWindow(SDL_GetWindowID(focus));
-        if (other == window) other = nullptr;
+                e.other = FindWindow(queued[i].window.windowID);
+        if (!e.other)
+            if (SDL_Window* focus = SDL_GetKeyboardFocus()) e.other = FindWindow(SDL_GetWindowID(focus));
+        if (e.other == window) e.other = nullptr;
         if (captured_ == window) {
+            // Without the focus SDL gives up the capture.
             captured_ = nullptr;
-            post(ZNativeCode::kCaptureLost);
+            Queue(ZNativeEvent{ZNativeEvent::kCaptureLost, window});
         }
-        post(ZNativeCode::kFocusLost, (intptr_t)other);
+        e.kind = ZNativeEvent::kFocusLost;
         break;
     }
     case SDL_WINDOWEVENT_LEAVE:
-        if (mouseInput_) post(ZNativeCode::kMouseLeave);
+        e.kind = ZNativeEvent::kMouseLeave;
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        ZWindowSystem::PostNativeEvent(ZNativeEvent{ZNativeEvent::kClose, window});
+        e.kind = ZNativeEvent::kClose;
         break;
     default:
-        break;
+        return;
     }
-}
-
-void ZSdlWindowSystem::QueueInput(ZControl* window, int32_t code, ZPoint point, intptr_t b) {
-    ZWindowSystem::PostNativeEvent(ZNativeEvent{ZNativeEvent::kInput, window, code, PackPoint(point), b});
+    Queue(std::move(e));
 }
 
 void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
+    ZNativeEvent e{ZNativeEvent::kInput};
     switch (event.type) {
     case SDL_MOUSEMOTION: {
         const SDL_MouseMotionEvent& m = event.motion;
         if (m.which == SDL_TOUCH_MOUSEID) return;
-        if (ZControl* window = FindWindow(m.windowID))
-            QueueInput(window, 9, ZPoint{m.x, m.y}, ButtonBits(m.state) | ModifierBits(modifiers_));
-        return;
+        e.window = FindWindow(m.windowID);
+        e.code = EventMouseMove;
+        e.point = ZPoint{m.x, m.y};
+        e.buttons = ButtonBits(m.state) | ModifierBits(modifiers_);
+        break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const SDL_MouseButtonEvent& m = event.button;
         const int32_t index = ButtonIndex(m.button);
-        ZControl* window = FindWindow(m.windowID);
-        if (m.which == SDL_TOUCH_MOUSEID || index < 0 || !window) return;
+        if (m.which == SDL_TOUCH_MOUSEID || index < 0) return;
+        e.window = FindWindow(m.windowID);
         // The buttons held as of this event, not as of the last one pumped.
-        int32_t code = 3 + index; // release
         if (event.type == SDL_MOUSEBUTTONDOWN) {
-            code = m.clicks >= 2 && m.clicks % 2 == 0 ? 6 + index : index; // even counts double-click
+            // An even click count is a double click.
+            e.code =
+                m.clicks >= 2 && m.clicks % 2 == 0 ? EventLeftDoubleClick + index : EventLeftDown + index;
             buttons_ |= kButtonOfIndex[index];
         } else {
+            e.code = EventLeftUp + index;
             buttons_ &= (uint8_t)~kButtonOfIndex[index];
         }
-        QueueInput(window, code, ZPoint{m.x, m.y}, buttons_ | ModifierBits(modifiers_));
-        return;
+        e.point = ZPoint{m.x, m.y};
+        e.buttons = buttons_ | ModifierBits(modifiers_);
+        break;
     }
     case SDL_MOUSEWHEEL: {
         const SDL_MouseWheelEvent& m = event.wheel;
-        ZControl* window = FindWindow(m.windowID);
-        if (m.which == SDL_TOUCH_MOUSEID || !window || m.y == 0) return;
-        const int32_t notches = m.direction == SDL_MOUSEWHEEL_FLIPPED ? -m.y : m.y;
-        QueueInput(window, 10, ZPoint{m.mouseX, m.mouseY}, notches * 120);
-        return;
+        if (m.which == SDL_TOUCH_MOUSEID || m.y == 0) return;
+        e.window = FindWindow(m.windowID);
+        e.code = EventMouseWheel;
+        e.point = ZPoint{m.mouseX, m.mouseY};
+        e.buttons = buttons_ | ModifierBits(modifiers_);
+        e.wheel = (m.direction == SDL_MOUSEWHEEL_FLIPPED ? -m.y : m.y) * 120;
+        break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const SDL_KeyboardEvent& k = event.key;
         modifiers_ = k.keysym.mod;
-        ZControl* window = FindWindow(k.windowID);
-        if (!window) return;
-        const int32_t key = VirtualKeyFromSdl(k.keysym.sym, k.keysym.scancode);
-        QueueInput(window, event.type == SDL_KEYDOWN ? 13 : 14, ZPoint(), key);
-        return;
+        e.window = FindWindow(k.windowID);
+        e.code = event.type == SDL_KEYDOWN ? EventKeyDown : EventKeyUp;
+        e.key = VirtualKeyFromSdl(k.keysym.sym, k.keysym.scancode);
+        break;
     }
     case SDL_TEXTINPUT: {
         ZControl* window = FindWindow(event.text.windowID);
         if (!window) return;
         // One character event per UTF-16 unit, as the system's own would come.
         const ZString text = ZString::FromUTF8(event.text.text);
-        for (int32_t i = 0; i < text.Length(); ++i)
-            QueueInput(window, 15, ZPoint(), text.CharAt(i));
+        for (int32_t i = 0; i < text.Length(); ++i) {
+            ZNativeEvent c{ZNativeEvent::kInput, window, EventChar};
+            c.character = text.CharAt(i);
+            Queue(std::move(c));
+        }
         return;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        const SDL_TouchFingerEvent& f = event.tfinger;
-        ZControl* window = FindWindow(f.windowID);
-        Data* data = SdlData(window);
-        if (!data) return;
-        const ZPoint point{(int32_t)(f.x * data->rect.Width()), (int32_t)(f.y * data->rect.Height())};
-        const int32_t code = event.type == SDL_FINGERDOWN ? ZNativeCode::kTouchDown
-                             : event.type == SDL_FINGERUP ? ZNativeCode::kTouchUp
-                                                          : ZNativeCode::kTouchMove;
-        QueueInput(window, code, point, (intptr_t)f.fingerId);
+    case SDL_FINGERUP:
+        QueueTouch(event);
         return;
-    }
     default:
         return;
     }
+    if (e.window) Queue(std::move(e));
+}
+
+void ZSdlWindowSystem::QueueTouch(const SDL_Event& event) {
+    const SDL_TouchFingerEvent& f = event.tfinger;
+    ZControl* window = FindWindow(f.windowID);
+    Data* data = SdlData(window);
+    if (!data) return;
+    ZNativeEvent e{ZNativeEvent::kTouch, window};
+    e.code = event.type == SDL_FINGERDOWN ? ZNativeEvent::kTouchDown
+             : event.type == SDL_FINGERUP ? ZNativeEvent::kTouchUp
+                                          : ZNativeEvent::kTouchUpdate;
+    e.pointerId = (int64_t)f.fingerId;
+    // A finger is a first button in contact until it lifts.
+    e.pointerFlags = ZNativeEvent::kPointerFirstButton;
+    if (e.code != ZNativeEvent::kTouchUp) e.pointerFlags |= ZNativeEvent::kPointerInContact;
+    // SDL gives the place within the window; the window procedure takes it on the screen.
+    e.point = ZPoint{data->rect.left + (int32_t)(f.x * data->rect.Width()),
+                     data->rect.top + (int32_t)(f.y * data->rect.Height())};
+    Queue(std::move(e));
 }
 
 void ZSdlWindowSystem::HandleDropEvent(const SDL_Event& event) {
@@ -271,25 +288,24 @@ void ZSdlWindowSystem::HandleDropEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_DROPBEGIN:
         dropTarget_ = FindWindow(d.windowID);
-        dropping_.Clear();
+        dropping_.clear();
         break;
     case SDL_DROPFILE:
         if (!dropTarget_) dropTarget_ = FindWindow(d.windowID);
         // A name is only ever text for the window: nothing here runs or opens it.
-        if (d.file && dropping_.Count() < kMaxDroppedNames)
-            dropping_.Add(MakeAbsolutePath(ZString::FromUTF8(d.file)));
+        if (d.file && (int32_t)dropping_.size() < kMaxDroppedNames)
+            dropping_.push_back(ZString::FromUTF8(d.file));
         break;
     case SDL_DROPCOMPLETE: {
         ZControl* window = dropTarget_ ? dropTarget_ : FindWindow(d.windowID);
-        Data* data = SdlData(window);
         // A window that takes no files refuses the drop.
-        if (data && window->flags.acceptsDroppedFiles && dropping_.Count() > 0) {
-            std::swap(data->dropped, dropping_);
-            ZWindowSystem::PostNativeEvent(
-                ZNativeEvent{ZNativeEvent::kUser, window, ZNativeCode::kDropFiles});
+        if (GetData(window) && window->flags.acceptsDroppedFiles && !dropping_.empty()) {
+            ZNativeEvent e{ZNativeEvent::kDropFiles, window};
+            e.files = std::move(dropping_);
+            Queue(std::move(e));
         }
         dropTarget_ = nullptr;
-        dropping_.Clear();
+        dropping_.clear();
         break;
     }
     default:

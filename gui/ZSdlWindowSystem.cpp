@@ -43,29 +43,38 @@ void SetHints() {
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
-// SDL's system cursor of a cursor kind 0 to 12; -1 for none.
+// SDL's system cursor of a cursor kind; -1 for the bitmap cursor (14,
+// 16 and above). Kind 13 hides the cursor.
 int32_t SystemCursorOf(int32_t kind) {
-    static const int8_t table[13] = {
-        SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_CROSSHAIR,
-        SDL_SYSTEM_CURSOR_IBEAM,   SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_NO,
-        SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_ARROW,
-        SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENS,
+    static const int8_t table[16] = {
+        SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_WAIT,
+        SDL_SYSTEM_CURSOR_CROSSHAIR,
+        SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_NO,
+        SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_SIZEALL,
+        SDL_SYSTEM_CURSOR_SIZENWSE,
+        SDL_SYSTEM_CURSOR_SIZENS,
         SDL_SYSTEM_CURSOR_SIZEWE,
+        -1,
+        -1,
+        SDL_SYSTEM_CURSOR_HAND,
     };
-    return kind >= 0 && kind < 13 ? table[kind] : -1;
+    return kind >= 0 && kind < 16 ? table[kind] : -1;
 }
 
-uint64_t CursorKey(const ZCursorBitmap& cursor) {
-    const ZBitmap& b = *cursor.bitmap;
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix((uint64_t)b.GetWidth() << 32 | (uint32_t)b.GetHeight());
-    mix((uint64_t)(uint32_t)cursor.hotSpot.x << 32 | (uint32_t)cursor.hotSpot.y);
-    mix(cursor.alphaThreshold);
-    for (int64_t i = 0, n = (int64_t)b.GetWidth() * b.GetHeight(); i < n; ++i)
-        mix(b.GetPixels()[i].value);
-    return h;
-}
+// The SDL cursor made from a bitmap cursor, kept in the cursor's own slots.
+struct SdlBitmapCursor {
+    static constexpr int32_t kTag = ZAttachmentTable<8>::Tag("W3CD");
+    ~SdlBitmapCursor() {
+        if (cursor) SDL_FreeCursor(cursor);
+    }
+    SDL_Cursor* cursor = nullptr;
+};
 } // namespace
 
 // --- The native record ---
@@ -125,8 +134,6 @@ ZSdlWindowSystem::~ZSdlWindowSystem() {
     ZDrawerOpenGL::ReleaseAllResources();
     for (SDL_Cursor*& cursor : systemCursors_)
         if (cursor) SDL_FreeCursor(cursor);
-    for (auto& [key, cursor] : bitmapCursors_)
-        SDL_FreeCursor(cursor);
     if (previousWarningHook_) SetWarningMessageHook(previousWarningHook_);
     // SDL's video stays up for the process: the OpenGL library loaded into
     // it is the process's too, and a later window system uses both again.
@@ -198,7 +205,7 @@ void ZSdlWindowSystem::DestroyNativeWindow(ZControl* window) {
     if (captured_ == window) captured_ = nullptr;
     if (dropTarget_ == window) {
         dropTarget_ = nullptr;
-        dropping_.Clear();
+        dropping_.clear();
     }
     ZWindowSystem::DestroyNativeWindow(window);
 }
@@ -229,12 +236,6 @@ void ZSdlWindowSystem::SetWindowTitle(ZControl* window) {
         ZMessageLoopCounter counter(*this, true);
         SDL_SetWindowTitle(data->sdl, window->GetTitle().ToStdString().c_str());
     }
-}
-
-ZStringArray ZSdlWindowSystem::TakeDroppedFiles(ZControl* window) {
-    ZStringArray names;
-    if (Data* data = SdlData(window)) std::swap(names, data->dropped);
-    return names;
 }
 
 // --- Geometry ---
@@ -409,7 +410,7 @@ void ZSdlWindowSystem::SetCursor(ZControl* window, const ZCursorBitmap* cursor, 
         cursorHidden_ = false;
         SDL_ShowCursor(SDL_ENABLE);
     }
-    const int32_t system = SystemCursorOf(kind);
+    const int32_t system = systemCursors ? SystemCursorOf(kind) : -1;
     if (system < 0) {
         if (cursor && cursor->bitmap && cursor->bitmap->GetWidth() > 0) SetBitmapCursor(*cursor);
         return;
@@ -423,9 +424,10 @@ void ZSdlWindowSystem::SetCursor(ZControl* window, const ZCursorBitmap* cursor, 
 }
 
 void ZSdlWindowSystem::SetBitmapCursor(const ZCursorBitmap& cursor) {
-    const uint64_t key = CursorKey(cursor);
-    SDL_Cursor*& cached = bitmapCursors_[key];
-    if (!cached) {
+    // The cursor record is the style's; its slots keep what SDL made of it.
+    auto& slots = const_cast<ZCursorBitmap&>(cursor).attachments;
+    auto* made = static_cast<SdlBitmapCursor*>(slots.GetObject(SdlBitmapCursor::kTag));
+    if (!made) {
         const ZBitmap& b = *cursor.bitmap;
         SDL_Surface* surface =
             SDL_CreateRGBSurfaceWithFormat(0, b.GetWidth(), b.GetHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
@@ -439,17 +441,17 @@ void ZSdlWindowSystem::SetBitmapCursor(const ZCursorBitmap& cursor) {
                 row[x] = c.A() < cursor.alphaThreshold ? 0u : (c.value | 0xFF000000u);
             }
         }
-        cached = SDL_CreateColorCursor(surface, cursor.hotSpot.x, cursor.hotSpot.y);
+        auto owned = std::make_unique<SdlBitmapCursor>();
+        owned->cursor = SDL_CreateColorCursor(surface, cursor.hotSpot.x, cursor.hotSpot.y);
         SDL_FreeSurface(surface);
-        if (!cached) {
-            bitmapCursors_.erase(key);
-            throw ZException(ZString("Could not create system cursor."));
-        }
+        if (!owned->cursor) throw ZException(ZString("Could not create system cursor."));
+        made = owned.get();
+        slots.SetObject(SdlBitmapCursor::kTag, owned.release(), true);
+        ++bitmapCursorsMade;
     }
-    if (cached != shownCursor_) {
-        SDL_SetCursor(cached);
-        shownCursor_ = cached;
-    }
+    // The style may free its cursors: a bitmap cursor is set each time.
+    SDL_SetCursor(made->cursor);
+    shownCursor_ = nullptr;
 }
 
 ZPoint ZSdlWindowSystem::GetCursorPos() {

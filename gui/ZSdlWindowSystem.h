@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/ZArray.h"
 #include "gui/ZWindowSystem.h"
@@ -20,36 +21,6 @@
 class ZClipboardService;
 class ZDrawerOpenGL;
 union SDL_Event;
-
-// Codes of the native events the SDL system queues for the window
-// procedure. Input (kind kInput): code is the ZInputEvent code (0 to 15),
-// or one of the touch codes; a holds the client point (PackPoint); b holds
-// the buttons and modifiers (mouse), the wheel delta, the virtual-key code,
-// the UTF-16 unit or the finger's identifier.
-namespace ZNativeCode {
-enum : int32_t {
-    kTouchDown = 100,
-    kTouchMove = 101,
-    kTouchUp = 102,
-};
-// Other window events (kind kUser).
-enum : int32_t {
-    kMoved = 1,       // a: the new screen position (PackPoint)
-    kResized = 2,     // a: the new client size (PackPoint of width, height)
-    kFocusGained = 3, //
-    kFocusLost = 4,   // a: the framework window that takes the focus, or 0
-    kMouseLeave = 5,  //
-    kCaptureLost = 6, //
-    kDropFiles = 7,   // the names wait in the window's record (TakeDroppedFiles)
-};
-} // namespace ZNativeCode
-
-inline intptr_t PackPoint(ZPoint p) {
-    return (intptr_t)(((uint64_t)(uint32_t)p.y << 32) | (uint32_t)p.x);
-}
-inline ZPoint UnpackPoint(intptr_t v) {
-    return ZPoint{(int32_t)(uint32_t)((uint64_t)v & 0xFFFFFFFFu), (int32_t)(uint32_t)((uint64_t)v >> 32)};
-}
 
 // The virtual-key code of an SDL key: F1-F24 0x70-0x87, letters and digits
 // by their upper-case character (letters by scancode where the layout gives
@@ -71,7 +42,6 @@ public:
     std::unique_ptr<ZDrawerOpenGL> gl; // the window's OpenGL drawer, when attached
     bool openGLWindow = false;         // made with SDL's OpenGL flag
     void* host = nullptr;              // the host handle of an embedded window (kept only)
-    ZStringArray dropped;              // the names of the last drop, until the window takes them
 };
 
 class ZSdlWindowSystem : public ZWindowSystem {
@@ -118,14 +88,15 @@ public:
 
     SDL_Window* GetSdlWindow(ZControl* window) const;
     ZControl* FindWindow(uint32_t windowId) const;
-    // The names of the last drop on the window; empty when none waits.
-    ZStringArray TakeDroppedFiles(ZControl* window);
     // Translates every SDL event queued now; the number translated.
     int32_t PumpEvents();
     // Translates one SDL event into native events (ZSdlEvents.cpp).
     void TranslateEvent(const SDL_Event& event);
     // The first SDL user event type of ours (show, end modal, quit, wake).
     uint32_t GetUserEventBase() const { return userEvents_; }
+    // While false every cursor kind shows the bitmap cursor.
+    bool systemCursors = true;
+    int32_t bitmapCursorsMade = 0;
     // Makes the next OpenGL attach fail as a driver would.
     static void FailNextOpenGLAttach(bool fail);
 
@@ -144,7 +115,8 @@ private:
     void HandleWindowEvent(const SDL_Event& event);
     void HandleInputEvent(const SDL_Event& event);
     void HandleDropEvent(const SDL_Event& event);
-    void QueueInput(ZControl* window, int32_t code, ZPoint point, intptr_t b);
+    void Queue(ZNativeEvent event);
+    void QueueTouch(const SDL_Event& event);
     void SetBitmapCursor(const ZCursorBitmap& cursor);
 
     // Creation parameters of the window being made (MakeData reads them).
@@ -157,14 +129,13 @@ private:
     uint32_t userEvents_ = 0;
     std::atomic<bool> wakePending_{false};
     SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};
-    std::unordered_map<uint64_t, SDL_Cursor*> bitmapCursors_; // by the image's contents
     SDL_Cursor* shownCursor_ = nullptr;
     bool cursorHidden_ = false;
     uint8_t buttons_ = 0;    // mouse buttons held as of the event translated last
     uint16_t modifiers_ = 0; // SDL's modifier keys as of the key event translated last
     ZControl* captured_ = nullptr;
     ZControl* dropTarget_ = nullptr;
-    ZStringArray dropping_;
+    std::vector<ZString> dropping_; // the names of the drop under way
     void (*previousWarningHook_)(const ZString&) = nullptr;
     std::unique_ptr<ZClipboardService> clipboard_;
     ZClipboardService* previousClipboard_ = nullptr;

@@ -67,6 +67,15 @@ bool ZShortcutEvent::PostMatching(ZPendingEventQueue* queue, ZShortcutArgs recor
     return false;
 }
 
+bool ZShortcutEvent::HasMatching(const ZShortcutArgs& record) const {
+    ZShortcutArgs r = record;
+    r.modifiers &= (uint8_t)~kMouseButtons;
+    GlobalLockGuard lock;
+    for (const Entry& e : entries_)
+        if (Matches(e, r)) return true;
+    return false;
+}
+
 void ZShortcutEvent::ExecutePendingEvent() {
     Pending p;
     size_t n;

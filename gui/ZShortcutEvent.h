@@ -50,6 +50,9 @@ public:
     bool PostMatching(ZPendingEventQueue* queue, ZShortcutArgs record,
                       std::unique_ptr<ZTaggedObject> ownPayload = nullptr);
 
+    // Whether an entry matches the record (nothing is queued).
+    bool HasMatching(const ZShortcutArgs& record) const;
+
     // Runs the oldest queued record through every matching entry.
     void ExecutePendingEvent() override;
     void CancelPending() override;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/ZAttachmentTable.h"
 #include "base/ZColor.h"
 #include "base/ZEvent.h"
 #include "base/ZGeometry.h"
@@ -26,11 +27,14 @@ class ZStringArray;
 class ZXMLItem;
 struct ZInputEvent;
 
-// A cursor image with its hot spot.
+// A cursor image with its hot spot, kept by the style per cursor kind. A
+// window system keeps the native cursor it makes from the image in the
+// attachment slots, so that each image is turned into one only once.
 struct ZCursorBitmap {
     ZBitmap* bitmap = nullptr;
     ZPoint hotSpot;
-    uint8_t alphaThreshold = 128; // pixels less opaque than this are left out
+    int32_t alphaThreshold = 50; // pixels below it are transparent
+    ZAttachmentTable<8> attachments;
 };
 
 struct ZStyleDescription {
@@ -94,8 +98,9 @@ public:
     ZAlphaMask* GetStdIcon(int32_t index, ZDrawerControl* control, uint8_t state) override = 0; // 14
     ZBitmap* GetStdBitmap(int32_t index, ZDrawerControl* control, uint8_t state) override = 0;  // 15
     ZFont* GetFont(int32_t index, ZDrawerControl* control) override = 0;                        // 16
-    virtual ZCursorBitmap GetCursorImage(int32_t kind, ZControl* control, uint8_t state) = 0;   // 17
-    ZColor GetColor(int32_t index, ZDrawerControl* control, uint8_t state) override = 0;        // 18
+    // The style's image of a cursor kind (it keeps the record); none when it has none.
+    virtual ZCursorBitmap* GetCursorImage(int32_t kind, ZControl* control, uint8_t state) = 0; // 17
+    ZColor GetColor(int32_t index, ZDrawerControl* control, uint8_t state) override = 0;       // 18
     virtual ZColor GetOverlayColor(ZControl* window) {
         (void)window;
         return ZColor(0);

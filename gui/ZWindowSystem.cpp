@@ -334,6 +334,10 @@ void ZWindowSystem::SetWindowProcedure(WindowProcedure procedure) {
     windowProcedure = procedure;
 }
 
+ZWindowSystem::WindowProcedure ZWindowSystem::GetWindowProcedureHook() {
+    return windowProcedure.load();
+}
+
 void ZWindowSystem::PostNativeEvent(const ZNativeEvent& event) {
     {
         std::lock_guard<std::mutex> guard(postedLock_);
@@ -362,6 +366,7 @@ bool ZWindowSystem::TakeNativeEvent(ZNativeEvent& event) {
 }
 
 void ZWindowSystem::DispatchNativeEvent(ZNativeEvent& event) {
+    lastAnswer_ = 0;
     if (event.kind == ZNativeEvent::kQuit) {
         quit_ = true;
         return;
@@ -371,30 +376,38 @@ void ZWindowSystem::DispatchNativeEvent(ZNativeEvent& event) {
     try {
         AcquireLock gui(ZGuiLock());
         ZMessageLoopCounter check(*this, false);
-        switch (event.kind) {
-        case ZNativeEvent::kEndModal:
+        if (event.kind == ZNativeEvent::kEndModal) {
             if (std::find(endRequests_.begin(), endRequests_.end(), window) == endRequests_.end())
                 endRequests_.push_back(window);
-            break;
-        case ZNativeEvent::kShow:
-            Show(window);
-            break;
-        case ZNativeEvent::kClose:
-            // A dialog's loop ends without a result; a plain window closes.
-            if (window->flags.modeless || window->flags.running)
-                PostNativeEvent(ZNativeEvent{ZNativeEvent::kEndModal, window});
-            else
-                window->Close();
-            break;
-        default:
-            if (WindowProcedure procedure = windowProcedure.load()) procedure(*this, event);
-            break;
+            return;
         }
+        lastAnswer_ = RunWindowProcedure(event);
     } catch (const ZException&) {
     } catch (...) {
         ReportSystemException("ZWindowProc (messages)");
     }
 }
+
+int32_t ZWindowSystem::Dispatch(ZNativeEvent event) {
+    DispatchNativeEvent(event);
+    return lastAnswer_;
+}
+
+namespace {
+// Runs one timer tick or request like a message: under the GUI lock and the
+// checking loop counter. False when another thread is inside a counted call.
+template <class F> bool RunAsMessage(ZWindowSystem& system, F&& body) {
+    AcquireLock gui(ZGuiLock());
+    try {
+        // A checking counter only looks; it keeps nothing to undo.
+        ZMessageLoopCounter check(system, false);
+    } catch (const ZException&) {
+        return false;
+    }
+    CatchAll("ZWindowProc (messages)", body);
+    return true;
+}
+} // namespace
 
 bool ZWindowSystem::ProcessOneItem(bool* paintOrTimer) {
     if (paintOrTimer) *paintOrTimer = false;
@@ -418,11 +431,25 @@ bool ZWindowSystem::ProcessOneItem(bool* paintOrTimer) {
         }
         return true;
     }
-    if (ZTimer::FireDue()) {
-        if (paintOrTimer) *paintOrTimer = true;
-        return true;
+    if (ZTimer::NextDue() <= ZTimer::Now()) {
+        bool fired = false;
+        if (!RunAsMessage(*this, [&] { fired = ZTimer::FireDue(); })) {
+            // Another thread is inside a counted call: the tick waits for it.
+            std::this_thread::yield();
+            return false;
+        }
+        if (fired) {
+            if (paintOrTimer) *paintOrTimer = true;
+            return true;
+        }
     }
-    return ZGuiRequests::ServiceOne();
+    if (ZGuiRequests::Pending() == 0) return false;
+    bool serviced = false;
+    if (!RunAsMessage(*this, [&] { serviced = ZGuiRequests::ServiceOne(); })) {
+        std::this_thread::yield();
+        return false;
+    }
+    return serviced;
 }
 
 int32_t ZWindowSystem::ProcessPendingMessages() {

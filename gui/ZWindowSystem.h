@@ -24,6 +24,7 @@
 #include "base/ZString.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawerWindow.h"
+#include "gui/ZInputEvent.h"
 
 class ZControl;
 class ZDrawer;
@@ -38,19 +39,54 @@ struct ZWindowSystemDescription {
 };
 
 // A message for a window, queued by the system or posted by any thread.
+// A system translates what its display reports into these records; the
+// window procedure (ZWindowProc.cpp) turns them into calls on the window and
+// into ZInputEvent records for its controls.
 struct ZNativeEvent {
     enum Kind : int32_t {
-        kEndModal = 1, // ends the window's modal loop (posted by EndModalLoop and by closing a dialog)
+        kEndModal = 1, // ends the window's modal loop (posted by EndModalLoop)
         kShow,         // shows the window (Show from another thread)
         kClose,        // the user closes the window
         kQuit,         // ends the application loop
-        kInput,        // mouse, touch and key input for the window procedure
+        kInput,        // mouse and key input: code is the ZInputEvent code it becomes (below)
         kUser,         // anything else for the window procedure
+        kMove,         // the system moved the window: point is its new screen position
+        kSize,         // the system sized the window: code a SizeCode, point the new client width and height
+        kFocusGained,  // the window got the keyboard focus
+        kFocusLost,    // it lost it; other is the framework window that takes it, or none
+        kCaptureLost,  // the mouse capture was taken from the window
+        kMouseLeave,   // the mouse left the window
+        kDropFiles,    // files were dropped on the window: files, as the system named them
+        kTouch,        // a touch contact: code a TouchCode, pointerId, pointerFlags, point on the screen
+        kScaleChanged, // the window's monitor or its scale changed
     };
+    // Codes of kInput: EventLeftDown to EventMouseWheel with point (client
+    // coordinates) and buttons (ZInputButtons: the buttons and modifiers
+    // held); EventMouseWheel with wheel (120 per notch; the point is taken
+    // live); EventKeyDown and EventKeyUp with key (a Windows virtual-key
+    // code); EventChar with character (a UTF-16 unit).
+    enum SizeCode : int32_t { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
+    enum TouchCode : int32_t { kTouchDown = 0, kTouchUpdate = 1, kTouchUp = 2 };
+    enum PointerFlags : uint32_t {
+        kPointerInContact = 0x0004,
+        kPointerFirstButton = 0x0010,
+        kPointerSecondButton = 0x0020,
+        kPointerThirdButton = 0x0040,
+    };
+
     Kind kind = kUser;
     ZControl* window = nullptr;
     int32_t code = 0;
     intptr_t a = 0, b = 0;
+    ZPoint point{};
+    uint8_t buttons = 0;
+    int32_t key = 0;
+    uint16_t character = 0;
+    int32_t wheel = 0;
+    int64_t pointerId = 0;
+    uint32_t pointerFlags = 0;
+    ZControl* other = nullptr;
+    std::vector<ZString> files{};
 };
 
 // The native record of one window; a system derives its own.
@@ -74,6 +110,16 @@ public:
     ZRect invalid;                                  // what the system still has to paint
     double scale = 1.0;
     bool visible = false, maximized = false, minimized = false, embedded = false;
+
+    // Touch contacts (ZWindowProc.cpp): pointer identifiers, -1 for a free
+    // slot, and the control each contact went down on.
+    static constexpr int32_t kContacts = 15;
+    int64_t touchContacts[kContacts] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    ZControl* touchTargets[kContacts] = {};
+    ZPoint lastTapPoint;
+    int64_t lastTapTime = 0;
+    int64_t lastTapContact = -1;
+    bool rightClickEmulated = false;
 };
 
 // Serialises the handling of every message and tick.
@@ -177,10 +223,18 @@ public:
     virtual void PostNativeEvent(const ZNativeEvent& event);
     // Wakes a waiting loop (a request for the GUI thread was queued).
     virtual void Wake();
-    // Handles one event as the window procedure does; Windows IV hands the
-    // input events to the controls through this hook.
+    // Handles events of kind kUser (the window procedure handles the rest).
     using WindowProcedure = bool (*)(ZWindowSystem& system, ZNativeEvent& event);
     static void SetWindowProcedure(WindowProcedure procedure);
+    static WindowProcedure GetWindowProcedureHook();
+    // Handles the event at once as the loop would (under the GUI lock, with
+    // the checking loop counter) and returns the window procedure's answer:
+    // nonzero when the window took it.
+    int32_t Dispatch(ZNativeEvent event);
+    // The answer to the last event the loop handled.
+    int32_t GetLastAnswer() const { return lastAnswer_; }
+    // Cleared while the touch handler runs: nothing moves the cursor then.
+    bool cursorMovingAllowed = true;
     // Runs one item of work; false when there was none.
     bool ProcessOneItem(bool* paintOrTimer = nullptr);
     int32_t GetModalDepth() const { return modalDepth_; }
@@ -209,6 +263,17 @@ protected:
     virtual bool WaitForWork(ZControl* modalWindow);
     bool TakeNativeEvent(ZNativeEvent& event);
     void DispatchNativeEvent(ZNativeEvent& event);
+    // The window procedure (ZWindowProc.cpp): one native event of a window.
+    int32_t RunWindowProcedure(ZNativeEvent& event);
+    int32_t HandleMouse(ZControl* window, int32_t code, ZPoint point, uint8_t buttons, int32_t wheel,
+                        bool useCurrentState, bool activating);
+    int32_t HandleMouseEvent(ZControl* window, const ZNativeEvent& event);
+    int32_t HandleTouch(ZControl* window, const ZNativeEvent& event);
+    int32_t HandleTouchDown(ZControl* window, ZNativeWindowData& data, int32_t slot, ZInputEvent& input,
+                            int32_t pressCode);
+    int32_t HandleKeyboard(ZControl* window, const ZNativeEvent& event);
+    void HandleSize(ZControl* window, const ZNativeEvent& event);
+    void HandleDropFiles(ZControl* window, const ZNativeEvent& event);
     bool HasPosted();
     // The window of windows_ whose invalid area is to be painted next.
     ZControl* FindWindowToPaint();
@@ -236,6 +301,7 @@ private:
     int32_t modalDepth_ = 0;
     int64_t modalStart_ = 0;
     bool quit_ = false;
+    int32_t lastAnswer_ = 0;
     std::vector<ZControl*> endRequests_; // windows whose modal loop is to end
 };
 

@@ -136,6 +136,8 @@ private:
     public:
         explicit RootModule(ZWindowsModule& owner) : owner_(owner) {}
         ZStyle* GetDefaultStyle() override { return owner_.style; }
+        ZControl* GetRootControl() override { return owner_.rootControl.get(); }
+        ZControl* GetModalWindow() override { return owner_.modalWindow; }
 
     private:
         ZWindowsModule& owner_;

@@ -16,7 +16,7 @@ PACKAGES=(
   imagemagick libtiff-tools
   libpixman-1-dev libcairo2-dev
   libfreetype-dev fontconfig fonts-dejavu-core fonts-liberation2
-  python3-numpy libmuparser-dev
+  python3-numpy python3-scipy libmuparser-dev
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
   libsleef-dev libfftw3-dev
   libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libx11-dev

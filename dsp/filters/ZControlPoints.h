@@ -58,10 +58,10 @@ using ZSegmentMapFKernel = void(const double* block, float* out, const float* in
     X(T1, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
     X(T1, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
     X(T1, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
-    X(T2, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
-    X(T2, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
-    X(T2, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
-    X(T2, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T2, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
+    X(T2, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                         \
+    X(T2, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                             \
+    X(T2, MapD, ZSegmentMapDKernel, AVX2_AVX512)                                                             \
     X(T3, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
     X(T3, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
     X(T3, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
@@ -74,10 +74,10 @@ using ZSegmentMapFKernel = void(const double* block, float* out, const float* in
     X(T5, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                         \
     X(T5, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                             \
     X(T5, MapD, ZSegmentMapDKernel, AVX2_AVX512)                                                             \
-    X(T6, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
-    X(T6, RangeD, ZSegmentRangeDKernel, AVX2)                                                                \
-    X(T6, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
-    X(T6, MapD, ZSegmentMapDKernel, AVX2)                                                                    \
+    X(T6, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
+    X(T6, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                         \
+    X(T6, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                             \
+    X(T6, MapD, ZSegmentMapDKernel, AVX2_AVX512)                                                             \
     X(T7, RangeF, ZSegmentRangeFKernel, AVX2)                                                                \
     X(T7, MapF, ZSegmentMapFKernel, AVX2)                                                                    \
     X(T8, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                         \
@@ -91,10 +91,10 @@ using ZSegmentMapFKernel = void(const double* block, float* out, const float* in
     X(T10, MapD, ZSegmentMapDKernel, AVX2)                                                                   \
     X(T11, MapF, ZSegmentMapFKernel, AVX2)                                                                   \
     X(T11, MapD, ZSegmentMapDKernel, AVX2)                                                                   \
-    X(T12, RangeF, ZSegmentRangeFKernel, AVX2)                                                               \
-    X(T12, RangeD, ZSegmentRangeDKernel, AVX2)                                                               \
-    X(T12, MapF, ZSegmentMapFKernel, AVX2)                                                                   \
-    X(T12, MapD, ZSegmentMapDKernel, AVX2)                                                                   \
+    X(T12, RangeF, ZSegmentRangeFKernel, AVX2_AVX512)                                                        \
+    X(T12, RangeD, ZSegmentRangeDKernel, AVX2_AVX512)                                                        \
+    X(T12, MapF, ZSegmentMapFKernel, AVX2_AVX512)                                                            \
+    X(T12, MapD, ZSegmentMapDKernel, AVX2_AVX512)                                                            \
     X(T13, RangeFB, ZSegmentRangeFKernel, AVX2_AVX512)                                                       \
     X(T13, RangeDB, ZSegmentRangeDKernel, AVX2_AVX512)                                                       \
     X(T13, MapFB, ZSegmentMapFKernel, AVX2_AVX512)                                                           \

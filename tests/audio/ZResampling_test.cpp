@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "audio/ZAudioCustomChunks.h"
 #include "audio/ZAudioSamples.h"
 #include "audio/ZSincKernel.h"
 #include "audio/ZSmoothingFilter.h"
+#include "base/ZProcessorLevel.h"
+#include "dsp/ZSincInterpolation.h"
 #include "editors/envelope/ZCompiledEnvelope.h"
 #include "editors/envelope/ZEnvelope.h"
 
@@ -135,6 +138,40 @@ TEST(ResampleToLength, ScalingAmplitudeAndLongSignals) {
     up.ResampleToLength(4410, true, false); // not a whole ratio, across three blocks
     for (int32_t i = 40; i < 4370; ++i)
         ASSERT_NEAR(up.Channel(0)[i], std::sin(i * 3000.0 / 4410 * 0.037) * 0.8 + 0.05, 2e-3) << i;
+}
+
+// Every body of the resampler's loop gives, bit for bit, InterpolateSinc of
+// the 37 samples around each position (zeros outside the source), across the
+// blocks, for every channel.
+TEST(ResampleToLength, SincPathEqualsInterpolateSincInEveryBody) {
+    std::vector<int32_t> levels = {0};
+    if (GetCPULevel() >= 8) levels.push_back(8);
+    for (int32_t level : levels) {
+        SincInterpolateRunF.BindLevel(level);
+        for (const auto& [channels, length, newLength] :
+             {std::tuple{2, 5000, 5442}, std::tuple{3, 4100, 1783}, std::tuple{1, 700, 2100}}) {
+            ZAudioSamples source, s;
+            Fill(source, channels, length, [](int32_t c, int32_t i) { return std::sin(i * 0.3 + c) * 0.7; });
+            Fill(s, channels, length, [](int32_t c, int32_t i) { return std::sin(i * 0.3 + c) * 0.7; });
+            s.ResampleToLength(newLength, true, false);
+            ASSERT_EQ(s.Length, newLength);
+            const double ratio = (double)length / newLength;
+            for (int32_t c = 0; c < channels; ++c) {
+                double pos = 0;
+                for (int32_t i = 0; i < newLength; ++i, pos += ratio) {
+                    const int32_t whole = (int32_t)pos;
+                    float w[37];
+                    for (int32_t j = 0; j < 37; ++j) {
+                        const int32_t at = whole - 18 + j;
+                        w[j] = at < 0 || at >= length ? 0.0f : source.Channel(c)[at];
+                    }
+                    ASSERT_EQ(s.Channel(c)[i], InterpolateSinc(w, pos - whole))
+                        << "level " << level << " channel " << c << " output " << i;
+                }
+            }
+        }
+    }
+    SincInterpolateRunF.BindLevel(GetCPULevel());
 }
 
 TEST(RenderResampled, NegativePositionsAndBadSteps) {

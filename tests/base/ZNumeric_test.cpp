@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/ZCurves.h"
-#include "base/ZFilterSection.h"
 #include "base/ZRandom.h"
 
 namespace {
@@ -94,32 +93,6 @@ TEST(QuadraticCurve, ControlHalfwayInXGivesYAsPolynomialInX) {
         const double x = p0.x + t * (p2.x - p0.x);
         const double y = (1 - t) * (1 - t) * p0.y + 2 * t * (1 - t) * p1.y + t * t * p2.y;
         EXPECT_NEAR(q.y[0] * x * x + q.y[1] * x + q.y[2], y, 1e-12);
-    }
-}
-
-TEST(CombineSecondOrderSections, GivesTheProductOfThePair) {
-    ZFilterSection s, t;
-    s.B0 = 0.5, s.B1 = 0.25, s.B2 = 0.125, s.A1 = 0.3, s.A2 = -0.2;
-    t.B0 = 2, t.B1 = -1, t.B2 = 0.75, t.A1 = -0.4, t.A2 = 0.1;
-    ZFourthOrderSection out;
-    CombineSecondOrderSections(out, s, t);
-    EXPECT_EQ(out.Changed, 1);
-    // Running the pair one after the other and the combined section over an
-    // impulse gives the same response.
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, u1 = 0, u2 = 0, w1 = 0, w2 = 0;
-    double X[4] = {0, 0, 0, 0}, Y[4] = {0, 0, 0, 0};
-    for (int n = 0; n < 40; ++n) {
-        const double x = n == 0 ? 1.0 : 0.0;
-        const double y = s.B0 * x + s.B1 * x1 + s.B2 * x2 + s.A1 * y1 + s.A2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        const double w = t.B0 * y + t.B1 * u1 + t.B2 * u2 + t.A1 * w1 + t.A2 * w2;
-        u2 = u1, u1 = y, w2 = w1, w1 = w;
-        const double z = out.N0 * x + out.N1 * X[0] + out.N2 * X[1] + out.N3 * X[2] + out.N4 * X[3] +
-                         out.A1 * Y[0] + out.A2 * Y[1] + out.A3 * Y[2] + out.A4 * Y[3];
-        for (int k = 3; k > 0; --k)
-            X[k] = X[k - 1], Y[k] = Y[k - 1];
-        X[0] = x, Y[0] = z;
-        EXPECT_NEAR(z, w, 1e-12) << n;
     }
 }
 

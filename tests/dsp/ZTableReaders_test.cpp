@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -317,6 +318,91 @@ TEST(TableBlock, StackAndHeapPathsAgree) {
             b.body(large.data(), 1025, table.data() + 1, 2990, 1.25, step);
             EXPECT_EQ(small, std::vector<float>(large.begin(), large.begin() + 1024))
                 << b.label << " " << step;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The wide bodies' group formula (dsp/ZTableReadersWide.inc), lane by lane.
+float FusedCubicGroup(float ym, float y0, float y1, float y2, float t) {
+    const float a = std::fmaf(3.0f, y0 - y1, y2 - ym);
+    const float middle = std::fmaf(-0.5f, std::fmaf(5.0f, y0, y2), std::fmaf(2.0f, y1, ym));
+    const float e = std::fmaf(a, 0.5f * t, middle);
+    return std::fmaf(t, std::fmaf(t, e, 0.5f * (y1 - ym)), y0);
+}
+
+// Whole groups of scattered positions (a step of 1.37 and others, random
+// ones, wrapped phases near both ends of the cycle) read by the wide bodies
+// equal the group formula at each lane's own elements, bit for bit, with the
+// table against guard pages on either side.
+TEST(TableRead, WideGroupsAreTheFusedFormulaAtAnyPositions) {
+    constexpr int32_t kLength = 512;
+    constexpr int32_t kCount = 96; // whole groups of eight
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-1, 1);
+    for (bool againstEnd : {true, false}) {
+        kt::GuardedRegion region(sizeof(float) * (kLength + 3));
+        float* s = region.Place<float>(kLength + 3, againstEnd); // s[0] is the sample before the table
+        for (int32_t i = 0; i < kLength + 3; ++i)
+            s[i] = value(rng);
+        const float* table = s + 1;
+        for (double step : {0.6, 1.37, 1.9, 5.3, -1.37}) {
+            std::vector<int64_t> positions(kCount);
+            const double start = step < 0 ? kLength - 1.5 : 0.0;
+            for (int32_t i = 0; i < kCount; ++i) {
+                const double p = start + step * i + (step == 5.3 ? 0 : 0.3 * value(rng) + 0.3);
+                positions[(size_t)i] = (int64_t)(std::min(p, kLength - 1.01) * 4294967296.0);
+            }
+            if (step == 5.3) std::shuffle(positions.begin(), positions.end(), rng);
+            std::vector<float> expected(kCount);
+            for (int32_t i = 0; i < kCount; ++i) {
+                const int32_t k = (int32_t)(positions[(size_t)i] >> 32);
+                const float t = (float)(uint32_t)positions[(size_t)i] * 2.3283064e-10f;
+                expected[(size_t)i] = FusedCubicGroup(s[k], s[k + 1], s[k + 2], s[k + 3], t);
+            }
+            for (auto& b : kt::WideBodies(TableReadCubicFixedF, &emulated::TableReadCubicFixedF)) {
+                for (uint8_t hint : {0, 1}) {
+                    std::vector<float> out(kCount);
+                    b.body(out.data(), kCount, table, kLength, positions.data(), hint);
+                    EXPECT_EQ(kt::FirstDifferenceAt(out.data(), expected), -1)
+                        << b.label << " step " << step << " hint " << (int)hint;
+                }
+            }
+        }
+        // The block reader at step 1.37 from 1.25, as the positions it makes.
+        for (auto& b : kt::WideBodies(InterpolateTableCubicBlock, &emulated::InterpolateTableCubicBlock)) {
+            std::vector<float> out(kCount), expected(kCount);
+            b.body(out.data(), kCount, table, kLength, 1.25, 1.37);
+            for (int32_t i = 0; i < kCount; ++i) {
+                const int64_t p = (int64_t)(1.25 * 4294967296.0) + i * (int64_t)(1.37 * 4294967296.0);
+                const int32_t k = (int32_t)(p >> 32);
+                const float t = (float)(uint32_t)p * 2.3283064e-10f;
+                expected[(size_t)i] = FusedCubicGroup(s[k], s[k + 1], s[k + 2], s[k + 3], t);
+            }
+            EXPECT_EQ(kt::FirstDifferenceAt(out.data(), expected), -1) << b.label;
+        }
+        // Phases of the periodic table: random, and close to both ends where
+        // some lanes wrap and others do not.
+        ZSampleTable periodic{kLength, 0, table};
+        std::vector<float> phases(kCount);
+        for (int32_t i = 0; i < kCount; ++i)
+            phases[(size_t)i] = i < 48 ? std::uniform_real_distribution<float>(0, 1)(rng)
+                                       : (i % 2 ? 0.0f : 0.99f) + 0.01f * std::fabs(value(rng));
+        std::vector<float> expected(kCount);
+        for (int32_t i = 0; i < kCount; ++i) {
+            const float x = phases[(size_t)i] * (float)kLength;
+            const int32_t k = (int32_t)x;
+            const float t = x - (float)k;
+            auto at = [&](int32_t j) { return table[(uint32_t)j & (kLength - 1)]; };
+            expected[(size_t)i] = FusedCubicGroup(at(k - 1), at(k), at(k + 1), at(k + 2), t);
+        }
+        for (auto& b : kt::WideBodies(TableLookupCubicF, &emulated::TableLookupCubicF)) {
+            std::vector<float> out(kCount);
+            b.body(&periodic, out.data(), phases.data(), kCount);
+            EXPECT_EQ(kt::FirstDifferenceAt(out.data(), expected), -1) << b.label;
         }
     }
 }

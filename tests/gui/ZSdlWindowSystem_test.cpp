@@ -207,6 +207,7 @@ protected:
     // A 320 x 200 window at (40, 30), shown and painted.
     Pattern* MakeWindow(const char* title = "tz-sdl-test") {
         window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
+        window->Position = ZPoint{40, 30};
         window->Size = ZPoint{320, 200};
         sdl->CreateNativeWindow(window.get(), ZString::FromUTF8(title), true, ZPoint{40, 30}, ZSize{320, 200},
                                 false);
@@ -295,8 +296,7 @@ TEST_F(SdlWindows, WindowsAreMadeHiddenBorderlessAndFollowOurRectangles) {
     EXPECT_EQ(sdl->GetWindowRect(window.get()), (ZRect{100, 120, 499, 419}));
     // Our own moves and sizes do not come back as events.
     for (const ZNativeEvent& e : sdl->Drain())
-        EXPECT_FALSE(e.kind == ZNativeEvent::kUser &&
-                     (e.code == ZNativeCode::kMoved || e.code == ZNativeCode::kResized));
+        EXPECT_FALSE(e.kind == ZNativeEvent::kMove || e.kind == ZNativeEvent::kSize);
 
     // The work area is the display's usable area, inclusive.
     SDL_Rect usable;
@@ -398,26 +398,28 @@ TEST_F(SdlWindows, EventsPushedFromOtherThreadsAreTranslated) {
     });
     pusher.join();
     std::vector<std::string> seen;
+    std::vector<ZString> dropped;
     for (const ZNativeEvent& e : sdl->Drain()) {
         ASSERT_EQ(e.window, window.get());
         if (e.kind == ZNativeEvent::kClose) seen.push_back("close");
-        if (e.kind == ZNativeEvent::kInput) {
-            const ZPoint p = UnpackPoint(e.a);
-            seen.push_back("input " + std::to_string(e.code) + " " + std::to_string(p.x) + "," +
-                           std::to_string(p.y) + " " + std::to_string(e.b));
+        if (e.kind == ZNativeEvent::kTouch)
+            seen.push_back("touch " + std::to_string(e.code) + " " + std::to_string(e.point.x) + "," +
+                           std::to_string(e.point.y) + " " + std::to_string(e.pointerId) + " " +
+                           std::to_string(e.pointerFlags));
+        if (e.kind == ZNativeEvent::kInput)
+            seen.push_back("input " + std::to_string(e.code) + " " + std::to_string(e.character));
+        if (e.kind == ZNativeEvent::kDropFiles) {
+            seen.push_back("drop");
+            dropped = e.files;
         }
-        if (e.kind == ZNativeEvent::kUser && e.code == ZNativeCode::kDropFiles) seen.push_back("drop");
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"close", "input 100 160,50 7", "input 102 160,50 7",
-                                              "input 15 0,0 97", "input 15 0,0 55348", "input 15 0,0 56606",
-                                              "drop"}));
-    ZStringArray dropped = sdl->TakeDroppedFiles(window.get());
-    ASSERT_EQ(dropped.Count(), 3);
+    // The finger on the screen: the window's place plus the finger's.
+    EXPECT_EQ(seen, (std::vector<std::string>{"close", "touch 0 200,80 7 20", "touch 2 200,80 7 16",
+                                              "input 15 97", "input 15 55348", "input 15 56606", "drop"}));
+    ASSERT_EQ(dropped.size(), 3u);
     EXPECT_EQ(dropped[0].ToStdString(), folder.Sub("one.wav"));
     EXPECT_EQ(dropped[1].ToStdString(), folder.Sub("two words.wav"));
-    EXPECT_EQ(dropped[2].ToStdString()[0], '/'); // made absolute
-    EXPECT_NE(dropped[2].ToStdString().find("/relative/three.wav"), std::string::npos);
-    EXPECT_EQ(sdl->TakeDroppedFiles(window.get()).Count(), 0);
+    EXPECT_EQ(dropped[2].ToStdString(), "relative/three.wav");
 
     // A window that takes no files refuses a drop.
     window->flags.acceptsDroppedFiles = false;
@@ -430,7 +432,6 @@ TEST_F(SdlWindows, EventsPushedFromOtherThreadsAreTranslated) {
     e.drop.file = nullptr;
     SDL_PushEvent(&e);
     EXPECT_TRUE(sdl->Drain().empty());
-    EXPECT_EQ(sdl->TakeDroppedFiles(window.get()).Count(), 0);
 }
 
 TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {
@@ -483,9 +484,12 @@ TEST_F(SdlWindows, RealInputBecomesExactNativeInput) {
     std::vector<std::string> seen;
     for (const ZNativeEvent& e : Collect(*sdl, 13)) {
         if (e.kind != ZNativeEvent::kInput) continue;
-        const ZPoint p = UnpackPoint(e.a);
-        seen.push_back(std::to_string(e.code) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
-                       std::to_string(e.b));
+        const int32_t value = e.code == EventMouseWheel ? e.wheel
+                              : e.code == EventChar     ? e.character
+                              : IsKeyEventCode(e.code)  ? e.key
+                                                        : e.buttons;
+        seen.push_back(std::to_string(e.code) + " " + std::to_string(e.point.x) + "," +
+                       std::to_string(e.point.y) + " " + std::to_string(value));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "9 10,10 0",     // moved in

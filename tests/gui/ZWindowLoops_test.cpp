@@ -130,7 +130,7 @@ TEST_F(Loops, AnIdleHeadlessModalLoopEndsWithResultTwo) {
     EXPECT_EQ(idle, 10);
 }
 
-// The outer dialog is closed (its loop ends without a result) while an
+// The outer dialog is closed (its loop ends as cancelled, 2) while an
 // inner loop runs: the request waits for the outer loop, in both orders.
 TEST_F(Loops, NestedModalLoopsEndInEitherOrder) {
     for (const bool outerFirst : {true, false}) {
@@ -151,7 +151,7 @@ TEST_F(Loops, NestedModalLoopsEndInEitherOrder) {
         };
         system.RunModalLoop(a.get());
         EXPECT_EQ(log, (std::vector<std::string>{"inner ended"}));
-        EXPECT_EQ(a->ModalResult, 0);
+        EXPECT_EQ(a->ModalResult, 2);
         EXPECT_EQ(b->ModalResult, 7);
         EXPECT_EQ(system.GetModalDepth(), 0);
     }

@@ -51,7 +51,11 @@ public:
     ZAlphaMask* GetStdIcon(int32_t, ZDrawerControl*, uint8_t) override { return nullptr; }
     ZBitmap* GetStdBitmap(int32_t, ZDrawerControl*, uint8_t) override { return nullptr; }
     ZFont* GetFont(int32_t, ZDrawerControl*) override { return nullptr; }
-    ZCursorBitmap GetCursorImage(int32_t, ZControl*, uint8_t) override { return {}; }
+    // The cursor images the test gave, by kind.
+    ZCursorBitmap* cursors[32] = {};
+    ZCursorBitmap* GetCursorImage(int32_t kind, ZControl*, uint8_t) override {
+        return kind >= 0 && kind < 32 ? cursors[kind] : nullptr;
+    }
     uint8_t GetTextShadowAlpha(ZDrawerControl*) override { return textShadowAlpha; }
     void CollapseWindowHeight(ZControl* window) override {
         collapsedWindows.push_back(window);
@@ -60,7 +64,13 @@ public:
     }
     ZControl* GetCommandButton(ZCommand*) override { return nullptr; }
     void AttachControlCache(ZControl* control) override { attached.push_back(control); }
-    int32_t HandleInputEvent(ZControl*, ZInputEvent&) override { return 0; }
+    // The input hook answers this for the codes listed in consumedCodes.
+    std::vector<int32_t> consumedCodes;
+    int32_t HandleInputEvent(ZControl*, ZInputEvent& event) override {
+        for (int32_t code : consumedCodes)
+            if (code == event.code) return 1;
+        return 0;
+    }
     bool PaintControl(ZControl* control, ZDrawer*) override {
         painted.push_back(control);
         return paintAnswer;

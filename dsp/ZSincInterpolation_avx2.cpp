@@ -1,0 +1,66 @@
+#include "dsp/ZKernelAvx2.h"
+#include "dsp/ZSincInterpolation.h"
+
+namespace kernels::avx2 {
+
+namespace {
+
+constexpr int32_t kGroups = 9;
+
+__m256d Lerp4(const double* row, __m256d u) {
+    const __m256d r0 = _mm256_loadu_pd(row);
+    const __m256d r1 = _mm256_loadu_pd(row + kSincRowStride);
+    return _mm256_add_pd(r0, _mm256_mul_pd(_mm256_sub_pd(r1, r0), u));
+}
+
+// The weights of group g (k = 2g of the four chains) in the lanes
+// (before1, before0, after0, after1): (b[2g + 2], b[2g + 1], a[2g], a[2g + 1]).
+void Weights(const double* before, double fx, const double* after, double fy, __m256d* weights) {
+    const __m256d ux = _mm256_set1_pd(fx), uy = _mm256_set1_pd(fy);
+    for (int32_t m = 0; m < 5; ++m) {
+        // b[4m + 1 .. 4m + 4] with each pair swapped, a[4m .. 4m + 3].
+        const __m256d b = _mm256_permute_pd(Lerp4(before + 1 + 4 * m, ux), 0b0101);
+        const __m256d a = Lerp4(after + 4 * m, uy);
+        weights[2 * m] = _mm256_permute2f128_pd(b, a, 0x20);
+        if (2 * m + 1 < kGroups) weights[2 * m + 1] = _mm256_permute2f128_pd(b, a, 0x31);
+    }
+}
+
+float Dot(const float* w, double first, const __m256d* weights) {
+    __m256d sums = _mm256_set_pd(0.0, 0.0, w[18] * first, 0.0);
+    for (int32_t g = 0; g < kGroups; ++g) {
+        // (w[16 - 2g], w[17 - 2g], w[19 + 2g], w[20 + 2g]), as the weights.
+        __m128 s = _mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(w + 16 - 2 * g)));
+        s = _mm_loadh_pi(s, (const __m64*)(w + 19 + 2 * g));
+        sums = _mm256_add_pd(sums, _mm256_mul_pd(_mm256_cvtps_pd(s), weights[g]));
+    }
+    // (before1 + before0, after0 + after1), then their sum.
+    const __m128d pairs = _mm_hadd_pd(_mm256_castpd256_pd128(sums), _mm256_extractf128_pd(sums, 1));
+    return (float)(_mm_cvtsd_f64(pairs) + _mm_cvtsd_f64(_mm_unpackhi_pd(pairs, pairs)));
+}
+
+} // namespace
+
+int32_t SincInterpolateRunF(const ZSincRun* run, double* position, double end, int32_t index, int32_t limit) {
+    double pos = *position;
+    __m256d weights[kGroups];
+    for (; pos < end && index < limit; pos += run->ratio, ++index) {
+        const int32_t whole = (int32_t)pos;
+        const double x = (pos - whole) * 128;
+        const int32_t ix = (int32_t)x;
+        const double fx = x - ix;
+        const double y = 128 - x;
+        const int32_t iy = (int32_t)y;
+        const double fy = y - iy;
+        const double* before = run->rows + (int64_t)ix * kSincRowStride;
+        const double* after = run->rows + (int64_t)iy * kSincRowStride;
+        const double b0 = before[0] + (before[kSincRowStride] - before[0]) * fx;
+        Weights(before, fx, after, fy, weights);
+        for (int32_t c = 0; c < run->channels; ++c)
+            run->outputs[c][index] = Dot(run->windows[c] + (whole - run->first), b0, weights);
+    }
+    *position = pos;
+    return index;
+}
+
+} // namespace kernels::avx2

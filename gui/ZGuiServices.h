@@ -1,0 +1,59 @@
+#pragma once
+// What the control base asks of the classes built above it: the standard
+// controls run popup menus, the help window shows a control's help, the
+// documentation generator documents windows and the state files remember
+// windows when they are hidden. Each service has a default that does
+// nothing (the popup menu records what it was asked and answers 0) until
+// the program installs the real one.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/ZString.h"
+
+class ZControl;
+
+// An entry of a popup menu that the control base builds (the "Help" menu).
+struct ZPopupMenuItem {
+    ZString caption;
+    ZString description;
+    int32_t icon = 0;   // a standard icon number
+    int32_t result = 0; // what the menu answers when the entry is chosen
+};
+
+class ZStandardControls {
+public:
+    virtual ~ZStandardControls() = default;
+    // Runs a popup menu of the entries modally at the mouse; the chosen
+    // entry's result, 0 for none.
+    virtual int32_t RunPopupMenu(ZControl* owner, const std::vector<ZPopupMenuItem>& entries);
+
+    // The installed service; the recording default when none is.
+    static ZStandardControls& Get();
+    // Installs a service (none restores the default); the caller keeps it alive.
+    static void Set(ZStandardControls* controls);
+
+    // What the default was asked, newest last.
+    std::vector<std::vector<ZPopupMenuItem>> menus;
+};
+
+class ZDocumentationService {
+public:
+    virtual ~ZDocumentationService() = default;
+    // Writes the documentation of a shown window under the path.
+    virtual void DocumentWindow(ZControl* window, const ZString& path, int32_t option) {
+        (void)window, (void)path, (void)option;
+    }
+    static ZDocumentationService& Get();
+    static void Set(ZDocumentationService* service);
+};
+
+// Shows the help window of the control (F1, Ctrl+H, the "Help" entry).
+void ShowControlHelp(ZControl* control);
+using ZControlHelpHook = void (*)(ZControl* control);
+void SetControlHelpHook(ZControlHelpHook hook);
+
+// Writes the state file of a window that is being hidden.
+void SaveWindowStateFile(ZControl* window);
+using ZWindowStateHook = void (*)(ZControl* window);
+void SetWindowStateHook(ZWindowStateHook hook);
