@@ -91,11 +91,11 @@ int32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode) {
     return 0;
 }
 
-void ZSdlWindowSystem::TranslateEvent(const SDL_Event& event) {
+bool ZSdlWindowSystem::TranslateEvent(const SDL_Event& event) {
     if (userEvents_ && event.type >= userEvents_ && event.type < userEvents_ + 4) {
         // Our posted events wait in our own queue; this one only woke the loop.
         wakePending_ = false;
-        return;
+        return false;
     }
     switch (event.type) {
     case SDL_WINDOWEVENT:
@@ -108,9 +108,9 @@ void ZSdlWindowSystem::TranslateEvent(const SDL_Event& event) {
         HandleDropEvent(event);
         break;
     default:
-        HandleInputEvent(event);
-        break;
+        return HandleInputEvent(event);
     }
+    return false;
 }
 
 void ZSdlWindowSystem::Queue(ZNativeEvent event) {
@@ -190,12 +190,12 @@ void ZSdlWindowSystem::HandleWindowEvent(const SDL_Event& event) {
     Queue(std::move(e));
 }
 
-void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
+bool ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
     ZNativeEvent e{ZNativeEvent::kInput};
     switch (event.type) {
     case SDL_MOUSEMOTION: {
         const SDL_MouseMotionEvent& m = event.motion;
-        if (m.which == SDL_TOUCH_MOUSEID) return;
+        if (m.which == SDL_TOUCH_MOUSEID) return false;
         e.window = FindWindow(m.windowID);
         e.code = EventMouseMove;
         e.point = ZPoint{m.x, m.y};
@@ -206,7 +206,7 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
         const SDL_MouseButtonEvent& m = event.button;
         const int32_t index = ButtonIndex(m.button);
-        if (m.which == SDL_TOUCH_MOUSEID || index < 0) return;
+        if (m.which == SDL_TOUCH_MOUSEID || index < 0) return false;
         e.window = FindWindow(m.windowID);
         // The buttons held as of this event, not as of the last one pumped.
         if (event.type == SDL_MOUSEBUTTONDOWN) {
@@ -224,7 +224,7 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEWHEEL: {
         const SDL_MouseWheelEvent& m = event.wheel;
-        if (m.which == SDL_TOUCH_MOUSEID || m.y == 0) return;
+        if (m.which == SDL_TOUCH_MOUSEID || m.y == 0) return false;
         e.window = FindWindow(m.windowID);
         e.code = EventMouseWheel;
         e.point = ZPoint{m.mouseX, m.mouseY};
@@ -243,7 +243,7 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
     }
     case SDL_TEXTINPUT: {
         ZControl* window = FindWindow(event.text.windowID);
-        if (!window) return;
+        if (!window) return false;
         // One character event per UTF-16 unit, as the system's own would come.
         const ZString text = ZString::FromUTF8(event.text.text);
         for (int32_t i = 0; i < text.Length(); ++i) {
@@ -251,24 +251,25 @@ void ZSdlWindowSystem::HandleInputEvent(const SDL_Event& event) {
             c.character = text.CharAt(i);
             Queue(std::move(c));
         }
-        return;
+        return true;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-        QueueTouch(event);
-        return;
+        return QueueTouch(event);
     default:
-        return;
+        return false;
     }
-    if (e.window) Queue(std::move(e));
+    if (!e.window) return false;
+    Queue(std::move(e));
+    return true;
 }
 
-void ZSdlWindowSystem::QueueTouch(const SDL_Event& event) {
+bool ZSdlWindowSystem::QueueTouch(const SDL_Event& event) {
     const SDL_TouchFingerEvent& f = event.tfinger;
     ZControl* window = FindWindow(f.windowID);
     Data* data = SdlData(window);
-    if (!data) return;
+    if (!data) return false;
     ZNativeEvent e{ZNativeEvent::kTouch, window};
     e.code = event.type == SDL_FINGERDOWN ? ZNativeEvent::kTouchDown
              : event.type == SDL_FINGERUP ? ZNativeEvent::kTouchUp
@@ -281,6 +282,7 @@ void ZSdlWindowSystem::QueueTouch(const SDL_Event& event) {
     e.point = ZPoint{data->rect.left + (int32_t)(f.x * data->rect.Width()),
                      data->rect.top + (int32_t)(f.y * data->rect.Height())};
     Queue(std::move(e));
+    return true;
 }
 
 void ZSdlWindowSystem::HandleDropEvent(const SDL_Event& event) {

@@ -483,16 +483,12 @@ bool ZSdlWindowSystem::SetCursorPosInWindow(ZControl* window, ZPoint point) {
 }
 
 uint8_t ZSdlWindowSystem::GetInputState() {
-    // The state of the events pumped last.
-    const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-    const SDL_Keymod mods = SDL_GetModState();
-    uint8_t state = 0;
-    if (buttons & SDL_BUTTON_LMASK) state |= kButtonLeft;
-    if (buttons & SDL_BUTTON_MMASK) state |= kButtonMiddle;
-    if (buttons & SDL_BUTTON_RMASK) state |= kButtonRight;
-    if (mods & KMOD_CTRL) state |= kModifierCtrl;
-    if (mods & KMOD_ALT) state |= kModifierAlt;
-    if (mods & KMOD_SHIFT) state |= kModifierShift;
+    // As of the event translated last: SDL's own state is already that of
+    // every event it has queued.
+    uint8_t state = buttons_;
+    if (modifiers_ & KMOD_CTRL) state |= kModifierCtrl;
+    if (modifiers_ & KMOD_ALT) state |= kModifierAlt;
+    if (modifiers_ & KMOD_SHIFT) state |= kModifierShift;
     return state;
 }
 
@@ -513,16 +509,23 @@ void ZSdlWindowSystem::Wake() {
 }
 
 int32_t ZSdlWindowSystem::ProcessPendingMessages() {
-    if (ZPendingMessageSwitch.load() > 0) PumpEvents();
-    return ZWindowSystem::ProcessPendingMessages();
+    if (ZPendingMessageSwitch.load() <= 0) return 0;
+    // Each input is handled before the next is translated; the bound is
+    // the loop core's.
+    int32_t count = 0;
+    for (;;) {
+        const int32_t pumped = PumpEvents();
+        count += ZWindowSystem::ProcessPendingMessages();
+        if (pumped == 0 || count >= 1024) return count;
+    }
 }
 
 int32_t ZSdlWindowSystem::PumpEvents() {
     int32_t n = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        TranslateEvent(event);
         ++n;
+        if (TranslateEvent(event)) break;
     }
     return n;
 }
@@ -533,9 +536,6 @@ bool ZSdlWindowSystem::WaitForWork(ZControl* modalWindow) {
     const int64_t due = ZTimer::NextDue();
     const int64_t wait = due == INT64_MAX ? 100 : std::clamp<int64_t>(due - ZTimer::Now(), 0, 100);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, (int)wait)) {
-        TranslateEvent(event);
-        PumpEvents();
-    }
+    if (SDL_WaitEventTimeout(&event, (int)wait) && !TranslateEvent(event)) PumpEvents();
     return true;
 }

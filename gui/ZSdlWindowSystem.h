@@ -88,10 +88,13 @@ public:
 
     SDL_Window* GetSdlWindow(ZControl* window) const;
     ZControl* FindWindow(uint32_t windowId) const;
-    // Translates every SDL event queued now; the number translated.
+    // Translates the SDL events queued now, up to and with the first that
+    // gives input, so that the input state answered while that input is
+    // handled is the state as of it; the number translated.
     int32_t PumpEvents();
-    // Translates one SDL event into native events (ZSdlEvents.cpp).
-    void TranslateEvent(const SDL_Event& event);
+    // Translates one SDL event into native events (ZSdlEvents.cpp); true
+    // when it queued mouse, key or touch input.
+    bool TranslateEvent(const SDL_Event& event);
     // The first SDL user event type of ours (show, end modal, quit, wake).
     uint32_t GetUserEventBase() const { return userEvents_; }
     // While false every cursor kind shows the bitmap cursor.
@@ -113,10 +116,10 @@ private:
     SDL_Window* MakeSdlWindow(bool openGL);
     void ApplyRect(ZControl* window);
     void HandleWindowEvent(const SDL_Event& event);
-    void HandleInputEvent(const SDL_Event& event);
+    bool HandleInputEvent(const SDL_Event& event);
     void HandleDropEvent(const SDL_Event& event);
     void Queue(ZNativeEvent event);
-    void QueueTouch(const SDL_Event& event);
+    bool QueueTouch(const SDL_Event& event);
     void SetBitmapCursor(const ZCursorBitmap& cursor);
 
     // Creation parameters of the window being made (MakeData reads them).

@@ -28,6 +28,7 @@
 #include "gui/ZGuiRequests.h"
 #include "gui/ZHeadlessWindowSystem.h"
 #include "gui/ZSdlWindowSystem.h"
+#include "gui/ZStyle.h"
 #include "gui/ZWindows.h"
 #include "installer/ZSilentRun.h"
 #include "io/ZClipboard.h"
@@ -161,7 +162,8 @@ public:
     using ZWindowSystem::TakeNativeEvent;
     // Translates what SDL has queued and takes every native event.
     std::vector<ZNativeEvent> Drain() {
-        PumpEvents();
+        while (PumpEvents() > 0) {
+        }
         std::vector<ZNativeEvent> events;
         ZNativeEvent e;
         while (TakeNativeEvent(e))
@@ -610,6 +612,58 @@ TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
     sdl->Show(window.get());
     Paint();
     ExpectScreenEqualsBitmap();
+}
+
+TEST_F(SdlWindows, AnUnconsumedAltF4ClosesTheWindow) {
+    MakeWindow();
+    sdl->Show(window.get());
+    Paint();
+    sdl->Activate(window.get());
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    while (sdl->GetForegroundWindow() != window.get() && SDL_GetTicks() < deadline) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        sdl->ProcessPendingMessages();
+    }
+    ASSERT_EQ(sdl->GetForegroundWindow(), window.get());
+    // The window procedure sees Alt held with F4, though Alt is up again
+    // by the time the loop handles it.
+    RunCommand("xdotool key alt+F4");
+    const uint32_t closeBy = SDL_GetTicks() + 5000;
+    while (sdl->IsWindowVisible(window.get()) && SDL_GetTicks() < closeBy) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        sdl->ProcessPendingMessages();
+    }
+    EXPECT_FALSE(sdl->IsWindowVisible(window.get()));
+    EXPECT_EQ(sdl->GetInputState() & kModifierAlt, 0);
+}
+
+TEST_F(SdlWindows, CursorsAreSystemCursorsOrTheStylesBitmapMadeOnce) {
+    MakeWindow();
+    sdl->Show(window.get());
+    for (int32_t kind = 0; kind <= 12; ++kind) {
+        sdl->SetCursor(window.get(), nullptr, kind);
+        EXPECT_NE(SDL_GetCursor(), nullptr);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+    sdl->SetCursor(window.get(), nullptr, 13);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    ZBitmap image;
+    image.SetSize(ZSize{16, 16});
+    for (int32_t i = 0; i < 256; ++i)
+        image.GetPixels()[i] = ZColor(i % 3 ? 0xFF102030u : 0x20FFFFFFu);
+    ZCursorBitmap cursor;
+    cursor.bitmap = &image;
+    cursor.hotSpot = ZPoint{3, 4};
+    for (int32_t kind : {14, 16, 20, 14}) {
+        sdl->SetCursor(window.get(), &cursor, kind);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+    EXPECT_EQ(sdl->bitmapCursorsMade, 1);
+    EXPECT_NE(cursor.attachments.GetObject(ZAttachmentTable<8>::Tag("W3CD")), nullptr);
+    // With system cursors off, every kind shows the bitmap.
+    sdl->systemCursors = false;
+    sdl->SetCursor(window.get(), &cursor, 0);
+    EXPECT_EQ(sdl->bitmapCursorsMade, 1);
 }
 
 TEST(SdlDisplay, WithoutADisplayTheHeadlessSystemServes) {
