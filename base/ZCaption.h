@@ -24,7 +24,13 @@ public:
 
 class ZCaption {
 public:
+    // Where the whole content goes in the caption's rectangle (the window
+    // subsystem keeps it): 5 fills the rectangle.
     static constexpr int32_t kDefaultAlignment = 5;
+    // The text layout flags of graphics/ZTextLayout.h: centred vertically.
+    static constexpr int32_t kDefaultTextLayout = 8;
+    // The image layout flags: centred both ways.
+    static constexpr int32_t kDefaultImageLayout = 0;
 
     ZCaption() = default;
     ZCaption(const ZCaption& other);
@@ -41,10 +47,10 @@ public:
     void SetContent(std::unique_ptr<ZCaptionContent> newContent) { content = std::move(newContent); }
 
     ZString text;
-    int32_t textAlignment = kDefaultAlignment;
-    int32_t imageAlignment = kDefaultAlignment;
-    int32_t style = 0;    // 0 normally; other values ask the style for a variant
-    int32_t stdIcon = -1; // -1: no standard icon
+    int32_t textAlignment = kDefaultTextLayout;   // text layout flags (24: one line, centred vertically)
+    int32_t imageAlignment = kDefaultImageLayout; // image layout flags
+    int32_t style = 0;                            // 0 normally; other values ask the style for a variant
+    int32_t stdIcon = -1;                         // -1: no standard icon
     std::unique_ptr<ZCaptionContent> content;
 };
 
@@ -54,16 +60,16 @@ class ZCaptionPtr {
 public:
     // A new empty caption.
     ZCaptionPtr();
-    ZCaptionPtr(const ZString& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
+    ZCaptionPtr(const ZString& text, int32_t textAlignment = ZCaption::kDefaultTextLayout);
     // A literal's text is copied: only a string made where the literal is
     // written may borrow it.
     template <size_t M>
-    ZCaptionPtr(const char (&text)[M], int32_t textAlignment = ZCaption::kDefaultAlignment)
+    ZCaptionPtr(const char (&text)[M], int32_t textAlignment = ZCaption::kDefaultTextLayout)
         : ZCaptionPtr(ZString::FromNarrowCount(text, (int32_t)strnlen(text, M)), textAlignment) {}
     // The finished text of a formatter.
-    ZCaptionPtr(const ZFormatter& text, int32_t textAlignment = ZCaption::kDefaultAlignment);
+    ZCaptionPtr(const ZFormatter& text, int32_t textAlignment = ZCaption::kDefaultTextLayout);
     // A standard icon as the image.
-    static ZCaptionPtr FromStdIcon(int32_t index, int32_t imageAlignment = ZCaption::kDefaultAlignment);
+    static ZCaptionPtr FromStdIcon(int32_t index, int32_t imageAlignment = ZCaption::kDefaultImageLayout);
 
     ZCaptionPtr(const ZCaptionPtr& other) noexcept;
     ZCaptionPtr(ZCaptionPtr&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }

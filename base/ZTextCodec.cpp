@@ -10,7 +10,7 @@
 
 // --- Byte sides ---
 
-bool ZTextSource::TryFillBuffer() {
+bool ZTextByteSource::TryFillBuffer() {
     if (readPosition < fill) return true;
     int64_t got = ReadSource(buffer.Data(), buffer.Size());
     readPosition = 0;
@@ -18,7 +18,7 @@ bool ZTextSource::TryFillBuffer() {
     return fill > 0;
 }
 
-bool ZTextSource::TryEnsureBytes(int64_t n) {
+bool ZTextByteSource::TryEnsureBytes(int64_t n) {
     int64_t rest = fill - readPosition;
     if (rest >= n) return true;
     if (rest > 0 && readPosition > 0) std::memmove(buffer.Data(), buffer.Data() + readPosition, (size_t)rest);
@@ -36,11 +36,11 @@ namespace {
 }
 } // namespace
 
-void ZTextSource::FillBuffer() {
+void ZTextByteSource::FillBuffer() {
     if (!TryFillBuffer()) ThrowNoMoreData();
 }
 
-void ZTextSource::EnsureBytes(int64_t n) {
+void ZTextByteSource::EnsureBytes(int64_t n) {
     if (!TryEnsureBytes(n)) ThrowNoMoreData();
 }
 
@@ -88,7 +88,7 @@ inline void PutBytes(ZTextSink& sink, const uint8_t* bytes, int32_t n) {
 // Reads bytes from a source through the codec's one-byte decoder until the
 // line ends. Decoder: bool(uint8_t byte, Emit emit) returning false when the
 // byte must be fed again (it interrupted a sequence).
-template <class Decoder> bool ReadByteLine(ZTextSource& source, ZString& line, Decoder decode) {
+template <class Decoder> bool ReadByteLine(ZTextByteSource& source, ZString& line, Decoder decode) {
     line.Clear();
     bool ended = false;
     {
@@ -183,7 +183,7 @@ public:
         return out;
     }
 
-    bool ReadLine(ZTextSource& source, ZString& line) const override {
+    bool ReadLine(ZTextByteSource& source, ZString& line) const override {
         return ReadByteLine(source, line, [](uint8_t byte, auto& emit) {
             emit((ZChar)byte);
             return true;
@@ -223,7 +223,7 @@ public:
         return ZUtf8Codec::Encode(text, terminate);
     }
 
-    bool ReadLine(ZTextSource& source, ZString& line) const override {
+    bool ReadLine(ZTextByteSource& source, ZString& line) const override {
         Utf8Decoder decoder;
         return ReadByteLine(source, line,
                             [&decoder](uint8_t byte, auto& emit) { return decoder.Feed(byte, emit); });
@@ -264,7 +264,7 @@ public:
         return out;
     }
 
-    void ReadHeader(ZTextSource& source) const override {
+    void ReadHeader(ZTextByteSource& source) const override {
         uint8_t mark[2];
         source.ReadExact(mark, 2);
         // The message's wording is the one users have always seen.
@@ -277,7 +277,7 @@ public:
         sink.WriteTarget(kMark, 2);
     }
 
-    bool ReadLine(ZTextSource& source, ZString& line) const override {
+    bool ReadLine(ZTextByteSource& source, ZString& line) const override {
         line.Clear();
         bool ended = false;
         {
@@ -348,7 +348,7 @@ public:
         return out;
     }
 
-    bool ReadLine(ZTextSource& source, ZString& line) const override {
+    bool ReadLine(ZTextByteSource& source, ZString& line) const override {
         return ReadByteLine(source, line, [this](uint8_t byte, auto& emit) {
             emit(Char(byte));
             return true;
@@ -435,7 +435,7 @@ const CodePageCodecs& CodePages() {
 
 // --- ZTextCodec ---
 
-void ZTextCodec::ReadHeader(ZTextSource&) const {}
+void ZTextCodec::ReadHeader(ZTextByteSource&) const {}
 
 void ZTextCodec::WriteHeader(ZTextSink&) const {}
 

@@ -4,7 +4,7 @@
 // "utf16") and 28 single-byte code pages found by name.
 //
 // The codecs read and write text through two byte sides declared here: a
-// text reader's buffer (ZTextSource) and a text writer's buffer (ZTextSink).
+// text reader's buffer (ZTextByteSource) and a text writer's buffer (ZTextSink).
 // The streams library implements them over a stream (ZTextReader,
 // ZStreamWriteBuffer in io/).
 
@@ -14,9 +14,9 @@
 #include "base/ZString.h"
 
 // The byte side of a text reader: a read buffer over a source of bytes.
-class ZTextSource {
+class ZTextByteSource {
 public:
-    virtual ~ZTextSource() = default;
+    virtual ~ZTextByteSource() = default;
 
     // Up to count bytes from the source; 0 or less when it has ended.
     virtual int64_t ReadSource(void* bytes, int64_t count) = 0;
@@ -66,12 +66,12 @@ public:
     // "utf16") that counts in the size.
     virtual ZBuffer Encode(const ZTextRef& text, bool terminate) const = 0;
     // Byte-order mark; only "utf16" has one.
-    virtual void ReadHeader(ZTextSource& source) const;
+    virtual void ReadHeader(ZTextByteSource& source) const;
     virtual void WriteHeader(ZTextSink& sink) const;
     // One line: LF or a zero character ends it, CR is skipped. True when a
     // line ended that way (even empty) or the source ran out after some
     // characters; false when it ran out with nothing.
-    virtual bool ReadLine(ZTextSource& source, ZString& line) const = 0;
+    virtual bool ReadLine(ZTextByteSource& source, ZString& line) const = 0;
     // Encodes text into the sink's buffer, handing full buffers to the target.
     virtual void Write(ZTextSink& sink, const ZTextRef& text) const = 0;
     // The text followed by a line feed.

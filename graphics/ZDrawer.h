@@ -190,6 +190,19 @@ public:
     // when there is nothing to draw.
     ZRect DrawAlphaMaskFitted(const ZRect& rect, const ZAlphaMask& mask, const ZRect& sourceRect,
                               uint32_t flags, ZColor color, ZBlendMode mode, const ZSize* size = nullptr);
+    // The bitmap as captions fit it (graphics/ZDrawerCaption.cpp): the
+    // source's extent (or the given size less one) shrunk with its aspect
+    // kept when it exceeds the destination's, placed by the same flags;
+    // copied when unscaled, else stretched. The result spans left..left +
+    // extent; (0, 0, -1, -1) and nothing drawn for an extent of 0 or less.
+    ZRect DrawBitmapFitted(const ZRect& rect, const ZBitmap& bitmap, const ZRect& sourceRect, uint32_t flags,
+                           uint8_t alpha, ZBlendMode mode, const ZSize* size = nullptr);
+    // The text as every caption draws it: nothing for a colour of alpha 0 or
+    // a font without a face; a halo in the inverted colour one pixel right
+    // and down first when the font's lines are 11 pixels or more and the
+    // halo strength gives it an alpha. Exceptions end the drawing here.
+    void AlignedTextOutWithHalo(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t layout,
+                                ZColor color, ZBlendMode mode);
 
     // --- What the drawer was made for ---
 

@@ -6,7 +6,7 @@
 #include "io/ZStream.h"
 #include "io/ZStreamWriteBuffer.h"
 
-class ZTextReader : public ZTextSource {
+class ZTextReader : public ZTextByteSource {
 public:
     ZTextReader() = default;
     // Runs Open; its failure passes on.

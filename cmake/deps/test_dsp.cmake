@@ -14,3 +14,8 @@ if(TARGET tz_dsp_filters)
   target_compile_definitions(${_exe} PRIVATE TZ_DSP_FILTERS_LIBRARY="$<TARGET_FILE:tz_dsp_filters>")
   add_dependencies(${_exe} tz_dsp_filters)
 endif()
+# The oscillator kernels' library (dsp/oscillators), checked the same way.
+if(TARGET tz_dsp_oscillators)
+  target_compile_definitions(${_exe} PRIVATE TZ_DSP_OSCILLATORS_LIBRARY="$<TARGET_FILE:tz_dsp_oscillators>")
+  add_dependencies(${_exe} tz_dsp_oscillators)
+endif()

@@ -100,6 +100,16 @@ TEST(KernelBuild, WideUnitsDefineNothingTheLinkerCouldShare) {
     EXPECT_TRUE(SymbolsOfType(TZ_DSP_FILTERS_LIBRARY, "T").count("ZControlPoints_avx2.cpp.o"))
         << "the filter library was not read";
 #endif
+#ifdef TZ_DSP_OSCILLATORS_LIBRARY
+    for (const auto& [member, symbols] : SymbolsOfType(TZ_DSP_OSCILLATORS_LIBRARY, "WVu")) {
+        if (!IsWideUnit(member)) continue;
+        for (const std::string& symbol : symbols) {
+            if (symbol.rfind("DW.ref.", 0) != 0) ADD_FAILURE() << member << " shares " << symbol;
+        }
+    }
+    EXPECT_TRUE(SymbolsOfType(TZ_DSP_OSCILLATORS_LIBRARY, "T").count("ZOscillatorKernels_avx2.cpp.o"))
+        << "the oscillator library was not read";
+#endif
     EXPECT_EQ(wideUnits, 0);
     const auto defined = SymbolsOfType(TZ_DSP_LIBRARY, "T");
     EXPECT_TRUE(defined.count("ZRamps_avx2.cpp.o")) << "the library was not read";
@@ -117,6 +127,13 @@ TEST(KernelBuild, GenericUnitsUseNoWideRegisters) {
     const std::set<std::string> wideFilters = MembersUsingWideRegisters(TZ_DSP_FILTERS_LIBRARY);
     EXPECT_TRUE(wideFilters.count("ZSegmentArrays_avx2.cpp.o")) << "the filter library was not read";
     for (const std::string& member : wideFilters)
+        EXPECT_TRUE(IsWideUnit(member)) << member;
+#endif
+#ifdef TZ_DSP_OSCILLATORS_LIBRARY
+    const std::set<std::string> wideOscillators = MembersUsingWideRegisters(TZ_DSP_OSCILLATORS_LIBRARY);
+    EXPECT_TRUE(wideOscillators.count("ZOscillatorKernels_avx2.cpp.o"))
+        << "the oscillator library was not read";
+    for (const std::string& member : wideOscillators)
         EXPECT_TRUE(IsWideUnit(member)) << member;
 #endif
 #ifdef TZ_GRAPHICS_SOFTWARE_LIBRARY

@@ -1,0 +1,229 @@
+#pragma once
+// The AVX2 body's wavetable lookup and counter loops (dsp/oscillators):
+// include only from *_avx2.cpp units. Blocks of 8, then one of 4, with the
+// neighbour indices wrapped and the interpolation fused, then single samples
+// as in the generic body.
+
+#include <cstdint>
+
+#include "dsp/ZBoundedRamps.h"
+#include "dsp/ZKernelAvx2.h"
+#include "dsp/oscillators/ZOscillatorState.h"
+#include "dsp/oscillators/ZWavetableScalar.h"
+
+namespace kernels::avx2 {
+namespace {
+
+// Eight table samples by index, loaded one by one: on the processors at hand
+// eight scalar loads beat the gather instruction.
+__m256 Gather8(const float* table, __m256i index) {
+    alignas(32) int32_t k[8];
+    _mm256_store_si256((__m256i*)k, index);
+    return _mm256_setr_ps(table[k[0]], table[k[1]], table[k[2]], table[k[3]], table[k[4]], table[k[5]],
+                          table[k[6]], table[k[7]]);
+}
+
+// Fused interpolations of eight lanes.
+__m256 Lerp8(__m256 y0, __m256 y1, __m256 f) {
+    return _mm256_fmadd_ps(f, _mm256_sub_ps(y1, y0), y0);
+}
+__m256 Cubic8(__m256 ym, __m256 y0, __m256 y1, __m256 y2, __m256 f) {
+    const __m256 c1 = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y1, ym));
+    const __m256 c2 = _mm256_fmadd_ps(
+        _mm256_set1_ps(-0.5f), y2,
+        _mm256_fmadd_ps(_mm256_set1_ps(2.0f), y1, _mm256_fmadd_ps(_mm256_set1_ps(-2.5f), y0, ym)));
+    const __m256 c3 = _mm256_fmadd_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y2, ym),
+                                      _mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(y0, y1)));
+    return _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, c3, c2), c1), y0);
+}
+
+// Whether every lane of k lies in [low, high].
+bool AllWithin(__m256i k, int32_t low, int32_t high) {
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(high)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(low), k));
+    return _mm256_testz_si256(outside, outside);
+}
+
+// The block readers are inlined into their loops: called, they spill and
+// realign the stack for every block.
+
+// Lanes with indexes k in 0 .. 8191 and fractions f. Away from the table's
+// ends each lane's neighbours are loaded together (a pair, or four samples,
+// per load) and sorted into vectors; near the ends every neighbour is
+// gathered at its wrapped index. Both read the same samples.
+template <bool kCubic>
+[[gnu::always_inline]] inline __m256 Interpolate8(const float* table, __m256i k, __m256 f) {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256((__m256i*)at, k);
+    if constexpr (kCubic) {
+        if (AllWithin(k, 1, kWavetableMask - 2)) {
+            const float* t = table - 1;
+            // Rows of four samples, lanes j and j + 4 in one vector.
+            const auto row = [&](int j) {
+                return _mm256_set_m128(_mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j]));
+            };
+            const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+            return Cubic8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                          _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
+        }
+    } else {
+        if (AllWithin(k, 0, kWavetableMask - 1)) {
+            // Rows of four samples from y0 (the last two unused: one 16-byte
+            // load costs what an 8-byte one does), lanes j and j + 4 in one
+            // vector.
+            const auto row = [&](int j) {
+                return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
+            };
+            const __m256 t0 = _mm256_unpacklo_ps(row(0), row(1)), t1 = _mm256_unpacklo_ps(row(2), row(3));
+            return Lerp8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                         _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)), f);
+        }
+    }
+    const __m256i mask = _mm256_set1_epi32(kWavetableMask);
+    const auto wrapped = [&](int32_t d) {
+        return Gather8(table, _mm256_and_si256(_mm256_add_epi32(k, _mm256_set1_epi32(d)), mask));
+    };
+    const __m256 y0 = Gather8(table, k), y1 = wrapped(1);
+    if constexpr (kCubic) {
+        return Cubic8(wrapped(-1), y0, y1, wrapped(2), f);
+    } else {
+        return Lerp8(y0, y1, f);
+    }
+}
+
+// Positions in periods: floor and fraction of p * 8192; NaN and values beyond
+// the int32 range convert to the lowest integer and so read index 0.
+template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadPositions8(const float* table, __m256 p) {
+    const __m256 x = _mm256_mul_ps(p, _mm256_set1_ps(8192.0f));
+    const __m256 whole = _mm256_floor_ps(x);
+    const __m256i k = _mm256_and_si256(_mm256_cvttps_epi32(whole), _mm256_set1_epi32(kWavetableMask));
+    return Interpolate8<kCubic>(table, k, _mm256_sub_ps(x, whole));
+}
+
+template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadCounters8(const float* table, __m256i c) {
+    const __m256i k = _mm256_srli_epi32(c, 19);
+    const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFFF))),
+                                   _mm256_set1_ps(kFractionUnit));
+    return Interpolate8<kCubic>(table, k, f);
+}
+
+void Store8(float* out, __m256 v) {
+    _mm256_storeu_ps(out, v);
+}
+void Store8(double* out, __m256 v) {
+    _mm256_storeu_pd(out, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+    _mm256_storeu_pd(out + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+}
+// The low four lanes.
+void Store4(float* out, __m256 v) {
+    _mm_storeu_ps(out, _mm256_castps256_ps128(v));
+}
+void Store4(double* out, __m256 v) {
+    _mm256_storeu_pd(out, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+}
+
+// Counters c, c + d, ..., c + 7d.
+__m256i CounterLanes(uint32_t c, uint32_t d) {
+    return _mm256_add_epi32(
+        _mm256_set1_epi32((int32_t)c),
+        _mm256_mullo_epi32(_mm256_set1_epi32((int32_t)d), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// Eight phases of counters: exactly the scalar c * (1/4294967295) in double,
+// rounded to float (the unsigned lanes widen exactly through a flipped sign).
+__m128 PhasesOfCounters4(__m128i c) {
+    const __m256d wide = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(c, _mm_set1_epi32(INT32_MIN))),
+                                       _mm256_set1_pd(2147483648.0));
+    return _mm256_cvtpd_ps(_mm256_mul_pd(wide, _mm256_set1_pd(kCounterUnit)));
+}
+
+void RampCounters(float* out, uint32_t c, uint32_t d, int32_t count) {
+    int32_t i = 0;
+    if (count >= 8) {
+        __m256i lanes = CounterLanes(c, d);
+        const __m256i step = _mm256_set1_epi32((int32_t)(d * 8u));
+        for (; count - i >= 8; i += 8) {
+            _mm_storeu_ps(out + i, PhasesOfCounters4(_mm256_castsi256_si128(lanes)));
+            _mm_storeu_ps(out + i + 4, PhasesOfCounters4(_mm256_extracti128_si256(lanes, 1)));
+            lanes = _mm256_add_epi32(lanes, step);
+        }
+        c += (uint32_t)i * d;
+    }
+    for (; i < count; ++i) {
+        out[i] = PhaseOfCounter(c);
+        c += d;
+    }
+}
+
+template <bool kCubic>
+uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32_t count) {
+    int32_t i = 0;
+    if (count >= 4) {
+        __m256i lanes = CounterLanes(c, d);
+        const __m256i step = _mm256_set1_epi32((int32_t)(d * 8u));
+        for (; count - i >= 8; i += 8) {
+            Store8(out + i, ReadCounters8<kCubic>(table, lanes));
+            lanes = _mm256_add_epi32(lanes, step);
+        }
+        if (count - i >= 4) {
+            Store4(out + i, ReadCounters8<kCubic>(table, lanes));
+            i += 4;
+        }
+        c += (uint32_t)i * d;
+    }
+    for (; i < count; ++i) {
+        out[i] = ReadSingle<kCubic>(table, SplitCounter(c));
+        c += d;
+    }
+    return c;
+}
+
+double RampToLimit(float* out, int32_t count, double start, double step, double limit) {
+    return kernels::avx2::RampClampHighF(out, count, start, step, limit);
+}
+
+// The table read at positions in periods; out may be the position array.
+class ZWavetableLookup {
+public:
+    explicit ZWavetableLookup(const ZOscillatorState& state) : table_(state.Table) {}
+
+    void ReadLinearF(float* out, const float* positions, int32_t count) const {
+        Read<false>(out, positions, count);
+    }
+    void ReadLinearD(double* out, const float* positions, int32_t count) const {
+        Read<false>(out, positions, count);
+    }
+    void ReadCubicF(float* out, const float* positions, int32_t count) const {
+        Read<true>(out, positions, count);
+    }
+    void ReadCubicD(double* out, const float* positions, int32_t count) const {
+        Read<true>(out, positions, count);
+    }
+    void ReadF(float* out, const float* positions, int32_t count, bool cubic) const {
+        cubic ? Read<true>(out, positions, count) : Read<false>(out, positions, count);
+    }
+
+private:
+    // Each block is read whole before it is written.
+    template <bool kCubic, class Out> void Read(Out* out, const float* positions, int32_t count) const {
+        int32_t i = 0;
+        for (; count - i >= 8; i += 8)
+            Store8(out + i, ReadPositions8<kCubic>(table_, _mm256_loadu_ps(positions + i)));
+        if (count - i >= 4) {
+            const __m256 p = _mm256_set_m128(_mm_setzero_ps(), _mm_loadu_ps(positions + i));
+            Store4(out + i, ReadPositions8<kCubic>(table_, p));
+            i += 4;
+        }
+        for (; i < count; ++i)
+            out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
+    }
+
+    const float* table_;
+};
+
+} // namespace
+} // namespace kernels::avx2

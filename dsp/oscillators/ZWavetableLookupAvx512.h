@@ -1,0 +1,230 @@
+#pragma once
+// The AVX-512 body's wavetable lookup and counter loops (dsp/oscillators):
+// include only from *_avx512.cpp units (also built on the emulation layer of
+// dsp/ZKernelAvx512.h). Blocks of 16, then one of 8 and one of 4 (masked),
+// with the neighbour indices wrapped and the interpolation fused, then
+// single samples as in the generic body.
+
+#include <cstdint>
+
+#include "dsp/ZBoundedRamps.h"
+#include "dsp/ZKernelAvx512.h"
+#include "dsp/oscillators/ZOscillatorState.h"
+#include "dsp/oscillators/ZWavetableScalar.h"
+
+namespace kernels::TZ_AVX512_NAMESPACE {
+namespace {
+
+constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+constexpr __mmask16 kAllLanes = 0xFFFF;
+
+__m512 Gather16(const float* table, __m512i index) {
+    alignas(64) int32_t k[16];
+    alignas(64) float y[16];
+    _mm512_store_si512((void*)k, index);
+    for (int j = 0; j < 16; ++j)
+        y[j] = table[k[j]];
+    return _mm512_load_ps(y);
+}
+
+template <bool kCubic>
+[[gnu::always_inline]] inline __m512 Interpolate16(const float* table, __m512i k, __m512 f) {
+    const __m512i mask = _mm512_set1_epi32(kWavetableMask);
+    const auto at = [&](int32_t d) {
+        return Gather16(table, _mm512_and_si512(_mm512_add_epi32(k, _mm512_set1_epi32(d)), mask));
+    };
+    const __m512 y0 = Gather16(table, k), y1 = at(1);
+    if constexpr (kCubic) {
+        const __m512 ym = at(-1), y2 = at(2);
+        const __m512 c1 = _mm512_mul_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y1, ym));
+        const __m512 c2 = _mm512_fmadd_ps(
+            _mm512_set1_ps(-0.5f), y2,
+            _mm512_fmadd_ps(_mm512_set1_ps(2.0f), y1, _mm512_fmadd_ps(_mm512_set1_ps(-2.5f), y0, ym)));
+        const __m512 c3 = _mm512_fmadd_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y2, ym),
+                                          _mm512_mul_ps(_mm512_set1_ps(1.5f), _mm512_sub_ps(y0, y1)));
+        return _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, c3, c2), c1), y0);
+    } else {
+        return _mm512_fmadd_ps(f, _mm512_sub_ps(y1, y0), y0);
+    }
+}
+
+// As the AVX2 body: NaN and values beyond the int32 range read index 0.
+template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadPositions16(const float* table, __m512 p) {
+    const __m512 x = _mm512_mul_ps(p, _mm512_set1_ps(8192.0f));
+    const __m512 whole = _mm512_mask_roundscale_ps(x, kAllLanes, x, kFloor);
+    const __m512i k =
+        _mm512_and_si512(_mm512_maskz_cvttps_epi32(kAllLanes, whole), _mm512_set1_epi32(kWavetableMask));
+    return Interpolate16<kCubic>(table, k, _mm512_sub_ps(x, whole));
+}
+
+template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadCounters16(const float* table, __m512i c) {
+    const __m512i k = _mm512_maskz_srli_epi32(kAllLanes, c, 19);
+    const __m512 f =
+        _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAllLanes, _mm512_and_si512(c, _mm512_set1_epi32(0x7FFFF))),
+                      _mm512_set1_ps(kFractionUnit));
+    return Interpolate16<kCubic>(table, k, f);
+}
+
+// The lower (0) or upper (1) eight lanes; the masked forms throughout this
+// file, since the plain ones (the casts too) trip a false uninitialised
+// warning.
+__m256 Half(__m512 v, int upper) {
+    return _mm256_castpd_ps(upper ? _mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 1)
+                                  : _mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 0));
+}
+__m256i Half(__m512i v, int upper) {
+    return upper ? _mm512_maskz_extracti64x4_epi64(0xF, v, 1) : _mm512_maskz_extracti64x4_epi64(0xF, v, 0);
+}
+
+// Conversions between float and double lanes (the emulation layer has none:
+// lane by lane there, rounding as the processor does).
+__m512d Widen(__m256 v) {
+#if defined(TZ_KERNEL_AVX512_EMULATION)
+    return ConvertLanes<__m512d, double, __m256, float>(0xFF, v, [](float x) { return (double)x; });
+#else
+    return _mm512_maskz_cvtps_pd(0xFF, v);
+#endif
+}
+__m256 Narrow(__m512d v) {
+#if defined(TZ_KERNEL_AVX512_EMULATION)
+    return ConvertLanes<__m256, float, __m512d, double>(0xFF, v, [](double x) { return (float)x; });
+#else
+    return _mm512_maskz_cvtpd_ps(0xFF, v);
+#endif
+}
+
+// The first n lanes (4, 8 or 16).
+void StoreLanes(float* out, __m512 v, int32_t n) {
+    if (n == 16) {
+        _mm512_storeu_ps(out, v);
+    } else {
+        _mm512_mask_storeu_ps(out, (__mmask16)((1u << n) - 1u), v);
+    }
+}
+void StoreLanes(double* out, __m512 v, int32_t n) {
+    const __m512d low = Widen(Half(v, 0));
+    if (n == 16) {
+        const __m256 upper = Half(v, 1);
+        _mm512_storeu_pd(out, low);
+        _mm512_storeu_pd(out + 8, Widen(upper));
+    } else {
+        _mm512_mask_storeu_pd(out, (__mmask8)((1u << n) - 1u), low);
+    }
+}
+
+// Counters c, c + d, ..., c + 15d, added in unsigned scalars (the emulation
+// layer's lane product overflows signed integers).
+__m512i CounterLanes(uint32_t c, uint32_t d) {
+    alignas(64) uint32_t lanes[16];
+    for (int j = 0; j < 16; ++j, c += d)
+        lanes[j] = c;
+    return _mm512_load_si512((const void*)lanes);
+}
+
+// Eight phases of counters, exactly as the scalar form.
+__m256 PhasesOfCounters8(__m256i c) {
+    const __m512d wide =
+        _mm512_add_pd(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_xor_si256(c, _mm256_set1_epi32(INT32_MIN))),
+                      _mm512_set1_pd(2147483648.0));
+    return Narrow(_mm512_mul_pd(wide, _mm512_set1_pd(kCounterUnit)));
+}
+
+void RampCounters(float* out, uint32_t c, uint32_t d, int32_t count) {
+    int32_t i = 0;
+    if (count >= 16) {
+        __m512i lanes = CounterLanes(c, d);
+        const __m512i step = _mm512_set1_epi32((int32_t)(d * 16u));
+        for (; count - i >= 16; i += 16) {
+            _mm256_storeu_ps(out + i, PhasesOfCounters8(Half(lanes, 0)));
+            _mm256_storeu_ps(out + i + 8, PhasesOfCounters8(Half(lanes, 1)));
+            lanes = _mm512_add_epi32(lanes, step);
+        }
+        c += (uint32_t)i * d;
+    }
+    for (; i < count; ++i) {
+        out[i] = PhaseOfCounter(c);
+        c += d;
+    }
+}
+
+template <bool kCubic>
+uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32_t count) {
+    int32_t i = 0;
+    if (count >= 4) {
+        __m512i lanes = CounterLanes(c, d);
+        const __m512i step = _mm512_set1_epi32((int32_t)(d * 16u));
+        for (; count - i >= 16; i += 16) {
+            StoreLanes(out + i, ReadCounters16<kCubic>(table, lanes), 16);
+            lanes = _mm512_add_epi32(lanes, step);
+        }
+        for (const int32_t width : {8, 4}) {
+            if (count - i >= width) {
+                StoreLanes(out + i, ReadCounters16<kCubic>(table, lanes), width);
+                // The next block's counters: these lanes moved on by width.
+                lanes = _mm512_add_epi32(lanes, _mm512_set1_epi32((int32_t)(d * (uint32_t)width)));
+                i += width;
+            }
+        }
+        c += (uint32_t)i * d;
+    }
+    for (; i < count; ++i) {
+        out[i] = ReadSingle<kCubic>(table, SplitCounter(c));
+        c += d;
+    }
+    return c;
+}
+
+double RampToLimit(float* out, int32_t count, double start, double step, double limit) {
+    // The bounded ramps have no AVX-512 body; the emulated build runs on any
+    // processor, so it takes the generic one (the same bits).
+#if defined(TZ_KERNEL_AVX512_EMULATION)
+    return kernels::generic::RampClampHighF(out, count, start, step, limit);
+#else
+    return kernels::avx2::RampClampHighF(out, count, start, step, limit);
+#endif
+}
+
+// The table read at positions in periods; out may be the position array.
+class ZWavetableLookup {
+public:
+    explicit ZWavetableLookup(const ZOscillatorState& state) : table_(state.Table) {}
+
+    void ReadLinearF(float* out, const float* positions, int32_t count) const {
+        Read<false>(out, positions, count);
+    }
+    void ReadLinearD(double* out, const float* positions, int32_t count) const {
+        Read<false>(out, positions, count);
+    }
+    void ReadCubicF(float* out, const float* positions, int32_t count) const {
+        Read<true>(out, positions, count);
+    }
+    void ReadCubicD(double* out, const float* positions, int32_t count) const {
+        Read<true>(out, positions, count);
+    }
+    void ReadF(float* out, const float* positions, int32_t count, bool cubic) const {
+        cubic ? Read<true>(out, positions, count) : Read<false>(out, positions, count);
+    }
+
+private:
+    // Each block is read whole before it is written; the lanes a masked block
+    // leaves out hold position 0.
+    template <bool kCubic, class Out> void Read(Out* out, const float* positions, int32_t count) const {
+        int32_t i = 0;
+        for (; count - i >= 16; i += 16)
+            StoreLanes(out + i, ReadPositions16<kCubic>(table_, _mm512_loadu_ps(positions + i)), 16);
+        for (const int32_t width : {8, 4}) {
+            if (count - i >= width) {
+                const __m512 p = _mm512_maskz_loadu_ps((__mmask16)((1u << width) - 1u), positions + i);
+                StoreLanes(out + i, ReadPositions16<kCubic>(table_, p), width);
+                i += width;
+            }
+        }
+        for (; i < count; ++i)
+            out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
+    }
+
+    const float* table_;
+};
+
+} // namespace
+} // namespace kernels::TZ_AVX512_NAMESPACE
