@@ -8,6 +8,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -23,6 +28,7 @@
 #include "graphics/ZFont.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/ZTextLayout.h"
+#include "graphics/opengl/ZDrawerOpenGL.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/ZGlobalSettings.h"
 #include "gui/ZGuiRequests.h"
@@ -177,10 +183,32 @@ void RecordWarning(const ZString& text) {
     warnings.push_back(text.ToStdString());
 }
 
+// Holds the X display for one test: the tests of other processes on the
+// same display (ctest runs them side by side) would cover the window that
+// is read back, or take the pointer and the keyboard focus.
+class DisplayLock {
+public:
+    DisplayLock() {
+        std::string name = std::string("/tmp/tessaray-display-") + std::getenv("DISPLAY") + ".lock";
+        std::replace(name.begin() + 5, name.end(), '/', '_');
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    }
+    ~DisplayLock() {
+        if (fd_ >= 0) close(fd_); // releases the lock
+    }
+    DisplayLock(const DisplayLock&) = delete;
+    DisplayLock& operator=(const DisplayLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 class SdlWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
+        display = std::make_unique<DisplayLock>();
         saved = GlobalSettings();
         GlobalSettings().enableOpenGL = 0;
         InitFontLibrary();
@@ -205,6 +233,7 @@ protected:
         font.reset();
         DoneFontLibrary();
         GlobalSettings() = saved;
+        display.reset();
     }
     // A 320 x 200 window at (40, 30), shown and painted.
     Pattern* MakeWindow(const char* title = "tz-sdl-test") {
@@ -241,6 +270,7 @@ protected:
                           out.data(), s->w * 4);
         return out;
     }
+    void ExpectOpenGLFrameLikeSoftware();
     void ExpectScreenEqualsBitmap() {
         ZBitmap& backing = ZWindowSystem::GetData(window.get())->backing;
         int width = 0, height = 0;
@@ -262,6 +292,7 @@ protected:
         EXPECT_EQ(CountDifferent(shot, screen, width), 0);
     }
 
+    std::unique_ptr<DisplayLock> display;
     TempHome home;
     ZGlobalSettingValues saved;
     std::unique_ptr<ZFont> font;
@@ -576,7 +607,17 @@ ZBitmap SoftwarePattern(Pattern& pattern) {
 }
 
 TEST_F(SdlWindows, OpenGLWindowsReadBackWhatTheSoftwareDrawerPaints) {
-    GlobalSettings().enableOpenGL = 1;
+    // Mode 1 reads the framebuffer object; mode 2 has none and reads the
+    // back buffer of a frame painted for it, before it is shown.
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        GlobalSettings().enableOpenGL = mode;
+        ExpectOpenGLFrameLikeSoftware();
+        window.reset();
+    }
+}
+
+void SdlWindows::ExpectOpenGLFrameLikeSoftware() {
     MakeWindow();
     SDL_Window* native = sdl->GetSdlWindow(window.get());
     ASSERT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL);
@@ -597,6 +638,9 @@ TEST_F(SdlWindows, OpenGLWindowsReadBackWhatTheSoftwareDrawerPaints) {
     // Text edges may differ a little; fills, gradient and grid do not.
     EXPECT_LT(far, 320 * 200 / 100) << far;
     EXPECT_TRUE(warnings.empty());
+    const bool framebuffer =
+        static_cast<ZDrawerOpenGL*>(ZWindowSystem::GetData(window.get())->openGLDrawer)->HasFramebuffer();
+    EXPECT_EQ(framebuffer, GlobalSettings().enableOpenGL == 1);
 }
 
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
