@@ -172,22 +172,25 @@ void ZDownloadItem::ShowAddonStatus() {
     }
 
     ZInstallerUi& ui = window->Ui();
-    if (statusLabel) {
-        ui.SetControlVisible(statusLabel, !hideLabel);
-        ui.SetCaption(statusLabel, caption);
+    constexpr ZAddonRowPart kLabel = ZAddonRowPart::StatusLabel;
+    constexpr ZAddonRowPart kButton = ZAddonRowPart::ActionButton;
+    if (hasStatusLabel) {
+        ui.SetAddonPartVisible(*this, kLabel, !hideLabel);
+        ui.SetAddonPartCaption(*this, kLabel, caption);
     }
-    if (actionButton) {
-        ui.SetControlVisible(actionButton, !installed && !current);
-        if (!buttonCaption.IsEmpty()) ui.SetCaption(actionButton, ZUiCaption{ZUiText(buttonCaption)});
+    if (hasActionButton) {
+        ui.SetAddonPartVisible(*this, kButton, !installed && !current);
+        if (!buttonCaption.IsEmpty())
+            ui.SetAddonPartCaption(*this, kButton, ZUiCaption{ZUiText(buttonCaption)});
     }
-    if (statusLabel && actionButton) {
-        if (ui.IsControlDisplayed(actionButton) && ui.IsControlDisplayed(statusLabel)) {
-            ui.SetControlLayoutSize(actionButton, 50);
-            ui.SetControlLayoutSize(statusLabel, 30);
+    if (hasStatusLabel && hasActionButton) {
+        if (ui.IsAddonPartDisplayed(*this, kButton) && ui.IsAddonPartDisplayed(*this, kLabel)) {
+            ui.SetAddonPartLayoutSize(*this, kButton, 50);
+            ui.SetAddonPartLayoutSize(*this, kLabel, 30);
         } else {
-            ui.SetControlLayoutSize(actionButton, 80);
-            ui.SetControlLayoutSize(statusLabel, 80);
-            ui.SetCaption(actionButton, ZUiCaption{ZUiText("Download & Install")});
+            ui.SetAddonPartLayoutSize(*this, kButton, 80);
+            ui.SetAddonPartLayoutSize(*this, kLabel, 80);
+            ui.SetAddonPartCaption(*this, kButton, ZUiCaption{ZUiText("Download & Install")});
         }
     }
 }

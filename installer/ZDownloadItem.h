@@ -16,7 +16,6 @@
 #include "base/ZArray.h"
 #include "base/ZString.h"
 
-class ZControl;
 class ZInstallerState;
 class ZXMLItem;
 
@@ -102,8 +101,11 @@ public:
     ZXMLItem* pendingUpdate = nullptr; // the update the engine is downloading
     // The "version" of the update being brought, 0 when none.
     int32_t CurrentUpdateVersion() const;
-    ZControl* statusLabel = nullptr;
-    ZControl* actionButton = nullptr;
+    // The parts of a row on the addons tab that the window made for the
+    // addon; the status is shown only on those (through the window's
+    // ZInstallerUi).
+    bool hasStatusLabel = false;
+    bool hasActionButton = false;
 
 private:
     void ShowAddonStatus();

@@ -393,7 +393,7 @@ void ZInstallEngine::QueueFinished() {
     state.work.queueFinishedFlag.exchange(0);
     if (state.run.SilentMode) {
         for (ZPluginEntry* plugin : state.catalogue.pluginEntries) {
-            if (!plugin->HasControl()) continue;
+            if (!plugin->HasButton()) continue;
             if (plugin->installRequested.load() != 0) {
                 plugin->installed.store(1);
                 plugin->installRequested.store(0);
@@ -421,11 +421,11 @@ void ZInstallEngine::QueueFinished() {
         int32_t count = state.catalogue.pluginEntries.Count();
         for (int32_t i = 0; i < count; i++) {
             ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
-            if (plugin->HasControl() && plugin->installRequested.load() != 0) {
+            if (plugin->HasButton() && plugin->installRequested.load() != 0) {
                 plugin->installed.store(1);
                 plugin->installRequested.store(0);
                 state.settings.Refresh(*plugin);
-            } else if ((plugin->HasControl() && plugin->uninstallRequested.load() != 0) ||
+            } else if ((plugin->HasButton() && plugin->uninstallRequested.load() != 0) ||
                        kind == kQueueUninstall) {
                 plugin->installed.store(0);
                 plugin->installRequested.store(0);
@@ -685,7 +685,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
     }
     for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
         ZDownloadItem* addon = state.catalogue.addonItems.At(i);
-        if (addon->actionButton) Ui().SetControlEnabled(addon->actionButton, true);
+        if (addon->hasActionButton) Ui().SetAddonPartEnabled(*addon, ZAddonRowPart::ActionButton, true);
         if (addon->savedQueue.load() != 0) {
             addon->download.store(1);
             addon->install.store(1);

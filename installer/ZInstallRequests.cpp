@@ -311,7 +311,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
     bool allWanted = false;
     for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
         const ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
-        if (plugin->HasControl() && (plugin->IsSelected() || InSilentList(plugin->name)) && plugin->all)
+        if (plugin->HasButton() && (plugin->IsSelected() || InSilentList(plugin->name)) && plugin->all)
             allWanted = true;
     }
 
@@ -328,7 +328,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
         ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
         bool wanted =
-            plugin->HasControl() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
+            plugin->HasButton() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
         if (wanted) {
             if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
@@ -337,7 +337,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
             continue;
         }
         if (state.run.SilentMode) continue;
-        if (plugin->HasControl() && plugin->installed.load() != 0 && !plugin->IsSelected()) {
+        if (plugin->HasButton() && plugin->installed.load() != 0 && !plugin->IsSelected()) {
             RequestRemoval(*plugin, effects);
             result = true;
         }

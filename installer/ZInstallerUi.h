@@ -4,10 +4,12 @@
 // implements it with its message boxes, dialogs and controls; until then (and
 // in tests) an implementation that records the calls stands in.
 //
-// Controls are passed as opaque ZControl pointers that this layer never
-// dereferences: only the implementation knows what they are, and it names
-// the main window's own controls by ZInstallerControl. A null control is
-// allowed everywhere and means "no such control".
+// The main window's own controls are passed as opaque ZControl pointers
+// that this layer never dereferences: only the implementation knows what
+// they are, and it names them by ZInstallerControl. A null control is
+// allowed everywhere and means "no such control". The controls the window
+// makes for an item (an addon's row, a plug-in's button) are named by the
+// item itself: the item only records that the window made them.
 //
 // The catalogue and the engine call these services from the GUI thread and
 // from the install worker alike; an implementation that must run a box on
@@ -20,6 +22,8 @@
 #include "base/ZString.h"
 
 class ZControl;
+class ZDownloadItem;
+class ZPluginEntry;
 
 // A text for a box or a caption: plain, or formatted-text markup that the
 // implementation parses into a document ("<b>", "<p>", "<cgreen>" ...).
@@ -64,6 +68,12 @@ struct ZUiProgressOptions {
     bool cancellable = false;
     bool statistics = false; // elapsed, estimated and remaining time
     ZString name;            // the window's state name
+};
+
+// The two controls of an addon's row on the addons tab.
+enum class ZAddonRowPart : int32_t {
+    StatusLabel,
+    ActionButton,
 };
 
 // The controls of the main window that the catalogue and the engine change.
@@ -135,11 +145,26 @@ public:
     virtual void SetControlLayoutSize(ZControl* control, int32_t size) = 0;
     virtual void InvalidateControl(ZControl* control) = 0;
     virtual void RepaintControl(ZControl* control) = 0;
-    // A plug-in's button: whether a click toggles its selection.
-    virtual void SetButtonSelectable(ZControl* button, bool selectable) = 0;
-    // A plug-in's button: the unselected look, selection cleared, and its
-    // selection-changed handler run.
-    virtual void DeselectButton(ZControl* button) = 0;
+
+    // --- An addon's row (called only for the parts the addon says it has) ---
+    virtual void SetAddonPartEnabled(const ZDownloadItem& addon, ZAddonRowPart part, bool enable) = 0;
+    virtual void SetAddonPartVisible(const ZDownloadItem& addon, ZAddonRowPart part, bool visible) = 0;
+    // Positive size, and it and every parent visible.
+    virtual bool IsAddonPartDisplayed(const ZDownloadItem& addon, ZAddonRowPart part) = 0;
+    virtual void SetAddonPartCaption(const ZDownloadItem& addon, ZAddonRowPart part,
+                                     const ZUiCaption& caption) = 0;
+    // The size the layout gives the part.
+    virtual void SetAddonPartLayoutSize(const ZDownloadItem& addon, ZAddonRowPart part, int32_t size) = 0;
+
+    // --- A plug-in's button (called only when the entry says it has one) ---
+    // Enabled itself and every parent up to the root.
+    virtual bool IsPluginButtonEnabled(const ZPluginEntry& plugin) = 0;
+    // Whether a click toggles the plug-in's selection.
+    virtual void SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) = 0;
+    // The unselected look, selection cleared, and its selection-changed
+    // handler run.
+    virtual void DeselectPlugin(const ZPluginEntry& plugin) = 0;
+    virtual void InvalidatePluginButton(const ZPluginEntry& plugin) = 0;
 
     // --- The main window ---
     virtual void InvalidateWindow() = 0;
@@ -192,8 +217,15 @@ public:
     void SetControlLayoutSize(ZControl*, int32_t) override {}
     void InvalidateControl(ZControl*) override {}
     void RepaintControl(ZControl*) override {}
-    void SetButtonSelectable(ZControl*, bool) override {}
-    void DeselectButton(ZControl*) override {}
+    void SetAddonPartEnabled(const ZDownloadItem&, ZAddonRowPart, bool) override {}
+    void SetAddonPartVisible(const ZDownloadItem&, ZAddonRowPart, bool) override {}
+    bool IsAddonPartDisplayed(const ZDownloadItem&, ZAddonRowPart) override { return false; }
+    void SetAddonPartCaption(const ZDownloadItem&, ZAddonRowPart, const ZUiCaption&) override {}
+    void SetAddonPartLayoutSize(const ZDownloadItem&, ZAddonRowPart, int32_t) override {}
+    bool IsPluginButtonEnabled(const ZPluginEntry&) override { return true; }
+    void SetPluginSelectable(const ZPluginEntry&, bool) override {}
+    void DeselectPlugin(const ZPluginEntry&) override {}
+    void InvalidatePluginButton(const ZPluginEntry&) override {}
     void InvalidateWindow() override {}
     void RepaintWindow() override {}
     void EnableControls(bool) override {}

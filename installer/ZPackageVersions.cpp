@@ -144,7 +144,7 @@ bool ZPluginEntry::IsCompatible() const {
         InstalledKernelVersion.Set(kernel);
     }
     int32_t c = CompareVersionPrefix(SplitVersion(GetMinKernelVersion()), SplitVersion(kernel));
-    if (c != 0 && button) window->Ui().SetButtonSelectable(button, c < 0);
+    if (c != 0 && hasButton) window->Ui().SetPluginSelectable(*this, c < 0);
     return c <= 0;
 }
 
@@ -164,7 +164,7 @@ void ZPluginEntry::UpdateStatus() {
         settingsElement->SetAttribute(ZHashedName("Uninstall"),
                                       ZVariant::FromInt8((int8_t)uninstallRequested.load()));
     }
-    if (button) window->Ui().InvalidateControl(button);
+    if (hasButton) window->Ui().InvalidatePluginButton(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -173,8 +173,8 @@ void ZPluginEntry::UpdateStatus() {
 void ZInstallerState::DeselectAllPlugins() {
     ZInstallerUi& ui = Ui();
     for (ZPluginEntry* entry : catalogue.pluginEntries) {
-        if (!entry->button || !ui.IsControlEnabled(entry->button) || !entry->IsCompatible()) continue;
-        ui.DeselectButton(entry->button);
+        if (!entry->hasButton || !ui.IsPluginButtonEnabled(*entry) || !entry->IsCompatible()) continue;
+        ui.DeselectPlugin(*entry);
     }
     ui.RepaintWindow();
 }

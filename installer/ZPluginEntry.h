@@ -1,7 +1,8 @@
 #pragma once
 // ZPluginEntry: one plug-in of the plug-in list, as far as the catalogue's
 // version rules use it. The main window makes one per plug-in of the
-// installer definition and gives it its button.
+// installer definition and gives it its button (recorded here as
+// hasButton; the window keeps the button itself).
 
 #include <atomic>
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include "base/ZArray.h"
 #include "base/ZString.h"
 
-class ZControl;
 class ZInstallerState;
 class ZPackageItem;
 class ZXMLItem;
@@ -33,7 +33,7 @@ public:
     // settings element and repaints the button.
     void UpdateStatus();
     // Whether the plug-in's button exists (requests are built only for those).
-    bool HasControl() const { return button != nullptr; }
+    bool HasButton() const { return hasButton; }
     // The button's selected flag, as the window keeps it.
     bool IsSelected() const { return selected.load() != 0; }
 
@@ -42,8 +42,9 @@ public:
     ZXMLItem* definition = nullptr;
     // The plug-in's entry of "SettingsPlugins.xml", or none.
     ZXMLItem* settingsElement = nullptr;
-    // The plug-in's button on the plug-ins tab, or none.
-    ZControl* button = nullptr;
+    // The window made a button for the plug-in on the plug-ins tab (a
+    // silent run stands one in for every plug-in of the definition).
+    bool hasButton = false;
     std::atomic<uint8_t> installed{0};
     std::atomic<uint8_t> installRequested{0};
     std::atomic<uint8_t> uninstallRequested{0};

@@ -133,9 +133,8 @@ void CreatePluginEntries(ZInstallerState& state) {
                 ZString("item"), ZHashedName("name"), ZVariant(name));
             entry->installed = ReadMark(entry->settingsElement, "Installed");
             // Without a window, the silent list decides; the entry needs a
-            // control for requests to be built for it.
-            static char placeholder;
-            entry->button = reinterpret_cast<ZControl*>(&placeholder);
+            // button for requests to be built for it.
+            entry->hasButton = true;
             state.catalogue.pluginEntries.Add(std::move(entry));
         }
     }

@@ -227,7 +227,7 @@ public:
     ZPluginEntry& AddPlugin(const char* name) {
         auto item = std::make_unique<ZPluginEntry>(&state);
         item->name = ZString::FromNarrow(name);
-        item->button = testsupport::FakeControl(100 + state.catalogue.pluginEntries.Count());
+        item->hasButton = true;
         ZPluginEntry& ref = *item;
         state.catalogue.pluginEntries.Add(std::move(item));
         return ref;

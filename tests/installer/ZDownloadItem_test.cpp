@@ -24,8 +24,7 @@ protected:
         LoadXmlText(element, catalogue);
         LoadXmlText(saved, settings);
         addon = std::make_unique<ZDownloadItem>(state.get(), &element, &saved);
-        addon->statusLabel = label;
-        addon->actionButton = button;
+        ui.GiveAddonRow(*addon, label, button);
         return *addon;
     }
     const ScriptedInstallerUi::Control& Label() { return ui.ControlOf(label); }
@@ -126,8 +125,7 @@ TEST_F(AddonItemTest, RefreshWritesTheSavedState) {
     EXPECT_EQ(Saved("Download"), "1");
     EXPECT_EQ(Saved("Installed"), "1");
     EXPECT_EQ(Saved("Version"), "7");
-    a.statusLabel = nullptr;
-    a.actionButton = nullptr;
+    ui.GiveAddonRow(a, nullptr, nullptr);
     a.CancelRequest(); // works without controls
     EXPECT_EQ(Saved("Download"), "0");
     EXPECT_EQ(a.install, 0);

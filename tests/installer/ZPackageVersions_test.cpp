@@ -243,7 +243,7 @@ protected:
             definitions.back()->SetAttribute(ZHashedName("minkernel"),
                                              ZVariant(ZString::FromUTF8(minKernel)));
         entry->definition = definitions.back().get();
-        entry->button = button;
+        ui.GivePluginButton(*entry, button);
         ZPluginEntry& made = *entry;
         state->catalogue.pluginEntries.Add(std::move(entry));
         return made;
@@ -290,7 +290,7 @@ TEST_F(PluginEntryTest, SelectNoneDeselectsEnabledCompatiblePlugins) {
     Add("17.00.00", nullptr);
     ZPluginEntry& hidden = Add("16.00.00", FakeControl(23));
     ui.ControlOf(FakeControl(21)).enabled = false;
-    ui.ControlOf(hidden.button).visible = false;
+    ui.ControlOf(ui.ButtonOf(hidden)).visible = false;
     state->DeselectAllPlugins();
     EXPECT_EQ(ui.ControlOf(FakeControl(20)).deselected, 1);
     EXPECT_EQ(ui.ControlOf(FakeControl(21)).deselected, 0);

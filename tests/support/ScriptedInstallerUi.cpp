@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "base/ZException.h"
+#include "installer/ZDownloadItem.h"
+#include "installer/ZPluginEntry.h"
 
 namespace testsupport {
 
@@ -140,14 +142,66 @@ void ScriptedInstallerUi::RepaintControl(ZControl* control) {
     ++ControlOf(control).repaints;
 }
 
-void ScriptedInstallerUi::SetButtonSelectable(ZControl* button, bool selectable) {
+void ScriptedInstallerUi::GiveAddonRow(ZDownloadItem& addon, ZControl* label, ZControl* button) {
+    addonRows[&addon] = {label, button};
+    addon.hasStatusLabel = label != nullptr;
+    addon.hasActionButton = button != nullptr;
+}
+
+void ScriptedInstallerUi::GivePluginButton(ZPluginEntry& plugin, ZControl* button) {
+    pluginButtons[&plugin] = button;
+    plugin.hasButton = button != nullptr;
+}
+
+ZControl* ScriptedInstallerUi::PartOf(const ZDownloadItem& addon, ZAddonRowPart part) {
+    const std::pair<ZControl*, ZControl*>& row = addonRows[&addon];
+    return part == ZAddonRowPart::StatusLabel ? row.first : row.second;
+}
+
+ZControl* ScriptedInstallerUi::ButtonOf(const ZPluginEntry& plugin) {
+    return pluginButtons[&plugin];
+}
+
+void ScriptedInstallerUi::SetAddonPartEnabled(const ZDownloadItem& addon, ZAddonRowPart part, bool enable) {
+    SetControlEnabled(PartOf(addon, part), enable);
+}
+
+void ScriptedInstallerUi::SetAddonPartVisible(const ZDownloadItem& addon, ZAddonRowPart part, bool visible) {
+    SetControlVisible(PartOf(addon, part), visible);
+}
+
+bool ScriptedInstallerUi::IsAddonPartDisplayed(const ZDownloadItem& addon, ZAddonRowPart part) {
+    return IsControlDisplayed(PartOf(addon, part));
+}
+
+void ScriptedInstallerUi::SetAddonPartCaption(const ZDownloadItem& addon, ZAddonRowPart part,
+                                              const ZUiCaption& caption) {
+    SetCaption(PartOf(addon, part), caption);
+}
+
+void ScriptedInstallerUi::SetAddonPartLayoutSize(const ZDownloadItem& addon, ZAddonRowPart part,
+                                                 int32_t size) {
+    SetControlLayoutSize(PartOf(addon, part), size);
+}
+
+bool ScriptedInstallerUi::IsPluginButtonEnabled(const ZPluginEntry& plugin) {
+    return IsControlEnabled(ButtonOf(plugin));
+}
+
+void ScriptedInstallerUi::SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) {
+    ZControl* button = ButtonOf(plugin);
     calls.push_back("SetSelectable " + Name(button) + (selectable ? " 1" : " 0"));
     ControlOf(button).selectable = selectable;
 }
 
-void ScriptedInstallerUi::DeselectButton(ZControl* button) {
+void ScriptedInstallerUi::DeselectPlugin(const ZPluginEntry& plugin) {
+    ZControl* button = ButtonOf(plugin);
     calls.push_back("Deselect " + Name(button));
     ++ControlOf(button).deselected;
+}
+
+void ScriptedInstallerUi::InvalidatePluginButton(const ZPluginEntry& plugin) {
+    InvalidateControl(ButtonOf(plugin));
 }
 
 void ScriptedInstallerUi::InvalidateWindow() {

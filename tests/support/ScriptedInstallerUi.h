@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/ZInstallerUi.h"
@@ -67,6 +68,14 @@ public:
     bool mainWindowClosed = false;
 
     Control& ControlOf(ZControl* control) { return controls[control]; }
+    // Makes an addon's row (either part may be null) or a plug-in's button,
+    // as the window would: the item records it, and the calls on it are
+    // recorded as calls on these controls.
+    void GiveAddonRow(ZDownloadItem& addon, ZControl* label, ZControl* button);
+    void GivePluginButton(ZPluginEntry& plugin, ZControl* button);
+    // The control standing for an addon's part or a plug-in's button.
+    ZControl* PartOf(const ZDownloadItem& addon, ZAddonRowPart part);
+    ZControl* ButtonOf(const ZPluginEntry& plugin);
     // Names one of the window's controls.
     void SetControl(ZInstallerControl id, ZControl* control) { windowControls[(int32_t)id] = control; }
     // The texts of the boxes of one kind.
@@ -92,8 +101,16 @@ public:
     void SetControlLayoutSize(ZControl* control, int32_t size) override;
     void InvalidateControl(ZControl* control) override;
     void RepaintControl(ZControl* control) override;
-    void SetButtonSelectable(ZControl* button, bool selectable) override;
-    void DeselectButton(ZControl* button) override;
+    void SetAddonPartEnabled(const ZDownloadItem& addon, ZAddonRowPart part, bool enable) override;
+    void SetAddonPartVisible(const ZDownloadItem& addon, ZAddonRowPart part, bool visible) override;
+    bool IsAddonPartDisplayed(const ZDownloadItem& addon, ZAddonRowPart part) override;
+    void SetAddonPartCaption(const ZDownloadItem& addon, ZAddonRowPart part,
+                             const ZUiCaption& caption) override;
+    void SetAddonPartLayoutSize(const ZDownloadItem& addon, ZAddonRowPart part, int32_t size) override;
+    bool IsPluginButtonEnabled(const ZPluginEntry& plugin) override;
+    void SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) override;
+    void DeselectPlugin(const ZPluginEntry& plugin) override;
+    void InvalidatePluginButton(const ZPluginEntry& plugin) override;
     void InvalidateWindow() override;
     void RepaintWindow() override;
     void EnableControls(bool enable) override;
@@ -107,6 +124,8 @@ public:
 
 private:
     ZControl* windowControls[(int32_t)ZInstallerControl::Count] = {};
+    std::map<const ZDownloadItem*, std::pair<ZControl*, ZControl*>> addonRows;
+    std::map<const ZPluginEntry*, ZControl*> pluginButtons;
     void AddBox(const char* kind, const ZUiText& message, const ZString& title);
     std::string Name(ZControl* control);
 };
