@@ -207,12 +207,7 @@ protected:
         return style->fonts[font]->GetTextWidth(ZString::FromUTF8(text));
     }
     ZCaptionPtr TextAndIcon(const char* text, int32_t position) {
-        ZCaptionPtr holder(ZString::FromUTF8(text));
-        ZCaption& c = holder.Edit();
-        ZCaptions::SetText(c, ZString::FromUTF8(text));
-        ZCaptions::SetStdIcon(c, 91);
-        ZCaptions::Fields(c).imagePosition = position;
-        return holder;
+        return ZCaptions::FromTextAndIcon(ZString::FromUTF8(text), 91, position);
     }
     // The smallest rectangle of pixels that differ from the background.
     ZRect Drawn() const {
