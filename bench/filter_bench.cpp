@@ -7,7 +7,10 @@
 // sections are described at their rows below. The shaping kernels' Clip and
 // KneeClip kernels (with the square term) over 4,096 samples in [-1.5, 1.5]:
 // the AVX2 body against the generic one (sine curve: target 4, the generic
-// body calling the library sine per sample; cubic and parabola: target 2).
+// body calling the library sine per sample; cubic and parabola: target 2;
+// hyperbolic tangent and arctangent: target 4), and the AVX2 TanhApproxF and
+// AtanApproxF on 1 M arguments against SLEEF's tanhf and atanf of 3.5 ulp
+// (target 0.8).
 // Every rate is the best of the repetitions asked for
 // (--benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
@@ -31,7 +34,15 @@ extern "C" {
 __m256 Sleef_sinf8_u35avx2(__m256);
 __m256 Sleef_logf8_u35avx2(__m256);
 __m256 Sleef_expf8_u10avx2(__m256);
+__m256 Sleef_tanhf8_u35avx2(__m256);
+__m256 Sleef_atanf8_u35avx2(__m256);
 }
+
+// The shaping kernels' AVX2 approximations (filter_bench_avx2.cpp).
+namespace shaping_bench {
+void TanhApprox(const float* in, float* out, int32_t count);
+void AtanApprox(const float* in, float* out, int32_t count);
+} // namespace shaping_bench
 
 namespace {
 
@@ -144,6 +155,23 @@ void TextbookCascade(const std::vector<ZFilterSection>& sections, ZSectionState*
     }
 }
 
+// Arguments of the hyperbolic tangent and the arctangent: [-5, 5).
+std::vector<float>& Arguments() {
+    static std::vector<float> in = [] {
+        std::vector<float> v(kLarge + 1);
+        for (int32_t i = 0; i < kLarge + 1; ++i)
+            v[i] = 10.0f * Positions()[i] - 5.0f;
+        return v;
+    }();
+    return in;
+}
+
+template <__m256 (*Function)(__m256)>
+__attribute__((target("avx2,fma"))) void SleefOver(const float* in, float* out, int32_t count) {
+    for (int32_t i = 0; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(out + i, Function(_mm256_loadu_ps(in + i)));
+}
+
 using Job = std::function<void(int32_t n)>;
 
 void Measure(benchmark::State& state, const Job& run) {
@@ -188,7 +216,8 @@ std::vector<ShapingBody> ShapingBodies(bool avx2) {
         const char* name;
         ZShapingKernel *generic, *avx2;
     } rows[] = {TZ_SHAPING_ROW(T0, Clip),     TZ_SHAPING_ROW(T0, KneeClip), TZ_SHAPING_ROW(T1, Clip),
-                TZ_SHAPING_ROW(T1, KneeClip), TZ_SHAPING_ROW(T2, Clip),     TZ_SHAPING_ROW(T2, KneeClip)};
+                TZ_SHAPING_ROW(T1, KneeClip), TZ_SHAPING_ROW(T2, Clip),     TZ_SHAPING_ROW(T2, KneeClip),
+                TZ_SHAPING_ROW(T4, Clip),     TZ_SHAPING_ROW(T6, Clip)};
     std::vector<ShapingBody> bodies;
     for (const auto& row : rows) {
         bodies.push_back({std::string(row.name) + "/generic", row.generic});
@@ -246,6 +275,11 @@ int main(int argc, char** argv) {
         bodies.push_back(
             {"Power/avx2", [=](int32_t n) { kernels::avx2::PowerCurveArrayF(&kPower, out, in, n); }});
         bodies.push_back({"Power/sleef", [=](int32_t n) { SleefPower(kPower, out, in, n); }});
+        const float* args = Arguments().data() + 1;
+        bodies.push_back({"Tanh/avx2", [=](int32_t n) { shaping_bench::TanhApprox(args, out, n); }});
+        bodies.push_back({"Tanh/sleef", [=](int32_t n) { SleefOver<Sleef_tanhf8_u35avx2>(args, out, n); }});
+        bodies.push_back({"Atan/avx2", [=](int32_t n) { shaping_bench::AtanApprox(args, out, n); }});
+        bodies.push_back({"Atan/sleef", [=](int32_t n) { SleefOver<Sleef_atanf8_u35avx2>(args, out, n); }});
     } else {
         std::printf("skipped the AVX2 bodies and SLEEF: processor level %d\n", GetCPULevel());
     }
@@ -287,6 +321,12 @@ int main(int argc, char** argv) {
         if (wideLarge > 0 && peer > 0)
             std::printf("RATIO %s_avx2_vs_sleef_1M %.2f (target 0.8)\n", kernel, wideLarge / peer);
     }
+    for (const char* function : {"Tanh", "Atan"}) {
+        const double wide = rate((std::string(function) + "/avx2").c_str(), kLarge),
+                     peer = rate((std::string(function) + "/sleef").c_str(), kLarge);
+        if (wide > 0 && peer > 0)
+            std::printf("RATIO %sApproxF_avx2_vs_sleef_1M %.2f (target 0.8)\n", function, wide / peer);
+    }
     for (const ShapingBody& b : shaping) {
         if (b.name.find("/avx2") == std::string::npos) continue;
         const std::string kernel = b.name.substr(0, b.name.find('/'));
@@ -294,7 +334,8 @@ int main(int argc, char** argv) {
                      wide = rate(b.name.c_str(), kSmall);
         if (generic > 0 && wide > 0)
             std::printf("RATIO %s_avx2_vs_generic_4096 %.2f (target %d)\n", kernel.c_str(), wide / generic,
-                        kernel.find("T0") != std::string::npos ? 4 : 2);
+                        kernel.find("T1") != std::string::npos || kernel.find("T2") != std::string::npos ? 2
+                                                                                                         : 4);
     }
     const double sectionGeneric = rate("Section/generic", kSmall), sectionWide = rate("Section/avx2", kSmall);
     if (sectionGeneric > 0 && sectionWide > 0)

@@ -17,6 +17,7 @@
 //              arguments beyond +-87.3 (float) or +-708.39 (double) give 0 or
 //              +inf, NaN passes through.
 // Special values are fixed up only when some lane of the vector needs it.
+// A unit may use a few of these only, hence [[maybe_unused]].
 
 #include "dsp/ZKernelAvx2.h"
 
@@ -42,7 +43,7 @@ __m256d SD(double v) {
     return _mm256_set1_pd(v);
 }
 
-__m256 SineApproxF(__m256 s) {
+[[maybe_unused]] __m256 SineApproxF(__m256 s) {
     const __m256 q = _mm256_andnot_ps(SetBitsF(INT32_MIN), s);
     const __m256i n = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(q, SF(1.2732394933700562f))),
                                        _mm256_set1_epi32(1));
@@ -75,7 +76,7 @@ __m256 SineApproxF(__m256 s) {
     return _mm256_xor_ps(value, sign);
 }
 
-__m256d SineApproxD(__m256d t) {
+[[maybe_unused]] __m256d SineApproxD(__m256d t) {
     const __m256d q = _mm256_andnot_pd(SetBitsD(INT64_MIN), t);
     const __m128i n32 =
         _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(q, SD(1.2732395447351628))), _mm_set1_epi32(1));
@@ -125,7 +126,7 @@ __m256 LogSpecialF(__m256 u, __m256 value) {
     return _mm256_blendv_ps(value, u, _mm256_cmp_ps(u, u, _CMP_UNORD_Q));
 }
 
-__m256 LogApproxF(__m256 u) {
+[[maybe_unused]] __m256 LogApproxF(__m256 u) {
     const __m256i bits = _mm256_castps_si256(u);
     const __m256 m = _mm256_or_ps(_mm256_and_ps(u, SetBitsF((int32_t)0x807FFFFF)), SF(0.5f));
     const __m256i k = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(0xFF)),
@@ -154,7 +155,7 @@ __m256 LogApproxF(__m256 u) {
     return LogSpecialF(u, L);
 }
 
-__m256 ExpApproxF(__m256 v) {
+[[maybe_unused]] __m256 ExpApproxF(__m256 v) {
     const __m256 n =
         _mm256_round_ps(_mm256_mul_ps(v, SF(1.442695f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256 r = FmaF(n, SF(-0.693359375f), v);
@@ -192,7 +193,7 @@ __m256d LogSpecialD(__m256d u, __m256d value) {
     return _mm256_blendv_pd(value, u, _mm256_cmp_pd(u, u, _CMP_UNORD_Q));
 }
 
-__m256d LogApproxD(__m256d u) {
+[[maybe_unused]] __m256d LogApproxD(__m256d u) {
     const __m256i bits = _mm256_castpd_si256(u);
     const __m256d m = _mm256_or_pd(_mm256_and_pd(u, SetBitsD((int64_t)0x800FFFFFFFFFFFFF)), SD(0.5));
     const __m256i biased = _mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF));
@@ -219,7 +220,7 @@ __m256d LogApproxD(__m256d u) {
     return LogSpecialD(u, L);
 }
 
-__m256d ExpApproxD(__m256d v) {
+[[maybe_unused]] __m256d ExpApproxD(__m256d v) {
     const __m256d n = _mm256_round_pd(_mm256_mul_pd(v, SD(1.4426950408889634)),
                                       _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256d r = FmaD(n, SD(-0.693145751953125), v);

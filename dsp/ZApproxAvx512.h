@@ -4,7 +4,8 @@
 // same order, so each lane gives the bits the AVX2 form gives (a block's
 // special-value fix-ups look at the lanes of its own vector). The float
 // exponential forms 2^n by scalef, exactly. Include only from *_avx512.cpp
-// units (internal linkage, see dsp/ZKernel.h).
+// units (internal linkage, see dsp/ZKernel.h); a unit may use a few of
+// them only, hence [[maybe_unused]].
 
 #include "dsp/ZKernelAvx512.h"
 
@@ -61,7 +62,7 @@ __m512d S8D(double v) {
     return _mm512_set1_pd(v);
 }
 
-__m512 SineApprox16F(__m512 s) {
+[[maybe_unused]] __m512 SineApprox16F(__m512 s) {
     const __m512 q = _mm512_andnot_ps(Bits16F(INT32_MIN), s);
     const __m512i n =
         _mm512_add_epi32(Truncate16(_mm512_mul_ps(q, S16F(1.2732394933700562f))), _mm512_set1_epi32(1));
@@ -93,7 +94,7 @@ __m512 SineApprox16F(__m512 s) {
     return _mm512_xor_ps(value, sign);
 }
 
-__m512d SineApprox8D(__m512d t) {
+[[maybe_unused]] __m512d SineApprox8D(__m512d t) {
     const __m512d q = _mm512_andnot_pd(Bits8D(INT64_MIN), t);
     const __m256i n32 =
         _mm256_add_epi32(Truncate8(_mm512_mul_pd(q, S8D(1.2732395447351628))), _mm256_set1_epi32(1));
@@ -142,7 +143,7 @@ __m512 LogSpecial16F(__m512 u, __m512 value) {
     return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(u, u, _CMP_UNORD_Q), value, u);
 }
 
-__m512 LogApprox16F(__m512 u) {
+[[maybe_unused]] __m512 LogApprox16F(__m512 u) {
     const __m512i bits = _mm512_castps_si512(u);
     const __m512 m = _mm512_or_ps(_mm512_and_ps(u, Bits16F((int32_t)0x807FFFFF)), S16F(0.5f));
     const __m512i k =
@@ -172,7 +173,7 @@ __m512 LogApprox16F(__m512 u) {
     return LogSpecial16F(u, L);
 }
 
-__m512 ExpApprox16F(__m512 v) {
+[[maybe_unused]] __m512 ExpApprox16F(__m512 v) {
     const __m512 n = RoundNearest16(_mm512_mul_ps(v, S16F(1.442695f)));
     __m512 r = Fma16F(n, S16F(-0.693359375f), v);
     r = Fma16F(n, S16F(0.00021219444f), r);
@@ -210,7 +211,7 @@ __m512d LogSpecial8D(__m512d u, __m512d value) {
     return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(u, u, _CMP_UNORD_Q), value, u);
 }
 
-__m512d LogApprox8D(__m512d u) {
+[[maybe_unused]] __m512d LogApprox8D(__m512d u) {
     const __m512i bits = _mm512_castpd_si512(u);
     const __m512d m = _mm512_or_pd(_mm512_and_pd(u, Bits8D((int64_t)0x800FFFFFFFFFFFFF)), S8D(0.5));
     const __m512i biased =
@@ -237,7 +238,7 @@ __m512d LogApprox8D(__m512d u) {
     return LogSpecial8D(u, L);
 }
 
-__m512d ExpApprox8D(__m512d v) {
+[[maybe_unused]] __m512d ExpApprox8D(__m512d v) {
     const __m512d n = RoundNearest8(_mm512_mul_pd(v, S8D(1.4426950408889634)));
     __m512d r = Fma8D(n, S8D(-0.693145751953125), v);
     r = Fma8D(n, S8D(-1.4286068203094173e-06), r);

@@ -6,9 +6,14 @@
 namespace kernels::generic {
 namespace {
 
+// Both generic layout units define the same plain stride loops; a unity
+// batch that holds both takes them once (so does ZStrideLoops.inc).
+#ifndef TZ_GENERIC_DECIMATE_BY_TWO
+#define TZ_GENERIC_DECIMATE_BY_TWO
 template <class T> int32_t DecimateByTwo(T*, const T*, int32_t, bool) {
     return 0;
 }
+#endif
 
 #include "dsp/ZStrideLoops.inc"
 

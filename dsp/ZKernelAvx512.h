@@ -116,6 +116,8 @@ inline int32_t TruncateLane(double x) {
     (ConvertLanes<__m512, float, __m512i, int32_t>((k), (a), [](int32_t x) { return (float)x; }))
 #define _mm512_maskz_cvtepi32_pd(k, a)                                                                       \
     (ConvertLanes<__m512d, double, __m256i, int32_t>((k), (a), [](int32_t x) { return (double)x; }))
+#define _mm512_maskz_cvtpd_ps(k, a)                                                                          \
+    (ConvertLanes<__m256, float, __m512d, double>((k), (a), [](double x) { return (float)x; }))
 #define _mm512_maskz_cvtepi32_epi64(k, a)                                                                    \
     (ConvertLanes<__m512i, int64_t, __m256i, int32_t>((k), (a), [](int32_t x) { return (int64_t)x; }))
 #define _mm512_maskz_slli_epi32(k, a, n) (_mm512_maskz_mov_epi32((k), _mm512_slli_epi32((a), (n))))

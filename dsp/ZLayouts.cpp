@@ -48,9 +48,14 @@ template <int W> void TakeFirstOfPairs(void* dst, const void* src, int32_t count
         MoveElement<W>(dst, i, src, 2 * (int64_t)i);
 }
 
+// Both generic layout units define the same plain stride loops; a unity
+// batch that holds both takes them once (so does ZStrideLoops.inc).
+#ifndef TZ_GENERIC_DECIMATE_BY_TWO
+#define TZ_GENERIC_DECIMATE_BY_TWO
 template <class T> int32_t DecimateByTwo(T*, const T*, int32_t, bool) {
     return 0;
 }
+#endif
 
 #include "dsp/ZStrideLoops.inc"
 

@@ -17,7 +17,7 @@ public:
     ZHeadlessWindowSystem();
     ~ZHeadlessWindowSystem() override;
 
-    int32_t GetFeatures() override { return 3; }
+    int32_t GetFeatures() override { return features; }
     ZWindowSystemDescription GetDescription() override;
     void Initialize(ZWindows* manager) override;
     ZRect GetMonitorWorkArea(const ZPoint* point) override;
@@ -37,6 +37,8 @@ public:
 
     // --- What tests set and read ---
 
+    // Bit 0: the system reports the mouse leaving; bit 1: windows resize live.
+    int32_t features = 3;
     ZRect monitor{0, 0, 1919, 1079};
     ZRect workArea{0, 0, 1919, 1079};
     uint8_t inputState = 0;

@@ -87,6 +87,19 @@ void ZLayout::InsertControl(ZControl* control) {
     control->LayoutSpace = 0;
 }
 
+int32_t ZLayout::IndexOf(const ZControl* control) const {
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    return it == controls_.end() ? -1 : (int32_t)(it - controls_.begin());
+}
+
+void ZLayout::InsertAt(int32_t index, ZControl* control) {
+    InsertControl(control);
+    const int32_t at = IndexOf(control);
+    if (at < 0 || index < 0 || index >= Count() || index == at) return;
+    controls_.erase(controls_.begin() + at);
+    controls_.insert(controls_.begin() + index, control);
+}
+
 int32_t ZLayout::GetAxisSpacing(bool firstMetric, bool emptyIsZero) const {
     if (controls_.empty()) return emptyIsZero ? 0 : std::max(layoutSpace, 0);
     ZStyle* style = controls_.front()->GetScaledStyle();

@@ -80,6 +80,10 @@ public:
     ZControl* GetOwner() const { return owner_; }
     int32_t Count() const { return (int32_t)controls_.size(); }
     ZControl* At(int32_t index) const { return controls_[(size_t)index]; }
+    // The member's place in the list, -1 for a control that is none.
+    int32_t IndexOf(const ZControl* control) const;
+    // Inserts the control and moves it to the index when the index lies inside the list.
+    void InsertAt(int32_t index, ZControl* control);
 
     int32_t layoutSpace = 0;
     int32_t defaultBorderX = -1; // given to each member added; -1 none

@@ -22,6 +22,13 @@ template <class T> void Put(T* p, T v) {
 template <class Block, class Tail>
 void Passes(float* out, const float* in, int32_t count, Block block, Tail tail) {
     int32_t i = 0;
+    // Two blocks a step: their long chains of approximation steps overlap.
+    for (; count - i >= 16; i += 16) {
+        const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
+        const __m256 ya = block(a), yb = block(b);
+        _mm256_storeu_ps(out + i, ya);
+        _mm256_storeu_ps(out + i + 8, yb);
+    }
     for (; count - i >= 8; i += 8)
         _mm256_storeu_ps(out + i, block(_mm256_loadu_ps(in + i)));
     if (count - i >= 4) {

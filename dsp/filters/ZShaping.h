@@ -82,17 +82,15 @@ enum ZShapingForm : uint8_t {
     ZFilterKernelTableKernel ZFilterKernelTable;                                                             \
     TZ_SHAPING_GROUP_BODIES(T0)                                                                              \
     TZ_SHAPING_GROUP_BODIES(T1)                                                                              \
-    TZ_SHAPING_GROUP_BODIES(T2)
+    TZ_SHAPING_GROUP_BODIES(T2)                                                                              \
+    TZ_SHAPING_GROUP_BODIES(T3)                                                                              \
+    TZ_SHAPING_GROUP_BODIES(T4)                                                                              \
+    TZ_SHAPING_GROUP_BODIES(T5)                                                                              \
+    TZ_SHAPING_GROUP_BODIES(T6)
 
 namespace kernels::generic {
 TZ_SHAPING_BODIES
-TZ_SHAPING_GROUP_BODIES(T3)
-TZ_SHAPING_GROUP_BODIES(T4)
-TZ_SHAPING_GROUP_BODIES(T5)
-TZ_SHAPING_GROUP_BODIES(T6)
-} // namespace kernels::generic
-// The wide bodies of groups T3 to T6 are still to come: their tables hand
-// out the generic entries of those groups.
+}
 namespace kernels::avx2 {
 TZ_SHAPING_BODIES
 }

@@ -1,46 +1,15 @@
-// Of the approximations only the sine serves here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include "dsp/ZApproxAvx512.h"
-#pragma GCC diagnostic pop
-#include "dsp/ZKernelAvx512.h"
-#include "dsp/filters/ZShaping.h"
+#include "dsp/filters/ZShapingLanesAvx512.h"
 
 // The AVX2 bodies' arithmetic on blocks of 16, then one masked block of 8
-// and one of 4; every sample a vector block covers gets the bits the AVX2
-// body gives it except where a curve names a difference for the blocks of
-// 16, and the last 0 to 3 samples take the same remainder.
+// and one of 4. A sample in a vector block gets the bits the AVX2 body gives
+// it except where a curve names a difference: P - P e^2 in the T2 fold
+// kernels and the 14-bit reciprocal estimate (T3, T4, T5, T6) in the blocks
+// of 16, the exponential of the hyperbolic tangent (T4) in every block. The
+// last 0 to 3 samples take the same remainder, and the antialiased entries
+// are the same loop.
 namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 namespace shaping {
-
-// Sixteen float lanes (dsp/filters/ZShapingWide.inc); `full` for the blocks
-// of 16, not for the masked blocks of 8 and 4.
-template <bool full> struct L16 {
-    using V = __m512;
-    using M = __mmask16;
-    static constexpr bool kFullWidth = full;
-
-    static V Set(float v) { return _mm512_set1_ps(v); }
-    static V Add(V a, V b) { return _mm512_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
-    static V Fma(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
-    static V Abs(V a) { return Vec16F::Abs(a); }
-    static V Negate(V a) { return Vec16F::Negate(a); }
-    // The masked form: the plain one trips a false uninitialised warning.
-    static V Min(V a, V b) { return _mm512_mask_min_ps(a, (__mmask16)0xFFFF, a, b); }
-    static M Less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
-    static M Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
-    static V Select(M m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
-    static V Fold(V u) {
-        const __m512i n = Truncate16(u);
-        const V f = _mm512_sub_ps(u, Vec16F::Trunc(u));
-        const M odd = _mm512_test_epi32_mask(n, _mm512_set1_epi32(1));
-        return Select(odd, _mm512_sub_ps(_mm512_set1_ps(1.0f), f), f);
-    }
-    static V Sine(V s) { return SineApprox16F(s); }
-};
 
 #include "dsp/filters/ZShapingWide.inc"
 
@@ -74,6 +43,6 @@ void Kernel(const ZShapingParameters& parameters, float* out, const float* in, i
 
 #include "dsp/filters/ZShapingEntries.inc"
 
-TZ_SHAPING_DEFINE_WIDE_BODY()
+TZ_SHAPING_DEFINE_BODY()
 
 } // namespace kernels::TZ_AVX512_NAMESPACE

@@ -290,3 +290,44 @@ TEST_F(Loops, OtherThreadsShowThroughTheLoopAndCountedCallsRefuseMessages) {
 }
 
 } // namespace
+
+// Ticks and requests are handled like messages: while another thread is
+// inside a counted call of the window system they wait, then run.
+TEST_F(Loops, TicksAndRequestsWaitWhileAnotherThreadIsInsideACountedCall) {
+    CountingTimer t;
+    t.Start(10);
+    system.AdvanceTime(10);
+    bool requestRan = false;
+    std::mutex lock;
+    std::condition_variable signal;
+    bool inside = false, release = false;
+    std::thread other([&] {
+        ZMessageLoopCounter counted(system, true);
+        std::unique_lock<std::mutex> guard(lock);
+        inside = true;
+        signal.notify_all();
+        signal.wait(guard, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        signal.wait(guard, [&] { return inside; });
+    }
+    EXPECT_FALSE(system.ProcessOneItem());
+    EXPECT_TRUE(t.ticks.empty());
+    t.Stop();
+    ZGuiRequests::Post([&] { requestRan = true; });
+    EXPECT_FALSE(system.ProcessOneItem());
+    EXPECT_FALSE(requestRan);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    signal.notify_all();
+    other.join();
+    t.Start(10);
+    system.AdvanceTime(10);
+    EXPECT_TRUE(system.ProcessOneItem());
+    EXPECT_EQ(t.ticks.size(), 1u);
+    EXPECT_TRUE(system.ProcessOneItem());
+    EXPECT_TRUE(requestRan);
+}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/ZProcessorLevel.h"
+#include "dsp/filters/ZShaping.h"
 #include "dsp/oscillators/ZOscillatorBlock.h"
 #include "dsp/oscillators/ZOscillatorKernels.h"
 
@@ -111,8 +112,31 @@ template <class Out, class Kernel> Command TypeZero(const char* name, Kernel& ke
             }};
 }
 
+// A shaping entry of ZFilterKernelTable on the samples, from a state of zeros.
+Command Shaping() {
+    return {"Shaping",
+            "antialiased withKnee fold curveType W K S O C I A F count; stdin: count samples (f32); stdout: "
+            "count shaped samples (f32)",
+            13, [](const std::vector<double>& p, Input& in) {
+                if (!(p[3] >= 0 && p[3] < 4294967296.0)) throw ProbeError{"curve type out of range"};
+                ShapingKernelEntry* entry =
+                    ZFilterKernelTable(p[0] != 0, p[1] != 0, p[2] != 0, (uint32_t)(int64_t)p[3]);
+                if (!entry) throw ProbeError{"no shaping entry for that curve type"};
+                const ZShapingParameters record{(float)p[4], (float)p[5],  (float)p[6],
+                                                {0, 0, 0},   (float)p[7],  (float)p[8],
+                                                (float)p[9], (float)p[10], (float)p[11]};
+                const int32_t n = Count(p[12]);
+                const std::vector<float> x = in.Take<float>(n, "the samples");
+                std::vector<float> out((size_t)n);
+                ZShapingState state{0, 0, 0};
+                entry(&record, &state, x.data(), out.data(), n);
+                Write(out.data(), n);
+            }};
+}
+
 std::vector<Command> Commands() {
     return {
+        Shaping(),
         {"PhaseRampF", "phase step count; stdout: count phases (f32), next phase (f64)", 3,
          [](const std::vector<double>& p, Input&) {
              std::vector<float> out(Count(p[2]));
@@ -158,6 +182,7 @@ void BindLevel(int32_t level) {
 #define TZ_PROBE_BIND(Type, Name) Name.BindLevel(level);
     TZ_OSCILLATOR_KERNELS(TZ_PROBE_BIND)
 #undef TZ_PROBE_BIND
+    ZFilterKernelTable.BindLevel(level);
 }
 
 int Run(int argc, char** argv) {

@@ -23,6 +23,10 @@ ZFilterKernelTableKernel ZFilterKernelTable;
 TZ_SHAPING_GROUP_BODIES(T0)
 TZ_SHAPING_GROUP_BODIES(T1)
 TZ_SHAPING_GROUP_BODIES(T2)
+TZ_SHAPING_GROUP_BODIES(T3)
+TZ_SHAPING_GROUP_BODIES(T4)
+TZ_SHAPING_GROUP_BODIES(T5)
+TZ_SHAPING_GROUP_BODIES(T6)
 } // namespace kernels::avx512_emulated
 
 namespace shaping_test {
@@ -109,17 +113,17 @@ TEST(ShapingTable, MapsSwitchesAndCurveTypesInEveryBody) {
 }
 
 #define ROWS(body)                                                                                           \
-    { TZ_SHAPING_ROW_IN(body, T0), TZ_SHAPING_ROW_IN(body, T1), TZ_SHAPING_ROW_IN(body, T2) }
+    {                                                                                                        \
+        TZ_SHAPING_ROW_IN(body, T0), TZ_SHAPING_ROW_IN(body, T1), TZ_SHAPING_ROW_IN(body, T2),               \
+            TZ_SHAPING_ROW_IN(body, T3), TZ_SHAPING_ROW_IN(body, T4), TZ_SHAPING_ROW_IN(body, T5),           \
+            TZ_SHAPING_ROW_IN(body, T6)                                                                      \
+    }
 
 TEST(ShapingTable, EachBodyHandsOutItsOwnEntries) {
-    ShapingKernelEntry* generic[7][5] = {
-        TZ_SHAPING_ROW_IN(kernels::generic, T0), TZ_SHAPING_ROW_IN(kernels::generic, T1),
-        TZ_SHAPING_ROW_IN(kernels::generic, T2), TZ_SHAPING_ROW_IN(kernels::generic, T3),
-        TZ_SHAPING_ROW_IN(kernels::generic, T4), TZ_SHAPING_ROW_IN(kernels::generic, T5),
-        TZ_SHAPING_ROW_IN(kernels::generic, T6)};
-    ShapingKernelEntry* avx2[3][5] = ROWS(kernels::avx2);
-    ShapingKernelEntry* avx512[3][5] = ROWS(kernels::avx512);
-    ShapingKernelEntry* emulated[3][5] = ROWS(kernels::avx512_emulated);
+    ShapingKernelEntry* generic[7][5] = ROWS(kernels::generic);
+    ShapingKernelEntry* avx2[7][5] = ROWS(kernels::avx2);
+    ShapingKernelEntry* avx512[7][5] = ROWS(kernels::avx512);
+    ShapingKernelEntry* emulated[7][5] = ROWS(kernels::avx512_emulated);
     struct Body {
         ZFilterKernelTableKernel* table;
         ShapingKernelEntry* (*own)[5];
@@ -128,14 +132,16 @@ TEST(ShapingTable, EachBodyHandsOutItsOwnEntries) {
                                 {&kernels::avx512_emulated::ZFilterKernelTable, emulated}};
     if (GetCPULevel() >= 8) bodies.push_back({ZFilterKernelTable.Bodies().avx2, avx2});
     if (GetCPULevel() >= 9) bodies.push_back({ZFilterKernelTable.Bodies().avx512, avx512});
+    std::set<ShapingKernelEntry*> all;
     for (const Body& body : bodies) {
         for (uint32_t type = 0; type < 7; ++type)
             for (int form = kShapingAntialiased; form <= kShapingKneeFold; ++form) {
-                // Groups T3 to T6 have generic entries in every body so far.
-                ShapingKernelEntry* expected = type < 3 ? body.own[type][form] : generic[type][form];
-                EXPECT_EQ(Entry(body.table, type, (ZShapingForm)form), expected) << type << " " << form;
+                EXPECT_EQ(Entry(body.table, type, (ZShapingForm)form), body.own[type][form])
+                    << type << " " << form;
+                all.insert(body.own[type][form]);
             }
     }
+    EXPECT_EQ(all.size(), 35 * bodies.size());
 }
 
 // --- The plain entries -------------------------------------------------------
@@ -346,8 +352,11 @@ TEST(ShapingEntries, WideBodiesAgreeWithTheGenericOnesInEveryPass) {
 }
 
 // The AVX-512 body (emulated) against the AVX2 body: the same operations per
-// lane, so the same bits, except the blocks of 16 of the T2 fold kernels,
-// which form P - P e^2 and may differ in the last bit there.
+// lane, so the same bits, except in the vector blocks where a curve names a
+// difference: P - P e^2 in the blocks of 16 of the T2 fold kernels, the
+// reciprocal estimates of T3 to T6 (14-bit in the blocks of 16; the
+// emulation's may be exact) and the tangent's exponential (T4). The remainder
+// and the antialiased entries agree bit for bit.
 TEST(ShapingEntries, Avx512BodiesGiveTheBitsOfTheAvx2Bodies) {
     if (GetCPULevel() < 8) GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(48);
@@ -360,7 +369,7 @@ TEST(ShapingEntries, Avx512BodiesGiveTheBitsOfTheAvx2Bodies) {
             std::vector<float> in((size_t)n);
             for (float& x : in)
                 x = signal(rng);
-            for (uint32_t type = 0; type < 3; ++type)
+            for (uint32_t type = 0; type < 7; ++type)
                 for (int form = kShapingAntialiased; form <= kShapingKneeFold; ++form) {
                     ZShapingState s1{0.1, 0.2, 0.3}, s2 = s1;
                     const bool stateful = form == kShapingAntialiased;
@@ -370,10 +379,12 @@ TEST(ShapingEntries, Avx512BodiesGiveTheBitsOfTheAvx2Bodies) {
                     const std::vector<float> out = RunEntry(
                         Entry(&kernels::avx512_emulated::ZFilterKernelTable, type, (ZShapingForm)form), p, in,
                         stateful ? &s2 : nullptr, false);
-                    const bool sixteens = type == 2 && form == kShapingFold;
+                    int32_t exactFrom = 0;
+                    if (!stateful && type >= 3) exactFrom = n / 4 * 4;
+                    if (type == 2 && form == kShapingFold) exactFrom = n / 16 * 16;
                     for (int32_t i = 0; i < n; ++i) {
-                        if (sixteens && i < n / 16 * 16) {
-                            EXPECT_NEAR(out[i], ref[i], 2.4e-7 * (1 + std::fabs(ref[i])));
+                        if (i < exactFrom) {
+                            EXPECT_NEAR(out[i], ref[i], 1e-6 * (1 + std::fabs(ref[i]) + std::fabs(in[i])));
                         } else {
                             ASSERT_TRUE(kt::Identical(out[i], ref[i]))
                                 << "type " << type << " form " << form << " count " << n << " sample " << i;

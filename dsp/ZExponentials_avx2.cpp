@@ -1,0 +1,157 @@
+#include "dsp/ZApproxAvx2.h"
+#include "dsp/ZExponentials.h"
+
+namespace kernels::avx2 {
+
+namespace {
+
+struct SinCos {
+    __m256 sine, cosine;
+};
+
+// The groups' sine and cosine (see the header).
+SinCos SinCosOf(__m256 b) {
+    const __m256 signBit = SetBitsF(INT32_MIN);
+    const __m256 y = _mm256_andnot_ps(signBit, b);
+    const __m256i j = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(y, SF(1.2732395f))), _mm256_set1_epi32(1)),
+        _mm256_set1_epi32(~1));
+    const __m256 jf = _mm256_cvtepi32_ps(j);
+    __m256 z = FmaF(jf, SF(-0.78515625f), y);
+    z = FmaF(jf, SF(-0.00024187565f), z);
+    z = FmaF(jf, SF(-3.774895e-8f), z);
+    const __m256 z2 = _mm256_mul_ps(z, z);
+    const __m256 z4 = _mm256_mul_ps(z2, z2);
+    const __m256 s = FmaF(_mm256_mul_ps(z2, z),
+                          FmaF(z4, SF(-0.00019515296f), FmaF(z2, SF(0.008332161f), SF(-0.16666655f))), z);
+    const __m256 c = FmaF(z4, FmaF(z4, SF(2.4433157e-5f), FmaF(z2, SF(-0.0013887316f), SF(0.041666646f))),
+                          FmaF(z2, SF(-0.5f), SF(1.0f)));
+    const __m256 swap = _mm256_castsi256_ps(_mm256_slli_epi32(j, 30));
+    __m256 sine = _mm256_blendv_ps(s, c, swap);
+    __m256 cosine = _mm256_blendv_ps(c, s, swap);
+    // Bit 2 of j lands in the sign bit; the cosine's sign is bit 2 of j + 2.
+    const __m256 flip = _mm256_castsi256_ps(_mm256_slli_epi32(j, 29));
+    sine = _mm256_xor_ps(sine, _mm256_and_ps(_mm256_xor_ps(b, flip), signBit));
+    cosine = _mm256_xor_ps(
+        cosine,
+        _mm256_and_ps(_mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(j, _mm256_set1_epi32(2)), 29)),
+                      signBit));
+    // j stays negative where |b| 4/pi left the 32-bit range.
+    const __m256 overflow = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), j));
+    if (!_mm256_testz_ps(overflow, overflow)) {
+        const __m256 fix = _mm256_and_ps(overflow, _mm256_cmp_ps(y, SF(__builtin_inff()), _CMP_LT_OQ));
+        sine = _mm256_blendv_ps(sine, _mm256_and_ps(b, signBit), fix);
+        cosine = _mm256_blendv_ps(cosine, SF(1.0f), fix);
+    }
+    return {sine, cosine};
+}
+
+// Eight pairs from two vectors of interleaved pairs, in place.
+void EightPairs(float* dst, const float* src) {
+    const __m256 v0 = _mm256_loadu_ps(src), v1 = _mm256_loadu_ps(src + 8);
+    // Per 128-bit half: a0 a1 a4 a5 | a2 a3 a6 a7, and the b likewise.
+    const __m256 a = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 b = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 e = ExpApproxF(a);
+    const SinCos t = SinCosOf(b);
+    const __m256 re = _mm256_mul_ps(t.cosine, e), im = _mm256_mul_ps(t.sine, e);
+    _mm256_storeu_ps(dst, _mm256_unpacklo_ps(re, im));
+    _mm256_storeu_ps(dst + 8, _mm256_unpackhi_ps(re, im));
+}
+
+// Four pairs from one vector: each lane computes its pair's a and b.
+void FourPairs(float* dst, const float* src) {
+    const __m256 v = _mm256_loadu_ps(src);
+    const __m256 e = ExpApproxF(_mm256_moveldup_ps(v));
+    const SinCos t = SinCosOf(_mm256_movehdup_ps(v));
+    _mm256_storeu_ps(dst, _mm256_mul_ps(_mm256_blend_ps(t.cosine, t.sine, 0xAA), e));
+}
+
+// The remaining pairs as the generic body does them.
+void LibraryPairs(float* dst, const float* src, int64_t from, int64_t pairs) {
+    for (int64_t k = from; k < pairs; ++k) {
+        const float a = src[2 * k], b = src[2 * k + 1];
+        const float e = __builtin_expf(a), c = __builtin_cosf(b), s = __builtin_sinf(b);
+        dst[2 * k] = c * e;
+        dst[2 * k + 1] = s * e;
+    }
+}
+
+__m256 TiltFactors(__m256 ratio, __m256 g) {
+    const __m256 one = SF(1.0f);
+    const __m256 above = _mm256_cmp_ps(ratio, one, _CMP_GT_OQ);
+    const __m256 power = ExpApproxF(_mm256_mul_ps(g, LogApproxF(_mm256_max_ps(ratio, one))));
+    return _mm256_blendv_ps(one, power, above);
+}
+
+void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
+    const __m256 gv = SF(g);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(
+            dst + i, _mm256_mul_ps(TiltFactors(_mm256_loadu_ps(ratios + i), gv), _mm256_loadu_ps(src + i)));
+    if (i + 4 <= n) {
+        const __m256i four = _mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0);
+        const __m256 f = TiltFactors(_mm256_maskload_ps(ratios + i, four), gv);
+        _mm256_maskstore_ps(dst + i, four, _mm256_mul_ps(f, _mm256_maskload_ps(src + i, four)));
+        i += 4;
+    }
+    for (; i < n; ++i) {
+        const float r = ratios[i];
+        dst[i] = src[i] * (r > 1.0f ? __builtin_expf(g * __builtin_logf(r)) : 1.0f);
+    }
+}
+
+// The ratios of bins o .. o + n - 1, each formed in double and rounded.
+void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
+    const __m256d rate = _mm256_set1_pd(sampleRate), scale = _mm256_set1_pd(c);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d index = _mm256_add_pd(_mm256_set1_pd((double)(o + i)), _mm256_setr_pd(0, 1, 2, 3));
+        _mm_storeu_ps(ratios + i, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_mul_pd(index, rate), scale)));
+    }
+    for (; i < n; ++i)
+        ratios[i] = (float)((double)(o + i) * sampleRate * c);
+}
+
+} // namespace
+
+int32_t ComplexExpGroupsAVX2(float* dst, const float* src, int32_t* done, int32_t end) {
+    int32_t i = *done;
+    for (; end - i >= 16; i += 16)
+        EightPairs(dst + i, src + i);
+    if (end - i >= 8) {
+        FourPairs(dst + i, src + i);
+        i += 8;
+    }
+    if (i != *done) *done = i;
+    return i;
+}
+
+void ComplexExpF(float* dst, const float* src, int32_t count) {
+    if (count <= 0) return;
+    // The block step counts floats in 32 bits: at most 2^29 pairs a call.
+    int64_t k = 0;
+    while (count - k >= 4) {
+        const auto pairs = (int32_t)(count - k < ((int64_t)1 << 29) ? count - k : (int64_t)1 << 29);
+        int32_t done = 0;
+        ComplexExpGroupsAVX2(dst + 2 * k, src + 2 * k, &done, 2 * pairs);
+        k += done / 2;
+    }
+    LibraryPairs(dst, src, k, count);
+}
+
+void SpectralTiltF(float* dst, const float* src, int32_t count, double dbPerOctave, double sampleRate) {
+    if (count <= 0) return;
+    const float g = (float)(dbPerOctave * 0.16609640474436813);
+    // 40 count in 64 bits, as in the generic body.
+    const double c = 1.0 / (double)(40 * (int64_t)count);
+    float ratios[kSpectralTiltBlock];
+    for (int64_t o = 0; o < count; o += kSpectralTiltBlock) {
+        const auto n = (int32_t)(count - o < kSpectralTiltBlock ? count - o : kSpectralTiltBlock);
+        TiltRatios(ratios, o, n, sampleRate, c);
+        TiltBlock(g, dst + o, src + o, ratios, n);
+    }
+}
+
+} // namespace kernels::avx2
