@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gui/ZDrawerProxy.h"
 #include "gui/ZStmlDocument.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/MarkupTestStyle.h"
@@ -332,6 +333,17 @@ TEST_F(ZCaptionDrawing, HaloFollowsTheLineHeight) {
     faded.AlignedTextOutWithHalo(*twelve, {0, 0, 9, 9}, ZString("a"), 0, ZColor(0x00FFFFFFu),
                                  kBlendAlphaBlend);
     EXPECT_TRUE(faded.calls.empty());
+}
+
+TEST_F(ZCaptionDrawing, TextAndHaloMoveWithTheControlOrigin) {
+    TextRecorder window(200, 100, nullptr, style.get());
+    ZDrawerProxy proxy(nullptr, nullptr, &window);
+    proxy.SetOffset({10, 20});
+    proxy.SetTextShadowAlpha(255);
+    proxy.AlignedTextOutWithHalo(*style->fonts[0], {1, 2, 50, 30}, ZString("a"), 0, ZColor(0xFF000000u),
+                                 kBlendAlphaBlend);
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"Text 12,23,61,51 FFFFFFFF", "Text 11,22,60,50 FF000000"}));
 }
 
 TEST_F(ZCaptionDrawing, AlphaZeroAndClipOutsideDrawNothing) {
