@@ -4,10 +4,16 @@
 // invalidation, the window's flush, the loop's paint item (collection, the
 // controls' paints into their bitmaps, the copies into the window's bitmap).
 // Prints the times and RATIO window_dirty_rect <whole / dirty> (target 20).
+//
+// On an X display (run it under xvfb-run): a 1920 x 1080 software frame
+// shown by the SDL window system's copy into the window surface against
+// SDL's own SDL_BlitSurface plus SDL_UpdateWindowSurface of the same
+// bitmap; RATIO window_present <SDL's / ours> (target 0.9).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "gui/ZHeadlessWindowSystem.h"
+#include "gui/ZSdlWindowSystem.h"
 #include "gui/ZWindows.h"
 
 namespace {
@@ -100,6 +107,73 @@ void BM_DirtyRect(benchmark::State& state) {
 }
 BENCHMARK(BM_DirtyRect)->Unit(benchmark::kMicrosecond);
 
+// The SDL system with its present open to the benchmark.
+class PresentingSdl : public ZSdlWindowSystem {
+public:
+    using ZSdlWindowSystem::PresentSoftware;
+};
+
+struct Screen {
+    static constexpr int32_t kW = 1920, kH = 1080;
+    Screen() {
+        module = std::make_unique<ZWindowsModule>();
+        auto made = std::make_unique<PresentingSdl>();
+        sdl = made.get();
+        module->InitializeGui(nullptr, nullptr, std::move(made));
+        window = std::make_unique<ZGenericControl>(module->GetRootControl(), ZString("P"));
+        window->Size = ZPoint{kW, kH};
+        window->flags.sizeFollowsMinimum = false;
+        window->flags.moveToScreenCentre = false;
+        sdl->CreateNativeWindow(window.get(), ZString("present"), true, ZPoint{0, 0}, ZSize{kW, kH}, false);
+        window->RelayoutWindow();
+        sdl->Show(window.get());
+        ZBitmap& frame = ZWindowSystem::GetData(window.get())->backing;
+        frame.SetSize(ZSize{kW, kH});
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                frame.GetRow(y)[x] =
+                    ZColor(0xFF000000u | (uint32_t)(x & 255) << 16 | (uint32_t)(y & 255) << 8 | 0x40);
+        sdl->PumpEvents();
+    }
+    std::unique_ptr<ZWindowsModule> module;
+    PresentingSdl* sdl = nullptr;
+    std::unique_ptr<ZGenericControl> window;
+};
+
+Screen* TheScreen() {
+    static Screen* screen = std::getenv("DISPLAY") ? new Screen : nullptr;
+    return screen;
+}
+
+void BM_PresentOurs(benchmark::State& state) {
+    Screen* s = TheScreen();
+    if (!s) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state)
+        s->sdl->PresentSoftware(s->window.get(), ZRect{0, 0, Screen::kW - 1, Screen::kH - 1});
+}
+BENCHMARK(BM_PresentOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentSdlBlit(benchmark::State& state) {
+    Screen* s = TheScreen();
+    if (!s) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    ZBitmap& frame = ZWindowSystem::GetData(s->window.get())->backing;
+    SDL_Window* native = s->sdl->GetSdlWindow(s->window.get());
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32,
+                                                             Screen::kW * 4, SDL_PIXELFORMAT_ARGB8888);
+    for (auto _ : state) {
+        SDL_BlitSurface(source, nullptr, SDL_GetWindowSurface(native), nullptr);
+        SDL_UpdateWindowSurface(native);
+    }
+    SDL_FreeSurface(source);
+}
+BENCHMARK(BM_PresentSdlBlit)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +182,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double whole = reporter.Best("BM_WholeWindow"), dirty = reporter.Best("BM_DirtyRect");
     if (whole > 0 && dirty > 0) std::printf("RATIO window_dirty_rect %.1f (target 20)\n", whole / dirty);
+    const double ours = reporter.Best("BM_PresentOurs"), sdl = reporter.Best("BM_PresentSdlBlit");
+    if (ours > 0 && sdl > 0) std::printf("RATIO window_present %.2f (target 0.9)\n", sdl / ours);
     benchmark::Shutdown();
     return 0;
 }

@@ -272,7 +272,10 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
     case EventMiddleDown:
         SetFocus();
         CaptureMouse();
-        (event.code == EventRightDown ? flags.rightPressed : flags.middlePressed) = true;
+        if (event.code == EventRightDown)
+            flags.rightPressed = true;
+        else
+            flags.middlePressed = true;
         RepaintRule(this);
         break;
     case EventLeftDoubleClick:
@@ -283,7 +286,10 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
     case EventRightDoubleClick:
     case EventMiddleDoubleClick:
         CaptureMouse();
-        (event.code == EventRightDoubleClick ? flags.rightPressed : flags.middlePressed) = true;
+        if (event.code == EventRightDoubleClick)
+            flags.rightPressed = true;
+        else
+            flags.middlePressed = true;
         RepaintRule(this);
         break;
     case EventMouseEnter:
@@ -321,9 +327,13 @@ void ZControl::FinishEvent(ZInputEvent& event, int32_t answer) {
     case EventRightUp:
     case EventMiddleUp: {
         const int32_t code = event.code;
-        (code == EventLeftUp    ? flags.leftPressed
-         : code == EventRightUp ? flags.rightPressed
-                                : flags.middlePressed) = false;
+        // Bit-fields: one assignment per button (clang takes no conditional of them).
+        if (code == EventLeftUp)
+            flags.leftPressed = false;
+        else if (code == EventRightUp)
+            flags.rightPressed = false;
+        else
+            flags.middlePressed = false;
         ReleaseCaptureUpwards();
         RepaintRule(this);
         if (inArea)

@@ -302,7 +302,7 @@ void ZWindowSystem::PaintWindow(ZControl* window, ZRect rect) {
     if (!data) return;
     const ZSize size = window->GetEffectiveSize();
     if (data->openGLDrawer) {
-        window->PerformPaintDispatch();
+        PaintOpenGL(window, *data);
         return;
     }
     if (size.width != data->backing.GetWidth() || size.height != data->backing.GetHeight()) {
@@ -313,6 +313,11 @@ void ZWindowSystem::PaintWindow(ZControl* window, ZRect rect) {
     }
     window->PerformPaintDispatch();
     PresentSoftware(window, rect);
+}
+
+void ZWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& data) {
+    (void)data;
+    window->PerformPaintDispatch();
 }
 
 ZControl* ZWindowSystem::FindWindowToPaint() {

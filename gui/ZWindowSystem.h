@@ -253,6 +253,9 @@ protected:
         (void)window, (void)data;
         return false;
     }
+    // Paints a window that has an OpenGL drawer; a system with contexts
+    // wraps the paint pass in one frame.
+    virtual void PaintOpenGL(ZControl* window, ZNativeWindowData& data);
     // Shows what was painted into the backing bitmap (the system's screen copy).
     virtual void PresentSoftware(ZControl* window, const ZRect& rect) { (void)window, (void)rect; }
     // Nothing is left to do: wait for an event or the next tick. False ends

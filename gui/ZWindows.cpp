@@ -8,8 +8,10 @@
 #include "gui/ZGlobalSettings.h"
 #include "gui/ZGuiRequests.h"
 #include "gui/ZHeadlessWindowSystem.h"
+#include "gui/ZSdlWindowSystem.h"
 #include "gui/ZStyle.h"
 #include "gui/ZWindowSystem.h"
+#include "installer/ZSilentRun.h"
 #include "io/ZLibraryState.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"
@@ -47,11 +49,14 @@ ZWindowSystem* ZWindows::GetWindowSystemOrNull() {
 // --- Construction ---
 
 ZWindows::ZWindows() : timer_(*this) {
+    // A silent run waits without a loop: it serves the GUI thread's requests.
+    SetSilentRunService(&ZWindows::ServiceRequests);
     ReadGlobalSettings();
     timer_.Start(GlobalSettings().GetTickPeriod());
 }
 
 ZWindows::~ZWindows() {
+    SetSilentRunService(nullptr);
     timer_.Stop();
     // The OpenGL contexts hang on the windows' native side: they go first.
     ZDrawerOpenGL::ReleaseAllResources();
@@ -102,8 +107,10 @@ void ZWindows::SetWindowSystemFactory(WindowSystemFactory factory) {
 
 void ZWindows::SetWindowSystem(std::unique_ptr<ZWindowSystem> system) {
     if (windowSystem_) return;
-    if (!system)
-        if (WindowSystemFactory factory = windowSystemFactory.load()) system = factory();
+    if (!system) {
+        WindowSystemFactory factory = windowSystemFactory.load();
+        system = factory ? factory() : ZSdlWindowSystem::Create();
+    }
     if (!system) {
         std::fprintf(stderr, "No display: windows are kept by the headless window system.\n");
         system = std::make_unique<ZHeadlessWindowSystem>();

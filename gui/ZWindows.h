@@ -38,7 +38,8 @@ public:
 
     // Installs the given window system unless one is installed; without one
     // the manager's own from an earlier start, else one from the factory
-    // (the SDL system, when a display opens), else the headless system.
+    // (without a factory set, the SDL system when a display opens), else
+    // the headless system.
     // Then Initialize; a failure there removes it again and propagates.
     void SetWindowSystem(std::unique_ptr<ZWindowSystem> system);
     ZWindowSystem* GetWindowSystem() const { return windowSystem_.get(); }

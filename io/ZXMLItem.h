@@ -211,6 +211,14 @@ public:
     void Load(ZStream& stream);
     void ParseZBX(const ZBuffer& buffer, int64_t position = 0);
     ZString ToBase64Text() const;
+    // --- The clipboard (io/ZClipboard.cpp) ---
+    // Puts the tree as clipboard text: XML, or with binary its ZBX form as a
+    // "$" line of Base64.
+    void CopyToClipboard(bool binary) const;
+    // Replaces the tree by the clipboard's (empty text: cleared); a text
+    // that does not load leaves the tree as it was and throws the loader's
+    // ZException.
+    void PasteFromClipboard();
     void LoadFile(const ZString& path);
     // Writes text XML through a temporary file beside the path.
     void SaveXMLFile(const ZString& path, bool compress) const;

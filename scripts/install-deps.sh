@@ -19,7 +19,8 @@ PACKAGES=(
   python3-numpy python3-scipy libmuparser-dev
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
   libsleef-dev libfftw3-dev
-  libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
+  libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libx11-dev
+  x11-apps xdotool xclip
 )
 
 missing=()
