@@ -1,13 +1,14 @@
 #pragma once
 // ZSmoothingFilter: a normalised Gaussian smoothing kernel of 2n + 1 taps,
 // optionally blended towards a box. The signal generator builds one and
-// re-sets its width before it smooths a wave; the application of the kernel
-// lives with the generator.
+// re-sets its width before it smooths a wave; Apply runs it over one period
+// through the periodic FIR of values/ZPeriodicFIR.h.
 
 #include <cstdint>
 
 #include "base/ZArray.h"
 #include "base/ZFFT.h"
+#include "values/ZPeriodicFIR.h"
 
 class ZSmoothingFilter {
 public:
@@ -21,6 +22,13 @@ public:
     // nothing changes when both are within 1e-10 of the stored ones. A width
     // whose half-length ceil(width) is not positive keeps the kernel.
     void Setup(double width, double boxBlend);
+
+    // output[n] = sum of K[j] input[(n + j - d) mod count] over the 2d + 1
+    // taps: the input taken as one period. With d <= 1 the input is copied.
+    // Directly, or with allowFFT and d >= 31 through the transform of the
+    // next power of two at or above count + 2d; both agree up to rounding.
+    // output may be input.
+    void Apply(float* output, const float* input, int32_t count, bool allowFFT);
 
     int32_t HalfLength() const { return halfLength; }
     double Width() const { return width; }
@@ -40,4 +48,5 @@ private:
     ZFFT fft;
     ZAlignedArray<float> spectrum;
     double kernelSum = 0;
+    ZPeriodicFIR fir; // holds the kernel while prepared is set
 };

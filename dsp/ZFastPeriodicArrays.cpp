@@ -89,4 +89,14 @@ TZ_FAST_PERIODIC_LIST(TZ_FAST_PERIODIC_GENERIC)
 TZ_FAST_PERIODIC_WIDE_LIST(TZ_FAST_PERIODIC_DEFINE)
 #undef TZ_FAST_PERIODIC_DEFINE
 TZ_KERNEL_GENERIC_AVX2(FastPeriodicArrayF11);
+
+#define TZ_FAST_PERIODIC_SCALAR(k)                                                                           \
+    double FastPeriodicD##k(double phase) {                                                                  \
+        return kernels::generic::Waveform<k>(phase);                                                         \
+    }                                                                                                        \
+    float FastPeriodicF##k(float phase) {                                                                    \
+        return kernels::generic::Waveform<k>(phase);                                                         \
+    }
+TZ_FAST_PERIODIC_LIST(TZ_FAST_PERIODIC_SCALAR)
+#undef TZ_FAST_PERIODIC_SCALAR
 TZ_KERNEL_GENERIC_AVX2(FastPeriodicArrayD11);

@@ -74,6 +74,14 @@ constexpr double P7[11] = {0.0772532201663,   20.12915208935738, -423.4564397335
 TZ_FAST_PERIODIC_LIST(TZ_FAST_PERIODIC_EXTERN)
 #undef TZ_FAST_PERIODIC_EXTERN
 
+// The same waveforms one phase at a time (the generic bodies' arithmetic):
+// FastPeriodicDk with double coefficients, FastPeriodicFk with float ones.
+#define TZ_FAST_PERIODIC_SCALAR(k)                                                                           \
+    double FastPeriodicD##k(double phase);                                                                   \
+    float FastPeriodicF##k(float phase);
+TZ_FAST_PERIODIC_LIST(TZ_FAST_PERIODIC_SCALAR)
+#undef TZ_FAST_PERIODIC_SCALAR
+
 #define TZ_FAST_PERIODIC_DECLARE(k)                                                                          \
     ZFastPeriodicFKernel FastPeriodicArrayF##k;                                                              \
     ZFastPeriodicDKernel FastPeriodicArrayD##k;

@@ -22,9 +22,25 @@ template <class Op> void EightFloats(double* dst, __m256i ints, Op op) {
     _mm256_storeu_pd(dst + 4, op(hi, _mm256_loadu_pd(dst + 4)));
 }
 
+// The same for integers straight from memory: doubles convert each half
+// from its own 16-byte load, with no extraction of the upper half.
+template <class Op> void EightFloatsFrom(float* dst, const int32_t* src, Op op) {
+    EightFloats(dst, LoadInts(src), op);
+}
+template <class Op> void EightFloatsFrom(double* dst, const int32_t* src, Op op) {
+    const __m256d lo = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)src));
+    const __m256d hi = _mm256_cvtepi32_pd(_mm_loadu_si128((const __m128i*)(src + 4)));
+    _mm256_storeu_pd(dst, op(lo, _mm256_loadu_pd(dst)));
+    _mm256_storeu_pd(dst + 4, op(hi, _mm256_loadu_pd(dst + 4)));
+}
+
 template <class D, class Vector, class One>
 void FromInt32(D* dst, const int32_t* src, int32_t count, Vector vector, One one) {
     int32_t i = 0;
+    // Single elements up to a 32-byte boundary of the output: no vector store
+    // then splits a cache line.
+    for (; i < count && ((uintptr_t)(dst + i) & 31) != 0; ++i)
+        dst[i] = one(src[i], dst[i], i);
     for (; i + 8 <= count; i += 8)
         vector(dst + i, src + i, i);
     for (; i < count; ++i)
@@ -45,7 +61,7 @@ template <class D, class Op> void FromInt64(D* dst, const int64_t* src, int32_t 
         FromInt32(                                                                                           \
             values, src, count,                                                                              \
             [](D* d, const int32_t* s, int32_t) {                                                            \
-                EightFloats(d, LoadInts(s), [](auto c, auto old) { return Vec::Add(c, old); });              \
+                EightFloatsFrom(d, s, [](auto c, auto old) { return Vec::Add(c, old); });                    \
             },                                                                                               \
             [](int32_t s, D v, int32_t) { return (D)s + v; });                                               \
     }                                                                                                        \
@@ -53,7 +69,7 @@ template <class D, class Op> void FromInt64(D* dst, const int64_t* src, int32_t 
         FromInt32(                                                                                           \
             values, src, count,                                                                              \
             [](D* d, const int32_t* s, int32_t) {                                                            \
-                EightFloats(d, LoadInts(s), [](auto c, auto old) { return Vec::Sub(old, c); });              \
+                EightFloatsFrom(d, s, [](auto c, auto old) { return Vec::Sub(old, c); });                    \
             },                                                                                               \
             [](int32_t s, D v, int32_t) { return v - (D)s; });                                               \
     }                                                                                                        \
@@ -71,7 +87,7 @@ template <class D, class Op> void FromInt64(D* dst, const int64_t* src, int32_t 
         FromInt32(                                                                                           \
             dst, src, count,                                                                                 \
             [vx](D* d, const int32_t* s, int32_t) {                                                          \
-                EightFloats(d, LoadInts(s), [vx](auto c, auto) { return Vec::Mul(c, vx); });                 \
+                EightFloatsFrom(d, s, [vx](auto c, auto) { return Vec::Mul(c, vx); });                       \
             },                                                                                               \
             [x](int32_t s, D, int32_t) { return (D)s * x; });                                                \
     }                                                                                                        \

@@ -2,15 +2,18 @@
 // The first byte holds options (bit 0: normalize after reading, bit 1: the
 // document carries the preset mark, bit 2: Bells mode before reading); the
 // rest is a document in any stored form, read as an envelope, compiled and
-// rendered over its range, then written and read back.
+// rendered over its range, then written and read back. The document's
+// "Zoom" sub-item, the zoom window saved beside envelopes, is read too.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "base/ZException.h"
 #include "editors/envelope/ZCompiledEnvelope.h"
 #include "editors/envelope/ZEnvelope.h"
+#include "editors/envelope/ZGraphZoom.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 
@@ -71,5 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZXMLSerializeContext again{0, &written};
     back.Serialize(again, false);
     if (back.Count() > envelope.Count()) __builtin_trap();
+
+    // Whatever the document says, each zoom window stays inside 0..1.
+    ZGraphZoom zoom;
+    zoom.Serialize(reading, ZString("Zoom"));
+    for (auto [low, high] : {std::pair{zoom.MinX, zoom.MaxX}, {zoom.MinY, zoom.MaxY}}) {
+        if (!std::isfinite(low) || !std::isfinite(high) || !(low < 1) || !(high <= 1) || !(high > low))
+            __builtin_trap();
+    }
+    zoom.Serialize(writing, ZString("Zoom"));
     return 0;
 }

@@ -127,4 +127,43 @@ TEST(IntConversions, FloatOutputBodiesAgree) {
     IcCompare<double, int64_t>(ScaleRampI64ToD, ramp);
 }
 
+// The wide bodies write single elements up to a 32-byte boundary of the
+// output first: every offset of the output from that boundary gives the
+// generic body's values, the elements around the range untouched.
+template <class D, class F, class Call> void IcCompareAtOffsets(const ZKernel<F>& kernel, Call call) {
+    std::mt19937 rng(4);
+    std::vector<int32_t> src(64);
+    for (int32_t& v : src)
+        v = (int32_t)rng();
+    for (int32_t offset = 0; offset < 8; ++offset) {
+        for (int32_t n : {1, 5, 8, 13, 40}) {
+            alignas(64) D ref[64], out[64];
+            for (int32_t i = 0; i < 64; ++i)
+                ref[i] = out[i] = (D)i;
+            call(kernel.Bodies().generic, ref + offset, src.data(), n);
+            for (auto& w : kt::WideBodies(kernel)) {
+                for (int32_t i = 0; i < 64; ++i)
+                    out[i] = (D)i;
+                call(w.body, out + offset, src.data(), n);
+                for (int32_t i = 0; i < 64; ++i)
+                    ASSERT_TRUE(kt::Identical(out[i], ref[i]))
+                        << kernel.Name() << " " << w.label << " offset " << offset << " n " << n << " at "
+                        << i;
+            }
+        }
+    }
+}
+
+TEST(IntConversions, WideBodiesAgreeAtEveryOutputOffset) {
+    auto plain = [](auto* body, auto* d, auto* s, int32_t n) { body(d, s, n); };
+    IcCompareAtOffsets<float>(AddI32IntoF, plain);
+    IcCompareAtOffsets<double>(SubtractI32FromD, plain);
+    auto converted = [](auto* body, auto* d, auto* s, int32_t n) { body(d, s, n, 1.0f / 3); };
+    IcCompareAtOffsets<float>(ConvertScaleI32ToF, converted);
+    IcCompareAtOffsets<double>(ConvertScaleI32ToD, converted);
+    auto ramp = [](auto* body, auto* d, auto* s, int32_t n) { body(d, s, n, 3, -7); };
+    IcCompareAtOffsets<float>(ScaleRampI32ToF, ramp);
+    IcCompareAtOffsets<double>(ScaleRampI32ToD, ramp);
+}
+
 } // namespace

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "audio/generator/ZSignalGenerator.h"
+#include "base/ZLock.h"
+
+namespace {
+
+constexpr int32_t N = 8192;
+
+std::vector<float> TableOf(const ZSignalGenerator& g) {
+    return std::vector<float>(g.Table(), g.Table() + N);
+}
+
+std::vector<float> Shape(int32_t k) {
+    InitSignalShapes();
+    return std::vector<float>(SignalShapeTable(k), SignalShapeTable(k) + N);
+}
+
+// Renders target settings changed by edit (committed first).
+template <class Edit> std::vector<float> Render(ZSignalGenerator& g, Edit edit) {
+    edit(g);
+    g.CommitSettings();
+    g.RenderTable();
+    return TableOf(g);
+}
+
+TEST(SignalGenerator, NewGeneratorHoldsTheSineWithGuardSamples) {
+    ZSignalGenerator g;
+    EXPECT_EQ(TableOf(g), Shape(5));
+    const float* t = g.Table();
+    EXPECT_EQ(t[-1], t[N - 1]);
+    EXPECT_EQ(t[N], t[0]);
+    EXPECT_EQ(t[N + 1], t[1]);
+    EXPECT_EQ(g.phaseScale[0], 1.0);
+    EXPECT_EQ(g.phaseScale[1], 8192.0);
+    g.interpolate10 = false;
+    g.RenderTable();
+    EXPECT_EQ(t[-1], t[0]);
+    EXPECT_EQ(t[N], t[N - 1]);
+    EXPECT_EQ(t[N + 1], t[N - 1]);
+    EXPECT_TRUE(g.IsDefaultEnvelope());
+    EXPECT_EQ(static_cast<ZRecordingGeneratorPresets&>(g.Presets()).className.ToStdString(),
+              "ZSignalGenerator");
+    EXPECT_EQ(g.target.stepValue[3], -1);
+    EXPECT_EQ(g.currentHarmonics.magnitude[0], 1.0f);
+    EXPECT_EQ(g.currentHarmonics.FundamentalMinimum, 0.75);
+    EXPECT_EQ(g.harmonicsSample.count, 32);
+}
+
+TEST(SignalGenerator, PositionsMorphAndAreWrittenBack) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    const auto sine = Shape(5), harmonics = Shape(6);
+    const auto half = Render(g, [](ZSignalGenerator& s) { s.target.position = 5.5; });
+    for (int32_t n = 0; n < N; n += 7)
+        ASSERT_NEAR(half[n], (sine[n] + harmonics[n]) / 2, 1e-6) << n;
+    EXPECT_EQ(g.shapeFraction, 0.5);
+    EXPECT_EQ(Render(g, [](ZSignalGenerator& s) { s.target.position = 15; }), Shape(15));
+    EXPECT_EQ(Render(g, [](ZSignalGenerator& s) { s.target.position = 20; }), Shape(15));
+    EXPECT_EQ(g.current.position, 15);
+    EXPECT_EQ(Render(g, [](ZSignalGenerator& s) { s.target.position = -2; }), Shape(0));
+    EXPECT_EQ(g.current.position, 0);
+    EXPECT_EQ(Render(g, [](ZSignalGenerator& s) { s.target.position = NAN; }), Shape(15));
+}
+
+TEST(SignalGenerator, StepsRenderBlocksAndShapes) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    auto steps = Render(g, [](ZSignalGenerator& s) { s.target.stepDepth = 1; });
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_EQ(steps[n], (n / 1024) % 2 == 0 ? 1.0f : -1.0f) << n;
+    // A step of value 1 shaped "Linear up" from the lowest base rises from -1.
+    g.sources.stepShapes[0] = 1;
+    steps = Render(g, [](ZSignalGenerator&) {});
+    EXPECT_EQ(steps[0], -1.0f);
+    EXPECT_NEAR(steps[1023], 1.0f, 0.01);
+    EXPECT_LT(steps[500], steps[600]);
+    g.sources.stepBaseLowest = false;
+    steps = Render(g, [](ZSignalGenerator&) {});
+    EXPECT_EQ(steps[0], 0.0f);
+    // Counts outside 1..32 and shape numbers outside 0..36 stay in range.
+    g.sources.stepShapes[0] = 99;
+    g.sources.stepShapes[1] = -5;
+    g.sources.stepCount = 1000;
+    steps = Render(g, [](ZSignalGenerator&) {});
+    EXPECT_EQ(steps[0], 1.0f);
+    EXPECT_EQ(steps[256], -1.0f);
+    EXPECT_EQ(steps[N - 1], -1.0f);
+    g.sources.stepCount = 0;
+    steps = Render(g, [](ZSignalGenerator&) {});
+    EXPECT_EQ(steps, std::vector<float>(N, 1.0f));
+}
+
+TEST(SignalGenerator, PhaseRotatesAndHarmonicsAdd) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    const auto sine = Shape(5);
+    auto out = Render(g, [](ZSignalGenerator& s) { s.target.phase = 0.25; });
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_EQ(out[n], sine[(n - 2048 + N) % N]);
+    out = Render(g, [](ZSignalGenerator& s) { s.target.phase = -0.25; });
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_EQ(out[n], sine[(n - 6144 + N) % N]);
+    out = Render(g, [](ZSignalGenerator& s) {
+        s.target.phase = 0;
+        s.target.harmonicAmplitude[0] = 1;
+    });
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_NEAR(out[n], std::sin(2 * M_PI * n / N) + std::sin(4 * M_PI * n / N), 1e-6) << n;
+    out = Render(g, [](ZSignalGenerator& s) { s.target.harmonicPhase[0] = -0.25; });
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_NEAR(out[n], std::sin(2 * M_PI * n / N) + std::sin(2 * M_PI * (2.0 * n - 2048) / N), 1e-5)
+            << n;
+}
+
+TEST(SignalGenerator, NormalizePostAndInvert) {
+    ZSignalGenerator g;
+    g.sources.customLoaded = true;
+    for (int32_t n = 0; n < N; ++n)
+        g.sources.customTable[n] = 0.05f * (float)std::sin(2 * M_PI * n / N);
+    auto out = Render(g, [](ZSignalGenerator& s) { s.target.customDepth = 1; });
+    EXPECT_NEAR(out[2048], 0.5f, 1e-6); // times 10, not 20
+    g.sources.customLoaded = false;
+    out = Render(g, [](ZSignalGenerator&) {});
+    EXPECT_EQ(g.current.customDepth, 0);
+    const auto sine = Shape(5);
+    EXPECT_EQ(out, sine);
+    out = Render(g, [](ZSignalGenerator& s) {
+        s.target.postEnable = true;
+        s.target.postAdd = 0.5;
+    });
+    for (int32_t n = 0; n < N; n += 5)
+        ASSERT_EQ(out[n], std::fmin(sine[n] + 1, 1.0f)) << n;
+    out = Render(g, [](ZSignalGenerator& s) { s.target.postWrap = true; });
+    for (int32_t n = 0; n < N; n += 5) {
+        const float v = sine[n] + 1;
+        ASSERT_EQ(out[n], v - 2 * std::nearbyint(v / 2)) << n;
+    }
+    g.invert = true;
+    const auto inverted = Render(g, [](ZSignalGenerator&) {});
+    for (int32_t n = 0; n < N; ++n)
+        ASSERT_TRUE(std::signbit(inverted[n]) != std::signbit(out[n]) &&
+                    std::fabs(inverted[n]) == std::fabs(out[n]));
+}
+
+TEST(SignalGenerator, WarpsOfAnySizeStayInsideTheCycle) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    const auto sine = Shape(5);
+    // Halve beyond its range renders as 1: parts of 8190 and 2 samples.
+    auto out = Render(g, [](ZSignalGenerator& s) { s.target.halve = 5; });
+    EXPECT_EQ(out[0], sine[0]);
+    EXPECT_EQ(out[8189], sine[4095]);
+    EXPECT_EQ(out[8190], sine[4096]);
+    EXPECT_EQ(out[8191], sine[8191]);
+    out = Render(g, [](ZSignalGenerator& s) { s.target.halve = 0.25; });
+    EXPECT_NEAR(out[2559], 1.0f, 1e-3); // the first half stretched to 5119 samples
+    // Huge or broken warps read position 0 instead of converting NaN or infinity.
+    for (double skew : {1e300, -1e300, (double)NAN}) {
+        out = Render(g, [skew](ZSignalGenerator& s) {
+            s.target.halve = 0;
+            s.target.skew = skew;
+        });
+        for (float v : out)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    out = Render(g, [](ZSignalGenerator& s) {
+        s.target.skew = 0;
+        s.target.fullSkew = 400;
+    });
+    for (float v : out)
+        ASSERT_TRUE(std::isfinite(v));
+    out = Render(g, [](ZSignalGenerator& s) {
+        s.target.fullSkew = 0;
+        s.target.phase = 1e300;
+        s.target.harmonicAmplitude[2] = 0.5;
+        s.target.harmonicPhase[2] = 1e300;
+    });
+    for (float v : out)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+// Each warp alone against its formula, read from the sine at the warped
+// position (the linear read of a sine table is within 3e-7 of the sine).
+TEST(SignalGenerator, SkewFullSkewAndTransformFollowTheirCurves) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    auto sineAt = [](double p) { return std::sin(2 * M_PI * p / N); };
+    auto out = Render(g, [](ZSignalGenerator& s) { s.target.skew = 1; });
+    for (int32_t n = 0; n < N; n += 31) {
+        const double t = n / 8191.0;
+        const double h = (float)(4 * t * t * t - 6 * t * t + 3 * t);
+        ASSERT_NEAR(out[n], sineAt(h * 8191), 1e-6) << n;
+    }
+    out = Render(g, [](ZSignalGenerator& s) {
+        s.target.skew = 0;
+        s.target.fullSkew = -0.5;
+    });
+    for (int32_t n = 0; n < N; n += 31)
+        ASSERT_NEAR(out[n], sineAt(8191 - std::pow(1 - n / 8191.0, std::sqrt(10.0)) * 8191), 1e-6) << n;
+    g.sources.transformEnable = true;
+    g.sources.amplitudeTransformEnable = true; // the identity line
+    out = Render(g, [](ZSignalGenerator& s) { s.target.fullSkew = 0; });
+    for (int32_t n = 0; n < N; n += 31)
+        ASSERT_NEAR(out[n], sineAt((float)(n / 8191.0) * 8192.0), 1e-5) << n;
+    EXPECT_EQ(out[N - 1], out[0]); // a curve value of 1 reads the first sample
+}
+
+TEST(SignalGenerator, SmoothnessSoftensARectangle) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    const auto hard = Render(g, [](ZSignalGenerator& s) { s.target.position = 11; });
+    const auto soft = Render(g, [](ZSignalGenerator& s) { s.target.smoothness = 0.5; });
+    EXPECT_EQ(hard[100], 1.0f);
+    EXPECT_NEAR(soft[2048], 1.0f, 1e-4); // far from the edges
+    EXPECT_GT(soft[4100], -0.9f);        // the edge is spread
+    EXPECT_NEAR(soft[4095] + soft[8191 - 4095], 0.0f, 1e-3);
+}
+
+TEST(SignalGenerator, EnvelopeDepthAndDefaultEnvelope) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    const auto out = Render(g, [](ZSignalGenerator& s) { s.target.envelopeDepth = 1; });
+    EXPECT_NEAR(out[2048], 1.0f, 1e-6);
+    EXPECT_NEAR(out[6144], -1.0f, 1e-6);
+    EXPECT_NEAR(out[1024], 0.5f, 1e-6);
+    g.sources.shapeEnvelope[1].x += 1e-9;
+    EXPECT_FALSE(g.IsDefaultEnvelope());
+    g.ResetEnvelope();
+    EXPECT_TRUE(g.IsDefaultEnvelope());
+    g.sources.shapeEnvelope.InsertPoint(2, ZEnvelopePoint(0.5, 0, 0));
+    EXPECT_FALSE(g.IsDefaultEnvelope());
+}
+
+TEST(SignalGenerator, PreviewLeavesTheTableAlone) {
+    ZSignalGenerator g;
+    g.target.position = 13;
+    std::vector<float> preview(N);
+    g.RenderPreview(preview.data());
+    EXPECT_EQ(TableOf(g), Shape(5));
+    EXPECT_NEAR(preview[0], 1.0f, 1e-6);
+    EXPECT_NEAR(preview[4096], 0.0f, 1e-6);
+}
+
+class Counter : public ZEventReceiver {
+public:
+    void OnEvent(ZSignalGeneratorEventArgs&) { ++runs; }
+    int runs = 0;
+};
+
+TEST(SignalGenerator, ChangesCoalesceAndRendersCountOnce) {
+    ZPendingEventQueue::Global().ExecuteAll();
+    ZSignalGenerator g;
+    Counter changes, renders;
+    g.ChangedEvent().Connect(&changes, &Counter::OnEvent);
+    g.TableRenderedEvent().Connect(&renders, &Counter::OnEvent);
+    auto& presets = static_cast<ZRecordingGeneratorPresets&>(g.Presets());
+    ZEventArgs args;
+    presets.changeEvent.ExecuteImmediately(args);
+    presets.changeEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(g.changed);
+    EXPECT_TRUE(g.harmonicsDirty);
+    g.RenderTable();
+    g.RenderTable();
+    EXPECT_EQ(changes.runs + renders.runs, 0); // posted, not run
+    ZPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(changes.runs, 1);
+    EXPECT_EQ(renders.runs, 2);
+    g.ApplyLoadedSettings();
+    EXPECT_FALSE(g.changed);
+    EXPECT_FALSE(g.harmonicsDirty);
+    ZPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(renders.runs, 3);
+}
+
+TEST(SignalGenerator, RendersWhileItsThreadHoldsTheLock) {
+    ZSignalGenerator g;
+    AcquireLock guard(g.Lock());
+    g.target.position = 1;
+    g.CommitSettings();
+    g.RenderTable();
+    EXPECT_EQ(TableOf(g), Shape(1));
+}
+
+TEST(SignalGenerator, GeneratorsRenderOnTwoThreads) {
+    ZSignalGenerator a, b;
+    a.current.smoothness = 0.5;
+    b.current.smoothness = 0.3;
+    std::thread ta([&] {
+        for (int i = 0; i < 5; ++i)
+            a.RenderTable();
+    });
+    std::thread tb([&] {
+        for (int i = 0; i < 5; ++i)
+            b.RenderTable();
+    });
+    ta.join();
+    tb.join();
+    EXPECT_NE(TableOf(a), TableOf(b));
+    EXPECT_NE(a.harmonicsSample.seed, b.harmonicsSample.seed);
+}
+
+TEST(SignalGenerator, FFTWorkCellsAreKeptAndReused) {
+    const int32_t before = FFTWorkCellCount();
+    std::barrier both(2);
+    auto user = [&] {
+        ZFFTWorkCell* cell = AcquireFFTWorkCell();
+        both.arrive_and_wait(); // both hold a cell at once
+        ReleaseFFTWorkCell(cell);
+        EXPECT_EQ(cell, nullptr);
+    };
+    std::thread t1(user), t2(user);
+    t1.join();
+    t2.join();
+    const int32_t made = FFTWorkCellCount() - before;
+    EXPECT_LE(made, 2);
+    EXPECT_GE(FreeFFTWorkCellCount(), 2);
+    ZFFTWorkCell* again = AcquireFFTWorkCell();
+    EXPECT_EQ(FFTWorkCellCount() - before, made);
+    ReleaseFFTWorkCell(again);
+}
+
+// The smoother directly and through the transform, against the circular
+// convolution in double.
+TEST(SmoothingFilter, DirectAndTransformAgree) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-1, 1);
+    std::vector<float> wave(N);
+    for (float& v : wave)
+        v = value(rng);
+    for (double w : {30.5, 31.0, 47.2, 64.0, 100.0, 255.3, 256.0}) {
+        ZSmoothingFilter filter(w);
+        const int32_t d = filter.HalfLength();
+        std::vector<float> direct(N), viaFFT(N), inPlace = wave;
+        filter.Apply(direct.data(), wave.data(), N, false);
+        filter.Apply(viaFFT.data(), wave.data(), N, true);
+        filter.Apply(inPlace.data(), inPlace.data(), N, true);
+        EXPECT_EQ(inPlace, viaFFT);
+        const float* k = filter.Kernel();
+        for (int32_t n = 0; n < N; n += 97) {
+            double expected = 0;
+            for (int32_t j = 0; j <= 2 * d; ++j)
+                expected += k[j] * wave[(size_t)(((n + j - d) % N + N) % N)];
+            ASSERT_NEAR(direct[n], expected, 1e-5) << w << " " << n;
+            ASSERT_NEAR(viaFFT[n], expected, 1e-5) << w << " " << n;
+        }
+    }
+    ZSmoothingFilter narrow(1.0);
+    std::vector<float> copy(N);
+    narrow.Apply(copy.data(), wave.data(), N, true);
+    EXPECT_EQ(copy, wave);
+}
+
+} // namespace
