@@ -473,8 +473,13 @@ void ZControl::ResetMouseTracking() {
 bool ZControl::AcceptsInput() {
     ZControl* window = Window ? Window : this;
     if (Module)
-        if (ZControl* modal = Module->GetModalWindow(); modal && modal != window && modal->flags.running)
-            return false;
+        if (ZControl* modal = Module->GetModalWindow(); modal && modal != window && modal->flags.running) {
+            // The windows the modal window opens itself stay usable.
+            bool ownedByModal = false;
+            for (ZControl* o = window->OwnerWindow; o && !ownedByModal; o = o->OwnerWindow)
+                ownedByModal = o == modal;
+            if (!ownedByModal) return false;
+        }
     ZControl* above = window->FindDeepestModalWindow();
     return !above || above == window || above->flags.modeless;
 }

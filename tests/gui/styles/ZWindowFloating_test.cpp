@@ -260,3 +260,25 @@ TEST_F(WindowParts, ShowModalClearsAndRestoresTheExclusiveWindowAndSizesStayOnTh
 }
 
 } // namespace
+
+namespace {
+
+using namespace windowtest;
+
+TEST_F(WindowParts, TheModulesModalWindowBlocksOtherWindowsButNotThoseItOpens) {
+    window->ShowModeless();
+    module->modalWindow = window.get();
+    auto dialog = MakeWindow("Dialog", ZPoint{80, 60}, window.get());
+    auto menu = MakeWindow("Menu", ZPoint{40, 40}, dialog.get());
+    auto stranger = MakeWindow("Stranger", ZPoint{80, 60});
+    EXPECT_TRUE(window->AcceptsInput());
+    EXPECT_TRUE(dialog->AcceptsInput());
+    EXPECT_TRUE(menu->AcceptsInput());
+    EXPECT_FALSE(stranger->AcceptsInput());
+    stranger->ShowWindow();
+    EXPECT_EQ(headless->GetForegroundWindow(), window.get()); // activated in its place
+    module->modalWindow = nullptr;
+    EXPECT_TRUE(stranger->AcceptsInput());
+}
+
+} // namespace
