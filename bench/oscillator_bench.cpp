@@ -12,7 +12,8 @@
 // the maths library per element (target 4); the complex exponential's AVX2
 // block step against the same work done with SLEEF's AVX2 sincosf of 3.5 ulp
 // and its expf (SLEEF has that one at 1 ulp only), the peer (target 0.8).
-// Every time is the best of the repetitions, run interleaved.
+// The phase-bend types' rows come from bench/PhaseBendRows.h. Every time is
+// the best of the repetitions, run interleaved.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -24,6 +25,7 @@
 
 #include "base/ZProcessorLevel.h"
 #include "bench/BestTimeReporter.h"
+#include "bench/PhaseBendRows.h"
 #include "dsp/ZExponentials.h"
 #include "dsp/ZFastPeriodicArrays.h"
 #include "dsp/oscillators/ZOscillatorBlock.h"
@@ -265,6 +267,7 @@ int main(int argc, char** argv) {
         for (int32_t n : kCounts)
             Register(cubic ? "Cubic" : "Linear", cubic, n, avx2);
     RegisterExponentials(avx2);
+    phase_bend_rows::Register(SineTable().state, avx2, kRepetitions);
     BestTimeReporter reporter;
     RunInterleaved(argc, argv, reporter);
     benchmark::Shutdown();
@@ -284,5 +287,6 @@ int main(int argc, char** argv) {
         }
     }
     PrintExponentialRatios(reporter);
+    phase_bend_rows::PrintRatios(reporter);
     return 0;
 }

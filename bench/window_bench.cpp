@@ -116,11 +116,11 @@ public:
 struct Screen {
     static constexpr int32_t kW = 1920, kH = 1080;
     Screen() {
-        module = std::make_unique<ZWindowsModule>();
-        auto made = std::make_unique<PresentingSdl>();
-        sdl = made.get();
-        module->InitializeGui(nullptr, nullptr, std::move(made));
-        window = std::make_unique<ZGenericControl>(module->GetRootControl(), ZString("P"));
+        // Beside the headless scene's manager: this system is used on its own.
+        sdl = std::make_unique<PresentingSdl>();
+        sdl->Initialize(nullptr);
+        root.flags.root = true;
+        window = std::make_unique<ZGenericControl>(&root, ZString("P"));
         window->Size = ZPoint{kW, kH};
         window->flags.sizeFollowsMinimum = false;
         window->flags.moveToScreenCentre = false;
@@ -135,8 +135,8 @@ struct Screen {
                     ZColor(0xFF000000u | (uint32_t)(x & 255) << 16 | (uint32_t)(y & 255) << 8 | 0x40);
         sdl->PumpEvents();
     }
-    std::unique_ptr<ZWindowsModule> module;
-    PresentingSdl* sdl = nullptr;
+    ZControl root;
+    std::unique_ptr<PresentingSdl> sdl;
     std::unique_ptr<ZGenericControl> window;
 };
 

@@ -4,7 +4,8 @@
 // *_avx2.cpp units (internal linkage, see dsp/ZKernel.h).
 //
 // SineApprox   octant reduction by 4/pi with pi/4 in three parts, then the
-//              sine or cosine polynomial by the octant. |error| < 1e-7 for
+//              sine or cosine polynomial by the octant. CosineApproxF takes
+//              the same reduction with the other polynomial (same bound). |error| < 1e-7 for
 //              |s| <= 1000 (float). Arguments whose octant count leaves the
 //              32-bit range give +-0 when the block also holds such a finite
 //              argument (float: every such lane, NaN and infinities too;
@@ -43,7 +44,15 @@ __m256d SD(double v) {
     return _mm256_set1_pd(v);
 }
 
-[[maybe_unused]] __m256 SineApproxF(__m256 s) {
+// The octant reduction shared by the sine and the cosine: n the rounded-up
+// even octant count of |s| (plus its low bit), and both polynomials of the
+// remainder.
+struct OctantF {
+    __m256i n;
+    __m256 ps, pc;
+};
+
+OctantF ReduceOctantF(__m256 s) {
     const __m256 q = _mm256_andnot_ps(SetBitsF(INT32_MIN), s);
     const __m256i n = _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(q, SF(1.2732394933700562f))),
                                        _mm256_set1_epi32(1));
@@ -68,11 +77,32 @@ __m256d SD(double v) {
             pc = _mm256_blendv_ps(pc, SF(1.0f), overflow);
         }
     }
-    const __m256 useCosine = _mm256_castsi256_ps(
+    return {n, ps, pc};
+}
+
+// Whether bit 1 of n is set, as a lane mask.
+__m256 OctantBit1F(__m256i n) {
+    return _mm256_castsi256_ps(
         _mm256_cmpeq_epi32(_mm256_and_si256(n, _mm256_set1_epi32(2)), _mm256_set1_epi32(2)));
-    const __m256 value = _mm256_blendv_ps(ps, pc, useCosine);
+}
+
+[[maybe_unused]] __m256 SineApproxF(__m256 s) {
+    const OctantF o = ReduceOctantF(s);
+    const __m256 value = _mm256_blendv_ps(o.ps, o.pc, OctantBit1F(o.n));
     const __m256 sign =
-        _mm256_and_ps(_mm256_xor_ps(s, _mm256_castsi256_ps(_mm256_slli_epi32(n, 29))), SetBitsF(INT32_MIN));
+        _mm256_and_ps(_mm256_xor_ps(s, _mm256_castsi256_ps(_mm256_slli_epi32(o.n, 29))), SetBitsF(INT32_MIN));
+    return _mm256_xor_ps(value, sign);
+}
+
+// The cosine from the same reduction with the other polynomial: cos(n pi/4
+// + r) is cos r, -sin r, -cos r, sin r for n = 0, 2, 4, 6 (mod 8), whatever
+// the argument's sign.
+[[maybe_unused]] __m256 CosineApproxF(__m256 s) {
+    const OctantF o = ReduceOctantF(s);
+    const __m256 value = _mm256_blendv_ps(o.pc, o.ps, OctantBit1F(o.n));
+    const __m256 sign =
+        _mm256_and_ps(_mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(o.n, _mm256_set1_epi32(2)), 29)),
+                      SetBitsF(INT32_MIN));
     return _mm256_xor_ps(value, sign);
 }
 

@@ -62,7 +62,14 @@ __m512d S8D(double v) {
     return _mm512_set1_pd(v);
 }
 
-[[maybe_unused]] __m512 SineApprox16F(__m512 s) {
+// The octant reduction shared by the sine and the cosine (see
+// ReduceOctantF of dsp/ZApproxAvx2.h).
+struct Octant16F {
+    __m512i n;
+    __m512 ps, pc;
+};
+
+Octant16F ReduceOctant16F(__m512 s) {
     const __m512 q = _mm512_andnot_ps(Bits16F(INT32_MIN), s);
     const __m512i n =
         _mm512_add_epi32(Truncate16(_mm512_mul_ps(q, S16F(1.2732394933700562f))), _mm512_set1_epi32(1));
@@ -87,10 +94,27 @@ __m512d S8D(double v) {
             pc = _mm512_mask_blend_ps(overflow, pc, S16F(1.0f));
         }
     }
-    const __mmask16 useCosine = _mm512_test_epi32_mask(n, _mm512_set1_epi32(2));
-    const __m512 value = _mm512_mask_blend_ps(useCosine, ps, pc);
+    return {n, ps, pc};
+}
+
+[[maybe_unused]] __m512 SineApprox16F(__m512 s) {
+    const Octant16F o = ReduceOctant16F(s);
+    const __mmask16 useCosine = _mm512_test_epi32_mask(o.n, _mm512_set1_epi32(2));
+    const __m512 value = _mm512_mask_blend_ps(useCosine, o.ps, o.pc);
     const __m512 sign = _mm512_and_ps(
-        _mm512_xor_ps(s, _mm512_castsi512_ps(_mm512_maskz_slli_epi32(kAll16, n, 29))), Bits16F(INT32_MIN));
+        _mm512_xor_ps(s, _mm512_castsi512_ps(_mm512_maskz_slli_epi32(kAll16, o.n, 29))), Bits16F(INT32_MIN));
+    return _mm512_xor_ps(value, sign);
+}
+
+// The cosine from the same reduction with the other polynomial (see
+// CosineApproxF of dsp/ZApproxAvx2.h).
+[[maybe_unused]] __m512 CosineApprox16F(__m512 s) {
+    const Octant16F o = ReduceOctant16F(s);
+    const __mmask16 useSine = _mm512_test_epi32_mask(o.n, _mm512_set1_epi32(2));
+    const __m512 value = _mm512_mask_blend_ps(useSine, o.pc, o.ps);
+    const __m512i shifted = _mm512_add_epi32(o.n, _mm512_set1_epi32(2));
+    const __m512 sign =
+        _mm512_and_ps(_mm512_castsi512_ps(_mm512_maskz_slli_epi32(kAll16, shifted, 29)), Bits16F(INT32_MIN));
     return _mm512_xor_ps(value, sign);
 }
 

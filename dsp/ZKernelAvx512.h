@@ -160,6 +160,31 @@ namespace {
 // emulation layer's macros do not parenthesise an immediate written as a sum.
 constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
 
+// Estimates of 1 / a: the processor's 14-bit one on 16 lanes, and the 12-bit
+// one of the AVX2 bodies on the lower 8 (the upper lanes 0), for bodies whose
+// blocks of 8 and 4 must give the AVX2 bodies' bits. The emulation layer
+// lacks the 14-bit estimate: an exact reciprocal stands in (any value within
+// the estimate's bound serves). The lower half moves through memory: the
+// cast and extension intrinsics trip false uninitialised warnings, and the
+// emulation layer lacks the extension.
+#if defined(TZ_KERNEL_AVX512_EMULATION)
+[[maybe_unused]] __m512 Reciprocal14(__m512 a) {
+    return _mm512_div_ps(_mm512_set1_ps(1.0f), a);
+}
+#else
+[[maybe_unused]] __m512 Reciprocal14(__m512 a) {
+    return _mm512_mask_rcp14_ps(a, (__mmask16)0xFFFF, a);
+}
+#endif
+[[maybe_unused]] __m512 Reciprocal12Lower(__m512 a) {
+    __m256 lower;
+    __builtin_memcpy(&lower, &a, sizeof lower);
+    lower = _mm256_rcp_ps(lower);
+    __m512 v = _mm512_setzero_ps();
+    __builtin_memcpy(&v, &lower, sizeof lower);
+    return v;
+}
+
 struct Vec16F {
     using T = float;
     using V = __m512;

@@ -199,6 +199,15 @@ ZCaptionPtr ZCaptions::FromMask(const ZAlphaMask* mask, int32_t imageLayout) {
     return holder;
 }
 
+ZCaptionPtr ZCaptions::FromTextAndIcon(const ZString& text, int32_t stdIcon, int32_t imagePosition) {
+    ZCaptionPtr holder;
+    ZCaption& c = holder.Edit();
+    SetText(c, text);
+    SetStdIcon(c, stdIcon);
+    Fields(c).imagePosition = imagePosition;
+    return holder;
+}
+
 ZCaptionPtr ZCaptions::FromDocument(std::unique_ptr<ZStmlDocument> document) {
     ZCaptionPtr holder;
     SetDocument(holder.Edit(), std::move(document));

@@ -161,6 +161,7 @@ public:
     // Holders made with one content.
     static ZCaptionPtr FromBitmap(const ZBitmap* bitmap, int32_t imageLayout = ZCaption::kDefaultImageLayout);
     static ZCaptionPtr FromMask(const ZAlphaMask* mask, int32_t imageLayout = ZCaption::kDefaultImageLayout);
+    static ZCaptionPtr FromTextAndIcon(const ZString& text, int32_t stdIcon, int32_t imagePosition);
     static ZCaptionPtr FromDocument(std::unique_ptr<ZStmlDocument> document);
     static ZCaptionPtr FromStml(const ZString& markup);
 

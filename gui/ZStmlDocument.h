@@ -67,7 +67,10 @@ public:
     void FindStmlImage(int32_t id, const ZBitmap*& bitmap, const ZAlphaMask*& mask) const;
 
     // The entries of captions; each makes a context of the drawer, the font
-    // index and the colour.
+    // index and the colour. The element operations stay callable beside them.
+    using ZStmlContainer::GetHeightForWidth;
+    using ZStmlContainer::GetMinimumWidth;
+    using ZStmlContainer::GetNaturalHeight;
     int32_t GetNaturalHeight(ZDrawer& drawer, int32_t fontIndex);
     int32_t GetHeightForWidth(ZDrawer& drawer, int32_t width, int32_t* widest, int32_t fontIndex);
     int32_t GetMinimumWidth(ZDrawer& drawer, int32_t fontIndex);

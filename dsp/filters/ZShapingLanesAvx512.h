@@ -17,30 +17,6 @@ namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 namespace shaping {
 
-// The estimates: the processor's 14-bit one on 16 lanes, the 12-bit one of
-// the AVX2 bodies on the lower 8 (the upper lanes zero). The emulation layer
-// lacks the 14-bit estimate: an exact reciprocal stands in (any value within
-// the estimate's bound serves). The halves move through memory: the
-// compiler's cast and extension intrinsics trip false uninitialised
-// warnings, and the emulation layer lacks the extension.
-#if defined(TZ_KERNEL_AVX512_EMULATION)
-__m512 Reciprocal14(__m512 a) {
-    return _mm512_div_ps(_mm512_set1_ps(1.0f), a);
-}
-#else
-__m512 Reciprocal14(__m512 a) {
-    return _mm512_mask_rcp14_ps(a, (__mmask16)0xFFFF, a);
-}
-#endif
-__m512 Reciprocal12Lower(__m512 a) {
-    __m256 lower;
-    __builtin_memcpy(&lower, &a, sizeof lower);
-    lower = _mm256_rcp_ps(lower);
-    __m512 v = _mm512_setzero_ps();
-    __builtin_memcpy(&v, &lower, sizeof lower);
-    return v;
-}
-
 // Sixteen float lanes. `full` for the blocks of 16, which take the 14-bit
 // reciprocal estimate; the masked blocks of 8 and 4 take the 12-bit one of
 // the AVX2 bodies on their lower eight lanes.

@@ -2,6 +2,7 @@
 // its slot here when it is built; an empty slot renders nothing.
 
 #include "dsp/oscillators/ZOscillatorBlock.h"
+#include "dsp/oscillators/ZPhaseBends.h"
 
 namespace {
 
@@ -10,19 +11,19 @@ namespace {
 ZKernel<ZOscillatorTypeKernel>* const kTypeKernels[kOscillatorTypeCount] = {
     nullptr, // 0
     // Phase bends, sync, sine sync, power bend, phase offset, split read.
-    nullptr, // 1
-    nullptr, // 2
-    nullptr, // 3
-    nullptr, // 4
-    nullptr, // 5
-    nullptr, // 6
-    nullptr, // 7
-    nullptr, // 8
-    nullptr, // 9
-    nullptr, // 10
-    nullptr, // 11
-    nullptr, // 12
-    nullptr, // 13
+    &OscillatorType1,  // 1
+    &OscillatorType2,  // 2
+    &OscillatorType3,  // 3
+    &OscillatorType4,  // 4
+    &OscillatorType5,  // 5
+    &OscillatorType6,  // 6
+    &OscillatorType7,  // 7
+    &OscillatorType8,  // 8
+    &OscillatorType9,  // 9
+    &OscillatorType10, // 10
+    &OscillatorType11, // 11
+    &OscillatorType12, // 12
+    &OscillatorType13, // 13
 
     // Mirrored bends, reversed blend, sign flip, amplitude transformations.
     nullptr, // 14
@@ -37,7 +38,7 @@ ZKernel<ZOscillatorTypeKernel>* const kTypeKernels[kOscillatorTypeCount] = {
     nullptr, // 23
 
     // Product with a phase-shifted reading.
-    nullptr, // 24
+    &OscillatorType24, // 24
 
     // Self-modulating transformations.
     nullptr, // 25

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "gui/ZDrawerProxy.h"
 #include "gui/ZStmlDocument.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/MarkupTestStyle.h"
@@ -206,12 +208,7 @@ protected:
         return style->fonts[font]->GetTextWidth(ZString::FromUTF8(text));
     }
     ZCaptionPtr TextAndIcon(const char* text, int32_t position) {
-        ZCaptionPtr holder(ZString::FromUTF8(text));
-        ZCaption& c = holder.Edit();
-        ZCaptions::SetText(c, ZString::FromUTF8(text));
-        ZCaptions::SetStdIcon(c, 91);
-        ZCaptions::Fields(c).imagePosition = position;
-        return holder;
+        return ZCaptions::FromTextAndIcon(ZString::FromUTF8(text), 91, position);
     }
     // The smallest rectangle of pixels that differ from the background.
     ZRect Drawn() const {
@@ -338,6 +335,17 @@ TEST_F(ZCaptionDrawing, HaloFollowsTheLineHeight) {
     EXPECT_TRUE(faded.calls.empty());
 }
 
+TEST_F(ZCaptionDrawing, TextAndHaloMoveWithTheControlOrigin) {
+    TextRecorder window(200, 100, nullptr, style.get());
+    ZDrawerProxy proxy(nullptr, nullptr, &window);
+    proxy.SetOffset({10, 20});
+    proxy.SetTextShadowAlpha(255);
+    proxy.AlignedTextOutWithHalo(*style->fonts[0], {1, 2, 50, 30}, ZString("a"), 0, ZColor(0xFF000000u),
+                                 kBlendAlphaBlend);
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"Text 12,23,61,51 FFFFFFFF", "Text 11,22,60,50 FF000000"}));
+}
+
 TEST_F(ZCaptionDrawing, AlphaZeroAndClipOutsideDrawNothing) {
     ShadowControl control;
     TextRecorder recorder(100, 40, &control, style.get());
@@ -355,6 +363,64 @@ TEST_F(ZCaptionDrawing, AlphaZeroAndClipOutsideDrawNothing) {
     ZCaptions::Paint(holder, recorder, {10, 5, 99, 39});
     EXPECT_FALSE(recorder.calls.empty());
     EXPECT_EQ(recorder.clip, (ZRect{0, 0, 49, 19}));
+}
+
+TEST_F(ZCaptionDrawing, OnlyAlignedCaptionsMeasureWhilePainting) {
+    struct Counting : ZCaptionCustomContent {
+        int* measured;
+        ZRect* painted;
+        Counting(int* m, ZRect* p) : measured(m), painted(p) {}
+        std::unique_ptr<ZCaptionCustomContent> Clone() const override {
+            return std::make_unique<Counting>(*this);
+        }
+        void Paint(const ZCaptionPtr&, ZDrawer&, const ZRect& r, uint8_t) override { *painted = r; }
+        void Measure(const ZCaptionPtr&, ZDrawer&, int32_t& w, int32_t& h) override { w = h = 10; }
+        bool CanWrap(ZDrawer&) override { return false; }
+        int32_t GetWidthForHeight(const ZCaptionPtr&, ZDrawer&, int32_t) override { return ++*measured, 10; }
+        int32_t GetHeightForWidth(const ZCaptionPtr&, ZDrawer&, int32_t, int32_t*) override {
+            return ++*measured, 10;
+        }
+        int32_t GetMinimumWidth(const ZCaptionPtr&, ZDrawer&) override { return 10; }
+        int32_t GetNaturalHeight(const ZCaptionPtr&, ZDrawer&) override { return 10; }
+    };
+    NewScene(100, 50);
+    int measured = 0;
+    ZRect painted;
+    ZCaptionPtr holder;
+    ZCaptions::SetCustomContent(holder.Edit(), std::make_unique<Counting>(&measured, &painted));
+    ZCaptions::Paint(holder, *drawer, {0, 0, 99, 49});
+    EXPECT_EQ(measured, 0);
+    EXPECT_EQ(painted, (ZRect{3, 2, 96, 47})); // the rectangle less the borders
+    ZCaptions::Paint(holder, *drawer, {0, 0, 99, 49}, 0);
+    EXPECT_EQ(measured, 2);
+    // Centred: 10 + 6 wide and 10 + 4 high, borders off again.
+    EXPECT_EQ(painted, (ZRect{45, 20, 54, 29}));
+}
+
+TEST_F(ZCaptionDrawing, TextExceptionsStopAtTheEntry) {
+    struct Throwing : ZRecordingDrawer {
+        using ZRecordingDrawer::ZRecordingDrawer;
+        bool foreign = false;
+        void AlignedTextOut(const ZFont&, ZRect, const ZString&, uint8_t, ZColor, ZBlendMode) override {
+            if (foreign) throw std::runtime_error("boom");
+            throw ZException(ZString("drawing failed"));
+        }
+    };
+    static std::vector<std::string> reported;
+    reported.clear();
+    const ZUnknownExceptionHook previous =
+        SetUnknownExceptionHook([](const ZString& text) { reported.push_back(text.ToStdString()); });
+    Throwing drawer(50, 20, nullptr, style.get());
+    drawer.AlignedTextOutWithHalo(*style->fonts[0], {0, 0, 49, 19}, ZString("a"), 0, ZColor(0xFFFFFFFFu),
+                                  kBlendAlphaBlend);
+    EXPECT_TRUE(reported.empty());
+    drawer.foreign = true;
+    drawer.AlignedTextOutWithHalo(*style->fonts[0], {0, 0, 49, 19}, ZString("a"), 0, ZColor(0xFFFFFFFFu),
+                                  kBlendAlphaBlend);
+    SetUnknownExceptionHook(previous);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("SYSTEM EXCEPTION! ZDrawer::AlignedTextOut"), std::string::npos)
+        << reported[0];
 }
 
 TEST_F(ZCaptionDrawing, BitmapsFitTheirBox) {

@@ -658,6 +658,55 @@ TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
     ExpectScreenEqualsBitmap();
 }
 
+// What a control's OnInput handlers see.
+struct InputLog : ZEventReceiver {
+    std::vector<std::string> seen;
+    void On(ZInputEventArgs& args) {
+        const ZInputEvent& e = args.event;
+        if (e.code == EventMouseEnter || e.code == EventMouseLeave || e.code == EventWindowFocus) return;
+        const int32_t value = e.code == EventMouseWheel ? e.wheel
+                              : e.code == EventChar     ? e.character
+                              : IsKeyEventCode(e.code)  ? e.key
+                                                        : e.buttons;
+        seen.push_back(std::to_string(e.code) + " " + std::to_string(e.point.x) + "," +
+                       std::to_string(e.point.y) + " " + std::to_string(value));
+    }
+};
+
+TEST_F(SdlWindows, RealInputReachesTheControlsAsInputEvents) {
+    MakeWindow();
+    InputLog log;
+    window->OnInput.Connect(&log, &InputLog::On);
+    sdl->Show(window.get());
+    Paint();
+    sdl->Activate(window.get());
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    while (sdl->GetForegroundWindow() != window.get() && SDL_GetTicks() < deadline) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        sdl->ProcessPendingMessages();
+    }
+    ASSERT_EQ(sdl->GetForegroundWindow(), window.get());
+    log.seen.clear();
+    RunCommand("xdotool mousemove 50 40 click 1 mousemove 80 40 click --repeat 2 --delay 60 1 click 4");
+    const uint32_t until = SDL_GetTicks() + 5000;
+    while (log.seen.size() < 10 && SDL_GetTicks() < until) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        sdl->ProcessPendingMessages();
+    }
+    EXPECT_EQ(log.seen, (std::vector<std::string>{
+                            "9 10,10 0",    // moved in
+                            "0 10,10 1",    // left down
+                            "3 10,10 0",    // left up
+                            "9 40,10 0",    //
+                            "0 40,10 1",    //
+                            "3 40,10 0",    //
+                            "6 40,10 1",    // a double click nobody consumes...
+                            "0 40,10 1",    // ...comes again as a press, with the state as of it
+                            "3 40,10 0",    //
+                            "10 40,10 120", // a notch up, at the live point
+                        }));
+}
+
 TEST_F(SdlWindows, AnUnconsumedAltF4ClosesTheWindow) {
     MakeWindow();
     sdl->Show(window.get());

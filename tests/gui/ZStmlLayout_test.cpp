@@ -199,6 +199,37 @@ TEST_F(ZStmlLayout, ExplicitColoursFollowTheBaseBrightness) {
     }
 }
 
+TEST_F(ZStmlLayout, RegisteredImagesShowByIdOrNumber) {
+    auto doc = Parsed("<img id=LOGO><img number=5><img id=NONE>");
+    auto bitmap = std::make_shared<ZBitmap>(ZSize{6, 4});
+    bitmap->Fill(ZColor(0xFFFF0000u));
+    auto mask = std::make_shared<ZAlphaMask>();
+    mask->SetSize(ZSize{3, 3});
+    mask->Fill(255);
+    ASSERT_TRUE(doc->RegisterImage(0x4F474F4C, std::shared_ptr<const ZBitmap>(bitmap)));
+    ASSERT_TRUE(doc->RegisterImage(5, std::shared_ptr<const ZAlphaMask>(mask)));
+    NewScene(4, 4);
+    int32_t widest = 0;
+    // A line of images alone is as high as the tallest.
+    EXPECT_EQ(doc->GetHeightForWidth(*drawer, 100, &widest, -1), 4);
+    NewScene(40, 4);
+    doc->PaintInRect(*drawer, {0, 0, 39, 3}, false, -1, ZColor(0));
+    // The bitmap, then the mask in the text colour; the unknown id shows
+    // nothing, so nothing is drawn right of them.
+    int32_t red = 0, light = 0, rightmost = -1;
+    for (int32_t y = 0; y < target->GetHeight(); ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const ZColor c = target->At(x, y);
+            red += c == ZColor(0xFFFF0000u);
+            light += c == ZColor(0xFFE8ECF0u);
+            if (c != Background()) rightmost = std::max(rightmost, x);
+        }
+    EXPECT_EQ(red, 24);
+    EXPECT_EQ(light, 9);
+    EXPECT_EQ(widest, 9);
+    EXPECT_EQ(rightmost, 8);
+}
+
 TEST_F(ZStmlLayout, HelpTextScene) {
     const std::string markup =
         std::string(kStmlDefaultStyleSheet) +

@@ -23,6 +23,7 @@
 #include "dsp/filters/ZShaping.h"
 #include "dsp/oscillators/ZOscillatorBlock.h"
 #include "dsp/oscillators/ZOscillatorKernels.h"
+#include "dsp/oscillators/ZPhaseBends.h"
 
 namespace {
 
@@ -112,6 +113,27 @@ template <class Out, class Kernel> Command TypeZero(const char* name, Kernel& ke
             }};
 }
 
+// A transformation type through RenderOscillatorType's table.
+Command OscillatorType() {
+    return {"OscillatorType",
+            "type shift count cubic; stdin: table, count phases (f32), ((count - 1) >> shift) + 1 shape "
+            "values (f32); stdout: count samples (f32)",
+            4, [](const std::vector<double>& p, Input& in) {
+                Wavetable table(in);
+                if (!(p[1] == 0 || p[1] == 30)) throw ProbeError{"shift must be 0 or 30"};
+                const int32_t shift = (int32_t)p[1];
+                const int32_t n = Count(p[2]);
+                const std::vector<float> phases = in.Take<float>(n, "the phases");
+                const std::vector<float> shape =
+                    in.Take<float>(n > 0 ? ((n - 1) >> shift) + 1 : 0, "the shape");
+                std::vector<float> out((size_t)n);
+                if (!(p[0] >= 0 && p[0] < 4294967296.0)) throw ProbeError{"type out of range"};
+                RenderOscillatorType(table.state, (uint32_t)(int64_t)p[0], out.data(), phases.data(),
+                                     shape.data(), shift, n, p[3] != 0);
+                Write(out.data(), n);
+            }};
+}
+
 // A shaping entry of ZFilterKernelTable on the samples, from a state of zeros.
 Command Shaping() {
     return {"Shaping",
@@ -137,6 +159,7 @@ Command Shaping() {
 std::vector<Command> Commands() {
     return {
         Shaping(),
+        OscillatorType(),
         {"PhaseRampF", "phase step count; stdout: count phases (f32), next phase (f64)", 3,
          [](const std::vector<double>& p, Input&) {
              std::vector<float> out(Count(p[2]));
@@ -181,6 +204,7 @@ std::vector<Command> Commands() {
 void BindLevel(int32_t level) {
 #define TZ_PROBE_BIND(Type, Name) Name.BindLevel(level);
     TZ_OSCILLATOR_KERNELS(TZ_PROBE_BIND)
+    TZ_PHASE_BEND_KERNELS(TZ_PROBE_BIND)
 #undef TZ_PROBE_BIND
     ZFilterKernelTable.BindLevel(level);
 }

@@ -445,3 +445,30 @@ TEST(FilterSections, OnePoleKernelsCarryTheExactState) {
 }
 
 } // namespace filter_sections_test
+
+namespace filter_sections_test {
+
+// The second entry points bind the very bodies of their kernels through
+// resolvers of their own.
+TEST(FilterSections, SecondEntryPointsBindTheSameBodies) {
+    auto same = [](const auto& twin, const auto& of) {
+        EXPECT_EQ(twin.Bodies().generic, of.Bodies().generic) << twin.Name();
+        EXPECT_EQ(twin.Bodies().avx2, of.Bodies().avx2) << twin.Name();
+        EXPECT_EQ(twin.Bodies().avx512, of.Bodies().avx512) << twin.Name();
+        EXPECT_NE(twin.Resolver(), of.Resolver()) << twin.Name();
+    };
+    same(ProcessSectionSaturatedD2, ProcessSectionSaturatedD);
+    same(ProcessSectionSaturatedF2, ProcessSectionSaturatedF);
+    same(ProcessStateVariableF2, ProcessStateVariableF);
+    same(ProcessStateVariableSaturatedF2, ProcessStateVariableSaturatedF);
+    ZFilterSection f;
+    f.B0 = 1;
+    ZSectionState s;
+    const double in[3] = {1, 2, 3};
+    double out[3];
+    ProcessSectionSaturatedD2(&f, &s, in, out, 3, 0.5);
+    EXPECT_EQ(out[2], 3);
+    EXPECT_EQ(ProcessSectionSaturatedD2.Current(), ProcessSectionSaturatedD2.BodyForLevel(GetCPULevel()));
+}
+
+} // namespace filter_sections_test

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "base/ZLock.h"
 #include "base/ZRandom.h"
+#include "editors/envelope/ZControlPoint.h"
 #include "editors/envelope/ZEnvelope.h"
 #include "tests/support/CatchException.h"
 
@@ -304,4 +306,44 @@ TEST(ZCompiledEnvelope, EightPointsStayInline) {
     c.Build(e);
     EXPECT_EQ(c.SegmentCount(), 9);
     EXPECT_FALSE(c.UsesInlineStorage());
+}
+
+// A Bezier whose control point sits halfway in x is a parabola in x: with its
+// flag set, class 13 must give exactly what class 8 gives on the same block.
+TEST(ZCompiledEnvelope, LinearBezierRendersExactlyAsTheParabolaClass) {
+    ZEnvelopeSegment bezier;
+    ZControlPointSetup::Bezier(bezier, {0.25, 0.1}, {0.625, 0.9}, {1, 0.3});
+    ASSERT_EQ(bezier.ShapeClass(), 13);
+    int32_t linear = 0;
+    std::memcpy(&linear, &bezier.Block()[3], sizeof linear);
+    ASSERT_NE(linear, 0);
+
+    ZEnvelopeSegment parabola;
+    ZControlPointSetup::Shape(parabola, 0, ZEnvelopePoint(0, 0, 0.5), ZEnvelopePoint(1, 1, 0));
+    ASSERT_EQ(parabola.ShapeClass(), 8);
+    const ZControlPoint* classEight = parabola.shape;
+    parabola = bezier;
+    parabola.shape = classEight;
+
+    constexpr int32_t n = 37;
+    std::vector<float> inF(n), f13(n), f8(n);
+    std::vector<double> inD(n), d13(n), d8(n);
+    for (int32_t i = 0; i < n; ++i) inD[i] = 0.2 + 0.85 * i / (n - 1), inF[i] = (float)inD[i];
+
+    bezier.RenderF(f13.data(), 0.25, 0.02, n);
+    parabola.RenderF(f8.data(), 0.25, 0.02, n);
+    EXPECT_EQ(f13, f8);
+    bezier.RenderD(d13.data(), 0.25, 0.02, n);
+    parabola.RenderD(d8.data(), 0.25, 0.02, n);
+    EXPECT_EQ(d13, d8);
+    bezier.MapF(f13.data(), inF.data(), n);
+    parabola.MapF(f8.data(), inF.data(), n);
+    EXPECT_EQ(f13, f8);
+    bezier.MapD(d13.data(), inD.data(), n);
+    parabola.MapD(d8.data(), inD.data(), n);
+    EXPECT_EQ(d13, d8);
+    for (double x : {0.25, 0.5, 0.8, 1.0}) EXPECT_EQ(bezier.GetValue(x), parabola.GetValue(x)) << x;
+    // And the curve still passes through both ends.
+    EXPECT_NEAR(bezier.GetValue(0.25), 0.1, 1e-12);
+    EXPECT_NEAR(bezier.GetValue(1.0), 0.3, 1e-12);
 }

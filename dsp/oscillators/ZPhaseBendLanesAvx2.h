@@ -1,0 +1,76 @@
+#pragma once
+// The AVX2 lanes of the phase bends (dsp/oscillators/ZPhaseBendsWide.inc):
+// blocks of 8, then one of 4 in the lower half. Include only from *_avx2
+// units (internal linkage, see dsp/ZKernel.h).
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include "dsp/ZApproxAvx2.h"
+#pragma GCC diagnostic pop
+#include "dsp/ZKernelAvx2.h"
+
+namespace kernels::avx2 {
+namespace {
+namespace bendlanes {
+
+template <int W> struct Width { static constexpr int kLanes = W; };
+
+struct Lanes {
+    using V = __m256;
+    using M = __m256;
+
+    // Exactly W floats are read and written (the rest of a block of 4 is 0).
+    template <int W> static V Load(const float* p) {
+        if constexpr (W == 8) {
+            return _mm256_loadu_ps(p);
+        } else {
+            return _mm256_set_m128(_mm_setzero_ps(), _mm_loadu_ps(p));
+        }
+    }
+    template <int W> static void Store(float* p, V v) {
+        if constexpr (W == 8) {
+            _mm256_storeu_ps(p, v);
+        } else {
+            _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+        }
+    }
+    // The 12-bit estimate of 1 / a.
+    template <int W> static V Recip(V a) { return _mm256_rcp_ps(a); }
+
+    static V Set(float v) { return _mm256_set1_ps(v); }
+    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static V Fma(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
+    // c - a b with one rounding.
+    static V Fnma(V a, V b, V c) { return _mm256_fnmadd_ps(a, b, c); }
+    static V Min(V a, V b) { return _mm256_min_ps(a, b); }
+    static V Max(V a, V b) { return _mm256_max_ps(a, b); }
+    static V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static M Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static M LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+    static M Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    static M GreaterEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static V Select(M m, V yes, V no) { return _mm256_blendv_ps(no, yes, m); }
+    static V Exp(V a) { return ExpApproxF(a); }
+    static V Log(V a) { return LogApproxF(a); }
+    static V Sine(V a) { return SineApproxF(a); }
+    static V Cosine(V a) { return CosineApproxF(a); }
+
+    // block(Width<8 or 4>, i) for every whole block; returns where single
+    // samples start.
+    template <class Block> static int32_t Blocks(int32_t count, Block block) {
+        int32_t i = 0;
+        for (; count - i >= 8; i += 8)
+            block(Width<8>(), i);
+        if (count - i >= 4) {
+            block(Width<4>(), i);
+            i += 4;
+        }
+        return i;
+    }
+};
+
+} // namespace bendlanes
+} // namespace
+} // namespace kernels::avx2

@@ -1,0 +1,91 @@
+#pragma once
+// The AVX-512 lanes of the phase bends (dsp/oscillators/ZPhaseBendsWide.inc):
+// blocks of 16, then one of 8 and one of 4 in the lower lanes (the others 0).
+// Include only from *_avx512 units (internal linkage, see dsp/ZKernel.h);
+// they build on the emulation layer too.
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include "dsp/ZApproxAvx512.h"
+#pragma GCC diagnostic pop
+#include "dsp/ZKernelAvx512.h"
+
+namespace kernels::TZ_AVX512_NAMESPACE {
+namespace {
+namespace bendlanes {
+
+template <int W> struct Width { static constexpr int kLanes = W; };
+
+struct Lanes {
+    using V = __m512;
+    using M = __mmask16;
+
+    template <int W> static constexpr __mmask16 kMask = (__mmask16)((1u << W) - 1u);
+
+    // Exactly W floats are read and written.
+    template <int W> static V Load(const float* p) {
+        if constexpr (W == 16) {
+            return _mm512_loadu_ps(p);
+        } else {
+            return _mm512_maskz_loadu_ps(kMask<W>, p);
+        }
+    }
+    template <int W> static void Store(float* p, V v) {
+        if constexpr (W == 16) {
+            _mm512_storeu_ps(p, v);
+        } else {
+            _mm512_mask_storeu_ps(p, kMask<W>, v);
+        }
+    }
+    // The 14-bit estimate in blocks of 16, the AVX2 bodies' 12-bit one in
+    // the blocks of 8 and 4 (dsp/ZKernelAvx512.h).
+    template <int W> static V Recip(V a) {
+        if constexpr (W == 16) {
+            return Reciprocal14(a);
+        } else {
+            return Reciprocal12Lower(a);
+        }
+    }
+
+    static V Set(float v) { return _mm512_set1_ps(v); }
+    static V Add(V a, V b) { return _mm512_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+    static V Fma(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
+    // c - a b with one rounding (negating a is exact).
+    static V Fnma(V a, V b, V c) { return _mm512_fmadd_ps(_mm512_xor_ps(a, Set(-0.0f)), b, c); }
+    // The masked forms: the plain ones trip false uninitialised warnings.
+    static V Min(V a, V b) { return _mm512_mask_min_ps(a, (__mmask16)0xFFFF, a, b); }
+    static V Max(V a, V b) { return _mm512_mask_max_ps(a, (__mmask16)0xFFFF, a, b); }
+    static V Abs(V a) { return _mm512_abs_ps(a); }
+    static M Less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static M LessEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
+    static M Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+    static M GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+    static V Select(M m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
+    static V Exp(V a) { return ExpApprox16F(a); }
+    static V Log(V a) { return LogApprox16F(a); }
+    static V Sine(V a) { return SineApprox16F(a); }
+    static V Cosine(V a) { return CosineApprox16F(a); }
+
+    // block(Width<16, 8 or 4>, i) for every whole block; returns where
+    // single samples start.
+    template <class Block> static int32_t Blocks(int32_t count, Block block) {
+        int32_t i = 0;
+        for (; count - i >= 16; i += 16)
+            block(Width<16>(), i);
+        if (count - i >= 8) {
+            block(Width<8>(), i);
+            i += 8;
+        }
+        if (count - i >= 4) {
+            block(Width<4>(), i);
+            i += 4;
+        }
+        return i;
+    }
+};
+
+} // namespace bendlanes
+} // namespace
+} // namespace kernels::TZ_AVX512_NAMESPACE
