@@ -10,6 +10,7 @@
 #include "audio/generator/ZSignalGenerator.h"
 #include "base/ZLock.h"
 #include "base/ZRandom.h"
+#include "io/ZXMLItem.h"
 
 namespace {
 
@@ -440,6 +441,27 @@ TEST(SignalGenerator, SeedsComeFromTheSharedGenerator) {
     RandomState.store(saved);
 }
 
+TEST(SignalGenerator, PresetsCarryTheZoomAndAName) {
+    ZSignalGenerator g;
+    g.zoom.MinX = 0.25;
+    g.zoom.LockY = true;
+    ZXMLItem preset(ZString("preset"));
+    EXPECT_TRUE(g.SavePreset(preset, nullptr));
+    ASSERT_NE(preset.FindSubItem(ZString("Zoom")), nullptr);
+    ZSignalGenerator other;
+    EXPECT_TRUE(other.LoadPreset(preset));
+    EXPECT_EQ(other.zoom.MinX, 0.25);
+    EXPECT_TRUE(other.zoom.LockY);
+    ZString name;
+    other.ReadPresetName(name, preset);
+    EXPECT_EQ(name.ToStdString(), "Unnamed preset");
+    ZVariant bright;
+    bright.SetText(ZString("Bright"));
+    preset.SetAttribute(ZHashedName("name"), bright);
+    other.ReadPresetName(name, preset);
+    EXPECT_EQ(name.ToStdString(), "Bright");
+}
+
 TEST(SignalGenerator, HighlightSwitchIsProcessWide) {
     EXPECT_TRUE(GetShowHighlightPosition());
     SetShowHighlightPosition(false);
@@ -517,6 +539,26 @@ TEST(SignalGenerator, GeneratorsRenderOnTwoThreads) {
     tb.join();
     EXPECT_NE(TableOf(a), TableOf(b));
     EXPECT_NE(a.harmonicsSample.seed, b.harmonicsSample.seed);
+}
+
+// Run alone (as ctest runs each test), the two constructors are the first
+// users of the shapes and build them together.
+TEST(SignalGeneratorFirst, TwoThreadsConstructTheFirstGenerators) {
+    std::barrier both(2);
+    std::vector<float> tables[2];
+    auto make = [&](int32_t i) {
+        both.arrive_and_wait();
+        ZSignalGenerator g;
+        tables[i] = TableOf(g);
+    };
+    std::thread a(make, 0), b(make, 1);
+    a.join();
+    b.join();
+    for (const auto& t : tables) {
+        for (int32_t n = 0; n < N; n += 7)
+            ASSERT_NEAR(t[n], std::sin(2 * M_PI * n / N), 1e-7) << n;
+    }
+    EXPECT_EQ(tables[0], tables[1]);
 }
 
 TEST(SignalGenerator, FFTWorkCellsAreKeptAndReused) {
