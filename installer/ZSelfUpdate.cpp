@@ -293,14 +293,10 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
 }
 
 void EnableOfflineControls(ZInstallerState& window, bool enable) {
-    ZInstallerUi& ui = window.Ui();
-    ZControl* controls[] = {ui.GetControl(ZInstallerControl::OfflinePcInstallerCheck),
-                            ui.GetControl(ZInstallerControl::OfflineMacInstallerCheck),
-                            ui.GetControl(ZInstallerControl::OfflineAddonsButton),
-                            ui.GetControl(ZInstallerControl::OfflineFolderSelector),
-                            ui.GetControl(ZInstallerControl::InstallAllAddonsButton),
-                            ui.GetControl(ZInstallerControl::UninstallAddonsButton),
-                            ui.GetControl(ZInstallerControl::ManualAddonsButton)};
-    for (ZControl* control : controls)
-        if (control) window.Ui().SetControlEnabled(control, enable);
+    for (ZInstallerControl control :
+         {ZInstallerControl::OfflinePcInstallerCheck, ZInstallerControl::OfflineMacInstallerCheck,
+          ZInstallerControl::OfflineAddonsButton, ZInstallerControl::OfflineFolderSelector,
+          ZInstallerControl::InstallAllAddonsButton, ZInstallerControl::UninstallAddonsButton,
+          ZInstallerControl::ManualAddonsButton})
+        window.Ui().SetControlEnabled(control, enable);
 }
