@@ -137,22 +137,6 @@ void RunProgram(const ZString& program, const ZStringArray& arguments) {
         throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
 }
 
-bool HasParentComponent(const ZString& path) {
-    std::string s = path.ToStdString();
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find('/', start);
-        if (end == std::string::npos) end = s.size();
-        if (s.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-bool HasNul(const ZString& path) {
-    return path.FindChar(0) >= 0;
-}
-
 // The item-name variants that share the files of another product; supplied
 // with the product catalogue.
 const char* const kItemNameVariants[][2] = {{nullptr, nullptr}};
@@ -287,7 +271,7 @@ bool IsSafeRelativeName(const ZString& name) {
 }
 
 bool IsSafeAbsoluteFolder(const ZString& path) {
-    return path.Length() > 0 && path[0] == '/' && !HasNul(path) && !HasParentComponent(path);
+    return CheckAbsolutePath(path, ZStepRule::SystemSteps) == ZPathRefusal::None;
 }
 
 // ---------------------------------------------------------------------------

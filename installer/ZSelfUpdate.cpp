@@ -274,8 +274,7 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     WriteLogLine(ZString("Launching new Tessaray setup for update."));
     std::string file = path.ToStdString();
     struct stat st;
-    if (file.empty() || file[0] != '/' || file.find("/../") != std::string::npos ||
-        file.find("/./") != std::string::npos || !IsPlainSetupName(GetFileName(path)) ||
+    if (CheckAbsolutePath(path) != ZPathRefusal::None || !IsPlainSetupName(GetFileName(path)) ||
         ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw ZException(ZFormat(ZString("The setup \"{0}\" is not a setup file; it is not started."), path));
     VerifySetupDigestList(path);
