@@ -204,14 +204,6 @@ struct MergeOptions {
     FolderPlans* plans;
 };
 
-// Asks for the lines of an item that the merge reads next, and its first attributes.
-inline void Prefetch(const ZXMLItem* item) {
-    if (!item) return;
-    __builtin_prefetch(&item->name);
-    __builtin_prefetch(&item->attributes);
-    __builtin_prefetch(&item->next);
-}
-
 // Takes an item out of the source and appends it to the folder, as a deep copy would.
 ZXMLItem* MoveInto(ZXMLItem& folder, ZXMLItem& item) {
     item.GetParent()->subItems.Remove(&item, true);
@@ -273,7 +265,6 @@ int32_t MergeFolderPresets(ZXMLItem& destination, ZXMLItem& source, const MergeO
         folders = std::move(plan.mapped().folders);
     } else {
         for (ZXMLItem* item = destination.GetFirstSubItem(); item; item = item->GetNext()) {
-            Prefetch(item->GetNext());
             if (IsPreset(*item))
                 own.Add(keyOf(*item), item);
             else if (IsFolder(*item))
@@ -288,7 +279,6 @@ int32_t MergeFolderPresets(ZXMLItem& destination, ZXMLItem& source, const MergeO
     for (int32_t i = 0; i < n && next; ++i) {
         ZXMLItem* item = next;
         next = item->GetNext();
-        Prefetch(next);
         if (!IsPreset(*item)) continue;
         if (options.throwaway) {
             if (item->GetFirstSubItem())
