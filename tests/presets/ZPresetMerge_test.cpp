@@ -316,7 +316,9 @@ TEST(PresetMerge, AKeyHeldTwiceReplacesThePresetAStringMapFinds) {
             SCOPED_TRACE(xml + " <- " + lookup);
             EXPECT_EQ(ZPresetManager::MergePresets(destination, source, -1, 1, false, false), 1);
             index = 0;
-            for (ZXMLItem* p = destination.GetFirstSubItem(); p; p = p->GetNext(), ++index) {
+            // A preset not found is appended after them.
+            for (ZXMLItem* p = destination.GetFirstSubItem(); index < (int32_t)names.size();
+                 p = p->GetNext(), ++index) {
                 bool replaced = p->FindAttribute(ZHashedName("compressed")) != nullptr;
                 EXPECT_EQ(replaced, found && *found == index) << "preset " << index;
             }
