@@ -38,8 +38,9 @@ public:
     ZAudioSamples(const ZAudioSamples&) = delete;
     ZAudioSamples& operator=(const ZAudioSamples&) = delete;
 
-    // Frees owned channel blocks, empties both pointer arrays, Length 0 and
-    // drops the custom chunks. ChannelCount, the rate, the bits, the scale and
+    // Frees owned channel blocks (a few of 4 MB and more are kept for the
+    // next buffer of about their size), empties both pointer arrays, Length 0
+    // and drops the custom chunks. ChannelCount, the rate, the bits, the scale and
     // the name stay.
     void Clear();
     // Owned storage of that shape (samples uninitialised); nothing happens
@@ -109,8 +110,8 @@ public:
     void LoadZAF(ZStream& stream);
     void LoadMP3(ZStream& stream);
     // Fails ("Could not load FLAC file.") when decoding stops at sampleLimit
-    // samples per channel.
-    void LoadFLAC(ZStream& stream, int32_t sampleLimit);
+    // samples per channel; limitReached, when given, tells that case apart.
+    void LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitReached = nullptr);
     // 16-bit FLAC when BitsPerSample is below 24, else 24-bit.
     void SaveFLAC(ZStream& stream) const;
 

@@ -227,6 +227,7 @@ void ZSignalGenerator::ApplyLoadedSettings() {
 void ZSignalGenerator::ReadPresetName(ZString& presetName, ZXMLItem& presetElement) {
     static const ZHashedName name("name");
     presetName = presetElement.GetAttributeText(name);
+    if (presetName.IsEmpty()) presetName = ZString("Unnamed preset");
 }
 
 bool ZSignalGenerator::SavePreset(ZXMLItem& presetElement, void*) {
@@ -239,15 +240,4 @@ bool ZSignalGenerator::LoadPreset(ZXMLItem& presetElement) {
     ZXMLSerializeContext context{0, &presetElement};
     Serialize(context);
     return true;
-}
-
-// Generating harmonics belongs to the harmonics mode's generator; until it
-// exists a random preset in that mode takes effect as it was drawn.
-void ZSignalGenerator::PostProcessRandomPreset() {
-    if (mode != kModeHarmonics) return;
-    CommitSettings();
-}
-
-void ZSignalGenerator::Serialize(ZXMLSerializeContext& context) {
-    zoom.Serialize(context, ZString("Zoom"));
 }
