@@ -109,8 +109,8 @@ public:
     void LoadZAF(ZStream& stream);
     void LoadMP3(ZStream& stream);
     // Fails ("Could not load FLAC file.") when decoding stops at sampleLimit
-    // samples per channel.
-    void LoadFLAC(ZStream& stream, int32_t sampleLimit);
+    // samples per channel; limitReached, when given, tells that case apart.
+    void LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitReached = nullptr);
     // 16-bit FLAC when BitsPerSample is below 24, else 24-bit.
     void SaveFLAC(ZStream& stream) const;
 

@@ -23,6 +23,7 @@ struct ZFlacDecodeState {
     int32_t BitsPerSample = 0;
     int32_t Factor = 0; // left-aligns a sample in 32 bits
     int32_t SampleLimit = 0;
+    bool LimitReached = false;
 };
 
 ZFlacDecodeState& StateOf(void* data) {
@@ -117,8 +118,11 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     } catch (...) {
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    if (state.ChannelStreams.empty() || state.ChannelStreams[0]->Size() / 4 >= state.SampleLimit)
+    if (state.ChannelStreams.empty()) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    if (state.ChannelStreams[0]->Size() / 4 >= state.SampleLimit) {
+        state.LimitReached = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -130,7 +134,8 @@ struct DecoderDeleter {
 
 } // namespace
 
-void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit) {
+void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitReached) {
+    if (limitReached) *limitReached = false;
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
     if (!decoder) throw ZException(ZString("Error allocating FLAC decoder."), kZErrGeneral);
     ZFlacDecodeState state;
@@ -149,6 +154,7 @@ void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit) {
                           state.SampleRate >= 11000 && state.SampleRate <= 9999999 &&
                           state.ChannelCount >= 1 && state.ChannelCount <= 8 &&
                           (int32_t)state.ChannelStreams.size() == state.ChannelCount;
+    if (limitReached) *limitReached = state.LimitReached;
     if (!accepted) throw ZException(ZString("Could not load FLAC file."), kZErrGeneral);
     BitsPerSample = state.BitsPerSample;
     const int64_t length = state.ChannelStreams[0]->Size() / 4;

@@ -96,13 +96,24 @@ void ComplexTransform(std::complex<double>* z, int32_t m, const std::vector<int3
 
 void ZFFT::Forward(const float* src, float* dst) {
     if (!plan) return;
+    EnsureWork();
+    Forward(src, dst, work.data());
+}
+
+void ZFFT::Inverse(const float* src, float* dst) {
+    if (!plan) return;
+    EnsureWork();
+    Inverse(src, dst, work.data());
+}
+
+void ZFFT::Forward(const float* src, float* dst, double* work) const {
+    if (!plan) return;
     const int32_t n = plan->n, m = plan->m;
     if (n == 1) {
         dst[0] = src[0];
         return;
     }
-    EnsureWork();
-    auto* z = reinterpret_cast<std::complex<double>*>(work.data());
+    auto* z = reinterpret_cast<std::complex<double>*>(work);
     for (int32_t k = 0; k < m; ++k)
         z[k] = {src[2 * k], src[2 * k + 1]};
     ComplexTransform(z, m, plan->bitReverse, plan->roots, false);
@@ -121,7 +132,7 @@ void ZFFT::Forward(const float* src, float* dst) {
     }
 }
 
-void ZFFT::Inverse(const float* src, float* dst) {
+void ZFFT::Inverse(const float* src, float* dst, double* work) const {
     if (!plan) return;
     const int32_t n = plan->n, m = plan->m;
     const double scale = normalizeInverse ? 1.0 / n : 1.0;
@@ -129,8 +140,7 @@ void ZFFT::Inverse(const float* src, float* dst) {
         dst[0] = (float)(src[0] * scale);
         return;
     }
-    EnsureWork();
-    auto* z = reinterpret_cast<std::complex<double>*>(work.data());
+    auto* z = reinterpret_cast<std::complex<double>*>(work);
     auto bin = [&](int32_t k) -> std::complex<double> {
         if (k == 0) return {src[0], 0};
         if (k == m) return {src[1], 0};

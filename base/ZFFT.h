@@ -37,6 +37,11 @@ public:
     // floats. Without a plan they do nothing.
     void Forward(const float* src, float* dst);
     void Inverse(const float* src, float* dst);
+    // The same with the caller's work buffer of GetWorkSize() doubles, so
+    // one plan serves several threads at once.
+    void Forward(const float* src, float* dst, double* work) const;
+    void Inverse(const float* src, float* dst, double* work) const;
+    int32_t GetWorkSize() const { return workSize; }
 
 private:
     struct Plan;

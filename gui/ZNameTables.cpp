@@ -63,6 +63,7 @@ const char* const kStyleMetrics[50] = {"XSpaceInZContent",
                                        "UnitColorizeTracker"};
 
 const char* const kHarmonicsModes[2] = {"Normal", "Harmonics"};
+const char* const kPitchDetectionModes[3] = {"Quick", "Accurate by detection", "Accurate by pitch"};
 
 const char* const kGradientTypes[8] = {
     "Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
@@ -107,6 +108,9 @@ int32_t GetStyleMetricIndex(const ZString& name) {
 int32_t GetHarmonicsModeIndex(const ZString& name) {
     TZ_GUI_LOOKUP(kHarmonicsModes, name, 0);
 }
+int32_t GetPitchDetectionModeIndex(const ZString& name) {
+    TZ_GUI_LOOKUP(kPitchDetectionModes, name, 2);
+}
 int32_t GetGradientTypeIndex(const ZString& name) {
     TZ_GUI_LOOKUP(kGradientTypes, name, 2);
 }
@@ -124,6 +128,10 @@ int32_t GetBlendModeIndex(const ZString& name) {
     if (name.IsEmpty()) return kBlendAlphaBlend;
     const int32_t mode = FindBlendMode(name);
     return mode < 0 ? kBlendAlphaBlend : mode;
+}
+
+const char* GetPitchDetectionModeName(int32_t index) {
+    return kPitchDetectionModes[index >= 0 && index < 3 ? index : 2];
 }
 
 const char* GetStyleMetricName(int32_t index) {

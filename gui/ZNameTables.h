@@ -13,6 +13,8 @@
 int32_t GetCaptionAlignmentIndex(const ZString& name); // 11 names, fallback 0
 int32_t GetStyleMetricIndex(const ZString& name);      // 50 names, fallback 0
 int32_t GetHarmonicsModeIndex(const ZString& name);    // "Normal", "Harmonics"; fallback 0
+// "Quick", "Accurate by detection", "Accurate by pitch"; fallback 2.
+int32_t GetPitchDetectionModeIndex(const ZString& name);
 int32_t GetBlendModeIndex(const ZString& name);        // the 27 blend modes; fallback 1 ("AlphaBlend")
 int32_t GetGradientTypeIndex(const ZString& name);     // 8 names, fallback 2
 int32_t GetCornerTypeIndex(const ZString& name);       // 11 names, fallback 1
@@ -24,6 +26,8 @@ int32_t GetCornerTargetIndex(const ZString& name);
 // The names in index order, for writers and tests.
 const char* GetStyleMetricName(int32_t index);
 const char* GetCaptionAlignmentName(int32_t index);
+// An index outside 0..2 gives the fallback's name.
+const char* GetPitchDetectionModeName(int32_t index);
 
 // Binary search of a sorted table of entries by name, case of A-Z (and
 // diacritics) ignored: getName(i) gives the name (a ZString) of entry i. The index of the

@@ -240,14 +240,3 @@ bool ZSignalGenerator::LoadPreset(ZXMLItem& presetElement) {
     Serialize(context);
     return true;
 }
-
-// Generating harmonics belongs to the harmonics mode's generator; until it
-// exists a random preset in that mode takes effect as it was drawn.
-void ZSignalGenerator::PostProcessRandomPreset() {
-    if (mode != kModeHarmonics) return;
-    CommitSettings();
-}
-
-void ZSignalGenerator::Serialize(ZXMLSerializeContext& context) {
-    zoom.Serialize(context, ZString("Zoom"));
-}

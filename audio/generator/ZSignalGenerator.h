@@ -154,8 +154,8 @@ public:
     bool SavePreset(ZXMLItem& presetElement, void* context) override;
     bool LoadPreset(ZXMLItem& presetElement) override;
     void PostProcessRandomPreset() override;
-    // The parts of the settings document this generator writes so far: the
-    // zoom window under "Zoom".
+    // Writes or reads the whole settings document; reading resets first
+    // and ends with ApplyLoadedSettings (ZSignalSettings.cpp).
     void Serialize(ZXMLSerializeContext& context);
 
     // --- Settings ---
@@ -180,6 +180,30 @@ public:
     void RenderSteps(float* output, const ZShapeSettings& settings, double depth);
     // The target settings into output, without the lock.
     void RenderPreview(float* output);
+
+    // --- Harmonics mode (ZSignalHarmonics.cpp) ---
+    // The first count harmonics as one inverse FFT into 8192 floats, then
+    // the peak rule and invert.
+    void RenderHarmonics(float* output, const ZHarmonics& harmonics);
+    // The seeded generation into the record, under the lock.
+    void GenerateHarmonics(ZHarmonics& harmonics);
+    void RandomizeHarmonicsGenerator(double amount);
+    // 256 harmonics of an 8192-sample wave; then Harmonics mode, rendered.
+    void AnalyzeTable(const float* wave, float* magnitudesOut, float* phasesOut);
+    void ConvertTableToHarmonics(const float* wave);
+    void SwitchToHarmonics();
+
+    // --- Custom sample and pitch analysis (ZSignalAnalysis.cpp) ---
+    // Resamples the caller's buffer in place to one cycle.
+    void SetCustomSample(ZAudioSamples& buffer);
+    void ClearCustomSample();
+    // Never throws; reports through harmonicsSample.analysisText.
+    void AnalyzeSamplePitch();
+
+    // --- The settings document (ZSignalSettings.cpp) ---
+    void SerializeAdvanced(ZXMLSerializeContext& context);
+    void SerializeHarmonics(ZXMLSerializeContext& context);
+    void SerializeHarmonicsGenerator(ZXMLSerializeContext& context);
 
     const float* Table() const { return table; }
     ZEvent<ZSignalGeneratorEventArgs>& Event(int32_t index) { return events[index]; }

@@ -295,9 +295,13 @@ void ZSignalGenerator::RenderTable() {
     if (mode == kModeNormal) {
         harmonicsDirty = false;
         RenderShape(table, current);
+    } else if (mode == kModeHarmonics) {
+        if (harmonicsDirty) {
+            harmonicsDirty = false;
+            GenerateHarmonics(currentHarmonics);
+        }
+        RenderHarmonics(table, currentHarmonics);
     }
-    // Harmonics mode renders through the harmonics generator, which is not
-    // part of this generator yet: the table stays as it was.
     SetGuardSamples();
     phaseScale[0] = phaseFactors[1] / phaseFactors[0];
     phaseScale[1] = 8192 * phaseFactors[0] / phaseFactors[1];
@@ -305,5 +309,13 @@ void ZSignalGenerator::RenderTable() {
 }
 
 void ZSignalGenerator::RenderPreview(float* output) {
-    if (mode == kModeNormal) RenderShape(output, target);
+    if (mode == kModeNormal) {
+        RenderShape(output, target);
+    } else if (mode == kModeHarmonics) {
+        if (harmonicsDirty) {
+            harmonicsDirty = false;
+            GenerateHarmonics(targetHarmonics);
+        }
+        RenderHarmonics(output, targetHarmonics);
+    }
 }
