@@ -30,6 +30,7 @@ enum class ZPathRefusal : uint8_t {
     TooLong,          // a step longer than a file name may be
     Link,             // a symbolic link on the way below the base folder
     Outside,          // the joined path does not lie below the base folder
+    Relative,         // does not begin with '/' where an absolute path is wanted
 };
 
 // The longest step, in UTF-8 bytes, a file system takes.
@@ -47,6 +48,13 @@ ZPathRefusal CheckPathName(const ZString& name, ZDotRule dots = ZDotRule::StepsO
 // plain name as above except that '\' counts as an ordinary character when
 // backslashAllowed is set.
 ZPathRefusal CheckRelativePath(const ZString& path, bool backslashAllowed = false);
+// How an absolute path treats its empty steps ("a//b", "a/") and "." steps:
+// refused, or passed as the system passes them (a folder a user chose).
+enum class ZStepRule : uint8_t { Strict, SystemSteps };
+// An absolute path: '/' and then a relative path as above (the root alone is
+// Empty). With SystemSteps, empty and "." steps pass and '\' is an ordinary
+// character.
+ZPathRefusal CheckAbsolutePath(const ZString& path, ZStepRule steps = ZStepRule::Strict);
 inline bool IsPlainPathName(const ZString& name, ZDotRule dots = ZDotRule::StepsOnly) {
     return CheckPathName(name, dots) == ZPathRefusal::None;
 }

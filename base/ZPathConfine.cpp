@@ -79,6 +79,22 @@ ZPathRefusal CheckRelativePath(const ZString& path, bool backslashAllowed) {
     return ZPathRefusal::None;
 }
 
+ZPathRefusal CheckAbsolutePath(const ZString& path, ZStepRule steps) {
+    if (path.IsEmpty()) return ZPathRefusal::Empty;
+    if (path.CharAt(0) != '/') return ZPathRefusal::Relative;
+    ZString below = path.Mid(1, path.Length());
+    if (steps == ZStepRule::Strict) return CheckRelativePath(below);
+    int32_t start = 0;
+    for (int32_t i = 0; i <= below.Length(); ++i) {
+        if (i < below.Length() && below.CharAt(i) != '/') continue;
+        ZPathRefusal step = CheckStep(below, start, i, true);
+        start = i + 1;
+        if (step != ZPathRefusal::None && step != ZPathRefusal::EmptyStep && step != ZPathRefusal::CurrentStep)
+            return step;
+    }
+    return ZPathRefusal::None;
+}
+
 ZString PathRefusalText(ZPathRefusal reason) {
     switch (reason) {
     case ZPathRefusal::None:
@@ -103,6 +119,8 @@ ZString PathRefusalText(ZPathRefusal reason) {
         return ZString("The path \"{0}\" passes through a link inside {1}.");
     case ZPathRefusal::Outside:
         return ZString("The path \"{0}\" leaves the folder {1}.");
+    case ZPathRefusal::Relative:
+        return ZString("The path \"{0}\" is not absolute.");
     }
     return ZString();
 }

@@ -84,8 +84,9 @@ int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t oth
         int64_t ia = (int64_t)index + i, ib = (int64_t)otherIndex + i;
         ZChar ca = ia < a.length ? a.At((int32_t)ia) : 0;
         ZChar cb = ib < b.length ? b.At((int32_t)ib) : 0;
-        ca = RemoveDiacritic(ca);
-        cb = RemoveDiacritic(cb);
+        // Below 192 nothing carries a diacritic; skipping the call keeps ASCII names cheap.
+        if (ca >= 192) ca = RemoveDiacritic(ca);
+        if (cb >= 192) cb = RemoveDiacritic(cb);
         if (noCase) {
             if (ca >= 'A' && ca <= 'Z') ca += 32;
             if (cb >= 'A' && cb <= 'Z') cb += 32;

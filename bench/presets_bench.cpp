@@ -3,7 +3,8 @@
 // loading the same two files and saving the user's with the XML layer
 // alone, in the same run. Prints both times and the line
 // "RATIO presets_merge_vs_xml_load_save <merge/XML alone> (target 1.5)".
-// Times are the best of several runs, in processor time of the thread.
+// Times are the best of several runs, in processor time of the thread; the
+// two are run in turn.
 
 #include <ctime>
 
@@ -61,15 +62,21 @@ std::string Bytes(const ZXMLItem& tree) {
     return std::string((const char*)out.Data(), (size_t)out.Size());
 }
 
-double Best(int runs, const std::function<void()>& setup, const std::function<void()>& body) {
-    double best = 1e30;
+// Runs a and b in turn, each after setup, and keeps the best time of each:
+// interleaved, the two see the same load of the shared machine.
+void BestOfEach(int runs, const std::function<void()>& setup, const std::function<void()>& a,
+                const std::function<void()>& b, double& bestA, double& bestB) {
+    bestA = bestB = 1e30;
     for (int r = 0; r < runs; ++r) {
-        setup();
-        double start = ThreadSeconds();
-        body();
-        best = std::min(best, ThreadSeconds() - start);
+        for (int which = 0; which < 2; ++which) {
+            setup();
+            double start = ThreadSeconds();
+            (which == 0 ? a : b)();
+            double elapsed = ThreadSeconds() - start;
+            double& best = which == 0 ? bestA : bestB;
+            best = std::min(best, elapsed);
+        }
     }
-    return best;
 }
 
 } // namespace
@@ -93,26 +100,30 @@ int main(int argc, char** argv) {
         std::filesystem::copy_file(original, target, std::filesystem::copy_options::overwrite_existing);
     };
     ZDateTime shippedTime = ZDateTime::FromText(Text("2024-03-09 09:05:07"));
-    double merge = Best(runs, freshTarget, [&] {
-        ZMemoryStream stream;
-        stream.Attach(shippedBytes.data(), (int64_t)shippedBytes.size());
-        ZString log;
-        int32_t count =
-            ZPresetManager::MergeInstalledPresets(nullptr, Text(target), stream, shippedTime, log);
-        if (count != kPresets) {
-            std::fprintf(stderr, "merged %d presets, expected %d\n%s\n", count, kPresets,
-                         log.ToStdString().c_str());
-            std::exit(1);
-        }
-    });
-    double alone = Best(runs, freshTarget, [&] {
-        ZXMLItem mine, theirs;
-        mine.LoadFile(Text(target));
-        ZMemoryStream stream;
-        stream.Attach(shippedBytes.data(), (int64_t)shippedBytes.size());
-        theirs.Load(stream);
-        mine.SaveZBXFile(Text(target), false);
-    });
+    double merge = 0, alone = 0;
+    BestOfEach(
+        runs, freshTarget,
+        [&] {
+            ZMemoryStream stream;
+            stream.Attach(shippedBytes.data(), (int64_t)shippedBytes.size());
+            ZString log;
+            int32_t count =
+                ZPresetManager::MergeInstalledPresets(nullptr, Text(target), stream, shippedTime, log);
+            if (count != kPresets) {
+                std::fprintf(stderr, "merged %d presets, expected %d\n%s\n", count, kPresets,
+                             log.ToStdString().c_str());
+                std::exit(1);
+            }
+        },
+        [&] {
+            ZXMLItem mine, theirs;
+            mine.LoadFile(Text(target));
+            ZMemoryStream stream;
+            stream.Attach(shippedBytes.data(), (int64_t)shippedBytes.size());
+            theirs.Load(stream);
+            mine.SaveZBXFile(Text(target), false);
+        },
+        merge, alone);
     std::filesystem::remove_all(folder);
     std::printf("merge of installed presets   %7.1f ms\n", merge * 1e3);
     std::printf("XML layer load, load, save   %7.1f ms\n", alone * 1e3);

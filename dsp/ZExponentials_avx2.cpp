@@ -84,7 +84,9 @@ __m256 TiltFactors(__m256 ratio, __m256 g) {
     return _mm256_blendv_ps(one, power, above);
 }
 
-void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
+// Flattened: called, the logarithm and the exponential load their dozens of
+// constants again for every group.
+[[gnu::flatten]] void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
     const __m256 gv = SF(g);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8)

@@ -1,15 +1,18 @@
 // Fuzz target: two presets trees read from one input (the first two bytes
 // give the length of the first), rebuilt and merged into each other in
 // every duplicate mode and key kind, with and without keyword folders and
-// an exchange index, rebuilt again and written.
+// an exchange index, rebuilt again and written; the installation's merge of
+// throwaway trees must agree with normalising and merging copies.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/ZException.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetTree.h"
 
 namespace {
 
@@ -39,14 +42,43 @@ void ExpectPackedPresetsUnpack(ZXMLItem& tree) {
     }
 }
 
-// The merged tree is written as a store would be.
-void WriteTree(const ZXMLItem& tree) {
+// The merged tree written as a store would be; the writer's message when it refuses.
+std::string WriteTree(const ZXMLItem& tree) {
     ZMemoryStream zbx;
     try {
         tree.SaveZBX(zbx, false);
-    } catch (const ZException&) {
+    } catch (const ZException& e) {
         // Names the reader took may be refused by the writer.
+        return "refused: " + e.GetMessage().ToStdString();
     }
+    return std::string((const char*)zbx.Data(), (size_t)zbx.Size());
+}
+
+// The installation's merge (one walk, the source moved) against normalising
+// and merging copies: the same count and the same bytes, or the same failure.
+void ExpectThrowawayMergeAgrees(const ZXMLItem& destination, const ZXMLItem& source, int32_t mode,
+                                bool keywordFolders, bool contentKeys) {
+    std::string outcomes[2];
+    for (int32_t throwaway = 0; throwaway < 2; ++throwaway) {
+        ZXMLItem into, from;
+        into.CopyFrom(destination);
+        from.CopyFrom(source);
+        try {
+            int32_t count;
+            if (throwaway) {
+                count =
+                    preset_tree::NormalizeAndMergeThrowaway(into, from, 0, mode, keywordFolders, contentKeys);
+            } else {
+                ZPresetManager::NormalizePresetNames(into);
+                ZPresetManager::NormalizePresetNames(from);
+                count = ZPresetManager::MergePresets(into, from, 0, mode, keywordFolders, contentKeys);
+            }
+            outcomes[throwaway] = std::to_string(count) + " " + WriteTree(into);
+        } catch (const ZException& e) {
+            outcomes[throwaway] = "thrown: " + e.GetMessage().ToStdString();
+        }
+    }
+    if (outcomes[0] != outcomes[1]) __builtin_trap();
 }
 
 } // namespace
@@ -82,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } catch (const ZException&) {
             }
             WriteTree(into);
+            ExpectThrowawayMergeAgrees(destination, source, mode, keywordFolders, contentKeys);
         }
     return 0;
 }

@@ -105,15 +105,16 @@ void UninstallList(UninstallContext& context, const ZXMLItem& log, const char* l
 }
 
 void UninstallOne(ZWorkHost& host, UninstallContext& context, ZXMLItem& log, const ZString& logFile) {
-    ZInstallerState& state = host.State();
+    ZCatalogueState& catalogue = host.Catalogue();
+    ZSettingsState& settings = host.Settings();
     context.name = log.GetRequiredAttribute(ZHashedName("name")).ToString();
     context.errors.Clear();
     ZString pluginId = log.GetAttributeText(ZHashedName("PluginID"), ZString("Fernwick"));
 
     UninstallList(context, log, "Samples", host.Ui().GetSampleRoot());
     UninstallList(context, log, "Brassle",
-                  state.settings.brassleFactoryPath.IsEmpty() ? GetBrassleFactoryPath()
-                                                              : state.settings.brassleFactoryPath);
+                  settings.brassleFactoryPath.IsEmpty() ? GetBrassleFactoryPath()
+                                                              : settings.brassleFactoryPath);
     if (log.FindSubItem(ZString("Fernwick"))) {
         UninstallList(context, log, "Fernwick", GetProductDataFolder(ZString("Fernwick"), false));
     } else if (log.FindSubItem(ZString("Devices"))) {
@@ -140,11 +141,11 @@ void UninstallOne(ZWorkHost& host, UninstallContext& context, ZXMLItem& log, con
     }
 
     {
-        AcquireLock items(state.catalogue.itemLock);
-        for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
-            ZDownloadItem* addon = state.catalogue.addonItems.At(i);
+        AcquireLock items(catalogue.itemLock);
+        for (int32_t i = 0; i < catalogue.addonItems.Count(); i++) {
+            ZDownloadItem* addon = catalogue.addonItems.At(i);
             if (addon->GetName().CompareNoCase(context.name) != 0) continue;
-            AcquireLock settings(state.settings.settingsLock);
+            AcquireLock settingsGuard(settings.settingsLock);
             addon->MarkUninstalled();
         }
     }

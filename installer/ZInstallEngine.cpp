@@ -12,6 +12,7 @@
 #include "installer/ZPackageDownload.h"
 #include "installer/ZPackageInstall.h"
 #include "installer/ZPluginEntry.h"
+#include "installer/ZSelfUpdate.h"
 #include "installer/ZSiblingAddons.h"
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
@@ -69,15 +70,13 @@ bool ZInstallEngine::AskQuestion(const ZString& text) {
 }
 
 void ZInstallEngine::SetProgressBarEnabled(bool enable) {
-    if (ZControl* bar = Ui().GetControl(ZInstallerControl::ProgressBar)) Ui().SetControlEnabled(bar, enable);
+    Ui().SetControlEnabled(ZInstallerControl::ProgressBar, enable);
 }
 
 void ZInstallEngine::RestoreOfflineButtonCaption() {
-    ZControl* button = Ui().GetControl(ZInstallerControl::OfflineDownloadButton);
-    if (!button) return;
     ZUiCaption caption;
     caption.text = ZUiText("Download offline installation data");
-    Ui().SetCaption(button, caption);
+    Ui().SetCaption(ZInstallerControl::OfflineDownloadButton, caption);
 }
 
 ZInstallEngine::~ZInstallEngine() {
@@ -140,6 +139,10 @@ void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStrin
 
 bool ZInstallEngine::PrepareOfflineFolder() {
     return ::PrepareOfflineFolder(*this);
+}
+
+void ZInstallEngine::DownloadSetup(const ZString& name) {
+    DownloadSelfUpdateSetup(state, name);
 }
 
 bool ZInstallEngine::DownloadQueueItem(ZDownloadItem& item) {
@@ -378,12 +381,10 @@ bool ZInstallEngine::UninstallPlugins(ZPackageItem& package) {
     if (!effects) return true;
     ReportStatus(ZString(kDone), true, 0.0);
     state.settings.installedVersion = ZString("17");
-    if (ZControl* versionCaption = Ui().GetControl(ZInstallerControl::VersionCaption)) {
-        ZUiCaption caption;
-        caption.text = ZUiText("Plugin v17");
-        caption.alignment = 0;
-        Ui().SetCaption(versionCaption, caption);
-    }
+    ZUiCaption caption;
+    caption.text = ZUiText("Plugin v17");
+    caption.alignment = 0;
+    Ui().SetCaption(ZInstallerControl::VersionCaption, caption);
     if (state.run.UninstallSwitch) QueueFinished();
     state.work.queueFinishedFlag.exchange(1);
     return true;
@@ -451,9 +452,7 @@ void ZInstallEngine::QueueFinished() {
 
 void ZInstallEngine::EnableControls(bool enable) {
     ZInstallerUi& ui = Ui();
-    auto set = [&](ZInstallerControl id, bool on) {
-        if (ZControl* control = ui.GetControl(id)) ui.SetControlEnabled(control, on);
-    };
+    auto set = [&](ZInstallerControl id, bool on) { ui.SetControlEnabled(id, on); };
     bool offline = OfflineMode != 0;
     set(ZInstallerControl::InstallButton, enable);
     set(ZInstallerControl::UninstallAllButton, enable);

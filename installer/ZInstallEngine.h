@@ -60,7 +60,7 @@ struct ZDownloadAttempts {
     uint32_t PauseAfter(int32_t failures) const;
 };
 
-class ZInstallEngine : public ZDownloadHost, public ZRequestHost {
+class ZInstallEngine : public ZDownloadHost, public ZOfflineHost, public ZRequestHost {
 public:
     static constexpr uint32_t kIdleSleep = kWorkerIdlePause;
     static constexpr uint32_t kBusySleep = kWorkerBusyPause;
@@ -74,7 +74,13 @@ public:
 
     ZInstallerState& state;
     ZInstallerUi& Ui() override;
-    ZInstallerState& State() final { return state; }
+    // The parts of the state its pieces of work see.
+    bool IsSilent() final { return state.run.SilentMode != 0; }
+    ZCatalogueState& Catalogue() final { return state.catalogue; }
+    ZSettingsState& Settings() final { return state.settings; }
+    ZWorkStatus& Work() final { return state.work; }
+    ZOfflineState& Offline() final { return state.offline; }
+    ZRunOptions& RunOptions() final { return state.run; }
     // The request building of the window's selection.
     ZInstallRequests& Requests() { return requests; }
 
@@ -127,6 +133,9 @@ public:
     virtual bool UninstallPlugins(ZPackageItem& package);
     virtual bool DownloadQueueItem(ZDownloadItem& item);
     virtual bool PrepareOfflineFolder();
+    // What the offline folder asks of its host.
+    ZString NewestVersion() override { return state.selfUpdate.newestVersion; }
+    void DownloadSetup(const ZString& name) override;
     // The end of a queue: plug-in marks, controls and settings brought up to
     // date; in silent mode the worker is asked to stop.
     void QueueFinished() override;

@@ -33,93 +33,94 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 
 } // namespace
 
-ZInstallRequests::ZInstallRequests(ZRequestHost& host) : host(host), state(host.State()) {}
+ZInstallRequests::ZInstallRequests(ZRequestHost& host)
+    : host(host), catalogue(host.Catalogue()), settings(host.Settings()), work(host.Work()),
+      offline(host.Offline()), run(host.RunOptions()) {}
 
 bool ZInstallRequests::InSilentList(const ZString& name) const {
-    return state.run.SilentPluginList.FindNoCase(name) >= 0;
+    return run.SilentPluginList.FindNoCase(name) >= 0;
 }
 
 ZPackageItem* ZInstallRequests::InstalledEffectsPackage() {
     ZPackageItem* found = nullptr;
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        ZPackageItem* package = state.catalogue.GetPackageItem(i);
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = catalogue.GetPackageItem(i);
         if (package->IsSharedEffectsPackage() && package->installed.load() != 0) found = package;
     }
     return found;
 }
 
 void ZInstallRequests::CompleteSilentPluginList() {
-    if (!state.run.SilentMode || state.run.SilentPluginList.Count() > 0) return;
-    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++)
-        state.run.SilentPluginList.Add(state.catalogue.pluginEntries.At(i)->name);
+    if (!run.SilentMode || run.SilentPluginList.Count() > 0) return;
+    for (int32_t i = 0; i < catalogue.pluginEntries.Count(); i++)
+        run.SilentPluginList.Add(catalogue.pluginEntries.At(i)->name);
 }
 
 void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
-    AcquireLock guard(state.catalogue.itemLock);
+    AcquireLock guard(catalogue.itemLock);
     if (host.RemovePreviousInstallation(repair)) return;
-    if (state.work.queueKind.load() != kQueueNone) return;
+    if (work.queueKind.load() != kQueueNone) return;
 
     bool anySelected = false;
     bool anyInstalled = false;
-    int32_t count = state.catalogue.pluginEntries.Count();
+    int32_t count = catalogue.pluginEntries.Count();
     for (int32_t i = 0; i < count; i++) {
-        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
+        ZPluginEntry* plugin = catalogue.pluginEntries.At(i);
         bool selected = plugin->IsSelected();
         bool installed = plugin->installed.load() != 0;
         anySelected |= selected;
         anyInstalled |= installed;
-        if (!state.run.SilentMode && selected && (!installed || repair)) AddRequiredPacks(plugin->name);
+        if (!run.SilentMode && selected && (!installed || repair)) AddRequiredPacks(plugin->name);
     }
 
-    if (!anySelected && !anyInstalled && !state.run.SilentMode) {
+    if (!anySelected && !anyInstalled && !run.SilentMode) {
         host.ShowErrorMessage(
             ZString("No plugin or instrument is selected for install!\nYou have to select some "
                     "i.e. by clicking its image or using some bundle."));
         return;
     }
-    if (!state.run.SilentMode) {
+    if (!run.SilentMode) {
         if (!anySelected && anyInstalled) {
             // Deselecting everything means uninstalling everything.
             QueueUninstallAll();
             return;
         }
-        if (state.work.interfaceSwitches[0].load() != 0) {
+        if (work.interfaceSwitches[0].load() != 0) {
             if (!host.CheckVst64Folder()) return;
             host.Log(ZString("Install/change: VST64 folder OK"));
         }
     }
 
-    bool work = BuildInstallRequests(repair, redownload);
-    if (work) {
+    if (BuildInstallRequests(repair, redownload)) {
         bool anyQueued = false;
-        for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-            const ZPackageItem* package = state.catalogue.GetPackageItem(i);
+        for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
+            const ZPackageItem* package = catalogue.GetPackageItem(i);
             if (package->download.load() != 0 || package->uninstall.load() != 0) anyQueued = true;
         }
         if (!anyQueued) {
             // Reporting work with nothing queued would leave the controls
             // disabled for a queue that never ends.
-            for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
-                ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
+            for (int32_t i = 0; i < catalogue.pluginEntries.Count(); i++) {
+                ZPluginEntry* plugin = catalogue.pluginEntries.At(i);
                 if (plugin->installRequested.load() == 0 && plugin->uninstallRequested.load() == 0) continue;
                 plugin->installRequested.store(0);
                 plugin->uninstallRequested.store(0);
-                state.settings.Refresh(*plugin);
+                settings.Refresh(*plugin);
             }
             host.Log(ZString("Install/change: Nothing new to install / change."));
-            if (state.run.SilentMode)
+            if (run.SilentMode)
                 host.QueueFinished();
             else
                 host.ShowInformation(ZString("Nothing to install or uninstall."));
             return;
         }
         InitializePkgsProgress(false);
-        state.work.queueKind.store(kQueueInstall);
+        work.queueKind.store(kQueueInstall);
         host.Ui().EnableControls(false);
         return;
     }
     host.Log(ZString("Install/change: Nothing new to install / change."));
-    if (state.run.SilentMode) {
+    if (run.SilentMode) {
         host.QueueFinished();
         return;
     }
@@ -128,57 +129,57 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
 }
 
 void ZInstallRequests::RequestUninstall() {
-    AcquireLock guard(state.catalogue.itemLock);
-    if (state.run.UninstallSwitch) {
-        if (state.work.queueKind.load() != kQueueNone) return;
+    AcquireLock guard(catalogue.itemLock);
+    if (run.UninstallSwitch) {
+        if (work.queueKind.load() != kQueueNone) return;
     } else {
         bool repair = false;
-        if (host.RemovePreviousInstallation(repair) || state.work.queueKind.load() != kQueueNone) return;
+        if (host.RemovePreviousInstallation(repair) || work.queueKind.load() != kQueueNone) return;
     }
 
     bool anyPackageInstalled = false;
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++)
-        if (state.catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++)
+        if (catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!state.run.UninstallSwitch &&
+        if (!run.UninstallSwitch &&
             !host.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
             return;
         QueueUninstallAll();
-        if (state.work.queuedPackageCount > 0.0f) {
-            state.work.operationRunning.exchange(1);
+        if (work.queuedPackageCount > 0.0f) {
+            work.operationRunning.exchange(1);
             return;
         }
         // "/uninstall" takes the plug-ins out of the effects package only; with
         // that package not installed (a failed install leaves this) nothing is
         // queued, and a queue that never starts would never finish.
         host.Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
-        state.work.queueKind.store(kQueueNone);
+        work.queueKind.store(kQueueNone);
         host.EnableControls(true);
-        if (state.run.SilentMode) host.QueueFinished();
+        if (run.SilentMode) host.QueueFinished();
         return;
     }
 
     host.Log(ZString("Error: No pkg is installed and attempting to uninstall some plugin!"));
     bool staleMarks = false;
-    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
-        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
+    for (int32_t i = 0; i < catalogue.pluginEntries.Count(); i++) {
+        ZPluginEntry* plugin = catalogue.pluginEntries.At(i);
         if (plugin->installed.load() == 0) continue;
         staleMarks = true;
         plugin->installed.store(0);
         plugin->installRequested.store(0);
         plugin->uninstallRequested.store(0);
-        state.settings.Refresh(*plugin);
+        settings.Refresh(*plugin);
     }
-    if (state.run.UninstallSwitch) {
+    if (run.UninstallSwitch) {
         host.Log(ZString(
             "Maybe the plugins have been completely uninstalled by Tessaray with GUI and later is someone "
             "attempting to uninstall plugin(s) silently, i.e. via ROVorev app."));
-        state.work.quitFlag.store(1);
+        work.quitFlag.store(1);
         return;
     }
     if (!staleMarks) {
         ZString text("Nothing to uninstall, you have to install some plugin first!");
-        if (!state.run.SilentMode) host.ShowErrorMessage(text);
+        if (!run.SilentMode) host.ShowErrorMessage(text);
         host.Log(text);
         return;
     }
@@ -191,34 +192,34 @@ void ZInstallRequests::RequestUninstall() {
 }
 
 void ZInstallRequests::QueueUninstallAll() {
-    state.work.queueKind.store(kQueueUninstall);
+    work.queueKind.store(kQueueUninstall);
     host.Ui().EnableControls(false);
     host.GetSelectedInterfaces(false, true);
-    state.work.queuedPackageCount = 0.0f;
-    state.work.uninstallProgress = 0.0f;
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        ZPackageItem* package = state.catalogue.GetPackageItem(i);
+    work.queuedPackageCount = 0.0f;
+    work.uninstallProgress = 0.0f;
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = catalogue.GetPackageItem(i);
         if (package->installed.load() == 0) continue;
-        if (state.run.UninstallSwitch && !package->IsSharedEffectsPackage()) continue;
-        for (int32_t j = 0; j < state.catalogue.pluginEntries.Count(); j++) {
-            ZPluginEntry* plugin = state.catalogue.pluginEntries.At(j);
-            if (state.run.UninstallSwitch && !InSilentList(plugin->name)) continue;
+        if (run.UninstallSwitch && !package->IsSharedEffectsPackage()) continue;
+        for (int32_t j = 0; j < catalogue.pluginEntries.Count(); j++) {
+            ZPluginEntry* plugin = catalogue.pluginEntries.At(j);
+            if (run.UninstallSwitch && !InSilentList(plugin->name)) continue;
             AddComponentsOf(*plugin, *package);
             plugin->uninstallRequested.store(1);
-            state.settings.Refresh(*plugin);
+            settings.Refresh(*plugin);
         }
         {
-            AcquireLock settings(state.settings.settingsLock);
+            AcquireLock settingsGuard(settings.settingsLock);
             package->SetUninstallFlag(true);
         }
-        state.work.queuedPackageCount += 1.0f;
+        work.queuedPackageCount += 1.0f;
     }
 }
 
 void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
     if (!pluginName.EqualsNoCase("Fernwick") && !pluginName.EqualsNoCase("Brassle")) return;
-    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
+    for (int32_t i = 0; i < catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = catalogue.addonItems.At(i);
         if (!addon->IsEssential() || addon->installed.load() != 0 || addon->downloading.load() != 0 ||
             addon->download.load() != 0)
             continue;
@@ -228,7 +229,7 @@ void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
         if (!host.CheckAddonDataPaths(i)) return;
         addon->download.store(1);
         addon->install.store(1);
-        state.settings.Refresh(*addon);
+        settings.Refresh(*addon);
     }
 }
 
@@ -251,7 +252,7 @@ bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageIte
                      package.GetName().ContainsNoCase(ZString("REDIST")) ||
                      package.GetName().ContainsNoCase(ZString("USER_PRESETS")));
         }
-        if (package.GetName().ContainsNoCase(ZString("REDIST"))) return !state.run.RovorevSwitch;
+        if (package.GetName().ContainsNoCase(ZString("REDIST"))) return !run.RovorevSwitch;
         return true;
     }
     if (flags.EqualsNoCase("gbypluginname") || flags.EqualsNoCase("ubypluginname")) {
@@ -261,7 +262,7 @@ bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageIte
     if (flags.EqualsNoCase("fwkoptional") && factoryInstrumentsWanted) {
         if (installed) return false;
         if (plugin.name.ContainsNoCase(ZString("Fernwick"))) return true;
-        return !state.run.RovorevSwitch;
+        return !run.RovorevSwitch;
     }
     if (plugin.flags.CompareNoCase(flags) == 0) return !installed;
     if (allWanted) return !installed;
@@ -270,10 +271,10 @@ bool ZInstallRequests::CollectPluginComponents(ZPluginEntry& plugin, ZPackageIte
 
 bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, bool repair, bool redownload) {
     bool queued = false;
-    for (int32_t j = 0; j < state.catalogue.packageItems.Count(); j++) {
-        ZPackageItem* package = state.catalogue.GetPackageItem(j);
+    for (int32_t j = 0; j < catalogue.packageItems.Count(); j++) {
+        ZPackageItem* package = catalogue.GetPackageItem(j);
         if (DefinitionText(*package, "mac").ToInt() != 0) continue;
-        bool factory = state.work.factoryInstrumentsBox > 0;
+        bool factory = work.factoryInstrumentsBox > 0;
         if (CollectPluginComponents(plugin, *package, allWanted, factory) ||
             (repair && package->installed.load() != 0)) {
             if (redownload) {
@@ -282,7 +283,7 @@ bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, boo
             }
             package->download.store(1);
             package->install.store(1);
-            state.settings.Refresh(*package);
+            settings.Refresh(*package);
             queued = true;
         }
     }
@@ -291,11 +292,11 @@ bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, boo
 
 void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effects) {
     plugin.uninstallRequested.store(1);
-    state.settings.Refresh(plugin);
+    settings.Refresh(plugin);
     if (effects) {
         effects->download.store(1);
         effects->install.store(1);
-        state.settings.Refresh(*effects);
+        settings.Refresh(*effects);
     } else {
         host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin.name +
                              ZString(" failed.Database corrupt."));
@@ -309,34 +310,34 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
     host.GetSelectedInterfaces(false, false);
 
     bool allWanted = false;
-    for (int32_t i = 0; i < state.catalogue.pluginEntries.Count(); i++) {
-        const ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
+    for (int32_t i = 0; i < catalogue.pluginEntries.Count(); i++) {
+        const ZPluginEntry* plugin = catalogue.pluginEntries.At(i);
         if (plugin->HasButton() && (plugin->IsSelected() || InSilentList(plugin->name)) && plugin->all)
             allWanted = true;
     }
 
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        ZPackageItem* package = state.catalogue.GetPackageItem(i);
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = catalogue.GetPackageItem(i);
         package->components.Clear();
         package->redownload.store(0);
     }
     ZPackageItem* effects = InstalledEffectsPackage();
 
     bool result = false;
-    int32_t count = state.catalogue.pluginEntries.Count();
+    int32_t count = catalogue.pluginEntries.Count();
     for (int32_t i = 0; i < count; i++) {
-        ZPluginEntry* plugin = state.catalogue.pluginEntries.At(i);
+        ZPluginEntry* plugin = catalogue.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
         bool wanted =
-            plugin->HasButton() && (state.run.SilentMode ? inList : (plugin->IsSelected() || inList));
+            plugin->HasButton() && (run.SilentMode ? inList : (plugin->IsSelected() || inList));
         if (wanted) {
-            if (plugin->installed.load() != 0 && !state.run.SilentMode && !repair) continue;
+            if (plugin->installed.load() != 0 && !run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
-            state.settings.Refresh(*plugin);
+            settings.Refresh(*plugin);
             if (QueuePackagesOf(*plugin, allWanted, repair, redownload)) result = true;
             continue;
         }
-        if (state.run.SilentMode) continue;
+        if (run.SilentMode) continue;
         if (plugin->HasButton() && plugin->installed.load() != 0 && !plugin->IsSelected()) {
             RequestRemoval(*plugin, effects);
             result = true;
@@ -347,13 +348,13 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
         DeleteSecurityInfoFiles();
         return result;
     }
-    if (!state.run.SilentMode && !result && InterfacesChanged()) {
+    if (!run.SilentMode && !result && InterfacesChanged()) {
         // The plug-ins are reinstalled for the new set of interfaces; without
         // an installed effects package there is nothing to reinstall.
         if (effects) {
             effects->download.store(1);
             effects->install.store(1);
-            state.settings.Refresh(*effects);
+            settings.Refresh(*effects);
             return true;
         }
         return false;
@@ -372,45 +373,45 @@ void ZInstallRequests::DeleteSecurityInfoFiles() {
 
 bool ZInstallRequests::InterfacesChanged() const {
     for (int i = 0; i < 3; i++)
-        if (state.work.interfaceSwitches[i].load() != state.work.lastInterfaceSwitches[i]) return true;
+        if (work.interfaceSwitches[i].load() != work.lastInterfaceSwitches[i]) return true;
     return false;
 }
 
 void ZInstallRequests::InitializePkgsProgress(bool downloadOnly) {
     host.Log(ZString("InitializePkgsProgress()"));
-    state.work.queuedPackageCount = 0.0f;
+    work.queuedPackageCount = 0.0f;
     double totalSize = 0.0;
     int32_t downloadedCount = 0;
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        ZPackageItem* package = state.catalogue.GetPackageItem(i);
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = catalogue.GetPackageItem(i);
         package->progressStart = 0.0f;
         package->progressEnd = 1.0f;
         if (package->install.load() == 0 && !downloadOnly) continue;
-        if (state.run.SilentMode) host.Log(ZString("Request install for package ") + package->GetName());
-        state.work.queuedPackageCount += 1.0f;
+        if (run.SilentMode) host.Log(ZString("Request install for package ") + package->GetName());
+        work.queuedPackageCount += 1.0f;
         totalSize += package->size;
         if (package->IsDownloaded()) downloadedCount++;
     }
 
     float share;
     if (downloadOnly) {
-        if (state.offline.offlineFolder.CompareNoCase(DownloadPath) == 0 ||
-            state.offline.offlineAddonNames.Count() == 0)
+        if (offline.offlineFolder.CompareNoCase(DownloadPath) == 0 ||
+            offline.offlineAddonNames.Count() == 0)
             share = 0.8f;
         else
-            share = (float)(0.8 / (state.offline.offlineAddonNames.Count() + 0.5));
+            share = (float)(0.8 / (offline.offlineAddonNames.Count() + 0.5));
     } else {
         // With nothing counted no range is given, so the share does not matter.
-        double fraction = state.work.queuedPackageCount > 0.0f
-                              ? downloadedCount / (double)state.work.queuedPackageCount
+        double fraction = work.queuedPackageCount > 0.0f
+                              ? downloadedCount / (double)work.queuedPackageCount
                               : 1.0;
         double value = 0.7 - fraction;
         share = (float)(value < 0.0 ? 0.0 : (value > 0.7 ? 0.7 : value));
     }
 
     float start = 0.0f;
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        ZPackageItem* package = state.catalogue.GetPackageItem(i);
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
+        ZPackageItem* package = catalogue.GetPackageItem(i);
         if (package->install.load() == 0 && !downloadOnly) continue;
         package->progressStart = start;
         double end = totalSize > 0.0 ? start + package->size * (double)share / totalSize : start;

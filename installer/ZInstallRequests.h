@@ -10,7 +10,6 @@
 #include "installer/ZWorkHost.h"
 
 class ZDownloadItem;
-class ZInstallerState;
 class ZPackageItem;
 class ZPluginEntry;
 
@@ -51,5 +50,9 @@ private:
     bool InSilentList(const ZString& name) const;
 
     ZRequestHost& host;
-    ZInstallerState& state;
+    ZCatalogueState& catalogue;
+    ZSettingsState& settings;
+    ZWorkStatus& work;
+    ZOfflineState& offline;
+    ZRunOptions& run;
 };

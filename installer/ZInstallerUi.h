@@ -4,12 +4,11 @@
 // implements it with its message boxes, dialogs and controls; until then (and
 // in tests) an implementation that records the calls stands in.
 //
-// The main window's own controls are passed as opaque ZControl pointers
-// that this layer never dereferences: only the implementation knows what
-// they are, and it names them by ZInstallerControl. A null control is
-// allowed everywhere and means "no such control". The controls the window
-// makes for an item (an addon's row, a plug-in's button) are named by the
-// item itself: the item only records that the window made them.
+// The main window's controls are named by ZInstallerControl and never held
+// here: only the implementation knows them. A call on a control the window
+// has not made leaves it alone. The controls the window makes for an item
+// (an addon's row, a plug-in's button) are named by the item itself: the
+// item only records that the window made them.
 //
 // The catalogue and the engine call these services from the GUI thread and
 // from the install worker alike; an implementation that must run a box on
@@ -21,7 +20,6 @@
 #include "base/ZProgressReporter.h"
 #include "base/ZString.h"
 
-class ZControl;
 class ZDownloadItem;
 class ZPluginEntry;
 
@@ -107,9 +105,6 @@ class ZInstallerUi {
 public:
     virtual ~ZInstallerUi() = default;
 
-    // The window's control of that name; null until the window has made it.
-    virtual ZControl* GetControl(ZInstallerControl id) = 0;
-
     // --- Message boxes (modal over the main window) ---
     // Error icon and a "Close" button; an empty title shows "Error".
     virtual void ShowErrorMessage(const ZUiText& message, const ZString& title) = 0;
@@ -132,19 +127,19 @@ public:
     virtual bool ChooseFolder(const ZString& name, const ZString& title, const ZString& startPath,
                               int32_t flags, ZString& folder) = 0;
 
-    // --- Controls ---
-    virtual void SetControlEnabled(ZControl* control, bool enable) = 0;
+    // --- The window's controls ---
+    virtual void SetControlEnabled(ZInstallerControl control, bool enable) = 0;
     // Enabled itself and every parent up to the root.
-    virtual bool IsControlEnabled(ZControl* control) = 0;
-    virtual void SetControlVisible(ZControl* control, bool visible) = 0;
+    virtual bool IsControlEnabled(ZInstallerControl control) = 0;
+    virtual void SetControlVisible(ZInstallerControl control, bool visible) = 0;
     // Positive size, and it and every parent visible.
-    virtual bool IsControlDisplayed(ZControl* control) = 0;
+    virtual bool IsControlDisplayed(ZInstallerControl control) = 0;
     // Replaces the caption of a caption control and invalidates it.
-    virtual void SetCaption(ZControl* control, const ZUiCaption& caption) = 0;
+    virtual void SetCaption(ZInstallerControl control, const ZUiCaption& caption) = 0;
     // The size the layout gives the control.
-    virtual void SetControlLayoutSize(ZControl* control, int32_t size) = 0;
-    virtual void InvalidateControl(ZControl* control) = 0;
-    virtual void RepaintControl(ZControl* control) = 0;
+    virtual void SetControlLayoutSize(ZInstallerControl control, int32_t size) = 0;
+    virtual void InvalidateControl(ZInstallerControl control) = 0;
+    virtual void RepaintControl(ZInstallerControl control) = 0;
 
     // --- An addon's row (called only for the parts the addon says it has) ---
     virtual void SetAddonPartEnabled(const ZDownloadItem& addon, ZAddonRowPart part, bool enable) = 0;
@@ -179,7 +174,7 @@ public:
     // Closes the main window (the application ends with it).
     virtual void CloseMainWindow() = 0;
     // A progress bar: its range and value, then an update.
-    virtual void SetProgressBar(ZControl* bar, double minimum, double maximum, double value) = 0;
+    virtual void SetProgressBar(ZInstallerControl bar, double minimum, double maximum, double value) = 0;
 
     // --- Global settings of the window system ---
     // The sample root folder ("SampleRoot" of the global settings).
@@ -193,9 +188,6 @@ public:
 // the default button, no folder. Used until the application sets its own.
 class ZNullInstallerUi : public ZInstallerUi {
 public:
-    ZControl* GetControl(ZInstallerControl id) override { return controls[(int32_t)id]; }
-    // Names a control, so that the calls on it can be told apart.
-    void SetControl(ZInstallerControl id, ZControl* control) { controls[(int32_t)id] = control; }
     void ShowErrorMessage(const ZUiText&, const ZString&) override {}
     void ShowInformation(const ZUiText&, const ZString&) override {}
     void ShowInformationOk(const ZUiText&, const ZString&) override {}
@@ -209,14 +201,14 @@ public:
     bool ChooseFolder(const ZString&, const ZString&, const ZString&, int32_t, ZString&) override {
         return false;
     }
-    void SetControlEnabled(ZControl*, bool) override {}
-    bool IsControlEnabled(ZControl*) override { return true; }
-    void SetControlVisible(ZControl*, bool) override {}
-    bool IsControlDisplayed(ZControl*) override { return false; }
-    void SetCaption(ZControl*, const ZUiCaption&) override {}
-    void SetControlLayoutSize(ZControl*, int32_t) override {}
-    void InvalidateControl(ZControl*) override {}
-    void RepaintControl(ZControl*) override {}
+    void SetControlEnabled(ZInstallerControl, bool) override {}
+    bool IsControlEnabled(ZInstallerControl) override { return true; }
+    void SetControlVisible(ZInstallerControl, bool) override {}
+    bool IsControlDisplayed(ZInstallerControl) override { return false; }
+    void SetCaption(ZInstallerControl, const ZUiCaption&) override {}
+    void SetControlLayoutSize(ZInstallerControl, int32_t) override {}
+    void InvalidateControl(ZInstallerControl) override {}
+    void RepaintControl(ZInstallerControl) override {}
     void SetAddonPartEnabled(const ZDownloadItem&, ZAddonRowPart, bool) override {}
     void SetAddonPartVisible(const ZDownloadItem&, ZAddonRowPart, bool) override {}
     bool IsAddonPartDisplayed(const ZDownloadItem&, ZAddonRowPart) override { return false; }
@@ -232,10 +224,7 @@ public:
     void EnableOfflineControls(bool) override {}
     void UpdateOfflineControls() override {}
     void CloseMainWindow() override {}
-    void SetProgressBar(ZControl*, double, double, double) override {}
+    void SetProgressBar(ZInstallerControl, double, double, double) override {}
     ZString GetSampleRoot() override { return ZString(); }
     void SetSampleRoot(const ZString&) override {}
-
-private:
-    ZControl* controls[(int32_t)ZInstallerControl::Count] = {};
 };

@@ -207,8 +207,8 @@ void RefreshStatusDisplay(ZInstallerState& window) {
         AcquireLock guard(window.work.statusLock);
         ZUiCaption caption;
         caption.text = ZUiText(window.work.statusText);
-        ui.SetCaption(ui.GetControl(ZInstallerControl::StatusCaption), caption);
-        ui.SetProgressBar(ui.GetControl(ZInstallerControl::ProgressBar), 0.0, 1.0, window.work.progressValue);
+        ui.SetCaption(ZInstallerControl::StatusCaption, caption);
+        ui.SetProgressBar(ZInstallerControl::ProgressBar, 0.0, 1.0, window.work.progressValue);
     }
     // The caption reads the status lock itself.
     if (ZDownloadItem* item = window.work.currentDownload.load()) {

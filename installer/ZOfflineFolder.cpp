@@ -7,7 +7,6 @@
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZOfflineData.h"
-#include "installer/ZSelfUpdate.h"
 #include "installer/ZWorkHost.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
@@ -15,7 +14,7 @@
 namespace {
 
 bool Cancelled(ZWorkHost& host) {
-    return host.State().offline.offlineCancelFlag.load() != 0;
+    return host.Offline().offlineCancelFlag.load() != 0;
 }
 
 // The file name at the end of a catalogue "url"; refused unless it is a
@@ -33,13 +32,14 @@ ZString CatalogueFileName(const ZString& url) {
 // The addon files (and their updates) of the addons the offline folder
 // takes, with their total size in the download folder.
 int64_t CollectAddonFiles(ZWorkHost& host, ZStringArray& files) {
-    ZInstallerState& state = host.State();
+    ZCatalogueState& catalogue = host.Catalogue();
+    ZOfflineState& offline = host.Offline();
     int64_t total = 0;
-    for (int32_t i = 0; i < state.catalogue.addonItems.Count(); i++) {
-        ZDownloadItem* addon = state.catalogue.addonItems.At(i);
+    for (int32_t i = 0; i < catalogue.addonItems.Count(); i++) {
+        ZDownloadItem* addon = catalogue.addonItems.At(i);
         ZString name = addon->GetName();
-        for (int32_t n = 0; n < state.offline.offlineAddonNames.Count(); n++) {
-            if (state.offline.offlineAddonNames.At(n).CompareNoCase(name) != 0) continue;
+        for (int32_t n = 0; n < offline.offlineAddonNames.Count(); n++) {
+            if (offline.offlineAddonNames.At(n).CompareNoCase(name) != 0) continue;
             ZString file = CatalogueFileName(
                 addon->catalogueElement->GetRequiredAttribute(ZHashedName("url")).ToString());
             ZString path = CombinePath(DownloadPath, file);
@@ -113,10 +113,10 @@ void DeletePackageFolder(ZWorkHost& host, const ZString& folder) {
 
 // Copies every package and its block list. False when cancelled.
 bool CopyPackages(ZWorkHost& host, const ZString& folder) {
-    ZInstallerState& state = host.State();
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+    ZCatalogueState& catalogue = host.Catalogue();
+    for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
         if (Cancelled(host)) return false;
-        ZPackageItem* package = state.catalogue.GetPackageItem(i);
+        ZPackageItem* package = catalogue.GetPackageItem(i);
         ZString subfolder = package->GetFolder(false);
         if (!IsSafeRelativePath(subfolder))
             throw ZException(
@@ -152,22 +152,23 @@ void DeleteOtherSetups(const ZString& folder, const ZString& version) {
     }
 }
 
-void DownloadSetup(ZWorkHost& host, const ZString& name, double progress, double share) {
+void DownloadSetup(ZOfflineHost& host, const ZString& name, double progress, double share) {
     host.ReportStatus(ZString("Downloading setup: ") + name + " ...", true, progress);
-    DownloadSelfUpdateSetup(host.State(), name);
+    host.DownloadSetup(name);
     host.ReportStatus(ZString("Setup: ") + name + " downloaded succesfully.", true,
                       host.GetProgress() + share);
 }
 
-bool Prepare(ZWorkHost& host, const ZString& folder) {
-    ZInstallerState& state = host.State();
+bool Prepare(ZOfflineHost& host, const ZString& folder) {
+    ZCatalogueState& catalogue = host.Catalogue();
+    ZOfflineState& offline = host.Offline();
     ZString rule;
     for (int32_t i = 0; i < 289; i++)
         rule.AppendChar('=');
     host.Log(rule);
     host.Log(ZString("\nCopying packages to destination offline folder..."));
 
-    if (folder.CompareNoCase(DownloadPath) != 0 && state.offline.offlineAddonNames.Count() > 0 &&
+    if (folder.CompareNoCase(DownloadPath) != 0 && offline.offlineAddonNames.Count() > 0 &&
         !CopyAddonFiles(host, folder))
         return false;
 
@@ -178,21 +179,21 @@ bool Prepare(ZWorkHost& host, const ZString& folder) {
     host.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
 
     CreatePath(folder);
-    state.catalogue.packageDatabase.SaveZBXFile(
+    catalogue.packageDatabase.SaveZBXFile(
         CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
     host.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
 
     // The version the server offers, its first '.' as '_'; this program's
     // own when no check has found one.
-    ZString version =
-        state.selfUpdate.newestVersion.IsEmpty() ? ProgramVersion : state.selfUpdate.newestVersion;
+    ZString version = host.NewestVersion();
+    if (version.IsEmpty()) version = ProgramVersion;
     int32_t dot = version.FindChar('.');
     if (dot >= 0) version = version.Left(dot) + "_" + version.Mid(dot + 1, version.Length());
     if (Cancelled(host)) return false;
     DeleteOtherSetups(folder, version);
 
-    bool pc = state.offline.offlinePcSetupWanted.load() != 0;
-    bool mac = state.offline.offlineMacSetupWanted.load() != 0;
+    bool pc = offline.offlinePcSetupWanted.load() != 0;
+    bool mac = offline.offlineMacSetupWanted.load() != 0;
     double share = pc && mac ? 0.025 : 0.05;
     if (pc) DownloadSetup(host, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
     if (Cancelled(host)) return false;
@@ -204,14 +205,14 @@ bool Prepare(ZWorkHost& host, const ZString& folder) {
 
 } // namespace
 
-bool PrepareOfflineFolder(ZWorkHost& host) {
+bool PrepareOfflineFolder(ZOfflineHost& host) {
     try {
         // The setting's default is the download folder; the setup download
         // writes into the setting's folder.
-        if (host.State().offline.offlineFolder.IsEmpty()) host.State().offline.offlineFolder = DownloadPath;
-        if (host.State().offline.offlineFolder.IsEmpty())
-            throw ZException(ZString("No offline installation folder has been chosen."));
-        return Prepare(host, host.State().offline.offlineFolder);
+        ZString& folder = host.Offline().offlineFolder;
+        if (folder.IsEmpty()) folder = DownloadPath;
+        if (folder.IsEmpty()) throw ZException(ZString("No offline installation folder has been chosen."));
+        return Prepare(host, folder);
     } catch (const ZException& e) {
         host.ShowErrorMessage(
             ZFormat(ZString("  Exception when copying to offline folder {0} "), e.GetMessage()));

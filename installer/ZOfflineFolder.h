@@ -12,9 +12,9 @@
 // Names taken from catalogue data must be plain names (folders: plain names
 // joined by '/'), so that nothing is written outside the folder.
 
-class ZWorkHost;
+class ZOfflineHost;
 
 // Copies everything into the offline folder (the setting, else the download
 // folder). True when the folder was prepared; false when the user cancelled
 // or it failed (the failure has been shown).
-bool PrepareOfflineFolder(ZWorkHost& host);
+bool PrepareOfflineFolder(ZOfflineHost& host);

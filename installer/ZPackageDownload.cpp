@@ -160,7 +160,9 @@ int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
     return digests.Count() < BlockCount(size) ? kCorrupt : kOk;
 }
 
-ZPackageDownload::ZPackageDownload(ZDownloadHost& host) : host(host), state(host.State()) {}
+ZPackageDownload::ZPackageDownload(ZDownloadHost& host)
+    : host(host), catalogue(host.Catalogue()), settings(host.Settings()), work(host.Work()),
+      offline(host.Offline()) {}
 
 void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
     host.ReportStatus(text, setProgress, progress);
@@ -188,7 +190,7 @@ double ZPackageDownload::MapProgress(const ZDownloadItem& item, int64_t position
 }
 
 void ZPackageDownload::NotInOfflineData(ZDownloadItem& item, const ZString& displayName, const char* tail) {
-    state.work.currentDownload.store(nullptr);
+    work.currentDownload.store(nullptr);
     item.download.store(0);
     item.downloading.store(0);
     item.install.store(1);
@@ -227,7 +229,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
     host.SetWorkerPause(item.IsPackage() ? kWorkerBusyPause : kWorkerIdlePause);
     item.StartDownload();
-    state.work.currentDownload.store(&item);
+    work.currentDownload.store(&item);
     host.SetProgressBarEnabled(true);
     ZString displayName = DisplayName(item);
     host.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
@@ -235,12 +237,12 @@ bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
         return Download(item, displayName) != kFailed;
     } catch (const ZException& e) {
         host.Log(ZString("  Exception ") + e.GetMessage() + ZString(" "));
-        state.work.operationRunning.exchange(0);
+        work.operationRunning.exchange(0);
         Status(e.GetMessage(), true, 0.0);
         item.downloading.store(0);
         item.downloaded.store(0);
         item.RefreshStatus();
-        state.work.currentDownload.store(nullptr);
+        work.currentDownload.store(nullptr);
         item.RefreshStatus();
         return false;
     }
@@ -376,18 +378,18 @@ int64_t ZPackageDownload::CutAtFirstBadBlock(const ZString& localFile, const ZBl
 
 bool ZPackageDownload::Interrupted(bool addon, ZFileStream& file) {
     if (!addon) {
-        if (state.offline.offlineCancelFlag.load() == 0) return false;
+        if (offline.offlineCancelFlag.load() == 0) return false;
         file.Close();
         return true;
     }
     // An addon download gives way to any package operation, the offline
     // preparation and an addon removal.
-    AcquireLock guard(state.catalogue.itemLock);
-    if (state.work.queueKind.load() == 0 && state.offline.offlineCancelFlag.load() == 0 &&
-        state.offline.offlineState.load() == 0 && state.work.addonUninstallRequested.load() == 0)
+    AcquireLock guard(catalogue.itemLock);
+    if (work.queueKind.load() == 0 && offline.offlineCancelFlag.load() == 0 &&
+        offline.offlineState.load() == 0 && work.addonUninstallRequested.load() == 0)
         return false;
     file.Close();
-    if (state.offline.offlineCancelFlag.load() != 0) state.offline.offlineState.store(2);
+    if (offline.offlineCancelFlag.load() != 0) offline.offlineState.store(2);
     return true;
 }
 
@@ -503,7 +505,7 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
         host.AdvanceOfflineAddonDownloads(item);
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
-    state.work.currentDownload.store(nullptr);
+    work.currentDownload.store(nullptr);
     item.RefreshStatus();
     try {
         if (alreadyComplete) {
@@ -524,9 +526,9 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
         // A file named by an item's download path wins; one named by an
         // update of an item is taken for the last such item.
         ZString wanted = GetFileName(path);
-        AcquireLock guard(state.catalogue.itemLock);
-        for (int32_t i = 0; i < state.catalogue.addonItems.Count(); ++i) {
-            ZDownloadItem& candidate = *state.catalogue.addonItems[i];
+        AcquireLock guard(catalogue.itemLock);
+        for (int32_t i = 0; i < catalogue.addonItems.Count(); ++i) {
+            ZDownloadItem& candidate = *catalogue.addonItems[i];
             if (GetFileName(candidate.GetURL()).CompareNoCase(wanted) == 0) {
                 item = &candidate;
                 break;
@@ -540,9 +542,9 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
             }
         }
     }
-    state.work.currentDownload.store(item);
-    state.work.currentInstallItem.store(item);
-    state.work.installationRunning.store(1);
+    work.currentDownload.store(item);
+    work.currentInstallItem.store(item);
+    work.installationRunning.store(1);
     try {
         ZString name;
         if (item) {
@@ -564,27 +566,27 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }
         host.Log(ZString("  success"));
-        state.work.currentInstallItem.store(nullptr);
-        state.work.installationRunning.store(0);
+        work.currentInstallItem.store(nullptr);
+        work.installationRunning.store(0);
         Status(ZFormatter("Installation of {0} addon finished successfully.").Arg(name).ToString(), true,
                0.0);
         if (item) {
             {
-                AcquireLock guard(state.settings.settingsLock);
+                AcquireLock guard(settings.settingsLock);
                 item->MarkInstalled();
             }
             host.SaveSettingsFiles(kAddonSettings);
         }
-        state.work.currentDownload.store(nullptr);
+        work.currentDownload.store(nullptr);
         if (item) {
-            AcquireLock guard(state.settings.settingsLock);
+            AcquireLock guard(settings.settingsLock);
             item->RefreshStatus();
         }
     } catch (const ZException& e) {
         host.Log(ZString("  Exception ") + e.GetMessage());
-        state.work.currentDownload.store(nullptr);
-        state.work.currentInstallItem.store(nullptr);
-        state.work.installationRunning.store(0);
+        work.currentDownload.store(nullptr);
+        work.currentInstallItem.store(nullptr);
+        work.installationRunning.store(0);
         throw;
     }
 }

@@ -90,5 +90,8 @@ private:
     ZDownloadPlace Place() const;
 
     ZDownloadHost& host;
-    ZInstallerState& state;
+    ZCatalogueState& catalogue;
+    ZSettingsState& settings;
+    ZWorkStatus& work;
+    ZOfflineState& offline;
 };

@@ -137,22 +137,6 @@ void RunProgram(const ZString& program, const ZStringArray& arguments) {
         throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
 }
 
-bool HasParentComponent(const ZString& path) {
-    std::string s = path.ToStdString();
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find('/', start);
-        if (end == std::string::npos) end = s.size();
-        if (s.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-bool HasNul(const ZString& path) {
-    return path.FindChar(0) >= 0;
-}
-
 // The item-name variants that share the files of another product; supplied
 // with the product catalogue.
 const char* const kItemNameVariants[][2] = {{nullptr, nullptr}};
@@ -287,7 +271,7 @@ bool IsSafeRelativeName(const ZString& name) {
 }
 
 bool IsSafeAbsoluteFolder(const ZString& path) {
-    return path.Length() > 0 && path[0] == '/' && !HasNul(path) && !HasParentComponent(path);
+    return CheckAbsolutePath(path, ZStepRule::SystemSteps) == ZPathRefusal::None;
 }
 
 // ---------------------------------------------------------------------------
@@ -933,14 +917,14 @@ bool CheckPackageFile(const ZString& path, ZString& failure) {
 // ---------------------------------------------------------------------------
 
 ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work) : work(work) {
-    ZInstallerState& state = work.State();
+    const ZSettingsState& settings = work.Settings();
     if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
-    if (!state.settings.vst64PluginsPath.IsEmpty()) vstPath = state.settings.vst64PluginsPath;
-    vst3CustomPath = state.settings.vst3CustomPath;
-    aaxCustomPath = state.settings.aaxCustomPath;
-    macroNames = state.catalogue.pathMacroNames;
-    macroValues = state.catalogue.pathMacroValues;
-    installedVersion = state.settings.installedVersion;
+    if (!settings.vst64PluginsPath.IsEmpty()) vstPath = settings.vst64PluginsPath;
+    vst3CustomPath = settings.vst3CustomPath;
+    aaxCustomPath = settings.aaxCustomPath;
+    macroNames = work.Catalogue().pathMacroNames;
+    macroValues = work.Catalogue().pathMacroValues;
+    installedVersion = settings.installedVersion;
 }
 
 void ZEnginePackageHost::Log(const ZString& line) {
@@ -961,7 +945,7 @@ int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const Z
 }
 
 bool ZEnginePackageHost::IsSilent() const {
-    return work.State().run.SilentMode != 0;
+    return work.IsSilent();
 }
 
 void ZEnginePackageHost::SavePackageSettings() {
@@ -971,7 +955,8 @@ void ZEnginePackageHost::SavePackageSettings() {
 void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackageItem& item,
                           const ZString& localFile, bool uninstall, bool keepInstalled,
                           float progressPosition) {
-    ZInstallerState& state = work.State();
+    ZWorkStatus& status = work.Work();
+    ZSettingsState& settings = work.Settings();
     ZPackageRequest request;
     request.name = item.GetName();
     request.localFile = localFile;
@@ -980,17 +965,17 @@ void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackag
     if (item.catalogueElement)
         request.definitionName = item.catalogueElement->GetAttributeText(ZHashedName("name"));
     request.installed = item.installed.load() != 0;
-    installer.installVST = state.work.interfaceSwitches[0].load();
-    installer.installVST3 = state.work.interfaceSwitches[1].load();
-    installer.installAAX = state.work.interfaceSwitches[2].load();
-    state.work.currentDownload.store(&item);
-    state.work.currentInstallItem.store(&item);
-    state.work.installationRunning.store(1);
+    installer.installVST = status.interfaceSwitches[0].load();
+    installer.installVST3 = status.interfaceSwitches[1].load();
+    installer.installAAX = status.interfaceSwitches[2].load();
+    status.currentDownload.store(&item);
+    status.currentInstallItem.store(&item);
+    status.installationRunning.store(1);
     item.RefreshStatus();
     auto done = [&] {
-        state.work.installationRunning.store(0);
-        state.work.currentInstallItem.store(nullptr);
-        state.work.currentDownload.store(nullptr);
+        status.installationRunning.store(0);
+        status.currentInstallItem.store(nullptr);
+        status.currentDownload.store(nullptr);
     };
     try {
         InstallPackage(installer, request, uninstall, keepInstalled, progressPosition);
@@ -1000,15 +985,13 @@ void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackag
     }
     done();
     if (request.definitionName.CompareNoCase("Kernel") == 0 && !uninstall) {
-        state.settings.installedVersion = installer.host.installedVersion;
-        if (ZControl* versionCaption = work.Ui().GetControl(ZInstallerControl::VersionCaption)) {
-            ZUiCaption caption;
-            caption.text = ZUiText(installer.host.versionCaption);
-            work.Ui().SetCaption(versionCaption, caption);
-        }
+        settings.installedVersion = installer.host.installedVersion;
+        ZUiCaption caption;
+        caption.text = ZUiText(installer.host.versionCaption);
+        work.Ui().SetCaption(ZInstallerControl::VersionCaption, caption);
     }
     {
-        AcquireLock guard(state.settings.settingsLock);
+        AcquireLock guard(settings.settingsLock);
         if (request.installed)
             item.MarkInstalled();
         else

@@ -129,7 +129,8 @@ struct ZPackageRequest {
 // A relative name that stays below its folder: not absolute, no ".."
 // component, no NUL.
 bool IsSafeRelativeName(const ZString& name);
-// An absolute folder without ".." components or NULs.
+// An absolute folder without ".." steps or control characters (doubled '/'
+// and "." steps pass, as in a folder a user chose).
 bool IsSafeAbsoluteFolder(const ZString& path);
 
 // The pause between the ten tries of a folder creation or file deletion: 100 ms.

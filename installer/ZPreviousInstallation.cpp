@@ -36,8 +36,7 @@ void DeleteIgnoringFailure(const ZString& path) {
 
 bool ZInstallEngine::IsRemovableFolder(const ZString& folder) {
     // Absolute and normalised: below the root, no empty, "." or ".." step.
-    if (folder.Length() < 2 || folder.CharAt(0) != '/') return false;
-    if (CheckRelativePath(folder.Mid(1, folder.Length())) != ZPathRefusal::None) return false;
+    if (CheckAbsolutePath(folder) != ZPathRefusal::None) return false;
     ZString protectedFolders[] = {GetSystemPath(kSystemPathProfile), GetSystemPath(kSystemPathCommonData),
                                   GetSystemPath(kSystemPathUserData)};
     for (const ZString& kept : protectedFolders) {

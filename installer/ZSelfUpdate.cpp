@@ -274,8 +274,7 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     WriteLogLine(ZString("Launching new Tessaray setup for update."));
     std::string file = path.ToStdString();
     struct stat st;
-    if (file.empty() || file[0] != '/' || file.find("/../") != std::string::npos ||
-        file.find("/./") != std::string::npos || !IsPlainSetupName(GetFileName(path)) ||
+    if (CheckAbsolutePath(path) != ZPathRefusal::None || !IsPlainSetupName(GetFileName(path)) ||
         ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw ZException(ZFormat(ZString("The setup \"{0}\" is not a setup file; it is not started."), path));
     VerifySetupDigestList(path);
@@ -293,14 +292,10 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
 }
 
 void EnableOfflineControls(ZInstallerState& window, bool enable) {
-    ZInstallerUi& ui = window.Ui();
-    ZControl* controls[] = {ui.GetControl(ZInstallerControl::OfflinePcInstallerCheck),
-                            ui.GetControl(ZInstallerControl::OfflineMacInstallerCheck),
-                            ui.GetControl(ZInstallerControl::OfflineAddonsButton),
-                            ui.GetControl(ZInstallerControl::OfflineFolderSelector),
-                            ui.GetControl(ZInstallerControl::InstallAllAddonsButton),
-                            ui.GetControl(ZInstallerControl::UninstallAddonsButton),
-                            ui.GetControl(ZInstallerControl::ManualAddonsButton)};
-    for (ZControl* control : controls)
-        if (control) window.Ui().SetControlEnabled(control, enable);
+    for (ZInstallerControl control :
+         {ZInstallerControl::OfflinePcInstallerCheck, ZInstallerControl::OfflineMacInstallerCheck,
+          ZInstallerControl::OfflineAddonsButton, ZInstallerControl::OfflineFolderSelector,
+          ZInstallerControl::InstallAllAddonsButton, ZInstallerControl::UninstallAddonsButton,
+          ZInstallerControl::ManualAddonsButton})
+        window.Ui().SetControlEnabled(control, enable);
 }

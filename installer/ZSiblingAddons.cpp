@@ -47,11 +47,28 @@ ZString NormalizedName(const ZString& name) {
     return out;
 }
 
-void NormalizeItem(ZXMLItem& item) {
-    static const ZHashedName kName("name");
-    if (item.GetName().CompareNoCase("preset") != 0 || !item.FindAttribute(kName)) return;
-    item.SetAttribute(kName, ZVariant(NormalizedName(item.GetAttributeText(kName))));
+// True when NormalizedName would give the text back unchanged.
+bool IsNormalized(const ZTextRef& text) {
+    if (text.length == 0) return true;
+    if (IsBlank(text.At(0)) || IsBlank(text.At(text.length - 1))) return false;
+    for (int32_t i = 1; i < text.length; ++i)
+        if (IsBlank(text.At(i)) && IsBlank(text.At(i - 1))) return false;
+    return true;
 }
+
+} // namespace
+
+void NormalizePresetName(ZXMLItem& item) {
+    static const ZHashedName kName("name");
+    if (item.GetName().CompareNoCase("preset") != 0) return;
+    ZXMLAttribute* name = item.FindAttribute(kName);
+    if (!name) return;
+    // Most names are normal text already: rewriting them would change nothing.
+    if (name->value.GetType() == ZVariant::kText && IsNormalized(name->value.GetText().Ref())) return;
+    name->value = ZVariant(NormalizedName(name->value.ToString()));
+}
+
+namespace {
 
 // Saves an install log; a failure to save never fails the install.
 void SaveInstallLog(const ZXMLItem& log, const ZString& addonPath) {
@@ -120,7 +137,7 @@ void NormalizePresetNames(ZXMLItem& tree) {
     // A walk of our own: trees from packages may nest folders thousands deep.
     ZXMLTreeIterator walk(&tree);
     while (walk.Next())
-        NormalizeItem(*walk.GetCurrent());
+        NormalizePresetName(*walk.GetCurrent());
 }
 
 void NormalizeBlanks(ZString& text) {

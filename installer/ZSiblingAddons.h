@@ -41,6 +41,8 @@ ZPresetTreeMerger& GetPresetTreeMerger();
 // characters of code 32 or below at both ends of the name, and every inner
 // run of them is cut to its last character.
 void NormalizePresetNames(ZXMLItem& tree);
+// The same for one item alone, not the items below it.
+void NormalizePresetName(ZXMLItem& item);
 // The same rule on one text.
 void NormalizeBlanks(ZString& text);
 

@@ -10,9 +10,13 @@
 #include "base/ZString.h"
 
 class ZDownloadItem;
-class ZInstallerState;
 class ZInstallerUi;
 class ZPackageItem;
+struct ZCatalogueState;
+struct ZOfflineState;
+struct ZRunOptions;
+struct ZSettingsState;
+struct ZWorkStatus;
 
 // Which settings document a save writes.
 enum ZSettingsFile : int32_t {
@@ -43,8 +47,17 @@ public:
     // and the next one still runs.
     virtual void SaveSettingsFiles(int32_t selector) = 0;
     virtual ZInstallerUi& Ui() = 0;
-    // The state the work reads and changes.
-    virtual ZInstallerState& State() = 0;
+    // True in a silent run: no box is there to be answered.
+    virtual bool IsSilent() = 0;
+
+    // The parts of the state the work reads and changes: the items with
+    // their lock, the settings documents with theirs, the work status and
+    // the offline preparation. The servers, the run's other switches and the
+    // self-update are not the work's to reach.
+    virtual ZCatalogueState& Catalogue() = 0;
+    virtual ZSettingsState& Settings() = 0;
+    virtual ZWorkStatus& Work() = 0;
+    virtual ZOfflineState& Offline() = 0;
 };
 
 // What a download step needs beyond that: the worker's pace and stop, its
@@ -68,10 +81,22 @@ public:
     virtual void InstallFernwickAddon(const ZString& path, const ZString& name) = 0;
 };
 
-// What the request building needs beyond that: the boxes, the checks of
-// the folders, the old installations, and the end of a queue.
+// What the offline folder needs beyond that: the version whose setups it
+// takes, and their download into it.
+class ZOfflineHost : public virtual ZWorkHost {
+public:
+    // The newest version the server offers; empty when no check found one.
+    virtual ZString NewestVersion() = 0;
+    // Fetches a setup into the offline folder (a failure is logged or shown).
+    virtual void DownloadSetup(const ZString& name) = 0;
+};
+
+// What the request building needs beyond that: the run's switches (a silent
+// run's plug-in list is completed here), the boxes, the checks of the
+// folders, the old installations, and the end of a queue.
 class ZRequestHost : public virtual ZWorkHost {
 public:
+    virtual ZRunOptions& RunOptions() = 0;
     virtual void ShowInformation(const ZString& text) = 0;
     // True for Yes.
     virtual bool AskQuestion(const ZString& text) = 0;

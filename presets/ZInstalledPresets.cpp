@@ -16,6 +16,7 @@
 #include "io/ZFileStream.h"
 #include "io/ZStream.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetTree.h"
 
 namespace {
 
@@ -167,9 +168,8 @@ int32_t ZPresetManager::MergeInstalledPresets(ZWindow* parent, const ZString& ta
     }
     int32_t count = 0;
     try {
-        NormalizePresetNames(*destination);
-        NormalizePresetNames(*source);
-        count = MergePresets(*destination, *source, 0, mode, false, contentKeys);
+        // Both trees are ours and go once the merge is written.
+        count = preset_tree::NormalizeAndMergeThrowaway(*destination, *source, 0, mode, false, contentKeys);
     } catch (const ZException& e) {
         AppendLogLine(log, ZString("Cannot merge: ") + e.GetMessage());
         return -1;

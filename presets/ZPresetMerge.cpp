@@ -2,6 +2,7 @@
 // presets file into the user's file at installation.
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,97 @@ namespace {
 
 // Lookup tables of the merge: keys compare without regard to the case of A-Z.
 using ZItemTable = ZStringMap<ZXMLItem*>;
+
+// The preset keys of one destination folder. A key is found exactly when a
+// ZStringMap of 32 buckets would find it (CompareNoCase within the bucket of
+// the key's HashNoCase), but with one probe of an open table instead of a
+// search through a sorted bucket. When two keys of the folder fall together,
+// which of them a lookup yields is the ZStringMap's choice, so the folder's
+// keys then go into one.
+class PresetKeyTable {
+public:
+    void Add(ZString key, ZXMLItem* item) {
+        keys.push_back(std::move(key));
+        items.push_back(item);
+    }
+
+    // After the last Add.
+    void Build() {
+        size_t size = 16;
+        while (size < keys.size() * 2)
+            size *= 2;
+        slots.assign(size, Slot{0, -1});
+        for (int32_t i = 0; i < (int32_t)keys.size(); ++i) {
+            uint32_t hash = Hash(keys[(size_t)i].Ref());
+            Slot* slot = Probe(hash, keys[(size_t)i].Ref());
+            if (slot->entry >= 0) {
+                BuildMap();
+                return;
+            }
+            *slot = Slot{hash, i};
+        }
+    }
+
+    ZXMLItem* Find(const ZString& key) const {
+        if (map) {
+            ZXMLItem** found = map->Find(key);
+            return found ? *found : nullptr;
+        }
+        const Slot* slot = Probe(Hash(key.Ref()), key.Ref());
+        return slot->entry >= 0 ? items[(size_t)slot->entry] : nullptr;
+    }
+
+private:
+    struct Slot {
+        uint32_t hash;
+        int32_t entry; // -1: empty
+    };
+
+    static constexpr uint32_t kMapBuckets = ZItemTable::kDefaultBuckets;
+
+    // CompareNoCase sees the characters up to the first zero, accents removed
+    // and A-Z folded; the ZStringMap's bucket comes from HashNoCase.
+    static uint32_t Hash(const ZTextRef& key) {
+        uint32_t hash = 2166136261u;
+        for (int32_t i = 0; i < key.length; ++i) {
+            ZChar c = key.At(i);
+            if (c == 0) break;
+            if (c >= 192) c = RemoveDiacritic(c);
+            if (c >= 'A' && c <= 'Z') c += 32;
+            hash = (hash ^ c) * 16777619u;
+        }
+        uint32_t bucket = zstring_detail::HashNoCase(key) & (kMapBuckets - 1);
+        return (hash ^ (hash >> 15)) * 0x9E3779B1u + bucket;
+    }
+
+    bool Same(int32_t entry, const ZTextRef& key) const {
+        const ZString& held = keys[(size_t)entry];
+        return (held.HashNoCase() & (kMapBuckets - 1)) ==
+                   (zstring_detail::HashNoCase(key) & (kMapBuckets - 1)) &&
+               held.CompareNoCase(key) == 0;
+    }
+
+    // The slot of an equal key, else the empty slot where it would go.
+    Slot* Probe(uint32_t hash, const ZTextRef& key) const {
+        size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots[i];
+            if (slot.entry < 0 || (slot.hash == hash && Same(slot.entry, key)))
+                return const_cast<Slot*>(&slot);
+        }
+    }
+
+    void BuildMap() {
+        map = std::make_unique<ZItemTable>();
+        for (size_t i = 0; i < keys.size(); ++i)
+            map->Add(keys[i], items[i]);
+    }
+
+    std::vector<ZString> keys;
+    std::vector<ZXMLItem*> items;
+    std::vector<Slot> slots;
+    std::unique_ptr<ZItemTable> map;
+};
 
 struct KeywordFolder {
     const char* keyword;
@@ -92,47 +184,116 @@ void MarkExchangeIndex(ZXMLItem& preset, int32_t exchangeIndex) {
     if (exchangeIndex >= 0) preset.SetAttribute(kExchangeIndex, ZVariant::FromInt32(exchangeIndex));
 }
 
+// The keys and folders directly in one destination folder, gathered ahead
+// by the walk that normalises the destination's names.
+struct FolderPlan {
+    PresetKeyTable keys;
+    std::vector<ZXMLItem*> folders;
+    bool keysFailed = false; // a key threw: the merge makes them itself, and throws where it would
+};
+using FolderPlans = std::unordered_map<const ZXMLItem*, FolderPlan>;
+
 struct MergeOptions {
     int32_t exchangeIndex;
     int32_t mode;
     bool keywordFolders;
+    // Both trees are thrown away afterwards: the source's items move instead
+    // of being copied, and the source's names are normalised as they are reached.
+    bool throwaway;
+    // Gathered for the first merge into each destination folder; null when not gathered.
+    FolderPlans* plans;
 };
+
+// Takes an item out of the source and appends it to the folder, as a deep copy would.
+ZXMLItem* MoveInto(ZXMLItem& folder, ZXMLItem& item) {
+    item.GetParent()->subItems.Remove(&item, true);
+    folder.AppendSubItem(&item);
+    return &item;
+}
 
 // Mode 1: the destination preset takes the source's content. A packed source
 // gives only its packed value, so the destination keeps its own name and marks.
-void ReplacePreset(ZXMLItem& target, const ZXMLItem& source) {
+// Then the exchange mark: as two SetAttribute calls, in one walk over the
+// destination's attributes.
+void ReplacePreset(ZXMLItem& target, ZXMLItem& source, const MergeOptions& options) {
     if (source.FindAttribute(kCompressed)) {
         target.ClearSubItems();
-        target.SetAttribute(kCompressed, ZVariant::FromInt8(1));
-        target.SetValue(source.GetValue());
+        ZXMLAttribute* compressed = nullptr;
+        ZXMLAttribute* exchange = nullptr;
+        for (ZXMLAttribute* node = target.GetFirstAttribute(); node; node = node->next) {
+            if (!compressed && node->name.hash == kCompressed.hash &&
+                node->name.name.CompareNoCase(kCompressed.name) == 0)
+                compressed = node;
+            else if (!exchange && node->name.hash == kExchangeIndex.hash &&
+                     node->name.name.CompareNoCase(kExchangeIndex.name) == 0)
+                exchange = node;
+        }
+        if (compressed)
+            compressed->value = ZVariant::FromInt8(1);
+        else
+            target.attributes.Add(kCompressed, ZVariant::FromInt8(1));
+        if (options.throwaway)
+            target.GetValue() = std::move(source.GetValue());
+        else
+            target.SetValue(source.GetValue());
+        if (options.exchangeIndex < 0) return;
+        if (exchange)
+            exchange->value = ZVariant::FromInt32(options.exchangeIndex);
+        else
+            target.attributes.Add(kExchangeIndex, ZVariant::FromInt32(options.exchangeIndex));
     } else {
         CopyTreeInto(target, source);
+        MarkExchangeIndex(target, options.exchangeIndex);
     }
 }
 
-// The presets directly in source merged into destination.
+// The presets directly in source merged into destination; the folders
+// directly in destination as they were before, for the folder table.
 int32_t MergeFolderPresets(ZXMLItem& destination, ZXMLItem& source, const MergeOptions& options,
-                           bool contentKeys) {
+                           bool contentKeys, std::vector<ZXMLItem*>& folders) {
     auto keyOf = [contentKeys](ZXMLItem& preset) {
         return contentKeys ? ZPresetManager::GetPresetContentKey(preset)
                            : ZPresetManager::GetPresetNameKey(preset);
     };
-    ZItemTable keys;
-    for (ZXMLItem* item = destination.GetFirstSubItem(); item; item = item->GetNext())
-        if (IsPreset(*item)) keys.Add(keyOf(*item), item);
+    PresetKeyTable own;
+    PresetKeyTable* keys = &own;
+    FolderPlans::node_type plan;
+    // Only the first merge into a folder finds it as it was when the plan was made.
+    if (options.plans) plan = options.plans->extract(&destination);
+    if (plan && !plan.mapped().keysFailed) {
+        keys = &plan.mapped().keys;
+        folders = std::move(plan.mapped().folders);
+    } else {
+        for (ZXMLItem* item = destination.GetFirstSubItem(); item; item = item->GetNext()) {
+            if (IsPreset(*item))
+                own.Add(keyOf(*item), item);
+            else if (IsFolder(*item))
+                folders.push_back(item);
+        }
+    }
+    keys->Build();
     int32_t count = 0;
     // Counted up front, so that a tree merged into itself ends.
     int32_t n = source.GetSubItemCount();
-    ZXMLItem* item = source.GetFirstSubItem();
-    for (int32_t i = 0; i < n && item; ++i, item = item->GetNext()) {
+    ZXMLItem* next = source.GetFirstSubItem();
+    for (int32_t i = 0; i < n && next; ++i) {
+        ZXMLItem* item = next;
+        next = item->GetNext();
         if (!IsPreset(*item)) continue;
-        ZXMLItem** found = options.mode == 2 ? nullptr : keys.Find(keyOf(*item));
+        if (options.throwaway) {
+            if (item->GetFirstSubItem())
+                NormalizePresetNames(*item);
+            else
+                NormalizePresetName(*item);
+        }
+        ZXMLItem* found = options.mode == 2 ? nullptr : keys->Find(keyOf(*item));
         if (found) {
             if (options.mode != 1) continue;
-            ReplacePreset(**found, *item);
-            MarkExchangeIndex(**found, options.exchangeIndex);
+            ReplacePreset(*found, *item, options);
         } else {
-            MarkExchangeIndex(*AppendCopy(destination, *item), options.exchangeIndex);
+            ZXMLItem* added =
+                options.throwaway ? MoveInto(destination, *item) : AppendCopy(destination, *item);
+            MarkExchangeIndex(*added, options.exchangeIndex);
         }
         ++count;
     }
@@ -150,17 +311,20 @@ struct MergeFrame {
 
 MergeFrame StartFrame(ZXMLItem& destination, ZXMLItem& source, const MergeOptions& options, bool contentKeys,
                       int32_t& count) {
-    count += MergeFolderPresets(destination, source, options, contentKeys);
+    // Merging presets adds no folder, so the folders seen before it are all of them.
+    std::vector<ZXMLItem*> folders;
+    count += MergeFolderPresets(destination, source, options, contentKeys, folders);
     MergeFrame frame{&destination, source.GetFirstSubItem(), source.GetSubItemCount(),
                      std::make_unique<ZItemTable>()};
-    for (ZXMLItem* item = destination.GetFirstSubItem(); item; item = item->GetNext())
-        if (IsFolder(*item)) frame.folders->Add(item->GetRequiredAttribute(kFolderName).ToString(), item);
+    for (ZXMLItem* item : folders)
+        frame.folders->Add(item->GetRequiredAttribute(kFolderName).ToString(), item);
     return frame;
 }
 
 // A folder the destination lacks: copied whole, its presets marked with the index as text.
-int32_t CopyNewFolder(ZXMLItem& destination, const ZXMLItem& folder, const MergeOptions& options) {
-    ZXMLItem* copy = AppendCopy(destination, folder);
+int32_t CopyNewFolder(ZXMLItem& destination, ZXMLItem& folder, const MergeOptions& options) {
+    ZXMLItem* copy = options.throwaway ? MoveInto(destination, folder) : AppendCopy(destination, folder);
+    if (options.throwaway) NormalizePresetNames(*copy);
     if (options.exchangeIndex < 0) return CountPresets(*copy);
     return ZPresetManager::SetExchangeIndex(*copy, true, ZString::FromSignedInteger(options.exchangeIndex));
 }
@@ -215,9 +379,59 @@ int32_t ZPresetManager::SetExchangeIndex(ZXMLItem& folder, bool overwrite, const
 
 // --- Merging trees ---
 
+namespace {
+int32_t MergeTrees(ZXMLItem& destination, ZXMLItem& source, const MergeOptions& options, bool contentKeys);
+} // namespace
+
 int32_t ZPresetManager::MergePresets(ZXMLItem& destination, ZXMLItem& source, int32_t exchangeIndex,
                                      int32_t mode, bool keywordFolders, bool contentKeys) {
-    MergeOptions options{exchangeIndex, mode, keywordFolders};
+    return MergeTrees(destination, source, MergeOptions{exchangeIndex, mode, keywordFolders, false, nullptr},
+                      contentKeys);
+}
+
+int32_t preset_tree::NormalizeAndMergeThrowaway(ZXMLItem& destination, ZXMLItem& source,
+                                                int32_t exchangeIndex, int32_t mode, bool keywordFolders,
+                                                bool contentKeys) {
+    if (&destination == &source) {
+        NormalizePresetNames(destination);
+        return ZPresetManager::MergePresets(destination, source, exchangeIndex, mode, keywordFolders,
+                                            contentKeys);
+    }
+    // One walk normalises the destination's names and gathers what the
+    // merge would walk the destination's folders again for.
+    FolderPlans plans;
+    const ZXMLItem* parent = nullptr;
+    FolderPlan* plan = nullptr;
+    for (ZXMLItem* item = &destination; item; item = NextInTree(item, &destination, true)) {
+        NormalizePresetName(*item);
+        if (item == &destination) continue;
+        if (item->GetParent() != parent) {
+            parent = item->GetParent();
+            plan = parent == &destination || IsFolder(*parent) ? &plans[parent] : nullptr;
+        }
+        if (!plan) continue;
+        if (IsPreset(*item)) {
+            if (plan->keysFailed) continue;
+            try {
+                plan->keys.Add(contentKeys && parent == &destination
+                                   ? ZPresetManager::GetPresetContentKey(*item)
+                                   : ZPresetManager::GetPresetNameKey(*item),
+                               item);
+            } catch (const ZException&) {
+                plan->keysFailed = true;
+            }
+        } else if (IsFolder(*item)) {
+            plan->folders.push_back(item);
+        }
+    }
+    return MergeTrees(destination, source, MergeOptions{exchangeIndex, mode, keywordFolders, true, &plans},
+                      contentKeys);
+}
+
+namespace {
+
+int32_t MergeTrees(ZXMLItem& destination, ZXMLItem& source, const MergeOptions& options, bool contentKeys) {
+    bool keywordFolders = options.keywordFolders;
     int32_t count = 0;
     // Folders of the same name merge with name keys, one level at a time on
     // a stack of our own rather than the call stack.
@@ -247,3 +461,5 @@ int32_t ZPresetManager::MergePresets(ZXMLItem& destination, ZXMLItem& source, in
     }
     return count;
 }
+
+} // namespace

@@ -32,4 +32,11 @@ inline ZXMLItem* NextInTree(ZXMLItem* item, const ZXMLItem* root, bool descend) 
     return nullptr;
 }
 
+// NormalizePresetNames on both trees, then ZPresetManager::MergePresets, for
+// two trees that are thrown away afterwards (the source is left in pieces):
+// the source's items move instead of being copied, and each tree is walked
+// once less.
+int32_t NormalizeAndMergeThrowaway(ZXMLItem& destination, ZXMLItem& source, int32_t exchangeIndex,
+                                   int32_t mode, bool keywordFolders, bool contentKeys);
+
 } // namespace preset_tree

@@ -55,6 +55,10 @@ template <bool kCubic>
 [[gnu::always_inline]] inline __m256 Interpolate8(const float* table, __m256i k, __m256 f) {
     alignas(32) int32_t at[8];
     _mm256_store_si256((__m256i*)at, k);
+    // Read the indexes back from memory: left to itself the compiler takes
+    // them out of the register one by one (two operations each), and the
+    // load ports have room to spare.
+    asm("" : "+m"(at));
     if constexpr (kCubic) {
         if (AllWithin(k, 1, kWavetableMask - 2)) {
             const float* t = table - 1;

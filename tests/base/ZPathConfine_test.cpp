@@ -67,9 +67,42 @@ TEST(PathConfinement, EveryRefusalReasonForNamesAndRelativePaths) {
     EXPECT_EQ(CheckPathName(U("a.b"), ZDotRule::NoDoubleDot), R::None);
 }
 
+struct AbsoluteCase {
+    std::string text;
+    R strict;
+    R systemSteps;
+};
+
+TEST(PathConfinement, AbsolutePathsStrictOrWithTheSystemsSteps) {
+    const std::string longName(kZMaxPathNameBytes + 1, 'n');
+    const AbsoluteCase cases[] = {
+        {"/home/u/.vst", R::None, R::None},
+        {"/\xC3\xA9t\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", R::None, R::None},
+        {"", R::Empty, R::Empty},
+        {"/", R::Empty, R::None},
+        {"home/u", R::Relative, R::Relative},
+        {"./home", R::Relative, R::Relative},
+        {"/home//u", R::EmptyStep, R::None},
+        {"/home/u/", R::EmptyStep, R::None},
+        {"/home/./u", R::CurrentStep, R::None},
+        {"/home/u/..", R::ParentStep, R::ParentStep},
+        {"/a/../etc", R::ParentStep, R::ParentStep},
+        {"/a\\b", R::Separator, R::None},
+        {"/a\tb", R::ControlCharacter, R::ControlCharacter},
+        {std::string("/a\0b", 4), R::ControlCharacter, R::ControlCharacter},
+        {"/a/" + longName, R::TooLong, R::TooLong},
+    };
+    for (const AbsoluteCase& c : cases) {
+        ZString text = ZString::FromUTF8(c.text);
+        EXPECT_EQ(CheckAbsolutePath(text), c.strict) << c.text;
+        EXPECT_EQ(CheckAbsolutePath(text, ZStepRule::SystemSteps), c.systemSteps) << c.text;
+    }
+}
+
 TEST(PathConfinement, OneTextPerReason) {
     const R reasons[] = {R::Empty,     R::Absolute,         R::ParentStep, R::CurrentStep, R::EmptyStep,
-                         R::Separator, R::ControlCharacter, R::TooLong,    R::Link,        R::Outside};
+                         R::Separator, R::ControlCharacter, R::TooLong,    R::Link,        R::Outside,
+                         R::Relative};
     std::set<std::string> texts;
     for (R r : reasons) {
         std::string text = PathRefusalText(r).ToStdString();

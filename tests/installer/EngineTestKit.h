@@ -51,18 +51,19 @@ public:
         return answer;
     }
     void EnableControls(bool enable) override { Add(enable ? "enable-controls" : "disable-controls"); }
-    void SetControlEnabled(ZControl* control, bool enable) override {
-        if (control == kProgressBar)
+    // Only the progress bar and the offline download button are made.
+    void SetControlEnabled(ZInstallerControl control, bool enable) override {
+        if (control == ZInstallerControl::ProgressBar)
             progressBar = enable ? 1 : 0;
-        else if (control == kOfflineButton)
+        else if (control == ZInstallerControl::OfflineDownloadButton)
             Add(enable ? "offline-button-on" : "offline-button-off");
-        else
-            Add(std::string(enable ? "enable:" : "disable:") + std::to_string((uintptr_t)control));
+        else if (control == madeControl)
+            Add(std::string(enable ? "enable:" : "disable:") + std::to_string((int32_t)control));
     }
-    void SetCaption(ZControl* control, const ZUiCaption& caption) override {
-        if (control == kOfflineButton)
+    void SetCaption(ZInstallerControl control, const ZUiCaption& caption) override {
+        if (control == ZInstallerControl::OfflineDownloadButton)
             Add("offline-caption");
-        else
+        else if (control == madeControl)
             Add("caption:" + caption.text.text.ToStdString());
     }
     void RepaintWindow() override { Add("repaint"); }
@@ -76,22 +77,18 @@ public:
         return boxes;
     }
 
-    static inline ZControl* const kProgressBar = testsupport::FakeControl(9001);
-    static inline ZControl* const kOfflineButton = testsupport::FakeControl(9002);
-
     std::mutex mutex;
     std::vector<std::string> boxes;
     std::deque<bool> answers;
     std::deque<int32_t> buttonAnswers;
     std::atomic<int> progressBar{-1};
+    // One more control the window made, whose changes are recorded.
+    ZInstallerControl madeControl = ZInstallerControl::Count;
 };
 
 // The window's state comes before the engine that works on it.
 struct EngineWindow {
-    EngineWindow() : windowState(ZString("127.0.0.1:1"), &ui) {
-        ui.SetControl(ZInstallerControl::ProgressBar, RecordingUi::kProgressBar);
-        ui.SetControl(ZInstallerControl::OfflineDownloadButton, RecordingUi::kOfflineButton);
-    }
+    EngineWindow() : windowState(ZString("127.0.0.1:1"), &ui) {}
     RecordingUi ui;
     ZInstallerState windowState;
     ZXMLItem products{ZString("products")}; // the addon list the addon items point into

@@ -9,8 +9,6 @@
 namespace installertest {
 namespace {
 
-using testsupport::FakeControl;
-
 const char kAddon[] =
     "<item name=\"Strings\" url=\"/download/addons/Strings.zproduct\">"
     "<update version=\"2\" url=\"/download/addons/Strings_2.zproduct\"/>"
@@ -36,8 +34,8 @@ protected:
     ZXMLItem element;
     ZXMLItem saved;
     std::unique_ptr<ZDownloadItem> addon;
-    ZControl* label = FakeControl(1);
-    ZControl* button = FakeControl(2);
+    int label = 1;
+    int button = 2;
 };
 
 TEST_F(AddonItemTest, ANewAddonReadsItsSavedStateAndUpdates) {
@@ -125,7 +123,7 @@ TEST_F(AddonItemTest, RefreshWritesTheSavedState) {
     EXPECT_EQ(Saved("Download"), "1");
     EXPECT_EQ(Saved("Installed"), "1");
     EXPECT_EQ(Saved("Version"), "7");
-    ui.GiveAddonRow(a, nullptr, nullptr);
+    ui.GiveAddonRow(a, 0, 0);
     a.CancelRequest(); // works without controls
     EXPECT_EQ(Saved("Download"), "0");
     EXPECT_EQ(a.install, 0);

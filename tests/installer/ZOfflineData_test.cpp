@@ -13,8 +13,6 @@
 namespace installertest {
 namespace {
 
-using testsupport::FakeControl;
-
 using testsupport::Z;
 
 const char kOfflineSetup[] = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n";
@@ -251,8 +249,8 @@ TEST_F(OfflineDataTest, AFinishedOfflineFolderIsAnnounced) {
 }
 
 TEST_F(OfflineDataTest, TheStatusDisplayFollowsTheSharedStatus) {
-    ui.SetControl(ZInstallerControl::StatusCaption, FakeControl(1));
-    ui.SetControl(ZInstallerControl::ProgressBar, FakeControl(2));
+    ui.SetControl(ZInstallerControl::StatusCaption, 1);
+    ui.SetControl(ZInstallerControl::ProgressBar, 2);
     ReportWindowStatus(*state, ZString("Working"), true, 0.5);
     state->work.installationRunning = 1;
     RefreshStatusDisplay(*state);
@@ -261,7 +259,7 @@ TEST_F(OfflineDataTest, TheStatusDisplayFollowsTheSharedStatus) {
 
     state->work.installationRunning = 0;
     RefreshStatusDisplay(*state);
-    EXPECT_EQ(ui.ControlOf(FakeControl(1)).caption, "Working");
+    EXPECT_EQ(ui.ControlOf(1).caption, "Working");
     EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "ProgressBar 2 0.000000 1.000000 0.500000"),
               ui.calls.end());
     EXPECT_EQ(ui.windowInvalidations, 1);

@@ -288,4 +288,80 @@ TEST_F(OfflineFolderTest, MissingPackageFileFailsWithTheErrorBox) {
         << ::testing::PrintToString(Boxes());
 }
 
+// The offline folder needs neither the engine nor the window's state: a host
+// that holds only the parts it hands out runs it, and the setups it asks for
+// carry the newest version with its first '.' as '_'.
+class BareOfflineHost : public ZOfflineHost {
+public:
+    void Log(const ZString& line) override { logs.push_back(line.ToStdString()); }
+    void ReportStatus(const ZString&, bool setProgress, double value) override {
+        if (setProgress) progress = value;
+    }
+    double GetProgress() override { return progress; }
+    void ShowErrorMessage(const ZString& text) override { errors.push_back(text.ToStdString()); }
+    void SaveSettingsFiles(int32_t) override {}
+    ZInstallerUi& Ui() override { return ui; }
+    bool IsSilent() override { return false; }
+    ZCatalogueState& Catalogue() override { return catalogue; }
+    ZSettingsState& Settings() override { return settings; }
+    ZWorkStatus& Work() override { return work; }
+    ZOfflineState& Offline() override { return offline; }
+    ZString NewestVersion() override { return newest; }
+    void DownloadSetup(const ZString& name) override {
+        setups.push_back(name.ToStdString());
+        if (cancelAfterSetup) offline.offlineCancelFlag.store(1);
+    }
+
+    ZNullInstallerUi ui;
+    ZCatalogueState catalogue;
+    ZSettingsState settings;
+    ZWorkStatus work;
+    ZOfflineState offline;
+    ZString newest;
+    bool cancelAfterSetup = false;
+    double progress = 0.0;
+    std::vector<std::string> logs, errors, setups;
+};
+
+TEST(OfflineFolderHost, SetupsFollowTheNewestVersionAndTheWantedSystems) {
+    ZString programVersion = ProgramVersion;
+    int32_t dot = programVersion.FindChar('.');
+    if (dot >= 0) programVersion = programVersion.Left(dot) + "_" + programVersion.Mid(dot + 1, 99);
+    struct Case {
+        const char* newest;
+        bool pc, mac, cancel;
+        bool prepared;
+        std::vector<std::string> setups;
+    };
+    const Case cases[] = {
+        {"01.19", true, true, false, true, {"Tessaray_01_19_setup.exe", "Tessaray_01_19_setupmac.zip"}},
+        {"2.0.1", false, true, false, true, {"Tessaray_2_0.1_setupmac.zip"}},
+        {"", true, false, false, true, {"Tessaray_" + programVersion.ToStdString() + "_setup.exe"}},
+        {"01.19", false, false, false, true, {}},
+        // A cancel during the first setup leaves the second one out.
+        {"01.19", true, true, true, false, {"Tessaray_01_19_setup.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.newest) + (c.pc ? " pc" : "") + (c.mac ? " mac" : ""));
+        TempFolder temp;
+        ZString savedDownloadPath = DownloadPath;
+        DownloadPath = Z(temp.MakeFolder("downloads"));
+        BareOfflineHost host;
+        host.offline.offlineFolder = Z(temp.Sub("offline"));
+        host.catalogue.packageDatabase.SetName(ZString("database"));
+        host.newest = ZString::FromUTF8(c.newest);
+        host.offline.offlinePcSetupWanted.store(c.pc ? 1 : 0);
+        host.offline.offlineMacSetupWanted.store(c.mac ? 1 : 0);
+        host.cancelAfterSetup = c.cancel;
+        temp.WriteFile("offline/Tessaray_00_1_setup.exe", "older setup");
+
+        EXPECT_EQ(PrepareOfflineFolder(host), c.prepared);
+        DownloadPath = savedDownloadPath;
+        EXPECT_EQ(host.setups, c.setups);
+        EXPECT_TRUE(IsThere(temp.Sub("offline/ZINSTALLERDATABASE.zbx")));
+        EXPECT_FALSE(IsThere(temp.Sub("offline/Tessaray_00_1_setup.exe")));
+        EXPECT_TRUE(host.errors.empty()) << ::testing::PrintToString(host.errors);
+    }
+}
+
 } // namespace

@@ -485,7 +485,11 @@ public:
     void ShowErrorMessage(const ZString& text) override { calls.push_back("error:" + text.ToStdString()); }
     void SaveSettingsFiles(int32_t selector) override { calls.push_back("save:" + std::to_string(selector)); }
     ZInstallerUi& Ui() override { return state.Ui(); }
-    ZInstallerState& State() override { return state; }
+    bool IsSilent() override { return false; }
+    ZCatalogueState& Catalogue() override { return state.catalogue; }
+    ZSettingsState& Settings() override { return state.settings; }
+    ZWorkStatus& Work() override { return state.work; }
+    ZOfflineState& Offline() override { return state.offline; }
     void SetProgressBarEnabled(bool) override {}
     void SetWorkerPause(uint32_t milliseconds) override { pause = milliseconds; }
     bool IsWorkerStopping() override { return stopping; }

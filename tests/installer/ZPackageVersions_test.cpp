@@ -11,8 +11,6 @@
 namespace installertest {
 namespace {
 
-using testsupport::FakeControl;
-
 class VersionTest : public InstallerTest {
 protected:
     // A package with its database entry and saved state.
@@ -236,7 +234,7 @@ TEST_F(VersionTest, SwitchingTheChannel) {
 
 class PluginEntryTest : public InstallerTest {
 protected:
-    ZPluginEntry& Add(const char* minKernel, ZControl* button) {
+    ZPluginEntry& Add(const char* minKernel, int button) {
         auto entry = std::make_unique<ZPluginEntry>(state.get());
         definitions.push_back(std::make_unique<ZXMLItem>(ZString("plugin")));
         if (minKernel)
@@ -252,7 +250,7 @@ protected:
 };
 
 TEST_F(PluginEntryTest, AnUnknownKernelBecomesTheBaseVersion) {
-    ZPluginEntry& e = Add(nullptr, FakeControl(10));
+    ZPluginEntry& e = Add(nullptr, 10);
     EXPECT_EQ(e.GetMinKernelVersion(), "17.00.00");
     EXPECT_TRUE(e.IsCompatible());
     EXPECT_EQ(InstalledKernelVersion.Get(), "17.00.00");
@@ -274,28 +272,28 @@ TEST_F(PluginEntryTest, TheMinimumKernelDecidesSelectability) {
     };
     for (const Case& c : cases) {
         ui.calls.clear();
-        ZPluginEntry& e = Add(c.minKernel, FakeControl(11));
+        ZPluginEntry& e = Add(c.minKernel, 11);
         EXPECT_EQ(e.IsCompatible(), c.compatible) << c.minKernel;
         EXPECT_EQ(ui.calls.empty() ? "" : ui.calls.back(), c.call) << c.minKernel;
     }
-    ZPluginEntry& noButton = Add("18.00.00", nullptr);
+    ZPluginEntry& noButton = Add("18.00.00", 0);
     EXPECT_FALSE(noButton.IsCompatible());
 }
 
 TEST_F(PluginEntryTest, SelectNoneDeselectsEnabledCompatiblePlugins) {
     InstalledKernelVersion.Set(ZString("17.00.00"));
-    Add("17.00.00", FakeControl(20));
-    Add("17.00.00", FakeControl(21));
-    Add("18.00.00", FakeControl(22));
-    Add("17.00.00", nullptr);
-    ZPluginEntry& hidden = Add("16.00.00", FakeControl(23));
-    ui.ControlOf(FakeControl(21)).enabled = false;
+    Add("17.00.00", 20);
+    Add("17.00.00", 21);
+    Add("18.00.00", 22);
+    Add("17.00.00", 0);
+    ZPluginEntry& hidden = Add("16.00.00", 23);
+    ui.ControlOf(21).enabled = false;
     ui.ControlOf(ui.ButtonOf(hidden)).visible = false;
     state->DeselectAllPlugins();
-    EXPECT_EQ(ui.ControlOf(FakeControl(20)).deselected, 1);
-    EXPECT_EQ(ui.ControlOf(FakeControl(21)).deselected, 0);
-    EXPECT_EQ(ui.ControlOf(FakeControl(22)).deselected, 0);
-    EXPECT_EQ(ui.ControlOf(FakeControl(23)).deselected, 1);
+    EXPECT_EQ(ui.ControlOf(20).deselected, 1);
+    EXPECT_EQ(ui.ControlOf(21).deselected, 0);
+    EXPECT_EQ(ui.ControlOf(22).deselected, 0);
+    EXPECT_EQ(ui.ControlOf(23).deselected, 1);
     EXPECT_EQ(ui.windowRepaints, 1);
 }
 
@@ -303,14 +301,14 @@ TEST_F(PluginEntryTest, OnlyTheSharedEffectsPackageTakesComponents) {
     ZXMLItem e, s;
     ZPackageItem effects(state.get(), &e, &s, nullptr, ZString("RURIrirari_binx64"), ZString("x"), ZString());
     ZPackageItem other(state.get(), &e, &s, nullptr, ZString("Other"), ZString("x"), ZString());
-    ZPluginEntry& named = Add(nullptr, nullptr);
+    ZPluginEntry& named = Add(nullptr, 0);
     named.name = ZString("Reverb");
     named.installed = 1;
-    ZPluginEntry& parts = Add(nullptr, nullptr);
+    ZPluginEntry& parts = Add(nullptr, 0);
     parts.installed = 1;
     parts.components.Add(ZString("A"));
     parts.components.Add(ZString("B"));
-    ZPluginEntry& absent = Add(nullptr, nullptr);
+    ZPluginEntry& absent = Add(nullptr, 0);
     absent.name = ZString("NotInstalled");
     for (ZPluginEntry* entry : state->catalogue.pluginEntries) {
         entry->AddComponentsToPackage(effects);

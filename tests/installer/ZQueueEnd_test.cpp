@@ -19,7 +19,6 @@ namespace {
 
 using enginetest::TestEngine;
 using Strings = std::vector<std::string>;
-using testsupport::FakeControl;
 
 // Runs the real operations, but package installs only record what they were
 // given ("install:Name" or "uninstall:Name:keep", with the progress start).
@@ -138,7 +137,7 @@ TEST(InstallPass, FailureEndsTheOperationAndBringsTheControlsBack) {
 
 TEST(UninstallPass, ReportsEveryPackageAndResetsTheVersionAtTheEffectsPackage) {
     PassEngine engine;
-    engine.ui.SetControl(ZInstallerControl::VersionCaption, FakeControl(7));
+    engine.ui.madeControl = ZInstallerControl::VersionCaption;
     ZPackageItem& a = engine.AddPackage("A");
     ZPackageItem& effects = engine.AddPackage("RURIrirari_binx64");
     for (ZPackageItem* p : {&a, &effects}) {
@@ -246,19 +245,52 @@ TEST(SaveSettingsFiles, SelectorChoosesTheDocuments) {
 TEST(EnableControls, OfflineKeepsTheDownloadButtonOffAndTheLoadButtonFollows) {
     testsupport::ScriptedInstallerUi ui;
     ZInstallerState state(ZString("localhost"), &ui);
-    ui.SetControl(ZInstallerControl::OfflineDownloadButton, FakeControl(1));
-    ui.SetControl(ZInstallerControl::OfflineLoadButton, FakeControl(2));
-    ui.SetControl(ZInstallerControl::InstallButton, FakeControl(3));
+    ui.SetControl(ZInstallerControl::OfflineDownloadButton, 1);
+    ui.SetControl(ZInstallerControl::OfflineLoadButton, 2);
+    ui.SetControl(ZInstallerControl::InstallButton, 3);
     ZInstallEngine engine(state);
     for (uint8_t offline : {0, 1}) {
         OfflineMode = offline;
         engine.EnableControls(false);
         engine.EnableControls(true);
-        EXPECT_EQ(ui.ControlOf(FakeControl(1)).enabled, offline == 0);
-        EXPECT_TRUE(ui.ControlOf(FakeControl(2)).enabled);
-        EXPECT_TRUE(ui.ControlOf(FakeControl(3)).enabled);
+        EXPECT_EQ(ui.ControlOf(1).enabled, offline == 0);
+        EXPECT_TRUE(ui.ControlOf(2).enabled);
+        EXPECT_TRUE(ui.ControlOf(3).enabled);
     }
     OfflineMode = 0;
+}
+
+// The engine names the window's controls and never holds them: with none
+// made its changes leave the window alone; with all made each reaches its
+// control by name.
+TEST(EnableControls, ReachTheWindowsControlsOnlyByName) {
+    testsupport::ScriptedInstallerUi ui;
+    ZInstallerState state(ZString("localhost"), &ui);
+    ZInstallEngine engine(state);
+    OfflineMode = 0;
+    engine.EnableControls(false);
+    engine.SetProgressBarEnabled(true);
+    engine.RestoreOfflineButtonCaption();
+    EXPECT_TRUE(ui.calls.empty()) << ::testing::PrintToString(ui.calls);
+    EXPECT_EQ(ui.enableControlsCalls, 1);
+
+    // Each control made under its name's number plus one.
+    for (int32_t id = 0; id < (int32_t)ZInstallerControl::Count; ++id)
+        ui.SetControl((ZInstallerControl)id, id + 1);
+    engine.EnableControls(false);
+    engine.SetProgressBarEnabled(true);
+    engine.RestoreOfflineButtonCaption();
+    const Strings expected = {
+        "SetEnabled 12 0", "SetEnabled 13 0", "SetEnabled 14 0", "SetEnabled 15 0", // install .. delete
+        "SetEnabled 16 0",                                                           // allow betas
+        "SetEnabled 10 0",                                                           // offline download
+        "SetEnabled 17 0", "SetEnabled 18 0", "SetEnabled 19 0", "SetEnabled 20 0", // folder, interfaces
+        "SetEnabled 21 0",                                                           // factory instruments
+        "SetEnabled 2 1",                                                            // progress bar
+        "SetCaption 10 Download offline installation data",
+    };
+    EXPECT_EQ(ui.calls, expected);
+    EXPECT_FALSE(ui.controlsEnabled);
 }
 
 TEST(OfflineAddons, UpdatesAreTakenInVersionOrderThenTheAddonIsDone) {

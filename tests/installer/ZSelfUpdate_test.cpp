@@ -347,11 +347,10 @@ TEST_F(SelfUpdateTest, OfflineFolderSetupsAreReplacedUnlessTheirDigestListMatche
 }
 
 TEST_F(SelfUpdateTest, OfflineControlsChangeInTheirOrder) {
-    using testsupport::FakeControl;
-    ui.SetControl(ZInstallerControl::OfflinePcInstallerCheck, FakeControl(1));
-    ui.SetControl(ZInstallerControl::OfflineAddonsButton, FakeControl(3));
-    ui.SetControl(ZInstallerControl::InstallAllAddonsButton, FakeControl(5));
-    ui.SetControl(ZInstallerControl::ManualAddonsButton, FakeControl(7));
+    ui.SetControl(ZInstallerControl::OfflinePcInstallerCheck, 1);
+    ui.SetControl(ZInstallerControl::OfflineAddonsButton, 3);
+    ui.SetControl(ZInstallerControl::InstallAllAddonsButton, 5);
+    ui.SetControl(ZInstallerControl::ManualAddonsButton, 7);
     EnableOfflineControls(*state, false);
     std::vector<std::string> expected = {"SetEnabled 1 0", "SetEnabled 3 0", "SetEnabled 5 0",
                                          "SetEnabled 7 0"};

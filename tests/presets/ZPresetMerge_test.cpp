@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/ZException.h"
+#include "base/ZStringMap.h"
 #include "installer/ZSiblingAddons.h"
+#include "io/ZMemoryStream.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetTree.h"
 #include "tests/presets/PresetTestEnv.h"
 
 namespace presettest {
@@ -203,6 +207,123 @@ TEST(PresetMerge, FoldersNestedFarBeyondTheReadersLimitDoNotExhaustTheStack) {
     ZXMLItem empty("r");
     EXPECT_EQ(ZPresetManager::MergePresets(empty, source, 0, 1, false, false), kDepth);
     EXPECT_EQ(ZPresetManager::RebuildTree(empty), kDepth);
+}
+
+// The stored bytes of a tree, or the message of what a merge threw.
+std::string Bytes(const ZXMLItem& tree) {
+    ZMemoryStream out;
+    tree.SaveZBX(out, false);
+    return std::string((const char*)out.Data(), (size_t)out.Size());
+}
+
+struct Outcome {
+    int32_t count = 0;
+    std::string result;
+};
+
+TEST(PresetMerge, TheInstallationsOneWalkMergeEqualsNormalisingAndMergingCopies) {
+    struct Tree {
+        const char* destination;
+        const char* source;
+    };
+    std::vector<Tree> trees;
+    for (const MergeCase& c : kMergeCases)
+        trees.push_back({c.destination, c.source});
+    const Tree more[] = {
+        // Blanks, names that differ by case or accent, duplicates in the destination.
+        {"<r><preset name=\" a  b \" compressed=\"1\">1</preset><preset name=\"A b\">2</preset>"
+         "<preset name=\"Pr\xc3\xa9set\"/><preset name=\"preset\"/><preset name=\"PRESET\"/></r>",
+         "<r><preset name=\"a\tb\" compressed=\"1\">3</preset><preset name=\"  a b\" "
+         "compressed=\"1\">4</preset>"
+         "<preset name=\"preset \" g=\"1\"/><preset name=\"Pr\xc3\xa8set\"/></r>"},
+        // Two source folders into one destination folder, nested folders, plain presets holding presets.
+        {"<r><Directory Name=\"F\"><preset name=\"x \"/><Directory Name=\"G\"><preset "
+         "name=\"y\"/></Directory>"
+         "</Directory><preset name=\" top\"><preset name=\" inner \"/></preset></r>",
+         "<r><Directory Name=\"F\"><preset name=\" x\" g=\"1\"/><Directory Name=\"G\"><preset name=\"Y\" "
+         "g=\"2\"/>"
+         "</Directory></Directory><Directory Name=\"f\"><preset name=\"x\" g=\"3\"/><preset name=\"z\"/>"
+         "</Directory><Directory Name=\"New \"><preset name=\" n \"><preset name=\" m "
+         "\"/></preset></Directory>"
+         "<preset name=\"top\"><preset name=\"  inner2\"/></preset></r>"},
+        // Failures: a folder without a name after presets were merged; content keys of plain presets.
+        {"<r><preset name=\"a\"/><Directory/></r>", "<r><preset name=\"b\"/><Directory Name=\"x\"/></r>"},
+        {"<r><Directory Name=\"x\"><preset><s/></preset></Directory></r>",
+         "<r><Directory Name=\"x\"/><preset name=\"q\"><s/></preset></r>"},
+    };
+    for (const Tree& t : more)
+        trees.push_back(t);
+    auto run = [](const Tree& t, int32_t mode, bool contentKeys, bool keywordFolders, bool throwaway) {
+        ZXMLItem destination, source;
+        LoadText(destination, t.destination);
+        LoadText(source, t.source);
+        Outcome outcome;
+        try {
+            if (throwaway) {
+                outcome.count = preset_tree::NormalizeAndMergeThrowaway(destination, source, 0, mode,
+                                                                        keywordFolders, contentKeys);
+            } else {
+                ZPresetManager::NormalizePresetNames(destination);
+                ZPresetManager::NormalizePresetNames(source);
+                outcome.count =
+                    ZPresetManager::MergePresets(destination, source, 0, mode, keywordFolders, contentKeys);
+            }
+            outcome.result = Bytes(destination);
+        } catch (const ZException& e) {
+            // The trees are thrown away then; only the message is seen.
+            outcome.result = "thrown: " + e.GetMessage().ToStdString();
+        }
+        return outcome;
+    };
+    for (const Tree& t : trees)
+        for (int32_t mode = 0; mode <= 2; ++mode)
+            for (int32_t variant = 0; variant < 4; ++variant) {
+                SCOPED_TRACE(std::string(t.destination) + " <- " + t.source + " mode " +
+                             std::to_string(mode) + " variant " + std::to_string(variant));
+                bool contentKeys = (variant & 1) != 0, keywordFolders = (variant & 2) != 0;
+                Outcome expected = run(t, mode, contentKeys, keywordFolders, false);
+                Outcome got = run(t, mode, contentKeys, keywordFolders, true);
+                EXPECT_EQ(got.count, expected.count);
+                EXPECT_EQ(got.result, expected.result);
+            }
+}
+
+TEST(PresetMerge, AKeyHeldTwiceReplacesThePresetAStringMapFinds) {
+    // Which of several equal keys a lookup yields is the string map's choice:
+    // its sorted buckets and bisection decide, and the merge follows them.
+    const std::vector<std::vector<std::string>> destinations = {
+        {"a", "A"},
+        {"e", "E", "\xc3\xa9", "\xc3\x89", "x"},
+        {"b1", "b2", "B1", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b1", "B1"},
+        {"Pr\xc3\xa9set", "Preset"},
+    };
+    const std::vector<std::string> lookups = {"a", "e", "\xc3\xa9", "B1", "preset", "pr\xc3\xa9set"};
+    for (const auto& names : destinations)
+        for (const std::string& lookup : lookups) {
+            std::string xml = "<r>";
+            for (size_t i = 0; i < names.size(); ++i)
+                xml += "<preset name=\"" + names[i] + "\" n=\"" + std::to_string(i) + "\"/>";
+            xml += "</r>";
+            ZXMLItem destination, source, keys;
+            LoadText(destination, xml);
+            LoadText(keys, xml);
+            LoadText(source, "<r><preset name=\"" + lookup + "\" compressed=\"1\">new</preset></r>");
+            ZStringMap<int32_t> map;
+            int32_t index = 0;
+            for (ZXMLItem* p = keys.GetFirstSubItem(); p; p = p->GetNext())
+                map.Add(p->GetAttributeText(ZHashedName("name")), index++);
+            int32_t* found = map.Find(source.GetFirstSubItem()->GetAttributeText(ZHashedName("name")));
+            SCOPED_TRACE(xml + " <- " + lookup);
+            EXPECT_EQ(ZPresetManager::MergePresets(destination, source, -1, 1, false, false), 1);
+            index = 0;
+            // A preset not found is appended after them.
+            for (ZXMLItem* p = destination.GetFirstSubItem(); index < (int32_t)names.size();
+                 p = p->GetNext(), ++index) {
+                bool replaced = p->FindAttribute(ZHashedName("compressed")) != nullptr;
+                EXPECT_EQ(replaced, found && *found == index) << "preset " << index;
+            }
+            EXPECT_EQ(destination.GetSubItemCount(), (int32_t)names.size() + (found ? 0 : 1));
+        }
 }
 
 } // namespace

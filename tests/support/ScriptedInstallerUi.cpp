@@ -10,8 +10,6 @@ namespace testsupport {
 
 namespace {
 
-unsigned char gControlSlots[4096];
-
 class RecordingProgressDialog : public ZUiProgressDialog {
 public:
     explicit RecordingProgressDialog(ScriptedInstallerUi& ui) : ui_(ui) {}
@@ -31,14 +29,6 @@ private:
 };
 
 } // namespace
-
-ZControl* FakeControl(int id) {
-    return reinterpret_cast<ZControl*>(&gControlSlots[(unsigned)id % sizeof gControlSlots]);
-}
-
-std::string ScriptedInstallerUi::Name(ZControl* control) {
-    return std::to_string(reinterpret_cast<unsigned char*>(control) - gControlSlots);
-}
 
 std::vector<std::string> ScriptedInstallerUi::BoxTexts(const std::string& kind) const {
     std::vector<std::string> out;
@@ -103,105 +93,121 @@ bool ScriptedInstallerUi::ChooseFolder(const ZString& name, const ZString&, cons
     return true;
 }
 
-void ScriptedInstallerUi::SetControlEnabled(ZControl* control, bool enable) {
-    calls.push_back("SetEnabled " + Name(control) + (enable ? " 1" : " 0"));
+void ScriptedInstallerUi::Enable(int control, bool enable) {
+    calls.push_back("SetEnabled " + std::to_string(control) + (enable ? " 1" : " 0"));
     ControlOf(control).enabled = enable;
 }
 
-bool ScriptedInstallerUi::IsControlEnabled(ZControl* control) {
-    return ControlOf(control).enabled;
-}
-
-void ScriptedInstallerUi::SetControlVisible(ZControl* control, bool visible) {
-    calls.push_back("SetVisible " + Name(control) + (visible ? " 1" : " 0"));
+void ScriptedInstallerUi::Show(int control, bool visible) {
+    calls.push_back("SetVisible " + std::to_string(control) + (visible ? " 1" : " 0"));
     ControlOf(control).visible = visible;
 }
 
-bool ScriptedInstallerUi::IsControlDisplayed(ZControl* control) {
+bool ScriptedInstallerUi::Displayed(int control) {
     const Control& c = ControlOf(control);
     return c.displayed < 0 ? c.visible : c.displayed != 0;
 }
 
-void ScriptedInstallerUi::SetCaption(ZControl* control, const ZUiCaption& caption) {
-    calls.push_back("SetCaption " + Name(control) + " " + caption.text.text.ToStdString());
+void ScriptedInstallerUi::Caption(int control, const ZUiCaption& caption) {
+    calls.push_back("SetCaption " + std::to_string(control) + " " + caption.text.text.ToStdString());
     Control& c = ControlOf(control);
     c.caption = caption.text.text.ToStdString();
     c.alignment = caption.alignment;
     c.style = caption.style;
 }
 
-void ScriptedInstallerUi::SetControlLayoutSize(ZControl* control, int32_t size) {
-    ControlOf(control).layoutSize = size;
+void ScriptedInstallerUi::SetControlEnabled(ZInstallerControl control, bool enable) {
+    if (Made(control)) Enable(Made(control), enable);
 }
 
-void ScriptedInstallerUi::InvalidateControl(ZControl* control) {
-    ++ControlOf(control).invalidations;
+bool ScriptedInstallerUi::IsControlEnabled(ZInstallerControl control) {
+    return !Made(control) || ControlOf(Made(control)).enabled;
 }
 
-void ScriptedInstallerUi::RepaintControl(ZControl* control) {
-    ++ControlOf(control).repaints;
+void ScriptedInstallerUi::SetControlVisible(ZInstallerControl control, bool visible) {
+    if (Made(control)) Show(Made(control), visible);
 }
 
-void ScriptedInstallerUi::GiveAddonRow(ZDownloadItem& addon, ZControl* label, ZControl* button) {
+bool ScriptedInstallerUi::IsControlDisplayed(ZInstallerControl control) {
+    return Made(control) && Displayed(Made(control));
+}
+
+void ScriptedInstallerUi::SetCaption(ZInstallerControl control, const ZUiCaption& caption) {
+    if (Made(control)) Caption(Made(control), caption);
+}
+
+void ScriptedInstallerUi::SetControlLayoutSize(ZInstallerControl control, int32_t size) {
+    if (Made(control)) ControlOf(Made(control)).layoutSize = size;
+}
+
+void ScriptedInstallerUi::InvalidateControl(ZInstallerControl control) {
+    if (Made(control)) ++ControlOf(Made(control)).invalidations;
+}
+
+void ScriptedInstallerUi::RepaintControl(ZInstallerControl control) {
+    if (Made(control)) ++ControlOf(Made(control)).repaints;
+}
+
+void ScriptedInstallerUi::GiveAddonRow(ZDownloadItem& addon, int label, int button) {
     addonRows[&addon] = {label, button};
-    addon.hasStatusLabel = label != nullptr;
-    addon.hasActionButton = button != nullptr;
+    addon.hasStatusLabel = label != 0;
+    addon.hasActionButton = button != 0;
 }
 
-void ScriptedInstallerUi::GivePluginButton(ZPluginEntry& plugin, ZControl* button) {
+void ScriptedInstallerUi::GivePluginButton(ZPluginEntry& plugin, int button) {
     pluginButtons[&plugin] = button;
-    plugin.hasButton = button != nullptr;
+    plugin.hasButton = button != 0;
 }
 
-ZControl* ScriptedInstallerUi::PartOf(const ZDownloadItem& addon, ZAddonRowPart part) {
-    const std::pair<ZControl*, ZControl*>& row = addonRows[&addon];
+int ScriptedInstallerUi::PartOf(const ZDownloadItem& addon, ZAddonRowPart part) {
+    const std::pair<int, int>& row = addonRows[&addon];
     return part == ZAddonRowPart::StatusLabel ? row.first : row.second;
 }
 
-ZControl* ScriptedInstallerUi::ButtonOf(const ZPluginEntry& plugin) {
+int ScriptedInstallerUi::ButtonOf(const ZPluginEntry& plugin) {
     return pluginButtons[&plugin];
 }
 
 void ScriptedInstallerUi::SetAddonPartEnabled(const ZDownloadItem& addon, ZAddonRowPart part, bool enable) {
-    SetControlEnabled(PartOf(addon, part), enable);
+    Enable(PartOf(addon, part), enable);
 }
 
 void ScriptedInstallerUi::SetAddonPartVisible(const ZDownloadItem& addon, ZAddonRowPart part, bool visible) {
-    SetControlVisible(PartOf(addon, part), visible);
+    Show(PartOf(addon, part), visible);
 }
 
 bool ScriptedInstallerUi::IsAddonPartDisplayed(const ZDownloadItem& addon, ZAddonRowPart part) {
-    return IsControlDisplayed(PartOf(addon, part));
+    return Displayed(PartOf(addon, part));
 }
 
 void ScriptedInstallerUi::SetAddonPartCaption(const ZDownloadItem& addon, ZAddonRowPart part,
                                               const ZUiCaption& caption) {
-    SetCaption(PartOf(addon, part), caption);
+    Caption(PartOf(addon, part), caption);
 }
 
 void ScriptedInstallerUi::SetAddonPartLayoutSize(const ZDownloadItem& addon, ZAddonRowPart part,
                                                  int32_t size) {
-    SetControlLayoutSize(PartOf(addon, part), size);
+    ControlOf(PartOf(addon, part)).layoutSize = size;
 }
 
 bool ScriptedInstallerUi::IsPluginButtonEnabled(const ZPluginEntry& plugin) {
-    return IsControlEnabled(ButtonOf(plugin));
+    return ControlOf(ButtonOf(plugin)).enabled;
 }
 
 void ScriptedInstallerUi::SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) {
-    ZControl* button = ButtonOf(plugin);
-    calls.push_back("SetSelectable " + Name(button) + (selectable ? " 1" : " 0"));
+    int button = ButtonOf(plugin);
+    calls.push_back("SetSelectable " + std::to_string(button) + (selectable ? " 1" : " 0"));
     ControlOf(button).selectable = selectable;
 }
 
 void ScriptedInstallerUi::DeselectPlugin(const ZPluginEntry& plugin) {
-    ZControl* button = ButtonOf(plugin);
-    calls.push_back("Deselect " + Name(button));
+    int button = ButtonOf(plugin);
+    calls.push_back("Deselect " + std::to_string(button));
     ++ControlOf(button).deselected;
 }
 
 void ScriptedInstallerUi::InvalidatePluginButton(const ZPluginEntry& plugin) {
-    InvalidateControl(ButtonOf(plugin));
+    ++ControlOf(ButtonOf(plugin)).invalidations;
 }
 
 void ScriptedInstallerUi::InvalidateWindow() {
@@ -231,8 +237,9 @@ void ScriptedInstallerUi::CloseMainWindow() {
     calls.push_back("CloseMainWindow");
 }
 
-void ScriptedInstallerUi::SetProgressBar(ZControl* bar, double minimum, double maximum, double value) {
-    calls.push_back("ProgressBar " + Name(bar) + " " + std::to_string(minimum) + " " +
+void ScriptedInstallerUi::SetProgressBar(ZInstallerControl bar, double minimum, double maximum, double value) {
+    if (!Made(bar)) return;
+    calls.push_back("ProgressBar " + std::to_string(Made(bar)) + " " + std::to_string(minimum) + " " +
                     std::to_string(maximum) + " " + std::to_string(value));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // A user interface for the catalogue and install engine tests: records every
 // box, dialog and control change, answers questions from prepared answers,
-// and keeps the state of each control it was told about.
+// and keeps the state of each control it was told about. A test names each
+// control the window would have made by a number of its own choice (0: no
+// control); calls on a window control without a number are left alone, as
+// the window leaves a control it has not made.
 
 #include <cstdint>
 #include <deque>
@@ -14,9 +17,6 @@
 #include "installer/ZInstallerUi.h"
 
 namespace testsupport {
-
-// A distinct opaque control for tests; never dereferenced by the code.
-ZControl* FakeControl(int id);
 
 class ScriptedInstallerUi : public ZInstallerUi {
 public:
@@ -53,7 +53,7 @@ public:
     std::vector<Box> boxes;
     // Every call in order, one line each ("SetCaption 3 Queued").
     std::vector<std::string> calls;
-    std::map<ZControl*, Control> controls;
+    std::map<int, Control> controls; // by the test's number
     std::vector<ProgressCall> progress; // of every progress dialog made
     int windowRepaints = 0;
     int windowInvalidations = 0;
@@ -67,21 +67,20 @@ public:
     int offlineControlUpdates = 0;
     bool mainWindowClosed = false;
 
-    Control& ControlOf(ZControl* control) { return controls[control]; }
-    // Makes an addon's row (either part may be null) or a plug-in's button,
+    Control& ControlOf(int control) { return controls[control]; }
+    // Makes an addon's row (either part may be 0) or a plug-in's button,
     // as the window would: the item records it, and the calls on it are
     // recorded as calls on these controls.
-    void GiveAddonRow(ZDownloadItem& addon, ZControl* label, ZControl* button);
-    void GivePluginButton(ZPluginEntry& plugin, ZControl* button);
+    void GiveAddonRow(ZDownloadItem& addon, int label, int button);
+    void GivePluginButton(ZPluginEntry& plugin, int button);
     // The control standing for an addon's part or a plug-in's button.
-    ZControl* PartOf(const ZDownloadItem& addon, ZAddonRowPart part);
-    ZControl* ButtonOf(const ZPluginEntry& plugin);
-    // Names one of the window's controls.
-    void SetControl(ZInstallerControl id, ZControl* control) { windowControls[(int32_t)id] = control; }
+    int PartOf(const ZDownloadItem& addon, ZAddonRowPart part);
+    int ButtonOf(const ZPluginEntry& plugin);
+    // Makes one of the window's controls, under the test's number.
+    void SetControl(ZInstallerControl id, int control) { windowControls[(int32_t)id] = control; }
     // The texts of the boxes of one kind.
     std::vector<std::string> BoxTexts(const std::string& kind) const;
 
-    ZControl* GetControl(ZInstallerControl id) override { return windowControls[(int32_t)id]; }
     void ShowErrorMessage(const ZUiText& message, const ZString& title) override;
     void ShowInformation(const ZUiText& message, const ZString& title) override;
     void ShowInformationOk(const ZUiText& message, const ZString& title) override;
@@ -93,14 +92,14 @@ public:
     std::unique_ptr<ZUiProgressDialog> CreateProgressDialog(const ZUiProgressOptions& options) override;
     bool ChooseFolder(const ZString& name, const ZString& title, const ZString& startPath, int32_t flags,
                       ZString& folder) override;
-    void SetControlEnabled(ZControl* control, bool enable) override;
-    bool IsControlEnabled(ZControl* control) override;
-    void SetControlVisible(ZControl* control, bool visible) override;
-    bool IsControlDisplayed(ZControl* control) override;
-    void SetCaption(ZControl* control, const ZUiCaption& caption) override;
-    void SetControlLayoutSize(ZControl* control, int32_t size) override;
-    void InvalidateControl(ZControl* control) override;
-    void RepaintControl(ZControl* control) override;
+    void SetControlEnabled(ZInstallerControl control, bool enable) override;
+    bool IsControlEnabled(ZInstallerControl control) override;
+    void SetControlVisible(ZInstallerControl control, bool visible) override;
+    bool IsControlDisplayed(ZInstallerControl control) override;
+    void SetCaption(ZInstallerControl control, const ZUiCaption& caption) override;
+    void SetControlLayoutSize(ZInstallerControl control, int32_t size) override;
+    void InvalidateControl(ZInstallerControl control) override;
+    void RepaintControl(ZInstallerControl control) override;
     void SetAddonPartEnabled(const ZDownloadItem& addon, ZAddonRowPart part, bool enable) override;
     void SetAddonPartVisible(const ZDownloadItem& addon, ZAddonRowPart part, bool visible) override;
     bool IsAddonPartDisplayed(const ZDownloadItem& addon, ZAddonRowPart part) override;
@@ -118,16 +117,21 @@ public:
     void UpdateOfflineControls() override;
     void CloseMainWindow() override;
     // Records "ProgressBar <control> <min> <max> <value>".
-    void SetProgressBar(ZControl* bar, double minimum, double maximum, double value) override;
+    void SetProgressBar(ZInstallerControl bar, double minimum, double maximum, double value) override;
     ZString GetSampleRoot() override;
     void SetSampleRoot(const ZString& folder) override;
 
 private:
-    ZControl* windowControls[(int32_t)ZInstallerControl::Count] = {};
-    std::map<const ZDownloadItem*, std::pair<ZControl*, ZControl*>> addonRows;
-    std::map<const ZPluginEntry*, ZControl*> pluginButtons;
+    int windowControls[(int32_t)ZInstallerControl::Count] = {};
+    std::map<const ZDownloadItem*, std::pair<int, int>> addonRows;
+    std::map<const ZPluginEntry*, int> pluginButtons;
     void AddBox(const char* kind, const ZUiText& message, const ZString& title);
-    std::string Name(ZControl* control);
+    int Made(ZInstallerControl id) const { return windowControls[(int32_t)id]; }
+    // What a control's calls do, by its number.
+    void Enable(int control, bool enable);
+    void Show(int control, bool visible);
+    bool Displayed(int control);
+    void Caption(int control, const ZUiCaption& caption);
 };
 
 } // namespace testsupport

@@ -176,6 +176,37 @@ TEST(PhaseBends, HoldTheirFixedPointsExactly) {
     }
 }
 
+// The start index places sample i at (index + i) >> shift of the shape
+// array: the same bits as index 0 on the entries it picks, laid out one per
+// sample.
+TEST(PhaseBends, StartIndexPicksTheShapeEntries) {
+    std::vector<ZKernel<ZPhaseBendKernel>*> kernels = {&ApplySyncedSineType7};
+    for (const Bend& bend : Bends())
+        kernels.push_back(bend.kernel);
+    const int32_t count = 37;
+    const std::vector<float> phases = Phases(count, 13);
+    std::vector<float> shape(64);
+    for (size_t j = 0; j < shape.size(); ++j)
+        shape[j] = (float)j / 63;
+    for (auto* kernel : kernels) {
+        for (const auto& body : AllBendBodies(*kernel)) {
+            for (int32_t index : {0, 5, 17}) {
+                for (int32_t shift : {0, 2}) {
+                    std::vector<float> picked(count), got(count, 0.75f), want(count, 0.75f);
+                    for (int32_t i = 0; i < count; ++i)
+                        picked[i] = shape[(index + i) >> shift];
+                    body.body(got.data(), phases.data(), shape.data(), index, shift, count);
+                    body.body(want.data(), phases.data(), picked.data(), 0, 0, count);
+                    for (int32_t i = 0; i < count; ++i)
+                        ASSERT_TRUE(kt::Identical(got[i], want[i]))
+                            << kernel->Name() << " " << body.label << " index " << index << " shift " << shift
+                            << " at " << i;
+                }
+            }
+        }
+    }
+}
+
 // The power bend's values at the ends of the shape range.
 TEST(PhaseBends, PowerBendValues) {
     // The values to the digits given (half a unit of the last one).
