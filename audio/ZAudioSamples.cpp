@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "audio/ZAudioCustomChunks.h"
 #include "base/ZException.h"
@@ -12,7 +13,89 @@
 
 namespace {
 constexpr int64_t kLargePageChannelBytes = 4 << 20;
-}
+
+// Released channel blocks of kLargePageChannelBytes and more, kept for the
+// next sound of about the same size (the same file loaded again, the next
+// file of a folder): a fresh block faults in every page and the system clears
+// each one, which took half of loading a 16-bit WAV file and more. At most
+// kMaxBlocks blocks and kMaxKeptBytes stay. Their pages are not offered back
+// with MADV_FREE or MADV_DONTNEED: writing to such pages faulted them in again
+// and cost as much as fresh ones.
+class ChannelBlockCache {
+public:
+    static ChannelBlockCache& Get() {
+        // Never destroyed: buffers in static storage may be released after it.
+        static ChannelBlockCache* cache = new ChannelBlockCache;
+        return *cache;
+    }
+
+    // The block released last of at least bytes and at most a quarter more,
+    // or null.
+    float* Take(int64_t bytes) {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (int32_t i = count_ - 1; i >= 0; --i) {
+            const int64_t size = platform::AlignedSize(blocks_[i]);
+            if (size >= bytes && size - bytes <= bytes / 4) return RemoveAt(i);
+        }
+        return nullptr;
+    }
+
+    // Keeps a block of at least kLargePageChannelBytes if it fits the limits,
+    // dropping the oldest ones; otherwise frees it.
+    void Release(float* block) {
+        const int64_t size = platform::AlignedSize(block);
+        if (size < kLargePageChannelBytes || size > kMaxKeptBytes) {
+            platform::AlignedFree(block);
+            return;
+        }
+        float* dropped[kMaxBlocks];
+        int32_t drops = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            while (count_ > 0 && (count_ == kMaxBlocks || kept_ + size > kMaxKeptBytes))
+                dropped[drops++] = RemoveAt(0);
+            blocks_[count_++] = block;
+            kept_ += size;
+        }
+        for (int32_t i = 0; i < drops; ++i)
+            platform::AlignedFree(dropped[i]);
+    }
+
+    // Frees every kept block; true when there was one.
+    bool FreeAll() {
+        float* blocks[kMaxBlocks];
+        int32_t count = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            count = count_;
+            for (int32_t i = 0; i < count; ++i)
+                blocks[i] = blocks_[i];
+            count_ = 0;
+            kept_ = 0;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            platform::AlignedFree(blocks[i]);
+        return count > 0;
+    }
+
+private:
+    float* RemoveAt(int32_t i) {
+        float* block = blocks_[i];
+        kept_ -= platform::AlignedSize(block);
+        for (int32_t j = i; j + 1 < count_; ++j)
+            blocks_[j] = blocks_[j + 1];
+        --count_;
+        return block;
+    }
+
+    static constexpr int32_t kMaxBlocks = 4;
+    static constexpr int64_t kMaxKeptBytes = 64 << 20;
+    std::mutex lock_;
+    float* blocks_[kMaxBlocks] = {};
+    int32_t count_ = 0; // oldest first
+    int64_t kept_ = 0;
+};
+} // namespace
 
 ZAudioSamples::ZAudioSamples() {
     UseCount.exchange(1, std::memory_order_seq_cst);
@@ -34,7 +117,7 @@ void ZAudioSamples::Clear() {
     if (!IsBorrowed()) {
         for (int32_t c = 0; c < Channels.Count(); ++c) {
             float* block = c < Allocations.Count() && Allocations[c] ? Allocations[c] : Channels[c];
-            platform::AlignedFree(block);
+            if (block) ChannelBlockCache::Get().Release(block);
         }
     }
     Detach();
@@ -60,11 +143,16 @@ void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
 
 void ZAudioSamples::AllocateChannel(int32_t channel, int32_t length) {
     const int64_t bytes = (int64_t)(length < 0 ? 0 : length) * 4 + 16;
-    auto* block = static_cast<float*>(platform::AlignedMalloc(bytes));
-    if (!block) throw ZException(ZString("Out of memory."), kZErrGeneral);
-    // A loaded sound is written once right after this: fresh memory of this
-    // size costs a page fault per 4 KB otherwise.
-    if (bytes >= kLargePageChannelBytes) platform::AdviseLargePages(block, bytes);
+    float* block = bytes >= kLargePageChannelBytes ? ChannelBlockCache::Get().Take(bytes) : nullptr;
+    if (!block) {
+        block = static_cast<float*>(platform::AlignedMalloc(bytes));
+        if (!block && ChannelBlockCache::Get().FreeAll())
+            block = static_cast<float*>(platform::AlignedMalloc(bytes));
+        if (!block) throw ZException(ZString("Out of memory."), kZErrGeneral);
+        // A loaded sound is written once right after this: fresh memory of
+        // this size costs a page fault per 4 KB otherwise.
+        if (bytes >= kLargePageChannelBytes) platform::AdviseLargePages(block, bytes);
+    }
     Allocations[channel] = block;
     Channels[channel] = block + 1;
     if (Flags & kInt16Storage) {

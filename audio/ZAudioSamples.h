@@ -38,8 +38,9 @@ public:
     ZAudioSamples(const ZAudioSamples&) = delete;
     ZAudioSamples& operator=(const ZAudioSamples&) = delete;
 
-    // Frees owned channel blocks, empties both pointer arrays, Length 0 and
-    // drops the custom chunks. ChannelCount, the rate, the bits, the scale and
+    // Frees owned channel blocks (a few of 4 MB and more are kept for the
+    // next buffer of about their size), empties both pointer arrays, Length 0
+    // and drops the custom chunks. ChannelCount, the rate, the bits, the scale and
     // the name stay.
     void Clear();
     // Owned storage of that shape (samples uninitialised); nothing happens

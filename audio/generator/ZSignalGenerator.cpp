@@ -227,6 +227,7 @@ void ZSignalGenerator::ApplyLoadedSettings() {
 void ZSignalGenerator::ReadPresetName(ZString& presetName, ZXMLItem& presetElement) {
     static const ZHashedName name("name");
     presetName = presetElement.GetAttributeText(name);
+    if (presetName.IsEmpty()) presetName = ZString("Unnamed preset");
 }
 
 bool ZSignalGenerator::SavePreset(ZXMLItem& presetElement, void*) {

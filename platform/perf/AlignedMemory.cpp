@@ -49,4 +49,8 @@ void AlignedFree(void* block) {
     if (block) std::free(HeaderOf(block));
 }
 
+int64_t AlignedSize(const void* block) {
+    return block ? (static_cast<const BlockHeader*>(block) - 1)->bytes : 0;
+}
+
 } // namespace platform

@@ -20,4 +20,7 @@ void* AlignedRealloc(void* block, int64_t bytes);
 // Releases a block from AlignedMalloc or AlignedRealloc; null is ignored.
 void AlignedFree(void* block);
 
+// The size a block from AlignedMalloc or AlignedRealloc was made with; 0 for null.
+int64_t AlignedSize(const void* block);
+
 } // namespace platform

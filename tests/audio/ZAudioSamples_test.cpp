@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "audio/ZAudioSamples.h"
 
@@ -124,4 +126,64 @@ TEST(AudioSamples, TruncateLengthRestoresTheGuards) {
     s.TruncateLength(4);
     EXPECT_EQ(s.Length, 4);
     ExpectGuards(s);
+}
+
+namespace {
+
+std::vector<float*> BlocksOf(const ZAudioSamples& s) {
+    std::vector<float*> blocks;
+    for (int32_t c = 0; c < s.StoredChannels(); ++c)
+        blocks.push_back(s.Allocations[c]);
+    return blocks;
+}
+
+int32_t CountShared(const std::vector<float*>& a, const std::vector<float*>& b) {
+    int32_t n = 0;
+    for (float* block : a)
+        n += std::count(b.begin(), b.end(), block) > 0 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(AudioSamples, LargeChannelBlocksOfAReleasedSoundServeTheNextOneOfAboutItsSize) {
+    std::vector<float*> first;
+    {
+        ZAudioSamples s;
+        s.SetSize(2, 2000000); // 8 MB a channel
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(s.Channel(c), s.Channel(c) + s.Length + 3, 7.0f);
+        first = BlocksOf(s);
+    }
+    std::vector<float*> second;
+    {
+        ZAudioSamples s;
+        s.SetSize(2, 1700000); // within a quarter of the released size
+        EXPECT_EQ(CountShared(BlocksOf(s), first), 2);
+        EXPECT_EQ(s.AllocatedLength, 1700000);
+        ExpectGuards(s);
+        s.SetFormat(2, 44100.0, 1700000, true);
+        EXPECT_EQ(s.Channel(1)[1699999], 0.0f);
+        second = BlocksOf(s);
+    }
+    ZAudioSamples smaller;
+    smaller.SetSize(1, 1500000); // 6 MB: more than a quarter below the kept blocks
+    EXPECT_EQ(CountShared(BlocksOf(smaller), second), 0);
+    ZAudioSamples small;
+    small.SetSize(2, 1000);
+    EXPECT_EQ(CountShared(BlocksOf(small), second), 0);
+}
+
+TEST(AudioSamples, ReleasedChannelBlocksKeptAreBounded) {
+    std::vector<float*> first;
+    {
+        ZAudioSamples s;
+        s.SetSize(5, 4200000); // 5 x 16.8 MB, more than the 64 MB kept
+        first = BlocksOf(s);
+    }
+    ZAudioSamples s;
+    s.SetSize(5, 4200000);
+    const int32_t reused = CountShared(BlocksOf(s), first);
+    EXPECT_GE(reused, 1);
+    EXPECT_LE(reused, 3);
 }

@@ -238,6 +238,37 @@ TEST(TableRead, HintKeptAndBroken) {
     }
 }
 
+// Between E(0) = 0 and E(1) = 1 the linear value is t itself: every wide
+// body converts a fixed-point fraction as (float)f 2^-32, ties included.
+TEST(TableRead, WideFixedFractionsAreRoundedOnce) {
+    const float table[16] = {0.0f, 1.0f};
+    std::vector<uint32_t> fractions = {0u, 1u, 0xFFFFu, 0x10000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFF7Fu,
+                                       0xFFFFFF80u, 0xFFFFFF81u, 0xFFFFFFFFu};
+    for (int32_t shift = 1; shift < 32; ++shift) {
+        const uint32_t bit = 1u << shift;
+        for (uint32_t f : {bit - 1, bit, bit + 1, bit | (bit >> 1), (bit - 1) ^ (bit >> 1)})
+            fractions.push_back(f);
+        // Halfway between two floats of 24 bits, with an even and an odd last bit.
+        if (shift > 24) {
+            const uint32_t half = 1u << (shift - 25);
+            fractions.push_back(bit | half);
+            fractions.push_back(bit | (half << 1) | half);
+        }
+    }
+    std::mt19937 rng(5);
+    while (fractions.size() < (1u << 16))
+        fractions.push_back((uint32_t)rng());
+    std::vector<int64_t> positions(fractions.size());
+    for (size_t i = 0; i < fractions.size(); ++i)
+        positions[i] = Fixed(0, fractions[i]);
+    for (auto& b : kt::WideBodies(TableReadLinearFixedF, &emulated::TableReadLinearFixedF)) {
+        std::vector<float> out(fractions.size());
+        b.body(out.data(), (int32_t)out.size(), table, 16, positions.data(), 0);
+        for (size_t i = 0; i < fractions.size(); ++i)
+            ASSERT_EQ(out[i], (float)fractions[i] * 2.3283064e-10f) << b.label << " " << fractions[i];
+    }
+}
+
 // Random positions (no hint: they break its promise).
 TEST(TableRead, WideBodiesAgreeWithTheGenericOne) {
     std::mt19937 rng(8);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <cmath>
 #include <random>
@@ -8,6 +9,8 @@
 
 #include "audio/generator/ZSignalGenerator.h"
 #include "base/ZLock.h"
+#include "base/ZRandom.h"
+#include "io/ZXMLItem.h"
 
 namespace {
 
@@ -238,6 +241,238 @@ TEST(SignalGenerator, EnvelopeDepthAndDefaultEnvelope) {
     EXPECT_FALSE(g.IsDefaultEnvelope());
 }
 
+// first (1 - w) + second w in float, as every partial mix is formed.
+float MixOf(float first, float second, double w) {
+    return first * (float)(1 - w) + second * (float)w;
+}
+
+// The partial mixes of step 4: morph, envelope, steps and custom sample in
+// that order, and which of them a full depth replaces.
+TEST(SignalGenerator, PartialDepthsMixInOrder) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    g.sources.customLoaded = true;
+    for (int32_t n = 0; n < N; ++n)
+        g.sources.customTable[n] = (float)(n % 100) / 100;
+    const auto sine = Shape(5);
+    auto envelope = [](int32_t n) { // the default envelope at n / 8192
+        const double x = n / 8192.0;
+        return (float)(x < 0.25 ? 4 * x : x < 0.75 ? 1 - 4 * (x - 0.25) : -1 + 4 * (x - 0.75));
+    };
+    auto steps = [](int32_t n, double depth) { return (float)(((n / 1024) % 2 == 0 ? 1 : -1) * depth); };
+    struct Case {
+        double e, s, c;
+        float (*expected)(float sine, float env, float step, float custom);
+    };
+    const Case cases[] = {
+        {0.5, 0, 0, [](float w, float e, float, float) { return MixOf(w, e, 0.5); }},
+        {0, 0.5, 0, [](float w, float, float s, float) { return MixOf(w, s, 0.5); }},
+        {0, 0, 0.5, [](float w, float, float, float c) { return MixOf(w, c, 0.5); }},
+        {0.25, 0.5, 0.75,
+         [](float w, float e, float s, float c) { return MixOf(MixOf(MixOf(w, e, 0.25), s, 0.5), c, 0.75); }},
+        // A full envelope replaces the morph, yet the steps still mix in.
+        {1, 0.5, 0, [](float, float e, float s, float) { return MixOf(e, s, 0.5); }},
+        // Full steps with a partial custom sample leave no envelope.
+        {0.5, 1, 0.5, [](float, float, float s, float c) { return MixOf(s, c, 0.5); }},
+        {1, 0, 0.5, [](float, float e, float, float c) { return MixOf(e, c, 0.5); }},
+        {0.3, 0.6, 1, [](float, float, float, float c) { return c; }},
+    };
+    for (const Case& k : cases) {
+        const auto out = Render(g, [&k](ZSignalGenerator& x) {
+            x.target.envelopeDepth = k.e;
+            x.target.stepDepth = k.s;
+            x.target.customDepth = k.c;
+        });
+        for (int32_t n = 0; n < N; n += 13) {
+            const float expected =
+                k.expected(sine[n], envelope(n), steps(n, k.s), g.sources.customTable[n]);
+            ASSERT_NEAR(out[n], expected, 2e-6) << k.e << " " << k.s << " " << k.c << " at " << n;
+        }
+    }
+}
+
+TEST(SignalGenerator, StepCountsAndShapesWithoutTheLowestBase) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    g.sources.stepCount = 3;
+    g.sources.stepBaseLowest = false;
+    g.sources.stepShapes[1] = 2; // "Linear down"
+    g.target.stepValue[1] = 0.5;
+    const auto out = Render(g, [](ZSignalGenerator& s) { s.target.stepDepth = 1; });
+    const float* down = StepShapeTable(2);
+    // The steps end at trunc(8192 (i + 1) / 3): 2730, 5461, 8192.
+    for (int32_t n = 0; n < 2730; ++n)
+        ASSERT_EQ(out[n], 1.0f) << n;
+    for (int32_t j = 0; j < 2731; ++j)
+        ASSERT_EQ(out[2730 + j], (float)(down[(j * 1024) / 2731] * 0.5)) << j;
+    for (int32_t n = 5461; n < N; ++n)
+        ASSERT_EQ(out[n], 1.0f) << n;
+}
+
+TEST(SignalGenerator, PositiveFullSkewAndFundamental) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    auto sineAt = [](double p) { return std::sin(2 * M_PI * p / N); };
+    auto out = Render(g, [](ZSignalGenerator& s) { s.target.fullSkew = 0.5; });
+    for (int32_t n = 0; n < N; n += 31)
+        ASSERT_NEAR(out[n], sineAt(std::pow(n / 8191.0, std::sqrt(10.0)) * 8191), 1e-6) << n;
+    // The fundamental scales the unshifted wave only when harmonics are added.
+    g.sources.fundamental = 0.5;
+    out = Render(g, [](ZSignalGenerator& s) { s.target.fullSkew = 0; });
+    EXPECT_EQ(out, Shape(5));
+    out = Render(g, [](ZSignalGenerator& s) { s.target.harmonicAmplitude[1] = 0.25; });
+    for (int32_t n = 0; n < N; n += 7)
+        ASSERT_NEAR(out[n], 0.5 * sineAt(n) + 0.25 * sineAt(3.0 * n), 1e-6) << n;
+}
+
+TEST(SignalGenerator, CurvesWarpPhaseAndAmplitude) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    g.sources.transformEnable = true;
+    g.sources.transformCurve.ResetToLine(0, 0.5); // the first half stretched over the cycle
+    auto out = Render(g, [](ZSignalGenerator&) {});
+    for (int32_t n = 0; n < N; n += 17)
+        ASSERT_NEAR(out[n], std::sin(M_PI * n / 8191.0), 1e-5) << n;
+    g.sources.transformEnable = false;
+    g.sources.amplitudeTransformEnable = true;
+    g.sources.amplitudeTransformCurve.ResetToLine(0, 1); // x to (x + 1) / 2
+    out = Render(g, [](ZSignalGenerator&) {});
+    const auto sine = Shape(5);
+    for (int32_t n = 0; n < N; n += 17)
+        ASSERT_NEAR(out[n], (sine[n] + 1) / 2, 1e-6) << n;
+}
+
+// Smoothness s sets the smoother to width s 256 (at least 1, at most 256).
+TEST(SignalGenerator, SmoothnessIsTheFilterOfItsWidth) {
+    ZSignalGenerator g;
+    g.normalize = false;
+    const auto rectangle = Shape(11);
+    for (double smoothness : {0.002, 0.1, 0.25, 1.0, 3.0}) {
+        const auto out = Render(g, [smoothness](ZSignalGenerator& s) {
+            s.target.position = 11;
+            s.target.smoothness = smoothness;
+        });
+        ZSmoothingFilter filter(std::clamp(smoothness * 256, 1.0, 256.0));
+        std::vector<float> expected(N);
+        filter.Apply(expected.data(), rectangle.data(), N, true);
+        EXPECT_EQ(out, expected) << smoothness;
+    }
+}
+
+TEST(SignalGenerator, NormalizeDividesByThePeak) {
+    ZSignalGenerator g;
+    const auto out = Render(g, [](ZSignalGenerator& s) { s.target.harmonicAmplitude[0] = 1; });
+    float peak = 0, raw = 0;
+    for (int32_t n = 0; n < N; ++n) {
+        peak = std::fmax(peak, std::fabs(out[n]));
+        raw = std::fmax(raw, (float)std::fabs(std::sin(2 * M_PI * n / N) + std::sin(4 * M_PI * n / N)));
+    }
+    EXPECT_FLOAT_EQ(peak, 1.0f);
+    EXPECT_GT(raw, 1.7f);
+}
+
+TEST(SignalGenerator, ResetsAndCommit) {
+    ZSignalGenerator g;
+    g.target.position = 13;
+    g.target.postScale = 3;
+    g.targetHarmonics.magnitude[5] = 0.5f;
+    g.targetHarmonics.Harmonize = 0.7;
+    g.CommitSettings();
+    EXPECT_EQ(g.current.position, 13);
+    EXPECT_EQ(g.current.postScale, 3);
+    EXPECT_EQ(g.currentHarmonics.magnitude[5], 0.5f);
+    EXPECT_EQ(g.currentHarmonics.Harmonize, 0.7);
+    EXPECT_EQ(TableOf(g), Shape(5)); // the copy alone renders nothing
+    g.RenderTable();
+    EXPECT_EQ(TableOf(g), Shape(13));
+    g.mode = ZSignalGenerator::kModeHarmonics;
+    g.sources.stepCount = 5;
+    g.sources.transformCurve.ResetToLine(1, 1);
+    g.sources.shapeEnvelope.InsertPoint(1, ZEnvelopePoint(0.1, 0.5, 0));
+    g.Reset(false); // nothing rendered
+    EXPECT_EQ(g.mode, ZSignalGenerator::kModeNormal);
+    EXPECT_EQ(g.sources.stepCount, 8);
+    EXPECT_EQ(g.current.position, 5);
+    EXPECT_EQ(g.currentHarmonics.Harmonize, 0);
+    EXPECT_TRUE(g.IsDefaultEnvelope());
+    EXPECT_EQ(TableOf(g), Shape(13));
+    const ZEnvelope& transform = g.sources.transformCurve;
+    ASSERT_EQ(transform.Count(), 2);
+    EXPECT_EQ(transform[0].y, 0);
+    EXPECT_EQ(transform[1].y, 1);
+    const ZEnvelope& amplitude = g.sources.amplitudeTransformCurve;
+    EXPECT_EQ(amplitude.MinX, -1);
+    EXPECT_EQ(amplitude.MinY, -1);
+    ASSERT_EQ(amplitude.Count(), 2);
+    EXPECT_EQ(amplitude[0].x, -1);
+    EXPECT_EQ(amplitude[0].y, -1);
+    EXPECT_EQ(amplitude[1].y, 1);
+    const ZEnvelope& shape = g.sources.shapeEnvelope;
+    EXPECT_EQ(shape.MinY, -1);
+    EXPECT_NE(shape[0].flags & ZEnvelopePoint::kFixedY, 0);
+    EXPECT_NE(shape[3].flags & ZEnvelopePoint::kFixedX, 0);
+    EXPECT_EQ(shape[1].flags & ZEnvelopePoint::kFixedY, 0);
+    g.Reset(true);
+    EXPECT_EQ(TableOf(g), Shape(5));
+}
+
+// Each reset draws the seed from the shared generator; its one value that
+// does not fit the seed's range, 0xFFFFFFFF, becomes 0.
+TEST(SignalGenerator, SeedsComeFromTheSharedGenerator) {
+    constexpr uint64_t kMask = 0xFFFFFFFFFFFFull, kMultiplier = 0x5DEECE66Dull;
+    uint64_t inverse = kMultiplier; // Newton's iteration for the inverse modulo 2^64
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - kMultiplier * inverse;
+    // The three envelopes of the sources draw their change counters first.
+    constexpr int kEarlierDraws = 3;
+    const uint64_t saved = RandomState.load();
+    uint64_t state = (0xFFFFFFFFull << 16) | 0x1234; // the state whose output is all ones
+    for (int i = 0; i <= kEarlierDraws; ++i)
+        state = ((state - 11) * inverse) & kMask;
+    RandomState.store(state);
+    ZSignalGenerator full;
+    EXPECT_EQ(full.harmonicsSample.seed, 0);
+    state = 12345;
+    RandomState.store(state);
+    ZSignalGenerator plain;
+    for (int i = 0; i < kEarlierDraws; ++i)
+        StepRandom(state);
+    EXPECT_EQ(plain.harmonicsSample.seed, (int64_t)StepRandom(state));
+    RandomState.store(saved);
+}
+
+TEST(SignalGenerator, PresetsCarryTheZoomAndAName) {
+    ZSignalGenerator g;
+    g.zoom.MinX = 0.25;
+    g.zoom.LockY = true;
+    ZXMLItem preset(ZString("preset"));
+    EXPECT_TRUE(g.SavePreset(preset, nullptr));
+    ASSERT_NE(preset.FindSubItem(ZString("Zoom")), nullptr);
+    ZSignalGenerator other;
+    EXPECT_TRUE(other.LoadPreset(preset));
+    EXPECT_EQ(other.zoom.MinX, 0.25);
+    EXPECT_TRUE(other.zoom.LockY);
+    ZString name;
+    other.ReadPresetName(name, preset);
+    EXPECT_EQ(name.ToStdString(), "Unnamed preset");
+    ZVariant bright;
+    bright.SetText(ZString("Bright"));
+    preset.SetAttribute(ZHashedName("name"), bright);
+    other.ReadPresetName(name, preset);
+    EXPECT_EQ(name.ToStdString(), "Bright");
+}
+
+TEST(SignalGenerator, HighlightSwitchIsProcessWide) {
+    EXPECT_TRUE(GetShowHighlightPosition());
+    SetShowHighlightPosition(false);
+    EXPECT_FALSE(GetShowHighlightPosition());
+    SetShowHighlightPosition(true);
+    ZSignalGenerator g;
+    EXPECT_EQ(g.highlightPosition, -1);
+    EXPECT_TRUE(g.interpolateShapeChanges && g.assignable && g.interpolate10);
+    EXPECT_EQ(g.editorData, nullptr);
+}
+
 TEST(SignalGenerator, PreviewLeavesTheTableAlone) {
     ZSignalGenerator g;
     g.target.position = 13;
@@ -304,6 +539,26 @@ TEST(SignalGenerator, GeneratorsRenderOnTwoThreads) {
     tb.join();
     EXPECT_NE(TableOf(a), TableOf(b));
     EXPECT_NE(a.harmonicsSample.seed, b.harmonicsSample.seed);
+}
+
+// Run alone (as ctest runs each test), the two constructors are the first
+// users of the shapes and build them together.
+TEST(SignalGeneratorFirst, TwoThreadsConstructTheFirstGenerators) {
+    std::barrier both(2);
+    std::vector<float> tables[2];
+    auto make = [&](int32_t i) {
+        both.arrive_and_wait();
+        ZSignalGenerator g;
+        tables[i] = TableOf(g);
+    };
+    std::thread a(make, 0), b(make, 1);
+    a.join();
+    b.join();
+    for (const auto& t : tables) {
+        for (int32_t n = 0; n < N; n += 7)
+            ASSERT_NEAR(t[n], std::sin(2 * M_PI * n / N), 1e-7) << n;
+    }
+    EXPECT_EQ(tables[0], tables[1]);
 }
 
 TEST(SignalGenerator, FFTWorkCellsAreKeptAndReused) {

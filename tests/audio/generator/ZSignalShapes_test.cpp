@@ -110,6 +110,120 @@ TEST_F(SignalShapes, StepShapesAndTheirMirrors) {
     }
 }
 
+// Step shape m at n from its own formula; a mirror of shape k reads k at
+// 1023 - n.
+double StepFormula(int32_t m, int32_t n) {
+    const double x = n / 1023.0;
+    const auto frac = [](double v) { return v - std::floor(v); };
+    if ((m >= 2 && m <= 16 && m % 2 == 0)) return StepFormula(m - 1, 1023 - n);
+    if (m >= 29 && m <= 36) return StepFormula(m - 8, 1023 - n);
+    switch (m) {
+    case 0:
+        return 1;
+    case 1:
+        return x;
+    case 3:
+        return x * x;
+    case 5:
+        return x * x * x * x;
+    case 7:
+        return std::sqrt(x);
+    case 9:
+        return std::sqrt(std::sqrt(x));
+    case 11:
+        return 0.5 + 0.5 * std::sin(n * M_PI / 1023 - M_PI / 2);
+    case 13:
+        return std::pow(0.5 + 0.5 * std::cos(n * M_PI / 1023 - M_PI / 2), 8);
+    case 15:
+        return n < 512 ? 0 : 1;
+    case 17:
+        return 1 - std::fabs(2.0 * n / 1023 - 1);
+    case 18:
+        return std::fabs(2.0 * n / 1023 - 1);
+    case 19:
+        return 0.5 + 0.5 * std::sin(2 * M_PI * n / 1023 - M_PI / 2);
+    case 20:
+        return 0.5 - 0.5 * std::sin(2 * M_PI * n / 1023 - M_PI / 2);
+    case 21:
+        return std::pow(x, 1.6);
+    case 25:
+        return std::pow(x, 0.625);
+    default:
+        break;
+    }
+    const double k = m <= 24 ? m - 20 : m - 24;
+    return (0.8 + 0.2 * x) * std::pow(frac(k * x), m <= 24 ? 1.6 : 0.625);
+}
+
+TEST_F(SignalShapes, EveryStepShapeFollowsItsFormula) {
+    for (int32_t m = 0; m < 37; ++m) {
+        for (int32_t n = 0; n < 1024; ++n)
+            ASSERT_NEAR(StepShapeTable(m)[n], StepFormula(m, n), 2e-7) << m << " " << n;
+    }
+}
+
+TEST_F(SignalShapes, NoiseFollowsItsGenerator) {
+    uint32_t state = 0;
+    for (int32_t n = 0; n < 8192; ++n) {
+        state = state * 214013u + 2531011u;
+        const uint32_t r = (state >> 16) & 0x7FFF;
+        const double expected = (r == 32767 ? 0 : r) * (2.0 / 32767) - 1;
+        ASSERT_EQ(SignalShapeTable(14)[n], (float)expected) << n;
+    }
+}
+
+TEST_F(SignalShapes, AllFiftyThreeNames) {
+    const char* const names[53] = {
+        "Exponential", "Triangle", "Sine power 8", "Sine power 4", "Sine square", "Sine", "Harmonics",
+        "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root", "Rectangle", "Rect-saw", "Saw",
+        "Noise", "Mess", "Default", "Linear up", "Linear down", "Sqr up", "Sqr down", "4th up", "4th down",
+        "SqrRoot up", "SqrRoot down", "1/4th up", "1/4th down", "Sine up", "Sine down", "Step left smooth",
+        "Step right smooth", "Step left", "Step right", "Saw", "Saw down", "Sine saw", "Sine saw down",
+        "Wobble 1", "Wobble 2", "Wobble 3", "Wobble 4", "Wobble 1", "Wobble 2", "Wobble 3", "Wobble 4",
+        "Wobble 1 mirror", "Wobble 2 mirror", "Wobble 3 mirror", "Wobble 4 mirror", "Wobble 1 mirror",
+        "Wobble 2 mirror", "Wobble 3 mirror", "Wobble 4 mirror"};
+    for (int32_t i = 0; i < 53; ++i)
+        EXPECT_EQ(SignalShapeName(i).ToStdString(), names[i]) << i;
+}
+
+// The scalar forms against the functions they approximate, within the error
+// each is built for; the exact ones exactly.
+TEST_F(SignalShapes, FastPeriodicScalarsApproximateTheirFunctions) {
+    auto frac = [](double x) { return x - std::floor(x); };
+    static double (*const exact[12])(double) = {
+        [](double x) { return std::sin(2 * M_PI * x); },
+        [](double x) { return (std::sin(2 * M_PI * x) + std::sin(4 * M_PI * x)) / 1.7602; },
+        [](double x) { return (std::sin(2 * M_PI * x) + std::sin(4 * M_PI * x) + std::sin(6 * M_PI * x)) / 2.4996; },
+        [](double x) { return std::sin(2 * M_PI * x) * std::fabs(std::sin(2 * M_PI * x)); },
+        [](double x) { return std::tanh(2 * std::sin(2 * M_PI * x)) / std::tanh(2.0); },
+        [](double x) { return std::tanh(3 * std::sin(2 * M_PI * x)) / std::tanh(3.0); },
+        nullptr,
+        [](double x) {
+            const double s = std::sin(2 * M_PI * x);
+            return std::copysign(std::sqrt(std::fabs(s)), s);
+        },
+        nullptr, nullptr, nullptr, nullptr};
+    const double error[12] = {3.5e-5, 4e-4, 2.2e-3, 6e-5, 1.8e-3, 2.75e-3, 0, 0.08, 0, 0, 0, 0};
+    // Float arithmetic adds little, except where the large coefficients of
+    // function 5 cancel near the end of its half cycle (5.5e-3 there).
+    const double floatError[12] = {5e-5, 4e-4, 2.2e-3, 7e-5, 1.9e-3, 6e-3, 0, 0.08, 0, 0, 0, 0};
+    for (int32_t i = -2000; i <= 6000; ++i) {
+        const double x = i / 2000.0 + 1e-7;
+        const double d = frac(x);
+        for (int32_t k : {0, 1, 2, 3, 4, 5, 7}) {
+            ASSERT_NEAR(ZFastPeriodicTable.ScalarD[k](x), exact[k](x), error[k]) << k << " " << x;
+            ASSERT_NEAR(ZFastPeriodicTable.ScalarF[k]((float)x), exact[k]((float)x), floatError[k])
+                << k << " " << x;
+        }
+        EXPECT_NEAR(ZFastPeriodicTable.ScalarD[6](x), 1 - std::fabs(4 * frac(x + 0.25) - 2), 1e-12);
+        EXPECT_NEAR(ZFastPeriodicTable.ScalarD[8](x), std::fabs(1 - 1.5 * d) * 2 - 1, 1e-12);
+        const bool odd = (int64_t)std::trunc(2 * x) % 2 != 0;
+        EXPECT_EQ(ZFastPeriodicTable.ScalarD[9](x), odd ? -1.0 : ZFastPeriodicTable.ScalarD[0](x)) << x;
+        EXPECT_EQ(ZFastPeriodicTable.ScalarD[10](x), odd ? -1.0 : 1.0) << x;
+        EXPECT_NEAR(ZFastPeriodicTable.ScalarD[11](x), 2 * d - 1, 1e-12);
+    }
+}
+
 TEST_F(SignalShapes, FormatShapeMixNamesTheMix) {
     const std::pair<double, const char*> cases[] = {
         {5.0, "Sine"},

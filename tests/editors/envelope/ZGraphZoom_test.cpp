@@ -43,6 +43,16 @@ TEST(GraphZoom, DefaultWritesNothingAndDeletesAnEmptyItem) {
     EXPECT_EQ(root.GetSubItemCount(), 0);
 }
 
+// Reading too deletes an item left empty; an item with sub-items stays.
+TEST(GraphZoom, ReadingDeletesOnlyAnEmptyItem) {
+    auto empty = ParseZoomDocument("<doc><Zoom/></doc>");
+    ReadZoom(*empty);
+    EXPECT_EQ(empty->FindSubItem(ZString("Zoom")), nullptr);
+    auto nested = ParseZoomDocument(R"(<doc><Zoom MaxY="0.5"><Extra/></Zoom></doc>)");
+    EXPECT_EQ(ReadZoom(*nested).MaxY, 0.5);
+    EXPECT_NE(nested->FindSubItem(ZString("Zoom")), nullptr);
+}
+
 TEST(GraphZoom, RoundTripsFractionsAndLocks) {
     ZXMLItem root(ZString("doc"));
     ZGraphZoom zoom{0.25, 0.5, 0.1, 0.9, false, true};

@@ -27,6 +27,15 @@ TEST(AlignedMemory, BlocksAreAlignedAndResizeKeepsTheirBytes) {
     }
 }
 
+TEST(AlignedMemory, BlocksTellTheSizeTheyWereMadeWith) {
+    void* p = AlignedMalloc(1000);
+    EXPECT_EQ(AlignedSize(p), 1000);
+    p = AlignedRealloc(p, 70000);
+    EXPECT_EQ(AlignedSize(p), 70000);
+    AlignedFree(p);
+    EXPECT_EQ(AlignedSize(nullptr), 0);
+}
+
 TEST(AlignedMemory, EmptySizesGiveNull) {
     EXPECT_EQ(AlignedMalloc(0), nullptr);
     EXPECT_EQ(AlignedMalloc(-5), nullptr);
