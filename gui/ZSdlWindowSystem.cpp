@@ -1,6 +1,7 @@
 #include "gui/ZSdlWindowSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 
 namespace {
 std::atomic<bool> failNextAttach{false};
+// X11 keeps window sizes below 2^15: the limit of a window without one.
+constexpr int32_t kNoSdlMaximum = 32767;
 
 // The warning box: SDL's own, on stderr when it cannot be shown.
 void ShowSdlWarning(const ZString& text) {
@@ -76,6 +79,28 @@ struct SdlBitmapCursor {
     SDL_Cursor* cursor = nullptr;
 };
 } // namespace
+
+const ZBitmap& GetProgramIcon() {
+    static const ZBitmap icon = [] {
+        constexpr int32_t kSize = 32;
+        constexpr double kPi = 3.14159265358979323846;
+        ZBitmap b;
+        b.SetSize(ZSize{kSize, kSize});
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize; ++x) {
+                // Outside the corners' quarter circles of radius 6: transparent.
+                const double cx = std::clamp(x + 0.5, 6.0, kSize - 6.0);
+                const double cy = std::clamp(y + 0.5, 6.0, kSize - 6.0);
+                const bool inside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 6.0;
+                const double wave = 16.0 - 8.0 * std::sin(2.0 * kPi * (x + 0.5) / kSize);
+                uint32_t c = 0u;
+                if (inside) c = std::abs(y + 0.5 - wave) < 1.75 ? 0xFFF0A030u : 0xFF23384Au;
+                b.GetRow(y)[x] = ZColor(c);
+            }
+        return b;
+    }();
+    return icon;
+}
 
 // --- The native record ---
 
@@ -186,6 +211,13 @@ void ZSdlWindowSystem::CreateNativeWindow(ZControl* window, const ZString& title
         return;
     }
     SDL_SetWindowData(data->sdl, "ZControl", window);
+    const ZBitmap& icon = GetProgramIcon();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<ZColor*>(icon.GetPixels()), icon.GetWidth(), icon.GetHeight(), 32,
+            icon.GetWidth() * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(data->sdl, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 bool ZSdlWindowSystem::AttachOpenGL(ZControl* window, ZNativeWindowData& record) {
@@ -268,9 +300,23 @@ void ZSdlWindowSystem::ApplyRect(ZControl* window) {
     Data* data = SdlData(window);
     if (!data || !data->sdl) return;
     if (!data->embedded) SDL_SetWindowPosition(data->sdl, data->rect.left, data->rect.top);
-    SDL_SetWindowMinimumSize(data->sdl, std::max(1, window->MinimumSize.x),
-                             std::max(1, window->MinimumSize.y));
-    SDL_SetWindowSize(data->sdl, data->rect.Width(), data->rect.Height());
+    // The limits a window manager's resize keeps to; SDL would hold our own
+    // sizes to them too, so they never cut the rectangle we set.
+    const int32_t width = data->rect.Width(), height = data->rect.Height();
+    const int32_t minWidth = std::clamp(window->MinimumSize.x, 1, std::max(width, 1));
+    const int32_t minHeight = std::clamp(window->MinimumSize.y, 1, std::max(height, 1));
+    ZStyle* style = window->GetScaledStyle();
+    const auto most = [&](int32_t units, int32_t least, bool vertical) {
+        if (units == ZControl::kNoMaximum) return kNoSdlMaximum;
+        const int32_t pixels = !style ? units : vertical ? style->ScaleY(units) : style->ScaleX(units);
+        return std::clamp(pixels, least, kNoSdlMaximum);
+    };
+    // SDL refuses a maximum below the minimum in force: the old one goes first.
+    SDL_SetWindowMinimumSize(data->sdl, 1, 1);
+    SDL_SetWindowMaximumSize(data->sdl, most(window->MaximumSize.x, std::max(width, minWidth), false),
+                             most(window->MaximumSize.y, std::max(height, minHeight), true));
+    SDL_SetWindowMinimumSize(data->sdl, minWidth, minHeight);
+    SDL_SetWindowSize(data->sdl, width, height);
 }
 
 void ZSdlWindowSystem::SetWindowPosition(ZControl* window, ZPoint point) {

@@ -31,6 +31,8 @@ int32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
 double ScaleFromXResources(const char* resources);
 // That scale for the X display's resources; 1 without a display.
 double ReadDesktopScale();
+// The program's built-in window icon, 32 x 32: a wave on a rounded square.
+const ZBitmap& GetProgramIcon();
 // The system clipboard through SDL (text formats only).
 std::unique_ptr<ZClipboardService> MakeSdlClipboard();
 

@@ -20,7 +20,7 @@ PACKAGES=(
   libflac-dev libmad0-dev sox libsox-fmt-mp3 flac lame
   libsleef-dev libfftw3-dev
   libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libx11-dev
-  x11-apps xdotool xclip
+  x11-apps x11-utils xdotool xclip
 )
 
 missing=()

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/generator/ZSignalGenerator.h"
-#include "base/ZBlockPool.h"
+#include "audio/generator/ZSignalWork.h"
 #include "dsp/ZClamps.h"
 #include "dsp/ZIntSigns.h"
 #include "dsp/ZScaling.h"
@@ -15,19 +15,6 @@ namespace {
 
 constexpr int32_t N = kSignalLength;
 constexpr double kFull = 0.99999, kAbsent = 1e-5, kSet = 1e-10;
-
-// A block of 8192 floats from the block pool for the length of a render.
-class Scratch {
-public:
-    Scratch() : block_(ZBlockPool::Allocate(N * (int32_t)sizeof(float))) {}
-    ~Scratch() { ZBlockPool::Free(block_); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    float* Data() { return static_cast<float*>(block_->data); }
-
-private:
-    ZPoolBlock* block_;
-};
 
 // B at the fractional position p, periodically, between floor(p) and the
 // next sample. The index comes from p - 8192 floor(p / 8192) in double; a
@@ -197,7 +184,7 @@ void ZSignalGenerator::RenderShape(float* output, ZShapeSettings& settings) {
     // 2 to 4: the mix of shapes, envelope, steps and custom sample.
     if (!sources.customLoaded) settings.customDepth = 0;
     const double e = settings.envelopeDepth, s = settings.stepDepth, c = settings.customDepth;
-    Scratch blockA, blockB, blockC;
+    ZSignalScratch blockA(N), blockB(N), blockC(N);
     float* A = blockA.Data();
     float* B = blockB.Data();
     float* C = blockC.Data();

@@ -216,3 +216,10 @@ private:
     ZBitmap* capture = nullptr;                   // not owned; filled by the next EndFrame
     ZString lastError;
 };
+
+// The hidden 1 x 1 window whose context carries the process-wide one.
+// Throws "Could not create temporary background window." when none can be
+// made.
+platform::gl::NativeWindow CreateBackgroundWindow();
+// Destroys such a window; nothing for none.
+void DestroyBackgroundWindow(platform::gl::NativeWindow window);

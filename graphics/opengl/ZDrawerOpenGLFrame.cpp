@@ -60,8 +60,7 @@ bool ZDrawerOpenGL::CreateContext(gl::NativeWindow nativeWindow) {
 void ZDrawerOpenGL::CreateGlobalObjects() {
     if (globalContext) return;
     if (!gl::SetWindowAttributes()) Fail("Error retrieving OpenGL pixel format. ");
-    if (!hiddenWindow) hiddenWindow = gl::CreateHiddenWindow();
-    if (!hiddenWindow) Fail("Error creating global device context. ");
+    if (!hiddenWindow) hiddenWindow = CreateBackgroundWindow();
     globalContext = gl::CreateContext(hiddenWindow, false);
     if (!globalContext) Fail("Error creating global OpenGL context. ");
     const bool usable = gl::MakeCurrent(hiddenWindow, globalContext);
@@ -335,6 +334,16 @@ void ZDrawerOpenGL::ReleaseAllResources() {
         globalContext = nullptr;
     }
     ZOpenGLTexture::QueueNames = false;
-    gl::DestroyWindow(hiddenWindow);
+    DestroyBackgroundWindow(hiddenWindow);
     hiddenWindow = nullptr;
+}
+
+gl::NativeWindow CreateBackgroundWindow() {
+    gl::NativeWindow window = gl::CreateHiddenWindow();
+    if (!window) throw ZException(ZString("Could not create temporary background window."));
+    return window;
+}
+
+void DestroyBackgroundWindow(gl::NativeWindow window) {
+    gl::DestroyWindow(window);
 }

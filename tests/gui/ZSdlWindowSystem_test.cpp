@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +74,24 @@ std::string RunCommand(const std::string& command) {
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
         out.append(buffer.data(), n);
     pclose(pipe);
+    return out;
+}
+
+// The numbers of a property that xprop prints ("NAME = 1, 2, 3").
+std::vector<uint32_t> Numbers(const std::string& text) {
+    std::vector<uint32_t> out;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return out;
+    const char* p = text.c_str() + equals + 1;
+    for (;;) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(p, &end, 10);
+        if (end == p) break;
+        out.push_back((uint32_t)value);
+        p = end;
+        while (*p == ',' || *p == ' ')
+            ++p;
+    }
     return out;
 }
 
@@ -158,8 +177,14 @@ public:
             drawer->AlignedTextOut(*font, ZRect{10, 120, w - 11, h - 11}, ZString("Tessaray 1234"),
                                    kTextCenter | kTextCenterV, ZColor(0xFFF0F0F0u), kBlendAlphaBlend);
     }
+    // Keys and characters reach a control through slot 28; OnInput sees the mouse.
+    int32_t OnEvent(ZInputEvent& event) override {
+        if (onKeys && IsKeyEventCode(event.code)) onKeys(event);
+        return ZGenericControl::OnEvent(event);
+    }
     ZFont* font;
     uint32_t shade = 0xFF00FF00u;
+    std::function<void(const ZInputEvent&)> onKeys;
 };
 
 // The system with its queue open to the tests.
@@ -252,6 +277,24 @@ protected:
         for (int i = 0; i < 4; ++i)
             sdl->ProcessPendingMessages();
     }
+    // Runs the system's loop until the condition holds or five seconds have
+    // passed; whether it holds.
+    template <class Condition> bool RunUntil(Condition done) {
+        const uint32_t deadline = SDL_GetTicks() + 5000;
+        while (!done() && SDL_GetTicks() < deadline) {
+            SDL_WaitEventTimeout(nullptr, 10);
+            sdl->ProcessPendingMessages();
+        }
+        return done();
+    }
+    // Shows, paints and activates the window; true once it has the
+    // keyboard focus.
+    bool ShowFocused() {
+        sdl->Show(window.get());
+        Paint();
+        sdl->Activate(window.get());
+        return RunUntil([&] { return sdl->GetForegroundWindow() == window.get(); });
+    }
     // The window's pixels as xwd reads them from the X server. (xwdtopnm
     // reads Xvfb's DirectColor dumps with the bytes of a pixel reversed;
     // ImageMagick reads them right.)
@@ -322,11 +365,33 @@ TEST_F(SdlWindows, WindowsAreMadeHiddenBorderlessAndFollowOurRectangles) {
     SDL_GetWindowSize(native, &w, &h);
     EXPECT_EQ((std::array<int, 4>{x, y, w, h}), (std::array<int, 4>{40, 30, 320, 200}));
 
+    // The built-in icon, as the window manager reads it.
+    const std::vector<uint32_t> icon =
+        Numbers(RunCommand("xprop -name tz-sdl-test -notype -f _NET_WM_ICON 32c _NET_WM_ICON"));
+    const ZBitmap& built = GetProgramIcon();
+    ASSERT_EQ(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    int32_t unequal = 0;
+    for (int32_t i = 0; i < 32 * 32; ++i)
+        unequal += icon[2 + i] != built.GetPixels()[i].value;
+    EXPECT_EQ(unequal, 0);
+    EXPECT_EQ(built.GetRow(0)[0].A(), 0); // a rounded corner
+    EXPECT_EQ(built.GetRow(16)[16].value, 0xFFF0A030u);
+
+    // Our rectangle, and the size limits a window manager's resize keeps to.
+    window->MinimumSize = ZPoint{200, 150};
+    window->MaximumSize = ZPoint{600, ZControl::kNoMaximum};
     sdl->SetWindowRect(window.get(), ZRect{100, 120, 499, 419});
     SDL_GetWindowPosition(native, &x, &y);
     SDL_GetWindowSize(native, &w, &h);
     EXPECT_EQ((std::array<int, 4>{x, y, w, h}), (std::array<int, 4>{100, 120, 400, 300}));
     EXPECT_EQ(sdl->GetWindowRect(window.get()), (ZRect{100, 120, 499, 419}));
+    int limits[4] = {};
+    SDL_GetWindowMinimumSize(native, &limits[0], &limits[1]);
+    SDL_GetWindowMaximumSize(native, &limits[2], &limits[3]);
+    EXPECT_EQ((std::array<int, 4>{limits[0], limits[1], limits[2], limits[3]}),
+              (std::array<int, 4>{200, 150, 600, 32767}));
     // Our own moves and sizes do not come back as events.
     for (const ZNativeEvent& e : sdl->Drain())
         EXPECT_FALSE(e.kind == ZNativeEvent::kMove || e.kind == ZNativeEvent::kSize);
@@ -499,16 +564,7 @@ std::vector<ZNativeEvent> Collect(TestSdl& sdl, size_t inputs) {
 
 TEST_F(SdlWindows, RealInputBecomesExactNativeInput) {
     MakeWindow();
-    sdl->Show(window.get());
-    Paint();
-    sdl->Activate(window.get());
-    // The window has the keyboard focus once its focus event came.
-    const uint32_t deadline = SDL_GetTicks() + 5000;
-    while (sdl->GetForegroundWindow() != window.get() && SDL_GetTicks() < deadline) {
-        SDL_WaitEventTimeout(nullptr, 100);
-        sdl->Drain();
-    }
-    ASSERT_EQ(sdl->GetForegroundWindow(), window.get());
+    ASSERT_TRUE(ShowFocused());
     // A click, a double click 30 pixels further (beyond the double-click
     // radius), the wheel up and down, a key with its character.
     RunCommand(
@@ -552,9 +608,7 @@ TEST_F(SdlWindows, TheClipboardIsSharedWithOtherPrograms) {
     // Text from another client, with each kind of line end.
     RunCommand("printf 'a\\r\\nb\\rc\\nd' | xclip -selection clipboard >/dev/null 2>&1");
     // xclip takes the selection once it runs in the background.
-    const uint32_t deadline = SDL_GetTicks() + 5000;
-    while (!SDL_HasClipboardText() && SDL_GetTicks() < deadline)
-        SDL_WaitEventTimeout(nullptr, 10);
+    RunUntil([] { return SDL_HasClipboardText(); });
     EXPECT_EQ(GetClipboardText().ToStdString(), "a\nb\nc\nd");
 
     // Ours, read by xclip while this thread answers its request.
@@ -565,8 +619,7 @@ TEST_F(SdlWindows, TheClipboardIsSharedWithOtherPrograms) {
         read = RunCommand("xclip -o -selection clipboard");
         done = true;
     });
-    while (!done)
-        sdl->ProcessPendingMessages(), SDL_WaitEventTimeout(nullptr, 10);
+    EXPECT_TRUE(RunUntil([&] { return done.load(); }));
     reader.join();
     EXPECT_EQ(read, "ours \xE2\x9C\x93");
 
@@ -661,8 +714,8 @@ TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
 // What a control's OnInput handlers see.
 struct InputLog : ZEventReceiver {
     std::vector<std::string> seen;
-    void On(ZInputEventArgs& args) {
-        const ZInputEvent& e = args.event;
+    void On(ZInputEventArgs& args) { Record(args.event); }
+    void Record(const ZInputEvent& e) {
         if (e.code == EventMouseEnter || e.code == EventMouseLeave || e.code == EventWindowFocus) return;
         const int32_t value = e.code == EventMouseWheel ? e.wheel
                               : e.code == EventChar     ? e.character
@@ -677,22 +730,12 @@ TEST_F(SdlWindows, RealInputReachesTheControlsAsInputEvents) {
     MakeWindow();
     InputLog log;
     window->OnInput.Connect(&log, &InputLog::On);
-    sdl->Show(window.get());
-    Paint();
-    sdl->Activate(window.get());
-    const uint32_t deadline = SDL_GetTicks() + 5000;
-    while (sdl->GetForegroundWindow() != window.get() && SDL_GetTicks() < deadline) {
-        SDL_WaitEventTimeout(nullptr, 100);
-        sdl->ProcessPendingMessages();
-    }
-    ASSERT_EQ(sdl->GetForegroundWindow(), window.get());
+    window->onKeys = [&log](const ZInputEvent& e) { log.Record(e); };
+    ASSERT_TRUE(ShowFocused());
     log.seen.clear();
-    RunCommand("xdotool mousemove 50 40 click 1 mousemove 80 40 click --repeat 2 --delay 60 1 click 4");
-    const uint32_t until = SDL_GetTicks() + 5000;
-    while (log.seen.size() < 10 && SDL_GetTicks() < until) {
-        SDL_WaitEventTimeout(nullptr, 100);
-        sdl->ProcessPendingMessages();
-    }
+    RunCommand(
+        "xdotool mousemove 50 40 click 1 mousemove 80 40 click --repeat 2 --delay 60 1 click 4 key a");
+    RunUntil([&] { return log.seen.size() >= 13; });
     EXPECT_EQ(log.seen, (std::vector<std::string>{
                             "9 10,10 0",    // moved in
                             "0 10,10 1",    // left down
@@ -704,29 +747,19 @@ TEST_F(SdlWindows, RealInputReachesTheControlsAsInputEvents) {
                             "0 40,10 1",    // ...comes again as a press, with the state as of it
                             "3 40,10 0",    //
                             "10 40,10 120", // a notch up, at the live point
+                            "13 40,10 65",  // the key A at the mouse's place
+                            "15 40,10 97",  // its character
+                            "14 40,10 65",  //
                         }));
 }
 
 TEST_F(SdlWindows, AnUnconsumedAltF4ClosesTheWindow) {
     MakeWindow();
-    sdl->Show(window.get());
-    Paint();
-    sdl->Activate(window.get());
-    const uint32_t deadline = SDL_GetTicks() + 5000;
-    while (sdl->GetForegroundWindow() != window.get() && SDL_GetTicks() < deadline) {
-        SDL_WaitEventTimeout(nullptr, 100);
-        sdl->ProcessPendingMessages();
-    }
-    ASSERT_EQ(sdl->GetForegroundWindow(), window.get());
+    ASSERT_TRUE(ShowFocused());
     // The window procedure sees Alt held with F4, though Alt is up again
     // by the time the loop handles it.
     RunCommand("xdotool key alt+F4");
-    const uint32_t closeBy = SDL_GetTicks() + 5000;
-    while (sdl->IsWindowVisible(window.get()) && SDL_GetTicks() < closeBy) {
-        SDL_WaitEventTimeout(nullptr, 100);
-        sdl->ProcessPendingMessages();
-    }
-    EXPECT_FALSE(sdl->IsWindowVisible(window.get()));
+    EXPECT_TRUE(RunUntil([&] { return !sdl->IsWindowVisible(window.get()); }));
     EXPECT_EQ(sdl->GetInputState() & kModifierAlt, 0);
 }
 

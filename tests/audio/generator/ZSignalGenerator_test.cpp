@@ -561,6 +561,38 @@ TEST(SignalGeneratorFirst, TwoThreadsConstructTheFirstGenerators) {
     EXPECT_EQ(tables[0], tables[1]);
 }
 
+// Harmonics-mode renders take their FFT work buffers from the shared pool:
+// a render while another buffer is in use takes a second cell, and both
+// cells are free again afterwards; renders on two threads at once never
+// need more than two.
+TEST(SignalGenerator, HarmonicsRendersShareTheWorkCells) {
+    ZSignalGenerator a, b;
+    for (ZSignalGenerator* g : {&a, &b}) {
+        g->mode = ZSignalGenerator::kModeHarmonics;
+        g->RenderTable(); // a first cell exists
+    }
+    const int32_t before = FFTWorkCellCount();
+    ASSERT_EQ(FreeFFTWorkCellCount(), before);
+    ZFFTWorkCell* held = AcquireFFTWorkCell(); // another render in progress
+    std::thread([&] { a.RenderTable(); }).join();
+    ReleaseFFTWorkCell(held);
+    const int32_t two = std::max(before, 2);
+    EXPECT_EQ(FFTWorkCellCount(), two);
+    EXPECT_EQ(FreeFFTWorkCellCount(), two);
+    std::barrier both(2);
+    auto render = [&](ZSignalGenerator& g) {
+        both.arrive_and_wait();
+        for (int i = 0; i < 20; ++i)
+            g.RenderTable();
+    };
+    std::thread ta(render, std::ref(a)), tb(render, std::ref(b));
+    ta.join();
+    tb.join();
+    EXPECT_EQ(FFTWorkCellCount(), two);
+    EXPECT_EQ(FreeFFTWorkCellCount(), two);
+    EXPECT_EQ(TableOf(a), TableOf(b));
+}
+
 TEST(SignalGenerator, FFTWorkCellsAreKeptAndReused) {
     const int32_t before = FFTWorkCellCount();
     std::barrier both(2);

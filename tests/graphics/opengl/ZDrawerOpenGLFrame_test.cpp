@@ -162,3 +162,17 @@ TEST_F(GLTest, FailedContextsSayWhyAndTheSlotsForwardToTheInnerDrawer) {
     drawer.SetInnerDrawer(&inner);
     EXPECT_EQ(drawer.GetMetric(5), 10);
 }
+
+TEST_F(GLTest, TheBackgroundWindowIsAHiddenOneByOneOpenGLWindow) {
+    SDL_Window* window = CreateBackgroundWindow();
+    ASSERT_NE(window, nullptr);
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+    EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    DestroyBackgroundWindow(window);
+    DestroyBackgroundWindow(nullptr);
+}
