@@ -1,9 +1,10 @@
 #pragma once
-// Rows of bench/oscillator_bench.cpp: the phase-bend oscillator types (1 to
-// 13 and 24, dsp/oscillators/ZPhaseBends.h) over 1,024 samples of a sine
-// table with a per-sample shape, the AVX2 body against the generic one.
-// Targets: 4 for types 2, 7 and 11, whose generic bodies call exp2, pow or
-// sinf per sample; 2 for the others.
+// Rows of bench/oscillator_bench.cpp: every transformation type in
+// RenderOscillatorType's table (dsp/oscillators/ZPhaseBends.h and
+// ZWaveTransforms.h) over 1,024 samples of a sine table with a per-sample
+// shape, the AVX2 body against the generic one. Targets: 4 for types 2, 7,
+// 11, 15 and 22, whose generic bodies call exp2, pow or sinf per sample; 2
+// for the others.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,14 @@ namespace phase_bend_rows {
 namespace {
 
 constexpr int32_t kSamples = 1024;
-const uint32_t kTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 24};
+
+// The types whose kernels are built.
+std::vector<uint32_t> Types() {
+    std::vector<uint32_t> types;
+    for (uint32_t type = 1; type < (uint32_t)kOscillatorTypeCount; ++type)
+        if (OscillatorTypeKernel(type)) types.push_back(type);
+    return types;
+}
 
 // One period and a bit of phases, a shape sweeping 0 to 1 across the block.
 struct Inputs {
@@ -41,7 +49,7 @@ std::string RowName(uint32_t type, const char* body) {
 }
 
 void Register(const ZOscillatorState& table, bool avx2, int repetitions) {
-    for (uint32_t type : kTypes) {
+    for (uint32_t type : Types()) {
         const ZKernelBodies<ZOscillatorTypeKernel>& bodies = OscillatorTypeKernel(type)->Bodies();
         auto row = [&table](ZOscillatorTypeKernel* body) {
             return [&table, body](benchmark::State& state) {
@@ -64,11 +72,11 @@ void Register(const ZOscillatorState& table, bool avx2, int repetitions) {
 }
 
 void PrintRatios(const BestTimeReporter& reporter) {
-    for (uint32_t type : kTypes) {
+    for (uint32_t type : Types()) {
         const double generic = reporter.Best(RowName(type, "generic")),
                      wide = reporter.Best(RowName(type, "avx2"));
         if (generic <= 0 || wide <= 0) continue;
-        const bool library = type == 2 || type == 7 || type == 11;
+        const bool library = type == 2 || type == 7 || type == 11 || type == 15 || type == 22;
         std::printf("RATIO oscillator_type%u_avx2_vs_generic_%d %.2f (target %s)\n", type, kSamples,
                     generic / wide, library ? "4" : "2");
     }

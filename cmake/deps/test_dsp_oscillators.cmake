@@ -15,3 +15,6 @@ add_dependencies(${_exe} dsp_probe)
 add_test(NAME oscillators.PhaseBendsMatchNumpyModels
   COMMAND ${_python} ${PROJECT_SOURCE_DIR}/tests/dsp/oscillators/phase_bend_check.py $<TARGET_FILE:dsp_probe>)
 set_tests_properties(oscillators.PhaseBendsMatchNumpyModels PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+add_test(NAME oscillators.WaveTransformsMatchNumpyModels
+  COMMAND ${_python} ${PROJECT_SOURCE_DIR}/tests/dsp/oscillators/wave_transform_check.py $<TARGET_FILE:dsp_probe>)
+set_tests_properties(oscillators.WaveTransformsMatchNumpyModels PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

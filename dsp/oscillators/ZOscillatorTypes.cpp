@@ -3,6 +3,7 @@
 
 #include "dsp/oscillators/ZOscillatorBlock.h"
 #include "dsp/oscillators/ZPhaseBends.h"
+#include "dsp/oscillators/ZWaveTransforms.h"
 
 namespace {
 
@@ -26,26 +27,26 @@ ZKernel<ZOscillatorTypeKernel>* const kTypeKernels[kOscillatorTypeCount] = {
     &OscillatorType13, // 13
 
     // Mirrored bends, reversed blend, sign flip, amplitude transformations.
-    nullptr, // 14
-    nullptr, // 15
-    nullptr, // 16
-    nullptr, // 17
-    nullptr, // 18
-    nullptr, // 19
-    nullptr, // 20
-    nullptr, // 21
-    nullptr, // 22
-    nullptr, // 23
+    &OscillatorType14, // 14
+    &OscillatorType15, // 15
+    &OscillatorType16, // 16
+    &OscillatorType17, // 17
+    &OscillatorType18, // 18
+    &OscillatorType19, // 19
+    &OscillatorType20, // 20
+    &OscillatorType21, // 21
+    &OscillatorType22, // 22
+    &OscillatorType23, // 23
 
     // Product with a phase-shifted reading.
     &OscillatorType24, // 24
 
     // Self-modulating transformations.
-    nullptr, // 25
-    nullptr, // 26
-    nullptr, // 27
-    nullptr, // 28
-    nullptr, // 29
+    &OscillatorType25, // 25
+    &OscillatorType26, // 26
+    &OscillatorType27, // 27
+    &OscillatorType28, // 28
+    &OscillatorType29, // 29
 };
 
 } // namespace

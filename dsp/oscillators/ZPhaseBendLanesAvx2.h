@@ -47,6 +47,8 @@ struct Lanes {
     static V Min(V a, V b) { return _mm256_min_ps(a, b); }
     static V Max(V a, V b) { return _mm256_max_ps(a, b); }
     static V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static V Neg(V a) { return _mm256_xor_ps(_mm256_set1_ps(-0.0f), a); }
+    static V Floor(V a) { return _mm256_floor_ps(a); }
     static M Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static M LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static M Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }

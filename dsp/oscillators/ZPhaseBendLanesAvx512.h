@@ -58,6 +58,12 @@ struct Lanes {
     static V Min(V a, V b) { return _mm512_mask_min_ps(a, (__mmask16)0xFFFF, a, b); }
     static V Max(V a, V b) { return _mm512_mask_max_ps(a, (__mmask16)0xFFFF, a, b); }
     static V Abs(V a) { return _mm512_abs_ps(a); }
+    static V Neg(V a) { return _mm512_xor_ps(a, Set(-0.0f)); }
+    // Toward minus infinity, no inexact flag: one constant, since the
+    // emulation layer's macros do not parenthesise an immediate written as a
+    // sum. The masked form, as for Min.
+    static constexpr int kRoundDown = 0x01 | 0x08;
+    static V Floor(V a) { return _mm512_mask_roundscale_ps(a, (__mmask16)0xFFFF, a, kRoundDown); }
     static M Less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
     static M LessEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
     static M Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }

@@ -3,6 +3,8 @@
 // (dsp/oscillators/ZPhaseBends.h), with the maths library: shared by every
 // body's unit with internal linkage, like dsp/oscillators/ZWavetableScalar.h.
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 namespace kernels {
@@ -35,12 +37,31 @@ float Type13Single(float phi, float s) {
     return (phi - 1.0f) / (0.99f - cp) + 1.0f;
 }
 
-float Type2Single(float phi, float s) {
+// The power bend of x (types 2 and 15) in a single sample: k = 2^(3 - 6 s)
+// and max(0, 1 - (1 - x)^k) below s = 0.5, else k = 2^(6 s - 3) and x^k (at
+// most 1 when capped).
+template <bool kCapped = false> float PowerBendSingle(float x, float s) {
     if (s < 0.5f) {
-        const float w = 1.0f - __builtin_powf(1.0f - phi, __builtin_exp2f(3.0f - 6.0f * s));
+        const float w = 1.0f - __builtin_powf(1.0f - x, __builtin_exp2f(3.0f - 6.0f * s));
         return w > 0.0f ? w : 0.0f;
     }
-    return __builtin_powf(phi, __builtin_exp2f(6.0f * s - 3.0f));
+    const float w = __builtin_powf(x, __builtin_exp2f(6.0f * s - 3.0f));
+    return kCapped && !(w < 1.0f) ? 1.0f : w;
+}
+
+// The same as the generic body's blocks form it: k = 2^(3 c) with
+// c = |2 s - 1|, the base x or 1 - x.
+template <bool kCapped = false> float PowerBendBlocked(float x, float s) {
+    const bool rising = s >= 0.5f;
+    const float c = rising ? 2.0f * s - 1.0f : 1.0f - 2.0f * s;
+    const float p = __builtin_powf(rising ? x : 1.0f - x, __builtin_exp2f(3.0f * c));
+    if (rising) return kCapped && !(p < 1.0f) ? 1.0f : p;
+    const float falling = 1.0f - p;
+    return falling > 0.0f ? falling : 0.0f;
+}
+
+float Type2Single(float phi, float s) {
+    return PowerBendSingle(phi, s);
 }
 
 float Type11Single(float phi, float s) {
@@ -48,6 +69,17 @@ float Type11Single(float phi, float s) {
     if (phi <= 0.5f) return 0.5f * __builtin_powf(2.0f * phi, c);
     const float w = 1.0f - 0.5f * __builtin_powf(2.0f - 2.0f * phi, c);
     return w < 1.0f ? w : 1.0f;
+}
+
+// u / v for four lanes from the estimate r of 1 / v refined by one Newton
+// step: q = u r + (u - v u r) r (the generic bodies' blocks).
+inline void Quotients4(const float* u, const float* v, float* q) {
+    float r[4];
+    _mm_storeu_ps(r, _mm_rcp_ps(_mm_loadu_ps(v)));
+    for (int32_t j = 0; j < 4; ++j) {
+        const float a = u[j] * r[j];
+        q[j] = a + (u[j] - v[j] * a) * r[j];
+    }
 }
 
 // The windows of single samples: the cosine in double, rounded to float

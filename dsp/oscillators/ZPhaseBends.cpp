@@ -3,8 +3,6 @@
 // reciprocal estimate (SSE) for the quotients of a block.
 #include "dsp/oscillators/ZPhaseBends.h"
 
-#include <xmmintrin.h>
-
 #include "dsp/oscillators/ZPhaseBendScalar.h"
 // Of the lookup header only the table reads serve here.
 #pragma GCC diagnostic push
@@ -17,6 +15,7 @@ namespace kernels::generic {
 namespace {
 namespace bendblocks {
 
+using phasebend::Quotients4;
 using phasebend::ShapeAt;
 
 // Runs block(i) for every whole block of 4 and returns where singles start.
@@ -25,17 +24,6 @@ template <class Block> int32_t Blocks(int32_t count, Block block) {
     for (; count - i >= 4; i += 4)
         block(i);
     return i;
-}
-
-// u / v for four lanes from the estimate r of 1 / v refined by one Newton
-// step: q = u r + (u - v u r) r.
-void Quotients4(const float* u, const float* v, float* q) {
-    float r[4];
-    _mm_storeu_ps(r, _mm_rcp_ps(_mm_loadu_ps(v)));
-    for (int32_t j = 0; j < 4; ++j) {
-        const float a = u[j] * r[j];
-        q[j] = a + (u[j] - v[j] * a) * r[j];
-    }
 }
 
 // Types 1 and 13 in a block: both segments from refined quotients, the
@@ -115,7 +103,7 @@ void BendPhaseType3(float* out, const float* phases, const float* shape, int32_t
         float a[4], q[4];
         for (int32_t j = 0; j < 4; ++j)
             a[j] = 0.99f * phasebend::ShapeAt(shape, index + at + j, shift) + 0.01f;
-        bendblocks::Quotients4(phases + at, a, q);
+        phasebend::Quotients4(phases + at, a, q);
         for (int32_t j = 0; j < 4; ++j)
             out[at + j] = a[j] < phases[at + j] ? 0.0f : q[j];
     });
@@ -127,14 +115,8 @@ void BendPhaseType3(float* out, const float* phases, const float* shape, int32_t
 void BendPhaseType2(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                     int32_t count) {
     int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
-        for (int32_t j = at; j < at + 4; ++j) {
-            const float s = phasebend::ShapeAt(shape, index + j, shift), phi = phases[j];
-            const bool rising = s >= 0.5f;
-            const float c = rising ? 2.0f * s - 1.0f : 1.0f - 2.0f * s;
-            const float p = __builtin_powf(rising ? phi : 1.0f - phi, __builtin_exp2f(3.0f * c));
-            const float falling = 1.0f - p;
-            out[j] = rising ? p : (falling > 0.0f ? falling : 0.0f);
-        }
+        for (int32_t j = at; j < at + 4; ++j)
+            out[j] = phasebend::PowerBendBlocked(phases[j], phasebend::ShapeAt(shape, index + j, shift));
     });
     for (; i < count; ++i)
         out[i] = phasebend::Type2Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));

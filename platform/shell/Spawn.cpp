@@ -1,5 +1,6 @@
 #include "platform/shell/Spawn.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,8 +40,9 @@ bool HasScheme(const std::string& target) {
 }
 
 // posix_spawnp with the argument vector, in the child's own working folder.
+// With `outputFd` >= 0 the child's standard output goes there.
 int Start(const std::string& program, const std::vector<std::string>& arguments,
-          const std::string& workingFolder, pid_t& child) {
+          const std::string& workingFolder, pid_t& child, int outputFd = -1) {
     if (program.empty()) return ENOENT;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -52,6 +54,12 @@ int Start(const std::string& program, const std::vector<std::string>& arguments,
     if (int err = ::posix_spawn_file_actions_init(&actions)) return err;
     if (!workingFolder.empty()) {
         if (int err = ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str())) {
+            ::posix_spawn_file_actions_destroy(&actions);
+            return err;
+        }
+    }
+    if (outputFd >= 0) {
+        if (int err = ::posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO)) {
             ::posix_spawn_file_actions_destroy(&actions);
             return err;
         }
@@ -83,6 +91,34 @@ int SpawnOwnedProgram(const std::string& program, const std::vector<std::string>
     pid_t child = 0;
     if (int err = Start(program, arguments, workingFolder, child)) return err;
     pid = (int)child;
+    return 0;
+}
+
+int SpawnProgramFirstLine(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& workingFolder, std::string& firstLine, int& exitCode) {
+    firstLine.clear();
+    exitCode = 0;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    pid_t child = 0;
+    int err = Start(program, arguments, workingFolder, child, fds[1]);
+    ::close(fds[1]);
+    if (err) {
+        ::close(fds[0]);
+        return err;
+    }
+    // Only up to the first newline: a server the child leaves running may
+    // hold the pipe open for good.
+    char c = 0;
+    while (firstLine.size() < kFirstLineLimit) {
+        ssize_t n = ::read(fds[0], &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        firstLine += c;
+        if (c == '\n') break;
+    }
+    ::close(fds[0]);
+    exitCode = WaitFor(child);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // shell. A working folder applies to the child only, so a worker thread that
 // starts a program never moves the whole process.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
 // in the background. Same results; `pid` receives the child's process id.
 int SpawnOwnedProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder, int& pid);
+
+// Runs a program as SpawnProgram does with `wait`, and hands back the first
+// line it writes to its standard output (newline kept; at most
+// kFirstLineLimit bytes). Its further output is not read. Same results.
+constexpr size_t kFirstLineLimit = 4096;
+int SpawnProgramFirstLine(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& workingFolder, std::string& firstLine, int& exitCode);
 
 // Hands a document, folder or web address to the desktop's default handler
 // (xdg-open, with the target as its one argument). A target that names no

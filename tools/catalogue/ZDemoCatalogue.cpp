@@ -15,6 +15,7 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "platform/shell/Spawn.h"
 
 namespace democatalogue {
 namespace {
@@ -275,18 +276,12 @@ void WriteServed(const std::string& path, const std::string& bytes) {
     StampTime(path);
 }
 
-// Runs the serving script through the shell, every argument single-quoted;
-// the first line of its output, "" when an argument cannot be quoted.
+// Runs the serving script with its arguments; the first line of its output.
 std::string RunServeScript(const std::string& sourceDir, const std::vector<std::string>& args) {
-    std::string command = "'" + sourceDir + "/scripts/serve-catalogue.sh'";
-    for (const std::string& arg : args)
-        command += " '" + arg + "'";
-    if ((size_t)std::count(command.begin(), command.end(), '\'') != 2 * (args.size() + 1)) return "";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char line[256] = {0};
-    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
-    pclose(pipe);
+    std::string line;
+    int code = 0;
+    if (platform::SpawnProgramFirstLine(sourceDir + "/scripts/serve-catalogue.sh", args, "", line, code) != 0)
+        return "";
     return line;
 }
 

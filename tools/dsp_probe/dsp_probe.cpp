@@ -24,6 +24,7 @@
 #include "dsp/oscillators/ZOscillatorBlock.h"
 #include "dsp/oscillators/ZOscillatorKernels.h"
 #include "dsp/oscillators/ZPhaseBends.h"
+#include "dsp/oscillators/ZWaveTransforms.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ void BindLevel(int32_t level) {
 #define TZ_PROBE_BIND(Type, Name) Name.BindLevel(level);
     TZ_OSCILLATOR_KERNELS(TZ_PROBE_BIND)
     TZ_PHASE_BEND_KERNELS(TZ_PROBE_BIND)
+    TZ_WAVE_TRANSFORM_KERNELS(TZ_PROBE_BIND)
 #undef TZ_PROBE_BIND
     ZFilterKernelTable.BindLevel(level);
 }

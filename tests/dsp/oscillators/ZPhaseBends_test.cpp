@@ -98,19 +98,6 @@ std::vector<Bend> Bends() {
     };
 }
 
-// Phases over the period, the ends and the middle among them.
-std::vector<float> Phases(int32_t count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> phase(0.0f, 1.0f);
-    std::vector<float> phases(count);
-    for (float& p : phases)
-        p = phase(rng);
-    const float ends[] = {0.0f, 1.0f, 0.5f, 0.25f, 0.75f};
-    for (int32_t i = 0; i < count && i < 5; ++i)
-        phases[i] = ends[i];
-    return phases;
-}
-
 // Each bend in every body, blocks and single samples, against its formula:
 // within 3e-7 of the position (relative above 1), as the refined quotients
 // and the approximations promise.
@@ -285,13 +272,6 @@ TEST(PhaseBends, WindowsAndTheSyncedSine) {
     }
 }
 
-// A type kernel with the phases and the shape it reads, for one body.
-void RunType(ZOscillatorTypeKernel* body, const GuardedTable& table, std::vector<float>& out,
-             const std::vector<float>& phases, float s, bool cubic = false) {
-    out.assign(phases.size(), 0.0f);
-    body(table.State(), out.data(), phases.data(), &s, 30, (int32_t)phases.size(), cubic);
-}
-
 TEST(PhaseBendTypes, ReadTheTableWhereTheirFormulasSay) {
     GuardedTable sine(TableKind::Sine, true), one(TableKind::Constant, false, 1.0f);
     const float* T = sine.T();
@@ -344,10 +324,12 @@ TEST(PhaseBendTypes, ReadTheTableWhereTheirFormulasSay) {
     }
 }
 
+// Every type kernel in RenderOscillatorType's table.
 std::vector<ZKernel<ZOscillatorTypeKernel>*> TypeKernels() {
-    return {&OscillatorType1,  &OscillatorType2,  &OscillatorType3,  &OscillatorType4, &OscillatorType5,
-            &OscillatorType6,  &OscillatorType7,  &OscillatorType8,  &OscillatorType9, &OscillatorType10,
-            &OscillatorType11, &OscillatorType12, &OscillatorType13, &OscillatorType24};
+    std::vector<ZKernel<ZOscillatorTypeKernel>*> kernels;
+    for (uint32_t type = 1; type < (uint32_t)kOscillatorTypeCount; ++type)
+        if (auto* kernel = OscillatorTypeKernel(type)) kernels.push_back(kernel);
+    return kernels;
 }
 
 // Every type through RenderOscillatorType's table, and every wide body
@@ -432,9 +414,12 @@ TEST(PhaseBendTypes, ProductWorksInPiecesOf256) {
 // as it is) and outlandish phases: the positions are meaningless, but every
 // read stays inside the table, whose storage lies against a guard page.
 TEST(PhaseBendTypes, UnclampedShapesStayInsideTheTable) {
-    const std::vector<float> shapes = {
-        -1.0f, -0.0102f, -0.01020408f, -1.0f / 15 - 1e-3f, -5.0f,  1e10f,  1e30f,  -1e30f, kInf, -kInf, kNaN,
-        3.0f,  -0.0f,    100.0f,       -0.0101f,           1e-40f, -87.0f, 200.0f, 0.5f};
+    const std::vector<float> shapes = {-1.0f,   -0.0102f, -0.01020408f, -1.0f / 15 - 1e-3f,
+                                       -5.0f,   1e10f,    1e30f,        -1e30f,
+                                       kInf,    -kInf,    kNaN,         3.0f,
+                                       -0.0f,   100.0f,   -0.0101f,     1e-40f,
+                                       -87.0f,  200.0f,   0.5f,         128.0f,
+                                       -256.0f, 256.0f,   1e5f};
     const std::vector<float> phases = {0.0f, 1.0f,  0.5f, kNaN,  kInf,  -kInf, -1e30f, 1e30f, 0.999f, 1e-30f,
                                        0.3f, -0.3f, 2.0f, 0.01f, 0.99f, 0.25f, 0.75f,  0.1f,  0.9f};
     for (bool againstEnd : {true, false}) {

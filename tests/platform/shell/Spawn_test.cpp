@@ -46,6 +46,34 @@ TEST(Spawn, AnOwnedChildIsLeftForItsCallerToReap) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
 }
 
+TEST(Spawn, FirstLineOfTheOutput) {
+    struct Case {
+        const char* script;
+        const char* line;
+        int code;
+    } cases[] = {
+        {"printf '8080\\nmore\\n'; exit 3", "8080\n", 3},
+        {"printf 'no newline'", "no newline", 0},
+        {"exit 4", "", 4},
+        // A child left running with the pipe open must not hold the caller.
+        {"sleep 30 & echo started", "started\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::string line = "stale";
+        int code = -1;
+        ASSERT_EQ(SpawnProgramFirstLine("sh", {"-c", c.script}, "", line, code), 0) << c.script;
+        EXPECT_EQ(line, c.line) << c.script;
+        EXPECT_EQ(code, c.code) << c.script;
+    }
+    std::string line;
+    int code = -1;
+    std::string endless = "yes | tr -d '\\n'";
+    ASSERT_EQ(SpawnProgramFirstLine("sh", {"-c", endless + " | head -c 10000"}, "", line, code), 0);
+    EXPECT_EQ(line.size(), kFirstLineLimit);
+    EXPECT_EQ(SpawnProgramFirstLine("no-such-program-here", {}, "", line, code), ENOENT);
+    EXPECT_EQ(line, "");
+}
+
 TEST(Spawn, WaitingReturnsTheExitCode) {
     int code = -1;
     ASSERT_EQ(SpawnProgram("sh", {"-c", "exit 7"}, "", true, code), 0);
