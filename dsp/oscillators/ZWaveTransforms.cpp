@@ -26,10 +26,10 @@ template <class Block, class Single> void Each(int32_t count, Block block, Singl
 }
 
 // out[i] = g(out[i], kScale s^2 + 0.5).
-template <float kScale>
+template <int kScale>  // a whole number: float template arguments are not portable
 void WidenAll(float* out, const float* shape, int32_t index, int32_t shift, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        const float d = wavetransform::Depth<false>(ShapeAt(shape, index + i, shift), kScale);
+        const float d = wavetransform::Depth<false>(ShapeAt(shape, index + i, shift), float(kScale));
         out[i] = wavetransform::Widen<false>(out[i], d);
     }
 }
@@ -160,12 +160,12 @@ void RecursivePosition(float* out, const float* values, int32_t count) {
 
 void WidenValueType28(float* out, const float*, const float* shape, int32_t index, int32_t shift,
                       int32_t count) {
-    transformblocks::WidenAll<8.0f>(out, shape, index, shift, count);
+    transformblocks::WidenAll<8>(out, shape, index, shift, count);
 }
 
 void WidenValueType29(float* out, const float*, const float* shape, int32_t index, int32_t shift,
                       int32_t count) {
-    transformblocks::WidenAll<2.0f>(out, shape, index, shift, count);
+    transformblocks::WidenAll<2>(out, shape, index, shift, count);
 }
 
 #include "dsp/oscillators/ZWaveTransformBodies.inc"
