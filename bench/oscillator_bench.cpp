@@ -43,7 +43,11 @@ __m256 Sleef_expf8_u10avx2(__m256);
 namespace {
 
 const int32_t kCounts[] = {64, 256, 1024, 4096};
+// 440 Hz: some 75 table entries a sample. The slow rows (a 2 Hz modulator,
+// about a third of an entry a sample) are printed for reference: there the
+// AVX2 body reads a window of neighbouring samples per block.
 constexpr double kStep = 440.0 / 48000;
+constexpr double kSlowStep = 2.0 / 48000;
 
 struct Table {
     std::vector<float> storage = std::vector<float>(kWavetableStorage);
@@ -95,14 +99,14 @@ std::string Name(const char* kind, const char* body, int32_t n) {
     return std::string(kind) + "/" + body + "/" + std::to_string(n);
 }
 
-void Register(const char* kind, bool cubic, int32_t n, bool avx2) {
-    auto kernel = [cubic, n](int32_t level) {
-        return [cubic, n, level](benchmark::State& state) {
+void Register(const char* kind, bool cubic, int32_t n, bool avx2, double step = kStep) {
+    auto kernel = [cubic, n, step](int32_t level) {
+        return [cubic, n, step, level](benchmark::State& state) {
             BindOscillators(level);
             std::vector<float> out(n);
             double phase = 0.1;
             for (auto _ : state) {
-                phase = RenderOscillatorBlock(SineTable().state, 0, out.data(), phase, kStep, 0, 0, n, cubic);
+                phase = RenderOscillatorBlock(SineTable().state, 0, out.data(), phase, step, 0, 0, n, cubic);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
             }
@@ -111,6 +115,7 @@ void Register(const char* kind, bool cubic, int32_t n, bool avx2) {
     };
     benchmark::RegisterBenchmark(Name(kind, "generic", n).c_str(), kernel(0))->MinTime(0.05);
     if (avx2) benchmark::RegisterBenchmark(Name(kind, "avx2", n).c_str(), kernel(8))->MinTime(0.05);
+    if (step != kStep) return;
     benchmark::RegisterBenchmark(Name(kind, "scalar", n).c_str(), [cubic, n](benchmark::State& state) {
         std::vector<float> out(n);
         double phase = 0.1;
@@ -263,9 +268,11 @@ void PrintExponentialRatios(const BestTimeReporter& reporter) {
 int main(int argc, char** argv) {
     const bool avx2 = GetCPULevel() >= 8;
     if (!avx2) std::printf("skipped the AVX2 bodies and SLEEF: processor level %d\n", GetCPULevel());
-    for (bool cubic : {false, true})
-        for (int32_t n : kCounts)
-            Register(cubic ? "Cubic" : "Linear", cubic, n, avx2);
+    for (int32_t n : kCounts) {
+        Register("Linear", false, n, avx2);
+        Register("Cubic", true, n, avx2);
+        Register("LinearSlow", false, n, avx2, kSlowStep);
+    }
     RegisterExponentials(avx2);
     phase_bend_rows::Register(SineTable().state, avx2, kRepetitions);
     BestTimeReporter reporter;
@@ -285,6 +292,13 @@ int main(int argc, char** argv) {
                 std::printf("RATIO oscillator_%s_avx2_vs_scalar_%d %.2f (target 2)\n", kind, n,
                             scalar / wide);
         }
+    }
+    for (int32_t n : kCounts) {
+        const double generic = reporter.Best(Name("LinearSlow", "generic", n));
+        const double wide = reporter.Best(Name("LinearSlow", "avx2", n));
+        if (generic > 0 && wide > 0)
+            std::printf("oscillator_LinearSlow_avx2_vs_generic_%d %.2f (2 Hz, for reference)\n", n,
+                        generic / wide);
     }
     PrintExponentialRatios(reporter);
     phase_bend_rows::PrintRatios(reporter);
