@@ -312,6 +312,16 @@ void FetchAttributeChains(ZXMLAttribute** nodes, int32_t count) {
     }
 }
 
+// Fetches up to kFetchAhead items from this one on, and their first
+// attributes; returns the item after them.
+ZXMLItem* FetchSiblings(ZXMLItem* item) {
+    for (int32_t k = 0; k < kFetchAhead && item; ++k, item = item->GetNext()) {
+        FetchLines(item, sizeof(ZXMLItem));
+        if (ZXMLAttribute* first = item->GetFirstAttribute()) FetchLines(first, sizeof(ZXMLAttribute));
+    }
+    return item;
+}
+
 void FetchAhead(ZXMLItem* first, int32_t count, const PresetKeyTable& keys, bool replacing) {
     ZXMLItem* items[kFetchAhead];
     ZXMLAttribute* nodes[kFetchAhead];
@@ -354,7 +364,16 @@ void ReplacePreset(ZXMLItem& target, ZXMLItem& source, bool sourcePacked, const 
             target.GetValue() = std::move(source.GetValue());
         else
             target.SetValue(source.GetValue());
-        SetExchangeMark(target, own.exchange, options.exchangeIndex);
+        if (options.throwaway && !own.exchange && options.exchangeIndex >= 0) {
+            // The source's nodes go with it: one of them, at hand, becomes the mark.
+            ZXMLAttribute* node = source.attributes.Last();
+            source.attributes.Remove(node, true);
+            node->name = kExchangeIndex;
+            node->value = ZVariant::FromInt32(options.exchangeIndex);
+            target.attributes.Append(node);
+        } else {
+            SetExchangeMark(target, own.exchange, options.exchangeIndex);
+        }
     } else {
         CopyTreeInto(target, source);
         MarkExchangeIndex(target, options.exchangeIndex);
@@ -517,7 +536,9 @@ int32_t preset_tree::NormalizeAndMergeThrowaway(ZXMLItem& destination, ZXMLItem&
     FolderPlans plans;
     const ZXMLItem* parent = nullptr;
     FolderPlan* plan = nullptr;
+    ZXMLItem* fetchEnd = nullptr;
     for (ZXMLItem* item = &destination; item; item = NextInTree(item, &destination, true)) {
+        if (item != &destination && (!item->GetPrev() || item == fetchEnd)) fetchEnd = FetchSiblings(item);
         if (item != &destination && item->GetParent() != parent) {
             parent = item->GetParent();
             plan = parent == &destination || IsFolder(*parent) ? &plans[parent] : nullptr;
