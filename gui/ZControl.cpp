@@ -147,14 +147,14 @@ void ZControl::ReleaseOwnCaches() {
 
 // --- Base bodies of the virtual operations ---
 
-void ZControl::ReadPresetName(ZString& presetName, ZXMLItem& presetElement) {
-    presetName = presetElement.GetAttributeText(ZHashedName::FromNarrow("name"));
+bool ZControl::ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl*) {
+    return ReadPresetNameAttribute(presetElement, caption);
 }
 
-bool ZControl::SavePreset(ZXMLItem& presetElement, void* context) {
-    (void)context;
-    if (!HelpText.IsEmpty()) presetElement.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
-    SaveState(*presetElement.AddSubItem(ZString("state")));
+bool ZControl::SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
+                          const ZString& proposedName) {
+    if (!WritePresetNameAndInfo(*this, presetElement, number, parent, silent, proposedName)) return false;
+    SaveState(*presetElement.GetOrAddSubItem(ZString("state")));
     return true;
 }
 

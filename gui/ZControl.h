@@ -99,8 +99,9 @@ public:
 
     ~ZControl() override;                                                       // 0
     void* GetExtension() override { return nullptr; }                           // 1
-    void ReadPresetName(ZString& presetName, ZXMLItem& presetElement) override; // 2
-    bool SavePreset(ZXMLItem& presetElement, void* context) override;           // 3
+    bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) override; // 2
+    bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
+                    const ZString& proposedName) override;                      // 3
     bool LoadPreset(ZXMLItem& presetElement) override;                          // 4
     void PostProcessRandomPreset() override {}                                  // 5
     virtual void ReadProperties(ZXMLItem& element);                             // 6

@@ -61,11 +61,13 @@ bool IsNormalized(const ZTextRef& text) {
 void NormalizePresetName(ZXMLItem& item) {
     static const ZHashedName kName("name");
     if (item.GetName().CompareNoCase("preset") != 0) return;
-    ZXMLAttribute* name = item.FindAttribute(kName);
-    if (!name) return;
+    if (ZXMLAttribute* name = item.FindAttribute(kName)) NormalizePresetNameAttribute(*name);
+}
+
+void NormalizePresetNameAttribute(ZXMLAttribute& name) {
     // Most names are normal text already: rewriting them would change nothing.
-    if (name->value.GetType() == ZVariant::kText && IsNormalized(name->value.GetText().Ref())) return;
-    name->value = ZVariant(NormalizedName(name->value.ToString()));
+    if (name.value.GetType() == ZVariant::kText && IsNormalized(name.value.GetText().Ref())) return;
+    name.value = ZVariant(NormalizedName(name.value.ToString()));
 }
 
 namespace {

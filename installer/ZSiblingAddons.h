@@ -15,6 +15,7 @@
 
 class ZInstallerState;
 class ZProgressReporter;
+class ZXMLAttribute;
 class ZXMLItem;
 
 // Merges one presets tree into another (the preset manager's MergePresets);
@@ -43,6 +44,8 @@ ZPresetTreeMerger& GetPresetTreeMerger();
 void NormalizePresetNames(ZXMLItem& tree);
 // The same for one item alone, not the items below it.
 void NormalizePresetName(ZXMLItem& item);
+// The same for the first "name" attribute of a "preset" item, found by the caller.
+void NormalizePresetNameAttribute(ZXMLAttribute& name);
 // The same rule on one text.
 void NormalizeBlanks(ZString& text);
 

@@ -232,11 +232,25 @@ void WriteCommands(const ZXMLItem& item, ZStreamWriteBuffer& out, int32_t depth)
     out.WriteByte(depth == 0 ? '~' : '/');
 }
 
-void WriteZBXDocument(const ZXMLItem& item, ZStream& stream) {
-    ZStreamWriteBuffer out(&stream, 1024);
+void WriteZBXDocument(const ZXMLItem& item, ZStream& stream, int64_t bufferSize) {
+    ZStreamWriteBuffer out(&stream, bufferSize);
     out.Write(kZBXMagic, 4);
     WriteCommands(item, out, 0);
     out.Flush();
+}
+
+// A file is written in large pieces: each piece is a call into the C library.
+constexpr int64_t kZBXFileBuffer = 64 * 1024;
+
+void WriteZBX(const ZXMLItem& item, ZStream& stream, bool compress, int64_t bufferSize) {
+    if (!compress) {
+        WriteZBXDocument(item, stream, bufferSize);
+        return;
+    }
+    ZZlibStream deflating(&stream, true, 100);
+    WriteZBXDocument(item, deflating, bufferSize);
+    deflating.Finish();
+    deflating.Close();
 }
 
 } // namespace
@@ -246,14 +260,7 @@ void ZXMLItem::SaveZBX(ZStream& stream, bool compress) const {
         SaveXML(stream, compress, false);
         return;
     }
-    if (!compress) {
-        WriteZBXDocument(*this, stream);
-        return;
-    }
-    ZZlibStream deflating(&stream, true, 100);
-    WriteZBXDocument(*this, deflating);
-    deflating.Finish();
-    deflating.Close();
+    WriteZBX(*this, stream, compress, 1024);
 }
 
 ZString ZXMLItem::ToBase64Text() const {
@@ -527,7 +534,7 @@ void ZXMLItem::SaveZBXFile(const ZString& path, bool compress) const {
         SaveXMLFile(path, compress);
         return;
     }
-    ZMemoryStream memory;
-    SaveZBX(memory, compress);
-    ReplaceFile(path, [&](ZStream& file) { file.Write(memory.Data(), memory.Size()); });
+    // Straight into the file: a document built in memory first grows by
+    // reallocation, and a large one costs more in copies than in writing.
+    ReplaceFile(path, [&](ZStream& file) { WriteZBX(*this, file, compress, kZBXFileBuffer); });
 }

@@ -1,6 +1,7 @@
 // The merges of ZPresetManager: one presets tree into another, and a shipped
 // presets file into the user's file at installation.
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -29,23 +30,37 @@ using ZItemTable = ZStringMap<ZXMLItem*>;
 // the key's HashNoCase), but with one probe of an open table instead of a
 // search through a sorted bucket. When two keys of the folder fall together,
 // which of them a lookup yields is the ZStringMap's choice, so the folder's
-// keys then go into one.
+// keys then go into one. The keys' units lie one after the other in one
+// array, so that the lookups of a merge touch little memory.
 class PresetKeyTable {
 public:
-    void Add(ZString key, ZXMLItem* item) {
-        keys.push_back(std::move(key));
-        items.push_back(item);
+    void Add(const ZTextRef& key, ZXMLItem* item) {
+        size_t start = units.size();
+        units.resize(start + (size_t)key.length);
+        for (int32_t i = 0; i < key.length; ++i)
+            units[start + (size_t)i] = key.At(i);
+        entries.push_back(Entry{start, key.length, Bucket(key), item});
+    }
+
+    // The key GetPresetNameKey gives for this "name" value.
+    void AddName(const ZVariant& name, ZXMLItem* item) {
+        if (name.GetType() == ZVariant::kText)
+            Add(name.GetText().Ref(), item);
+        else
+            Add(name.ToString().Ref(), item);
     }
 
     // After the last Add.
     void Build() {
         size_t size = 16;
-        while (size < keys.size() * 2)
+        while (size < entries.size() * 2)
             size *= 2;
         slots.assign(size, Slot{0, -1});
-        for (int32_t i = 0; i < (int32_t)keys.size(); ++i) {
-            uint32_t hash = Hash(keys[(size_t)i].Ref());
-            Slot* slot = Probe(hash, keys[(size_t)i].Ref());
+        for (int32_t i = 0; i < (int32_t)entries.size(); ++i) {
+            ZTextRef key = KeyOf(entries[(size_t)i]);
+            uint32_t bucket = entries[(size_t)i].bucket;
+            uint32_t hash = Hash(key, bucket);
+            Slot* slot = Probe(hash, key, bucket);
             if (slot->entry >= 0) {
                 BuildMap();
                 return;
@@ -54,16 +69,30 @@ public:
         }
     }
 
-    ZXMLItem* Find(const ZString& key) const {
+    ZXMLItem* Find(const ZTextRef& key) const {
         if (map) {
-            ZXMLItem** found = map->Find(key);
+            ZString text;
+            text.Append(key);
+            ZXMLItem** found = map->Find(text);
             return found ? *found : nullptr;
         }
-        const Slot* slot = Probe(Hash(key.Ref()), key.Ref());
-        return slot->entry >= 0 ? items[(size_t)slot->entry] : nullptr;
+        uint32_t bucket = Bucket(key);
+        const Slot* slot = Probe(Hash(key, bucket), key, bucket);
+        return slot->entry >= 0 ? entries[(size_t)slot->entry].item : nullptr;
+    }
+
+    ZXMLItem* FindName(const ZVariant& name) const {
+        if (name.GetType() == ZVariant::kText) return Find(name.GetText().Ref());
+        return Find(name.ToString().Ref());
     }
 
 private:
+    struct Entry {
+        size_t start; // in units
+        int32_t length;
+        uint32_t bucket;
+        ZXMLItem* item;
+    };
     struct Slot {
         uint32_t hash;
         int32_t entry; // -1: empty
@@ -71,9 +100,11 @@ private:
 
     static constexpr uint32_t kMapBuckets = ZItemTable::kDefaultBuckets;
 
+    static uint32_t Bucket(const ZTextRef& key) { return zstring_detail::HashNoCase(key) & (kMapBuckets - 1); }
+
     // CompareNoCase sees the characters up to the first zero, accents removed
     // and A-Z folded; the ZStringMap's bucket comes from HashNoCase.
-    static uint32_t Hash(const ZTextRef& key) {
+    static uint32_t Hash(const ZTextRef& key, uint32_t bucket) {
         uint32_t hash = 2166136261u;
         for (int32_t i = 0; i < key.length; ++i) {
             ZChar c = key.At(i);
@@ -82,35 +113,32 @@ private:
             if (c >= 'A' && c <= 'Z') c += 32;
             hash = (hash ^ c) * 16777619u;
         }
-        uint32_t bucket = zstring_detail::HashNoCase(key) & (kMapBuckets - 1);
         return (hash ^ (hash >> 15)) * 0x9E3779B1u + bucket;
     }
 
-    bool Same(int32_t entry, const ZTextRef& key) const {
-        const ZString& held = keys[(size_t)entry];
-        return (held.HashNoCase() & (kMapBuckets - 1)) ==
-                   (zstring_detail::HashNoCase(key) & (kMapBuckets - 1)) &&
-               held.CompareNoCase(key) == 0;
-    }
+    ZTextRef KeyOf(const Entry& entry) const { return ZTextRef(units.data() + entry.start, entry.length); }
 
     // The slot of an equal key, else the empty slot where it would go.
-    Slot* Probe(uint32_t hash, const ZTextRef& key) const {
+    Slot* Probe(uint32_t hash, const ZTextRef& key, uint32_t bucket) const {
         size_t mask = slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots[i];
-            if (slot.entry < 0 || (slot.hash == hash && Same(slot.entry, key)))
+            if (slot.entry < 0) return const_cast<Slot*>(&slot);
+            const Entry& entry = entries[(size_t)slot.entry];
+            if (slot.hash == hash && entry.bucket == bucket &&
+                zstring_detail::Compare(KeyOf(entry), 0, key, 0, 2147483647, true) == 0)
                 return const_cast<Slot*>(&slot);
         }
     }
 
     void BuildMap() {
         map = std::make_unique<ZItemTable>();
-        for (size_t i = 0; i < keys.size(); ++i)
-            map->Add(keys[i], items[i]);
+        for (const Entry& entry : entries)
+            map->Add(ZString::FromWideCount(units.data() + entry.start, entry.length), entry.item);
     }
 
-    std::vector<ZString> keys;
-    std::vector<ZXMLItem*> items;
+    std::vector<ZChar> units;
+    std::vector<Entry> entries;
     std::vector<Slot> slots;
     std::unique_ptr<ZItemTable> map;
 };
@@ -211,36 +239,122 @@ ZXMLItem* MoveInto(ZXMLItem& folder, ZXMLItem& item) {
     return &item;
 }
 
+// The first "name", "compressed" and "ExchangeIndex" of a preset, each as
+// FindAttribute would find it, from one walk over its attributes.
+struct PresetAttributes {
+    ZXMLAttribute* name = nullptr;
+    ZXMLAttribute* compressed = nullptr;
+    ZXMLAttribute* exchange = nullptr;
+};
+
+bool IsNamed(const ZXMLAttribute& node, const ZHashedName& name) {
+    return node.name.hash == name.hash && node.name.name.CompareNoCase(name.name) == 0;
+}
+
+PresetAttributes FindPresetAttributes(const ZXMLItem& preset) {
+    PresetAttributes found;
+    for (ZXMLAttribute* node = preset.GetFirstAttribute(); node; node = node->next) {
+        if (!found.name && IsNamed(*node, kName))
+            found.name = node;
+        else if (!found.compressed && IsNamed(*node, kCompressed))
+            found.compressed = node;
+        else if (!found.exchange && IsNamed(*node, kExchangeIndex))
+            found.exchange = node;
+    }
+    return found;
+}
+
+// SetAttribute of the exchange mark, with the preset's own mark already found (or null).
+void SetExchangeMark(ZXMLItem& preset, ZXMLAttribute* exchange, int32_t exchangeIndex) {
+    if (exchangeIndex < 0) return;
+    if (exchange)
+        exchange->value = ZVariant::FromInt32(exchangeIndex);
+    else
+        preset.attributes.Add(kExchangeIndex, ZVariant::FromInt32(exchangeIndex));
+}
+
+// The key of a preset as GetPresetNameKey or GetPresetContentKey gives it,
+// looked up or added without a copy of a name.
+ZXMLItem* FindPreset(const PresetKeyTable& keys, ZXMLItem& preset, ZXMLAttribute* name, bool contentKeys) {
+    if (contentKeys || !name) return keys.Find(ZPresetManager::GetPresetContentKey(preset).Ref());
+    return keys.FindName(name->value);
+}
+
+void AddPreset(PresetKeyTable& keys, ZXMLItem& preset, ZXMLAttribute* name, bool contentKeys) {
+    if (contentKeys || !name)
+        keys.Add(ZPresetManager::GetPresetContentKey(preset).Ref(), &preset);
+    else
+        keys.AddName(name->value, &preset);
+}
+
+// The merge waits on memory: its items and attribute nodes lie spread over
+// the node pools, and each preset costs a chain of misses (item, each
+// attribute in turn, then the same for the preset it replaces). Ahead of a
+// run of presets their chains are followed one link at a time for all of
+// them together, so that their misses overlap. Only reads: nothing here
+// decides anything.
+constexpr int32_t kFetchAhead = 32;
+constexpr int32_t kFetchAttributes = 4; // a packed preset has three or four
+
+void FetchLines(const void* record, size_t size) {
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch((const char*)record + at);
+}
+
+// Fetches the first attributes of each list, then the next of each, and so on.
+void FetchAttributeChains(ZXMLAttribute** nodes, int32_t count) {
+    for (int32_t level = 0; level < kFetchAttributes; ++level) {
+        for (int32_t k = 0; k < count; ++k) {
+            if (!nodes[k]) continue;
+            if (level > 0) nodes[k] = nodes[k]->next;
+            if (nodes[k]) FetchLines(nodes[k], sizeof(ZXMLAttribute));
+        }
+    }
+}
+
+void FetchAhead(ZXMLItem* first, int32_t count, const PresetKeyTable& keys, bool replacing) {
+    ZXMLItem* items[kFetchAhead];
+    ZXMLAttribute* nodes[kFetchAhead];
+    int32_t n = 0;
+    for (ZXMLItem* item = first; item && n < count; item = item->GetNext()) {
+        FetchLines(item, sizeof(ZXMLItem));
+        items[n] = item;
+        nodes[n++] = item->GetFirstAttribute();
+    }
+    FetchAttributeChains(nodes, n);
+    if (!replacing) return;
+    // The presets they would replace, by their names as they stand.
+    int32_t targets = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        ZXMLAttribute* name = items[k]->FindAttribute(kName);
+        if (!name || name->value.GetType() != ZVariant::kText) continue;
+        if (ZXMLItem* found = keys.Find(name->value.GetText().Ref())) {
+            FetchLines(found, sizeof(ZXMLItem));
+            items[targets++] = found;
+        }
+    }
+    for (int32_t k = 0; k < targets; ++k)
+        nodes[k] = items[k]->GetFirstAttribute();
+    FetchAttributeChains(nodes, targets);
+}
+
 // Mode 1: the destination preset takes the source's content. A packed source
 // gives only its packed value, so the destination keeps its own name and marks.
 // Then the exchange mark: as two SetAttribute calls, in one walk over the
 // destination's attributes.
-void ReplacePreset(ZXMLItem& target, ZXMLItem& source, const MergeOptions& options) {
-    if (source.FindAttribute(kCompressed)) {
+void ReplacePreset(ZXMLItem& target, ZXMLItem& source, bool sourcePacked, const MergeOptions& options) {
+    if (sourcePacked) {
         target.ClearSubItems();
-        ZXMLAttribute* compressed = nullptr;
-        ZXMLAttribute* exchange = nullptr;
-        for (ZXMLAttribute* node = target.GetFirstAttribute(); node; node = node->next) {
-            if (!compressed && node->name.hash == kCompressed.hash &&
-                node->name.name.CompareNoCase(kCompressed.name) == 0)
-                compressed = node;
-            else if (!exchange && node->name.hash == kExchangeIndex.hash &&
-                     node->name.name.CompareNoCase(kExchangeIndex.name) == 0)
-                exchange = node;
-        }
-        if (compressed)
-            compressed->value = ZVariant::FromInt8(1);
+        PresetAttributes own = FindPresetAttributes(target);
+        if (own.compressed)
+            own.compressed->value = ZVariant::FromInt8(1);
         else
             target.attributes.Add(kCompressed, ZVariant::FromInt8(1));
         if (options.throwaway)
             target.GetValue() = std::move(source.GetValue());
         else
             target.SetValue(source.GetValue());
-        if (options.exchangeIndex < 0) return;
-        if (exchange)
-            exchange->value = ZVariant::FromInt32(options.exchangeIndex);
-        else
-            target.attributes.Add(kExchangeIndex, ZVariant::FromInt32(options.exchangeIndex));
+        SetExchangeMark(target, own.exchange, options.exchangeIndex);
     } else {
         CopyTreeInto(target, source);
         MarkExchangeIndex(target, options.exchangeIndex);
@@ -251,10 +365,6 @@ void ReplacePreset(ZXMLItem& target, ZXMLItem& source, const MergeOptions& optio
 // directly in destination as they were before, for the folder table.
 int32_t MergeFolderPresets(ZXMLItem& destination, ZXMLItem& source, const MergeOptions& options,
                            bool contentKeys, std::vector<ZXMLItem*>& folders) {
-    auto keyOf = [contentKeys](ZXMLItem& preset) {
-        return contentKeys ? ZPresetManager::GetPresetContentKey(preset)
-                           : ZPresetManager::GetPresetNameKey(preset);
-    };
     PresetKeyTable own;
     PresetKeyTable* keys = &own;
     FolderPlans::node_type plan;
@@ -266,7 +376,7 @@ int32_t MergeFolderPresets(ZXMLItem& destination, ZXMLItem& source, const MergeO
     } else {
         for (ZXMLItem* item = destination.GetFirstSubItem(); item; item = item->GetNext()) {
             if (IsPreset(*item))
-                own.Add(keyOf(*item), item);
+                AddPreset(own, *item, contentKeys ? nullptr : item->FindAttribute(kName), contentKeys);
             else if (IsFolder(*item))
                 folders.push_back(item);
         }
@@ -277,23 +387,28 @@ int32_t MergeFolderPresets(ZXMLItem& destination, ZXMLItem& source, const MergeO
     int32_t n = source.GetSubItemCount();
     ZXMLItem* next = source.GetFirstSubItem();
     for (int32_t i = 0; i < n && next; ++i) {
+        if (i % kFetchAhead == 0) FetchAhead(next, std::min(kFetchAhead, n - i), *keys, options.mode == 1);
         ZXMLItem* item = next;
         next = item->GetNext();
         if (!IsPreset(*item)) continue;
+        // Normalising changes the name's value only, never which nodes these are.
+        PresetAttributes attributes = FindPresetAttributes(*item);
         if (options.throwaway) {
             if (item->GetFirstSubItem())
                 NormalizePresetNames(*item);
-            else
-                NormalizePresetName(*item);
+            else if (attributes.name)
+                NormalizePresetNameAttribute(*attributes.name);
         }
-        ZXMLItem* found = options.mode == 2 ? nullptr : keys->Find(keyOf(*item));
+        ZXMLItem* found =
+            options.mode == 2 ? nullptr : FindPreset(*keys, *item, attributes.name, contentKeys);
         if (found) {
             if (options.mode != 1) continue;
-            ReplacePreset(*found, *item, options);
+            ReplacePreset(*found, *item, attributes.compressed != nullptr, options);
+        } else if (options.throwaway) {
+            MoveInto(destination, *item);
+            SetExchangeMark(*item, attributes.exchange, options.exchangeIndex);
         } else {
-            ZXMLItem* added =
-                options.throwaway ? MoveInto(destination, *item) : AppendCopy(destination, *item);
-            MarkExchangeIndex(*added, options.exchangeIndex);
+            MarkExchangeIndex(*AppendCopy(destination, *item), options.exchangeIndex);
         }
         ++count;
     }
@@ -403,25 +518,23 @@ int32_t preset_tree::NormalizeAndMergeThrowaway(ZXMLItem& destination, ZXMLItem&
     const ZXMLItem* parent = nullptr;
     FolderPlan* plan = nullptr;
     for (ZXMLItem* item = &destination; item; item = NextInTree(item, &destination, true)) {
-        NormalizePresetName(*item);
-        if (item == &destination) continue;
-        if (item->GetParent() != parent) {
+        if (item != &destination && item->GetParent() != parent) {
             parent = item->GetParent();
             plan = parent == &destination || IsFolder(*parent) ? &plans[parent] : nullptr;
         }
-        if (!plan) continue;
-        if (IsPreset(*item)) {
-            if (plan->keysFailed) continue;
-            try {
-                plan->keys.Add(contentKeys && parent == &destination
-                                   ? ZPresetManager::GetPresetContentKey(*item)
-                                   : ZPresetManager::GetPresetNameKey(*item),
-                               item);
-            } catch (const ZException&) {
-                plan->keysFailed = true;
-            }
-        } else if (IsFolder(*item)) {
-            plan->folders.push_back(item);
+        if (item == &destination || !plan || !IsPreset(*item)) {
+            NormalizePresetName(*item);
+            if (item != &destination && plan && IsFolder(*item)) plan->folders.push_back(item);
+            continue;
+        }
+        // A preset of a gathered folder: one lookup of its name normalises and keys it.
+        ZXMLAttribute* name = item->FindAttribute(kName);
+        if (name) NormalizePresetNameAttribute(*name);
+        if (plan->keysFailed) continue;
+        try {
+            AddPreset(plan->keys, *item, name, contentKeys && parent == &destination);
+        } catch (const ZException&) {
+            plan->keysFailed = true;
         }
     }
     return MergeTrees(destination, source, MergeOptions{exchangeIndex, mode, keywordFolders, true, &plans},

@@ -224,13 +224,13 @@ void ZSignalGenerator::ApplyLoadedSettings() {
     RenderTable();
 }
 
-void ZSignalGenerator::ReadPresetName(ZString& presetName, ZXMLItem& presetElement) {
-    static const ZHashedName name("name");
-    presetName = presetElement.GetAttributeText(name);
-    if (presetName.IsEmpty()) presetName = ZString("Unnamed preset");
+bool ZSignalGenerator::ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl*) {
+    return ReadPresetNameAttribute(presetElement, caption);
 }
 
-bool ZSignalGenerator::SavePreset(ZXMLItem& presetElement, void*) {
+bool ZSignalGenerator::SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
+                                  const ZString& proposedName) {
+    if (!WritePresetNameAndInfo(*this, presetElement, number, parent, silent, proposedName)) return false;
     ZXMLSerializeContext context{ZXMLSerializeContext::kWriting, &presetElement};
     Serialize(context);
     return true;

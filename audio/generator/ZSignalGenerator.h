@@ -19,6 +19,7 @@
 #include "editors/envelope/ZEnvelope.h"
 #include "editors/envelope/ZGraphZoom.h"
 #include "gui/ZPresetTarget.h"
+#include "presets/ZCurrentPreset.h"
 
 // The shape settings: what the editors change and a render reads.
 struct ZShapeSettings {
@@ -88,21 +89,19 @@ public:
     virtual ~ZGeneratorPresets() = default;
     virtual void Setup(const ZString& className) = 0;
     virtual ZEvent<ZEventArgs>& ChangeEvent() = 0;
-    // The keys "CurrentPresetID" and "CurrentPresetName" of the settings.
-    virtual int64_t CurrentPresetID() const = 0;
-    virtual ZString CurrentPresetName() const = 0;
+    // The current preset, kept in the settings as "CurrentPresetID" and
+    // "CurrentPresetName".
+    virtual ZCurrentPreset& CurrentPreset() = 0;
 };
 
 class ZRecordingGeneratorPresets : public ZGeneratorPresets {
 public:
     void Setup(const ZString& name) override { className = name; }
     ZEvent<ZEventArgs>& ChangeEvent() override { return changeEvent; }
-    int64_t CurrentPresetID() const override { return presetID; }
-    ZString CurrentPresetName() const override { return presetName; }
+    ZCurrentPreset& CurrentPreset() override { return current; }
 
     ZString className;
-    int64_t presetID = -1;
-    ZString presetName;
+    ZCurrentPreset current;
     ZEvent<ZEventArgs> changeEvent;
 };
 
@@ -150,8 +149,9 @@ public:
     ZSignalGenerator& operator=(const ZSignalGenerator&) = delete;
 
     // --- Presets ---
-    void ReadPresetName(ZString& presetName, ZXMLItem& presetElement) override;
-    bool SavePreset(ZXMLItem& presetElement, void* context) override;
+    bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) override;
+    bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
+                    const ZString& proposedName) override;
     bool LoadPreset(ZXMLItem& presetElement) override;
     void PostProcessRandomPreset() override;
     // Writes or reads the whole settings document; reading resets first

@@ -299,15 +299,8 @@ void ZSignalGenerator::Serialize(ZXMLSerializeContext& context) {
         SerializeAdvanced(context);
     }
 
-    if (writing) {
-        static const ZHashedName presetID("CurrentPresetID"), presetName("CurrentPresetName");
-        const int64_t id = presets->CurrentPresetID();
-        if (id >= 0) item.SetAttribute(presetID, ZVariant(ZString::FromSignedInteger(id)));
-        const ZString name = presets->CurrentPresetName();
-        if (id >= 0 && !name.IsEmpty()) item.SetAttribute(presetName, ZVariant(name));
-    } else {
-        ApplyLoadedSettings();
-    }
+    SerializePresetReference(context, presets->CurrentPreset());
+    if (!writing) ApplyLoadedSettings();
 }
 
 void ZSignalGenerator::SerializeAdvanced(ZXMLSerializeContext& context) {

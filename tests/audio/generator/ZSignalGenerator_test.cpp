@@ -4,6 +4,7 @@
 #include <barrier>
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -446,20 +447,97 @@ TEST(SignalGenerator, PresetsCarryTheZoomAndAName) {
     g.zoom.MinX = 0.25;
     g.zoom.LockY = true;
     ZXMLItem preset(ZString("preset"));
-    EXPECT_TRUE(g.SavePreset(preset, nullptr));
+    // A silent save writes the settings and no name.
+    EXPECT_TRUE(g.SavePreset(preset, 4, nullptr, true, ZString("Ignored")));
     ASSERT_NE(preset.FindSubItem(ZString("Zoom")), nullptr);
+    ZString name("unchanged");
+    EXPECT_FALSE(g.ReadPresetName(preset, name, nullptr));
+    EXPECT_EQ(name.ToStdString(), "unchanged");
     ZSignalGenerator other;
     EXPECT_TRUE(other.LoadPreset(preset));
     EXPECT_EQ(other.zoom.MinX, 0.25);
     EXPECT_TRUE(other.zoom.LockY);
-    ZString name;
-    other.ReadPresetName(name, preset);
+    preset.SetAttribute(ZHashedName("name"), ZVariant(ZString()));
+    EXPECT_TRUE(other.ReadPresetName(preset, name, nullptr));
     EXPECT_EQ(name.ToStdString(), "Unnamed preset");
-    ZVariant bright;
-    bright.SetText(ZString("Bright"));
-    preset.SetAttribute(ZHashedName("name"), bright);
-    other.ReadPresetName(name, preset);
+    preset.SetAttribute(ZHashedName("name"), ZVariant(ZString("Bright")));
+    EXPECT_TRUE(other.ReadPresetName(preset, name, nullptr));
     EXPECT_EQ(name.ToStdString(), "Bright");
+}
+
+namespace {
+
+// The name dialog as a script: each call takes the next answer.
+struct PromptScript {
+    struct Answer {
+        bool confirm;
+        const char* name;
+        const char* info;
+    };
+    std::vector<Answer> answers;
+    std::vector<std::string> offeredNames, offeredInfos;
+    size_t next = 0;
+};
+PromptScript* g_script = nullptr;
+
+bool ScriptedPrompt(ZControl*, const ZString& prompt, ZString& name, const ZString& infoLabel, ZString& info) {
+    EXPECT_EQ(prompt.ToStdString(), "Enter the name of the new preset");
+    EXPECT_EQ(infoLabel.ToStdString(), "Information");
+    g_script->offeredNames.push_back(name.ToStdString());
+    g_script->offeredInfos.push_back(info.ToStdString());
+    const PromptScript::Answer& answer = g_script->answers.at(g_script->next++);
+    name = ZString::FromNarrow(answer.name);
+    info = ZString::FromNarrow(answer.info);
+    return answer.confirm;
+}
+
+struct ScriptedPromptScope {
+    explicit ScriptedPromptScope(PromptScript& script) {
+        g_script = &script;
+        SetPresetNamePrompt(ScriptedPrompt);
+    }
+    ~ScriptedPromptScope() {
+        SetPresetNamePrompt(nullptr);
+        g_script = nullptr;
+    }
+};
+
+} // namespace
+
+TEST(SignalGenerator, SavingAPresetAsksForItsNameFirst) {
+    ZSignalGenerator g;
+    g.zoom.MinX = 0.25;
+    {
+        // Cancelled: false, and the element stays as it was.
+        PromptScript script;
+        script.answers = {{false, "x", "y"}};
+        ScriptedPromptScope scope(script);
+        ZXMLItem preset(ZString("preset"));
+        preset.SetAttribute(ZHashedName("info"), ZVariant(ZString("old info")));
+        EXPECT_FALSE(g.SavePreset(preset, 0, nullptr, false, ZString()));
+        EXPECT_EQ(script.offeredNames, std::vector<std::string>{"Preset 1"});
+        EXPECT_EQ(script.offeredInfos, std::vector<std::string>{"old info"});
+        EXPECT_EQ(preset.FindSubItem(ZString("Zoom")), nullptr);
+        EXPECT_EQ(preset.FindAttribute(ZHashedName("name")), nullptr);
+        EXPECT_EQ(preset.GetAttributeText(ZHashedName("info")).ToStdString(), "old info");
+    }
+    {
+        // An empty name asks again; the confirmed name and info are written before the settings.
+        PromptScript script;
+        script.answers = {{true, "", "first"}, {true, "Warm pad", ""}};
+        ScriptedPromptScope scope(script);
+        ZXMLItem preset(ZString("preset"));
+        EXPECT_TRUE(g.SavePreset(preset, 6, nullptr, false, ZString("Proposal")));
+        EXPECT_EQ(script.offeredNames, (std::vector<std::string>{"Proposal", ""}));
+        EXPECT_EQ(preset.GetAttributeText(ZHashedName("name")).ToStdString(), "Warm pad");
+        ASSERT_NE(preset.FindAttribute(ZHashedName("info")), nullptr);
+        EXPECT_EQ(preset.GetAttributeText(ZHashedName("info")).ToStdString(), "");
+        EXPECT_NE(preset.FindSubItem(ZString("Zoom")), nullptr);
+    }
+    // Without a dialog the offered name is taken as confirmed.
+    ZXMLItem preset(ZString("preset"));
+    EXPECT_TRUE(g.SavePreset(preset, 41, nullptr, false, ZString()));
+    EXPECT_EQ(preset.GetAttributeText(ZHashedName("name")).ToStdString(), "Preset 42");
 }
 
 TEST(SignalGenerator, HighlightSwitchIsProcessWide) {

@@ -96,12 +96,24 @@ TEST_F(SignalSettings, AFreshGeneratorWritesOnlyTheStepPreset) {
     Read(back, item);
     EXPECT_EQ(back.current.position, 5.0);
     EXPECT_EQ(Document(back), Document(g));
-    // A current preset adds its ID.
+    // A current preset adds its ID, not its name; reading takes the name from the ID.
     auto& presets = static_cast<ZRecordingGeneratorPresets&>(g.Presets());
-    presets.presetID = 17;
-    presets.presetName = ZString("Bright");
+    presets.current.id = ZString("Factory~Leads~Bright");
+    presets.current.name = ZString("Bright one");
     Write(g, item);
-    EXPECT_EQ(item.GetAttributeText(ZHashedName("CurrentPresetID")).ToStdString(), "17");
+    EXPECT_EQ(item.GetAttributeText(ZHashedName("CurrentPresetID")).ToStdString(), "Factory~Leads~Bright");
+    EXPECT_EQ(item.FindAttribute(ZHashedName("CurrentPresetName")), nullptr);
+    ZSignalGenerator restored;
+    Read(restored, item);
+    const ZCurrentPreset& current = static_cast<ZRecordingGeneratorPresets&>(restored.Presets()).current;
+    EXPECT_EQ(current.id.ToStdString(), "Factory~Leads~Bright");
+    EXPECT_EQ(current.name.ToStdString(), "Bright");
+    // A document without a current preset clears the one held.
+    ZXMLItem without(ZString("Generator"));
+    Write(back, without);
+    EXPECT_EQ(without.FindAttribute(ZHashedName("CurrentPresetID")), nullptr);
+    Read(restored, without);
+    EXPECT_TRUE(static_cast<ZRecordingGeneratorPresets&>(restored.Presets()).current.id.IsEmpty());
 }
 
 TEST_F(SignalSettings, OneChangedStepWritesTheStepsThatDifferFromOne) {
