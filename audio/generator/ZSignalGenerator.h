@@ -19,7 +19,7 @@
 #include "editors/envelope/ZEnvelope.h"
 #include "editors/envelope/ZGraphZoom.h"
 #include "gui/ZPresetTarget.h"
-#include "presets/ZPresetReference.h"
+#include "presets/ZCurrentPreset.h"
 
 // The shape settings: what the editors change and a render reads.
 struct ZShapeSettings {
@@ -91,17 +91,17 @@ public:
     virtual ZEvent<ZEventArgs>& ChangeEvent() = 0;
     // The current preset, kept in the settings as "CurrentPresetID" and
     // "CurrentPresetName".
-    virtual ZPresetReference& CurrentPreset() = 0;
+    virtual ZCurrentPreset& CurrentPreset() = 0;
 };
 
 class ZRecordingGeneratorPresets : public ZGeneratorPresets {
 public:
     void Setup(const ZString& name) override { className = name; }
     ZEvent<ZEventArgs>& ChangeEvent() override { return changeEvent; }
-    ZPresetReference& CurrentPreset() override { return current; }
+    ZCurrentPreset& CurrentPreset() override { return current; }
 
     ZString className;
-    ZPresetReference current;
+    ZCurrentPreset current;
     ZEvent<ZEventArgs> changeEvent;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The AVX2 body's wavetable lookup and counter loops (dsp/oscillators):
 // include only from *_avx2.cpp units. Blocks of 8, then one of 4, with the
-// neighbour indices wrapped and the interpolation fused, then single samples
-// as in the generic body.
+// interpolation fused (the lookup wraps the neighbour indices, the counter
+// loops read through the guards as single samples do), then single samples as
+// in the generic body.
 
 #include <cstdint>
 
@@ -47,45 +48,56 @@ bool AllWithin(__m256i k, int32_t low, int32_t high) {
 // The block readers are inlined into their loops: called, they spill and
 // realign the stack for every block.
 
-// Lanes with indexes k in 0 .. 8191 and fractions f. Away from the table's
-// ends each lane's neighbours are loaded together (a pair, or four samples,
-// per load) and sorted into vectors; near the ends every neighbour is
-// gathered at its wrapped index. Both read the same samples.
+// The eight lane indexes of a vector, to be read back from memory: left to
+// itself the compiler takes them out of the register one by one (two
+// operations each), and the load ports have room to spare.
+struct LaneIndexes {
+    [[gnu::always_inline]] explicit LaneIndexes(__m256i k) {
+        _mm256_store_si256((__m256i*)at, k);
+        asm("" : "+m"(at));
+    }
+    alignas(32) int32_t at[8];
+};
+
+// The cubic read from rows of four samples starting at t + at[j], lanes j and
+// j + 4 in one vector.
+[[gnu::always_inline]] inline __m256 CubicRows8(const float* t, const int32_t* at, __m256 f) {
+    const auto row = [&](int j) {
+        return _mm256_set_m128(_mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j]));
+    };
+    const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+    return Cubic8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                  _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                  _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                  _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
+}
+
+// The linear read from pairs of samples at table + at[j] (8-byte loads: they
+// reach no further than the pair itself).
+[[gnu::always_inline]] inline __m256 LinearPairs8(const float* table, const int32_t* at, __m256 f) {
+    const auto two = [&](int j) {
+        return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(table + at[j]))),
+                            (const __m64*)(table + at[j + 1]));
+    };
+    const __m256 a = _mm256_set_m128(two(4), two(0)), b = _mm256_set_m128(two(6), two(2));
+    return Lerp8(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                 _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), f);
+}
+
+// Lanes with indexes k in 0 .. 8191 and fractions f, every neighbour wrapped
+// within the table as a block's samples of positions are. Away from the
+// table's ends each lane's neighbours are loaded together (a pair, or a row of
+// four) and sorted into vectors; near the ends every neighbour is gathered at
+// its wrapped index. Both read the same samples.
 template <bool kCubic>
 [[gnu::always_inline]] inline __m256 Interpolate8(const float* table, __m256i k, __m256 f) {
-    alignas(32) int32_t at[8];
-    _mm256_store_si256((__m256i*)at, k);
-    // Read the indexes back from memory: left to itself the compiler takes
-    // them out of the register one by one (two operations each), and the
-    // load ports have room to spare.
-    asm("" : "+m"(at));
+    const LaneIndexes lanes(k);
     if constexpr (kCubic) {
-        if (AllWithin(k, 1, kWavetableMask - 2)) {
-            const float* t = table - 1;
-            // Rows of four samples, lanes j and j + 4 in one vector.
-            const auto row = [&](int j) {
-                return _mm256_set_m128(_mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j]));
-            };
-            const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
-            const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
-            return Cubic8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
-                          _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
-                          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
-                          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
-        }
+        if (AllWithin(k, 1, kWavetableMask - 2)) return CubicRows8(table - 1, lanes.at, f);
     } else {
-        if (AllWithin(k, 0, kWavetableMask - 1)) {
-            // Rows of four samples from y0 (the last two unused: one 16-byte
-            // load costs what an 8-byte one does), lanes j and j + 4 in one
-            // vector.
-            const auto row = [&](int j) {
-                return _mm256_set_m128(_mm_loadu_ps(table + at[j + 4]), _mm_loadu_ps(table + at[j]));
-            };
-            const __m256 t0 = _mm256_unpacklo_ps(row(0), row(1)), t1 = _mm256_unpacklo_ps(row(2), row(3));
-            return Lerp8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
-                         _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)), f);
-        }
+        if (AllWithin(k, 0, kWavetableMask - 1)) return LinearPairs8(table, lanes.at, f);
     }
     const __m256i mask = _mm256_set1_epi32(kWavetableMask);
     const auto wrapped = [&](int32_t d) {
@@ -108,11 +120,21 @@ template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadPositions8(const
     return Interpolate8<kCubic>(table, k, _mm256_sub_ps(x, whole));
 }
 
+__m256 CounterFractions8(__m256i c) {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFFF))),
+                         _mm256_set1_ps(kFractionUnit));
+}
+
+// Lanes at counters c, read through the guards as single samples are: from
+// indexes 0 .. 8191 every neighbour lies within the storage (-1 .. 8193), so
+// no lane needs a test.
 template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadCounters8(const float* table, __m256i c) {
-    const __m256i k = _mm256_srli_epi32(c, 19);
-    const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFFF))),
-                                   _mm256_set1_ps(kFractionUnit));
-    return Interpolate8<kCubic>(table, k, f);
+    const LaneIndexes lanes(_mm256_srli_epi32(c, 19));
+    if constexpr (kCubic) {
+        return CubicRows8(table - 1, lanes.at, CounterFractions8(c));
+    } else {
+        return LinearPairs8(table, lanes.at, CounterFractions8(c));
+    }
 }
 
 void Store8(float* out, __m256 v) {
@@ -163,15 +185,41 @@ void RampCounters(float* out, uint32_t c, uint32_t d, int32_t count) {
     }
 }
 
+// The linear read of a block whose lanes step by less than one table entry
+// (d < 2^19) from lane 0's counter c: the lanes then read within the nine
+// samples from lane 0's index on, so two loads of eight and two permutes take
+// the place of eight pair loads. A block that wraps, or whose window would
+// pass the last guard, reads its pairs.
+[[gnu::always_inline]] inline __m256 ReadNarrow8(const float* table, uint32_t c, uint32_t d, __m256i lanes) {
+    const uint32_t first = c >> 19, last = (c + 7 * d) >> 19;
+    const __m256i k = _mm256_srli_epi32(lanes, 19);
+    const __m256 f = CounterFractions8(lanes);
+    if (first <= last && first <= (uint32_t)kWavetableLength - 7) {
+        const __m256i offset = _mm256_sub_epi32(k, _mm256_broadcastd_epi32(_mm256_castsi256_si128(k)));
+        const float* window = table + first;
+        return Lerp8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), offset),
+                     _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 1), offset), f);
+    }
+    const LaneIndexes at(k);
+    return LinearPairs8(table, at.at, f);
+}
+
 template <bool kCubic>
 uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32_t count) {
     int32_t i = 0;
     if (count >= 4) {
         __m256i lanes = CounterLanes(c, d);
         const __m256i step = _mm256_set1_epi32((int32_t)(d * 8u));
-        for (; count - i >= 8; i += 8) {
-            Store8(out + i, ReadCounters8<kCubic>(table, lanes));
-            lanes = _mm256_add_epi32(lanes, step);
+        if (!kCubic && d < (1u << 19)) {
+            for (uint32_t at = c; count - i >= 8; i += 8, at += d * 8u) {
+                Store8(out + i, ReadNarrow8(table, at, d, lanes));
+                lanes = _mm256_add_epi32(lanes, step);
+            }
+        } else {
+            for (; count - i >= 8; i += 8) {
+                Store8(out + i, ReadCounters8<kCubic>(table, lanes));
+                lanes = _mm256_add_epi32(lanes, step);
+            }
         }
         if (count - i >= 4) {
             Store4(out + i, ReadCounters8<kCubic>(table, lanes));

@@ -105,7 +105,7 @@ TEST_F(SignalSettings, AFreshGeneratorWritesOnlyTheStepPreset) {
     EXPECT_EQ(item.FindAttribute(ZHashedName("CurrentPresetName")), nullptr);
     ZSignalGenerator restored;
     Read(restored, item);
-    const ZPresetReference& current = static_cast<ZRecordingGeneratorPresets&>(restored.Presets()).current;
+    const ZCurrentPreset& current = static_cast<ZRecordingGeneratorPresets&>(restored.Presets()).current;
     EXPECT_EQ(current.id.ToStdString(), "Factory~Leads~Bright");
     EXPECT_EQ(current.name.ToStdString(), "Bright");
     // A document without a current preset clears the one held.

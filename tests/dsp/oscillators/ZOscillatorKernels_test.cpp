@@ -168,6 +168,56 @@ TEST(WavetableOscillator, WideBodiesAgreeWithTheGenericOne) {
     CompareOscillators(WavetableOscillatorCubicD);
 }
 
+// Counters around the edges of the wide bodies' block reads: steps below one
+// table entry a sample (whose blocks read a window of neighbouring samples)
+// with the widest span a block can have, windows ending at the last guard or
+// one past it, blocks that wrap at the table's end, a constant counter, and
+// steps of one entry, backwards or huge (blocks read their pairs). Tables
+// against guard pages on either side.
+TEST(WavetableOscillator, WideBodiesAgreeAtTheEdgesOfTheirBlocks) {
+    constexpr uint32_t kEntry = 1u << 19;
+    struct Case {
+        uint32_t c, d;
+    };
+    const Case cases[] = {
+        {100 * kEntry + kEntry - 1, kEntry - 1},  // lanes 0 and 7 seven entries apart
+        {8185 * kEntry, kEntry - 1},              // the window ends at the last guard
+        {8185 * kEntry + kEntry - 1, kEntry - 1}, // lane 7 wraps to the table's start
+        {8186 * kEntry, 3},                       // a window that would pass the last guard
+        {0xFFFFFFFFu - 3 * 400000u, 400000u},     // a block wraps in its middle
+        {0xFFFFFFFFu - 13, 1},
+        {8191 * kEntry + 5, 0}, // constant, through the guard
+        {77 * kEntry + 12345, 0},
+        {5 * kEntry, kEntry},     // one entry a sample
+        {3 * kEntry, 0u - 1000u}, // backwards, wrapping below 0
+        {8190 * kEntry, 0u - (kEntry - 1)},
+        {12345, 0x9E3779B9u}, // huge
+    };
+    for (bool againstEnd : {true, false}) {
+        GuardedTable sine(TableKind::Sine, againstEnd);
+        kt::GuardedRegion region(sizeof(float) * 300);
+        for (const auto* kernel : {&WavetableOscillatorLinearF, &WavetableOscillatorCubicF}) {
+            for (const Case& k : cases) {
+                const double phase = PhaseOfExactCounter(k.c), step = PhaseOfExactCounter(k.d);
+                for (int32_t count : BlockCounts()) {
+                    if (count > 300) continue;
+                    float* out = region.Place<float>(count, true);
+                    const double refNext = kernel->Bodies().generic(sine.State(), out, phase, step, count);
+                    const std::vector<float> ref(out, out + count);
+                    for (const auto& wide : WideBodies(*kernel)) {
+                        EXPECT_EQ(wide.body(sine.State(), out, phase, step, count), refNext) << wide.label;
+                        for (int32_t i = 0; i < count; ++i)
+                            ASSERT_TRUE(CloseAsFused(ref[i], out[i]))
+                                << kernel->Name() << " " << wide.label << " counter " << k.c << " step "
+                                << k.d << " count " << count << " at " << i << ": " << ref[i] << " vs "
+                                << out[i];
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The double forms go in pieces of 256 through PhaseRampF and the double
 // lookup; the phase passes between pieces as PhaseRampF hands it back.
 TEST(WavetableOscillator, DoubleFormsWorkInPiecesOf256) {

@@ -6,7 +6,7 @@
 
 struct ZXMLSerializeContext;
 
-struct ZPresetReference {
+struct ZCurrentPreset {
     ZString name;
     ZString id;
 };
@@ -14,4 +14,4 @@ struct ZPresetReference {
 // Writing: "CurrentPresetID" when the ID is not empty, nothing else. Reading:
 // the ID from "CurrentPresetID" (empty when absent); the name from
 // "CurrentPresetName", else the ID after its last '~' (the whole ID without one).
-void SerializePresetReference(ZXMLSerializeContext& context, ZPresetReference& reference);
+void SerializePresetReference(ZXMLSerializeContext& context, ZCurrentPreset& reference);

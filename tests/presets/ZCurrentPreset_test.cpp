@@ -5,7 +5,7 @@
 #include "editors/envelope/ZXMLSerializeContext.h"
 #include "gui/ZControl.h"
 #include "io/ZXMLItem.h"
-#include "presets/ZPresetReference.h"
+#include "presets/ZCurrentPreset.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const ZHashedName kId("CurrentPresetID"), kName("CurrentPresetName");
 
 } // namespace
 
-TEST(PresetReference, ReadingTakesTheNameFromTheAttributeOrTheID) {
+TEST(CurrentPreset, ReadingTakesTheNameFromTheAttributeOrTheID) {
     struct Case {
         const char* id;   // null: no "CurrentPresetID"
         const char* name; // null: no "CurrentPresetName"
@@ -33,7 +33,7 @@ TEST(PresetReference, ReadingTakesTheNameFromTheAttributeOrTheID) {
         ZXMLItem item(ZString("Settings"));
         if (c.id) item.SetAttribute(kId, ZVariant(ZString::FromNarrow(c.id)));
         if (c.name) item.SetAttribute(kName, ZVariant(ZString::FromNarrow(c.name)));
-        ZPresetReference reference{ZString("old name"), ZString("old id")};
+        ZCurrentPreset reference{ZString("old name"), ZString("old id")};
         ZXMLSerializeContext reading{0, &item};
         SerializePresetReference(reading, reference);
         EXPECT_EQ(reference.id.ToStdString(), c.wantId) << (c.id ? c.id : "(none)");
@@ -41,14 +41,14 @@ TEST(PresetReference, ReadingTakesTheNameFromTheAttributeOrTheID) {
     }
 }
 
-TEST(PresetReference, WritingWritesOnlyANonEmptyID) {
+TEST(CurrentPreset, WritingWritesOnlyANonEmptyID) {
     ZXMLItem item(ZString("Settings"));
     ZXMLSerializeContext writing{ZXMLSerializeContext::kWriting, &item};
-    ZPresetReference none{ZString("Name"), ZString()};
+    ZCurrentPreset none{ZString("Name"), ZString()};
     SerializePresetReference(writing, none);
     EXPECT_EQ(item.FindAttribute(kId), nullptr);
     EXPECT_EQ(item.FindAttribute(kName), nullptr);
-    ZPresetReference some{ZString("Name"), ZString("A~B")};
+    ZCurrentPreset some{ZString("Name"), ZString("A~B")};
     SerializePresetReference(writing, some);
     EXPECT_EQ(item.GetAttributeText(kId).ToStdString(), "A~B");
     EXPECT_EQ(item.FindAttribute(kName), nullptr);
@@ -69,7 +69,7 @@ bool Cancel(ZControl*, const ZString&, ZString&, const ZString&, ZString&) { ret
 
 } // namespace
 
-TEST(PresetReference, AControlNamesItsPresetThenWritesOneStateElement) {
+TEST(CurrentPreset, AControlNamesItsPresetThenWritesOneStateElement) {
     CountingControl control;
     ZXMLItem preset(ZString("preset"));
     EXPECT_TRUE(control.SavePreset(preset, 2, nullptr, false, ZString()));

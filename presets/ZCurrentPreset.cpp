@@ -1,9 +1,9 @@
-#include "presets/ZPresetReference.h"
+#include "presets/ZCurrentPreset.h"
 
 #include "editors/envelope/ZXMLSerializeContext.h"
 #include "io/ZXMLItem.h"
 
-void SerializePresetReference(ZXMLSerializeContext& context, ZPresetReference& reference) {
+void SerializePresetReference(ZXMLSerializeContext& context, ZCurrentPreset& reference) {
     static const ZHashedName idKey("CurrentPresetID"), nameKey("CurrentPresetName");
     ZXMLItem& item = *context.item;
     if (context.IsWriting()) {
