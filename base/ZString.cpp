@@ -77,23 +77,55 @@ uint32_t HashNoCase(const ZTextRef& t) {
     return HashNoCaseFinish(h);
 }
 
-int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count,
-                bool noCase) {
+namespace {
+
+// Below 192 nothing carries a diacritic; skipping the call keeps ASCII names cheap.
+ZChar Folded(ZChar c, bool noCase) {
+    if (c >= 192) c = RemoveDiacritic(c);
+    if (noCase && c >= 'A' && c <= 'Z') c += 32;
+    return c;
+}
+
+// Compare for non-negative starts, with each text's width known: the names
+// of lookups are compared often enough for the width tests to count.
+template <class A, class B, bool kNoCase>
+int32_t CompareFrom(const A* a, int64_t na, const B* b, int64_t nb, int32_t count) {
     // Positions past either end read the terminator (0).
     for (int32_t i = 0; i < count; ++i) {
-        int64_t ia = (int64_t)index + i, ib = (int64_t)otherIndex + i;
-        ZChar ca = ia < a.length ? a.At((int32_t)ia) : 0;
-        ZChar cb = ib < b.length ? b.At((int32_t)ib) : 0;
-        // Below 192 nothing carries a diacritic; skipping the call keeps ASCII names cheap.
-        if (ca >= 192) ca = RemoveDiacritic(ca);
-        if (cb >= 192) cb = RemoveDiacritic(cb);
-        if (noCase) {
-            if (ca >= 'A' && ca <= 'Z') ca += 32;
-            if (cb >= 'A' && cb <= 'Z') cb += 32;
-        }
+        ZChar ca = Folded(i < na ? (ZChar)a[i] : 0, kNoCase);
+        ZChar cb = Folded(i < nb ? (ZChar)b[i] : 0, kNoCase);
         if (ca == 0 || ca != cb) return (int32_t)ca - (int32_t)cb;
     }
     return 0;
+}
+
+template <bool kNoCase>
+int32_t CompareFrom(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count) {
+    int64_t na = (int64_t)a.length - index, nb = (int64_t)b.length - otherIndex;
+    const uint8_t* narrowA = (const uint8_t*)a.Bytes() + (na > 0 ? index : 0);
+    const uint8_t* narrowB = (const uint8_t*)b.Bytes() + (nb > 0 ? otherIndex : 0);
+    const ZChar* wideA = a.Units() + (na > 0 ? index : 0);
+    const ZChar* wideB = b.Units() + (nb > 0 ? otherIndex : 0);
+    if (a.narrow) {
+        if (b.narrow) return CompareFrom<uint8_t, uint8_t, kNoCase>(narrowA, na, narrowB, nb, count);
+        return CompareFrom<uint8_t, ZChar, kNoCase>(narrowA, na, wideB, nb, count);
+    }
+    if (b.narrow) return CompareFrom<ZChar, uint8_t, kNoCase>(wideA, na, narrowB, nb, count);
+    return CompareFrom<ZChar, ZChar, kNoCase>(wideA, na, wideB, nb, count);
+}
+
+} // namespace
+
+int32_t Compare(const ZTextRef& a, int32_t index, const ZTextRef& b, int32_t otherIndex, int32_t count,
+                bool noCase) {
+    if (index < 0 || otherIndex < 0) {
+        // A start before a text reads the terminator there, which ends the comparison at once.
+        if (count <= 0) return 0;
+        return (int32_t)Folded(index < 0 ? 0 : a.At(index), noCase) -
+               (int32_t)Folded(otherIndex < 0 ? 0 : b.At(otherIndex), noCase);
+    }
+    return noCase ? CompareFrom<true>(a, index, b, otherIndex, count)
+                  : CompareFrom<false>(a, index, b, otherIndex, count);
 }
 
 } // namespace zstring_detail

@@ -1,5 +1,6 @@
 #include "io/ZBX.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -215,6 +216,11 @@ void WriteName(ZStreamWriteBuffer& out, const ZTextRef& name, bool attribute) {
     out.WriteByte(0);
 }
 
+void FetchRecord(const void* record, size_t size) {
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch((const char*)record + at);
+}
+
 void WriteCommands(const ZXMLItem& item, ZStreamWriteBuffer& out, int32_t depth) {
     out.WriteByte('X');
     WriteName(out, item.name.Ref(), false);
@@ -227,8 +233,20 @@ void WriteCommands(const ZXMLItem& item, ZStreamWriteBuffer& out, int32_t depth)
         out.WriteByte('V');
         WriteVariantZBX(item.value, out);
     }
-    for (ZXMLItem* child = item.subItems.first; child; child = child->next)
+    for (ZXMLItem* child = item.subItems.first; child; child = child->next) {
+        // Items, attribute nodes and values lie spread over memory: while one
+        // sibling is written, the item after the next one is fetched, the
+        // first attribute and value record of the next one (fetched a step
+        // before), and this one's value bytes.
+        if (ZXMLItem* following = child->next) {
+            if (following->next) FetchRecord(following->next, sizeof(ZXMLItem));
+            if (following->attributes.first) FetchRecord(following->attributes.first, sizeof(ZXMLAttribute));
+            if (const ZBuffer* record = following->value.GetBuffer()) FetchRecord(record, sizeof(ZBuffer));
+        }
+        if (const ZBuffer* record = child->value.GetBuffer())
+            FetchRecord(record->Data(), (size_t)std::min<int64_t>(record->Size(), 256));
         WriteCommands(*child, out, depth + 1);
+    }
     out.WriteByte(depth == 0 ? '~' : '/');
 }
 

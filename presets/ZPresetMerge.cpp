@@ -39,7 +39,7 @@ public:
         units.resize(start + (size_t)key.length);
         for (int32_t i = 0; i < key.length; ++i)
             units[start + (size_t)i] = key.At(i);
-        entries.push_back(Entry{start, key.length, Bucket(key), item});
+        entries.push_back(Entry{start, key.length, Hashes(key), item});
     }
 
     // The key GetPresetNameKey gives for this "name" value.
@@ -57,15 +57,13 @@ public:
             size *= 2;
         slots.assign(size, Slot{0, -1});
         for (int32_t i = 0; i < (int32_t)entries.size(); ++i) {
-            ZTextRef key = KeyOf(entries[(size_t)i]);
-            uint32_t bucket = entries[(size_t)i].bucket;
-            uint32_t hash = Hash(key, bucket);
-            Slot* slot = Probe(hash, key, bucket);
+            const Entry& entry = entries[(size_t)i];
+            Slot* slot = Probe(entry.hashes, KeyOf(entry), true);
             if (slot->entry >= 0) {
                 BuildMap();
                 return;
             }
-            *slot = Slot{hash, i};
+            *slot = Slot{entry.hashes.hash, i};
         }
     }
 
@@ -76,8 +74,14 @@ public:
             ZXMLItem** found = map->Find(text);
             return found ? *found : nullptr;
         }
-        uint32_t bucket = Bucket(key);
-        const Slot* slot = Probe(Hash(key, bucket), key, bucket);
+        const Slot* slot = Probe(Hashes(key), key, true);
+        return slot->entry >= 0 ? entries[(size_t)slot->entry].item : nullptr;
+    }
+
+    // Most likely what Find would give, for fetching ahead: keys are not compared.
+    ZXMLItem* Guess(const ZTextRef& key) const {
+        if (map) return nullptr;
+        const Slot* slot = Probe(Hashes(key), key, false);
         return slot->entry >= 0 ? entries[(size_t)slot->entry].item : nullptr;
     }
 
@@ -87,10 +91,14 @@ public:
     }
 
 private:
+    struct KeyHashes {
+        uint32_t bucket; // of the ZStringMap
+        uint32_t hash;   // of the table, the bucket included
+    };
     struct Entry {
         size_t start; // in units
         int32_t length;
-        uint32_t bucket;
+        KeyHashes hashes;
         ZXMLItem* item;
     };
     struct Slot {
@@ -100,33 +108,45 @@ private:
 
     static constexpr uint32_t kMapBuckets = ZItemTable::kDefaultBuckets;
 
-    static uint32_t Bucket(const ZTextRef& key) { return zstring_detail::HashNoCase(key) & (kMapBuckets - 1); }
-
     // CompareNoCase sees the characters up to the first zero, accents removed
-    // and A-Z folded; the ZStringMap's bucket comes from HashNoCase.
-    static uint32_t Hash(const ZTextRef& key, uint32_t bucket) {
+    // and A-Z folded; the ZStringMap's bucket comes from HashNoCase. Both in
+    // one pass over the key.
+    template <class Unit> static KeyHashes HashUnits(const Unit* units, int32_t length) {
+        uint32_t noCase = 0;
         uint32_t hash = 2166136261u;
-        for (int32_t i = 0; i < key.length; ++i) {
-            ZChar c = key.At(i);
-            if (c == 0) break;
+        bool ended = false;
+        for (int32_t i = 0; i < length; ++i) {
+            ZChar c = (ZChar)units[i];
+            noCase = zstring_detail::HashNoCaseStep(noCase, c);
+            if (ended) continue;
+            if (c == 0) {
+                ended = true;
+                continue;
+            }
             if (c >= 192) c = RemoveDiacritic(c);
             if (c >= 'A' && c <= 'Z') c += 32;
             hash = (hash ^ c) * 16777619u;
         }
-        return (hash ^ (hash >> 15)) * 0x9E3779B1u + bucket;
+        uint32_t bucket = zstring_detail::HashNoCaseFinish(noCase) & (kMapBuckets - 1);
+        return KeyHashes{bucket, (hash ^ (hash >> 15)) * 0x9E3779B1u + bucket};
+    }
+
+    static KeyHashes Hashes(const ZTextRef& key) {
+        return key.narrow ? HashUnits((const uint8_t*)key.Bytes(), key.length) : HashUnits(key.Units(), key.length);
     }
 
     ZTextRef KeyOf(const Entry& entry) const { return ZTextRef(units.data() + entry.start, entry.length); }
 
-    // The slot of an equal key, else the empty slot where it would go.
-    Slot* Probe(uint32_t hash, const ZTextRef& key, uint32_t bucket) const {
+    // The slot of an equal key (unless not compared: of equal hashes), else
+    // the empty slot where it would go.
+    Slot* Probe(const KeyHashes& hashes, const ZTextRef& key, bool compare) const {
         size_t mask = slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (size_t i = hashes.hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots[i];
             if (slot.entry < 0) return const_cast<Slot*>(&slot);
             const Entry& entry = entries[(size_t)slot.entry];
-            if (slot.hash == hash && entry.bucket == bucket &&
-                zstring_detail::Compare(KeyOf(entry), 0, key, 0, 2147483647, true) == 0)
+            if (slot.hash == hashes.hash && entry.hashes.bucket == hashes.bucket &&
+                (!compare || zstring_detail::Compare(KeyOf(entry), 0, key, 0, 2147483647, true) == 0))
                 return const_cast<Slot*>(&slot);
         }
     }
@@ -251,10 +271,11 @@ bool IsNamed(const ZXMLAttribute& node, const ZHashedName& name) {
     return node.name.hash == name.hash && node.name.name.CompareNoCase(name.name) == 0;
 }
 
-PresetAttributes FindPresetAttributes(const ZXMLItem& preset) {
+// Without the name, "name" is not sought.
+PresetAttributes FindPresetAttributes(const ZXMLItem& preset, bool withName = true) {
     PresetAttributes found;
     for (ZXMLAttribute* node = preset.GetFirstAttribute(); node; node = node->next) {
-        if (!found.name && IsNamed(*node, kName))
+        if (withName && !found.name && IsNamed(*node, kName))
             found.name = node;
         else if (!found.compressed && IsNamed(*node, kCompressed))
             found.compressed = node;
@@ -312,6 +333,16 @@ void FetchAttributeChains(ZXMLAttribute** nodes, int32_t count) {
     }
 }
 
+// Fetches up to kFetchAhead items from this one on, and their first
+// attributes; returns the item after them.
+ZXMLItem* FetchSiblings(ZXMLItem* item) {
+    for (int32_t k = 0; k < kFetchAhead && item; ++k, item = item->GetNext()) {
+        FetchLines(item, sizeof(ZXMLItem));
+        if (ZXMLAttribute* first = item->GetFirstAttribute()) FetchLines(first, sizeof(ZXMLAttribute));
+    }
+    return item;
+}
+
 void FetchAhead(ZXMLItem* first, int32_t count, const PresetKeyTable& keys, bool replacing) {
     ZXMLItem* items[kFetchAhead];
     ZXMLAttribute* nodes[kFetchAhead];
@@ -326,9 +357,10 @@ void FetchAhead(ZXMLItem* first, int32_t count, const PresetKeyTable& keys, bool
     // The presets they would replace, by their names as they stand.
     int32_t targets = 0;
     for (int32_t k = 0; k < n; ++k) {
-        ZXMLAttribute* name = items[k]->FindAttribute(kName);
-        if (!name || name->value.GetType() != ZVariant::kText) continue;
-        if (ZXMLItem* found = keys.Find(name->value.GetText().Ref())) {
+        // Usually the first attribute; a guess needs no comparison of names.
+        ZXMLAttribute* name = items[k]->GetFirstAttribute();
+        if (!name || name->name.hash != kName.hash || name->value.GetType() != ZVariant::kText) continue;
+        if (ZXMLItem* found = keys.Guess(name->value.GetText().Ref())) {
             FetchLines(found, sizeof(ZXMLItem));
             items[targets++] = found;
         }
@@ -345,7 +377,7 @@ void FetchAhead(ZXMLItem* first, int32_t count, const PresetKeyTable& keys, bool
 void ReplacePreset(ZXMLItem& target, ZXMLItem& source, bool sourcePacked, const MergeOptions& options) {
     if (sourcePacked) {
         target.ClearSubItems();
-        PresetAttributes own = FindPresetAttributes(target);
+        PresetAttributes own = FindPresetAttributes(target, false);
         if (own.compressed)
             own.compressed->value = ZVariant::FromInt8(1);
         else
@@ -354,7 +386,16 @@ void ReplacePreset(ZXMLItem& target, ZXMLItem& source, bool sourcePacked, const 
             target.GetValue() = std::move(source.GetValue());
         else
             target.SetValue(source.GetValue());
-        SetExchangeMark(target, own.exchange, options.exchangeIndex);
+        if (options.throwaway && !own.exchange && options.exchangeIndex >= 0) {
+            // The source's nodes go with it: one of them, at hand, becomes the mark.
+            ZXMLAttribute* node = source.attributes.Last();
+            source.attributes.Remove(node, true);
+            node->name = kExchangeIndex;
+            node->value = ZVariant::FromInt32(options.exchangeIndex);
+            target.attributes.Append(node);
+        } else {
+            SetExchangeMark(target, own.exchange, options.exchangeIndex);
+        }
     } else {
         CopyTreeInto(target, source);
         MarkExchangeIndex(target, options.exchangeIndex);
@@ -517,7 +558,9 @@ int32_t preset_tree::NormalizeAndMergeThrowaway(ZXMLItem& destination, ZXMLItem&
     FolderPlans plans;
     const ZXMLItem* parent = nullptr;
     FolderPlan* plan = nullptr;
+    ZXMLItem* fetchEnd = nullptr;
     for (ZXMLItem* item = &destination; item; item = NextInTree(item, &destination, true)) {
+        if (item != &destination && (!item->GetPrev() || item == fetchEnd)) fetchEnd = FetchSiblings(item);
         if (item != &destination && item->GetParent() != parent) {
             parent = item->GetParent();
             plan = parent == &destination || IsFolder(*parent) ? &plans[parent] : nullptr;

@@ -82,6 +82,51 @@ inline void Quotients4(const float* u, const float* v, float* q) {
     }
 }
 
+// The walks below are inlined where they are used, so that a function
+// handed to them as single (or blocked) is called directly, like the loops
+// they stand for.
+
+// The generic bodies' walk: block(at) for every whole block of 4; gives
+// where the single samples start.
+template <class Block> [[gnu::always_inline]] inline int32_t BlocksOf4(int32_t count, Block block) {
+    int32_t i = 0;
+    for (; count - i >= 4; i += 4)
+        block(i);
+    return i;
+}
+
+// out[i] = single(phases[i], s) for the samples from `from` on.
+template <class Single>
+[[gnu::always_inline]] inline void SingleSamples(float* out, const float* phases, const float* shape,
+                                                 int32_t index, int32_t shift, int32_t from, int32_t count,
+                                                 Single single) {
+    for (int32_t i = from; i < count; ++i)
+        out[i] = single(phases[i], ShapeAt(shape, index + i, shift));
+}
+
+// The blocks of 4 by block(at), then single(phi, s) for the rest.
+template <class Block, class Single>
+[[gnu::always_inline]] inline void BlocksThenSingles(float* out, const float* phases, const float* shape,
+                                                     int32_t index, int32_t shift, int32_t count, Block block,
+                                                     Single single) {
+    SingleSamples(out, phases, shape, index, shift, BlocksOf4(count, block), count, single);
+}
+
+// out[i] = blocked(phases[i], s) in the blocks of 4, single(phases[i], s)
+// for the rest.
+template <class Blocked, class Single>
+[[gnu::always_inline]] inline void BlockedThenSingles(float* out, const float* phases, const float* shape,
+                                                      int32_t index, int32_t shift, int32_t count,
+                                                      Blocked blocked, Single single) {
+    BlocksThenSingles(
+        out, phases, shape, index, shift, count,
+        [&](int32_t at) {
+            for (int32_t j = at; j < at + 4; ++j)
+                out[j] = blocked(phases[j], ShapeAt(shape, index + j, shift));
+        },
+        single);
+}
+
 // The windows of single samples: the cosine in double, rounded to float
 // before the product. The edge window skips it in the middle half.
 float EdgeWindowSingle(float phi) {

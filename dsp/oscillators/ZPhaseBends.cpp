@@ -15,16 +15,9 @@ namespace kernels::generic {
 namespace {
 namespace bendblocks {
 
+using phasebend::BlocksThenSingles;
 using phasebend::Quotients4;
 using phasebend::ShapeAt;
-
-// Runs block(i) for every whole block of 4 and returns where singles start.
-template <class Block> int32_t Blocks(int32_t count, Block block) {
-    int32_t i = 0;
-    for (; count - i >= 4; i += 4)
-        block(i);
-    return i;
-}
 
 // Types 1 and 13 in a block: both segments from refined quotients, the
 // second divisor taken as 1 - c.
@@ -50,82 +43,74 @@ void KneeBlock(float* out, const float* phases, const float* shape, int32_t at, 
     }
 }
 
+// Types 1 and 13: knee blocks, then single(phi, s).
+template <bool kSplit, class Single>
+[[gnu::always_inline]] inline void Knee(float* out, const float* phases, const float* shape, int32_t index,
+                                        int32_t shift, int32_t count, Single single) {
+    BlocksThenSingles(
+        out, phases, shape, index, shift, count,
+        [&](int32_t at) { KneeBlock<kSplit>(out + at, phases + at, shape, index + at, shift); }, single);
+}
+
 } // namespace bendblocks
 } // namespace
 
 void BendPhaseSync(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                    int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = (1.0f + 15.0f * phasebend::ShapeAt(shape, index + i, shift)) * phases[i];
+    phasebend::SingleSamples(out, phases, shape, index, shift, 0, count,
+                             [](float phi, float s) { return (1.0f + 15.0f * s) * phi; });
 }
 
 void BendPhaseAsync(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                     int32_t count) {
-    int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
-        for (int32_t j = at; j < at + 4; ++j) {
-            const float phi = phases[j];
-            out[j] = ((phi * phi) * 15.0f) * phasebend::ShapeAt(shape, index + j, shift) + phi;
-        }
-    });
-    for (; i < count; ++i) {
-        const float phi = phases[i];
-        out[i] = (phi * phi) * (15.0f * phasebend::ShapeAt(shape, index + i, shift)) + phi;
-    }
+    phasebend::BlockedThenSingles(
+        out, phases, shape, index, shift, count,
+        [](float phi, float s) { return ((phi * phi) * 15.0f) * s + phi; },
+        [](float phi, float s) { return (phi * phi) * (15.0f * s) + phi; });
 }
 
 void OffsetPhase(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                  int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = phases[i] + phasebend::ShapeAt(shape, index + i, shift);
+    phasebend::SingleSamples(out, phases, shape, index, shift, 0, count,
+                             [](float phi, float s) { return phi + s; });
 }
 
 void BendPhaseType1(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                     int32_t count) {
-    int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
-        bendblocks::KneeBlock<false>(out + at, phases + at, shape, index + at, shift);
-    });
-    for (; i < count; ++i)
-        out[i] = phasebend::Type1Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));
+    bendblocks::Knee<false>(out, phases, shape, index, shift, count, phasebend::Type1Single);
 }
 
 void BendPhaseType13(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                      int32_t count) {
-    int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
-        bendblocks::KneeBlock<true>(out + at, phases + at, shape, index + at, shift);
-    });
-    for (; i < count; ++i)
-        out[i] = phasebend::Type13Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));
+    bendblocks::Knee<true>(out, phases, shape, index, shift, count, phasebend::Type13Single);
 }
 
 void BendPhaseType3(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                     int32_t count) {
-    int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
-        float a[4], q[4];
-        for (int32_t j = 0; j < 4; ++j)
-            a[j] = 0.99f * phasebend::ShapeAt(shape, index + at + j, shift) + 0.01f;
-        phasebend::Quotients4(phases + at, a, q);
-        for (int32_t j = 0; j < 4; ++j)
-            out[at + j] = a[j] < phases[at + j] ? 0.0f : q[j];
-    });
-    for (; i < count; ++i)
-        out[i] = phasebend::Type3Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));
+    using namespace bendblocks;
+    BlocksThenSingles(
+        out, phases, shape, index, shift, count,
+        [&](int32_t at) {
+            float a[4], q[4];
+            for (int32_t j = 0; j < 4; ++j)
+                a[j] = 0.99f * ShapeAt(shape, index + at + j, shift) + 0.01f;
+            Quotients4(phases + at, a, q);
+            for (int32_t j = 0; j < 4; ++j)
+                out[at + j] = a[j] < phases[at + j] ? 0.0f : q[j];
+        },
+        phasebend::Type3Single);
 }
 
 // Blocks take k = 2^(3 c) with c = |2 s - 1| and the base phi or 1 - phi.
 void BendPhaseType2(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                     int32_t count) {
-    int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
-        for (int32_t j = at; j < at + 4; ++j)
-            out[j] = phasebend::PowerBendBlocked(phases[j], phasebend::ShapeAt(shape, index + j, shift));
-    });
-    for (; i < count; ++i)
-        out[i] = phasebend::Type2Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));
+    phasebend::BlockedThenSingles(out, phases, shape, index, shift, count, phasebend::PowerBendBlocked<false>,
+                                  phasebend::Type2Single);
 }
 
 void BendPhaseType11(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                      int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = phasebend::Type11Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));
+    phasebend::SingleSamples(out, phases, shape, index, shift, 0, count, phasebend::Type11Single);
 }
 
 void ApplySyncedSineType7(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
@@ -139,7 +124,7 @@ void ApplySyncedSineType7(float* out, const float* phases, const float* shape, i
 // Blocks: the float cosine of the float product; u folds the last quarter
 // onto the first.
 void ApplyEdgeWindow(float* out, const float* phases, int32_t count) {
-    const int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
+    const int32_t i = phasebend::BlocksOf4(count, [&](int32_t at) {
         for (int32_t j = at; j < at + 4; ++j) {
             const float phi = phases[j];
             const float u = phi < 0.5f ? phi : phi - 0.5f;
@@ -152,7 +137,7 @@ void ApplyEdgeWindow(float* out, const float* phases, int32_t count) {
 }
 
 void ApplyHannWindow(float* out, const float* phases, int32_t count) {
-    const int32_t i = bendblocks::Blocks(count, [&](int32_t at) {
+    const int32_t i = phasebend::BlocksOf4(count, [&](int32_t at) {
         for (int32_t j = at; j < at + 4; ++j)
             out[j] = (0.5f - 0.5f * __builtin_cosf(6.2831855f * phases[j])) * out[j];
     });

@@ -14,37 +14,22 @@ namespace kernels::generic {
 namespace {
 namespace transformblocks {
 
+using phasebend::BlocksThenSingles;
 using phasebend::ShapeAt;
 
-// Runs block(i) for every whole block of 4 and single(i) for the rest.
-template <class Block, class Single> void Each(int32_t count, Block block, Single single) {
-    int32_t i = 0;
-    for (; count - i >= 4; i += 4)
-        block(i);
-    for (; i < count; ++i)
-        single(i);
-}
-
 // out[i] = g(out[i], kScale s^2 + 0.5).
-template <int kScale>  // a whole number: float template arguments are not portable
+template <int kScale> // a whole number: float template arguments are not portable
 void WidenAll(float* out, const float* shape, int32_t index, int32_t shift, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float d = wavetransform::Depth<false>(ShapeAt(shape, index + i, shift), float(kScale));
-        out[i] = wavetransform::Widen<false>(out[i], d);
-    }
+    phasebend::SingleSamples(out, out, shape, index, shift, 0, count, [](float w, float s) {
+        return wavetransform::Widen<false>(w, wavetransform::Depth<false>(s, float(kScale)));
+    });
 }
 
 // out[i] = group(out[i], s) in the blocks, tail(out[i], s) for the rest.
 template <class Group, class Tail>
-void Transform(float* out, const float* shape, int32_t index, int32_t shift, int32_t count, Group group,
-               Tail tail) {
-    Each(
-        count,
-        [&](int32_t at) {
-            for (int32_t j = at; j < at + 4; ++j)
-                out[j] = group(out[j], ShapeAt(shape, index + j, shift));
-        },
-        [&](int32_t i) { out[i] = tail(out[i], ShapeAt(shape, index + i, shift)); });
+[[gnu::always_inline]] inline void Transform(float* out, const float* shape, int32_t index, int32_t shift,
+                                             int32_t count, Group group, Tail tail) {
+    phasebend::BlockedThenSingles(out, out, shape, index, shift, count, group, tail);
 }
 
 } // namespace transformblocks
@@ -54,8 +39,8 @@ void Transform(float* out, const float* shape, int32_t index, int32_t shift, int
 void BendPhaseType14(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                      int32_t count) {
     using namespace transformblocks;
-    Each(
-        count,
+    BlocksThenSingles(
+        out, phases, shape, index, shift, count,
         [&](int32_t at) {
             float t[4], d[4], u1[4], u2[4], v2[4], q1[4], q2[4];
             for (int32_t j = 0; j < 4; ++j) {
@@ -70,32 +55,20 @@ void BendPhaseType14(float* out, const float* phases, const float* shape, int32_
             for (int32_t j = 0; j < 4; ++j)
                 out[at + j] = t[j] > d[j] ? q2[j] + 0.5f : q1[j];
         },
-        [&](int32_t i) {
-            out[i] = wavetransform::Type14Single(phases[i], ShapeAt(shape, index + i, shift));
-        });
+        wavetransform::Type14Single);
 }
 
 void BendPhaseType15(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                      int32_t count) {
-    using namespace transformblocks;
-    Each(
-        count,
-        [&](int32_t at) {
-            for (int32_t j = at; j < at + 4; ++j) {
-                out[j] = phasebend::PowerBendBlocked<true>(wavetransform::Mirror(phases[j]),
-                                                           ShapeAt(shape, index + j, shift));
-            }
-        },
-        [&](int32_t i) {
-            out[i] = phasebend::PowerBendSingle<true>(wavetransform::Mirror(phases[i]),
-                                                      ShapeAt(shape, index + i, shift));
-        });
+    phasebend::BlockedThenSingles(
+        out, phases, shape, index, shift, count,
+        [](float phi, float s) { return phasebend::PowerBendBlocked<true>(wavetransform::Mirror(phi), s); },
+        [](float phi, float s) { return phasebend::PowerBendSingle<true>(wavetransform::Mirror(phi), s); });
 }
 
 void BendPhaseType16(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                      int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = wavetransform::Type16Single(phases[i], phasebend::ShapeAt(shape, index + i, shift));
+    phasebend::SingleSamples(out, phases, shape, index, shift, 0, count, wavetransform::Type16Single);
 }
 
 void BlendReversedType17(float* out, const float* back, const float* shape, int32_t index, int32_t shift,
@@ -132,8 +105,8 @@ void ApplyPowerType22(float* out, const float*, const float* shape, int32_t inde
 void QuantizePhaseType23(float* out, const float* phases, const float* shape, int32_t index, int32_t shift,
                          int32_t count) {
     using namespace transformblocks;
-    Each(
-        count,
+    BlocksThenSingles(
+        out, phases, shape, index, shift, count,
         [&](int32_t at) {
             float x[4], y[4];
             for (int32_t j = 0; j < 4; ++j) {
@@ -142,9 +115,7 @@ void QuantizePhaseType23(float* out, const float* phases, const float* shape, in
             }
             phasebend::Quotients4(y, x, out + at);
         },
-        [&](int32_t i) {
-            out[i] = wavetransform::QuantizeSingle<false>(phases[i], ShapeAt(shape, index + i, shift));
-        });
+        wavetransform::QuantizeSingle<false>);
 }
 
 void ModulateReversedType25(float* out, const float* back, const float* shape, int32_t index, int32_t shift,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -178,6 +180,44 @@ TEST(ZString, ComparisonsThroughDiacritics) {
     EXPECT_EQ(ZString("abc").Compare(ZString("abcd")), -100);
     EXPECT_EQ(ZString("abcx").Compare(0, ZString("abcy"), 0, 3), 0);
     EXPECT_GT(ZString("b").CompareNoCase(ZString("A")), 0);
+}
+
+// Every pairing of literal (narrow) and wide text gives the same answer, from
+// any start, past either end, and from a start before the text.
+TEST(ZString, ComparisonsAgreeAcrossWidths) {
+    struct Case {
+        const char* a;
+        int32_t index;
+        const char* b;
+        int32_t otherIndex;
+        int32_t count;
+        bool noCase;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"Preset", 0, "preset", 0, 2147483647, true, 0},
+        {"Preset", 0, "preset", 0, 2147483647, false, 'P' - 'p'},
+        {"xxname", 2, "NAME", 0, 2147483647, true, 0},
+        {"name", 0, "names", 0, 2147483647, true, -'s'},
+        {"names", 0, "name", 0, 4, true, 0},
+        {"abc", 5, "", 0, 3, false, 0},
+        {"abc", 1, "zbc", 1, 9, false, 0},
+        {"abc", -1, "abc", 0, 3, false, -'a'},
+        {"abc", 0, "abc", -2, 3, false, 'a'},
+    };
+    for (const Case& c : cases) {
+        std::u16string unitsA(c.a, c.a + std::strlen(c.a)), unitsB(c.b, c.b + std::strlen(c.b));
+        const ZTextRef as[] = {ZTextRef(c.a, (int32_t)std::strlen(c.a)),
+                               ZTextRef(unitsA.data(), (int32_t)unitsA.size())};
+        const ZTextRef bs[] = {ZTextRef(c.b, (int32_t)std::strlen(c.b)),
+                               ZTextRef(unitsB.data(), (int32_t)unitsB.size())};
+        for (const ZTextRef& a : as)
+            for (const ZTextRef& b : bs)
+                EXPECT_EQ(zstring_detail::Compare(a, c.index, b, c.otherIndex, c.count, c.noCase), c.expected)
+                    << c.a << " " << c.b << " " << a.narrow << b.narrow;
+    }
+    // Accented characters compare by their base letter at any width.
+    EXPECT_EQ(zstring_detail::Compare(Wide(u"xCaf\u00e9").Ref(), 1, ZString("cafe").Ref(), 0, 2147483647, true), 0);
 }
 
 TEST(ZString, RemoveDiacriticTable) {

@@ -14,9 +14,13 @@ followed by blank-separated numbers, one array a line:
 Exit status 0 when every section is within its bound; otherwise the first
 failures are printed.
 """
+import os
 import sys
 
 import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from numpy_check import read_sections  # noqa: E402
 
 
 def box(src, w, squares):
@@ -101,15 +105,10 @@ def check_lookup(params, arrays):
 
 
 def main(path):
-    with open(path) as f:
-        text = f.read()
     failures = 0
     sections = 0
-    for block in text.split("## ")[1:]:
-        lines = block.strip().split("\n")
-        header = lines[0].split()
+    for header, arrays in read_sections(path):
         kind, label, params = header[0], header[1], header[2:]
-        arrays = [numpy.array([float(v) for v in line.split()], dtype=numpy.float64) for line in lines[1:]]
         if kind == "convolve":
             error, bound = check_convolve(params, arrays)
         elif kind == "lookup":

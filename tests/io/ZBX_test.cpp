@@ -387,6 +387,26 @@ TEST(ZBX, FilesRoundTripInEveryForm) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
+// A file is written in pieces far larger than a stream's buffer: the bytes,
+// plain and compressed, are those of a save into memory.
+TEST(ZBX, FilesHoldTheBytesOfASaveIntoMemory) {
+    testsupport::TempFolder folder;
+    ZXMLItem root(Z("Synthpresets"));
+    for (int i = 0; i < 3000; ++i) {
+        ZXMLItem* preset = root.AddSubItem(Z("preset"));
+        preset->SetAttribute("name", ZVariant(ZString("Preset ") + ZString::FromInteger((uint64_t)i)));
+        preset->SetAttribute("level", ZVariant::FromDouble((double)(i * 7919 % 1000) / 1000.0));
+        preset->SetValue(ZVariant(ZString::FromInteger((uint64_t)i * 2654435761u, 16)));
+    }
+    ASSERT_GT(ZBXOf(root, false).size(), 128u * 1024u);
+    ZString path = Z(folder.Sub("big.zbx").c_str());
+    for (bool compress : {false, true}) {
+        root.SaveZBXFile(path, compress);
+        std::string expected = ZBXOf(root, compress);
+        EXPECT_EQ(testsupport::ReadFileBytes(folder.Sub("big.zbx")), expected) << compress;
+    }
+}
+
 TEST(ZBX, DisableSwitchMakesEverySaveWriteText) {
     SwitchGuard guard;
     testsupport::TempFolder folder;

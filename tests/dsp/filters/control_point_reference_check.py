@@ -18,9 +18,13 @@ fold, are skipped.
 Exit status 0 when every section passes; otherwise the first failures are
 printed.
 """
+import os
 import sys
 
 import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from numpy_check import read_sections  # noqa: E402
 
 FLOAT_ARITHMETIC = {2, 3, 4, 5, 6, 8, 12}
 
@@ -151,13 +155,7 @@ def check(header, arrays):
 
 
 def main(path):
-    sections = []
-    with open(path) as f:
-        for line in f:
-            if line.startswith("## "):
-                sections.append((line[3:].split(), []))
-            elif sections:
-                sections[-1][1].append(numpy.array([float(v) for v in line.split()]))
+    sections = read_sections(path)
     failures = 0
     for header, arrays in sections:
         bad = check(header, arrays)

@@ -14,10 +14,14 @@ followed by blank-separated numbers, one array a line:
 Exit status 0 when every section is within its bound; otherwise the first
 failures are printed.
 """
+import os
 import sys
 
 import numpy
 import scipy.signal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from numpy_check import read_sections  # noqa: E402
 
 
 def sos_of(coefficients):
@@ -43,16 +47,10 @@ def check(kind, tolerance, arrays):
 
 
 def main(path):
-    sections = []
-    with open(path) as f:
-        for line in f:
-            if line.startswith("## "):
-                kind, label, tolerance = line[3:].split()
-                sections.append((kind, label, float(tolerance), []))
-            elif sections:
-                sections[-1][3].append(numpy.array([float(v) for v in line.split()]))
+    sections = read_sections(path)
     failures = 0
-    for kind, label, tolerance, arrays in sections:
+    for (kind, label, tolerance), arrays in sections:
+        tolerance = float(tolerance)
         relative = check(kind, tolerance, arrays)
         if not relative <= tolerance:
             failures += 1

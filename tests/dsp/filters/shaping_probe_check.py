@@ -11,12 +11,12 @@ curve. Prints one line per failed check and a closing "N passed, N failed"
 line. Exit status 0 when every check passed, 77 when numpy or scipy is
 missing.
 """
-import subprocess
 import sys
 
 try:
     import numpy
     import shaping_reference_check as reference
+    from numpy_check import Probe  # tests/support, on the path through the reference
 except ImportError:
     print("numpy or scipy missing")
     sys.exit(77)
@@ -31,14 +31,10 @@ GROUP_OF_TYPE = [0, 1, 2, 3, 4, 5, 6, 1, 6]
 
 def probe(path, level, switches, curve, record, x):
     """The entry's output, or None when the processor cannot run the level."""
-    args = [path, level, "Shaping", *(str(v) for v in switches), str(curve)]
+    args = [level, "Shaping", *(str(v) for v in switches), str(curve)]
     args += [repr(float(v)) for v in record] + [str(len(x))]
-    run = subprocess.run(args, input=x.astype(numpy.float32).tobytes(), capture_output=True)
-    if run.returncode == 3:
-        return None
-    if run.returncode != 0:
-        raise RuntimeError(f"{' '.join(args)}: {run.stderr.decode().strip()}")
-    return numpy.frombuffer(run.stdout, dtype=numpy.float32).astype(numpy.float64)
+    raw = Probe(path).call(args, x.astype(numpy.float32).tobytes())
+    return None if raw is None else numpy.frombuffer(raw, dtype=numpy.float32).astype(numpy.float64)
 
 
 def main(path):

@@ -14,11 +14,15 @@ the stated error of the vector blocks' sine). Exit status 0 when every
 section is within it; otherwise the first failures are printed.
 """
 import math
+import os
 import sys
 import warnings
 
 import numpy
 from scipy import integrate
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from numpy_check import read_sections  # noqa: E402
 
 C15 = float(numpy.float32(0.15))
 
@@ -115,15 +119,11 @@ def antialiased_reference(group, W, S, O, xs):
 def main(path):
     # quad's round-off notes concern digits far below the bound.
     warnings.simplefilter("ignore", integrate.IntegrationWarning)
-    with open(path) as f:
-        text = f.read()
     failures = 0
     sections = 0
-    for block in text.split("## ")[1:]:
-        lines = block.strip().split("\n")
-        header = lines[0].split()
+    for header, arrays in read_sections(path):
         kind, label, params = header[0], header[1], [float(v) for v in header[2:]]
-        x, result = (numpy.array([float(v) for v in line.split()]) for line in lines[1:3])
+        x, result = arrays[:2]
         if kind == "plain":
             group, form = int(params[0]), int(params[1])
             expected, bound = plain_reference(group, form, *params[2:], x)

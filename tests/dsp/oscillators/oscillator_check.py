@@ -20,11 +20,9 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import numpy as np
-except ImportError:
-    print("numpy missing")
-    sys.exit(77)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from numpy_check import run_checks, split  # noqa: E402 (exits 77 where numpy is missing)
+import numpy as np  # noqa: E402
 
 N = 8192
 F32 = np.float32
@@ -103,49 +101,6 @@ def model_lookup(t, p, cubic):
     return interpolate(guarded(t), k, f, cubic)
 
 
-class Probe:
-    def __init__(self, path):
-        self.path = path
-
-    def run(self, level, kernel, params, data=b""):
-        args = [self.path, level, kernel] + [repr(float(v)) for v in params]
-        done = subprocess.run(args, input=data, capture_output=True)
-        if done.returncode == 3:
-            return None
-        if done.returncode != 0:
-            raise RuntimeError("%s: %s" % (" ".join(args), done.stderr.decode()))
-        return done.stdout
-
-
-def split(raw, count, dtype):
-    values = np.frombuffer(raw[: count * np.dtype(dtype).itemsize], dtype=dtype)
-    rest = raw[count * np.dtype(dtype).itemsize:]
-    return values, (np.frombuffer(rest, dtype=np.float64)[0] if rest else None)
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def same(self, label, got, want, tolerance=0.0):
-        got = np.asarray(got, dtype=np.float64)
-        want = np.asarray(want, dtype=np.float64)
-        if tolerance == 0.0:
-            bad = np.nonzero(~((got == want) | (np.isnan(got) & np.isnan(want))))[0]
-        else:
-            bad = np.nonzero(~(np.abs(got - want) <= tolerance))[0]
-        if got.shape != want.shape:
-            bad = [0]
-        if len(bad):
-            self.failed += 1
-            i = bad[0]
-            print("%s: %d values off, first at %d: %r, expected %r"
-                  % (label, len(bad), i, got.flat[i] if got.size else None, want.flat[i] if want.size else None))
-        else:
-            self.passed += 1
-
-
 CASES = [(0.0, 1000.0 / 48000, 1000), (0.37, 0.0123, 1025), (-0.25, -0.0071, 257), (5.75, 0.5, 17),
          (0.999, 1e-5, 255), (0.1, -0.9, 33)]
 
@@ -210,14 +165,5 @@ def check_sine_with_sox(probe, checks):
     checks.same("sox rough frequency", float(frequency.group(1)), 1000.0, 10.0)
 
 
-def main(path):
-    probe = Probe(path)
-    checks = Checks()
-    check_kernels(probe, checks)
-    check_sine_with_sox(probe, checks)
-    print("%d passed, %d failed" % (checks.passed, checks.failed))
-    return 1 if checks.failed or not checks.passed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(run_checks(sys.argv[1], check_kernels, check_sine_with_sox))

@@ -20,13 +20,9 @@ Exit status 0 when every check passed, 77 when numpy is missing.
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-try:
-    import numpy as np
-except ImportError:
-    print("numpy missing")
-    sys.exit(77)
-from oscillator_check import Checks, Probe, split  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from numpy_check import run_checks, split  # noqa: E402 (exits 77 where numpy is missing)
+import numpy as np  # noqa: E402
 
 N = 8192
 F32 = np.float32
@@ -137,18 +133,7 @@ def check_positions(probe, checks):
                 # below a whole number may land on either side of it.
                 keep = (fraction < 8190.5 / N) & (fraction > 1e-5)
                 bad = keep & ~(np.abs(got - fraction) <= 3e-7 * np.maximum(1.0, np.abs(w)) + 2e-7 + slack)
-                record(checks, "type %d %s %s positions" % (kind, level, label), bad, got, fraction, phases)
-
-
-def record(checks, label, bad, got, want, phases):
-    where = np.nonzero(bad)[0]
-    if len(where):
-        i = where[0]
-        checks.failed += 1
-        print("%s: %d values off, first at %d (phi %r): %r, expected %r"
-              % (label, len(where), i, float(phases[i]), float(got[i]), float(want[i])))
-    else:
-        checks.passed += 1
+                checks.record("type %d %s %s positions" % (kind, level, label), bad, got, fraction, phases)
 
 
 def check_windows_and_products(probe, checks):
@@ -163,32 +148,23 @@ def check_windows_and_products(probe, checks):
             if got is None:
                 return
             x = (1 + 15 * s) * 2 * np.pi * p
-            record(checks, "type 7 %s %s" % (level, label), ~(np.abs(got - np.sin(x)) <= 2e-7 * (1 + x)), got,
-                   np.sin(x), phases)
+            checks.record("type 7 %s %s" % (level, label), ~(np.abs(got - np.sin(x)) <= 2e-7 * (1 + x)), got,
+                          np.sin(x), phases)
             for kind, window in ((5, edge_window), (6, hann_window), (9, edge_window), (10, hann_window)):
                 got = ones(level, kind, phases, shape)
                 want = window(phases)
-                record(checks, "type %d %s %s" % (kind, level, label), ~(np.abs(got - want) <= 3e-7), got, want,
-                       phases)
+                checks.record("type %d %s %s" % (kind, level, label), ~(np.abs(got - want) <= 3e-7), got, want,
+                              phases)
             for cubic in (False, True):
                 shifted = np.sin(2 * np.pi * (p + s))
                 got = sine(level, 12, phases, shape, cubic)
-                record(checks, "type 12 %s %s cubic %s" % (level, label, cubic),
-                       ~(np.abs(got - shifted) <= 2e-6), got, shifted, phases)
+                checks.record("type 12 %s %s cubic %s" % (level, label, cubic),
+                              ~(np.abs(got - shifted) <= 2e-6), got, shifted, phases)
                 want = np.sin(2 * np.pi * p) * shifted
                 got = sine(level, 24, phases, shape, cubic)
-                record(checks, "type 24 %s %s cubic %s" % (level, label, cubic), ~(np.abs(got - want) <= 2e-6),
-                       got, want, phases)
-
-
-def main(path):
-    probe = Probe(path)
-    checks = Checks()
-    check_positions(probe, checks)
-    check_windows_and_products(probe, checks)
-    print("%d passed, %d failed" % (checks.passed, checks.failed))
-    return 1 if checks.failed or not checks.passed else 0
+                checks.record("type 24 %s %s cubic %s" % (level, label, cubic), ~(np.abs(got - want) <= 2e-6),
+                              got, want, phases)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(run_checks(sys.argv[1], check_positions, check_windows_and_products))

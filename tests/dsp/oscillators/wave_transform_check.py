@@ -23,14 +23,11 @@ Exit status 0 when every check passed, 77 when numpy is missing.
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-try:
-    import numpy as np
-except ImportError:
-    print("numpy missing")
-    sys.exit(77)
-from oscillator_check import Checks, Probe, model_lookup, tables  # noqa: E402
-from phase_bend_check import LEVELS, Run, inputs, record  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from numpy_check import run_checks  # noqa: E402 (exits 77 where numpy is missing)
+import numpy as np  # noqa: E402
+from oscillator_check import model_lookup, tables  # noqa: E402
+from phase_bend_check import LEVELS, Run, inputs  # noqa: E402
 
 N = 8192
 F32 = np.float32
@@ -87,7 +84,7 @@ def check_positions(probe, checks):
                 fraction = w - np.floor(w)
                 keep = (fraction < 8190.5 / N) & (fraction > 1e-5)
                 bad = keep & ~(np.abs(got - fraction) <= 3e-7 + 2e-7 + slack)
-                record(checks, "type %d %s %s positions" % (kind, level, label), bad, got, fraction, phases)
+                checks.record("type %d %s %s positions" % (kind, level, label), bad, got, fraction, phases)
 
 
 def amplitude(kind, w, s):
@@ -126,12 +123,12 @@ def check_amplitudes(probe, checks):
                     if got is None:
                         return
                     want, allowed = amplitude(kind, w, expanded.astype(np.float64))
-                    record(checks, "type %d %s %s %s" % (kind, level, label, what),
-                           ~(np.abs(got - want) <= allowed), got, want, p)
+                    checks.record("type %d %s %s %s" % (kind, level, label, what),
+                                  ~(np.abs(got - want) <= allowed), got, want, p)
                     if kind == 19 and label != "per-sample" and what == "value 0.5":
                         # 0.5 at s = 0.75 turns over to 1 exactly.
-                        record(checks, "type 19 %s turns the threshold over to 1" % level, got != 1, got,
-                               np.ones(len(got)), p)
+                        checks.record("type 19 %s turns the threshold over to 1" % level, got != 1, got,
+                                      np.ones(len(got)), p)
 
 
 def check_reversed(probe, checks):
@@ -148,8 +145,8 @@ def check_reversed(probe, checks):
                     got = sine(level, kind, phases, shape, cubic)
                     if got is None:
                         return
-                    record(checks, "type %d %s %s cubic %s" % (kind, level, label, cubic),
-                           ~(np.abs(got - want) <= 3e-6), got, want, phases)
+                    checks.record("type %d %s %s cubic %s" % (kind, level, label, cubic),
+                                  ~(np.abs(got - want) <= 3e-6), got, want, phases)
 
 
 def model_recursive(kind, t, phases, s):
@@ -194,19 +191,8 @@ def check_recursive(probe, checks):
                         return
                     want = model_recursive(kind, t, phases, expanded.astype(F32))
                     bad = got != want if level == "generic" else ~(np.abs(got - want) <= allowed)
-                    record(checks, "type %d %s %s table %s" % (kind, level, label, name), bad, got, want, phases)
-
-
-def main(path):
-    probe = Probe(path)
-    checks = Checks()
-    check_positions(probe, checks)
-    check_amplitudes(probe, checks)
-    check_reversed(probe, checks)
-    check_recursive(probe, checks)
-    print("%d passed, %d failed" % (checks.passed, checks.failed))
-    return 1 if checks.failed or not checks.passed else 0
+                    checks.record("type %d %s %s table %s" % (kind, level, label, name), bad, got, want, phases)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(run_checks(sys.argv[1], check_positions, check_amplitudes, check_reversed, check_recursive))
