@@ -21,7 +21,12 @@ constexpr float kFractionUnit = 0x1p-19f;
 // times 4294967295, truncated; a negative fraction goes through int64 and
 // wraps. The fraction of an infinite phase is NaN, and NaN gives 0.
 uint32_t PhaseCounter(double x) {
-    const double scaled = (x - __builtin_trunc(x)) * 4294967295.0;
+    // A phase in [0, 1) is its own fraction: the branch keeps the truncation
+    // off the chain from one block's phase to the next.
+    double fraction = x;
+    if (!(x >= 0 && x < 1)) [[unlikely]]
+        fraction = x - __builtin_trunc(x);
+    const double scaled = fraction * 4294967295.0;
     if (!(scaled == scaled)) return 0;
     return (uint32_t)(uint64_t)(int64_t)scaled;
 }

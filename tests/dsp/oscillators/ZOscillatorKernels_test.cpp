@@ -70,6 +70,11 @@ TEST(PhaseRamp, OutlandishPhasesGiveSomeCounter) {
     // Far beyond 2^31 only the fraction counts.
     EXPECT_EQ(CounterOf(1099511627776.25), 1073741823.0);
     EXPECT_NEAR(CounterOf(-2147483648.75), CounterOf(0.25), 2.0);
+    // The edges of the period, where a phase stops being its own fraction.
+    EXPECT_EQ(CounterOf(-0.0), 0);
+    EXPECT_EQ(CounterOf(1.0), 0);
+    EXPECT_EQ(CounterOf(std::nextafter(1.0, 0.0)), 4294967294.0);
+    EXPECT_EQ(CounterOf(-1e-300), 0);
 }
 
 TEST(PhaseRampSync, ResetsBeforeTheSampleAtWhichSyncRises) {
