@@ -69,13 +69,13 @@ double RenderOscillatorBlock(const ZOscillatorState& state, int32_t type, float*
                                         shapeStep, count, cubic);
 }
 
-double RenderOscillatorBlockThrough(ZOscillatorTypeRenderer* render, const ZOscillatorState& state,
-                                    int32_t type, float* out, double phase, double phaseStep,
-                                    double shapeStart, double shapeStep, int32_t count, bool cubic) {
-    if (type == 0) {
-        return cubic ? WavetableOscillatorCubicF(state, out, phase, phaseStep, count)
-                     : WavetableOscillatorLinearF(state, out, phase, phaseStep, count);
-    }
+namespace {
+
+// Every type but 0, through the phase and shape arrays; apart from type 0's
+// road so that its calls skip this frame (two stack arrays of 1,024 floats).
+[[gnu::noinline]] double RenderThroughArrays(ZOscillatorTypeRenderer* render, const ZOscillatorState& state,
+                                             int32_t type, float* out, double phase, double phaseStep,
+                                             double shapeStart, double shapeStep, int32_t count, bool cubic) {
     // A NaN step counts as constant.
     const bool perSample = shapeStep >= 1e-10 || shapeStep <= -1e-10;
     const int32_t shift = perSample ? 0 : 30;
@@ -104,4 +104,16 @@ double RenderOscillatorBlockThrough(ZOscillatorTypeRenderer* render, const ZOsci
         done += n;
     }
     return result;
+}
+
+} // namespace
+
+double RenderOscillatorBlockThrough(ZOscillatorTypeRenderer* render, const ZOscillatorState& state,
+                                    int32_t type, float* out, double phase, double phaseStep,
+                                    double shapeStart, double shapeStep, int32_t count, bool cubic) {
+    if (type == 0) {
+        return cubic ? WavetableOscillatorCubicF(state, out, phase, phaseStep, count)
+                     : WavetableOscillatorLinearF(state, out, phase, phaseStep, count);
+    }
+    return RenderThroughArrays(render, state, type, out, phase, phaseStep, shapeStart, shapeStep, count, cubic);
 }

@@ -204,6 +204,36 @@ void RampCounters(float* out, uint32_t c, uint32_t d, int32_t count) {
     return LinearPairs8(table, at.at, f);
 }
 
+// The lane indexes of a block along the counter, taken from four counters
+// kept in scalar registers (lanes 4 to 7 four steps on): a shift each, where
+// leaving the vector register costs a store and a reload per lane, and the
+// reloads crowd the load ports the table reads need.
+class CounterIndexes {
+public:
+    CounterIndexes(uint32_t c, uint32_t d) : c0_(c), c1_(c + d), c2_(c + 2 * d), c3_(c + 3 * d), d4_(4 * d) {}
+
+    [[gnu::always_inline]] void Fill(int32_t* at) const {
+        at[0] = (int32_t)(c0_ >> 19);
+        at[1] = (int32_t)(c1_ >> 19);
+        at[2] = (int32_t)(c2_ >> 19);
+        at[3] = (int32_t)(c3_ >> 19);
+        at[4] = (int32_t)((c0_ + d4_) >> 19);
+        at[5] = (int32_t)((c1_ + d4_) >> 19);
+        at[6] = (int32_t)((c2_ + d4_) >> 19);
+        at[7] = (int32_t)((c3_ + d4_) >> 19);
+    }
+    [[gnu::always_inline]] void Next() {
+        const uint32_t d8 = 2 * d4_;
+        c0_ += d8;
+        c1_ += d8;
+        c2_ += d8;
+        c3_ += d8;
+    }
+
+private:
+    uint32_t c0_, c1_, c2_, c3_, d4_;
+};
+
 template <bool kCubic>
 uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32_t count) {
     int32_t i = 0;
@@ -216,8 +246,11 @@ uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32
                 lanes = _mm256_add_epi32(lanes, step);
             }
         } else {
-            for (; count - i >= 8; i += 8) {
-                Store8(out + i, ReadCounters8<kCubic>(table, lanes));
+            for (CounterIndexes counters(c, d); count - i >= 8; i += 8, counters.Next()) {
+                int32_t at[8];
+                counters.Fill(at);
+                const __m256 f = CounterFractions8(lanes);
+                Store8(out + i, kCubic ? CubicRows8(table - 1, at, f) : LinearPairs8(table, at, f));
                 lanes = _mm256_add_epi32(lanes, step);
             }
         }
