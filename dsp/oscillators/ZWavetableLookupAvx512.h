@@ -27,24 +27,96 @@ __m512 Gather16(const float* table, __m512i index) {
     return _mm512_load_ps(y);
 }
 
+__m512 Lerp16(__m512 y0, __m512 y1, __m512 f) {
+    return _mm512_fmadd_ps(f, _mm512_sub_ps(y1, y0), y0);
+}
+__m512 Cubic16(__m512 ym, __m512 y0, __m512 y1, __m512 y2, __m512 f) {
+    const __m512 c1 = _mm512_mul_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y1, ym));
+    const __m512 c2 = _mm512_fmadd_ps(
+        _mm512_set1_ps(-0.5f), y2,
+        _mm512_fmadd_ps(_mm512_set1_ps(2.0f), y1, _mm512_fmadd_ps(_mm512_set1_ps(-2.5f), y0, ym)));
+    const __m512 c3 = _mm512_fmadd_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y2, ym),
+                                      _mm512_mul_ps(_mm512_set1_ps(1.5f), _mm512_sub_ps(y0, y1)));
+    return _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, c3, c2), c1), y0);
+}
+
+// Whether every lane of k lies in [low, high].
+bool AllWithin(__m512i k, int32_t low, int32_t high) {
+    return (_mm512_cmpgt_epi32_mask(k, _mm512_set1_epi32(high)) |
+            _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(low), k)) == 0;
+}
+
+// As in the AVX2 body: the block readers are inlined into their loops, and
+// the table samples come one lane at a time, each lane's neighbours in one
+// load, sorted into lanes by unpacks and shuffles within 128-bit chunks (the
+// gather instruction and a vector load of sixteen single loads are slower).
+
+// The sixteen lane indexes of a vector, read back from memory.
+struct LaneIndexes {
+    [[gnu::always_inline]] explicit LaneIndexes(__m512i k) {
+        _mm512_storeu_si512((void*)at, k);
+        asm("" : "+m"(at));
+    }
+    int32_t at[16];
+};
+
+// Four 128-bit rows as the chunks of one vector (a masked broadcast fills
+// the first: a cast or a plain broadcast leaves lanes undefined, which trips
+// the uninitialised warning).
+[[gnu::always_inline]] inline __m512 Chunks(__m128 r0, __m128 r1, __m128 r2, __m128 r3) {
+    const __m512 first = _mm512_maskz_broadcast_f32x4(kAllLanes, r0);
+    return _mm512_insertf32x4(_mm512_insertf32x4(_mm512_insertf32x4(first, r1, 1), r2, 2), r3, 3);
+}
+
+// The cubic read from rows of four samples starting at t + at[j]: lanes j,
+// j + 4, j + 8 and j + 12 in one vector.
+[[gnu::always_inline]] inline __m512 CubicRows16(const float* t, const int32_t* at, __m512 f) {
+    const auto rows = [&](int j) {
+        return Chunks(_mm_loadu_ps(t + at[j]), _mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j + 8]),
+                      _mm_loadu_ps(t + at[j + 12]));
+    };
+    const __m512 r0 = rows(0), r1 = rows(1), r2 = rows(2), r3 = rows(3);
+    const __m512 t0 = _mm512_maskz_unpacklo_ps(kAllLanes, r0, r1), t1 = _mm512_maskz_unpacklo_ps(kAllLanes, r2, r3);
+    const __m512 t2 = _mm512_maskz_unpackhi_ps(kAllLanes, r0, r1), t3 = _mm512_maskz_unpackhi_ps(kAllLanes, r2, r3);
+    return Cubic16(_mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                   _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                   _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                   _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
+}
+
+// The linear read from pairs of samples at table + at[j] (8-byte loads: they
+// reach no further than the pair itself).
+[[gnu::always_inline]] inline __m512 LinearPairs16(const float* table, const int32_t* at, __m512 f) {
+    const auto two = [&](int j) {
+        return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(table + at[j]))),
+                            (const __m64*)(table + at[j + 1]));
+    };
+    const __m512 a = Chunks(two(0), two(4), two(8), two(12)), b = Chunks(two(2), two(6), two(10), two(14));
+    return Lerp16(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)),
+                  f);
+}
+
+// Lanes with indexes k in 0 .. 8191 and fractions f, every neighbour wrapped
+// within the table as a block's samples of positions are: away from the
+// table's ends each lane's neighbours are loaded together, near them every
+// neighbour is gathered at its wrapped index. Both read the same samples.
 template <bool kCubic>
 [[gnu::always_inline]] inline __m512 Interpolate16(const float* table, __m512i k, __m512 f) {
+    const LaneIndexes lanes(k);
+    if constexpr (kCubic) {
+        if (AllWithin(k, 1, kWavetableMask - 2)) return CubicRows16(table - 1, lanes.at, f);
+    } else {
+        if (AllWithin(k, 0, kWavetableMask - 1)) return LinearPairs16(table, lanes.at, f);
+    }
     const __m512i mask = _mm512_set1_epi32(kWavetableMask);
     const auto at = [&](int32_t d) {
         return Gather16(table, _mm512_and_si512(_mm512_add_epi32(k, _mm512_set1_epi32(d)), mask));
     };
     const __m512 y0 = Gather16(table, k), y1 = at(1);
     if constexpr (kCubic) {
-        const __m512 ym = at(-1), y2 = at(2);
-        const __m512 c1 = _mm512_mul_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y1, ym));
-        const __m512 c2 = _mm512_fmadd_ps(
-            _mm512_set1_ps(-0.5f), y2,
-            _mm512_fmadd_ps(_mm512_set1_ps(2.0f), y1, _mm512_fmadd_ps(_mm512_set1_ps(-2.5f), y0, ym)));
-        const __m512 c3 = _mm512_fmadd_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y2, ym),
-                                          _mm512_mul_ps(_mm512_set1_ps(1.5f), _mm512_sub_ps(y0, y1)));
-        return _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, c3, c2), c1), y0);
+        return Cubic16(at(-1), y0, y1, at(2), f);
     } else {
-        return _mm512_fmadd_ps(f, _mm512_sub_ps(y1, y0), y0);
+        return Lerp16(y0, y1, f);
     }
 }
 
@@ -57,12 +129,55 @@ template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadPositions16(cons
     return Interpolate16<kCubic>(table, k, _mm512_sub_ps(x, whole));
 }
 
-template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadCounters16(const float* table, __m512i c) {
-    const __m512i k = _mm512_maskz_srli_epi32(kAllLanes, c, 19);
-    const __m512 f =
-        _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAllLanes, _mm512_and_si512(c, _mm512_set1_epi32(0x7FFFF))),
-                      _mm512_set1_ps(kFractionUnit));
-    return Interpolate16<kCubic>(table, k, f);
+__m512 CounterFractions16(__m512i c) {
+    return _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAllLanes, _mm512_and_si512(c, _mm512_set1_epi32(0x7FFFF))),
+                         _mm512_set1_ps(kFractionUnit));
+}
+
+// The lane indexes of a block along the counter from four counters kept in
+// scalar registers (lanes 4 to 15 four, eight and twelve steps on), as in the
+// AVX2 body. Every counter gives an index in 0 .. 8191, whose neighbours lie
+// within the storage (-1 .. 8193), so no lane needs a test.
+class CounterIndexes {
+public:
+    CounterIndexes(uint32_t c, uint32_t d)
+        : c0_(c), c1_(c + d), c2_(c + 2 * d), c3_(c + 3 * d), d4_(4 * d), d8_(8 * d), d12_(12 * d) {
+        asm("" : "+r"(d4_), "+r"(d8_), "+r"(d12_));
+    }
+
+    [[gnu::always_inline]] void Fill(int32_t* at) const {
+        Fill4(at, c0_, c1_, c2_, c3_);
+        Fill4(at + 4, c0_ + d4_, c1_ + d4_, c2_ + d4_, c3_ + d4_);
+        Fill4(at + 8, c0_ + d8_, c1_ + d8_, c2_ + d8_, c3_ + d8_);
+        Fill4(at + 12, c0_ + d12_, c1_ + d12_, c2_ + d12_, c3_ + d12_);
+    }
+    [[gnu::always_inline]] void Advance(uint32_t by) {
+        c0_ += by;
+        c1_ += by;
+        c2_ += by;
+        c3_ += by;
+        // Kept in scalar registers: as four lanes of a vector, each index
+        // would have to leave it again.
+        asm("" : "+r"(c0_), "+r"(c1_), "+r"(c2_), "+r"(c3_));
+    }
+
+private:
+    [[gnu::always_inline]] static void Fill4(int32_t* at, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        at[0] = (int32_t)(a >> 19);
+        at[1] = (int32_t)(b >> 19);
+        at[2] = (int32_t)(c >> 19);
+        at[3] = (int32_t)(d >> 19);
+    }
+
+    uint32_t c0_, c1_, c2_, c3_, d4_, d8_, d12_;
+};
+
+template <bool kCubic>
+[[gnu::always_inline]] inline __m512 ReadCounters16(const float* table, const CounterIndexes& counters, __m512i c) {
+    int32_t at[16];
+    counters.Fill(at);
+    const __m512 f = CounterFractions16(c);
+    return kCubic ? CubicRows16(table - 1, at, f) : LinearPairs16(table, at, f);
 }
 
 // The lower (0) or upper (1) eight lanes; the masked forms throughout this
@@ -112,13 +227,19 @@ void StoreLanes(double* out, __m512 v, int32_t n) {
     }
 }
 
-// Counters c, c + d, ..., c + 15d, added in unsigned scalars (the emulation
-// layer's lane product overflows signed integers).
+// Counters c, c + d, ..., c + 15d: a lane product natively; added up in
+// unsigned scalars on the emulation layer, whose lane product overflows
+// signed integers.
 __m512i CounterLanes(uint32_t c, uint32_t d) {
+#if defined(TZ_KERNEL_AVX512_EMULATION)
     alignas(64) uint32_t lanes[16];
     for (int j = 0; j < 16; ++j, c += d)
         lanes[j] = c;
     return _mm512_load_si512((const void*)lanes);
+#else
+    const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm512_add_epi32(_mm512_set1_epi32((int32_t)c), _mm512_mullo_epi32(_mm512_set1_epi32((int32_t)d), steps));
+#endif
 }
 
 // Eight phases of counters, exactly as the scalar form.
@@ -153,15 +274,18 @@ uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32
     if (count >= 4) {
         __m512i lanes = CounterLanes(c, d);
         const __m512i step = _mm512_set1_epi32((int32_t)(d * 16u));
+        CounterIndexes counters(c, d);
         for (; count - i >= 16; i += 16) {
-            StoreLanes(out + i, ReadCounters16<kCubic>(table, lanes), 16);
+            StoreLanes(out + i, ReadCounters16<kCubic>(table, counters, lanes), 16);
             lanes = _mm512_add_epi32(lanes, step);
+            counters.Advance(d * 16u);
         }
         for (const int32_t width : {8, 4}) {
             if (count - i >= width) {
-                StoreLanes(out + i, ReadCounters16<kCubic>(table, lanes), width);
+                StoreLanes(out + i, ReadCounters16<kCubic>(table, counters, lanes), width);
                 // The next block's counters: these lanes moved on by width.
                 lanes = _mm512_add_epi32(lanes, _mm512_set1_epi32((int32_t)(d * (uint32_t)width)));
+                counters.Advance(d * (uint32_t)width);
                 i += width;
             }
         }
