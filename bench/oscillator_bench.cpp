@@ -115,6 +115,9 @@ void Register(const char* kind, bool cubic, int32_t n, bool avx2, double step = 
     };
     benchmark::RegisterBenchmark(Name(kind, "generic", n).c_str(), kernel(0))->MinTime(0.05);
     if (avx2) benchmark::RegisterBenchmark(Name(kind, "avx2", n).c_str(), kernel(8))->MinTime(0.05);
+    // The body a processor with AVX-512 binds, beside the AVX2 one (no target).
+    if (GetCPULevel() > 8 && step == kStep)
+        benchmark::RegisterBenchmark(Name(kind, "avx512", n).c_str(), kernel(GetCPULevel()))->MinTime(0.05);
     if (step != kStep) return;
     benchmark::RegisterBenchmark(Name(kind, "scalar", n).c_str(), [cubic, n](benchmark::State& state) {
         std::vector<float> out(n);
@@ -291,6 +294,14 @@ int main(int argc, char** argv) {
             if (scalar > 0)
                 std::printf("RATIO oscillator_%s_avx2_vs_scalar_%d %.2f (target 2)\n", kind, n,
                             scalar / wide);
+        }
+    }
+    for (const char* kind : {"Linear", "Cubic"}) {
+        for (int32_t n : kCounts) {
+            const double wide = reporter.Best(Name(kind, "avx2", n));
+            const double widest = reporter.Best(Name(kind, "avx512", n));
+            if (wide > 0 && widest > 0)
+                std::printf("oscillator_%s_avx512_vs_avx2_%d %.2f (for reference)\n", kind, n, wide / widest);
         }
     }
     for (int32_t n : kCounts) {
