@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ZProcessorLevel.h"
 #include "bench/BestTimeReporter.h"
 #include "dsp/oscillators/ZOscillatorBlock.h"
 #include "dsp/oscillators/ZPhaseBends.h"
@@ -68,6 +69,11 @@ void Register(const ZOscillatorState& table, bool avx2, int repetitions) {
             benchmark::RegisterBenchmark(RowName(type, "avx2").c_str(), row(bodies.avx2))
                 ->Repetitions(repetitions);
         }
+        // The body a processor with AVX-512 binds (no target).
+        if (GetCPULevel() > 8 && bodies.avx512) {
+            benchmark::RegisterBenchmark(RowName(type, "avx512").c_str(), row(bodies.avx512))
+                ->Repetitions(repetitions);
+        }
     }
 }
 
@@ -79,6 +85,9 @@ void PrintRatios(const BestTimeReporter& reporter) {
         const bool library = type == 2 || type == 7 || type == 11 || type == 15 || type == 22;
         std::printf("RATIO oscillator_type%u_avx2_vs_generic_%d %.2f (target %s)\n", type, kSamples,
                     generic / wide, library ? "4" : "2");
+        const double widest = reporter.Best(RowName(type, "avx512"));
+        if (widest > 0)
+            std::printf("oscillator_type%u_avx512_vs_avx2_%d %.2f (for reference)\n", type, kSamples, wide / widest);
     }
 }
 
