@@ -3,7 +3,9 @@
 // plain memory copy of the same size. Prints a table per kernel and size and
 // ends with RATIO lines: the AVX2 body against the generic one on arrays that
 // stay in the caches (target 4), and the AVX2 body against the copy on arrays
-// far larger than the caches (target 0.8).
+// far larger than the caches (target 0.8). Where the processor has AVX-512,
+// a kernel or two of every family with an AVX-512 body also print that body
+// against the AVX2 one on 1,024 and 4,096 elements (for reference).
 //
 // The copy comparison counts bytes touched per second (bytes read plus bytes
 // written), not elements: a copy touches two arrays, a mix of two arrays
@@ -31,6 +33,8 @@
 #include "dsp/ZConvolution.h"
 #include "dsp/ZDeltaCoding.h"
 #include "dsp/ZDistances.h"
+#include "dsp/ZExponentials.h"
+#include "dsp/ZFastPeriodicArrays.h"
 #include "dsp/ZGainRamps.h"
 #include "dsp/ZHistory.h"
 #include "dsp/ZIntArithmetic.h"
@@ -38,6 +42,7 @@
 #include "dsp/ZIntLayouts.h"
 #include "dsp/ZIntSigns.h"
 #include "dsp/ZLayouts.h"
+#include "dsp/ZMixes.h"
 #include "dsp/ZMovingWindows.h"
 #include "dsp/ZPeriodicShapes.h"
 #include "dsp/ZPowers.h"
@@ -51,6 +56,11 @@
 #include "dsp/ZStereo.h"
 #include "dsp/ZSums.h"
 #include "dsp/ZTableReaders.h"
+#include "dsp/filters/ZBiquadCascades.h"
+#include "dsp/filters/ZControlPoints.h"
+#include "dsp/filters/ZFilterSections.h"
+#include "dsp/filters/ZSegmentArrays.h"
+#include "dsp/filters/ZShaping.h"
 #include "platform/perf/AlignedMemory.h"
 
 namespace {
@@ -720,6 +730,99 @@ std::vector<RowRatio> SingleSizeRatios() {
     };
 }
 
+// The AVX-512 body against the AVX2 body of kernels a signal path meets, one
+// or two per family with an AVX-512 body, on cache-resident arrays; printed
+// for reference where the processor has AVX-512 (bench/README.md).
+struct WidePair {
+    const char* name;
+    Job avx2;
+    Job avx512;
+};
+
+#define TZ_WIDE_PAIR(label, Body, args)                                                                      \
+    {                                                                                                        \
+        label, [=](int32_t n) { kernels::avx2::Body args; }, [=](int32_t n) { kernels::avx512::Body args; }  \
+    }
+
+std::vector<WidePair> WidePairs() {
+    Arrays& d = Data();
+    float* f0 = d.Get<float>(0);
+    float* f1 = d.Get<float>(1);
+    float* f2 = d.Get<float>(2);
+    double* d0 = d.Get<double>(0);
+    double* d1 = d.Get<double>(1);
+    int32_t* i0 = d.Get<int32_t>(0);
+    const int32_t* i1 = d.Get<int32_t>(1);
+    float* out1 = f2 + kLargest + 8;
+    static const std::vector<uint8_t> flags = [] {
+        std::vector<uint8_t> v(4096);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = i % 3 == 0;
+        return v;
+    }();
+    const uint8_t* signs = flags.data();
+    static const StairsParamsF stairs{0.1f, 7.0f, 0.2f, 0.1f};
+    static const SineSegmentParamsF sine{0.1f, 2.0f, 0.2f, 0.5f};
+    static const PowerCurveParamsF power{0.0f, 0.9f, 0.1f, 0.8f, 1.5f, 0.7f};
+    static const double segment[] = {1e9, 0.1, 0.2, 0.3, 0.5, 0.7, 0.9};
+    static const ZShapingParameters shaping{0.8f, 0.3f, 0.25f, {0, 0, 0}, 0.9f, 0.85f, 1.4f, 1.1f, 1 / 0.7f};
+    static ZFilterSection sections[8];
+    static ZSectionState states[8];
+    for (int32_t k = 0; k < 8; ++k) {
+        const double r = 0.5 + 0.05 * k, theta = 0.2 + 0.3 * k;
+        sections[k].A1 = 2 * r * std::cos(theta), sections[k].A2 = -r * r;
+        sections[k].B0 = 0.3, sections[k].B1 = 0.2 - 0.05 * k, sections[k].B2 = 0.1;
+        sections[k].CombineAllowed = 1;
+    }
+    // Inputs in [-1.5, 1.5]: every piece of the shaping curves.
+    static const std::vector<float> shapingInput = [] {
+        std::vector<float> v(4097);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = 3.0f * (float)(i % 4093) / 4093.0f - 1.5f;
+        return v;
+    }();
+    const float* signal = shapingInput.data() + 1;
+    // The cascade's block form writes to a 32-byte boundary.
+    double* aligned = reinterpret_cast<double*>(d.blocks[0]);
+    return {
+        TZ_WIDE_PAIR("ReplaceSmallF", ReplaceSmallF, (f0, f1, n, 0.7f, 0.0f)),
+        TZ_WIDE_PAIR("SoftClipNegativeF", SoftClipNegativeF, (f0, f2, n)),
+        TZ_WIDE_PAIR("ApplySignFlagsF", ApplySignFlagsF, (f0, f1, signs, n)),
+        TZ_WIDE_PAIR("RoundF", RoundF, (f0, f1, n)),
+        TZ_WIDE_PAIR("SignedSqrtF", SignedSqrtF, (f0, f2, n)),
+        TZ_WIDE_PAIR("FastPeriodicArrayF0", FastPeriodicArrayF0, (f1, f0, n)),
+        TZ_WIDE_PAIR("FastSine2PiF", FastSine2PiF, (f0, f1, n)),
+        TZ_WIDE_PAIR("FastTanhF", FastTanhF, (f0, f2, n)),
+        TZ_WIDE_PAIR("ComplexExpF", ComplexExpF, (f0, f1, n / 2)),
+        TZ_WIDE_PAIR("SpectralTiltF", SpectralTiltF, (f0, f1, n, 3.0, 48000.0)),
+        TZ_WIDE_PAIR("ConvolveAddF_64taps", ConvolveAddF, (f1 + 64, f0 + 512, n, f2, 64)),
+        TZ_WIDE_PAIR("ZeroStuffF_x2", ZeroStuffF, (f0, f1, n / 2, 2)),
+        TZ_WIDE_PAIR("DecimateF_x2", DecimateF, (f0, f1, n, 2)),
+        TZ_WIDE_PAIR("AddDecimatedF_x2", AddDecimatedF, (f0, f1, n, 2)),
+        TZ_WIDE_PAIR("DecimateD_x2", DecimateD, (d0, d1, n, 2)),
+        TZ_WIDE_PAIR("DecimateI32_x2", DecimateI32, (i0, i1, n, 2)),
+        TZ_WIDE_PAIR("AnyMagnitudeAtLeastF", AnyMagnitudeAtLeastF, (f1, n, 10.0f)),
+        TZ_WIDE_PAIR("TableLookupCubicF", TableLookupCubicF, (&Wavetable(), f0, Phases(), n)),
+        TZ_WIDE_PAIR("InterpolateTableCubicBlock", InterpolateTableCubicBlock,
+                     (f0, n, f1 + 8, 60000, 1.25, 1.37)),
+        TZ_WIDE_PAIR("AddMixTwoRampF", AddMixTwoRampF, (f0, f1, f2, n, 0.5, 1e-4, 0.25, -1e-4)),
+        TZ_WIDE_PAIR("StereoPanF", StereoPanF, (f0, out1, f1, f2, n, 0.8f, 0.3f, 0, nullptr)),
+        TZ_WIDE_PAIR("StereoPanRampF", StereoPanRampF,
+                     (f0, out1, f1, f2, n, 0.8f, 1e-5f, 0.3f, 1e-5f, 0, nullptr)),
+        TZ_WIDE_PAIR("StereoWidthF", StereoWidthF, (f0, out1, f1, f2, n, 0.5f, 1)),
+        TZ_WIDE_PAIR("StairsArrayF", StairsArrayF, (&stairs, f0, f1, n)),
+        TZ_WIDE_PAIR("SineSegmentArrayF", SineSegmentArrayF, (&sine, f0, f1, n)),
+        TZ_WIDE_PAIR("PowerCurveArrayF", PowerCurveArrayF, (&power, f0, f1, n)),
+        TZ_WIDE_PAIR("ControlPointT6MapF", ControlPointT6MapF, (segment, f0, f1, n)),
+        TZ_WIDE_PAIR("ShapingT0ClipWithSquare", ShapingT0ClipWithSquare, (&shaping, f0, signal, n)),
+        TZ_WIDE_PAIR("ShapingT4KneeFoldWithSquare", ShapingT4KneeFoldWithSquare, (&shaping, f0, signal, n)),
+        TZ_WIDE_PAIR("ProcessSectionF", ProcessSectionF, (&sections[0], &states[0], f1, f0, n)),
+        TZ_WIDE_PAIR("ProcessCascadeBlocksD", ProcessCascadeBlocksD,
+                     (sections, states, 8, d1, aligned, n, 1)),
+    };
+}
+#undef TZ_WIDE_PAIR
+
 // Collects the best rate of every benchmark by its name while printing as usual.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -786,6 +889,18 @@ int main(int argc, char** argv) {
             ->MinTime(0.1);
     }
 
+    const std::vector<WidePair> widePairs = level > 8 ? WidePairs() : std::vector<WidePair>();
+    for (const WidePair& p : widePairs) {
+        for (const auto& [body, run] : {std::pair{"avx2", p.avx2}, std::pair{"avx512", p.avx512}}) {
+            const Job job = run;
+            benchmark::RegisterBenchmark(("Wide/" + std::string(p.name) + "/" + body).c_str(),
+                                         [job](benchmark::State& s) { Measure(s, job); })
+                ->Arg(kCacheResident[0])
+                ->Arg(kCacheResident[1])
+                ->MinTime(0.05);
+        }
+    }
+
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -849,6 +964,18 @@ int main(int argc, char** argv) {
         if (num != collector.rates.end() && den != collector.rates.end() && den->second > 0) {
             std::printf("RATIO %s %.2f (target %g)\n", r.label, num->second * r.scale / den->second,
                         r.target);
+        }
+    }
+    for (const WidePair& p : widePairs) {
+        for (int64_t n : kCacheResident) {
+            const auto wide =
+                collector.rates.find("Wide/" + std::string(p.name) + "/avx2/" + std::to_string(n));
+            const auto widest =
+                collector.rates.find("Wide/" + std::string(p.name) + "/avx512/" + std::to_string(n));
+            if (wide != collector.rates.end() && widest != collector.rates.end() && wide->second > 0) {
+                std::printf("%s_avx512_vs_avx2_%lld %.2f (for reference)\n", p.name, (long long)n,
+                            widest->second / wide->second);
+            }
         }
     }
     return 0;
