@@ -87,7 +87,8 @@ void PrintRatios(const BestTimeReporter& reporter) {
                     generic / wide, library ? "4" : "2");
         const double widest = reporter.Best(RowName(type, "avx512"));
         if (widest > 0)
-            std::printf("oscillator_type%u_avx512_vs_avx2_%d %.2f (for reference)\n", type, kSamples, wide / widest);
+            std::printf("oscillator_type%u_avx512_vs_avx2_%d %.2f (for reference)\n", type, kSamples,
+                        wide / widest);
     }
 }
 

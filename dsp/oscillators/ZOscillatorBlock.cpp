@@ -115,5 +115,6 @@ double RenderOscillatorBlockThrough(ZOscillatorTypeRenderer* render, const ZOsci
         return cubic ? WavetableOscillatorCubicF(state, out, phase, phaseStep, count)
                      : WavetableOscillatorLinearF(state, out, phase, phaseStep, count);
     }
-    return RenderThroughArrays(render, state, type, out, phase, phaseStep, shapeStart, shapeStep, count, cubic);
+    return RenderThroughArrays(render, state, type, out, phase, phaseStep, shapeStart, shapeStep, count,
+                               cubic);
 }

@@ -76,8 +76,10 @@ struct LaneIndexes {
                       _mm_loadu_ps(t + at[j + 12]));
     };
     const __m512 r0 = rows(0), r1 = rows(1), r2 = rows(2), r3 = rows(3);
-    const __m512 t0 = _mm512_maskz_unpacklo_ps(kAllLanes, r0, r1), t1 = _mm512_maskz_unpacklo_ps(kAllLanes, r2, r3);
-    const __m512 t2 = _mm512_maskz_unpackhi_ps(kAllLanes, r0, r1), t3 = _mm512_maskz_unpackhi_ps(kAllLanes, r2, r3);
+    const __m512 t0 = _mm512_maskz_unpacklo_ps(kAllLanes, r0, r1),
+                 t1 = _mm512_maskz_unpacklo_ps(kAllLanes, r2, r3);
+    const __m512 t2 = _mm512_maskz_unpackhi_ps(kAllLanes, r0, r1),
+                 t3 = _mm512_maskz_unpackhi_ps(kAllLanes, r2, r3);
     return Cubic16(_mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
                    _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
                    _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
@@ -92,8 +94,8 @@ struct LaneIndexes {
                             (const __m64*)(table + at[j + 1]));
     };
     const __m512 a = Chunks(two(0), two(4), two(8), two(12)), b = Chunks(two(2), two(6), two(10), two(14));
-    return Lerp16(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)),
-                  f);
+    return Lerp16(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                  _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), f);
 }
 
 // Lanes with indexes k in 0 .. 8191 and fractions f, every neighbour wrapped
@@ -173,7 +175,8 @@ private:
 };
 
 template <bool kCubic>
-[[gnu::always_inline]] inline __m512 ReadCounters16(const float* table, const CounterIndexes& counters, __m512i c) {
+[[gnu::always_inline]] inline __m512 ReadCounters16(const float* table, const CounterIndexes& counters,
+                                                    __m512i c) {
     int32_t at[16];
     counters.Fill(at);
     const __m512 f = CounterFractions16(c);
@@ -238,7 +241,8 @@ __m512i CounterLanes(uint32_t c, uint32_t d) {
     return _mm512_load_si512((const void*)lanes);
 #else
     const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm512_add_epi32(_mm512_set1_epi32((int32_t)c), _mm512_mullo_epi32(_mm512_set1_epi32((int32_t)d), steps));
+    return _mm512_add_epi32(_mm512_set1_epi32((int32_t)c),
+                            _mm512_mullo_epi32(_mm512_set1_epi32((int32_t)d), steps));
 #endif
 }
 
