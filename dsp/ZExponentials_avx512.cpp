@@ -119,7 +119,9 @@ void TiltGroup(__m512 g, float* dst, const float* src, const float* ratios, __mm
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(f, _mm512_maskz_loadu_ps(mask, src)));
 }
 
-void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
+// Flattened as in the AVX2 body: called, the logarithm and the exponential
+// load their constants again for every group.
+[[gnu::flatten]] void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
     const __m512 gv = S16F(g);
     int32_t i = 0;
     for (; i + 16 <= n; i += 16)
@@ -138,8 +140,18 @@ void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32
     }
 }
 
+// Eight ratios at a time in double, the same products as the scalar tail.
 void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
-    for (int32_t i = 0; i < n; ++i)
+    const __m512d rate = S8D(sampleRate), scale = S8D(c);
+    const __m512d lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512d index = _mm512_add_pd(S8D((double)(o + i)), lanes);
+        const __m256 r =
+            _mm512_maskz_cvtpd_ps((__mmask8)0xFF, _mm512_mul_pd(_mm512_mul_pd(index, rate), scale));
+        _mm256_storeu_ps(ratios + i, r);
+    }
+    for (; i < n; ++i)
         ratios[i] = (float)((double)(o + i) * sampleRate * c);
 }
 
