@@ -236,6 +236,17 @@ TEST(TableRead, HintKeptAndBroken) {
         b.body(out, 4, plain.table, 400, broken, 0);
         EXPECT_EQ(out[1], plain.table[5]) << b.label;
     }
+    // The wide bodies test the promise over groups of eight.
+    const int64_t brokenEight[8] = {Fixed(5, 0),  Fixed(5, 0),  Fixed(7, 0),  Fixed(8, 0),
+                                    Fixed(20, 0), Fixed(10, 0), Fixed(11, 0), Fixed(12, 0)};
+    for (auto& b : kt::WideBodies(TableReadIndexFixedF, &emulated::TableReadIndexFixedF)) {
+        float out[8];
+        b.body(out, 8, plain.table, 400, brokenEight, 1);
+        EXPECT_EQ(std::vector<float>(out, out + 8), std::vector<float>(plain.table + 5, plain.table + 13))
+            << b.label;
+        b.body(out, 8, plain.table, 400, brokenEight, 0);
+        EXPECT_EQ(out[4], plain.table[20]) << b.label;
+    }
 }
 
 // Between E(0) = 0 and E(1) = 1 the linear value is t itself: every wide
@@ -300,6 +311,8 @@ TEST(TableRead, WideBodiesAgreeWithTheGenericOne) {
     compare(TableReadCubicFixedF, &emulated::TableReadCubicFixedF,
             [&](auto* body, float* out, int32_t n) { body(out, n, table.data() + 1, 298, fixed.data(), 0); });
     compare(TableReadLinearFixedF, &emulated::TableReadLinearFixedF,
+            [&](auto* body, float* out, int32_t n) { body(out, n, table.data(), 298, fixed.data(), 0); });
+    compare(TableReadIndexFixedF, &emulated::TableReadIndexFixedF,
             [&](auto* body, float* out, int32_t n) { body(out, n, table.data(), 298, fixed.data(), 0); });
 }
 
