@@ -761,6 +761,14 @@ std::vector<WidePair> WidePairs() {
         return v;
     }();
     const uint8_t* signs = flags.data();
+    // 4,096 fixed-point positions from 1.25 at steps of 1.37.
+    static const std::vector<int64_t> fixedPositions = [] {
+        std::vector<int64_t> v(4096);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = (int64_t)((1.25 + 1.37 * (double)i) * 4294967296.0);
+        return v;
+    }();
+    const int64_t* positions = fixedPositions.data();
     static const StairsParamsF stairs{0.1f, 7.0f, 0.2f, 0.1f};
     static const SineSegmentParamsF sine{0.1f, 2.0f, 0.2f, 0.5f};
     static const PowerCurveParamsF power{0.0f, 0.9f, 0.1f, 0.8f, 1.5f, 0.7f};
@@ -803,6 +811,8 @@ std::vector<WidePair> WidePairs() {
         TZ_WIDE_PAIR("DecimateI32_x2", DecimateI32, (i0, i1, n, 2)),
         TZ_WIDE_PAIR("AnyMagnitudeAtLeastF", AnyMagnitudeAtLeastF, (f1, n, 10.0f)),
         TZ_WIDE_PAIR("TableLookupCubicF", TableLookupCubicF, (&Wavetable(), f0, Phases(), n)),
+        TZ_WIDE_PAIR("TableReadIndexFixedF", TableReadIndexFixedF, (f0, n, f1 + 8, 60000, positions, 0)),
+        TZ_WIDE_PAIR("TableReadCubicFixedF", TableReadCubicFixedF, (f0, n, f1 + 8, 60000, positions, 0)),
         TZ_WIDE_PAIR("InterpolateTableCubicBlock", InterpolateTableCubicBlock,
                      (f0, n, f1 + 8, 60000, 1.25, 1.37)),
         TZ_WIDE_PAIR("AddMixTwoRampF", AddMixTwoRampF, (f0, f1, f2, n, 0.5, 1e-4, 0.25, -1e-4)),
