@@ -20,9 +20,9 @@
 #include "bench/BestTimeReporter.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
-#include "gui/ZHeadlessWindowSystem.h"
-#include "gui/ZSdlWindowSystem.h"
-#include "gui/ZWindows.h"
+#include "gui/sdl/ZSdlWindowSystem.h"
+#include "gui/tree/ZHeadlessWindowSystem.h"
+#include "gui/tree/ZWindows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // the data (colours, state alphas, metrics, scale) and answers the per-type
 // caption heights and borders.
 
-#include "gui/ZStyle.h"
+#include "gui/tree/ZStyle.h"
 
 class ZTexturedStyleBase : public ZStyle {
 public:

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/ZGlobalSettings.h"
-#include "gui/ZHeadlessWindowSystem.h"
-#include "gui/ZWindows.h"
+#include "gui/system/ZGlobalSettings.h"
+#include "gui/tree/ZHeadlessWindowSystem.h"
+#include "gui/tree/ZWindows.h"
 #include "io/ZFile.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZTestStyle.h"

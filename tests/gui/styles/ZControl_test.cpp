@@ -1,4 +1,4 @@
-#include "gui/ZControl.h"
+#include "gui/tree/ZControl.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/ZLayout.h"
+#include "gui/tree/ZLayout.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/ZTestStyle.h"
 

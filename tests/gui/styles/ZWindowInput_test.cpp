@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "gui/ZGuiServices.h"
+#include "gui/tree/ZGuiServices.h"
 #include "tests/gui/styles/WindowFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/ZGlobalSettings.h"
+#include "gui/system/ZGlobalSettings.h"
 #include "tests/gui/styles/WindowFixture.h"
 
 namespace {
