@@ -18,6 +18,7 @@
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZHTTPStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
 #include "io/ZSocketStream.h"
