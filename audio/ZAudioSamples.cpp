@@ -234,6 +234,27 @@ void ZAudioSamples::Detach() {
     Reserved = 0;
 }
 
+void ZAudioSamples::TakeChannels(ZAudioSamples& other, int32_t keep) {
+    Clear();
+    const int32_t stored = other.Channels.Count();
+    const int32_t count = keep < stored ? (keep < 0 ? 0 : keep) : stored;
+    Channels.Resize(count);
+    Allocations.Resize(count);
+    for (int32_t c = 0; c < count; ++c) {
+        Channels[c] = other.Channels[c];
+        Allocations[c] = c < other.Allocations.Count() ? other.Allocations[c] : nullptr;
+        other.Channels[c] = nullptr;
+        if (c < other.Allocations.Count()) other.Allocations[c] = nullptr;
+    }
+    ChannelCount = other.ChannelCount < count ? other.ChannelCount : count;
+    SampleRate = other.SampleRate;
+    Length = other.Length;
+    AllocatedLength = other.AllocatedLength;
+    SetFlag(kBorrowed, other.IsBorrowed());
+    other.Clear();
+    other.ChannelCount = 0;
+}
+
 void ZAudioSamples::ApplyGain(float gain, int32_t first, int32_t last) {
     if (Length <= 0) return;
     if (last > Length - 1) last = Length - 1;

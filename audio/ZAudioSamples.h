@@ -58,6 +58,9 @@ public:
     void AttachRange(const ZAudioSamples& other, int32_t lengthLimit, int32_t start);
     // Forgets the storage without freeing any block.
     void Detach();
+    // Drops the own storage and takes over other's first keep channels with
+    // their length and rate; other frees the rest and is left without channels.
+    void TakeChannels(ZAudioSamples& other, int32_t keep = 2147483647);
     // Multiplies samples first .. max(first, last) of every channel by gain.
     void ApplyGain(float gain, int32_t first, int32_t last);
 
