@@ -1,5 +1,5 @@
 // Audio files: LoadFromFile of a 60 s stereo 44.1 kHz file of each kind as a
-// user meets it, a fresh process (this program with --load) against a fresh
+// user meets it, a fresh process (audio_load, built beside this program) against a fresh
 // process of the Debian tool decoding the same file to nothing, in turn,
 // processor time compared. Then the same loads repeated in this process (warm:
 // the channel blocks are reused), and SaveFLAC, each against the tool doing the
@@ -82,10 +82,11 @@ void ReportProcesses(const char* name, const std::vector<std::string>& ours,
     std::printf("%-22s ours %7.2f / %7.2f ms  peer %7.2f / %7.2f ms  (cpu, best / median)\n", name,
                 bench::Best(oursCpu) * 1e3, bench::Median(oursCpu) * 1e3, bench::Best(peerCpu) * 1e3,
                 bench::Median(peerCpu) * 1e3);
-    std::printf("RATIO audio_%s %.3f (target %.1f; best/best %.3f, pairs %.3f .. %.3f)\n", name,
-                bench::Median(ratios), target, bench::Best(peerCpu) / std::max(bench::Best(oursCpu), 1e-6),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    const std::string targetText = target > 0 ? std::to_string(target).substr(0, 3) : "-";
+    std::printf(
+        "RATIO audio_%s %.3f (target %s; best/best %.3f, pairs %.3f .. %.3f)\n", name, bench::Median(ratios),
+        targetText.c_str(), bench::Best(peerCpu) / std::max(bench::Best(oursCpu), 1e-6),
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 }
 
 bool Make(const std::vector<std::string>& args) {
@@ -146,12 +147,7 @@ void ReportAnalysis(const std::string& d) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--load") {
-        ZAudioSamples s;
-        s.LoadFromFile(ZString::FromUTF8(argv[2]));
-        return s.Length > 0 ? 0 : 1;
-    }
+int main() {
     bench::Scratch scratch;
     const std::string d = scratch.path + "/";
     const std::vector<std::string> sound = {"synth", "60",        "sine", "440", "sine",
@@ -183,9 +179,15 @@ int main(int argc, char** argv) {
         {"Flac", "f.flac", {"flac", "--silent", "-d", "-c", d + "f.flac"}, 1.0, 0.9},
         {"Mp3", "f.mp3", {"sox", d + "f.mp3", "-t", "f32", "-"}, 0.9, 0.9},
     };
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string loader =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "audio_load").string();
+    // What a process costs before it reads anything: the same programs on a
+    // sound of 10 ms (no target; the rest of each row is the decoding).
+    if (Make({"sox", "-D", "-R", "-r", "44100", "-c", "2", "-n", "-b", "16", d + "tiny.wav", "synth", "0.01",
+              "sine", "440"}))
+        ReportProcesses("Startup_process", {loader, d + "tiny.wav"}, {"sox", d + "tiny.wav", "-n"}, 0.0);
     for (const Kind& k : kinds)
-        ReportProcesses((std::string(k.name) + "_process").c_str(), {self, "--load", d + k.file}, k.peer,
+        ReportProcesses((std::string(k.name) + "_process").c_str(), {loader, d + k.file}, k.peer,
                         k.processTarget);
     for (const Kind& k : kinds) {
         const ZString path = ZString::FromUTF8(d + k.file);
