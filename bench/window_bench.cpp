@@ -7,9 +7,10 @@
 //
 // On an X display (run it under xvfb-run): a 1920 x 1080 software frame
 // shown by the SDL window system's copy into the window surface against
-// SDL's own SDL_BlitSurface as a plain copy (SDL_BLENDMODE_NONE, as the frame
-// is opaque) plus SDL_UpdateWindowSurface of the same bitmap, both in
-// process; RATIO window_present <SDL's / ours> (target 1.0).
+// SDL's own SDL_BlitSurface as a plain copy (the bitmap's pixels in the
+// surface's format, SDL_BLENDMODE_NONE, as the frame is opaque) plus
+// SDL_UpdateWindowSurface, both in process; RATIO window_present <SDL's /
+// ours> (target 1.0).
 
 #include <benchmark/benchmark.h>
 
@@ -165,8 +166,10 @@ void BM_PresentSdlBlit(benchmark::State& state) {
     }
     ZBitmap& frame = ZWindowSystem::GetData(s->window.get())->backing;
     SDL_Window* native = s->sdl->GetSdlWindow(s->window.get());
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32,
-                                                             Screen::kW * 4, SDL_PIXELFORMAT_ARGB8888);
+    // In the window surface's own format, so that SDL's blit is its plain copy.
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32, Screen::kW * 4,
+                                           SDL_GetWindowSurface(native)->format->format);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     for (auto _ : state) {
         SDL_BlitSurface(source, nullptr, SDL_GetWindowSurface(native), nullptr);
