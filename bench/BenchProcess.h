@@ -23,7 +23,11 @@ namespace bench {
 struct RunResult {
     double seconds = 0;
     double cpuSeconds = 0; // the child's user + system time
-    long peakKiB = 0;      // the child's maximum resident set
+    // The child's maximum resident set as the system counts it, which is
+    // never below this process's own peak at the start: the child begins as
+    // this process until it runs the program. Keep this process small where
+    // the peak matters.
+    long peakKiB = 0;
     int status = -1;
 };
 
