@@ -938,6 +938,20 @@ std::string Name(const char* kernel, const char* body, int64_t n) {
     return std::string(kernel) + "/" + body + "/" + std::to_string(n);
 }
 
+// Two bodies of one row, each on the cache-resident sizes, named
+// "<row>/<label>/<n>".
+void AddCacheResidentPair(const std::string& row, const std::pair<const char*, Job>& first,
+                          const std::pair<const char*, Job>& second, double minTime) {
+    for (const auto& [label, run] : {first, second}) {
+        const Job job = run;
+        benchmark::RegisterBenchmark((row + "/" + label).c_str(),
+                                     [job](benchmark::State& s) { Measure(s, job); })
+            ->Arg(kCacheResident[0])
+            ->Arg(kCacheResident[1])
+            ->MinTime(minTime);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -980,28 +994,12 @@ int main(int argc, char** argv) {
 
     const std::vector<CompilerPeer> compilerPeers =
         level >= 8 ? CompilerPeers() : std::vector<CompilerPeer>();
-    for (const CompilerPeer& p : compilerPeers) {
-        for (const auto& [body, run] : {std::pair{"avx2", p.avx2}, std::pair{"o3loop", p.o3}}) {
-            const Job job = run;
-            benchmark::RegisterBenchmark(("Compiler/" + std::string(p.name) + "/" + body).c_str(),
-                                         [job](benchmark::State& s) { Measure(s, job); })
-                ->Arg(kCacheResident[0])
-                ->Arg(kCacheResident[1])
-                ->MinTime(0.1);
-        }
-    }
+    for (const CompilerPeer& p : compilerPeers)
+        AddCacheResidentPair("Compiler/" + std::string(p.name), {"avx2", p.avx2}, {"o3loop", p.o3}, 0.1);
 
     const std::vector<WidePair> widePairs = level > 8 ? WidePairs() : std::vector<WidePair>();
-    for (const WidePair& p : widePairs) {
-        for (const auto& [body, run] : {std::pair{"avx2", p.avx2}, std::pair{"avx512", p.avx512}}) {
-            const Job job = run;
-            benchmark::RegisterBenchmark(("Wide/" + std::string(p.name) + "/" + body).c_str(),
-                                         [job](benchmark::State& s) { Measure(s, job); })
-                ->Arg(kCacheResident[0])
-                ->Arg(kCacheResident[1])
-                ->MinTime(0.05);
-        }
-    }
+    for (const WidePair& p : widePairs)
+        AddCacheResidentPair("Wide/" + std::string(p.name), {"avx2", p.avx2}, {"avx512", p.avx512}, 0.05);
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
