@@ -20,6 +20,7 @@
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZLargeResourceLibrary.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "platform/shell/Spawn.h"
