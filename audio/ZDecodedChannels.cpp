@@ -4,12 +4,22 @@
 #include <cstring>
 
 #include "base/ZException.h"
+#include "io/ZStream.h"
 
 namespace {
 // Leaves room for the guard slots after the last sample.
 constexpr int64_t kMaxLength = INT32_MAX - 16;
 constexpr int64_t kFirstGuess = 1 << 16;
 } // namespace
+
+int64_t ZDecodedChannels::KnownBytesLeft(ZStream& stream) {
+    try {
+        const int64_t left = stream.GetSize() - stream.GetPosition();
+        return left > 0 ? left : 0;
+    } catch (const ZException&) {
+        return 0;
+    }
+}
 
 void ZDecodedChannels::Start(int32_t channelCount, double sampleRate, int64_t expected) {
     decoded_ = 0;

@@ -8,6 +8,8 @@
 
 #include "audio/ZAudioSamples.h"
 
+class ZStream;
+
 class ZDecodedChannels {
 public:
     // Channel count and rate of the sound; expected is the declared samples
@@ -28,6 +30,10 @@ public:
     // Hands the samples decoded so far to target, which drops what it held;
     // only the first keep channels when keep is smaller than the count.
     void MoveTo(ZAudioSamples& target, int32_t keep = 2147483647);
+
+    // The bytes left in a stream that can tell, else 0: what sizes a first
+    // guess, never a promise.
+    static int64_t KnownBytesLeft(ZStream& stream);
 
     // Declared lengths beyond this size a channel's first block no larger:
     // a damaged or hostile header then costs no more than the data decoded.

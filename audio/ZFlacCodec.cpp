@@ -90,8 +90,12 @@ void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     if (info.sample_rate) state.SampleRate = (int32_t)info.sample_rate;
     if (info.channels) state.ChannelCount = (int32_t)info.channels;
     if (info.bits_per_sample) state.BitsPerSample = (int32_t)info.bits_per_sample;
-    // Decoding stops before the limit, so no more than that is ever written.
-    const int64_t expected = state.TotalSamples < state.SampleLimit ? state.TotalSamples : state.SampleLimit;
+    // Decoding stops before the limit, so no more than that is ever written;
+    // nor does a small file hold more than a few thousand samples a byte (a
+    // block of constant samples is a few bytes), whatever its header says.
+    int64_t expected = state.TotalSamples < state.SampleLimit ? state.TotalSamples : state.SampleLimit;
+    const int64_t plausible = ZDecodedChannels::KnownBytesLeft(*state.Stream) * 4096 + 65536;
+    if (plausible > 65536 && expected > plausible) expected = plausible;
     try {
         state.Decoded.Start(state.ChannelCount, state.SampleRate, expected);
     } catch (...) {

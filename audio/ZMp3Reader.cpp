@@ -60,15 +60,6 @@ mad_flow Mp3Input(void* data, mad_stream* stream) {
     return MAD_FLOW_CONTINUE;
 }
 
-// The bytes left in a stream that can tell, else 0 (no first guess).
-int64_t KnownBytesLeft(ZStream& stream) {
-    try {
-        return stream.GetSize() - stream.GetPosition();
-    } catch (const ZException&) {
-        return 0;
-    }
-}
-
 // The samples of a stream of this size at the first frame's rate: about
 // right for a constant bit rate, and only a first guess otherwise.
 int64_t ExpectedSamples(int64_t streamBytes, const mad_header& header) {
@@ -119,7 +110,7 @@ void ZAudioSamples::LoadMP3(ZStream& stream) {
     Clear();
     ZMp3DecodeState state;
     state.Stream = &stream;
-    state.StreamBytes = KnownBytesLeft(stream);
+    state.StreamBytes = ZDecodedChannels::KnownBytesLeft(stream);
     state.Input.resize((size_t)kInputBlock + MAD_BUFFER_GUARD);
     mad_decoder decoder;
     mad_decoder_init(&decoder, &state, Mp3Input, nullptr, nullptr, Mp3Output, Mp3Error, nullptr);
