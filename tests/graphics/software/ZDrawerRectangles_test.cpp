@@ -7,6 +7,7 @@
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
@@ -508,7 +509,7 @@ struct DeviceCase {
 };
 
 TEST(RectangleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     const DeviceCase cases[] = {
         {"Rectangle", false, kBlendCopy, 0, true, true},
         {"Rectangle", false, kBlendCopy, 255, false, false},
@@ -568,7 +569,7 @@ TEST(RectangleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
 }
 
 TEST(RectangleShapes, DeviceFailuresDrawNothingElseAndReleaseEverything) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     const char* failures[] = {"CreateCompatibleDC", "SelectObject", "CreatePen", "GetStockObject",
                               "CreateSolidBrush",   "Rectangle",    "RoundRect"};
     for (const char* failure : failures) {
