@@ -13,6 +13,10 @@
 
 #include "dsp/ZKernel.h"
 
+// The kernels namespace of this set, for a wide body that names its own
+// set's kernels.
+#define TZ_KERNEL_SET avx2
+
 namespace kernels::avx2 {
 namespace {
 

@@ -156,6 +156,9 @@ inline int32_t TruncateLane(double x) {
 // A family's Bodies.inc leaves out, under this, the kernels the AVX-512 set
 // has no body for.
 #define TZ_KERNEL_SET_AVX512 1
+// The kernels namespace of this set, for a wide body that names its own
+// set's kernels.
+#define TZ_KERNEL_SET TZ_AVX512_NAMESPACE
 
 namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
