@@ -320,6 +320,10 @@ void ZGdiBitmap::UpdateSize() {
     }
 }
 
+bool IsDeviceSection(const ZSystemBitmap* system) {
+    return system && platform::GetSystemBitmapHandle(system) != nullptr;
+}
+
 ZDeviceContext& ZGdiBitmap::CreateDC(ZDeviceContext& context) {
     try {
         context.CreateCompatible();

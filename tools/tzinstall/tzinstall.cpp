@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "installer/ZSilentRunCommandLine.h"
+#include "platform/gdi/Gdi.h"
 #include "presets/ZPresetManager.h"
 
 int main(int argc, char** argv) {
+    // Before any bitmap is made, so that every section is one the device can
+    // draw on.
+    platform::InstallGdiSystemBitmapService();
     InstallPresetMerges();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunSilentCommandLine(arguments, stdout, stderr, isatty(STDERR_FILENO) != 0);
