@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ZException.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 
 namespace {
 
@@ -303,11 +304,11 @@ ZGdiBitmap::ZGdiBitmap(platform::GdiObject handle, bool owned) : ZGdiObject(hand
 }
 
 ZGdiBitmap::ZGdiBitmap(const ZSystemBitmap& system) {
-    if (platform::GdiObject handle = platform::GetSystemBitmapHandle(&system)) {
+    if (platform::GdiObject handle = GetSystemBitmapHandle(&system)) {
         Attach(handle, 0, 0, nullptr);
         UpdateSize();
     }
-    clip = platform::GetSystemBitmapClip(&system);
+    clip = GetSystemBitmapClip(&system);
 }
 
 void ZGdiBitmap::UpdateSize() {
@@ -321,7 +322,7 @@ void ZGdiBitmap::UpdateSize() {
 }
 
 bool IsDeviceSection(const ZSystemBitmap* system) {
-    return system && platform::GetSystemBitmapHandle(system) != nullptr;
+    return system && GetSystemBitmapHandle(system) != nullptr;
 }
 
 ZDeviceContext& ZGdiBitmap::CreateDC(ZDeviceContext& context) {

@@ -12,6 +12,7 @@
 #include "graphics/ZTextLayout.h"
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 
@@ -365,7 +366,7 @@ TEST(ZDrawerToZBitmap, AlignedTextIsCutByTheClipNotTheRectangle) {
 }
 
 TEST(ZDrawerToZBitmap, StretchesGoThroughTheDeviceForTargetsWithASystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     {
         ZBitmap target;
         target.CreateDirectGdiBitmap({4, 4});

@@ -7,6 +7,7 @@
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
@@ -508,7 +509,7 @@ struct DeviceCase {
 };
 
 TEST(RectangleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     const DeviceCase cases[] = {
         {"Rectangle", false, kBlendCopy, 0, true, true},
         {"Rectangle", false, kBlendCopy, 255, false, false},
@@ -578,7 +579,7 @@ std::vector<uint32_t> DrawDeviceShape(int op, bool section) {
 }
 
 TEST(RectangleShapes, DeviceFailuresFallBackToTheLoopsAndReleaseEverything) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     const char* failures[] = {"CreateCompatibleDC", "SelectObject", "CreatePen", "GetStockObject",
                               "CreateSolidBrush",   "Rectangle",    "RoundRect"};
     for (const char* failure : failures) {
@@ -608,7 +609,7 @@ TEST(RectangleShapes, DeviceFailuresFallBackToTheLoopsAndReleaseEverything) {
 // plain memory, which no context can draw on, takes the loops.
 TEST(RectangleShapes, BitmapsOfEitherServiceDrawTheSameOutline) {
     auto draw = [](bool deviceService) {
-        if (deviceService) platform::InstallGdiSystemBitmapService();
+        if (deviceService) InstallGdiSystemBitmapService();
         ZBitmap target;
         target.CreateDirectGdiBitmap({14, 12});
         SetSystemBitmapService(nullptr);

@@ -9,6 +9,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZTwoColorSource.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "graphics/software/ZShapePixels.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
@@ -481,7 +482,7 @@ TEST(Graphs, TwoColorSourceScalesBothAlphas) {
 // --- The device path and hostile geometry ---
 
 TEST(CircleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     struct Case {
         bool fill, systemCurves;
         int32_t mode;
