@@ -321,6 +321,10 @@ void ZGdiBitmap::UpdateSize() {
     }
 }
 
+bool IsDeviceSection(const ZSystemBitmap* system) {
+    return system && GetSystemBitmapHandle(system) != nullptr;
+}
+
 ZDeviceContext& ZGdiBitmap::CreateDC(ZDeviceContext& context) {
     try {
         context.CreateCompatible();

@@ -19,7 +19,10 @@ public:
     std::unique_ptr<ZSystemBitmap> Create8From(const ZColor palette[256], const uint8_t* indices,
                                                ZSize size) override;
 };
-// Installs one service for the process (the program and the tests call it).
+// Installs one service for the process. Every program's entry point calls it
+// first, before any bitmap is made (a section made by the default service
+// stays plain memory for its life); the tests that draw through the device
+// call it too.
 void InstallGdiSystemBitmapService();
 // The bitmap handle behind a system bitmap made by the service, else null;
 // the system bitmap keeps owning it.
