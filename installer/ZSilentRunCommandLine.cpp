@@ -8,7 +8,7 @@
 #include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
 #include "io/ZFile.h"
-#include "platform/registry/RegistryStore.h"
+#include "io/ZRegistryStore.h"
 
 namespace {
 
@@ -266,7 +266,7 @@ int RunSilentCommandLine(const std::vector<std::string>& arguments, FILE* out, F
     ZSilentRunReport report;
     int32_t result;
     try {
-        platform::InstallRegistryStore();
+        InstallRegistryStore();
         result = RunSilentInstall(line.options, nullptr, &report);
     } catch (const ZException& e) {
         progress.End();

@@ -3,8 +3,8 @@
 # include planted in a temporary copy of it (in a folder's source, in a
 # folder's tests, and through a test support header that stands on a higher
 # folder), naming the file and the higher folder; on an include of the
-# installer from a framework folder; and on SDL included outside the SDL
-# window system and the OpenGL contexts.
+# installer from a framework folder or of a framework folder from platform/;
+# and on SDL included outside the SDL window system and the OpenGL contexts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -43,6 +43,11 @@ echo '#include <SDL2/SDL.h>' >>"$copy/gui/tree/ZControl.cpp"
 expect "the control tree including SDL" 1 \
   'gui/tree/ZControl.cpp includes SDL, which only gui/sdl and platform/gl may'
 
+# The plants above taken out again, so that each case below stands alone.
+cp "$here/tests/io/ZFile_test.cpp" "$copy/tests/io/ZFile_test.cpp"
+cp "$here/tests/base/ZPath_test.cpp" "$copy/tests/base/ZPath_test.cpp"
+rm "$copy/tests/support/Planted.h"
+expect "the planted includes removed" 0 ""
 # The first of the window folders, wherever the list puts them.
 gui=$(grep -oE '^[[:space:]]*gui[^[:space:]#]*' "$copy/CMakeLists.txt" | head -1 | tr -d '[:space:]')
 printf '#include "installer/ZSilentRun.h"\n' >"$copy/$gui/Planted.cpp"
@@ -53,6 +58,14 @@ printf '#include "installer/ZSiblingAddons.h"\n' >"$copy/tests/presets/Planted_t
 expect "presets' tests including installer" 1 \
   'tests/presets/Planted_test.cpp includes "installer/ZSiblingAddons.h": only installer/, app/ and tools/ use'
 rm "$copy/tests/presets/Planted_test.cpp"
+printf '#include "base/ZString.h"\n#include "platform/kernel/Sync.h"\n' >"$copy/platform/gdi/Planted.cpp"
+expect "platform including base and platform" 0 ""
+for header in graphics/ZSystemBitmap.h io/ZXMLItem.h values/ZColorPair.h; do
+  printf '#include "%s"\n' "$header" >>"$copy/platform/gdi/Planted.cpp"
+  expect "platform including $header" 1 \
+    "platform/gdi/Planted.cpp includes \"$header\" from ${header%/*}: platform/ stands on base/ alone"
+done
+rm "$copy/platform/gdi/Planted.cpp"
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
