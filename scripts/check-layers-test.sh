@@ -39,9 +39,11 @@ printf '#pragma once\n#include "tests/support/ScriptedInstallerUi.h"\n' >"$copy/
 echo '#include "tests/support/Planted.h"' >>"$copy/tests/base/ZPath_test.cpp"
 expect "base's tests including support that stands on installer" 1 \
   'tests/base/ZPath_test.cpp includes "tests/support/Planted.h", which stands on installer, a layer above base'
+cp "$copy/gui/tree/ZControl.cpp" "$copy/ZControl.cpp.kept"
 echo '#include <SDL2/SDL.h>' >>"$copy/gui/tree/ZControl.cpp"
 expect "the control tree including SDL" 1 \
   'gui/tree/ZControl.cpp includes SDL, which only gui/sdl and platform/gl may'
+mv "$copy/ZControl.cpp.kept" "$copy/gui/tree/ZControl.cpp"
 
 # The plants above taken out again, so that each case below stands alone.
 cp "$here/tests/io/ZFile_test.cpp" "$copy/tests/io/ZFile_test.cpp"
