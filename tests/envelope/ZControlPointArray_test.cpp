@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "envelope/ZControlPointArray.h"
 
 namespace {
+
+// Whether the array keeps its storage inline.
+bool InsideObject(const void* p, const void* object, size_t size) {
+    auto a = (uintptr_t)p, o = (uintptr_t)object;
+    return a >= o && a < o + size;
+}
 
 TEST(ZControlPointArray, SortByPositionPutsFixedPointsFirstAmongEqualX) {
     struct Case {
