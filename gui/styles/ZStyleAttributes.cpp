@@ -1,5 +1,8 @@
 #include "gui/styles/ZStyleAttributes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "graphics/ZBitmap.h"
 #include "graphics/ZImage.h"
 #include "gui/markup/ZNameTables.h"
@@ -9,11 +12,15 @@
 namespace zstyle {
 
 int32_t ReadInt(ZXMLItem& element, const ZHashedName& name, int32_t fallback) {
-    return element.HasAttribute(name) ? element.GetAttribute().ToInt() : fallback;
+    if (!element.HasAttribute(name)) return fallback;
+    return std::clamp(element.GetAttribute().ToInt(), -kLargestNumber, kLargestNumber);
 }
 
 double ReadDouble(ZXMLItem& element, const ZHashedName& name, double fallback) {
-    return element.HasAttribute(name) ? element.GetAttribute().ToDouble() : fallback;
+    if (!element.HasAttribute(name)) return fallback;
+    const double value = element.GetAttribute().ToDouble();
+    if (std::isnan(value)) return fallback;
+    return std::clamp(value, -(double)kLargestNumber, (double)kLargestNumber);
 }
 
 bool ReadText(ZXMLItem& element, const ZHashedName& name, ZString& text) {

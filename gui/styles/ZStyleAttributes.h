@@ -11,6 +11,11 @@ class ZXMLItem;
 
 namespace zstyle {
 
+// Numbers of a definition are lengths, amounts and factors; beyond this
+// size they mean nothing and would overflow the geometry's arithmetic, so
+// the readers limit them to it.
+constexpr int32_t kLargestNumber = 1 << 24;
+
 int32_t ReadInt(ZXMLItem& element, const ZHashedName& name, int32_t fallback);
 double ReadDouble(ZXMLItem& element, const ZHashedName& name, double fallback);
 // True and the text when the attribute is there.

@@ -82,7 +82,8 @@ bool AdjustImage(ZStyleImage& image, ZXMLItem& element, ZStyleElementHost& host)
     const double contrast = ReadDouble(element, "changecontrast", 1);
     const double brightness = ReadDouble(element, "changebrightness", 0);
     if (std::fabs(contrast - 1) >= 1e-10 || std::fabs(brightness) >= 1e-10) {
-        ChangeContrastBrightness(bitmap, (int32_t)(contrast * 255), (int32_t)(brightness * 255));
+        ChangeContrastBrightness(bitmap, (int32_t)std::clamp(contrast * 255, -2e9, 2e9),
+                                 (int32_t)std::clamp(brightness * 255, -2e9, 2e9));
         changed = true;
     }
     const double offset = ReadDouble(element, "changesaturation", 0);

@@ -240,14 +240,14 @@ ZTrackerStyle::Layout ZTrackerStyle::GetLayout(ZStyle& style, const ZRect& rect,
         // A pointer without a width or height has no proportions to keep.
         if (vertical) {
             if (resizePointerX && r.Width() - 1 >= pw && pw > 0) {
-                if (resizePointerY) ph = (r.Width() * (ph + 1) - 1) / pw;
+                if (resizePointerY) ph = (int32_t)(((int64_t)r.Width() * (ph + 1) - 1) / pw);
                 pw = r.Width();
             }
             out.start -= ph / 2;
             out.end += ph / 2;
         } else {
             if (resizePointerY && r.Height() - 1 >= ph && ph > 0) {
-                if (resizePointerX) pw = ((pw + 1) * r.Height() - 1) / ph;
+                if (resizePointerX) pw = (int32_t)((((int64_t)pw + 1) * r.Height() - 1) / ph);
                 ph = r.Height();
             }
             out.start += pw / 2;
