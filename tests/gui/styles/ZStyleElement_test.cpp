@@ -213,6 +213,22 @@ TEST_F(StyleElement, OversamplingIsNotInheritedAndNeverBelowOne) {
     EXPECT_EQ(e.states[kStateNormal].images[0]->bitmap.GetSize(), (ZSize{8, 8}));
 }
 
+TEST_F(StyleElement, NumbersBeyondAnyLengthAreLimited) {
+    host.style.scale = 1.5;
+    host.AddImage("i", SolidPicture(4, 4, 0xFF404040));
+    ZStyleElement e;
+    Read(e,
+         "<b width='99999999999' borderx='-99999999999' rectangleborderx='2147483647'><normal>"
+         "<image id='i' hcorner='2147483647' changecontrast='1e300' changesaturation='-1e300'/></normal></b>",
+         1);
+    const ZElementState& s = e.states[kStateNormal];
+    EXPECT_EQ(s.rect.width, 25165824); // ScaleX(2^24)
+    EXPECT_EQ(e.borderX, -(1 << 24));
+    EXPECT_EQ(s.rect.insetX, 25165824);
+    EXPECT_EQ(s.images[0]->layout.minWidth, (1 << 25) + 1);
+    EXPECT_EQ(s.images[0]->bitmap.At(1, 1).RGB(), 0u); // no saturation, contrast pushed dark to black
+}
+
 TEST_F(StyleElement, DefaultLayoutBordersAreAlwaysScaled) {
     host.style.scale = 2;
     ZStyleElement e;
