@@ -179,6 +179,7 @@ int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZS
     ReadRectangleSettings(rect, element, host, defaults.rect);
     ReadImageLayout(layout, element, defaults.layout);
     images.Clear();
+    firstImageSize = ZSize{1, 1};
     int32_t result = 1;
     ZXMLSubItemIterator it(element, ZString("image"));
     while (it.Next()) {
