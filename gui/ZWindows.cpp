@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/ZException.h"
+#include "base/ZRequestPump.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "gui/ZGlobalSettings.h"
 #include "gui/ZGuiRequests.h"
@@ -11,7 +12,6 @@
 #include "gui/ZSdlWindowSystem.h"
 #include "gui/ZStyle.h"
 #include "gui/ZWindowSystem.h"
-#include "installer/ZSilentRun.h"
 #include "io/ZLibraryState.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"
@@ -50,13 +50,13 @@ ZWindowSystem* ZWindows::GetWindowSystemOrNull() {
 
 ZWindows::ZWindows() : timer_(*this) {
     // A silent run waits without a loop: it serves the GUI thread's requests.
-    SetSilentRunService(&ZWindows::ServiceRequests);
+    SetRequestPump(&ZWindows::ServiceRequests);
     ReadGlobalSettings();
     timer_.Start(GlobalSettings().GetTickPeriod());
 }
 
 ZWindows::~ZWindows() {
-    SetSilentRunService(nullptr);
+    SetRequestPump(nullptr);
     timer_.Stop();
     // The OpenGL contexts hang on the windows' native side: they go first.
     ZDrawerOpenGL::ReleaseAllResources();

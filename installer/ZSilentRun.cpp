@@ -15,6 +15,7 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "base/ZRequestPump.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallEngine.h"
 #include "installer/ZInstallerDefinition.h"
@@ -26,6 +27,7 @@
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
 #include "io/ZHTTPStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
 #include "io/ZSocketStream.h"
@@ -310,8 +312,6 @@ void Observe(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
     observer.Progress(progress);
 }
 
-std::atomic<ZSilentRunService> silentRunService{nullptr};
-
 ZString TimedOutReason(const ZSilentRunOptions& options, const ZString& where) {
     WriteLogLine(ZString("The silent run timed out."));
     return ZFormat(ZString("The run did not end within {0} seconds; it was at: {1}"),
@@ -337,7 +337,8 @@ int32_t WaitForWorker(ZInstallEngine& engine, const std::vector<WatchedPackage>&
     // waits end and their failures take the status over.
     ZString lastStatus = engine.GetStatusText();
     while (!engine.worker->Wait(100)) {
-        ServiceSilentRunRequests();
+        // Nobody runs a loop meanwhile: the worker's questions are served here.
+        PumpRequests();
         if (options.observer && ++turns % 2 == 0) Observe(engine, watched, *options.observer);
         auto waited = std::chrono::steady_clock::now() - start;
         if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() > options.timeoutMs) {
@@ -529,13 +530,4 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSi
     WriteLogLine(ZString("\nClosing the Tessaray, error code: ") + ZString::FromInteger((uint64_t)result));
     if (ownLog) CloseLogFile();
     return result;
-}
-
-ZSilentRunService SetSilentRunService(ZSilentRunService service) {
-    return silentRunService.exchange(service);
-}
-
-int32_t ServiceSilentRunRequests() {
-    ZSilentRunService service = silentRunService.load();
-    return service ? service() : 0;
 }

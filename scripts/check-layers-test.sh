@@ -2,7 +2,8 @@
 # Shows that scripts/check-layers.sh passes this tree and fails on an upward
 # include planted in a temporary copy of it (in a folder's source, in a
 # folder's tests, and through a test support header that stands on a higher
-# folder), naming the file and the higher folder.
+# folder), naming the file and the higher folder; and on an include of the
+# installer from a framework folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -37,6 +38,17 @@ printf '#pragma once\n#include "tests/support/ScriptedInstallerUi.h"\n' >"$copy/
 echo '#include "tests/support/Planted.h"' >>"$copy/tests/base/ZPath_test.cpp"
 expect "base's tests including support that stands on installer" 1 \
   'tests/base/ZPath_test.cpp includes "tests/support/Planted.h", which stands on installer, a layer above base'
+
+# The first of the window folders, wherever the list puts them.
+gui=$(grep -oE '^[[:space:]]*gui[^[:space:]#]*' "$copy/CMakeLists.txt" | head -1 | tr -d '[:space:]')
+printf '#include "installer/ZSilentRun.h"\n' >"$copy/$gui/Planted.cpp"
+expect "$gui including installer" 1 \
+  "$gui/Planted.cpp includes \"installer/ZSilentRun.h\": only installer/, app/ and tools/ use the installer"
+rm "$copy/$gui/Planted.cpp"
+printf '#include "installer/ZSiblingAddons.h"\n' >"$copy/tests/presets/Planted_test.cpp"
+expect "presets' tests including installer" 1 \
+  'tests/presets/Planted_test.cpp includes "installer/ZSiblingAddons.h": only installer/, app/ and tools/ use'
+rm "$copy/tests/presets/Planted_test.cpp"
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
