@@ -17,10 +17,11 @@ constexpr int64_t kLargePageChannelBytes = 4 << 20;
 // Released channel blocks of kLargePageChannelBytes and more, kept for the
 // next sound of about the same size (the same file loaded again, the next
 // file of a folder): a fresh block faults in every page and the system clears
-// each one, which took half of loading a 16-bit WAV file and more. At most
-// kMaxBlocks blocks and kMaxKeptBytes stay. Their pages are not offered back
-// with MADV_FREE or MADV_DONTNEED: writing to such pages faulted them in again
-// and cost as much as fresh ones.
+// each one, which took half of loading a 16-bit WAV file and more, and the
+// allocator alone hands the pages back on free. The first load of a process
+// gains nothing. At most kMaxBlocks blocks and kMaxKeptBytes stay. Their pages
+// are not offered back with MADV_FREE or MADV_DONTNEED: writing to such pages
+// faulted them in again and cost as much as fresh ones.
 class ChannelBlockCache {
 public:
     static ChannelBlockCache& Get() {
@@ -78,6 +79,12 @@ public:
         return count > 0;
     }
 
+    int64_t Kept(int32_t* count) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (count) *count = count_;
+        return kept_;
+    }
+
 private:
     float* RemoveAt(int32_t i) {
         float* block = blocks_[i];
@@ -122,6 +129,14 @@ void ZAudioSamples::Clear() {
     }
     Detach();
     CustomChunks.reset();
+}
+
+int64_t ZAudioSamples::GetKeptChannelBytes(int32_t* count) {
+    return ChannelBlockCache::Get().Kept(count);
+}
+
+void ZAudioSamples::FreeKeptChannelBlocks() {
+    ChannelBlockCache::Get().FreeAll();
 }
 
 void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
@@ -232,6 +247,27 @@ void ZAudioSamples::Detach() {
     AllocatedLength = 0;
     SetFlag(kBorrowed, false);
     Reserved = 0;
+}
+
+void ZAudioSamples::TakeChannels(ZAudioSamples& other, int32_t keep) {
+    Clear();
+    const int32_t stored = other.Channels.Count();
+    const int32_t count = keep < stored ? (keep < 0 ? 0 : keep) : stored;
+    Channels.Resize(count);
+    Allocations.Resize(count);
+    for (int32_t c = 0; c < count; ++c) {
+        Channels[c] = other.Channels[c];
+        Allocations[c] = c < other.Allocations.Count() ? other.Allocations[c] : nullptr;
+        other.Channels[c] = nullptr;
+        if (c < other.Allocations.Count()) other.Allocations[c] = nullptr;
+    }
+    ChannelCount = other.ChannelCount < count ? other.ChannelCount : count;
+    SampleRate = other.SampleRate;
+    Length = other.Length;
+    AllocatedLength = other.AllocatedLength;
+    SetFlag(kBorrowed, other.IsBorrowed());
+    other.Clear();
+    other.ChannelCount = 0;
 }
 
 void ZAudioSamples::ApplyGain(float gain, int32_t first, int32_t last) {

@@ -43,6 +43,12 @@ public:
     // and drops the custom chunks. ChannelCount, the rate, the bits, the scale and
     // the name stay.
     void Clear();
+    // The released blocks kept for the next buffer: their bytes, and their
+    // number when asked.
+    static int64_t GetKeptChannelBytes(int32_t* count = nullptr);
+    // Frees every kept block, for a program done with sounds for a while (and
+    // for tests, which leave the process as they found it).
+    static void FreeKeptChannelBlocks();
     // Owned storage of that shape (samples uninitialised); nothing happens
     // when the shape is already current. "Out of memory." (0) when a block
     // cannot be had.
@@ -58,6 +64,9 @@ public:
     void AttachRange(const ZAudioSamples& other, int32_t lengthLimit, int32_t start);
     // Forgets the storage without freeing any block.
     void Detach();
+    // Drops the own storage and takes over other's first keep channels with
+    // their length and rate; other frees the rest and is left without channels.
+    void TakeChannels(ZAudioSamples& other, int32_t keep = 2147483647);
     // Multiplies samples first .. max(first, last) of every channel by gain.
     void ApplyGain(float gain, int32_t first, int32_t last);
 

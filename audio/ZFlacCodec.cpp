@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "audio/ZAudioSamples.h"
+#include "audio/ZDecodedChannels.h"
 #include "base/ZException.h"
-#include "io/ZMemoryStream.h"
+#include "dsp/ZIntConversions.h"
+#include "io/ZStream.h"
+#include "platform/perf/VectorOps.h"
 
 namespace {
 
 // Client data of the decoder.
 struct ZFlacDecodeState {
     ZStream* Stream = nullptr;
-    std::vector<std::unique_ptr<ZMemoryStream>> ChannelStreams; // 32-bit samples per channel
+    ZDecodedChannels Decoded;
     int64_t TotalSamples = 0;
     int32_t SampleRate = 0;
     int32_t ChannelCount = 0;
@@ -87,42 +90,53 @@ void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     if (info.sample_rate) state.SampleRate = (int32_t)info.sample_rate;
     if (info.channels) state.ChannelCount = (int32_t)info.channels;
     if (info.bits_per_sample) state.BitsPerSample = (int32_t)info.bits_per_sample;
-    while ((int32_t)state.ChannelStreams.size() < state.ChannelCount)
-        state.ChannelStreams.push_back(std::make_unique<ZMemoryStream>());
-    state.ChannelStreams.resize((size_t)state.ChannelCount);
+    // Decoding stops before the limit, so no more than that is ever written;
+    // nor does a small file hold more than a few thousand samples a byte (a
+    // block of constant samples is a few bytes), whatever its header says.
+    int64_t expected = state.TotalSamples < state.SampleLimit ? state.TotalSamples : state.SampleLimit;
+    const int64_t plausible = ZDecodedChannels::KnownBytesLeft(*state.Stream) * 4096 + 65536;
+    if (plausible > 65536 && expected > plausible) expected = plausible;
+    try {
+        state.Decoded.Start(state.ChannelCount, state.SampleRate, expected);
+    } catch (...) {
+        // Without channels every frame aborts the decoding.
+    }
     // Every width below 32 bits is left-aligned, so full scale is full scale.
     const int32_t bits = state.BitsPerSample;
     state.Factor = bits > 0 && bits < 32 ? (int32_t)(1u << (32 - bits)) : 1;
 }
 
+// Left-aligned in 32 bits, then scaled to -1 .. 1: both steps are exact
+// before the one rounding to float.
+void ConvertFlacSamples(float* out, const FLAC__int32* in, uint32_t count, int32_t factor) {
+    ScaleI32ToF(out, in, (int32_t)count, factor);
+    platform::VectorMulScalarInPlaceF(0x1p-31f, out, (int32_t)count);
+}
+
 FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                          const FLAC__int32* const buffer[], void* data) {
     ZFlacDecodeState& state = StateOf(data);
+    ZDecodedChannels& decoded = state.Decoded;
+    if (!decoded.Started()) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     const uint32_t blocksize = frame->header.blocksize;
-    const size_t channels = frame->header.channels < state.ChannelStreams.size()
-                                ? frame->header.channels
-                                : state.ChannelStreams.size();
-    try {
-        std::vector<int32_t> scaled;
-        for (size_t c = 0; c < channels; ++c) {
-            ZMemoryStream& out = *state.ChannelStreams[c];
-            if (state.Factor == 1) {
-                out.Write(buffer[c], (int64_t)blocksize * 4);
-                continue;
-            }
-            scaled.resize(blocksize);
-            for (uint32_t i = 0; i < blocksize; ++i)
-                scaled[i] = (int32_t)((uint32_t)buffer[c][i] * (uint32_t)state.Factor);
-            out.Write(scaled.data(), (int64_t)blocksize * 4);
-        }
-    } catch (...) {
-        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-    }
-    if (state.ChannelStreams.empty()) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-    if (state.ChannelStreams[0]->Size() / 4 >= state.SampleLimit) {
+    if (decoded.Decoded() + blocksize >= state.SampleLimit) {
         state.LimitReached = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
+    try {
+        decoded.Reserve(blocksize);
+    } catch (...) {
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    const int32_t channels = decoded.ChannelCount();
+    for (int32_t c = 0; c < channels; ++c) {
+        // A frame without one of the stream's channels leaves silence in it.
+        if ((uint32_t)c < frame->header.channels)
+            ConvertFlacSamples(decoded.Next(c), buffer[c], blocksize, state.Factor);
+        else
+            platform::VectorZeroF(decoded.Next(c), (int32_t)blocksize);
+    }
+    decoded.Advance((int32_t)blocksize);
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -140,12 +154,12 @@ void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitRe
     if (!decoder) throw ZException(ZString("Error allocating FLAC decoder."), kZErrGeneral);
     ZFlacDecodeState state;
     state.Stream = &stream;
+    state.SampleLimit = sampleLimit;
     FLAC__stream_decoder_set_md5_checking(decoder.get(), true);
     if (FLAC__stream_decoder_init_stream(decoder.get(), FlacRead, FlacSeek, FlacTell, FlacLength, FlacEof,
                                          FlacWrite, FlacMetadata, FlacError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw ZException(ZString("Error initializing FLAC decoder."), kZErrGeneral);
-    state.SampleLimit = sampleLimit;
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     // finish is false when the samples do not match the stream's MD5 sum.
     const bool intact = FLAC__stream_decoder_finish(decoder.get());
@@ -153,22 +167,11 @@ void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitRe
     const bool accepted = processed && intact && state.BitsPerSample >= 8 && state.BitsPerSample <= 64 &&
                           state.SampleRate >= 11000 && state.SampleRate <= 9999999 &&
                           state.ChannelCount >= 1 && state.ChannelCount <= 8 &&
-                          (int32_t)state.ChannelStreams.size() == state.ChannelCount;
+                          state.Decoded.ChannelCount() == state.ChannelCount;
     if (limitReached) *limitReached = state.LimitReached;
     if (!accepted) throw ZException(ZString("Could not load FLAC file."), kZErrGeneral);
     BitsPerSample = state.BitsPerSample;
-    const int64_t length = state.ChannelStreams[0]->Size() / 4;
-    SetFormat(state.ChannelCount, state.SampleRate, (int32_t)length, false);
-    for (int32_t c = 0; c < StoredChannels(); ++c) {
-        const ZMemoryStream& from = *state.ChannelStreams[(size_t)c];
-        const int64_t have = from.Size() / 4 < length ? from.Size() / 4 : length;
-        const auto* values = reinterpret_cast<const int32_t*>(from.Data());
-        float* out = Channel(c);
-        for (int64_t i = 0; i < have; ++i)
-            out[i] = (float)((double)values[i] * 4.656612875245797e-10);
-        for (int64_t i = have; i < length; ++i)
-            out[i] = 0.0f;
-    }
+    state.Decoded.MoveTo(*this);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,12 @@ namespace bench {
 
 struct RunResult {
     double seconds = 0;
-    long peakKiB = 0; // the child's maximum resident set
+    double cpuSeconds = 0; // the child's user + system time
+    // The child's maximum resident set as the system counts it, which is
+    // never below this process's own peak at the start: the child begins as
+    // this process until it runs the program. Keep this process small where
+    // the peak matters.
+    long peakKiB = 0;
     int status = -1;
 };
 
@@ -43,9 +49,45 @@ inline RunResult Run(const std::vector<std::string>& args, bool keepOutput = fal
     wait4(pid, &status, 0, &usage);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peakKiB = usage.ru_maxrss;
+    result.cpuSeconds = (double)usage.ru_utime.tv_sec + (double)usage.ru_stime.tv_sec +
+                        ((double)usage.ru_utime.tv_usec + (double)usage.ru_stime.tv_usec) * 1e-6;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     posix_spawn_file_actions_destroy(&actions);
     return result;
+}
+
+// Two commands run in turn as fresh processes, each pair's order swapped
+// from the last, so that a drift of the machine's speed reaches both sides.
+struct PairedRuns {
+    std::vector<RunResult> ours, peer;
+    bool failed = false;
+};
+
+inline PairedRuns RunPaired(const std::vector<std::string>& ours, const std::vector<std::string>& peer,
+                            int pairs) {
+    PairedRuns runs;
+    Run(ours); // the first run of each side pays for the page cache
+    Run(peer);
+    for (int i = 0; i < pairs && !runs.failed; ++i) {
+        const bool oursFirst = i % 2 == 0;
+        RunResult a = Run(oursFirst ? ours : peer);
+        RunResult b = Run(oursFirst ? peer : ours);
+        runs.ours.push_back(oursFirst ? a : b);
+        runs.peer.push_back(oursFirst ? b : a);
+        runs.failed = a.status != 0 || b.status != 0;
+    }
+    return runs;
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline double Best(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 // A scratch folder under $TMPDIR (or /tmp), removed at the end of the scope.

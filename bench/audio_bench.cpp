@@ -1,6 +1,9 @@
-// Audio files: LoadFromFile of a 60 s stereo 44.1 kHz file of each kind, and
-// SaveFLAC, each against the Debian tool doing the same work in the same run
-// (sox reading to nothing, flac decoding to nothing, flac -8 encoding). Then
+// Audio files: LoadFromFile of a 60 s stereo 44.1 kHz file of each kind as a
+// user meets it, a fresh process (audio_load, built beside this program) against a fresh
+// process of the Debian tool decoding the same file to nothing, in turn,
+// processor time compared. Then the same loads repeated in this process (warm:
+// the channel blocks are reused), and SaveFLAC, each against the tool doing the
+// same work in the same run (flac -8 encoding). Then
 // the audio analysis of the same 16-bit file: read and resampled to the
 // length of 48 kHz with the sinc path against sox's rate effect, read and
 // drawn as a 1024 x 512 spectrogram (worker threads) against sox's
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +33,7 @@
 namespace {
 
 constexpr int kRepetitions = 5;
+constexpr int kProcessPairs = 11;
 
 double Best(const std::function<void()>& body) {
     double best = 1e30;
@@ -57,6 +62,31 @@ double BestRun(const std::vector<std::string>& args) {
 void Report(const char* name, double ours, double peer, double target) {
     std::printf("%-22s ours %8.2f ms  peer %8.2f ms\n", name, ours * 1e3, peer * 1e3);
     std::printf("RATIO audio_%s %.3f (target %.1f)\n", name, ours > 0 ? peer / ours : 0.0, target);
+}
+
+// Best and median processor time of each side; the ratio is the median of the
+// pairs' ratios (peer / ours), so a slow moment spoils one pair, not the row.
+void ReportProcesses(const char* name, const std::vector<std::string>& ours,
+                     const std::vector<std::string>& peer, double target) {
+    const bench::PairedRuns runs = bench::RunPaired(ours, peer, kProcessPairs);
+    if (runs.failed) {
+        std::fprintf(stderr, "audio_bench: %s failed\n", name);
+        return;
+    }
+    std::vector<double> oursCpu, peerCpu, ratios;
+    for (size_t i = 0; i < runs.ours.size(); ++i) {
+        oursCpu.push_back(runs.ours[i].cpuSeconds);
+        peerCpu.push_back(runs.peer[i].cpuSeconds);
+        ratios.push_back(runs.peer[i].cpuSeconds / std::max(runs.ours[i].cpuSeconds, 1e-6));
+    }
+    std::printf("%-22s ours %7.2f / %7.2f ms  peer %7.2f / %7.2f ms  (cpu, best / median)\n", name,
+                bench::Best(oursCpu) * 1e3, bench::Median(oursCpu) * 1e3, bench::Best(peerCpu) * 1e3,
+                bench::Median(peerCpu) * 1e3);
+    const std::string targetText = target > 0 ? std::to_string(target).substr(0, 3) : "-";
+    std::printf(
+        "RATIO audio_%s %.3f (target %s; best/best %.3f, pairs %.3f .. %.3f)\n", name, bench::Median(ratios),
+        targetText.c_str(), bench::Best(peerCpu) / std::max(bench::Best(oursCpu), 1e-6),
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 }
 
 bool Make(const std::vector<std::string>& args) {
@@ -139,22 +169,33 @@ int main() {
         const char* name;
         const char* file;
         std::vector<std::string> peer;
-        double target;
+        double processTarget;
+        double warmTarget;
     } kinds[] = {
-        {"Wav16", "s16.wav", {"sox", d + "s16.wav", "-n"}, 2.0},
-        {"Wav24", "s24.wav", {"sox", d + "s24.wav", "-n"}, 2.0},
-        {"Aiff16", "s16.aiff", {"sox", d + "s16.aiff", "-n"}, 2.0},
-        {"Aiff24", "s24.aiff", {"sox", d + "s24.aiff", "-n"}, 2.0},
-        {"Flac", "f.flac", {"flac", "--silent", "-d", "-c", d + "f.flac"}, 0.9},
-        {"Mp3", "f.mp3", {"sox", d + "f.mp3", "-n"}, 0.9},
+        {"Wav16", "s16.wav", {"sox", d + "s16.wav", "-n"}, 1.0, 2.0},
+        {"Wav24", "s24.wav", {"sox", d + "s24.wav", "-n"}, 1.0, 2.0},
+        {"Aiff16", "s16.aiff", {"sox", d + "s16.aiff", "-n"}, 1.0, 2.0},
+        {"Aiff24", "s24.aiff", {"sox", d + "s24.aiff", "-n"}, 1.0, 2.0},
+        {"Flac", "f.flac", {"flac", "--silent", "-d", "-c", d + "f.flac"}, 1.0, 0.9},
+        {"Mp3", "f.mp3", {"sox", d + "f.mp3", "-t", "f32", "-"}, 0.9, 0.9},
     };
+    const std::string loader =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "audio_load").string();
+    // What a process costs before it reads anything: the same programs on a
+    // sound of 10 ms (no target; the rest of each row is the decoding).
+    if (Make({"sox", "-D", "-R", "-r", "44100", "-c", "2", "-n", "-b", "16", d + "tiny.wav", "synth", "0.01",
+              "sine", "440"}))
+        ReportProcesses("Startup_process", {loader, d + "tiny.wav"}, {"sox", d + "tiny.wav", "-n"}, 0.0);
+    for (const Kind& k : kinds)
+        ReportProcesses((std::string(k.name) + "_process").c_str(), {loader, d + k.file}, k.peer,
+                        k.processTarget);
     for (const Kind& k : kinds) {
         const ZString path = ZString::FromUTF8(d + k.file);
         const double ours = Best([&] {
             ZAudioSamples s;
             s.LoadFromFile(path);
         });
-        Report(k.name, ours, BestRun(k.peer), k.target);
+        Report((std::string(k.name) + "_warm").c_str(), ours, BestRun(k.peer), k.warmTarget);
     }
     ZAudioSamples s;
     s.LoadFromFile(ZString::FromUTF8(d + "s16.wav"));

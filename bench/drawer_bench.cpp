@@ -2,7 +2,7 @@
 // random alphas, in one run. The device: AlphaBlend (premultiplied per-pixel
 // alpha, constant alpha 255) against OVER, BitBlt against SRC, StretchBlt 2x
 // against a nearest scaled SRC. The software drawer: BitBlt Copy against SRC,
-// BitBlt AlphaBlend (its own loop) against OVER, PatBlt of a 64 x 64 tile
+// BitBlt AlphaBlend (its own loop, target 0.8) against OVER, PatBlt of a 64 x 64 tile
 // against OVER from a repeating source, ZBitmap::FillRect against
 // pixman_fill, the scan fill of the whole bitmap in AlphaBlend against a
 // solid OVER; StretchBlt bilinear 1024 -> 1536 in AlphaBlend against a
@@ -473,7 +473,7 @@ int main(int argc, char** argv) {
         {"drawer_bitblt_vs_pixman_src", "OursBitBlt", "PeerSrc", "0.9"},
         {"drawer_stretchblt2x_vs_pixman_nearest", "OursStretchBlt", "PeerScaledSrc", "0.7"},
         {"drawer_software_bitblt_copy_vs_pixman_src", "DrawerBitBltCopy", "PeerSrc", "0.9"},
-        {"drawer_software_bitblt_alphablend_vs_pixman_over", "DrawerBitBltAlphaBlend", "PeerOver", "0.5"},
+        {"drawer_software_bitblt_alphablend_vs_pixman_over", "DrawerBitBltAlphaBlend", "PeerOver", "0.8"},
         {"drawer_software_patblt64_vs_pixman_over_repeat", "DrawerPatBlt", "PeerOverRepeat", "0.5"},
         {"drawer_fillrect_vs_pixman_fill", "BitmapFillRect", "PeerFill", "0.9"},
         {"drawer_scanfill_alphablend_vs_pixman_solid_over", "DrawerScanFill", "PeerSolidOver", "0.5"},

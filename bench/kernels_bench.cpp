@@ -63,6 +63,23 @@
 #include "dsp/filters/ZShaping.h"
 #include "platform/perf/AlignedMemory.h"
 
+namespace o3peer {
+void MulAddScalarF(float* dst, const float* src, int32_t n, float scale, float offset);
+void PowerOf4F(float* dst, const float* src, int32_t n);
+void NegateF(float* dst, const float* src, int32_t n);
+void ClampArrayF(float* dst, const float* src, int32_t n, float low, float high);
+void FloorD(double* dst, const double* src, int32_t n);
+void MultiplyScaledF(float* dst, const float* a, const float* b, int32_t n, float gain);
+void ScaleDToF(float* dst, const double* src, int32_t n, double x);
+void ScaleI32ToF(float* dst, const int32_t* src, int32_t n, int32_t a);
+void ConvertToI16SamplesF(int16_t* dst, const float* src, int32_t n, float scale);
+void ZeroNegativesI32(int32_t* dst, const int32_t* src, int32_t n);
+void InterleavePairs32(float* dst, const float* first, const float* second, int32_t count);
+int32_t DeltaDecodeI32ToF(float* dst, const int32_t* src, int32_t n, int32_t start, float scale);
+double RampF(float* dst, int32_t n, double start, double step);
+double SumF(const float* values, int32_t n);
+} // namespace o3peer
+
 namespace {
 
 constexpr int64_t kSmallest = 64;
@@ -135,6 +152,68 @@ struct Sequential {
 
 // A sink the loops' results go to, so that none is optimised away.
 volatile double gSink;
+
+// One kernel of each family beside the same formula as a plain loop built at
+// -O3 with AVX2 and FMA (bench/kernels_bench_o3.cpp): what the compiler makes
+// of the loop when it may use the same instructions. Target 1.0; `why` says
+// what keeps a family's row from it where a serial chain or exact rounding
+// leaves the compiler nothing to vectorise (then the row shows how far the
+// body's own shortcut gets).
+struct CompilerPeer {
+    const char* name;
+    const char* family;
+    Job avx2;
+    Job o3;
+    const char* why = "";
+};
+
+std::vector<CompilerPeer> CompilerPeers() {
+    Arrays& d = Data();
+    float* f0 = d.Get<float>(0);
+    float* f1 = d.Get<float>(1);
+    float* f2 = d.Get<float>(2);
+    double* d0 = d.Get<double>(0);
+    double* d1 = d.Get<double>(1);
+    const auto* i1 = reinterpret_cast<const int32_t*>(f1);
+    const auto* i2 = reinterpret_cast<const int32_t*>(f2);
+    return {
+        {"MulAddScalarF", "Scaling", [=](int32_t n) { kernels::avx2::MulAddScalarF(f0, f1, n, 0.5f, 0.25f); },
+         [=](int32_t n) { o3peer::MulAddScalarF(f0, f1, n, 0.5f, 0.25f); }},
+        {"PowerOf4F", "Powers", [=](int32_t n) { kernels::avx2::PowerOf4F(f0, f1, n); },
+         [=](int32_t n) { o3peer::PowerOf4F(f0, f1, n); }},
+        {"NegateF", "Signs", [=](int32_t n) { kernels::avx2::NegateF(f0, f1, n); },
+         [=](int32_t n) { o3peer::NegateF(f0, f1, n); }},
+        {"ClampArrayF", "Clamps", [=](int32_t n) { kernels::avx2::ClampArrayF(f0, f1, n, 0.75f, 1.25f); },
+         [=](int32_t n) { o3peer::ClampArrayF(f0, f1, n, 0.75f, 1.25f); }},
+        {"FloorD", "Rounding", [=](int32_t n) { kernels::avx2::FloorD(d0, d1, n); },
+         [=](int32_t n) { o3peer::FloorD(d0, d1, n); }},
+        {"MultiplyScaledF", "Products",
+         [=](int32_t n) { kernels::avx2::MultiplyScaledF(f0, f1, f2, n, 0.5f); },
+         [=](int32_t n) { o3peer::MultiplyScaledF(f0, f1, f2, n, 0.5f); }},
+        {"ScaleDToF", "Conversions", [=](int32_t n) { kernels::avx2::ScaleDToF(f0, d1, n, 0.5); },
+         [=](int32_t n) { o3peer::ScaleDToF(f0, d1, n, 0.5); }},
+        {"ScaleI32ToF", "IntConversions", [=](int32_t n) { kernels::avx2::ScaleI32ToF(f0, i1, n, 3); },
+         [=](int32_t n) { o3peer::ScaleI32ToF(f0, i1, n, 3); }},
+        {"ConvertToI16Samples", "Samples",
+         [=](int32_t n) { kernels::avx2::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); },
+         [=](int32_t n) { o3peer::ConvertToI16SamplesF((int16_t*)f0, f1, n, 1.0f); }},
+        {"ZeroNegativesI32", "IntSigns",
+         [=](int32_t n) { kernels::avx2::ZeroNegativesI32((int32_t*)f0, i2, n); },
+         [=](int32_t n) { o3peer::ZeroNegativesI32((int32_t*)f0, i2, n); }},
+        {"Interleave32", "Layouts", [=](int32_t n) { kernels::avx2::InterleavePairs32(f0, f1, f2, n); },
+         [=](int32_t n) { o3peer::InterleavePairs32(f0, f1, f2, n); }},
+        {"DeltaDecodeI32ToF", "DeltaCoding",
+         [=](int32_t n) { gSink = kernels::avx2::DeltaDecodeI32ToF(f0, i1, n, 0, 1e-9f); },
+         [=](int32_t n) { gSink = o3peer::DeltaDecodeI32ToF(f0, i1, n, 0, 1e-9f); },
+         "a running sum: the compiler keeps it scalar"},
+        {"RampF_mid", "Ramps", [=](int32_t n) { gSink = kernels::avx2::RampF(f0, n, 0.25, 1.0 / 65536); },
+         [=](int32_t n) { gSink = o3peer::RampF(f0, n, 0.25, 1.0 / 65536); },
+         "a chain of rounded additions: the compiler keeps it scalar"},
+        {"SumF", "Sums", [=](int32_t n) { gSink = SumF(f1, n); },
+         [=](int32_t n) { gSink = o3peer::SumF(f1, n); },
+         "a chain of rounded additions in order: every body is the same scalar loop, 1.0 at best"},
+    };
+}
 
 std::vector<Sequential> SequentialKernels() {
     Arrays& d = Data();
@@ -859,6 +938,20 @@ std::string Name(const char* kernel, const char* body, int64_t n) {
     return std::string(kernel) + "/" + body + "/" + std::to_string(n);
 }
 
+// Two bodies of one row, each on the cache-resident sizes, named
+// "<row>/<label>/<n>".
+void AddCacheResidentPair(const std::string& row, const std::pair<const char*, Job>& first,
+                          const std::pair<const char*, Job>& second, double minTime) {
+    for (const auto& [label, run] : {first, second}) {
+        const Job job = run;
+        benchmark::RegisterBenchmark((row + "/" + label).c_str(),
+                                     [job](benchmark::State& s) { Measure(s, job); })
+            ->Arg(kCacheResident[0])
+            ->Arg(kCacheResident[1])
+            ->MinTime(minTime);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -899,17 +992,14 @@ int main(int argc, char** argv) {
             ->MinTime(0.1);
     }
 
+    const std::vector<CompilerPeer> compilerPeers =
+        level >= 8 ? CompilerPeers() : std::vector<CompilerPeer>();
+    for (const CompilerPeer& p : compilerPeers)
+        AddCacheResidentPair("Compiler/" + std::string(p.name), {"avx2", p.avx2}, {"o3loop", p.o3}, 0.1);
+
     const std::vector<WidePair> widePairs = level > 8 ? WidePairs() : std::vector<WidePair>();
-    for (const WidePair& p : widePairs) {
-        for (const auto& [body, run] : {std::pair{"avx2", p.avx2}, std::pair{"avx512", p.avx512}}) {
-            const Job job = run;
-            benchmark::RegisterBenchmark(("Wide/" + std::string(p.name) + "/" + body).c_str(),
-                                         [job](benchmark::State& s) { Measure(s, job); })
-                ->Arg(kCacheResident[0])
-                ->Arg(kCacheResident[1])
-                ->MinTime(0.05);
-        }
-    }
+    for (const WidePair& p : widePairs)
+        AddCacheResidentPair("Wide/" + std::string(p.name), {"avx2", p.avx2}, {"avx512", p.avx512}, 0.05);
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -974,6 +1064,17 @@ int main(int argc, char** argv) {
         if (num != collector.rates.end() && den != collector.rates.end() && den->second > 0) {
             std::printf("RATIO %s %.2f (target %g)\n", r.label, num->second * r.scale / den->second,
                         r.target);
+        }
+    }
+    for (const CompilerPeer& p : compilerPeers) {
+        for (int64_t n : kCacheResident) {
+            const std::string at = "/" + std::to_string(n);
+            const auto avx2 = collector.rates.find("Compiler/" + std::string(p.name) + "/avx2" + at);
+            const auto o3 = collector.rates.find("Compiler/" + std::string(p.name) + "/o3loop" + at);
+            if (avx2 != collector.rates.end() && o3 != collector.rates.end() && o3->second > 0) {
+                std::printf("RATIO %s_avx2_vs_o3_avx2_loop_%lld %.2f (target 1.0; %s%s%s)\n", p.name,
+                            (long long)n, avx2->second / o3->second, p.family, *p.why ? ": " : "", p.why);
+            }
         }
     }
     for (const WidePair& p : widePairs) {

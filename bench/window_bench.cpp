@@ -7,8 +7,10 @@
 //
 // On an X display (run it under xvfb-run): a 1920 x 1080 software frame
 // shown by the SDL window system's copy into the window surface against
-// SDL's own SDL_BlitSurface plus SDL_UpdateWindowSurface of the same
-// bitmap; RATIO window_present <SDL's / ours> (target 0.9).
+// SDL's own SDL_BlitSurface as a plain copy (the bitmap's pixels in the
+// surface's format, SDL_BLENDMODE_NONE, as the frame is opaque) plus
+// SDL_UpdateWindowSurface, both in process; RATIO window_present <SDL's /
+// ours> (target 1.0).
 
 #include <benchmark/benchmark.h>
 
@@ -164,8 +166,11 @@ void BM_PresentSdlBlit(benchmark::State& state) {
     }
     ZBitmap& frame = ZWindowSystem::GetData(s->window.get())->backing;
     SDL_Window* native = s->sdl->GetSdlWindow(s->window.get());
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32,
-                                                             Screen::kW * 4, SDL_PIXELFORMAT_ARGB8888);
+    // In the window surface's own format, so that SDL's blit is its plain copy.
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32, Screen::kW * 4,
+                                           SDL_GetWindowSurface(native)->format->format);
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     for (auto _ : state) {
         SDL_BlitSurface(source, nullptr, SDL_GetWindowSurface(native), nullptr);
         SDL_UpdateWindowSurface(native);
@@ -183,7 +188,7 @@ int main(int argc, char** argv) {
     const double whole = reporter.Best("BM_WholeWindow"), dirty = reporter.Best("BM_DirtyRect");
     if (whole > 0 && dirty > 0) std::printf("RATIO window_dirty_rect %.1f (target 20)\n", whole / dirty);
     const double ours = reporter.Best("BM_PresentOurs"), sdl = reporter.Best("BM_PresentSdlBlit");
-    if (ours > 0 && sdl > 0) std::printf("RATIO window_present %.2f (target 0.9)\n", sdl / ours);
+    if (ours > 0 && sdl > 0) std::printf("RATIO window_present %.2f (target 1.0)\n", sdl / ours);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,12 +23,12 @@ template <class T> void ReplaceSmallInPlace(T* values, int32_t count, T threshol
 }
 
 // Upper bound first, then lower; a NaN takes the upper bound.
-template <class T> T ClampBetween(T v, T low, T high) {
+template <class T> T ClampValue(T v, T low, T high) {
     const T upper = v < high ? v : high;
     return upper > low ? upper : low;
 }
 
-template <class T> T SoftClipNegative(T x) {
+template <class T> T SoftClipValue(T x) {
     using C = ZSoftClipConstants<T>;
     if (!(x < 0)) return x;
     if (x > C::T) {
@@ -50,50 +50,25 @@ template <class T> void ClampSymmetricArray(T* dst, const T* src, int32_t count,
     }
 }
 
+template <class T> void ReplaceSmall(T* dst, const T* src, int32_t count, T threshold, T replacement) {
+    ClampMap(dst, src, count, [=](T v) { return AbsOf(v) < threshold ? replacement : v; });
+}
+
+template <class T> void ZeroBelow(T* dst, const T* src, int32_t count, T threshold) {
+    ClampMap(dst, src, count, [=](T v) { return v < threshold ? T(0) : v; });
+}
+
+template <class T> void SoftClipNegative(T* dst, const T* src, int32_t count) {
+    ClampMap(dst, src, count, SoftClipValue<T>);
+}
+
+template <class T> void ClampBetween(T* dst, const T* src, int32_t count, T low, T high) {
+    ClampMap(dst, src, count, [=](T v) { return ClampValue(v, low, high); });
+}
+
 } // namespace
 
-void ReplaceSmallF(float* dst, const float* src, int32_t count, float threshold, float replacement) {
-    ClampMap(dst, src, count, [=](float v) { return AbsOf(v) < threshold ? replacement : v; });
-}
-void ReplaceSmallD(double* dst, const double* src, int32_t count, double threshold, double replacement) {
-    ClampMap(dst, src, count, [=](double v) { return AbsOf(v) < threshold ? replacement : v; });
-}
-void ReplaceSmallInPlaceF(float* values, int32_t count, float threshold, float replacement) {
-    ReplaceSmallInPlace(values, count, threshold, replacement);
-}
-void ReplaceSmallInPlaceD(double* values, int32_t count, double threshold, double replacement) {
-    ReplaceSmallInPlace(values, count, threshold, replacement);
-}
-void ZeroBelowF(float* dst, const float* src, int32_t count, float threshold) {
-    ClampMap(dst, src, count, [=](float v) { return v < threshold ? 0.0f : v; });
-}
-void ZeroBelowD(double* dst, const double* src, int32_t count, double threshold) {
-    ClampMap(dst, src, count, [=](double v) { return v < threshold ? 0.0 : v; });
-}
-void SoftClipNegativeF(float* dst, const float* src, int32_t count) {
-    ClampMap(dst, src, count, SoftClipNegative<float>);
-}
-void SoftClipNegativeD(double* dst, const double* src, int32_t count) {
-    ClampMap(dst, src, count, SoftClipNegative<double>);
-}
-void ClampArrayF(float* dst, const float* src, int32_t count, float low, float high) {
-    ClampMap(dst, src, count, [=](float v) { return ClampBetween(v, low, high); });
-}
-void ClampArrayD(double* dst, const double* src, int32_t count, double low, double high) {
-    ClampMap(dst, src, count, [=](double v) { return ClampBetween(v, low, high); });
-}
-void ClampSymmetricF(float* dst, const float* src, int32_t count, float limit) {
-    ClampMap(dst, src, count, [=](float v) { return ClampBetween(v, -limit, limit); });
-}
-void ClampSymmetricD(double* dst, const double* src, int32_t count, double limit) {
-    ClampMap(dst, src, count, [=](double v) { return ClampBetween(v, -limit, limit); });
-}
-void ClampSymmetricArrayF(float* dst, const float* src, int32_t count, const float* limits) {
-    ClampSymmetricArray(dst, src, count, limits);
-}
-void ClampSymmetricArrayD(double* dst, const double* src, int32_t count, const double* limits) {
-    ClampSymmetricArray(dst, src, count, limits);
-}
+#include "dsp/ZClampsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -20,24 +20,11 @@ struct PairArith {
     static double Sqrt(double x) { return std::sqrt(x); }
 };
 
-float PairRsqrt(float x) {
-    return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-}
-
 #include "dsp/ZComplexPairLoops.inc"
 
 } // namespace
 
-TZ_COMPLEX_DEFINE(F, float)
-TZ_COMPLEX_DEFINE(D, double)
-#undef TZ_COMPLEX_DEFINE
-
-void NormalizeVectors2F(float* dst, const float* x, int32_t count) {
-    NormalizeFloats(dst, x, count);
-}
-void NormalizeVectors2D(double* dst, const double* x, int32_t count) {
-    NormalizeDoubles(dst, x, count);
-}
+#include "dsp/ZComplexPairBodies.inc"
 
 } // namespace kernels::generic
 

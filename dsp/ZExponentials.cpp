@@ -19,8 +19,9 @@ void MultiplyByClampedPower(const float* k, float* out, const float* in, const f
 }
 
 namespace kernels::generic {
+namespace {
 
-void ComplexExpF(float* dst, const float* src, int32_t count) {
+void ComplexExpPairs(float* dst, const float* src, int32_t count) {
     for (int64_t k = 0; k < count; ++k) {
         const float a = src[2 * k], b = src[2 * k + 1];
         const float e = std::exp(a), c = std::cos(b), s = std::sin(b);
@@ -29,19 +30,18 @@ void ComplexExpF(float* dst, const float* src, int32_t count) {
     }
 }
 
-void SpectralTiltF(float* dst, const float* src, int32_t count, double dbPerOctave, double sampleRate) {
-    if (count <= 0) return;
-    const float g = (float)(dbPerOctave * 0.16609640474436813);
-    // 40 count in 64 bits: as a 32-bit product it overflows above 53,687,091 bins.
-    const double c = 1.0 / (double)(40 * (int64_t)count);
-    float ratios[kSpectralTiltBlock];
-    for (int64_t o = 0; o < count; o += kSpectralTiltBlock) {
-        const auto n = (int32_t)(count - o < kSpectralTiltBlock ? count - o : kSpectralTiltBlock);
-        for (int32_t i = 0; i < n; ++i)
-            ratios[i] = (float)((double)(o + i) * sampleRate * c);
-        MultiplyByClampedPower(&g, dst + o, src + o, ratios, n);
-    }
+void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
+    for (int32_t i = 0; i < n; ++i)
+        ratios[i] = (float)((double)(o + i) * sampleRate * c);
 }
+
+void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
+    MultiplyByClampedPower(&g, dst, src, ratios, n);
+}
+
+} // namespace
+
+#include "dsp/ZExponentialsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -67,16 +67,6 @@ void FourPairs(float* dst, const float* src) {
     _mm256_storeu_ps(dst, _mm256_mul_ps(_mm256_blend_ps(t.cosine, t.sine, 0xAA), e));
 }
 
-// The remaining pairs as the generic body does them.
-void LibraryPairs(float* dst, const float* src, int64_t from, int64_t pairs) {
-    for (int64_t k = from; k < pairs; ++k) {
-        const float a = src[2 * k], b = src[2 * k + 1];
-        const float e = __builtin_expf(a), c = __builtin_cosf(b), s = __builtin_sinf(b);
-        dst[2 * k] = c * e;
-        dst[2 * k + 1] = s * e;
-    }
-}
-
 __m256 TiltFactors(__m256 ratio, __m256 g) {
     const __m256 one = SF(1.0f);
     const __m256 above = _mm256_cmp_ps(ratio, one, _CMP_GT_OQ);
@@ -116,9 +106,7 @@ void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c
         ratios[i] = (float)((double)(o + i) * sampleRate * c);
 }
 
-} // namespace
-
-int32_t ComplexExpGroupsAVX2(float* dst, const float* src, int32_t* done, int32_t end) {
+int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t end) {
     int32_t i = *done;
     for (; end - i >= 16; i += 16)
         EightPairs(dst + i, src + i);
@@ -130,30 +118,14 @@ int32_t ComplexExpGroupsAVX2(float* dst, const float* src, int32_t* done, int32_
     return i;
 }
 
-void ComplexExpF(float* dst, const float* src, int32_t count) {
-    if (count <= 0) return;
-    // The block step counts floats in 32 bits: at most 2^29 pairs a call.
-    int64_t k = 0;
-    while (count - k >= 4) {
-        const auto pairs = (int32_t)(count - k < ((int64_t)1 << 29) ? count - k : (int64_t)1 << 29);
-        int32_t done = 0;
-        ComplexExpGroupsAVX2(dst + 2 * k, src + 2 * k, &done, 2 * pairs);
-        k += done / 2;
-    }
-    LibraryPairs(dst, src, k, count);
+#include "dsp/ZExponentialsWide.inc"
+
+} // namespace
+
+int32_t ComplexExpGroupsAVX2(float* dst, const float* src, int32_t* done, int32_t end) {
+    return ComplexExpGroups(dst, src, done, end);
 }
 
-void SpectralTiltF(float* dst, const float* src, int32_t count, double dbPerOctave, double sampleRate) {
-    if (count <= 0) return;
-    const float g = (float)(dbPerOctave * 0.16609640474436813);
-    // 40 count in 64 bits, as in the generic body.
-    const double c = 1.0 / (double)(40 * (int64_t)count);
-    float ratios[kSpectralTiltBlock];
-    for (int64_t o = 0; o < count; o += kSpectralTiltBlock) {
-        const auto n = (int32_t)(count - o < kSpectralTiltBlock ? count - o : kSpectralTiltBlock);
-        TiltRatios(ratios, o, n, sampleRate, c);
-        TiltBlock(g, dst + o, src + o, ratios, n);
-    }
-}
+#include "dsp/ZExponentialsBodies.inc"
 
 } // namespace kernels::avx2

@@ -97,15 +97,6 @@ void PairsOfOneVector(float* dst, const float* src, __mmask16 mask) {
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(value, e));
 }
 
-void LibraryPairs(float* dst, const float* src, int64_t from, int64_t pairs) {
-    for (int64_t k = from; k < pairs; ++k) {
-        const float a = src[2 * k], b = src[2 * k + 1];
-        const float e = __builtin_expf(a), c = __builtin_cosf(b), s = __builtin_sinf(b);
-        dst[2 * k] = c * e;
-        dst[2 * k + 1] = s * e;
-    }
-}
-
 __m512 TiltFactors(__m512 ratio, __m512 g) {
     const __m512 one = S16F(1.0f);
     const __mmask16 above = _mm512_cmp_ps_mask(ratio, one, _CMP_GT_OQ);
@@ -155,9 +146,7 @@ void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c
         ratios[i] = (float)((double)(o + i) * sampleRate * c);
 }
 
-} // namespace
-
-int32_t ComplexExpGroupsAVX512(float* dst, const float* src, int32_t* done, int32_t end) {
+int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t end) {
     int32_t i = *done;
     for (; end - i >= 32; i += 32)
         SixteenPairs(dst + i, src + i);
@@ -171,29 +160,14 @@ int32_t ComplexExpGroupsAVX512(float* dst, const float* src, int32_t* done, int3
     return i;
 }
 
-void ComplexExpF(float* dst, const float* src, int32_t count) {
-    if (count <= 0) return;
-    // The block step counts floats in 32 bits: at most 2^29 pairs a call.
-    int64_t k = 0;
-    while (count - k >= 4) {
-        const auto pairs = (int32_t)(count - k < ((int64_t)1 << 29) ? count - k : (int64_t)1 << 29);
-        int32_t done = 0;
-        ComplexExpGroupsAVX512(dst + 2 * k, src + 2 * k, &done, 2 * pairs);
-        k += done / 2;
-    }
-    LibraryPairs(dst, src, k, count);
+#include "dsp/ZExponentialsWide.inc"
+
+} // namespace
+
+int32_t ComplexExpGroupsAVX512(float* dst, const float* src, int32_t* done, int32_t end) {
+    return ComplexExpGroups(dst, src, done, end);
 }
 
-void SpectralTiltF(float* dst, const float* src, int32_t count, double dbPerOctave, double sampleRate) {
-    if (count <= 0) return;
-    const float g = (float)(dbPerOctave * 0.16609640474436813);
-    const double c = 1.0 / (double)(40 * (int64_t)count);
-    float ratios[kSpectralTiltBlock];
-    for (int64_t o = 0; o < count; o += kSpectralTiltBlock) {
-        const auto n = (int32_t)(count - o < kSpectralTiltBlock ? count - o : kSpectralTiltBlock);
-        TiltRatios(ratios, o, n, sampleRate, c);
-        TiltBlock(g, dst + o, src + o, ratios, n);
-    }
-}
+#include "dsp/ZExponentialsBodies.inc"
 
 } // namespace kernels::TZ_AVX512_NAMESPACE

@@ -30,9 +30,7 @@ void UpsampleCopy(double* dst, const double* src, int32_t count) {
 
 } // namespace
 
-TZ_HISTORY_DEFINE(F, float)
-TZ_HISTORY_DEFINE(D, double)
-#undef TZ_HISTORY_DEFINE
+#include "dsp/ZHistoryBodies.inc"
 
 } // namespace kernels::generic
 

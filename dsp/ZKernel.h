@@ -5,17 +5,44 @@
 // for that level and runs the body on the caller's arguments unchanged. Later
 // calls are one relaxed load and one indirect call.
 //
-// How a kernel family is laid out (follow this for every new family):
+// How a kernel family is laid out (every family, and every new one). Each
+// role is written once; a body's unit only puts the pieces together.
 //
-//   dsp/ZFamily.h          the kernels' function types, `extern ZKernel<...>`
-//                          declarations, and the bodies declared in
-//                          kernels::generic / kernels::avx2 / kernels::avx512.
-//   dsp/ZFamily.cpp        the generic bodies (nothing beyond SSE2) and the
-//                          kernel definitions (TZ_KERNEL_*), built without
-//                          any instruction-set flags.
-//   dsp/ZFamily_avx2.cpp   the AVX2 bodies (AVX2 and FMA); the build gives
-//   dsp/ZFamily_avx512.cpp the AVX-512 bodies  files with these suffixes
-//                          their flags.
+//   dsp/ZFamily.h          the family header: what each kernel computes and
+//                          how each body rounds, the function types, the
+//                          `extern ZKernel<...>` objects, and the bodies each
+//                          set has, declared in kernels::generic, ::avx2 and
+//                          ::avx512.
+//   dsp/ZFamilyLoops.inc   the loops: templates every body's unit shares
+//                          where the bodies take the same steps and differ
+//                          only in rounding or group width, over a policy
+//                          struct the unit defines before it (how a product
+//                          meets a sum, how many elements a group holds).
+//                          Sequential kernels are only loops.
+//   dsp/ZFamilyWide.inc    the wide body: templates over the vector types of
+//                          dsp/ZKernelAvx2.h and dsp/ZKernelAvx512.h
+//                          (VecOf<T>::Type, Map), written once for every wide
+//                          set. What one set does in its own instructions (a
+//                          mask register for a blend, a permutation) is an
+//                          operation of its vector type, not a second body.
+//                          Where the family has loops, Wide.inc defines the
+//                          wide policy and includes Loops.inc.
+//   dsp/ZFamilyBodies.inc  the kernels' entry points: each function the
+//                          header declares, forwarding to the templates of
+//                          the unit that includes it. Kernels a set leaves to
+//                          a narrower body stand under
+//                          #if !defined(TZ_KERNEL_SET_AVX512).
+//   dsp/ZFamily.cpp        the generic unit (nothing beyond SSE2, no
+//                          instruction-set flags): its policy or loops inside
+//                          an anonymous namespace, Bodies.inc inside
+//                          kernels::generic, then the kernel definitions
+//                          (TZ_KERNEL_*).
+//   dsp/ZFamily_avx2.cpp   the per-set units, a dozen lines each and alike:
+//   dsp/ZFamily_avx512.cpp the set's helper header and the family header,
+//                          Wide.inc inside an anonymous namespace of the
+//                          set's kernels namespace (kernels::avx2 or
+//                          kernels::TZ_AVX512_NAMESPACE), Bodies.inc after it.
+//                          The file name gives the set's compiler flags.
 //
 // Rules that keep the bodies apart and exact:
 // - A wide body lives only in its own translation unit. Its helpers sit in an

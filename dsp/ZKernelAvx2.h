@@ -13,6 +13,10 @@
 
 #include "dsp/ZKernel.h"
 
+// The kernels namespace of this set, for a wide body that names its own
+// set's kernels.
+#define TZ_KERNEL_SET avx2
+
 namespace kernels::avx2 {
 namespace {
 
@@ -62,6 +66,12 @@ struct VecF {
     static V Trunc(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
     static V Floor(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static V Ceil(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
+    // The masked forms the AVX-512 vectors have, by blends: lanes of a - b
+    // where mask is set, else of src; square roots where mask is set, else +0.
+    static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
+    static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }
+    // Lanes of a where mask is clear, else +0.
+    static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
 };
 
 struct VecD {
@@ -101,6 +111,9 @@ struct VecD {
     static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
     static V Floor(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static V Ceil(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
+    static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
+    static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }
+    static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
 };
 
 template <class T> struct VecOf;

@@ -153,6 +153,13 @@ inline int32_t TruncateLane(double x) {
 
 #include "dsp/ZKernel.h"
 
+// A family's Bodies.inc leaves out, under this, the kernels the AVX-512 set
+// has no body for.
+#define TZ_KERNEL_SET_AVX512 1
+// The kernels namespace of this set, for a wide body that names its own
+// set's kernels.
+#define TZ_KERNEL_SET TZ_AVX512_NAMESPACE
+
 namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 
@@ -208,6 +215,8 @@ struct Vec16F {
     static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_ps(src, m, a, b); }
     // Square roots where m is set, else of src.
     static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_ps(src, m, a); }
+    // Square roots where m is set, else +0.
+    static V SqrtWhere(Mask m, V a) { return MaskSqrt(Zero(), m, a); }
 
     static V Set(T x) { return _mm512_set1_ps(x); }
     static V Add(V a, V b) { return _mm512_add_ps(a, b); }
@@ -225,6 +234,8 @@ struct Vec16F {
     // Lanes of yes where m is set, else of no.
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_ps(src, m, a, b); }
+    // Lanes of a where m is clear, else +0.
+    static V ZeroWhere(Mask m, V a) { return Select(m, Zero(), a); }
 };
 
 struct Vec8D {
@@ -246,6 +257,7 @@ struct Vec8D {
     static Mask Greater(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
     static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_pd(src, m, a, b); }
     static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_pd(src, m, a); }
+    static V SqrtWhere(Mask m, V a) { return MaskSqrt(Zero(), m, a); }
 
     static V Set(T x) { return _mm512_set1_pd(x); }
     static V Add(V a, V b) { return _mm512_add_pd(a, b); }
@@ -259,6 +271,7 @@ struct Vec8D {
     static Mask GreaterEqual(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_pd(src, m, a, b); }
+    static V ZeroWhere(Mask m, V a) { return Select(m, Zero(), a); }
 };
 
 template <class T> struct VecOf;

@@ -43,11 +43,6 @@ template <int W> void DuplicateToPairs(void* dst, const void* src, int32_t count
     }
 }
 
-template <int W> void TakeFirstOfPairs(void* dst, const void* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        MoveElement<W>(dst, i, src, 2 * (int64_t)i);
-}
-
 // Both generic layout units define the same plain stride loops; a unity
 // batch that holds both takes them once (so does ZStrideLoops.inc).
 #ifndef TZ_GENERIC_DECIMATE_BY_TWO
@@ -59,36 +54,14 @@ template <class T> int32_t DecimateByTwo(T*, const T*, int32_t, bool) {
 
 #include "dsp/ZStrideLoops.inc"
 
+template <class T> void TakeFirstOfPairs(void* dst, const void* src, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        MoveElement<sizeof(T)>(dst, i, src, 2 * (int64_t)i);
+}
+
 } // namespace
 
-void DeinterleavePairs32(void* first, void* second, const void* src, int32_t count) {
-    Deinterleave<4>(first, second, src, count);
-}
-void DeinterleavePairs64(void* first, void* second, const void* src, int32_t count) {
-    Deinterleave<8>(first, second, src, count);
-}
-void InterleavePairs32(void* dst, const void* first, const void* second, int32_t count) {
-    Interleave<4>(dst, first, second, count);
-}
-void InterleavePairs64(void* dst, const void* first, const void* second, int32_t count) {
-    Interleave<8>(dst, first, second, count);
-}
-void DuplicateToPairs32(void* dst, const void* src, int32_t count) {
-    DuplicateToPairs<4>(dst, src, count);
-}
-void DuplicateToPairs64(void* dst, const void* src, int32_t count) {
-    DuplicateToPairs<8>(dst, src, count);
-}
-void TakeFirstOfPairs32(void* dst, const void* src, int32_t count) {
-    TakeFirstOfPairs<4>(dst, src, count);
-}
-void TakeFirstOfPairs64(void* dst, const void* src, int32_t count) {
-    TakeFirstOfPairs<8>(dst, src, count);
-}
-
-TZ_STRIDE_DEFINE(F, float)
-TZ_STRIDE_DEFINE(D, double)
-#undef TZ_STRIDE_DEFINE
+#include "dsp/ZLayoutsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -108,44 +108,7 @@ void SumOfSquaresScaled(T* dst, const T* const* arrays, int32_t arrayCount, int3
 
 } // namespace
 
-void PowerOf3F(float* dst, const float* src, int32_t count) {
-    PowerOf3(dst, src, count);
-}
-void PowerOf3D(double* dst, const double* src, int32_t count) {
-    PowerOf3(dst, src, count);
-}
-void PowerOf4F(float* dst, const float* src, int32_t count) {
-    PowerOf4(dst, src, count);
-}
-void PowerOf4D(double* dst, const double* src, int32_t count) {
-    PowerOf4(dst, src, count);
-}
-void SignedSqrtF(float* dst, const float* src, int32_t count) {
-    SignedSqrt(dst, src, count);
-}
-void SignedSqrtD(double* dst, const double* src, int32_t count) {
-    SignedSqrt(dst, src, count);
-}
-void SqrtPositiveF(float* dst, const float* src, int32_t count) {
-    SqrtPositive(dst, src, count);
-}
-void SqrtPositiveD(double* dst, const double* src, int32_t count) {
-    SqrtPositive(dst, src, count);
-}
-void SumOfSquaresF(float* dst, const float* const* arrays, int32_t arrayCount, int32_t count) {
-    SumOfSquares(dst, arrays, arrayCount, count);
-}
-void SumOfSquaresD(double* dst, const double* const* arrays, int32_t arrayCount, int32_t count) {
-    SumOfSquares(dst, arrays, arrayCount, count);
-}
-void SumOfSquaresScaledF(float* dst, const float* const* arrays, int32_t arrayCount, int32_t count,
-                         float scale) {
-    SumOfSquaresScaled(dst, arrays, arrayCount, count, scale);
-}
-void SumOfSquaresScaledD(double* dst, const double* const* arrays, int32_t arrayCount, int32_t count,
-                         double scale) {
-    SumOfSquaresScaled(dst, arrays, arrayCount, count, scale);
-}
+#include "dsp/ZPowersBodies.inc"
 
 } // namespace kernels::generic
 

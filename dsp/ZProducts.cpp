@@ -20,7 +20,18 @@ template <class T> void AddToBoth(T* first, T* second, T x) {
     *second = *second + x;
 }
 
-template <bool Add, class T> void ScaledProductLoop(T* dst, const T* a, const T* b, int32_t count, T gain) {
+template <bool Add, class T> void ScaleToTwoBody(T* first, T* second, const T* src, int32_t count, T gain) {
+    ToTwoOutputs(
+        first, second, count, [=](int32_t i) { return src[i] * gain; }, Add ? AddToBoth<T> : WriteBoth<T>);
+}
+
+template <bool Add, class T>
+void ProductToTwoBody(T* first, T* second, const T* a, const T* b, int32_t count) {
+    ToTwoOutputs(
+        first, second, count, [=](int32_t i) { return a[i] * b[i]; }, Add ? AddToBoth<T> : WriteBoth<T>);
+}
+
+template <bool Add, class T> void ScaledProductBody(T* dst, const T* a, const T* b, int32_t count, T gain) {
     for (int32_t i = 0; i < count; ++i) {
         const T scaled = a[i] * gain;
         const T product = scaled * b[i];
@@ -29,7 +40,7 @@ template <bool Add, class T> void ScaledProductLoop(T* dst, const T* a, const T*
 }
 
 template <bool Add, class T>
-void ControlProductLoop(T* dst, const T* src, const T* control, int32_t count, uint32_t shift) {
+void ControlProductBody(T* dst, const T* src, const T* control, int32_t count, uint32_t shift) {
     const uint32_t s = shift & 31;
     for (int32_t i = 0; i < count; ++i) {
         const T product = control[(uint32_t)i >> s] * src[i];
@@ -39,65 +50,7 @@ void ControlProductLoop(T* dst, const T* src, const T* control, int32_t count, u
 
 } // namespace
 
-void ScaleToTwoF(float* first, float* second, const float* src, int32_t count, float gain) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return src[i] * gain; }, WriteBoth<float>);
-}
-void ScaleToTwoD(double* first, double* second, const double* src, int32_t count, double gain) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return src[i] * gain; }, WriteBoth<double>);
-}
-void AccumulateScaledToTwoF(float* first, float* second, const float* src, int32_t count, float gain) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return src[i] * gain; }, AddToBoth<float>);
-}
-void AccumulateScaledToTwoD(double* first, double* second, const double* src, int32_t count, double gain) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return src[i] * gain; }, AddToBoth<double>);
-}
-void MultiplyToTwoF(float* first, float* second, const float* a, const float* b, int32_t count) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return a[i] * b[i]; }, WriteBoth<float>);
-}
-void MultiplyToTwoD(double* first, double* second, const double* a, const double* b, int32_t count) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return a[i] * b[i]; }, WriteBoth<double>);
-}
-void AccumulateProductToTwoF(float* first, float* second, const float* a, const float* b, int32_t count) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return a[i] * b[i]; }, AddToBoth<float>);
-}
-void AccumulateProductToTwoD(double* first, double* second, const double* a, const double* b, int32_t count) {
-    ToTwoOutputs(
-        first, second, count, [=](int32_t i) { return a[i] * b[i]; }, AddToBoth<double>);
-}
-void MultiplyScaledF(float* dst, const float* a, const float* b, int32_t count, float gain) {
-    ScaledProductLoop<false>(dst, a, b, count, gain);
-}
-void MultiplyScaledD(double* dst, const double* a, const double* b, int32_t count, double gain) {
-    ScaledProductLoop<false>(dst, a, b, count, gain);
-}
-void AddMultiplyScaledF(float* dst, const float* a, const float* b, int32_t count, float gain) {
-    ScaledProductLoop<true>(dst, a, b, count, gain);
-}
-void AddMultiplyScaledD(double* dst, const double* a, const double* b, int32_t count, double gain) {
-    ScaledProductLoop<true>(dst, a, b, count, gain);
-}
-void MultiplyByControlF(float* dst, const float* src, const float* control, int32_t count, uint32_t shift) {
-    ControlProductLoop<false>(dst, src, control, count, shift);
-}
-void MultiplyByControlD(double* dst, const double* src, const double* control, int32_t count,
-                        uint32_t shift) {
-    ControlProductLoop<false>(dst, src, control, count, shift);
-}
-void AddMultiplyByControlF(float* dst, const float* src, const float* control, int32_t count,
-                           uint32_t shift) {
-    ControlProductLoop<true>(dst, src, control, count, shift);
-}
-void AddMultiplyByControlD(double* dst, const double* src, const double* control, int32_t count,
-                           uint32_t shift) {
-    ControlProductLoop<true>(dst, src, control, count, shift);
-}
+#include "dsp/ZProductsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -15,15 +15,7 @@ template <class T> double Ramp(T* values, int32_t count, double start, double st
 
 } // namespace
 
-double RampF(float* values, int32_t count, double start, double step) {
-    return Ramp(values, count, start, step);
-}
-double RampD(double* values, int32_t count, double start, double step) {
-    return Ramp(values, count, start, step);
-}
-double RampCountLastF(float* values, double start, double step, int32_t count) {
-    return Ramp(values, count, start, step);
-}
+#include "dsp/ZRampsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -29,20 +29,7 @@ void InterleaveSamples(D* dst, const float* const* channels, int32_t frames, int
 
 } // namespace
 
-void ConvertToI16SamplesF(int16_t* dst, const float* src, int32_t count, bool clamp, float scale) {
-    ConvertSamples(dst, src, count, clamp, scale);
-}
-void ConvertToI32SamplesF(int32_t* dst, const float* src, int32_t count, bool clamp, float scale) {
-    ConvertSamples(dst, src, count, clamp, scale);
-}
-void InterleaveToI16SamplesF(int16_t* dst, const float* const* channels, int32_t frames, int32_t channelCount,
-                             bool clamp, float scale, int32_t offset) {
-    InterleaveSamples(dst, channels, frames, channelCount, clamp, scale, offset);
-}
-void InterleaveToI32SamplesF(int32_t* dst, const float* const* channels, int32_t frames, int32_t channelCount,
-                             bool clamp, float scale, int32_t offset) {
-    InterleaveSamples(dst, channels, frames, channelCount, clamp, scale, offset);
-}
+#include "dsp/ZSamplesBodies.inc"
 
 } // namespace kernels::generic
 

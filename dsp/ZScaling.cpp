@@ -66,60 +66,7 @@ void AddMixTwo(T* dst, const T* first, const T* second, int32_t count, T firstGa
 
 } // namespace
 
-void SubtractFromScalarF(float* dst, const float* src, int32_t count, float x) {
-    SubtractFromScalar(dst, src, count, x);
-}
-void SubtractFromScalarD(double* dst, const double* src, int32_t count, double x) {
-    SubtractFromScalar(dst, src, count, x);
-}
-void AddScaledF(float* values, const float* src, int32_t count, float x) {
-    AddScaled(values, src, count, x);
-}
-void AddScaledD(double* values, const double* src, int32_t count, double x) {
-    AddScaled(values, src, count, x);
-}
-void AddThenScaleF(float* dst, const float* src, int32_t count, float offset, float scale) {
-    AddThenScale(dst, src, count, offset, scale);
-}
-void AddThenScaleD(double* dst, const double* src, int32_t count, double offset, double scale) {
-    AddThenScale(dst, src, count, offset, scale);
-}
-void AddThenScaleClampF(float* dst, const float* src, int32_t count, float offset, float scale, float low,
-                        float high) {
-    AddThenScaleClamp(dst, src, count, offset, scale, low, high);
-}
-void AddThenScaleClampD(double* dst, const double* src, int32_t count, double offset, double scale,
-                        double low, double high) {
-    AddThenScaleClamp(dst, src, count, offset, scale, low, high);
-}
-void MulAddScalarF(float* dst, const float* src, int32_t count, float scale, float offset) {
-    MulAddScalar(dst, src, count, scale, offset);
-}
-void MulAddScalarD(double* dst, const double* src, int32_t count, double scale, double offset) {
-    MulAddScalar(dst, src, count, scale, offset);
-}
-void MixTwoF(float* dst, const float* first, const float* second, int32_t count, float firstGain,
-             float secondGain) {
-    MixTwo(dst, first, second, count, firstGain, secondGain);
-}
-void MixTwoD(double* dst, const double* first, const double* second, int32_t count, double firstGain,
-             double secondGain) {
-    MixTwo(dst, first, second, count, firstGain, secondGain);
-}
-void MixInPlaceF(float* values, const float* src, int32_t count, float keep, float gain) {
-    MixInPlace(values, src, count, keep, gain);
-}
-void MixInPlaceD(double* values, const double* src, int32_t count, double keep, double gain) {
-    MixInPlace(values, src, count, keep, gain);
-}
-void AddMixTwoF(float* dst, const float* first, const float* second, int32_t count, float firstGain,
-                float secondGain) {
-    AddMixTwo(dst, first, second, count, firstGain, secondGain);
-}
-void AddMixTwoD(double* dst, const double* first, const double* second, int32_t count, double firstGain,
-                double secondGain) {
-    AddMixTwo(dst, first, second, count, firstGain, secondGain);
-}
+#include "dsp/ZScalingBodies.inc"
 
 } // namespace kernels::generic
 

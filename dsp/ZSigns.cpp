@@ -34,48 +34,7 @@ template <class T> void ApplySignFlags(T* dst, const T* src, const uint8_t* flag
 
 } // namespace
 
-void NegateInPlaceF(float* values, int32_t count) {
-    NegateArray(values, values, count);
-}
-void NegateInPlaceD(double* values, int32_t count) {
-    NegateArray(values, values, count);
-}
-void NegateF(float* dst, const float* src, int32_t count) {
-    NegateArray(dst, src, count);
-}
-void NegateD(double* dst, const double* src, int32_t count) {
-    NegateArray(dst, src, count);
-}
-void OneMinusInPlaceF(float* values, int32_t count) {
-    OneMinusArray(values, values, count);
-}
-void OneMinusInPlaceD(double* values, int32_t count) {
-    OneMinusArray(values, values, count);
-}
-void OneMinusF(float* dst, const float* src, int32_t count) {
-    OneMinusArray(dst, src, count);
-}
-void OneMinusD(double* dst, const double* src, int32_t count) {
-    OneMinusArray(dst, src, count);
-}
-void SignFlagsF(uint8_t* flags, const float* src, int32_t count) {
-    SignFlags(flags, src, count);
-}
-void SignFlagsD(uint8_t* flags, const double* src, int32_t count) {
-    SignFlags(flags, src, count);
-}
-void SplitSignMagnitudeF(uint8_t* flags, float* magnitudes, const float* src, int32_t count) {
-    SplitSignMagnitude(flags, magnitudes, src, count);
-}
-void SplitSignMagnitudeD(uint8_t* flags, double* magnitudes, const double* src, int32_t count) {
-    SplitSignMagnitude(flags, magnitudes, src, count);
-}
-void ApplySignFlagsF(float* dst, const float* src, const uint8_t* flags, int32_t count) {
-    ApplySignFlags(dst, src, flags, count);
-}
-void ApplySignFlagsD(double* dst, const double* src, const uint8_t* flags, int32_t count) {
-    ApplySignFlags(dst, src, flags, count);
-}
+#include "dsp/ZSignsBodies.inc"
 
 } // namespace kernels::generic
 

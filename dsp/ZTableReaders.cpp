@@ -53,20 +53,6 @@ void ReadWrappedTableCubicD(const ZSampleTable* table, double* out, const float*
     ReadWrapped<true>(table, out, phases, count);
 }
 
-// The generic lookups hand the whole call to the wrapped readers.
-void TableLookupLinearF(const ZSampleTable* table, float* out, const float* phases, int32_t count) {
-    ReadWrappedTableLinearF(table, out, phases, count);
-}
-void TableLookupLinearToD(const ZSampleTable* table, double* out, const float* phases, int32_t count) {
-    ReadWrappedTableLinearD(table, out, phases, count);
-}
-void TableLookupCubicF(const ZSampleTable* table, float* out, const float* phases, int32_t count) {
-    ReadWrappedTableCubicF(table, out, phases, count);
-}
-void TableLookupCubicToD(const ZSampleTable* table, double* out, const float* phases, int32_t count) {
-    ReadWrappedTableCubicD(table, out, phases, count);
-}
-
 } // namespace kernels::generic
 
 TZ_KERNEL_GENERIC_AVX2_AVX512(TableLookupLinearF);

@@ -12,17 +12,4 @@ namespace {
 
 #include "dsp/ZTableReaderBodies.inc"
 
-void TableLookupLinearF(const ZSampleTable* table, float* out, const float* phases, int32_t count) {
-    ReadWrapped<false>(table, out, phases, count);
-}
-void TableLookupLinearToD(const ZSampleTable* table, double* out, const float* phases, int32_t count) {
-    ReadWrapped<false>(table, out, phases, count);
-}
-void TableLookupCubicF(const ZSampleTable* table, float* out, const float* phases, int32_t count) {
-    ReadWrapped<true>(table, out, phases, count);
-}
-void TableLookupCubicToD(const ZSampleTable* table, double* out, const float* phases, int32_t count) {
-    ReadWrapped<true>(table, out, phases, count);
-}
-
 } // namespace kernels::avx2

@@ -1,7 +1,8 @@
 // Fuzz target: "GPU.xml" bytes read into the global settings. Any file gives
 // settings the program can run with (a tick rate it can divide by, a sample
-// folder that exists or the default), and writing them back and reading
-// again gives the same values.
+// folder that exists or the default); writing them back and reading again
+// gives the same values, and so does the file the program saves from them,
+// read as the next start reads it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,17 @@
 #include "gui/ZGlobalSettings.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+
+namespace {
+
+bool SameValues(const ZGlobalSettingValues& a, const ZGlobalSettingValues& b) {
+    return a.enableOpenGL == b.enableOpenGL && a.fps == b.fps && a.hdpi == b.hdpi &&
+           a.sampleMaxMemory == b.sampleMaxMemory && a.tabletMode == b.tabletMode &&
+           a.samplePreloadingLength == b.samplePreloadingLength && a.colorize == b.colorize &&
+           a.sampleRoot.Equals(b.sampleRoot);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZMemoryStream input;
@@ -27,9 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rate < 1 || rate > 1000 || read.GetTickPeriod() < 1) std::abort();
     ZGlobalSettings(kGlobalSettingsWrite, root);
     ZGlobalSettings(kGlobalSettingsRead, root);
-    const ZGlobalSettingValues& again = GlobalSettings();
-    if (again.enableOpenGL != read.enableOpenGL || again.fps != read.fps || again.hdpi != read.hdpi ||
-        again.sampleMaxMemory != read.sampleMaxMemory || again.tabletMode != read.tabletMode)
+    if (!SameValues(GlobalSettings(), read)) std::abort();
+
+    // Saved as the program saves "GPU.xml", loaded as it loads it.
+    ZMemoryStream saved;
+    root.SaveXML(saved, false, false);
+    saved.Seek(0, kZSeekStart);
+    ZXMLItem again;
+    try {
+        again.Load(saved);
+    } catch (const ZException&) {
         std::abort();
+    }
+    GlobalSettings() = ZGlobalSettingValues();
+    ZGlobalSettings(kGlobalSettingsRead, again);
+    if (!SameValues(GlobalSettings(), read)) std::abort();
     return 0;
 }

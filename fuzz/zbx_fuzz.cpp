@@ -1,10 +1,12 @@
 // Fuzz target: ZBX and every other stored form of an item tree. The first
 // byte picks the reader: odd runs the plain ZBX parser on the rest behind the
-// magic, even runs the loader that tries every form. A tree that loaded from
-// ZBX writes ZBX that loads again.
+// magic, even runs the loader that tries every form. A tree that loaded
+// writes ZBX that loads again into the same tree, which saves to the same
+// bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/ZException.h"
 #include "io/ZBX.h"
@@ -39,7 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         back.LoadZBXPlain(written);
     } catch (const ZException&) {
-        if (loaded && plain) __builtin_trap();
+        if (loaded) __builtin_trap();
+        return 0;
     }
+    if (!loaded) return 0;
+    ZMemoryStream again;
+    back.SaveZBX(again, false);
+    if (again.Size() != written.Size() ||
+        std::memcmp(again.Data(), written.Data(), (size_t)written.Size()) != 0)
+        __builtin_trap();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstring>
 #include <memory>
 
 #include "base/ZException.h"
@@ -162,8 +163,12 @@ void ZSystemFontDescriptor::SetFromFace(FT_FaceRec_* face) {
     family = ZString::FromUTF8(face->family_name);
     if (face->style_name && face->style_name[0]) {
         const ZString style = ZString::FromUTF8(face->style_name);
-        if (style.CompareNoCase("regular") != 0 && style.CompareNoCase("italic") != 0 &&
-            style.CompareNoCase("bold") != 0) {
+        // The regular weight goes by several names ("Book" in some families):
+        // none of them names a family of its own.
+        bool plain = false;
+        for (const char* name : {"regular", "book", "normal", "roman", "italic", "bold"})
+            plain = plain || style.EqualsNoCase(ZTextRef(name, (int32_t)std::strlen(name)));
+        if (!plain) {
             family.AppendChar(' ');
             family.Append(style);
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "base/ZException.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
@@ -213,8 +214,8 @@ void ZSdlWindowSystem::CreateNativeWindow(ZControl* window, const ZString& title
     SDL_SetWindowData(data->sdl, "ZControl", window);
     const ZBitmap& icon = GetProgramIcon();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<ZColor*>(icon.GetPixels()), icon.GetWidth(), icon.GetHeight(), 32,
-            icon.GetWidth() * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            const_cast<ZColor*>(icon.GetPixels()), icon.GetWidth(), icon.GetHeight(), 32, icon.GetWidth() * 4,
+            SDL_PIXELFORMAT_ARGB8888)) {
         SDL_SetWindowIcon(data->sdl, surface);
         SDL_FreeSurface(surface);
     }
@@ -381,6 +382,37 @@ ZControl* ZSdlWindowSystem::GetForegroundWindow() {
 
 // --- Painting ---
 
+namespace {
+
+// Rows of 32-bit pixels into the window surface. A large frame is written
+// with streaming stores: the surface is only read again by the display
+// server, and an ordinary store would first read every line it writes.
+void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t fromWidth, int32_t width,
+                       int32_t height) {
+    constexpr int64_t kStreamingBytes = 1 << 20;
+    const bool streaming = (int64_t)width * height * 4 >= kStreamingBytes;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* out = to + (int64_t)y * pitch;
+        const auto* in = reinterpret_cast<const uint8_t*>(from + (int64_t)y * fromWidth);
+        const size_t bytes = (size_t)width * 4;
+        if (!streaming) {
+            std::memcpy(out, in, bytes);
+            continue;
+        }
+        size_t i = 0;
+        // Up to the first 16-byte boundary of the row, then whole vectors.
+        const size_t head = std::min(bytes, (size_t)((16 - ((uintptr_t)out & 15)) & 15));
+        std::memcpy(out, in, head);
+        for (i = head; i + 16 <= bytes; i += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        std::memcpy(out + i, in + i, bytes - i);
+    }
+    if (streaming) _mm_sfence();
+}
+
+} // namespace
+
 void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
     Data* data = SdlData(window);
     if (!data || !data->sdl || !data->visible) return;
@@ -398,9 +430,7 @@ void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
     if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
         surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
         // Our pixels lie in memory as the surface's: rows are copied as they are.
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(to + (int64_t)y * surface->pitch, source + (int64_t)y * from.GetWidth(),
-                        (size_t)width * 4);
+        CopyRowsToSurface(to, surface->pitch, source, from.GetWidth(), width, height);
     } else {
         SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source, from.GetWidth() * 4,
                           surface->format->format, to, surface->pitch);

@@ -106,12 +106,18 @@ void ZInstallEngine::StartWorker() {
     worker = std::make_unique<ZInstallerThread>(this);
     worker->Start();
     Log(ZString("Download thread started."));
+    // Work queued before the start is taken at once, not after an idle pause.
+    WakeWorker();
+}
+
+void ZInstallEngine::WakeWorker() {
+    if (worker) workerPause.Unlock(ZLock::kExclusive);
 }
 
 void ZInstallEngine::RequestWorkerStop() {
     if (!worker) return;
     worker->RequestStop();
-    workerPause.Unlock(ZLock::kExclusive);
+    WakeWorker();
 }
 
 void ZInstallEngine::StopWorker() {

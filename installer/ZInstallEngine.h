@@ -106,8 +106,12 @@ public:
     void CompleteSilentPluginList() { requests.CompleteSilentPluginList(); }
     void RequestInstallChange(bool repair, bool redownload) {
         requests.RequestInstallChange(repair, redownload);
+        WakeWorker();
     }
-    void RequestUninstall() { requests.RequestUninstall(); }
+    void RequestUninstall() {
+        requests.RequestUninstall();
+        WakeWorker();
+    }
     void InitializePkgsProgress(bool downloadOnly) { requests.InitializePkgsProgress(downloadOnly); }
 
     // --- Old installations ---
@@ -187,6 +191,8 @@ public:
 
     // --- The worker's own state ---
     std::unique_ptr<ZInstallerThread> worker;
+    // Ends the worker's current pause, so that work just queued starts now.
+    void WakeWorker();
     std::atomic<uint32_t> sleepInterval{kIdleSleep};
     // The loop's pause; given a unit by StopWorker so that a stop does not
     // wait out an idle pause.

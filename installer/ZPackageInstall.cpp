@@ -20,6 +20,7 @@
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZLargeResourceLibrary.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "platform/shell/Spawn.h"
@@ -445,14 +446,19 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     installer.fileDoneBytes = 0;
     host.Log(ZString("    Writing file ") + ZString::FromSignedInteger(installer.fileBytes));
     try {
-        for (;;) {
-            installer.Status(ZString("Installing ") + path);
-            int64_t n = entryStream->Read(installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize);
-            if (n < 1) break;
-            file.Write(installer.copyBuffer.get(), n);
-            installer.doneBytes += n;
-            installer.fileDoneBytes += n;
-        }
+        installer.Status(ZString("Installing ") + path);
+        const int64_t copied = installer.library->CopyEntry(
+            *entryStream, installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize,
+            [&](const uint8_t* bytes, int64_t n) {
+                file.Write(bytes, n);
+                installer.doneBytes += n;
+                installer.fileDoneBytes += n;
+                installer.Status(ZString("Installing ") + path);
+            });
+        // A damaged entry that ends early must not pass for a whole file.
+        if (copied != installer.fileBytes)
+            throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),
+                             kZErrData);
     } catch (const ZException& e) {
         host.Log(ZString("ERROR: ") + e.GetMessage());
         file.Close();
@@ -642,10 +648,13 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         ZString op = RequiredText(*child, "op");
         installer.fileBytes = 0;
         installer.fileDoneBytes = 0;
-        if (isDir)
+        if (isDir) {
             DirectoryOperation(installer, folder, *child, op, fileName, path, enabled, rewritable, options);
-        else
+        } else {
+            // The lines a file logs go out with one write.
+            ZLogLineBatch batch;
             FileOperation(installer, *child, op, fileName, path, enabled, rewritable, options);
+        }
     }
 }
 
@@ -738,6 +747,8 @@ void CountEntries(ZPackageInstaller& installer, ZXMLItem& definition, bool unins
     definition.CollectItemsNamed(ZString("file"), files);
     bytes = 0;
     count = 0;
+    // Two lines a file, nothing that waits: one write for them all.
+    ZLogLineBatch batch;
     for (int32_t i = 0; i < files.Count(); ++i) {
         ZXMLItem& file = *files[i];
         if (uninstall) {

@@ -10,7 +10,7 @@
 #include "base/ZPath.h"
 #include "installer/ZApplicationGlobals.h"
 #include "io/ZFile.h"
-#include "platform/registry/RegistryStore.h"
+#include "io/ZRegistryStore.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ int RunSilentCommandLine(const std::vector<std::string>& arguments, FILE* out, F
     ZSilentRunReport report;
     int32_t result;
     try {
-        platform::InstallRegistryStore();
+        InstallRegistryStore();
         result = RunSilentInstall(line.options, nullptr, &report);
     } catch (const ZException& e) {
         progress.End();

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
-#include "base/ZTextCodec.h"
 #include "io/ZFileStream.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZStreamWriteBuffer.h"
@@ -36,6 +36,44 @@ template <class T> T Get(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// Values are stored in UTF-8 that the reader gives back unchanged: every
+// code point in its standard form (the private ones that the general encoder
+// writes as single raw bytes included), a lone surrogate as U+FFFD.
+ZBuffer EncodeValueUtf8(const ZTextRef& text) {
+    ZBuffer out((int64_t)text.length * 3);
+    uint8_t* d = out.Data();
+    int64_t w = 0;
+    for (int32_t i = 0; i < text.length; ++i) {
+        uint32_t c = text.At(i);
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const uint32_t low = text.At(i + 1);
+            if (c <= 0xDBFF && i + 1 < text.length && low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        }
+        if (c < 0x80) {
+            d[w++] = (uint8_t)c;
+        } else if (c < 0x800) {
+            d[w++] = (uint8_t)(0xC0 | (c >> 6));
+            d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            d[w++] = (uint8_t)(0xE0 | (c >> 12));
+            d[w++] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+            d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+        } else {
+            d[w++] = (uint8_t)(0xF0 | (c >> 18));
+            d[w++] = (uint8_t)(0x80 | ((c >> 12) & 0x3F));
+            d[w++] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+            d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+        }
+    }
+    out.Resize(w);
+    return out;
 }
 
 // True when the count fits between position and the end of the data.
@@ -87,9 +125,11 @@ void WriteVariantZBX(const ZVariant& value, ZStreamWriteBuffer& out) {
         return;
     case ZVariant::kText: {
         ZTextRef text = value.GetText().Ref();
+        // The zero-terminated form holds Latin-1 without U+0000; any other
+        // text goes length-prefixed.
         bool narrow = true;
         for (int32_t i = 0; i < text.length && narrow; ++i)
-            narrow = text.At(i) < 256;
+            narrow = text.At(i) != 0 && text.At(i) < 256;
         if (narrow) {
             out.WriteByte('s');
             if (text.narrow) {
@@ -100,7 +140,7 @@ void WriteVariantZBX(const ZVariant& value, ZStreamWriteBuffer& out) {
             }
             out.WriteByte(0);
         } else {
-            ZBuffer bytes = ZUtf8Codec::Encode(text, false);
+            ZBuffer bytes = EncodeValueUtf8(text);
             out.WriteByte('u');
             Put(out, (int32_t)bytes.Size());
             out.Write(bytes.Data(), bytes.Size());
@@ -171,7 +211,9 @@ int64_t ReadVariantZBX(ZVariant& value, const ZBuffer& buffer, int64_t position)
     case 'u': {
         int64_t n = Get<int32_t>(fixed(4));
         if (!InRange(buffer, position, n)) ThrowRange();
-        value.SetText(ZTextCodec::Utf8().Decode(data + position, n));
+        // Every byte counts, a zero too; a malformed or overlong sequence is
+        // U+FFFD, so no text decodes to what the writer would store otherwise.
+        value.SetText(ZString::FromUTF8(std::string_view((const char*)data + position, (size_t)n)));
         return position + n;
     }
     case 'b':
@@ -397,12 +439,15 @@ void ZXMLItem::ParseZBX(const ZBuffer& buffer, int64_t position) {
         case '/':
             if (!current) ThrowZBX("Incorrect ZBX command identifier.");
             if (current == this) ThrowZBX("Incorrect ZBX ending.");
+            // An element takes attributes until it ends.
+            current->attributes.DropRepeatedNames();
             current = current->parent;
             --depth;
             break;
         case '~':
             if (!current) ThrowZBX("Incorrect ZBX command identifier.");
             if (current != this) ThrowZBX("Unexpected ZBX end.");
+            attributes.DropRepeatedNames();
             return;
         default:
             ThrowZBX("Incorrect ZBX command identifier.");

@@ -341,6 +341,41 @@ void ZLargeResourceLibrary::AttachFileStream(ZResourceFileStream& entry, ZXMLIte
     entry.Attach(base, stream, start, size, dataEnd, type, (flags & kZLibraryScrambled) != 0);
 }
 
+int64_t ZLargeResourceLibrary::CopyEntry(ZResourceFileStream& entry, uint8_t* buffer, int64_t bufferSize,
+                                         const std::function<void(const uint8_t*, int64_t)>& write) {
+    int64_t copied = 0;
+    if (entry.IsStoredInMapping()) {
+        // Read from the file rather than through the mapping: touching
+        // mapped pages one by one costs far more than plain reads, and
+        // they would stay resident.
+        for (int64_t at = 0; at < entry.GetSize(); at += bufferSize) {
+            const int64_t n = std::min(bufferSize, entry.GetSize() - at);
+            if (mapped.ReadAt(entry.GetStart() + at, buffer, n) != n) ThrowStreamReadError();
+            write(buffer, n);
+            copied += n;
+        }
+        return copied;
+    }
+    // Each release costs the system far more than its size: now and then,
+    // not after every piece.
+    const int64_t consumedBefore = entry.GetConsumed();
+    for (;;) {
+        const int64_t n = entry.Read(buffer, bufferSize);
+        if (n > 0) {
+            write(buffer, n);
+            copied += n;
+        }
+        if (stream == &mapped &&
+            readSinceRelease + entry.GetConsumed() - consumedBefore >= kReleaseInterval) {
+            mapped.ReleasePages(0, dataEnd);
+            readSinceRelease = consumedBefore - entry.GetConsumed();
+        }
+        if (n < bufferSize) break;
+    }
+    readSinceRelease += entry.GetConsumed() - consumedBefore;
+    return copied;
+}
+
 void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressReporter* reporter,
                                          ZXMLItem* root, ZXMLItem* record, bool mergePresets) {
     if (!root) root = &definition;
@@ -364,11 +399,6 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
     if (!buffer) throw ZException(ZString("Out of memory."), kZErrGeneral);
     int64_t bytesWritten = 0;
     int32_t files = 0;
-    // Mapped pages already read are given back now and then: the process
-    // keeps at most about kReleaseInterval bytes of the library in memory,
-    // and each release costs the system far more than its size.
-    constexpr int64_t kReleaseInterval = 32 << 20;
-    int64_t readSinceRelease = 0;
     ZResourceFileStream entry;
     for (ZXMLItem* item = root->GetFirstSubItem(); item; item = item->GetNext()) {
         if (item->GetName().CompareNoCase("file") != 0) continue;
@@ -397,39 +427,18 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
             }
         } else {
             ZFileStream out(target, kZFileCreate | kZFileWrite);
-            int64_t copied = 0;
-            auto emit = [&](const uint8_t* bytes, int64_t n) {
-                out.Write(bytes, n);
-                copied += n;
-                bytesWritten += n;
-                if (reporter) reporter->AddProgress((double)n, false);
-            };
-            if (entry.IsStoredInMapping()) {
-                // Read from the file rather than through the mapping: touching
-                // mapped pages one by one costs far more than plain reads.
-                for (int64_t at = 0; at < entry.GetSize(); at += kTransferSize) {
-                    int64_t n = std::min(kTransferSize, entry.GetSize() - at);
-                    if (mapped.ReadAt(entry.GetStart() + at, buffer.get(), n) != n) ThrowStreamReadError();
-                    emit(buffer.get(), n);
-                }
-            } else {
-                for (;;) {
-                    int64_t n = entry.Read(buffer.get(), kTransferSize);
-                    if (n > 0) emit(buffer.get(), n);
-                    if (n < kTransferSize) break;
-                }
-            }
+            const int64_t copied =
+                CopyEntry(entry, buffer.get(), kTransferSize, [&](const uint8_t* bytes, int64_t n) {
+                    out.Write(bytes, n);
+                    bytesWritten += n;
+                    if (reporter) reporter->AddProgress((double)n, false);
+                });
             // A damaged entry that ends early must not pass for a whole file.
             if (copied != entry.GetSize())
                 throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),
                                  kZErrData);
         }
-        readSinceRelease += entry.IsStoredInMapping() ? 0 : entry.GetConsumed();
         entry.Detach();
-        if (stream == &mapped && readSinceRelease >= kReleaseInterval) {
-            mapped.ReleasePages(0, dataEnd);
-            readSinceRelease = 0;
-        }
         ++files;
     }
     if (record)

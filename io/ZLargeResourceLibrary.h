@@ -20,6 +20,7 @@
 // transform hook; without a hook installed, writer and reader agree on none.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/ZDateTime.h"
@@ -150,6 +151,15 @@ public:
     // The same into an existing stream, which is detached first.
     void AttachFileStream(ZResourceFileStream& entry, ZXMLItem& item);
 
+    // Hands the entry's bytes to write in pieces of at most bufferSize, read
+    // into buffer; returns how many there were. Stored entries of a mapped
+    // library are read from the file; compressed ones through the mapping,
+    // whose pages are released behind the reads every kReleaseInterval
+    // bytes, so that extracting a package never makes all of it resident.
+    int64_t CopyEntry(ZResourceFileStream& entry, uint8_t* buffer, int64_t bufferSize,
+                      const std::function<void(const uint8_t*, int64_t)>& write);
+    static constexpr int64_t kReleaseInterval = 32 << 20;
+
     // Extracts the "dir" and "file" items directly below root (the
     // definition when null) into the destination folder. Entry paths must be
     // relative and stay inside the destination. With a record item, appends
@@ -187,6 +197,7 @@ private:
     ZStream* stream = nullptr; // the mapped file, or the stream the definition came from
     uint32_t flags = 0;
     int64_t dataEnd = 0;
+    int64_t readSinceRelease = 0; // mapped bytes read since their pages were last released
 };
 
 // Copies a whole entry into memory (a presets file to merge). An entry larger

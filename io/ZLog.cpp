@@ -14,6 +14,7 @@ namespace {
 struct LogState {
     ZCriticalSection lock;
     std::unique_ptr<ZFileStream> file; // guarded by lock
+    int32_t batches = 0;               // live ZLogLineBatch objects; guarded by lock
 };
 
 LogState& Log() {
@@ -50,8 +51,24 @@ void WriteLogLine(const ZString& text) {
         AcquireLock guard(log.lock);
         if (!log.file) return;
         log.file->WriteLine(text);
-        log.file->Flush();
+        if (log.batches == 0) log.file->Flush();
     } catch (const ZException&) {
         // A log that cannot be written must not change what the caller does.
+    }
+}
+
+ZLogLineBatch::ZLogLineBatch() {
+    LogState& log = Log();
+    AcquireLock guard(log.lock);
+    ++log.batches;
+}
+
+ZLogLineBatch::~ZLogLineBatch() {
+    LogState& log = Log();
+    try {
+        AcquireLock guard(log.lock);
+        if (--log.batches == 0 && log.file) log.file->Flush();
+    } catch (const ZException&) {
+        // As for a line: a log that cannot be written changes nothing else.
     }
 }

@@ -10,7 +10,20 @@
 void OpenLogFile(const ZString& folder);
 void CloseLogFile();
 bool IsLogOpen();
-// Writes the text and a line end and flushes at once; whole lines even from
-// several threads. Does nothing while the log is closed; a failure to write
-// never reaches the caller.
+// Writes the text and a line end and flushes at once (unless a
+// ZLogLineBatch holds the flush back); whole lines even from several
+// threads. Does nothing while the log is closed; a failure to write never
+// reaches the caller.
 void WriteLogLine(const ZString& text);
+
+// While one lives, the log's lines are flushed together when the last batch
+// ends instead of one by one: a package of many small files logs several
+// lines a file, and a write for each cost more than the file's own. Only
+// around work that never waits (for a user, a server, a retry).
+class ZLogLineBatch {
+public:
+    ZLogLineBatch();
+    ~ZLogLineBatch();
+    ZLogLineBatch(const ZLogLineBatch&) = delete;
+    ZLogLineBatch& operator=(const ZLogLineBatch&) = delete;
+};

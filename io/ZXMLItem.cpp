@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -155,6 +156,34 @@ ZXMLAttribute* ZXMLAttributeList::Find(const ZHashedName& attributeName) const {
         if (node->name.hash == attributeName.hash && node->name.name.CompareNoCase(attributeName.name) == 0)
             return node;
     return nullptr;
+}
+
+void ZXMLAttributeList::DropRepeatedNames() {
+    auto same = [](const ZXMLAttribute* a, const ZXMLAttribute* b) {
+        return a->name.hash == b->name.hash && a->name.name.CompareNoCase(b->name.name) == 0;
+    };
+    // Elements carry a handful of attributes; outside data may bring any
+    // number, which a set keeps linear.
+    if (count <= 16) {
+        for (ZXMLAttribute* node = first; node;) {
+            ZXMLAttribute* following = node->next;
+            for (ZXMLAttribute* earlier = first; earlier != node; earlier = earlier->next)
+                if (same(earlier, node)) {
+                    Remove(node);
+                    break;
+                }
+            node = following;
+        }
+        return;
+    }
+    auto hash = [](const ZXMLAttribute* a) { return (size_t)a->name.hash; };
+    std::unordered_set<const ZXMLAttribute*, decltype(hash), decltype(same)> seen(2 * (size_t)count, hash,
+                                                                                  same);
+    for (ZXMLAttribute* node = first; node;) {
+        ZXMLAttribute* following = node->next;
+        if (!seen.insert(node).second) Remove(node);
+        node = following;
+    }
 }
 
 void ZXMLAttributeList::CopyFrom(const ZXMLAttributeList& other) {

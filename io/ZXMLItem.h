@@ -60,6 +60,11 @@ public:
     ZXMLAttribute* Add(const ZHashedName& name, const ZVariant& value);
     ZXMLAttribute* Add(ZHashedName&& name, ZVariant&& value);
     ZXMLAttribute* Find(const ZHashedName& name) const;
+    // Keeps the first node of each name (as Find compares names) and destroys
+    // the later ones. Every reader of stored trees (XML text, ZBX) calls it
+    // for each element it reads, so a lookup finds what a later save keeps
+    // and a document reads the same before and after it is saved.
+    void DropRepeatedNames();
     // Clears this list, then copies every node of the other one.
     void CopyFrom(const ZXMLAttributeList& other);
 

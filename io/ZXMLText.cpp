@@ -402,6 +402,7 @@ bool ZXMLParser::Parse(ZXMLParserCallbacks& receiver, ZXMLTokenizer& tokenizer) 
                 tokenizer.ReadSpecial() == '"' ? tokenizer.ReadUntilChar('"', false) : tokenizer.ReadToken();
             pending.Add(ZHashedName(attributeName), ZVariant(ZXMLEntities::Unescape(attributeValue)));
         }
+        pending.DropRepeatedNames();
         if (!closed) {
             if (after == '/') {
                 ZChar ch = tokenizer.ReadSpecial();

@@ -3,7 +3,7 @@
 # include planted in a temporary copy of it (in a folder's source, in a
 # folder's tests, and through a test support header that stands on a higher
 # folder), naming the file and the higher folder; and on an include of the
-# installer from a framework folder.
+# installer from a framework folder or of a framework folder from platform/.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -39,6 +39,11 @@ echo '#include "tests/support/Planted.h"' >>"$copy/tests/base/ZPath_test.cpp"
 expect "base's tests including support that stands on installer" 1 \
   'tests/base/ZPath_test.cpp includes "tests/support/Planted.h", which stands on installer, a layer above base'
 
+# The plants above taken out again, so that each case below stands alone.
+cp "$here/tests/io/ZFile_test.cpp" "$copy/tests/io/ZFile_test.cpp"
+cp "$here/tests/base/ZPath_test.cpp" "$copy/tests/base/ZPath_test.cpp"
+rm "$copy/tests/support/Planted.h"
+expect "the planted includes removed" 0 ""
 # The first of the window folders, wherever the list puts them.
 gui=$(grep -oE '^[[:space:]]*gui[^[:space:]#]*' "$copy/CMakeLists.txt" | head -1 | tr -d '[:space:]')
 printf '#include "installer/ZSilentRun.h"\n' >"$copy/$gui/Planted.cpp"
@@ -49,6 +54,14 @@ printf '#include "installer/ZSiblingAddons.h"\n' >"$copy/tests/presets/Planted_t
 expect "presets' tests including installer" 1 \
   'tests/presets/Planted_test.cpp includes "installer/ZSiblingAddons.h": only installer/, app/ and tools/ use'
 rm "$copy/tests/presets/Planted_test.cpp"
+printf '#include "base/ZString.h"\n#include "platform/kernel/Sync.h"\n' >"$copy/platform/gdi/Planted.cpp"
+expect "platform including base and platform" 0 ""
+for header in graphics/ZSystemBitmap.h io/ZXMLItem.h values/ZColorPair.h; do
+  printf '#include "%s"\n' "$header" >>"$copy/platform/gdi/Planted.cpp"
+  expect "platform including $header" 1 \
+    "platform/gdi/Planted.cpp includes \"$header\" from ${header%/*}: platform/ stands on base/ alone"
+done
+rm "$copy/platform/gdi/Planted.cpp"
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

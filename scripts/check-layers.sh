@@ -3,9 +3,10 @@
 # order is the folder list in CMakeLists.txt (lowest first); a folder's tests
 # in tests/<folder>/ stand on the same layer as the folder, and a test support
 # header (tests/support/) on the highest folder it includes, directly or
-# through other support headers. One rule holds whatever the order says: no
+# through other support headers. Two rules hold whatever the order says: no
 # folder but installer/ and app/ (with their tests) includes installer/, the
-# program's engine. Usage:
+# program's engine; and platform/ is a floor, its folders (and their tests)
+# include only platform/ and base/. Usage:
 #   scripts/check-layers.sh [repository root]   (default: this repository)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -62,6 +63,11 @@ for folder in "${folders[@]}"; do
       [ "$included" != "$header" ] || continue
       if [ "${included%%/*}" = installer ] && [ "${folder%%/*}" != installer ] && [ "${folder%%/*}" != app ]; then
         echo "check-layers: $file includes \"$header\": only installer/, app/ and tools/ use the installer" >&2
+        status=1
+      fi
+      if [ "${folder%%/*}" = platform ] && [ -n "${rank[$included]+set}" ] && [ "${included%%/*}" != platform ] &&
+        [ "$included" != base ]; then
+        echo "check-layers: $file includes \"$header\" from $included: platform/ stands on base/ alone" >&2
         status=1
       fi
       if [ "$included" = tests/support ]; then

@@ -1,7 +1,6 @@
 #include "audio/generator/ZSignalShapes.h"
 
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "base/ZFFT.h"
@@ -176,28 +175,35 @@ void Build() {
         s.names[i] = ZString::FromNarrow(kNames[i]);
 }
 
-std::once_flag builtOnce;
+// The tables, built by the first caller of any thread; the others wait.
+Shapes& Built() {
+    static Shapes& shapes = []() -> Shapes& {
+        Build();
+        return Storage();
+    }();
+    return shapes;
+}
 
 } // namespace
 
 void InitSignalShapes() {
-    std::call_once(builtOnce, Build);
+    Built();
 }
 
 const float* SignalShapeTable(int32_t k) {
-    return Storage().waves[k].data();
+    return Built().waves[k].data();
 }
 
 const float* StepShapeTable(int32_t m) {
-    return Storage().steps[m].data();
+    return Built().steps[m].data();
 }
 
 const ZString& SignalShapeName(int32_t i) {
-    return Storage().names[i];
+    return Built().names[i];
 }
 
 ZFFT& SignalFFT() {
-    return Storage().fft;
+    return Built().fft;
 }
 
 ZString FormatShapeMix(double position) {

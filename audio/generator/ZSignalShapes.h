@@ -23,20 +23,21 @@ constexpr double ShapePositionSine = 5.0;
 constexpr double ShapePositionRectangle = 11.0;
 constexpr double ShapePositionSaw = 13.0;
 
-// Builds the tables, the names and the shared FFT plan on the first call
-// (once, also when several threads call at the same time); later calls do
-// nothing. Every generator calls it before it reads a table.
+// Builds the tables, the names and the shared FFT plan unless they are built.
+// Every reader below builds them on its first use too (once, also when
+// several threads ask at the same time), so calling it first only moves the
+// work to a moment of the caller's choosing.
 void InitSignalShapes();
 
-// Table k (0..15) and step shape m (0..36) after InitSignalShapes.
+// Table k (0..15) and step shape m (0..36).
 const float* SignalShapeTable(int32_t k);
 const float* StepShapeTable(int32_t m);
 // Name i of 0..52.
 const ZString& SignalShapeName(int32_t i);
 
-// The shared 8192-point real FFT plan (unscaled inverse); read-only after
-// InitSignalShapes, so transforms on several threads each bring their own
-// work buffer (base/ZFFT.h).
+// The shared 8192-point real FFT plan (unscaled inverse); read-only once
+// built, so transforms on several threads each bring their own work buffer
+// (base/ZFFT.h).
 ZFFT& SignalFFT();
 
 // The mix a shape position gives: the lower shape's name, the upper shape's,

@@ -44,7 +44,7 @@ using Shapes = ZControlPointShapes<Ops>;
 
 } // namespace
 
-TZ_CONTROL_POINT_KERNELS(TZ_CONTROL_POINT_DEFINE)
+#include "dsp/filters/ZControlPointBodies.inc"
 
 } // namespace kernels::generic
 

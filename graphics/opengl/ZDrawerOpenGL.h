@@ -25,6 +25,7 @@
 
 class ZDrawerWindow;
 class ZOpenGLTexture;
+struct ZPolygonEdge;
 
 class ZDrawerOpenGL : public ZDrawer {
 public:
@@ -136,6 +137,7 @@ public:
     void PolyLine(const ZPointArray& points, const ZPen& pen, const ZPoint& offset) override;
     // Wider than one pixel: a solid band with a soft fringe on each side.
     void PolyLineF(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override;
+    // Any outline, covering the pixels the software drawer covers.
     void FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode, const ZPoint& offset) override;
     void FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
                      const ZPoint& offset) override;
@@ -191,6 +193,8 @@ private:
     // every step-th pair from pair start.
     void PutCirclePoints(double cx, double cy, double radius, int32_t n, int32_t start, int32_t step);
     void DrawStrip(const float* vertices, int32_t count, const uint32_t* colors);
+    // The spans of the polygon's edges (sorted in place) inside the clip.
+    void FillEdges(ZAlignedArray<ZPolygonEdge>& edges, ZColor color, ZBlendMode mode);
 
     platform::gl::NativeWindow window = nullptr;
     platform::gl::Context context = nullptr;

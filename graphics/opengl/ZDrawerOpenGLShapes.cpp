@@ -9,6 +9,7 @@
 #include "base/ZException.h"
 #include "dsp/ZComplexPairs.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
+#include "graphics/software/ZPolygonLoops.h"
 #include "platform/gl/GL.h"
 
 namespace gl = platform::gl;
@@ -338,22 +339,49 @@ void ZDrawerOpenGL::PolyLine(const ZPointArray& points, const ZPen& pen, const Z
 
 void ZDrawerOpenGL::FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode,
                                 const ZPoint& offset) {
-    if (points.Count() < 4) return;
-    BeginShape(color, mode);
-    gl::Begin(GL_POLYGON);
-    for (int32_t i = 0; i < points.Count(); ++i)
-        gl::Vertex2i(points[i].x + offset.x, points[i].y + offset.y);
-    gl::End();
+    CatchAll("ZDrawerOpenGL::FillPolygon", [&] {
+        ZPolygonEdgeList edges;
+        zpolygon::BuildEdges(edges, points, offset);
+        FillEdges(edges, color, mode);
+    });
 }
 
 void ZDrawerOpenGL::FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
                                 const ZPoint& offset) {
-    if (points.Count() < 4) return;
+    CatchAll("ZDrawerOpenGL::FillPolygon", [&] {
+        ZPolygonEdgeList edges;
+        zpolygon::BuildEdges(edges, points, offset);
+        FillEdges(edges, color, mode);
+    });
+}
+
+void ZDrawerOpenGL::FillEdges(ZPolygonEdgeList& edges, ZColor color, ZBlendMode mode) {
+    // OpenGL fills convex outlines only, and by its own pixel rule: the spans
+    // of the software drawer's scan conversion (non-zero rule, both ends of a
+    // span included) go out as one-row quads instead, so a window looks the
+    // same whichever drawer paints it.
+    const ZRect visible{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, logicalWidth - 1),
+                        std::min(clip.bottom, logicalHeight - 1)};
+    vertices.SetCount(0);
+    zscan::ScanConverter converter(edges, visible);
+    converter.Run([&](int32_t y, int32_t left, int32_t right) {
+        const float l = (float)left - 0.5f, r = (float)right + 0.5f;
+        const float t = (float)y - 0.5f, b = (float)y + 0.5f;
+        const int32_t n = vertices.Count();
+        // A span below one of the same columns lengthens its quad.
+        if (n >= 8 && vertices[n - 8] == l && vertices[n - 6] == r && vertices[n - 3] == t) {
+            vertices[n - 3] = vertices[n - 1] = b;
+            return;
+        }
+        vertices.SetCount(n + 8);
+        float* v = vertices.Data() + n;
+        const float quad[8] = {l, t, r, t, r, b, l, b};
+        std::copy(quad, quad + 8, v);
+    });
+    if (vertices.Count() == 0) return;
     BeginShape(color, mode);
-    gl::Begin(GL_POLYGON);
-    for (int32_t i = 0; i < points.Count(); ++i)
-        gl::Vertex2f((float)(offset.x + points[i].x), (float)(offset.y + points[i].y));
-    gl::End();
+    gl::VertexPointer(2, GL_FLOAT, 0, vertices.Data());
+    gl::DrawArrays(GL_QUADS, 0, vertices.Count() / 2);
 }
 
 // --- Polylines and graphs ---

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/software/ZBlendPixels.h"
+#include "graphics/software/ZBlendRowKernels.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ inline void Store(ZColor* p, __m128i v) {
 
 } // namespace
 
-void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
+void kernels::generic::AlphaBlendRow(uint32_t* outWords, const uint32_t* inWords, int32_t n, int32_t k) {
+    auto* out = reinterpret_cast<ZColor*>(outWords);
+    const auto* in = reinterpret_cast<const ZColor*>(inWords);
     const __m128i kv = _mm_set1_epi16((short)k);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -66,6 +69,13 @@ void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     }
     for (; i < n; ++i)
         BlendAlphaBlend(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+}
+
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendRow);
+
+void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
+    static_assert(sizeof(ZColor) == 4);
+    AlphaBlendRow(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(in), n, k);
 }
 
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {

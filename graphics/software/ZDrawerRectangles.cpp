@@ -20,12 +20,11 @@ void ZDrawerToZBitmap::Rectangle(ZRect rect, ZColor color, ZBlendMode mode) {
     CatchAll("ZDrawerToZBitmap::Rectangle", [&] {
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
-        if (ShapeTakesDevicePath(mode, color, *into)) {
+        if (ShapeTakesDevicePath(mode, color, *into) &&
             DrawShapeThroughDevice(*into, color, ZShapeBrush::kHollow, [&](ZDeviceContext& dc) {
                 dc.Rectangle(rect.left, rect.top, rect.right, rect.bottom);
-            });
+            }))
             return;
-        }
         static constexpr auto loops = ZModeTable<RectangleLoop>;
         if (loops[mode - 1](*into, rect, color)) into->SetChanged();
     });
@@ -58,15 +57,14 @@ void ZDrawerToZBitmap::RoundRectangle(ZRect rect, int32_t radius, ZColor color, 
     CatchAll("ZDrawerToZBitmap::RoundRectangle", [&] {
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
-        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into)) {
-            // The device's corner ellipse is the radius across, so its corners
-            // come out about half the size of the loop's.
-            const int32_t corner = std::max(radius, 0);
+        // The device's corner ellipse is the radius across, so its corners
+        // come out about half the size of the loop's.
+        const int32_t corner = std::max(radius, 0);
+        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
             DrawShapeThroughDevice(*into, color, ZShapeBrush::kHollow, [&](ZDeviceContext& dc) {
                 dc.RoundRect(rect.left, rect.top, rect.right, rect.bottom, corner, corner);
-            });
+            }))
             return;
-        }
         static constexpr auto loops = ZModeTable<RoundRectangleLoop>;
         if (loops[mode - 1](*into, rect, radius, color)) into->SetChanged();
     });
@@ -78,12 +76,11 @@ void ZDrawerToZBitmap::FillRoundRectangle(ZRect rect, int32_t radius, ZColor col
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
         const int32_t m = zrect::EffectiveRadius(rect, radius);
-        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into)) {
+        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
             DrawShapeThroughDevice(*into, color, ZShapeBrush::kSolid, [&](ZDeviceContext& dc) {
                 dc.RoundRect(rect.left, rect.top, rect.right, rect.bottom, m, m);
-            });
+            }))
             return;
-        }
         static constexpr auto loops = ZModeTable<FillRoundRectangleLoop>;
         if (loops[mode - 1](*into, rect, m, color)) into->SetChanged();
     });

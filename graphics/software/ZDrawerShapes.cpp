@@ -10,9 +10,10 @@
 
 namespace {
 
-// The device's ellipse around the centre, its box held inside 32 bits.
-void DeviceCircle(ZBitmap& target, ZPoint c, int32_t r, const ZColor& color, ZShapeBrush brush) {
-    DrawShapeThroughDevice(target, color, brush, [&](ZDeviceContext& dc) {
+// The device's ellipse around the centre, its box held inside 32 bits; false
+// when the device failed.
+bool DeviceCircle(ZBitmap& target, ZPoint c, int32_t r, const ZColor& color, ZShapeBrush brush) {
+    return DrawShapeThroughDevice(target, color, brush, [&](ZDeviceContext& dc) {
         dc.Ellipse(zpixel::ClampToInt32((int64_t)c.x - r), zpixel::ClampToInt32((int64_t)c.y - r),
                    zpixel::ClampToInt32((int64_t)c.x + r), zpixel::ClampToInt32((int64_t)c.y + r));
     });
@@ -51,10 +52,9 @@ void ZDrawerToZBitmap::Circle(ZPoint centre, int32_t radius, ZColor color, ZBlen
     CatchAll("ZDrawerToZBitmap::Circle", [&] {
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
-        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into)) {
-            DeviceCircle(*into, centre, radius, color, ZShapeBrush::kHollow);
+        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
+            DeviceCircle(*into, centre, radius, color, ZShapeBrush::kHollow))
             return;
-        }
         static constexpr auto loops = ZModeTable<CircleLoop>;
         if (loops[mode - 1](*into, centre, radius, color)) into->SetChanged();
     });
@@ -64,10 +64,9 @@ void ZDrawerToZBitmap::FillCircle(ZPoint centre, int32_t radius, ZColor color, Z
     CatchAll("ZDrawerToZBitmap::FillCircle", [&] {
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
-        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into)) {
-            DeviceCircle(*into, centre, radius, color, ZShapeBrush::kSolid);
+        if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
+            DeviceCircle(*into, centre, radius, color, ZShapeBrush::kSolid))
             return;
-        }
         static constexpr auto loops = ZModeTable<FillCircleLoop>;
         if (loops[mode - 1](*into, centre, radius, color)) into->SetChanged();
     });

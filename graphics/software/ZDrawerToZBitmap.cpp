@@ -48,7 +48,12 @@ template <int32_t M> struct PatBltLoop {
 
 // The device paths: the target's system bitmap and the source's
 // premultiplied copy (mode AlphaBlend) or its own system bitmap (Copy), each
-// in a context of its own.
+// in a context of its own. Taken only when both are device sections: plain
+// memory takes the loops.
+bool DevicePair(const ZBitmap& target, const ZSystemBitmap* source) {
+    return IsDeviceSection(target.GetGdiBitmap()) && IsDeviceSection(source);
+}
+
 template <class Draw> void DrawThroughDevice(ZBitmap& target, const ZSystemBitmap& source, Draw&& draw) {
     ZGdiBitmap targetBitmap(*target.GetGdiBitmap());
     ZGdiBitmap sourceBitmap(source);
@@ -109,7 +114,7 @@ void ZDrawerToZBitmap::BitBlt(ZRect rect, const ZBitmap& source, ZPoint origin, 
             return;
         }
         if (!PrepareBitmap(source) || !IsDrawingMode(mode)) return;
-        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+        if (mode == kBlendAlphaBlend && DevicePair(*into, source.GetGdiAlphaBitmap())) {
             DrawThroughDevice(*into, *source.GetGdiAlphaBitmap(),
                               [&](ZDeviceContext& to, ZDeviceContext& from) {
                                   to.AlphaBlend(rect.left, rect.top, rect.right, rect.bottom, from, origin.x,
@@ -137,7 +142,7 @@ void ZDrawerToZBitmap::PatBlt(ZRect rect, const ZBitmap& source, ZRect sourceRec
         sourceRect.right = std::min(sourceRect.right, source.GetWidth() - 1);
         sourceRect.bottom = std::min(sourceRect.bottom, source.GetHeight() - 1);
         if (sourceRect.IsEmpty()) return;
-        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+        if (mode == kBlendAlphaBlend && DevicePair(*into, source.GetGdiAlphaBitmap())) {
             DrawThroughDevice(
                 *into, *source.GetGdiAlphaBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
                     to.AlphaBlendTiled(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
@@ -166,7 +171,7 @@ void ZDrawerToZBitmap::StretchBlt(ZRect rect, const ZBitmap& source, ZRect sourc
     CatchAll("ZDrawerToZBitmap::StretchBlt", [&] {
         ZBitmap* into = DrawableTarget();
         if (!into) return;
-        if (mode == kBlendCopy && into->GetGdiBitmap() && source.GetGdiBitmap()) {
+        if (mode == kBlendCopy && DevicePair(*into, source.GetGdiBitmap())) {
             DrawThroughDevice(*into, *source.GetGdiBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
                 to.StretchBlt(rect.left, rect.top, rect.Width(), rect.Height(), from, sourceRect.left,
                               sourceRect.top, sourceRect.Width(), sourceRect.Height(), 0x00CC0020);
@@ -174,7 +179,7 @@ void ZDrawerToZBitmap::StretchBlt(ZRect rect, const ZBitmap& source, ZRect sourc
             return;
         }
         if (!PrepareBitmap(source) || !IsDrawingMode(mode)) return;
-        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+        if (mode == kBlendAlphaBlend && DevicePair(*into, source.GetGdiAlphaBitmap())) {
             DrawThroughDevice(
                 *into, *source.GetGdiAlphaBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {
                     to.AlphaBlend(rect.left, rect.top, rect.right, rect.bottom, from, sourceRect.left,
@@ -201,7 +206,7 @@ void ZDrawerToZBitmap::OneAxisBlt(const char* where, ZRect rect, const ZBitmap& 
     CatchAll(where, [&] {
         ZBitmap* into = DrawableTarget();
         if (!into || !PrepareBitmap(source) || !IsDrawingMode(mode)) return;
-        if (mode == kBlendAlphaBlend && into->GetGdiBitmap()) {
+        if (mode == kBlendAlphaBlend && DevicePair(*into, source.GetGdiAlphaBitmap())) {
             if (rect.IsEmpty() || sourceRect.IsEmpty()) return;
             DrawThroughDevice(
                 *into, *source.GetGdiAlphaBitmap(), [&](ZDeviceContext& to, ZDeviceContext& from) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ZException.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 
 namespace {
 
@@ -303,11 +304,11 @@ ZGdiBitmap::ZGdiBitmap(platform::GdiObject handle, bool owned) : ZGdiObject(hand
 }
 
 ZGdiBitmap::ZGdiBitmap(const ZSystemBitmap& system) {
-    if (platform::GdiObject handle = platform::GetSystemBitmapHandle(&system)) {
+    if (platform::GdiObject handle = GetSystemBitmapHandle(&system)) {
         Attach(handle, 0, 0, nullptr);
         UpdateSize();
     }
-    clip = platform::GetSystemBitmapClip(&system);
+    clip = GetSystemBitmapClip(&system);
 }
 
 void ZGdiBitmap::UpdateSize() {
@@ -318,6 +319,10 @@ void ZGdiBitmap::UpdateSize() {
     } else {
         width = height = 0;
     }
+}
+
+bool IsDeviceSection(const ZSystemBitmap* system) {
+    return system && GetSystemBitmapHandle(system) != nullptr;
 }
 
 ZDeviceContext& ZGdiBitmap::CreateDC(ZDeviceContext& context) {

@@ -150,6 +150,11 @@ public:
     ZRect clip; // inclusive
 };
 
+// True when the system bitmap is one of the device's sections, which a
+// context can draw on; plain memory (the default service's) is not, so the
+// drawers paint it in software.
+bool IsDeviceSection(const ZSystemBitmap* system);
+
 // DeselectObject as a free function, for scope-exit clean-ups.
 void DeselectGdiObject(ZGdiObject& object, ZDeviceContext& context);
 

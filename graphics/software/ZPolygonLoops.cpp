@@ -68,4 +68,32 @@ void BuildEdges(ZPolygonEdgeList& edges, const Outline& outline) {
     BuildEdges(edges, vertices.data(), (int32_t)vertices.size());
 }
 
+void BuildEdges(ZPolygonEdgeList& edges, const ZPointArray& points, const ZPoint& offset) {
+    std::vector<ZPoint> moved;
+    bool fits = true;
+    for (const ZPoint& p : points) {
+        const int64_t x = (int64_t)p.x + offset.x, y = (int64_t)p.y + offset.y;
+        fits = fits && x >= -32768 && x <= 32767 && y >= INT32_MIN && y <= INT32_MAX;
+        moved.push_back({(int32_t)x, (int32_t)y});
+    }
+    if (fits) {
+        BuildEdges(edges, moved.data(), (int32_t)moved.size());
+        return;
+    }
+    Outline outline;
+    for (const ZPoint& p : points)
+        outline.push_back({(double)((int64_t)p.x + offset.x), (double)((int64_t)p.y + offset.y)});
+    BuildEdges(edges, outline);
+}
+
+void BuildEdges(ZPolygonEdgeList& edges, const ZPointDArray& points, const ZPoint& offset) {
+    Outline outline;
+    for (const ZPointD& p : points) {
+        const double x = std::trunc(p.x + offset.x), y = std::trunc(p.y + offset.y);
+        if (!(x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)) return;
+        outline.push_back({x, y});
+    }
+    BuildEdges(edges, outline);
+}
+
 } // namespace zpolygon

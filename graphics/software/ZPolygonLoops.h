@@ -34,6 +34,13 @@ void BuildEdges(ZPolygonEdgeList& edges, const ZPoint* vertices, int32_t count);
 // True when every vertex lies in the band the 16.16 x holds.
 bool FitsFixedPoint(const ZPoint* vertices, int32_t count);
 
+// The edges of a polygon's outline, each vertex moved by the offset (sums in
+// 64 bits). Double vertices are truncated toward zero; one that is not finite
+// or whose sum leaves the 32-bit range gives no edges, so nothing is filled.
+// Both drawers fill polygons from these, so they cover the same pixels.
+void BuildEdges(ZPolygonEdgeList& edges, const ZPointArray& points, const ZPoint& offset);
+void BuildEdges(ZPolygonEdgeList& edges, const ZPointDArray& points, const ZPoint& offset);
+
 } // namespace zpolygon
 
 // Fills the triangle of the three points through the mode's scan fill.
@@ -53,41 +60,19 @@ template <int32_t M> struct FillTriangleLoop {
     }
 };
 
-// Integer vertices moved by the offset (sums in 64 bits).
+// The polygon of the points moved by the offset, through the mode's scan fill.
 template <int32_t M> struct FillPolygonLoop {
     static void Run(ZBitmap& target, const ZPointArray& points, const ZPoint& offset, const ZColor& color) {
         ZPolygonEdgeList edges;
-        std::vector<ZPoint> moved;
-        bool fits = true;
-        for (const ZPoint& p : points) {
-            const int64_t x = (int64_t)p.x + offset.x, y = (int64_t)p.y + offset.y;
-            fits = fits && x >= -32768 && x <= 32767 && y >= INT32_MIN && y <= INT32_MAX;
-            moved.push_back({(int32_t)x, (int32_t)y});
-        }
-        if (fits) {
-            zpolygon::BuildEdges(edges, moved.data(), (int32_t)moved.size());
-        } else {
-            zpolygon::Outline outline;
-            for (const ZPoint& p : points)
-                outline.push_back({(double)((int64_t)p.x + offset.x), (double)((int64_t)p.y + offset.y)});
-            zpolygon::BuildEdges(edges, outline);
-        }
+        zpolygon::BuildEdges(edges, points, offset);
         ScanFillPolygon<M>(target, edges, color);
     }
 };
 
-// Double vertices moved by the offset, truncated toward zero. A vertex that is
-// not finite or whose sum leaves the 32-bit range fills nothing.
 template <int32_t M> struct FillPolygonFLoop {
     static void Run(ZBitmap& target, const ZPointDArray& points, const ZPoint& offset, const ZColor& color) {
-        zpolygon::Outline outline;
-        for (const ZPointD& p : points) {
-            const double x = std::trunc(p.x + offset.x), y = std::trunc(p.y + offset.y);
-            if (!(x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)) return;
-            outline.push_back({x, y});
-        }
         ZPolygonEdgeList edges;
-        zpolygon::BuildEdges(edges, outline);
+        zpolygon::BuildEdges(edges, points, offset);
         ScanFillPolygon<M>(target, edges, color);
     }
 };

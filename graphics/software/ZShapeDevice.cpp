@@ -2,13 +2,17 @@
 
 #include <optional>
 
+#include "base/ZException.h"
+
 bool ShapeTakesDevicePath(int32_t mode, const ZColor& color, const ZBitmap& target) {
     const bool eligible = mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() >= 240);
-    return eligible && target.GetGdiBitmap() != nullptr;
+    return eligible && IsDeviceSection(target.GetGdiBitmap());
 }
 
-void DrawShapeThroughDevice(ZBitmap& target, const ZColor& color, ZShapeBrush brushKind,
-                            const std::function<void(ZDeviceContext&)>& draw) {
+namespace {
+
+void DrawThroughContext(ZBitmap& target, const ZColor& color, ZShapeBrush brushKind,
+                        const std::function<void(ZDeviceContext&)>& draw) {
     // Declared in the order of making, so they are released brush, pen,
     // context on every exit.
     ZGdiBitmap bitmap(*target.GetGdiBitmap());
@@ -41,4 +45,16 @@ void DrawShapeThroughDevice(ZBitmap& target, const ZColor& color, ZShapeBrush br
     }
     deselect();
     target.SetChanged();
+}
+
+} // namespace
+
+bool DrawShapeThroughDevice(ZBitmap& target, const ZColor& color, ZShapeBrush brush,
+                            const std::function<void(ZDeviceContext&)>& draw) {
+    try {
+        DrawThroughContext(target, color, brush, draw);
+        return true;
+    } catch (const ZException&) {
+        return false;
+    }
 }

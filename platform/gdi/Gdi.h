@@ -53,7 +53,6 @@
 
 #include "base/ZColor.h"
 #include "base/ZGeometry.h"
-#include "graphics/ZSystemBitmap.h"
 
 namespace platform {
 
@@ -171,24 +170,8 @@ struct GdiBlendFunction {
 bool AlphaBlend(GdiDC dc, int32_t x, int32_t y, int32_t width, int32_t height, GdiDC source, int32_t sourceX,
                 int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, GdiBlendFunction blend);
 
-// --- System bitmaps of ZBitmap ---
+// --- Sections holding copies ---
 
-// Sections as ZBitmap's system bitmaps: each owns its bitmap handle.
-class GdiSystemBitmapService : public ZSystemBitmapService {
-public:
-    std::unique_ptr<ZSystemBitmap> CreateSection32(ZSize size) override;
-    std::unique_ptr<ZSystemBitmap> CreateSection8(ZSize size, const ZColor palette[256]) override;
-    std::unique_ptr<ZSystemBitmap> Create32From(const ZColor* pixels, ZSize size) override;
-    std::unique_ptr<ZSystemBitmap> Create8From(const ZColor palette[256], const uint8_t* indices,
-                                               ZSize size) override;
-};
-// Installs one service for the process (the program and the tests call it).
-void InstallGdiSystemBitmapService();
-// The bitmap handle behind a system bitmap made by the service, else null;
-// the system bitmap keeps owning it.
-GdiObject GetSystemBitmapHandle(const ZSystemBitmap* bitmap);
-// The clip last set on a system bitmap made by the service.
-ZRect GetSystemBitmapClip(const ZSystemBitmap* bitmap);
 // A 32-bit section holding a copy of the pixels, null when none can be made.
 GdiObject CreateBitmap32From(const ZColor* pixels, ZSize size);
 // An 8-bit section holding the palette and a copy of the index rows (width

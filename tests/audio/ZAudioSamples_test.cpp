@@ -144,9 +144,17 @@ int32_t CountShared(const std::vector<float*>& a, const std::vector<float*>& b) 
     return n;
 }
 
+// The kept blocks serve the whole process: a test of them starts with none
+// and leaves none behind.
+struct NoKeptBlocks {
+    NoKeptBlocks() { ZAudioSamples::FreeKeptChannelBlocks(); }
+    ~NoKeptBlocks() { ZAudioSamples::FreeKeptChannelBlocks(); }
+};
+
 } // namespace
 
 TEST(AudioSamples, LargeChannelBlocksOfAReleasedSoundServeTheNextOneOfAboutItsSize) {
+    const NoKeptBlocks none;
     std::vector<float*> first;
     {
         ZAudioSamples s;
@@ -175,15 +183,20 @@ TEST(AudioSamples, LargeChannelBlocksOfAReleasedSoundServeTheNextOneOfAboutItsSi
 }
 
 TEST(AudioSamples, ReleasedChannelBlocksKeptAreBounded) {
+    const NoKeptBlocks none;
     std::vector<float*> first;
     {
         ZAudioSamples s;
         s.SetSize(5, 4200000); // 5 x 16.8 MB, more than the 64 MB kept
         first = BlocksOf(s);
     }
+    int32_t count = 0;
+    EXPECT_LE(ZAudioSamples::GetKeptChannelBytes(&count), 64 << 20);
+    EXPECT_EQ(count, 3); // the last three released
     ZAudioSamples s;
     s.SetSize(5, 4200000);
-    const int32_t reused = CountShared(BlocksOf(s), first);
-    EXPECT_GE(reused, 1);
-    EXPECT_LE(reused, 3);
+    // The three kept ones (a fresh block may also land where a dropped one was).
+    EXPECT_GE(CountShared(BlocksOf(s), first), 3);
+    EXPECT_EQ(ZAudioSamples::GetKeptChannelBytes(&count), 0);
+    EXPECT_EQ(count, 0);
 }

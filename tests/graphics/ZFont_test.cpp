@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,21 +138,24 @@ TEST_F(FontFolders, SharesFacesBetweenEqualRequests) {
 }
 
 TEST_F(FontFolders, SyntheticBoldStretchesTheRegularFileAndIsFoundAgain) {
+    // A family of one regular file.
+    std::filesystem::remove(SystemFont("dejavu", "DejaVuSans-Bold.ttf"));
+    std::filesystem::remove(SystemFont("dejavu", "DejaVuSans-Oblique.ttf"));
     ZFont regular, bold, again;
-    regular.SetDescriptor(Describe("DejaVu Sans Book", 20));
-    bold.SetDescriptor(Describe("DejaVu Sans Book", 20, true));
+    regular.SetDescriptor(Describe("DejaVu Sans", 20));
+    bold.SetDescriptor(Describe("DejaVu Sans", 20, true));
     EXPECT_TRUE(bold.GetFace()->bold);
     EXPECT_FALSE(regular.GetFace()->bold);
     EXPECT_EQ(bold.GetFace()->path, regular.GetFace()->path);
     uint16_t m = 'M', n = 'M';
     const int32_t plain = regular.GetGlyph(m)->advance, wide = bold.GetGlyph(n)->advance;
     EXPECT_NEAR((double)wide / plain, 1.25, 0.02);
-    again.SetDescriptor(Describe("DejaVu Sans Book", 20, true));
+    again.SetDescriptor(Describe("DejaVu Sans", 20, true));
     EXPECT_EQ(again.GetFace(), bold.GetFace());
 
     // Synthetic italic slants: a glyph's mask gets wider, its advance stays.
     ZFont italic;
-    italic.SetDescriptor(Describe("DejaVu Sans Book", 20, false, true));
+    italic.SetDescriptor(Describe("DejaVu Sans", 20, false, true));
     uint16_t l1 = 'l', l2 = 'l';
     EXPECT_EQ(italic.GetGlyph(l1)->advance, regular.GetGlyph(l2)->advance);
     EXPECT_GT(italic.GetGlyph(l1)->mask->GetWidth(), regular.GetGlyph(l2)->mask->GetWidth());

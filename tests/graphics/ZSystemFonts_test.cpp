@@ -58,15 +58,17 @@ TEST_F(FontFolders, ScanReadsNamesAsFcScanDoesAndSkipsWhatIsNoFont) {
     std::vector<std::string> seen;
     for (const ZSystemFontDescriptor* d : list) {
         seen.push_back(d->family.ToStdString() + (d->bold ? " B" : "") + (d->italic ? " I" : ""));
-        // fc-scan's family, with the style joined unless it is a plain one.
+        // fc-scan's family, with the style joined unless it is a plain one
+        // (the regular weight under any of its names).
         const std::string names = fonttest::FcScanNames(d->path.ToStdString());
         const std::string family = names.substr(0, names.find('|'));
         const std::string style = names.substr(names.find('|') + 1);
-        const bool plain = style == "Regular" || style == "Bold" || style == "Italic";
+        const bool plain = style == "Regular" || style == "Book" || style == "Normal" || style == "Roman" ||
+                           style == "Bold" || style == "Italic";
         EXPECT_EQ(d->family.ToStdString(), plain ? family : family + " " + style) << d->path.ToStdString();
     }
     // Sorted: family without regard to case, regular, bold, italic, bold italic.
-    EXPECT_EQ(seen, (std::vector<std::string>{"DejaVu Sans B", "DejaVu Sans Book", "DejaVu Sans Oblique I",
+    EXPECT_EQ(seen, (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans B", "DejaVu Sans Oblique I",
                                               "Liberation Sans", "Liberation Sans B", "Liberation Sans I",
                                               "Liberation Sans Bold Italic B I"}));
     // A second scan replaces the list.
@@ -110,9 +112,10 @@ TEST_F(FontFolders, StylesFallBackToTheFamilysFirstFile) {
         // The bold italic file has its own family by its style name.
         {"Liberation Sans", true, true, "LiberationSans-Regular.ttf"},
         {"Liberation Sans Bold Italic", true, true, "LiberationSans-BoldItalic.ttf"},
-        // DejaVu's regular style is "Book": only the bold file has the plain family.
-        {"DejaVu Sans", false, false, "DejaVuSans-Bold.ttf"},
-        {"DejaVu Sans Book", true, false, "DejaVuSans.ttf"},
+        // DejaVu names its regular style "Book", which is regular all the same.
+        {"DejaVu Sans", false, false, "DejaVuSans.ttf"},
+        {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf"},
+        {"DejaVu Sans", true, true, "DejaVuSans.ttf"},
         {"DejaVu Sans Oblique", false, true, "DejaVuSans-Oblique.ttf"},
     };
     for (const auto& c : cases)
@@ -128,8 +131,12 @@ TEST_F(FontFolders, MissingFamiliesAndStylesAreReported) {
               "Font No Such Family was not found in the system.");
     EXPECT_EQ(Message([] { Lookup("Liberation Sans", true, true, false); }),
               "Font Liberation Sans was not found in the system with correct styles.");
-    EXPECT_EQ(Message([] { Lookup("DejaVu Sans", false, false, false); }),
+    EXPECT_EQ(Message([] { Lookup("DejaVu Sans", false, true, false); }),
               "Font DejaVu Sans was not found in the system with correct styles.");
+    EXPECT_EQ(Message([] { Lookup("DejaVu Sans Book", false, false); }),
+              "Font DejaVu Sans Book was not found in the system.");
+    // The regular face by the plain family, without falling back.
+    EXPECT_EQ(FileName(Lookup("DejaVu Sans", false, false, false)), "DejaVuSans.ttf");
 }
 
 TEST_F(FontFolders, ARememberedFileThatIsGoneIsResolvedAgain) {
@@ -180,7 +187,7 @@ TEST_F(FontFolders, TheListCacheSparesKnownFilesAndFollowsTheFolders) {
     std::vector<std::string> families;
     for (const ZSystemFontDescriptor* d : GetSystemFontList())
         families.push_back(d->family.ToStdString() + (d->bold ? " B" : "") + (d->italic ? " I" : ""));
-    EXPECT_EQ(families, (std::vector<std::string>{"Cached Name", "DejaVu Sans Book", "DejaVu Sans Oblique I",
+    EXPECT_EQ(families, (std::vector<std::string>{"Cached Name", "DejaVu Sans", "DejaVu Sans Oblique I",
                                                   "Liberation Mono", "Liberation Sans B", "Liberation Sans I",
                                                   "Liberation Sans Bold Italic"}));
     ZXMLItem rewritten;

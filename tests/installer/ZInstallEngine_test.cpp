@@ -272,6 +272,17 @@ TEST(WorkStep, OnlyASilentRunGivesUpAPackageThatKeepsFailing) {
     }
 }
 
+TEST(WorkStep, QueuedWorkIsTakenWithoutWaitingOutThePause) {
+    TestEngine engine;
+    engine.AddPackage("A").download = 1;
+    // A pause far longer than WaitFor polls: only a wake-up lets the worker take a turn.
+    const uint32_t kHour = 3600u * 1000u;
+    engine.sleepInterval = kHour;
+    engine.StartWorker();
+    EXPECT_TRUE(WaitFor([&] { return engine.Calls() == Strings{"download:A"}; }));
+    engine.StopWorker();
+}
+
 TEST(WorkStep, TheAttemptPauseDoublesUpToItsCeiling) {
     ZDownloadAttempts attempts{5, 500, 3000};
     EXPECT_EQ(attempts.PauseAfter(1), 500u);

@@ -146,6 +146,39 @@ TEST_F(PackageInstall, InstallsIntoEnabledPluginFoldersAndWritesTheRecordFirst) 
     EXPECT_TRUE(Logged(host, "Current total size 46 (46 B), files 4"));
 }
 
+TEST_F(PackageInstall, AnEntryThatEndsBeforeItsSizeFailsTheInstall) {
+    // Compressed entries, then the definition rewritten to promise more bytes
+    // than the entry holds.
+    const std::string path = temp.Sub("Short.pkgz");
+    {
+        auto root = ParseXml(R"X(<package name="Short Plugins" destination="unused">
+  <file name="Synth.so" op="create" time="2024-03-09 09:05:07" content="synth-binary"/>
+</package>)X");
+        ContentSource source;
+        ZLargeResourceLibrary::WriteFile(Z(path), *root, source,
+                                         kZLibrarySequential | kZLibraryEntriesCompressed);
+        ZLargeResourceLibrary library;
+        library.Open(Z(path));
+        std::string data = ReadFileBytes(path).substr(0, (size_t)library.GetDataEnd());
+        const uint32_t flags = library.GetFlags();
+        library.GetDefinition().GetFirstSubItem()->SetAttribute(ZHashedName("filesize"),
+                                                                ZVariant::FromInt64(500));
+        ZMemoryStream out;
+        out.Write(data.data(), (int64_t)data.size());
+        ZLargeResourceLibrary::WriteDefinitionAndTrailer(library.GetDefinition(), out, flags);
+        library.Close();
+        temp.WriteFile("Short.pkgz", std::string((const char*)out.Data(), (size_t)out.Size()));
+    }
+    ZPackageRequest request;
+    request.name = Z("ShortPlugins");
+    request.localFile = Z(path);
+    const ZException failure =
+        CatchZException([&] { InstallPackage(installer, request, false, false, 0.5f); });
+    EXPECT_EQ(failure.GetMessage().ToStdString(),
+              "Resource library entry \"" + temp.Sub("vst/Synth.so") + "\" is incomplete.");
+    EXPECT_FALSE(request.installed);
+}
+
 TEST_F(PackageInstall, UninstallFollowsTheCurrentSwitchesAndKeepsPresetFiles) {
     const char xml[] = R"X(<package name="Plugins" destination="unused">
   <file name="Synth.so" op="create" time="2024-03-09 09:05:07" content="a"/>

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "io/ZFile.h"
+#include "io/ZRegistryStore.h"
 #include "io/ZXMLItem.h"
-#include "platform/registry/RegistryStore.h"
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestText.h"
@@ -58,7 +58,7 @@ protected:
     ScopedEnv home{"HOME", tmp.Sub("home")};
     ScopedEnv config{"XDG_CONFIG_HOME", tmp.Sub("cfg")};
     ScopedEnv data{"XDG_DATA_HOME", tmp.Sub("data")};
-    platform::RegistryStore store{Z(tmp.Sub("registry.xml"))};
+    ZRegistryStore store{Z(tmp.Sub("registry.xml"))};
     TestEngine engine;
     ZXMLItem& definition = engine.state.catalogue.installerDefinition;
 };

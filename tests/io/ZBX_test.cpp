@@ -213,6 +213,88 @@ TEST(ZBX, NamesAreBytesOnTheWayBack) {
     EXPECT_EQ(back.GetAttributeText(ZHashedName(Z("\xC3\xA9"))), "3");
 }
 
+// Length-prefixed text is read whole, malformed and overlong sequences as
+// U+FFFD, and written back in a form the reader gives back unchanged.
+TEST(ZBX, TextValuesReadBackAsTheyWereWritten) {
+    const std::u16string replacement = u"\uFFFD";
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } reads[] = {
+        {ByteList({'u', 2, 0, 0, 0, 0xC0, 0x80}), replacement},             // overlong zero
+        {ByteList({'u', 3, 0, 0, 0, 0xE0, 0x81, 0x81}), replacement},       // overlong 'A'
+        {ByteList({'u', 3, 0, 0, 0, 0xED, 0xA0, 0x80}), replacement},       // a surrogate
+        {ByteList({'u', 4, 0, 0, 0, 0xF4, 0x90, 0x80, 0x80}), replacement}, // past U+10FFFF
+        {ByteList({'u', 3, 0, 0, 0, 'a', 0x80, 'b'}), u"a\uFFFDb"},
+        {ByteList({'u', 3, 0, 0, 0, 'a', 0, 'b'}), std::u16string(u"a\0b", 3)},
+        {ByteList({'u', 3, 0, 0, 0, 0xEF, 0xBB, 0xBF}), u"\uFEFF"},
+        {ByteList({'u', 4, 0, 0, 0, 0xF4, 0x8F, 0xB8, 0x81}), u"\U0010FE01"},
+    };
+    for (const auto& c : reads) {
+        const ZVariant value = ReadValue(c.bytes);
+        const ZString text = value.ToString();
+        std::u16string units;
+        for (int32_t i = 0; i < text.Length(); ++i)
+            units.push_back(text.CharAt(i));
+        EXPECT_EQ(units, c.text);
+        // Written and read again: the same text.
+        EXPECT_EQ(ReadValue(ValueBytes(value)).ToString(), text);
+    }
+    const struct {
+        std::u16string text;
+        std::string bytes;
+    } writes[] = {
+        {std::u16string(u"a\0b", 3), ByteList({'u', 3, 0, 0, 0, 'a', 0, 'b'})},
+        {u"\U0010FE01", ByteList({'u', 4, 0, 0, 0, 0xF4, 0x8F, 0xB8, 0x81})},
+        {u"\xD800x", ByteList({'u', 4, 0, 0, 0, 0xEF, 0xBF, 0xBD, 'x'})},
+    };
+    for (const auto& c : writes)
+        EXPECT_EQ(
+            ValueBytes(ZVariant(ZString::FromWideCount((const ZChar*)c.text.data(), (int32_t)c.text.size()))),
+            c.bytes);
+}
+
+// Loaded, saved and loaded again: the same tree, whatever the stored text
+// held, and each attribute name once, with its first value.
+TEST(ZBX, TreesSurviveASaveOfTheirOwn) {
+    const struct {
+        std::string commands, tree;
+    } cases[] = {
+        {"Xa\0An\0"s + ByteList({'u', 2, 0, 0, 0, 0xC0, 0x80}) + "~", "a[n=6:\xEF\xBF\xBD]"},
+        {"Xa\0"s + ByteList({'V', 'u', 3, 0, 0, 0, 'x', 0, 'y'}) + "~", "a{6:x\0y}"s},
+        {"Xe\0Aa\0"
+         "1\x01"
+         "Aa\0"
+         "1\x02"
+         "Xc\0Aa\0"
+         "1\x05"
+         "/"
+         "AA\0"
+         "1\x03~"s,
+         "e[a=3:1](c[a=3:5])"},
+        {"Xe\0Ab c\0"
+         "1\x01"
+         "Abc\0"
+         "1\x02~"s,
+         "e[bc=3:1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        ZMemoryStream stream;
+        Fill(stream, kMagic + c.commands);
+        ZXMLItem item;
+        item.LoadZBXPlain(stream);
+        EXPECT_EQ(DumpItem(item), c.tree);
+        const std::string saved = ZBXOf(item);
+        ZMemoryStream again;
+        Fill(again, saved);
+        ZXMLItem back;
+        ASSERT_NO_THROW(back.LoadZBXPlain(again));
+        EXPECT_EQ(DumpItem(back), DumpItem(item));
+        EXPECT_EQ(ZBXOf(back), saved);
+    }
+}
+
 TEST(ZBX, RefusesMalformedDataWithoutReadingOutsideIt) {
     struct Case {
         std::string body; // after the magic

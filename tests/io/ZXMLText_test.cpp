@@ -70,7 +70,7 @@ TEST(ZXMLText, ReadsDocumentsIntoTrees) {
         // CDATA is trimmed, keeps markup characters and is not unescaped.
         {"<a><![CDATA[  1 < 2 &amp; >  ]]></a>", "a{1 < 2 &amp; >}"},
         {"<a>t<![CDATA[c]]></a>", "a{t c}"},
-        {"<a k=\"1\" k=\"2\"/>", "a[k=1 k=2]"},
+        {"<a k=\"1\" k=\"2\"/>", "a[k=1]"}, // a repeated name keeps its first value
         {"<a v=\"one\ntwo\"/>", "a[v=onetwo]"},
         {"<a v=\"x&#10;y\"/>", "a[v=x\ny]"},
         {"<a v=bare w = \"q\"/>", "a[v=bare w=q]"},
@@ -271,6 +271,29 @@ TEST(ZXMLText, WrittenDocumentsReadBackIntoTheSameTree) {
         ZXMLItem back;
         back.LoadXML(again);
         EXPECT_EQ(Dump(back), tree);
+    }
+}
+
+// A name given twice (also in another case of A-Z, or once more where only
+// bytes that decode to nothing tell the two apart) is read once, with its
+// first value: what a lookup finds is what a save keeps.
+TEST(ZXMLText, RepeatedAttributeNamesKeepTheFirst) {
+    const struct {
+        std::string text, tree;
+    } cases[] = {
+        {"<GPU TabletMode=\"0\" TabletMode=\"1\"/>", "GPU[TabletMode=0]"},
+        {"<GPU TabletMode=\"1\" FPS=\"9\" tabletmode=\"0\" FPS=\"8\"/>", "GPU[TabletMode=1 FPS=9]"},
+        {"<GPU Tablet\xFFMode=\"1\" Tablet\xFEMode=\"0\" TabletMode=\"0\"/>", "GPU[TabletMode=1]"},
+        {"<a x=\"1\"><b x=\"2\" x=\"3\"/></a>", "a[x=1](b[x=2])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadDump(c.text), c.tree) << c.text;
+        ZMemoryStream stream;
+        Fill(stream, c.text);
+        ZXMLItem item;
+        item.LoadXML(stream);
+        for (bool compact : {false, true})
+            EXPECT_EQ(LoadDump(SaveText(item, compact)), c.tree) << c.text;
     }
 }
 

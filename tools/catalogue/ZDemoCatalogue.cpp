@@ -240,6 +240,29 @@ std::vector<PackageSpec> Packages(const DemoCatalogueOptions& options) {
         specs.push_back(std::move(big));
     }
 
+    if (options.manyFiles > 0) {
+        PackageSpec many;
+        many.path = "Many/Files";
+        many.version = kKernelVersion;
+        many.compress = options.compress;
+        constexpr int32_t kFolders = 20;
+        for (int32_t i = 0; i < options.manyFiles; ++i)
+            many.files.push_back({"{destination}",
+                                  "Many/d" + std::to_string(i % kFolders) + "/f" + std::to_string(i) + ".bin",
+                                  PseudoRandomBytes(100 + (uint64_t)i, 512 + (i * 7919) % 3585)});
+        many.xmlHead = "<package name=\"Many Files\" destination=\"{destination}\">";
+        many.xmlBody = "<dir name=\"Many\" op=\"create\">";
+        for (int32_t folder = 0; folder < kFolders && folder < options.manyFiles; ++folder) {
+            many.xmlBody += "<dir name=\"d" + std::to_string(folder) + "\" op=\"create\">";
+            for (int32_t i = folder; i < options.manyFiles; i += kFolders)
+                many.xmlBody += FileEntry(many.files, (size_t)i);
+            many.xmlBody += "</dir>";
+        }
+        many.xmlBody += "</dir>";
+        many.xmlTail = "</package>";
+        specs.push_back(std::move(many));
+    }
+
     // The shared effects package: a plug-in package (its name holds
     // "Plugins"), so its files go to the VST folder and, renamed, to VST3.
     PackageSpec effects;

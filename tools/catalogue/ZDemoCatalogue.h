@@ -13,7 +13,8 @@
 //
 // The packages, in definition order: the kernel ("Kernel/binx64", definition
 // name "Kernel"), the user presets ("user_presets_byplugin"), the optional
-// big package ("Big/Data") and the shared effects package
+// big package ("Big/Data"), the optional many-file package ("Many/Files") and
+// the shared effects package
 // ("RURIrirari/binx64", served from "PKG/RURIrirari/binx64") last.
 
 #include <cstdint>
@@ -29,6 +30,9 @@ struct DemoCatalogueOptions {
     std::string server;
     // Size of the big package's one file in MiB; 0 leaves the package out.
     int64_t bigPackageMiB = 0;
+    // Number of small files (0.5 to 4 KiB, in 20 folders) of the optional
+    // many-file package ("Many/Files"); 0 leaves the package out.
+    int32_t manyFiles = 0;
     // Entries and definitions of the small packages zlib-compressed.
     bool compress = true;
     // The effects package also ships "DemoSynth.presets" into the VST folder

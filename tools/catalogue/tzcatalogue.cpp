@@ -1,9 +1,11 @@
 // tzcatalogue: writes the demo catalogue, a served download tree.
 //
-//   tzcatalogue <outdir> [--big-package MiB] [--server host:port] [--store]
+//   tzcatalogue <outdir> [--big-package MiB] [--many-files N] [--server host:port] [--store]
 //
-// <outdir> is the folder served as "/download/". --server names the download
-// host in the addon list; --store leaves the small packages uncompressed.
+// <outdir> is the folder served as "/download/". --big-package adds a package
+// of one file of that size, --many-files one of N small files; --server names
+// the download host in the addon list; --store leaves the small packages
+// uncompressed.
 // Prints one line per package: its server path and size.
 
 #include <cstdio>
@@ -16,7 +18,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tzcatalogue <outdir> [--big-package MiB] [--server host:port] [--store]\n");
+    std::fprintf(stderr,
+                 "usage: tzcatalogue <outdir> [--big-package MiB] [--many-files N] [--server host:port] "
+                 "[--store]\n");
     return 2;
 }
 
@@ -32,6 +36,11 @@ int main(int argc, char** argv) {
             long long mib = std::strtoll(argv[++i], &end, 10);
             if (*end != '\0' || mib < 0 || mib > 65536) return Usage();
             options.bigPackageMiB = mib;
+        } else if (arg == "--many-files" && i + 1 < argc) {
+            char* end = nullptr;
+            long long count = std::strtoll(argv[++i], &end, 10);
+            if (*end != '\0' || count < 0 || count > 1000000) return Usage();
+            options.manyFiles = (int32_t)count;
         } else if (arg == "--server" && i + 1 < argc) {
             options.server = argv[++i];
         } else if (arg == "--store") {

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "installer/ZSilentRunCommandLine.h"
 #include "presets/ZPresetManager.h"
 
 int main(int argc, char** argv) {
+    // Before any bitmap is made, so that every section is one the device can
+    // draw on.
+    InstallGdiSystemBitmapService();
     InstallPresetMerges();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunSilentCommandLine(arguments, stdout, stderr, isatty(STDERR_FILENO) != 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +259,24 @@ TEST_F(SignalShapes, FastPeriodicTableForwardsAndEvaluates) {
         for (size_t i = 0; i < xf.size(); ++i)
             EXPECT_NEAR(viaTable[i], generic[i], 2e-4) << k << " " << xf[i];
     }
+}
+
+// A process in which nothing built the tables before its first read, made
+// on a thread of its own: the read finds them.
+TEST(SignalShapesInitDeathTest, TheFirstReadOfAnyThreadFindsTheTables) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool found = false;
+            std::thread reader([&] {
+                found = std::fabs(SignalShapeTable(5)[2048] - 1.0f) < 1e-6f &&
+                        StepShapeTable(0)[512] == 1.0f && SignalShapeName(5).ToStdString() == "Sine" &&
+                        SignalFFT().GetSize() == 8192;
+            });
+            reader.join();
+            std::exit(found ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SignalShapesInit, TwoThreadsBuildOnce) {

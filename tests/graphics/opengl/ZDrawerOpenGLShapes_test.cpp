@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "graphics/ZAlphaMask.h"
 #include "tests/graphics/opengl/GLTestHarness.h"
 
@@ -148,13 +151,12 @@ TEST_F(GLTest, LineRunsKeepTheirFirstPen) {
 }
 
 TEST_F(GLTest, TooFewPointsDrawNothingAndIntervalsStopAtTheShorterCurve) {
+    // (A polygon of three points fills: PolygonsCoverWhatTheSoftwareDrawerCovers.)
     auto window = Open(20, 20);
     ASSERT_TRUE(window->attached);
     ZPointArray two;
     two.Add({0, 0});
     two.Add({5, 5});
-    ZPointArray three = two;
-    three.Add({9, 0});
     ZPointDArray twoF;
     twoF.Add({0, 0});
     twoF.Add({5, 5});
@@ -168,7 +170,6 @@ TEST_F(GLTest, TooFewPointsDrawNothingAndIntervalsStopAtTheShorterCurve) {
         const ZPen pen{kWhite, 2, kBlendAlphaBlend};
         d.PolyLine(two, pen, {0, 0});
         d.PolyLineF(twoF, pen, {0, 0});
-        d.FillPolygon(three, kWhite, kBlendAlphaBlend, {0, 0});
         d.FillRectangleGradient({5, 0, 0, 5}, kWhite, kWhite, 1, kBlendAlphaBlend);
         d.PaintHorizontalIntervalGraph(upper, shortLower, kWhite, kBlendAlphaBlend, {0, 0});
         shortLower.RemoveAt(2);
@@ -254,6 +255,56 @@ TEST_F(GLTest, FilledShapesMatchTheSoftwareDrawerInside) {
             EXPECT_NEAR((double)cornerSum / (double)cornerSumExpected, 1.0, 0.15)
                 << cornerSum << " against " << cornerSumExpected;
         }
+    }
+}
+
+TEST_F(GLTest, PolygonsCoverWhatTheSoftwareDrawerCovers) {
+    auto window = Open(64, 48);
+    ASSERT_TRUE(window->attached);
+    auto outline = [](std::initializer_list<ZPoint> points) {
+        ZPointArray a;
+        for (ZPoint p : points)
+            a.Add(p);
+        return a;
+    };
+    // A five-pointed star drawn as one outline: every second point of a
+    // pentagon, so it crosses itself and its middle winds twice.
+    ZPointDArray star;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = -std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
+        star.Add({30 + 21.3 * std::cos(angle), 24.6 + 21.3 * std::sin(angle)});
+    }
+    const struct {
+        const char* name;
+        ZPointArray points;
+        ZPoint offset;
+    } shapes[] = {
+        // Its notch is out of sight of the first vertex.
+        {"C shape",
+         outline({{44, 30}, {44, 40}, {6, 40}, {6, 4}, {44, 4}, {44, 14}, {18, 14}, {18, 30}}),
+         {0, 0}},
+        {"bow tie", outline({{4, 4}, {50, 40}, {50, 4}, {4, 40}}), {3, 2}},
+        {"triangle", outline({{5, 5}, {58, 12}, {14, 44}}), {0, 0}},
+        {"clipped", outline({{-20, -9}, {70, 20}, {30, 90}}), {0, 0}},
+    };
+    for (ZBlendMode mode : {kBlendAlphaBlend, kBlendCopy}) {
+        auto compare = [&](const char* name, auto&& fill) {
+            auto paint = [&](ZDrawer& d) {
+                d.SetClipRect({0, 0, 63, 47});
+                d.FillRectangle({0, 0, 63, 47}, ZColor(0xFF102030u), kBlendCopy);
+                d.SetClipRect({1, 1, 61, 46});
+                fill(d);
+            };
+            const ZBitmap expected = PaintInSoftware(64, 48, paint);
+            const ZBitmap shot = window->PaintAndShoot(paint);
+            ZPoint where{0, 0};
+            EXPECT_LE(MaxColorDifference(shot, expected, &where), 2)
+                << name << " in mode " << mode << " at " << where.x << "," << where.y;
+        };
+        const ZColor color(0xC040A0E0u);
+        for (const auto& shape : shapes)
+            compare(shape.name, [&](ZDrawer& d) { d.FillPolygon(shape.points, color, mode, shape.offset); });
+        compare("star", [&](ZDrawer& d) { d.FillPolygon(star, color, mode, {0, 0}); });
     }
 }
 

@@ -20,6 +20,16 @@
 
 namespace shapetest {
 
+// Makes the target a black bitmap of the size; with section, its pixels live
+// in a system bitmap of the installed service.
+inline void MakeBlackTarget(ZBitmap& target, ZSize size, bool section) {
+    if (section)
+        target.CreateDirectGdiBitmap(size);
+    else
+        target.SetSize(size);
+    target.Fill(ZColor(0xFF000000u));
+}
+
 // Draws the shape under test into the drawer's target in a mode and colour.
 using Draw = std::function<void(ZDrawerToZBitmap& drawer, ZBlendMode mode, ZColor color)>;
 

@@ -12,6 +12,7 @@
 #include "graphics/ZTextLayout.h"
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 
@@ -365,7 +366,7 @@ TEST(ZDrawerToZBitmap, AlignedTextIsCutByTheClipNotTheRectangle) {
 }
 
 TEST(ZDrawerToZBitmap, StretchesGoThroughTheDeviceForTargetsWithASystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     {
         ZBitmap target;
         target.CreateDirectGdiBitmap({4, 4});
@@ -395,6 +396,37 @@ TEST(ZDrawerToZBitmap, StretchesGoThroughTheDeviceForTargetsWithASystemBitmap) {
         EXPECT_EQ(target.At(3, 3).value, 0xFF00FF00u);
     }
     SetSystemBitmapService(nullptr);
+}
+
+// Sections of plain memory (the default service), which no context can
+// draw on, take the loops: the blits come out as on bitmaps without one.
+TEST(ZDrawerToZBitmap, BlitsIntoMemorySectionsTakeTheLoops) {
+    SetSystemBitmapService(nullptr);
+    auto draw = [](bool sections) {
+        ZBitmap target, source;
+        if (sections) {
+            target.CreateDirectGdiBitmap({8, 8});
+            source.CreateDirectGdiBitmap({2, 2});
+        } else {
+            target.SetSize({8, 8});
+            source.SetSize({2, 2});
+        }
+        target.Fill(0xFF000000u);
+        source.Fill(0x80FF4020u);
+        source.At(1, 1) = ZColor(0xFF00FF00u);
+        ZDrawerToZBitmap drawer;
+        drawer.SetTarget(&target);
+        drawer.BitBlt({0, 0, 1, 1}, source, {0, 0}, 255, kBlendAlphaBlend);
+        drawer.PatBlt({2, 0, 7, 1}, source, {0, 0, 1, 1}, 200, kBlendAlphaBlend);
+        drawer.StretchBlt(ZRect{0, 2, 3, 5}, source, {0, 0, 1, 1}, 255, kBlendCopy);
+        drawer.StretchBlt(ZRect{4, 2, 7, 5}, source, {0, 0, 1, 1}, 255, kBlendAlphaBlend);
+        drawer.StretchBltH({0, 6, 7, 6}, source, {0, 0, 1, 1}, 255, kBlendAlphaBlend);
+        drawer.StretchBltV({7, 0, 7, 7}, source, {0, 0, 1, 1}, 255, kBlendAlphaBlend);
+        return PixelsOf(target);
+    };
+    const std::vector<uint32_t> plain = draw(false);
+    EXPECT_EQ(draw(true), plain);
+    EXPECT_EQ(plain[1 * 8 + 1], 0xFF00FF00u);
 }
 
 // An 11 x 11 sector drawn in Copy of an opaque colour: '#' drawn, '.' kept.

@@ -7,6 +7,7 @@
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
@@ -508,7 +509,7 @@ struct DeviceCase {
 };
 
 TEST(RectangleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     const DeviceCase cases[] = {
         {"Rectangle", false, kBlendCopy, 0, true, true},
         {"Rectangle", false, kBlendCopy, 255, false, false},
@@ -532,11 +533,7 @@ TEST(RectangleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
         SCOPED_TRACE(testing::Message() << c.op << " curves " << c.systemCurves << " mode " << c.mode
                                         << " alpha " << (int)c.alpha << " system " << c.systemBitmap);
         ZBitmap target;
-        if (c.systemBitmap)
-            target.CreateDirectGdiBitmap({12, 10});
-        else
-            target.SetSize({12, 10});
-        target.Fill(ZColor(0xFF000000u));
+        shapetest::MakeBlackTarget(target, {12, 10}, c.systemBitmap);
         ZDrawerToZBitmap drawer;
         drawer.SetTarget(&target);
         drawer.useSystemCurves = c.systemCurves;
@@ -567,39 +564,73 @@ TEST(RectangleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
     SetSystemBitmapService(nullptr);
 }
 
-TEST(RectangleShapes, DeviceFailuresDrawNothingElseAndReleaseEverything) {
-    platform::InstallGdiSystemBitmapService();
+// The pixels of one of the three device shapes, opaque white on black, in a
+// bitmap with a section of the installed service or without one.
+std::vector<uint32_t> DrawDeviceShape(int op, bool section) {
+    ZBitmap target;
+    shapetest::MakeBlackTarget(target, {12, 10}, section);
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    drawer.useSystemCurves = 1;
+    if (op == 0) drawer.Rectangle({1, 1, 8, 7}, ZColor(0xFFFFFFFFu), kBlendCopy);
+    if (op == 1) drawer.RoundRectangle({1, 1, 8, 7}, 2, ZColor(0xFFFFFFFFu), kBlendCopy);
+    if (op == 2) drawer.FillRoundRectangle({1, 1, 8, 7}, 2, ZColor(0xFFFFFFFFu), kBlendCopy);
+    return PixelsOf(target);
+}
+
+TEST(RectangleShapes, DeviceFailuresFallBackToTheLoopsAndReleaseEverything) {
+    InstallGdiSystemBitmapService();
     const char* failures[] = {"CreateCompatibleDC", "SelectObject", "CreatePen", "GetStockObject",
                               "CreateSolidBrush",   "Rectangle",    "RoundRect"};
     for (const char* failure : failures) {
         for (int op = 0; op < 3; ++op) {
             SCOPED_TRACE(testing::Message() << failure << " op " << op);
-            ZBitmap target;
-            target.CreateDirectGdiBitmap({12, 10});
-            target.Fill(ZColor(0xFF000000u));
             const int64_t live = platform::GdiLiveHandleCount();
-            ZDrawerToZBitmap drawer;
-            drawer.SetTarget(&target);
-            drawer.useSystemCurves = 1;
             platform::GdiFailNext(failure);
-            if (op == 0) drawer.Rectangle({1, 1, 8, 7}, ZColor(0xFFFFFFFFu), kBlendCopy);
-            if (op == 1) drawer.RoundRectangle({1, 1, 8, 7}, 2, ZColor(0xFFFFFFFFu), kBlendCopy);
-            if (op == 2) drawer.FillRoundRectangle({1, 1, 8, 7}, 2, ZColor(0xFFFFFFFFu), kBlendCopy);
+            const std::vector<uint32_t> drawn = DrawDeviceShape(op, true);
             platform::GdiFailNext("");
             EXPECT_EQ(platform::GdiLiveHandleCount(), live);
-            // Nothing drawn when a step before the shape failed; no fallback to the loops.
-            const bool shapeFails = std::string(failure) == (op == 0 ? "Rectangle" : "RoundRect");
-            const bool before = std::string(failure) != "Rectangle" && std::string(failure) != "RoundRect" &&
-                                !(std::string(failure) == "CreateSolidBrush" && op != 2) &&
-                                !(std::string(failure) == "GetStockObject" && op == 2);
-            if (before || shapeFails) {
-                for (int32_t y = 0; y < 10; ++y)
-                    for (int32_t x = 0; x < 12; ++x)
-                        EXPECT_EQ(target.At(x, y).value, 0xFF000000u) << x << "," << y;
+            // A step that failed leaves the shape to the loops, as on a bitmap
+            // without a section; one that never came up leaves the device's.
+            const bool fails = !(std::string(failure) == "CreateSolidBrush" && op != 2) &&
+                               !(std::string(failure) == "GetStockObject" && op == 2) &&
+                               !(std::string(failure) == "Rectangle" && op != 0) &&
+                               !(std::string(failure) == "RoundRect" && op == 0);
+            if (fails) {
+                EXPECT_EQ(drawn, DrawDeviceShape(op, false));
             }
+            EXPECT_EQ(drawn[1 * 12 + 4], 0xFFFFFFFFu);
         }
     }
     SetSystemBitmapService(nullptr);
+}
+
+// Whichever service made a bitmap's section, an outline comes out the same:
+// plain memory, which no context can draw on, takes the loops.
+TEST(RectangleShapes, BitmapsOfEitherServiceDrawTheSameOutline) {
+    auto draw = [](bool deviceService) {
+        if (deviceService) InstallGdiSystemBitmapService();
+        ZBitmap target;
+        target.CreateDirectGdiBitmap({14, 12});
+        SetSystemBitmapService(nullptr);
+        target.Fill(ZColor(0xFF000000u));
+        ZDrawerToZBitmap drawer;
+        drawer.SetTarget(&target);
+        drawer.Rectangle({1, 1, 8, 7}, ZColor(0xFF20C0E0u), kBlendCopy);
+        drawer.Rectangle({12, 10, 4, 3}, ZColor(0xF8E0C020u), kBlendAlphaBlend); // near-opaque
+        return target;
+    };
+    const ZBitmap memory = draw(false), section = draw(true);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 14; ++x) {
+            // The device paints near-opaque outlines opaque; the loop blends.
+            const ZColor a = memory.At(x, y), b = section.At(x, y);
+            EXPECT_EQ(a.value == 0xFF000000u, b.value == 0xFF000000u) << x << "," << y;
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(a.Channel(ch), b.Channel(ch), 8) << x << "," << y;
+        }
+    EXPECT_EQ(memory.At(1, 4).value, 0xFF20C0E0u);
+    EXPECT_NE(memory.At(12, 5).value, 0xFF000000u);
 }
 
 } // namespace

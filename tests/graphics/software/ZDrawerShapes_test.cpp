@@ -9,6 +9,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZTwoColorSource.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "graphics/software/ZShapePixels.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
@@ -481,7 +482,7 @@ TEST(Graphs, TwoColorSourceScalesBothAlphas) {
 // --- The device path and hostile geometry ---
 
 TEST(CircleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     struct Case {
         bool fill, systemCurves;
         int32_t mode;
@@ -527,29 +528,31 @@ TEST(CircleShapes, DevicePathByFlagModeAlphaAndSystemBitmap) {
         kBlendFunctions[c.mode](software, color, c.alpha);
         EXPECT_EQ(target.At(5, 1).value, c.device ? 0xFF20C0E0u : software.value);
     }
-    // A failing step draws nothing, falls back to nothing and leaks nothing.
+    // A failing step leaks nothing and leaves the circle to the loops.
     for (const char* failure :
          {"CreateCompatibleDC", "CreatePen", "GetStockObject", "CreateSolidBrush", "Ellipse"}) {
         for (bool fill : {false, true}) {
             if ((fill && std::string(failure) == "GetStockObject") ||
                 (!fill && std::string(failure) == "CreateSolidBrush"))
                 continue;
-            ZBitmap target;
-            target.CreateDirectGdiBitmap({12, 12});
-            target.Fill(ZColor(0xFF000000u));
+            auto draw = [&](bool section) {
+                ZBitmap target;
+                shapetest::MakeBlackTarget(target, {12, 12}, section);
+                ZDrawerToZBitmap d;
+                d.SetTarget(&target);
+                d.useSystemCurves = 1;
+                if (fill)
+                    d.FillCircle({5, 5}, 4, ZColor(0xFFFFFFFFu), kBlendCopy);
+                else
+                    d.Circle({5, 5}, 4, ZColor(0xFFFFFFFFu), kBlendCopy);
+                return PixelsOf(target);
+            };
             const int64_t live = platform::GdiLiveHandleCount();
-            ZDrawerToZBitmap d;
-            d.SetTarget(&target);
-            d.useSystemCurves = 1;
             platform::GdiFailNext(failure);
-            if (fill)
-                d.FillCircle({5, 5}, 4, ZColor(0xFFFFFFFFu), kBlendCopy);
-            else
-                d.Circle({5, 5}, 4, ZColor(0xFFFFFFFFu), kBlendCopy);
+            const std::vector<uint32_t> drawn = draw(true);
             platform::GdiFailNext("");
             EXPECT_EQ(platform::GdiLiveHandleCount(), live) << failure;
-            for (uint32_t v : PixelsOf(target))
-                EXPECT_EQ(v, 0xFF000000u) << failure << " " << fill;
+            EXPECT_EQ(drawn, draw(false)) << failure << " " << fill;
         }
     }
     SetSystemBitmapService(nullptr);

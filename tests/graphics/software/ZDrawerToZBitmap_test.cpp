@@ -9,6 +9,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "graphics/software/ZScanFill.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
@@ -182,7 +183,7 @@ TEST(ZDrawerToZBitmap, PatBltPhaseStartsAtTheUnclippedCorner) {
 }
 
 TEST(ZDrawerToZBitmap, AlphaBlendGoesThroughTheDeviceForATargetWithASystemBitmap) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     {
         ZBitmap target;
         target.CreateDirectGdiBitmap({4, 3});

@@ -7,6 +7,7 @@
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZGdi.h"
+#include "graphics/software/ZGdiSystemBitmaps.h"
 #include "tests/support/CatchException.h"
 
 namespace {
@@ -331,7 +332,7 @@ TEST(ZGdi, CreateDCFailureReleasesTheContext) {
 }
 
 TEST(ZGdi, SystemBitmapsOfZBitmapThroughTheWrappers) {
-    platform::InstallGdiSystemBitmapService();
+    InstallGdiSystemBitmapService();
     {
         ZBitmap target;
         target.CreateDirectGdiBitmap({4, 3});

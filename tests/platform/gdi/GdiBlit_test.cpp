@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/ZBitmap.h"
-#include "graphics/ZPixelMath.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiBlend.h"
 #include "tests/platform/gdi/GdiTestSurface.h"
@@ -13,6 +11,11 @@ namespace {
 
 using namespace platform;
 using Pix = std::vector<uint32_t>;
+
+// x / 255 rounded, as the device's blend rule states it.
+constexpr uint32_t Div255(uint32_t x) {
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
 
 // Every pixel tells where it came from: 0xFF000000 | x << 8 | y.
 void Number(GdiTestSurface& s) {
@@ -156,8 +159,8 @@ TEST(GdiBlit, AlphaBlendAgreesWithTheRealNumberBlend) {
                         // constant alpha and rounds it first: within half a
                         // step of the real blend of that rounded source, and
                         // within one and a half of the unrounded one.
-                        const double scaledS = zpixel::Div255((uint32_t)s * k);
-                        const double scaledA = zpixel::Div255((uint32_t)a * k);
+                        const double scaledS = Div255((uint32_t)s * k);
+                        const double scaledA = Div255((uint32_t)a * k);
                         const double staged = perPixel ? RealOver(scaledS, scaledA, d, 255, true) : real;
                         ASSERT_LE(std::fabs(got - staged), 0.5) << "perPixel " << perPixel << " k " << k
                                                                 << " a " << a << " i " << i << " ch " << ch;
@@ -234,99 +237,16 @@ TEST(GdiBlit, BlendRunsAgreeWithThePixelRule) {
                     const uint32_t s = (src[i] >> (8 * ch)) & 255, d = (dst[i] >> (8 * ch)) & 255;
                     uint32_t expected;
                     if (perPixel) {
-                        const uint32_t sk = zpixel::Div255(s * k), ak = zpixel::Div255((src[i] >> 24) * k);
-                        expected = std::min<uint32_t>(255, sk + zpixel::Div255(d * (255 - ak)));
+                        const uint32_t sk = Div255(s * k), ak = Div255((src[i] >> 24) * k);
+                        expected = std::min<uint32_t>(255, sk + Div255(d * (255 - ak)));
                     } else {
-                        expected = zpixel::Div255(s * k + d * (255 - k));
+                        expected = Div255(s * k + d * (255 - k));
                     }
                     ASSERT_EQ((out[i] >> (8 * ch)) & 255, expected) << i << " " << k << " " << perPixel;
                 }
             }
         }
     }
-}
-
-// --- ZBitmap's system bitmaps on real sections ---
-
-class GdiService : public ::testing::Test {
-protected:
-    void SetUp() override { InstallGdiSystemBitmapService(); }
-    void TearDown() override { SetSystemBitmapService(nullptr); }
-};
-
-TEST_F(GdiService, DirectBitmapPixelsAreTheSection) {
-    ZBitmap b;
-    b.ClearChanged();
-    b.CreateDirectGdiBitmap({3, 2});
-    EXPECT_FALSE(b.IsChanged());
-    GdiObject handle = GetSystemBitmapHandle(b.GetGdiBitmap());
-    ASSERT_NE(handle, nullptr);
-    GdiBitmapInfo info;
-    ASSERT_TRUE(GetBitmapInfo(handle, info));
-    EXPECT_EQ(info.bits, static_cast<void*>(b.GetPixels()));
-    EXPECT_EQ(info.width, 3);
-    b.Fill(0xFF010203u);
-    // Drawing through the device is drawing into the bitmap.
-    GdiDC dc = CreateCompatibleDC(nullptr);
-    GdiObject old = SelectObject(dc, handle);
-    EXPECT_TRUE(DrawFocusRect(dc, {0, 0, 1, 1}));
-    EXPECT_EQ(b.At(0, 0).value, 0xFFFEFDFCu);
-    // A selected section is not freed under its context.
-    EXPECT_FALSE(DeleteObject(handle));
-    EXPECT_EQ(GetGdiLastError(), kGdiErrorBusy);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    // The clip travels to the section.
-    b.SetClipRect({-5, 1, 1, 9});
-    EXPECT_EQ(GetSystemBitmapClip(b.GetGdiBitmap()), (ZRect{-5, 1, 1, 9}));
-    b.ResetClipRect();
-    EXPECT_EQ(GetSystemBitmapClip(b.GetGdiBitmap()), (ZRect{0, 0, 2, 1}));
-    const int64_t live = GdiLiveHandleCount();
-    b.Clear();
-    EXPECT_EQ(GdiLiveHandleCount(), live - 1);
-}
-
-TEST_F(GdiService, PalettedIndicesLiveInTheIndexedSection) {
-    ZColor palette[256];
-    for (int i = 0; i < 256; ++i)
-        palette[i] = ZColor(0xFF000000u | (uint32_t)i * 0x010101u);
-    ZBitmap b;
-    b.SetSizePaletted({5, 3}, palette);
-    ASSERT_TRUE(b.IsPaletted());
-    GdiObject handle = GetSystemBitmapHandle(b.GetGdiBitmap());
-    GdiBitmapInfo info;
-    ASSERT_TRUE(GetBitmapInfo(handle, info));
-    EXPECT_EQ(info.bitsPerPixel, 8);
-    EXPECT_EQ(info.bits, static_cast<void*>(b.GetIndices()));
-    EXPECT_EQ(info.rowBytes, 5);
-    for (int i = 0; i < 15; ++i)
-        b.GetIndices()[i] = (uint8_t)(i * 10);
-    // The copy for drawing keeps rows width apart, as the bitmap has them.
-    ZBitmap copy(b);
-    ZSystemBitmap* made = copy.UpdateGdiBitmap();
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(std::memcmp(made->GetBits(), b.GetIndices(), 15), 0);
-}
-
-TEST_F(GdiService, PremultipliedCopyRoundsAndKeepsOpaquePixels) {
-    ZBitmap b(ZSize{3, 1});
-    b.At(0, 0) = ZColor(0xFF102030u);
-    b.At(1, 0) = ZColor(0x80FF8040u);
-    b.At(2, 0) = ZColor(0x00FFFFFFu);
-    ZSystemBitmap* alpha = b.UpdateAlphaGdiBitmap();
-    ASSERT_NE(GetSystemBitmapHandle(alpha), nullptr);
-    const uint32_t* bits = static_cast<const uint32_t*>(alpha->GetBits());
-    EXPECT_EQ(bits[0], 0xFF102030u);
-    EXPECT_EQ(bits[1], 0x80804020u);
-    EXPECT_EQ(bits[2], 0u);
-    // Blending the copy of an opaque bitmap leaves its pixels exactly.
-    GdiTestSurface dst(1, 1, 0xFF777777u);
-    GdiDC dc = CreateCompatibleDC(nullptr);
-    GdiObject old = SelectObject(dc, GetSystemBitmapHandle(alpha));
-    EXPECT_TRUE(AlphaBlend(dst.dc, 0, 0, 1, 1, dc, 0, 0, 1, 1, {0, 0, 255, 1}));
-    EXPECT_EQ(dst.At(0, 0), 0xFF102030u);
-    SelectObject(dc, old);
-    DeleteDC(dc);
 }
 
 } // namespace

@@ -1,10 +1,8 @@
-#include "platform/registry/RegistryStore.h"
+#include "io/ZRegistryStore.h"
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "base/ZVariant.h"
-
-namespace platform {
 
 namespace {
 
@@ -13,38 +11,39 @@ const ZHashedName kType("Type");
 // In an attribute, where XML keeps surrounding blanks.
 const ZHashedName kData("Data");
 
-bool SameName(const ZString& a, const ZString& b) {
+bool SameRegistryName(const ZString& a, const ZString& b) {
     return a.Length() == b.Length() && a.CompareNoCase(b) == 0;
 }
 
 // The child element of that kind whose Name matches.
-ZXMLItem* FindNamed(const ZXMLItem& parent, const char* kind, const ZString& name) {
+ZXMLItem* FindRegistryEntry(const ZXMLItem& parent, const char* kind, const ZString& name) {
     for (ZXMLItem* i = parent.GetFirstSubItem(); i; i = i->GetNext())
-        if (SameName(i->GetName(), ZString::FromNarrow(kind)) && SameName(i->GetAttributeText(kName), name))
+        if (SameRegistryName(i->GetName(), ZString::FromNarrow(kind)) &&
+            SameRegistryName(i->GetAttributeText(kName), name))
             return i;
     return nullptr;
 }
 
 } // namespace
 
-RegistryStore::RegistryStore(const ZString& file) : path(file) {
+ZRegistryStore::ZRegistryStore(const ZString& file) : path(file) {
     if (ZFile::IsFile(path)) root.LoadFile(path);
 }
 
-RegistryStore::~RegistryStore() = default;
+ZRegistryStore::~ZRegistryStore() = default;
 
-ZString RegistryStore::DefaultPath() {
+ZString ZRegistryStore::DefaultPath() {
     return CombinePath(GetSystemPath(kSystemPathUserData), "registry.xml");
 }
 
-ZXMLItem* RegistryStore::FindKey(const ZString& key, bool create) {
+ZXMLItem* ZRegistryStore::FindKey(const ZString& key, bool create) {
     ZStringArray parts;
     key.Split('/', parts);
     ZXMLItem* item = &root;
     for (int32_t i = 0; i < parts.Count(); ++i) {
         const ZString& part = parts.At(i);
         if (part.IsEmpty()) continue;
-        ZXMLItem* next = FindNamed(*item, "Key", part);
+        ZXMLItem* next = FindRegistryEntry(*item, "Key", part);
         if (!next) {
             if (!create) return nullptr;
             next = item->AddSubItem(ZString("Key"));
@@ -55,29 +54,29 @@ ZXMLItem* RegistryStore::FindKey(const ZString& key, bool create) {
     return item;
 }
 
-ZString RegistryStore::ReadValue(const ZString& key, const ZString& valueName) {
+ZString ZRegistryStore::ReadValue(const ZString& key, const ZString& valueName) {
     AcquireLock guard(lock);
     ZXMLItem* k = FindKey(key, false);
     if (!k) throw ZException(ZString("Cannot open registry key ") + key + ".");
-    ZXMLItem* v = FindNamed(*k, "Value", valueName);
+    ZXMLItem* v = FindRegistryEntry(*k, "Value", valueName);
     if (!v) throw ZException(ZString("Cannot get registry value ") + valueName + ".");
     ZString type = v->GetAttributeText(kType, ZString("text"));
     ZString text = v->GetAttributeText(kData);
-    if (SameName(type, ZString("int32"))) return ZString::FromSignedInteger((int32_t)text.ToInt64());
-    if (SameName(type, ZString("int64"))) return ZString::FromSignedInteger(text.ToInt64());
+    if (SameRegistryName(type, ZString("int32"))) return ZString::FromSignedInteger((int32_t)text.ToInt64());
+    if (SameRegistryName(type, ZString("int64"))) return ZString::FromSignedInteger(text.ToInt64());
     return text;
 }
 
-bool RegistryStore::KeyExists(const ZString& key) {
+bool ZRegistryStore::KeyExists(const ZString& key) {
     AcquireLock guard(lock);
     return FindKey(key, false) != nullptr;
 }
 
-void RegistryStore::SetValue(const ZString& key, const ZString& valueName, const char* type,
-                             const ZString& text) {
+void ZRegistryStore::SetValue(const ZString& key, const ZString& valueName, const char* type,
+                              const ZString& text) {
     AcquireLock guard(lock);
     ZXMLItem* k = FindKey(key, true);
-    ZXMLItem* v = FindNamed(*k, "Value", valueName);
+    ZXMLItem* v = FindRegistryEntry(*k, "Value", valueName);
     if (!v) {
         v = k->AddSubItem(ZString("Value"));
         v->SetAttribute(kName, ZVariant(valueName));
@@ -87,28 +86,28 @@ void RegistryStore::SetValue(const ZString& key, const ZString& valueName, const
     Save();
 }
 
-void RegistryStore::SetText(const ZString& key, const ZString& valueName, const ZString& text) {
+void ZRegistryStore::SetText(const ZString& key, const ZString& valueName, const ZString& text) {
     SetValue(key, valueName, "text", text);
 }
 
-void RegistryStore::SetInt32(const ZString& key, const ZString& valueName, int32_t number) {
+void ZRegistryStore::SetInt32(const ZString& key, const ZString& valueName, int32_t number) {
     SetValue(key, valueName, "int32", ZString::FromSignedInteger(number));
 }
 
-void RegistryStore::SetInt64(const ZString& key, const ZString& valueName, int64_t number) {
+void ZRegistryStore::SetInt64(const ZString& key, const ZString& valueName, int64_t number) {
     SetValue(key, valueName, "int64", ZString::FromSignedInteger(number));
 }
 
-void RegistryStore::DeleteValue(const ZString& key, const ZString& valueName) {
+void ZRegistryStore::DeleteValue(const ZString& key, const ZString& valueName) {
     AcquireLock guard(lock);
     ZXMLItem* k = FindKey(key, false);
-    ZXMLItem* v = k ? FindNamed(*k, "Value", valueName) : nullptr;
+    ZXMLItem* v = k ? FindRegistryEntry(*k, "Value", valueName) : nullptr;
     if (!v) return;
     v->Delete();
     Save();
 }
 
-void RegistryStore::DeleteKey(const ZString& key) {
+void ZRegistryStore::DeleteKey(const ZString& key) {
     AcquireLock guard(lock);
     ZXMLItem* k = FindKey(key, false);
     if (!k) return;
@@ -119,32 +118,30 @@ void RegistryStore::DeleteKey(const ZString& key) {
     Save();
 }
 
-void RegistryStore::ListSubKeys(const ZString& key, ZStringArray& names) {
+void ZRegistryStore::ListSubKeys(const ZString& key, ZStringArray& names) {
     AcquireLock guard(lock);
     if (ZXMLItem* k = FindKey(key, false))
         for (ZXMLItem* i = k->GetFirstSubItem(); i; i = i->GetNext())
-            if (SameName(i->GetName(), ZString("Key"))) names.Add(i->GetAttributeText(kName));
+            if (SameRegistryName(i->GetName(), ZString("Key"))) names.Add(i->GetAttributeText(kName));
 }
 
-void RegistryStore::ListValues(const ZString& key, ZStringArray& names) {
+void ZRegistryStore::ListValues(const ZString& key, ZStringArray& names) {
     AcquireLock guard(lock);
     if (ZXMLItem* k = FindKey(key, false))
         for (ZXMLItem* i = k->GetFirstSubItem(); i; i = i->GetNext())
-            if (SameName(i->GetName(), ZString("Value"))) names.Add(i->GetAttributeText(kName));
+            if (SameRegistryName(i->GetName(), ZString("Value"))) names.Add(i->GetAttributeText(kName));
 }
 
-void RegistryStore::Save() {
+void ZRegistryStore::Save() {
     CreatePath(GetFileDirectory(path));
     root.SaveXMLFile(path, false);
 }
 
-RegistryStore& GetRegistryStore() {
-    static RegistryStore store(RegistryStore::DefaultPath());
+ZRegistryStore& GetRegistryStore() {
+    static ZRegistryStore store(ZRegistryStore::DefaultPath());
     return store;
 }
 
 void InstallRegistryStore() {
     SetRegistryReader(&GetRegistryStore());
 }
-
-} // namespace platform

@@ -23,15 +23,13 @@
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 
-namespace platform {
-
-class RegistryStore : public ZRegistryReader {
+class ZRegistryStore : public ZRegistryReader {
 public:
     // Loads the file when it exists; a missing file is an empty store.
-    explicit RegistryStore(const ZString& file);
-    ~RegistryStore() override;
-    RegistryStore(const RegistryStore&) = delete;
-    RegistryStore& operator=(const RegistryStore&) = delete;
+    explicit ZRegistryStore(const ZString& file);
+    ~ZRegistryStore() override;
+    ZRegistryStore(const ZRegistryStore&) = delete;
+    ZRegistryStore& operator=(const ZRegistryStore&) = delete;
 
     // "registry.xml" in the user's data root.
     static ZString DefaultPath();
@@ -64,8 +62,6 @@ private:
 };
 
 // The process's store at DefaultPath, made on first use.
-RegistryStore& GetRegistryStore();
+ZRegistryStore& GetRegistryStore();
 // Makes that store the one the file operations read (ZFile::GetSoftwareInstallationPath).
 void InstallRegistryStore();
-
-} // namespace platform

@@ -4,21 +4,19 @@
 
 #include "base/ZException.h"
 #include "io/ZFile.h"
-#include "platform/registry/RegistryStore.h"
+#include "io/ZRegistryStore.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
-using platform::RegistryStore;
 using testsupport::ReadFileBytes;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 
 namespace {
 
-ZString Z(const std::string& s) {
-    return ZString::FromUTF8(s);
-}
+using testsupport::Z;
 
-std::string Message(RegistryStore& store, const char* key, const char* name) {
+std::string Message(ZRegistryStore& store, const char* key, const char* name) {
     try {
         store.ReadValue(ZString::FromNarrow(key), ZString::FromNarrow(name));
     } catch (const ZException& e) {
@@ -34,7 +32,7 @@ protected:
 };
 
 TEST_F(Registry, StartsEmptyAndWritesNothingUntilChanged) {
-    RegistryStore store(File());
+    ZRegistryStore store(File());
     EXPECT_FALSE(store.KeyExists(ZString("Uninstall")));
     EXPECT_EQ(Message(store, "Uninstall/Quillmod", "UninstallString"),
               "Cannot open registry key Uninstall/Quillmod.");
@@ -43,14 +41,14 @@ TEST_F(Registry, StartsEmptyAndWritesNothingUntilChanged) {
 
 TEST_F(Registry, TypedValuesSurviveAReload) {
     {
-        RegistryStore store(File());
+        ZRegistryStore store(File());
         store.SetText(ZString("Uninstall/Quillmod"), ZString("UninstallString"),
                       Z("/opt/q u/<&>\"é\"/uninstall"));
         store.SetInt32(ZString("Uninstall/Quillmod"), ZString("EstimatedSize"), -5);
         store.SetInt64(ZString("Uninstall/Quillmod"), ZString("Installed"), 1234567890123LL);
         store.SetText(ZString("Uninstall/Fernwick"), ZString("UninstallString"), ZString("  padded  "));
     }
-    RegistryStore store(File());
+    ZRegistryStore store(File());
     EXPECT_EQ(store.ReadValue(ZString("Uninstall/Quillmod"), ZString("UninstallString")),
               Z("/opt/q u/<&>\"é\"/uninstall"));
     EXPECT_EQ(store.ReadValue(ZString("Uninstall/Quillmod"), ZString("EstimatedSize")), "-5");
@@ -61,7 +59,7 @@ TEST_F(Registry, TypedValuesSurviveAReload) {
 }
 
 TEST_F(Registry, NamesIgnoreTheCaseOfLetters) {
-    RegistryStore store(File());
+    ZRegistryStore store(File());
     store.SetText(ZString("Uninstall/Quillmod"), ZString("UninstallString"), ZString("a"));
     store.SetText(ZString("UNINSTALL/quillmod/"), ZString("uninstallstring"), ZString("b"));
     EXPECT_EQ(store.ReadValue(ZString("/uninstall//QUILLMOD"), ZString("UNINSTALLSTRING")), "b");
@@ -74,7 +72,7 @@ TEST_F(Registry, NamesIgnoreTheCaseOfLetters) {
 }
 
 TEST_F(Registry, DeletingValuesAndKeys) {
-    RegistryStore store(File());
+    ZRegistryStore store(File());
     store.SetText(ZString("A/B/C"), ZString("v"), ZString("1"));
     store.SetText(ZString("A/B"), ZString("w"), ZString("2"));
     store.SetText(ZString("A/D"), ZString("x"), ZString("3"));
@@ -85,7 +83,7 @@ TEST_F(Registry, DeletingValuesAndKeys) {
     store.DeleteKey(ZString("A/None"));
     EXPECT_FALSE(store.KeyExists(ZString("A/B/C")));
     EXPECT_TRUE(store.KeyExists(ZString("A/D")));
-    RegistryStore reloaded(File());
+    ZRegistryStore reloaded(File());
     ZStringArray keys;
     reloaded.ListSubKeys(ZString("A"), keys);
     ASSERT_EQ(keys.Count(), 1);
@@ -95,14 +93,14 @@ TEST_F(Registry, DeletingValuesAndKeys) {
 TEST_F(Registry, DefaultStoreLivesInTheUserDataRoot) {
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Sub("cfg"));
     ResetSystemPathTable();
-    EXPECT_EQ(RegistryStore::DefaultPath(), Z(tmp.Sub("cfg/Corvimont/registry.xml")));
+    EXPECT_EQ(ZRegistryStore::DefaultPath(), Z(tmp.Sub("cfg/Corvimont/registry.xml")));
     ResetSystemPathTable();
 }
 
 TEST_F(Registry, InstalledProductsAreFoundThroughTheStore) {
     ScopedEnv home("HOME", tmp.Sub("home"));
     ResetSystemPathTable();
-    RegistryStore store(File());
+    ZRegistryStore store(File());
     std::string folder = tmp.Sub("somewhere/Quillmod");
     tmp.WriteFile("somewhere/Quillmod/setup.state", "");
     store.SetText(ZString::FromNarrow(kUninstallRegistryKey) + "/Quillmod", ZString("UninstallString"),

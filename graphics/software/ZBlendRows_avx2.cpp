@@ -1,0 +1,57 @@
+// The AVX2 body of the AlphaBlend row: ZBlendRows.cpp's steps on eight pixels
+// at once. Every unpack, shuffle and pack works within each 128-bit half, so
+// each half holds four pixels exactly as the SSE2 body does.
+
+#include <immintrin.h>
+
+#include "graphics/software/ZBlendRowKernels.h"
+
+namespace kernels::avx2 {
+namespace {
+
+inline __m256i Low(__m256i v) {
+    return _mm256_unpacklo_epi8(v, _mm256_setzero_si256());
+}
+inline __m256i High(__m256i v) {
+    return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+inline __m256i MixWide(__m256i p, __m256i c, __m256i e) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i scaled = _mm256_sub_epi16(_mm256_slli_epi16(p, 8), p);
+    const __m256i mixed =
+        _mm256_srli_epi16(_mm256_add_epi16(scaled, _mm256_mullo_epi16(_mm256_sub_epi16(c, p), e)), 8);
+    const __m256i isFull = _mm256_cmpeq_epi16(e, full);
+    const __m256i isZero = _mm256_cmpeq_epi16(e, _mm256_setzero_si256());
+    const __m256i ends = _mm256_or_si256(isFull, isZero);
+    if (_mm256_testz_si256(ends, ends)) return mixed;
+    const __m256i middle = _mm256_andnot_si256(ends, mixed);
+    return _mm256_or_si256(middle, _mm256_or_si256(_mm256_and_si256(isFull, c), _mm256_and_si256(isZero, p)));
+}
+
+inline __m256i EffectiveWide(__m256i source, __m256i k) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xFF), 0xFF);
+    return _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(a, _mm256_set1_epi16(1)), k), 8);
+}
+
+inline __m256i KeepAlpha(__m256i mixed, __m256i destination) {
+    const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+    return _mm256_or_si256(_mm256_andnot_si256(alpha, mixed), _mm256_and_si256(alpha, destination));
+}
+
+} // namespace
+
+void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
+    const __m256i kv = _mm256_set1_epi16((short)k);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        const __m256i lo = MixWide(Low(d), Low(s), EffectiveWide(Low(s), kv));
+        const __m256i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), KeepAlpha(_mm256_packus_epi16(lo, hi), d));
+    }
+    if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+}
+
+} // namespace kernels::avx2
