@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gui/ZNameTables.h"
+#include "gui/markup/ZNameTables.h"
 #include "values/ZDoubleArray.h"
 #include "values/ZExpression.h"
 #include "values/ZNameLists.h"

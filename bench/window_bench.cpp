@@ -22,9 +22,9 @@
 #include "bench/BestTimeReporter.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
-#include "gui/ZHeadlessWindowSystem.h"
-#include "gui/ZSdlWindowSystem.h"
-#include "gui/ZWindows.h"
+#include "gui/sdl/ZSdlWindowSystem.h"
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ struct Screen {
         sdl->CreateNativeWindow(window.get(), ZString("present"), true, ZPoint{0, 0}, ZSize{kW, kH}, false);
         window->RelayoutWindow();
         sdl->Show(window.get());
-        ZBitmap& frame = ZWindowSystem::GetData(window.get())->backing;
+        ZBitmap& frame = ZWindowSystemBase::GetData(window.get())->backing;
         frame.SetSize(ZSize{kW, kH});
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
@@ -164,7 +164,7 @@ void BM_PresentSdlBlit(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    ZBitmap& frame = ZWindowSystem::GetData(s->window.get())->backing;
+    ZBitmap& frame = ZWindowSystemBase::GetData(s->window.get())->backing;
     SDL_Window* native = s->sdl->GetSdlWindow(s->window.get());
     // In the window surface's own format, so that SDL's blit is its plain copy.
     SDL_Surface* source =

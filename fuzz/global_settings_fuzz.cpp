@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "base/ZException.h"
-#include "gui/ZGlobalSettings.h"
+#include "gui/system/ZGlobalSettings.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 

@@ -14,7 +14,7 @@
 #include "graphics/ZFont.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
-#include "gui/ZStmlDocument.h"
+#include "gui/markup/ZStmlDocument.h"
 #include "io/ZFileStream.h"
 
 namespace {

@@ -2,8 +2,9 @@
 # Shows that scripts/check-layers.sh passes this tree and fails on an upward
 # include planted in a temporary copy of it (in a folder's source, in a
 # folder's tests, and through a test support header that stands on a higher
-# folder), naming the file and the higher folder; and on an include of the
-# installer from a framework folder or of a framework folder from platform/.
+# folder), naming the file and the higher folder; on an include of the
+# installer from a framework folder or of a framework folder from platform/;
+# and on SDL included outside the SDL window system and the OpenGL contexts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -38,6 +39,11 @@ printf '#pragma once\n#include "tests/support/ScriptedInstallerUi.h"\n' >"$copy/
 echo '#include "tests/support/Planted.h"' >>"$copy/tests/base/ZPath_test.cpp"
 expect "base's tests including support that stands on installer" 1 \
   'tests/base/ZPath_test.cpp includes "tests/support/Planted.h", which stands on installer, a layer above base'
+cp "$copy/gui/tree/ZControl.cpp" "$copy/ZControl.cpp.kept"
+echo '#include <SDL2/SDL.h>' >>"$copy/gui/tree/ZControl.cpp"
+expect "the control tree including SDL" 1 \
+  'gui/tree/ZControl.cpp includes SDL, which only gui/sdl and platform/gl may'
+mv "$copy/ZControl.cpp.kept" "$copy/gui/tree/ZControl.cpp"
 
 # The plants above taken out again, so that each case below stands alone.
 cp "$here/tests/io/ZFile_test.cpp" "$copy/tests/io/ZFile_test.cpp"

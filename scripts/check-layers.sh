@@ -5,8 +5,9 @@
 # header (tests/support/) on the highest folder it includes, directly or
 # through other support headers. Two rules hold whatever the order says: no
 # folder but installer/ and app/ (with their tests) includes installer/, the
-# program's engine; and platform/ is a floor, its folders (and their tests)
-# include only platform/ and base/. Usage:
+# program's engine; platform/ is a floor, its folders (and their tests)
+# include only platform/ and base/; and only the SDL window system and the
+# OpenGL contexts include SDL (at the end). Usage:
 #   scripts/check-layers.sh [repository root]   (default: this repository)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -88,4 +89,18 @@ for folder in "${folders[@]}"; do
     done < <(quoted_includes "${files[@]}")
   done
 done
+
+# SDL belongs to the SDL window system (gui/sdl) and to the OpenGL contexts
+# (platform/gl): everything else reaches the display through the
+# window-system interface. The tests of those two, and the OpenGL drawer's
+# tests (they make the SDL windows its contexts live on), may include it too.
+while IFS= read -r file; do
+  file=${file#./}
+  case $file in
+    gui/sdl/* | platform/gl/* | tests/gui/sdl/* | tests/platform/gl/* | tests/graphics/opengl/*) continue ;;
+  esac
+  echo "check-layers: $file includes SDL, which only gui/sdl and platform/gl may" >&2
+  status=1
+done < <(find . \( -path ./build -o -path ./.git \) -prune -o -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.inc' \) \
+  -exec grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL' {} + | sort)
 exit $status

@@ -18,7 +18,7 @@
 #include "base/ZString.h"
 #include "editors/envelope/ZEnvelope.h"
 #include "editors/envelope/ZGraphZoom.h"
-#include "gui/ZPresetTarget.h"
+#include "gui/tree/ZPresetTarget.h"
 #include "presets/ZCurrentPreset.h"
 
 // The shape settings: what the editors change and a render reads.

@@ -10,7 +10,7 @@
 
 #include "audio/generator/ZSignalGenerator.h"
 #include "base/ZException.h"
-#include "gui/ZNameTables.h"
+#include "gui/markup/ZNameTables.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gui/ZControl.h"
+#include "gui/tree/ZControl.h"
 
 namespace {
 bool IsKnownType(int32_t type) {

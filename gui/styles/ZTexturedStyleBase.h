@@ -5,11 +5,11 @@
 // the data (colours, state alphas, metrics, scale) and answers the per-type
 // caption heights and borders.
 
-#include "gui/ZStyle.h"
+#include "gui/tree/ZStyle.h"
 
 class ZTexturedStyleBase : public ZStyle {
 public:
-    // --- Operations of the base (slots 59 to 61) ---
+    // --- Operations the base adds ---
 
     // The control's inverted background exclusive-or its inverted text.
     virtual bool IsTextDark(ZControl* control, uint8_t state);

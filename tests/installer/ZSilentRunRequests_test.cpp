@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "gui/ZControl.h"
-#include "gui/ZGuiRequests.h"
-#include "gui/ZHeadlessWindowSystem.h"
-#include "gui/ZWindows.h"
+#include "gui/system/ZGuiRequests.h"
+#include "gui/tree/ZControl.h"
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "installer/ZSilentRun.h"
 #include "tests/installer/ServedCatalogueTest.h"
 #include "tests/support/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "editors/envelope/ZXMLSerializeContext.h"
-#include "gui/ZControl.h"
+#include "gui/tree/ZControl.h"
 #include "io/ZXMLItem.h"
 #include "presets/ZCurrentPreset.h"
 
@@ -65,7 +65,9 @@ public:
     int saves = 0;
 };
 
-bool Cancel(ZControl*, const ZString&, ZString&, const ZString&, ZString&) { return false; }
+bool Cancel(ZControl*, const ZString&, ZString&, const ZString&, ZString&) {
+    return false;
+}
 
 } // namespace
 
@@ -77,7 +79,8 @@ TEST(CurrentPreset, AControlNamesItsPresetThenWritesOneStateElement) {
     EXPECT_TRUE(control.SavePreset(preset, 0, nullptr, true, ZString("ignored")));
     EXPECT_EQ(preset.GetAttributeText(ZHashedName("name")).ToStdString(), "Preset 3");
     ASSERT_EQ(preset.GetSubItemCount(), 1);
-    EXPECT_EQ(preset.FindSubItem(ZString("state"))->GetAttributeText(ZHashedName("saves")).ToStdString(), "2");
+    EXPECT_EQ(preset.FindSubItem(ZString("state"))->GetAttributeText(ZHashedName("saves")).ToStdString(),
+              "2");
 
     SetPresetNamePrompt(Cancel);
     ZXMLItem cancelled(ZString("preset"));

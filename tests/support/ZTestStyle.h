@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "gui/ZControl.h"
 #include "gui/styles/ZTexturedStyleBase.h"
+#include "gui/tree/ZControl.h"
 
 class ZTestStyle : public ZTexturedStyleBase {
 public:

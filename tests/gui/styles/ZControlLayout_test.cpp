@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/ZControl.h"
-#include "gui/ZGridLayout.h"
-#include "gui/ZLayoutKinds.h"
+#include "gui/tree/ZControl.h"
+#include "gui/tree/ZGridLayout.h"
+#include "gui/tree/ZLayoutKinds.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/ZTestStyle.h"
 

@@ -1,4 +1,4 @@
-#include "gui/ZControl.h"
+#include "gui/tree/ZControl.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "gui/ZLayout.h"
+#include "gui/tree/ZLayout.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/ZTestStyle.h"
 
 namespace {
 
-// Counts the calls of the slots the tree operations make.
+// Counts the calls of the operations the tree operations make.
 class CountingControl : public ZControl {
 public:
     using ZControl::ZControl;

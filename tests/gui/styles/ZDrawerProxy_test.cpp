@@ -1,4 +1,4 @@
-#include "gui/ZDrawerProxy.h"
+#include "gui/tree/ZDrawerProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
-#include "gui/ZControl.h"
+#include "gui/tree/ZControl.h"
+#include "tests/gui/markup/MarkupTestStyle.h"
 #include "tests/support/ZRecordingDrawer.h"
 #include "tests/support/ZTestStyle.h"
 
@@ -128,6 +129,20 @@ TEST_F(ControlDrawer, ACollapsedControlReportsItsCollapsedSize) {
     proxy->SetSize(0, 0); // unset: the window drawer's size less the offset
     EXPECT_EQ(proxy->GetWidth(), 370);
     EXPECT_EQ(proxy->GetHeight(), 260);
+}
+
+// Text through a proxy, with DejaVu Sans.
+class ZCaptionDrawing : public markuptest::MarkupTest {};
+
+TEST_F(ZCaptionDrawing, TextAndHaloMoveWithTheControlOrigin) {
+    markuptest::TextRecorder window(200, 100, nullptr, style.get());
+    ZDrawerProxy proxy(nullptr, nullptr, &window);
+    proxy.SetOffset({10, 20});
+    proxy.SetTextShadowAlpha(255);
+    proxy.AlignedTextOutWithHalo(*style->fonts[0], {1, 2, 50, 30}, ZString("a"), 0, ZColor(0xFF000000u),
+                                 kBlendAlphaBlend);
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"Text 12,23,61,51 FFFFFFFF", "Text 11,22,60,50 FF000000"}));
 }
 
 } // namespace

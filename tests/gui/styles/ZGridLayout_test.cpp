@@ -1,4 +1,4 @@
-#include "gui/ZGridLayout.h"
+#include "gui/tree/ZGridLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/ZLayoutKinds.h"
+#include "gui/tree/ZLayoutKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/ZLayout.h"
+#include "gui/tree/ZLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gui/ZControl.h"
+#include "gui/tree/ZControl.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/ZTestStyle.h"
 

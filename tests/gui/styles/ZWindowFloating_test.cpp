@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/ZException.h"
-#include "gui/ZFloatingControl.h"
-#include "gui/ZLayout.h"
-#include "gui/ZLayoutKinds.h"
+#include "gui/tree/ZFloatingControl.h"
+#include "gui/tree/ZLayout.h"
+#include "gui/tree/ZLayoutKinds.h"
 #include "tests/gui/styles/WindowFixture.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_F(WindowParts, ATornOffPageComesBackToItsPlaceRoleLookAndVisibility) {
 }
 
 TEST_F(WindowParts, WindowCommands) {
-    window->flags.resizableFromSlot12 = false;
+    window->flags.resizableFromContent = false;
     window->ShowWindow();
     window->ToggleMaximize();
     EXPECT_TRUE(window->IsMaximized());

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ZArray.h"
-#include "gui/ZGuiServices.h"
+#include "gui/tree/ZGuiServices.h"
 #include "tests/gui/styles/WindowFixture.h"
 
 namespace {

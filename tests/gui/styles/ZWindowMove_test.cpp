@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/ZGlobalSettings.h"
+#include "gui/system/ZGlobalSettings.h"
 #include "tests/gui/styles/WindowFixture.h"
 
 namespace {
@@ -15,7 +15,7 @@ class WindowMoves : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        window->flags.resizableFromSlot12 = false;
+        window->flags.resizableFromContent = false;
         window->flags.resizableByWidth = window->flags.resizableByHeight = true;
         window->MinClientSize = ZPoint{100, 80};
         window->ShowWindow();

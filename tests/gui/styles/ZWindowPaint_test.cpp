@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "graphics/ZDrawer.h"
-#include "gui/ZGlobalSettings.h"
-#include "gui/ZHeadlessWindowSystem.h"
-#include "gui/ZWindows.h"
+#include "gui/system/ZGlobalSettings.h"
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"

@@ -1,0 +1,313 @@
+// Measuring and drawing a caption: text, image beside or above it, markup
+// document or custom content, inside the caption's borders and placed by
+// its alignment.
+
+#include <algorithm>
+#include <climits>
+
+#include "base/ZClamp.h"
+#include "graphics/ZAlphaMask.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
+#include "graphics/ZFont.h"
+#include "graphics/ZTextLayout.h"
+#include "gui/markup/ZCaptions.h"
+#include "gui/markup/ZStmlDocument.h"
+
+namespace {
+
+// What every operation derives first.
+struct Parts {
+    Parts(const ZCaptionPtr& holder, ZDrawer& drawer)
+        : caption(holder.Get()), fields(ZCaptions::Fields(caption)), flags(ZCaptions::Flags(caption)),
+          bx(ZCaptions::GetBorderX(caption, drawer)), by(ZCaptions::GetBorderY(caption, drawer)),
+          font(drawer.GetFont(fields.fontIndex)), layout((uint8_t)caption.textAlignment) {
+        if (flags & kCaptionText) text = ZCaptions::GetDisplayText(holder);
+        if (flags & kCaptionImage) {
+            image = ZCaptions::GetImage(holder, drawer);
+            imageSize = ZCaptions::ImageSize(drawer, image);
+        }
+        const bool stacked = Stacked();
+        gap = std::max(drawer.GetMetric(stacked ? kMetricYSpaceInZContent : kMetricXSpaceInZContent),
+                       fields.spaceBetween);
+    }
+
+    bool HasText() const { return (flags & kCaptionText) != 0; }
+    bool HasImage() const { return (flags & kCaptionImage) != 0; }
+    // A text that is not empty; an empty one measures as the image alone.
+    bool HasWords() const { return HasText() && !text.IsEmpty(); }
+    bool Stacked() const {
+        return fields.imagePosition == kImageBelow || fields.imagePosition == kImageAbove;
+    }
+    bool Custom() const { return (flags & kCaptionCustom) != 0; }
+    bool Document() const { return (flags & kCaptionDocument) && fields.document; }
+    int32_t LineHeight() const { return font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0; }
+    // The text wrapped to the width: its height, widest gets its widest line.
+    int32_t Wrapped(int32_t width, int32_t* widest, uint8_t flags) const {
+        ZPlainTextSource source(text, font);
+        return MeasureTextHeight(source, width, widest, flags);
+    }
+
+    const ZCaption& caption;
+    const ZCaptionFields& fields;
+    uint16_t flags;
+    int32_t bx, by;
+    const ZFont* font;
+    uint8_t layout;
+    ZString text;
+    ZCaptionImage image;
+    ZSize imageSize;
+    int32_t gap = 0;
+};
+
+} // namespace
+
+void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height) {
+    const Parts p(holder, drawer);
+    const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
+    int32_t w = 0, h = 0;
+    if (p.Custom()) {
+        if (p.fields.paintCallback) {
+            width = 0;
+            height = 2 * p.by;
+            return;
+        }
+        if (p.fields.content) p.fields.content->Measure(holder, drawer, w, h);
+    } else if (p.Document()) {
+        h = p.fields.document->GetNaturalHeight(drawer, p.fields.fontIndex);
+        w = p.fields.document->GetWidthForHeight(drawer, h, p.fields.fontIndex);
+    } else if (p.HasText()) {
+        ZSize t = p.text.IsEmpty() || !p.font ? ZSize{0, p.LineHeight()} : p.font->GetTextSize(p.text);
+        if (!p.HasImage())
+            w = t.width, h = t.height;
+        else if (p.Stacked())
+            w = std::max(iw, t.width), h = ih + t.height + p.gap;
+        else
+            w = iw + t.width + p.gap, h = std::max(ih, t.height);
+    } else if (p.HasImage()) {
+        w = iw, h = ih;
+    }
+    width = w > 0 ? ClampToInt32((int64_t)w + 2 * p.bx) : w;
+    height = ClampToInt32((int64_t)h + 2 * p.by);
+}
+
+int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
+                                     int32_t* widest) {
+    const Parts p(holder, drawer);
+    const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
+    const int32_t avail = ClampToInt32((int64_t)width - 2 * p.bx);
+    int32_t h = 0, wide = 0;
+    if (p.Custom()) {
+        if (p.fields.paintCallback || !p.fields.content) {
+            if (widest) *widest = 0;
+            return 0;
+        }
+        h = p.fields.content->GetHeightForWidth(holder, drawer, avail, &wide);
+    } else if (p.Document()) {
+        h = p.fields.document->GetHeightForWidth(drawer, avail, &wide, p.fields.fontIndex);
+    } else if (p.HasWords() && p.HasImage() && !p.Stacked()) {
+        int32_t textWide = 0;
+        h = std::max(p.Wrapped(ClampToInt32((int64_t)avail - iw - p.gap), &textWide, p.layout), ih);
+        wide = ClampToInt32((int64_t)iw + p.gap + textWide);
+    } else if (p.HasWords() && p.HasImage()) {
+        int32_t textWide = 0;
+        h = ClampToInt32((int64_t)ih + p.gap + p.Wrapped(avail, &textWide, p.layout));
+        wide = std::max(iw, textWide);
+    } else if (p.HasWords()) {
+        h = p.Wrapped(avail, &wide, p.layout);
+    } else if (p.HasImage()) {
+        h = ih, wide = iw;
+    }
+    if (widest) *widest = ClampToInt32((int64_t)wide + 2 * p.bx);
+    return ClampToInt32((int64_t)h + 2 * p.by);
+}
+
+int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height) {
+    const Parts p(holder, drawer);
+    const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
+    const int32_t avail = ClampToInt32((int64_t)height - 2 * p.by);
+    auto textWidth = [&](int32_t h) {
+        ZPlainTextSource source(p.text, p.font);
+        return source.MeasureWidthForHeight(h, p.layout);
+    };
+    int32_t w = 0;
+    if (p.Custom()) {
+        if (p.fields.paintCallback || !p.fields.content) return 0;
+        w = p.fields.content->GetWidthForHeight(holder, drawer, avail);
+    } else if (p.Document()) {
+        w = p.fields.document->GetWidthForHeight(drawer, avail, p.fields.fontIndex);
+    } else if (p.HasWords() && p.HasImage() && !p.Stacked()) {
+        w = ClampToInt32((int64_t)iw + p.gap + textWidth(avail));
+    } else if (p.HasWords() && p.HasImage()) {
+        w = std::max(iw, textWidth(ClampToInt32((int64_t)avail - ih - p.gap)));
+    } else if (p.HasWords()) {
+        w = textWidth(avail);
+    } else if (p.HasImage()) {
+        w = iw;
+    }
+    return ClampToInt32((int64_t)w + 2 * p.bx);
+}
+
+int32_t ZCaptions::GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
+    const Parts p(holder, drawer);
+    int64_t w = 0;
+    if (p.Custom()) {
+        if (p.fields.paintCallback || !p.fields.content) return 0;
+        w = p.fields.content->GetMinimumWidth(holder, drawer);
+    } else if (p.Document()) {
+        w = p.fields.document->GetMinimumWidth(drawer, p.fields.fontIndex);
+    } else {
+        const int32_t iw = p.HasImage() ? p.imageSize.width : 0;
+        w = iw;
+        if (p.HasWords()) {
+            ZPlainTextSource source(p.text, p.font);
+            const int32_t tw = source.MeasureWidth(p.layout);
+            if (p.HasImage() && p.Stacked())
+                w = std::max(iw, tw);
+            else
+                w = (int64_t)iw + tw +
+                    (p.HasImage() ? std::max(drawer.GetMetric(kMetricXSpaceInZContent), p.fields.spaceBetween)
+                                  : 0);
+        }
+    }
+    return ClampToInt32(w + 2 * p.bx);
+}
+
+int32_t ZCaptions::GetTextHeight(const ZCaptionPtr& holder, ZDrawer& drawer) {
+    const Parts p(holder, drawer);
+    int64_t h = 0;
+    if (p.Custom()) {
+        if (p.fields.paintCallback || !p.fields.content) return 0;
+        h = p.fields.content->GetNaturalHeight(holder, drawer);
+    } else if (p.Document()) {
+        h = p.fields.document->GetNaturalHeight(drawer, p.fields.fontIndex);
+    } else {
+        const int32_t ih = p.HasImage() ? p.imageSize.height : 0;
+        h = ih;
+        if (p.HasWords()) {
+            const int32_t th = p.Wrapped(INT_MAX, nullptr, 0);
+            if (p.HasImage() && p.Stacked())
+                h = (int64_t)ih + th +
+                    std::max(drawer.GetMetric(kMetricYSpaceInZContent), p.fields.spaceBetween);
+            else
+                h = std::max(ih, th);
+        }
+    }
+    return ClampToInt32(h + 2 * p.by);
+}
+
+bool ZCaptions::CanWrap(const ZCaptionPtr& holder, ZDrawer& drawer) {
+    const ZCaption& caption = holder.Get();
+    const ZCaptionFields& f = Fields(caption);
+    const uint16_t flags = Flags(caption);
+    if (flags & kCaptionCustom) return !f.paintCallback && f.content && f.content->CanWrap(drawer);
+    if (flags & kCaptionDocument) return f.document && f.document->CanWrap();
+    if (flags & kCaptionText) return (caption.textAlignment & kTextSingleLine) == 0;
+    return false;
+}
+
+void ZCaptions::PlaceContent(ZRect& r, int32_t code, int32_t w, int32_t h) {
+    if (code & 2) {
+        r.left = ClampToInt32((int64_t)r.right - w + 1);
+    } else if (!(code & 1)) {
+        r.left = ClampToInt32(r.left + ((int64_t)r.right - r.left - w + 1) / 2);
+        r.right = ClampToInt32((int64_t)r.left + w - 1);
+    }
+    if (code & 8) {
+        r.top = ClampToInt32((int64_t)r.bottom - h + 1);
+    } else if (!(code & 4)) {
+        r.top = ClampToInt32(r.top + ((int64_t)r.bottom - r.top - h + 1) / 2);
+        r.bottom = ClampToInt32((int64_t)r.top + h - 1);
+    }
+}
+
+namespace {
+
+// The text box and the image box of a content box, by the image position.
+void SplitBoxes(const ZRect& box, int32_t position, ZSize image, int32_t gap, ZRect& text, ZRect& picture) {
+    text = picture = box;
+    const int32_t iw = image.width, ih = image.height;
+    switch (position) {
+    case kImageRight:
+        text.right = ClampToInt32((int64_t)box.right - iw - gap);
+        picture.left = ClampToInt32((int64_t)box.right - iw + 1);
+        break;
+    case kImageLeft:
+        text.left = ClampToInt32((int64_t)box.left + iw + gap);
+        picture.right = ClampToInt32((int64_t)box.left + iw - 1);
+        break;
+    case kImageBelow:
+        text.bottom = ClampToInt32((int64_t)box.bottom - ih - gap);
+        picture.top = ClampToInt32((int64_t)box.bottom - ih + 1);
+        break;
+    default:
+        text.top = ClampToInt32((int64_t)box.top + ih + gap);
+        picture.bottom = ClampToInt32((int64_t)box.top + ih - 1);
+        break;
+    }
+}
+
+} // namespace
+
+void ZCaptions::Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& rect, int32_t alignment,
+                      uint8_t alpha) {
+    const Parts p(holder, drawer);
+    const ZCaptionFields& f = p.fields;
+    ZColor color = f.textColorIndex == -1 ? f.explicitColor : drawer.GetColor(f.textColorIndex);
+    color.SetA((uint8_t)((((((color.A() + 1) * f.textAlpha) >> 8) + 1) * alpha) >> 8));
+    const uint8_t imageAlpha = (uint8_t)(((alpha + 1) * f.imageAlpha) >> 8);
+
+    const int32_t code = alignment >= 0 ? alignment : f.alignment;
+    ZRect box = rect;
+    if (code != ZCaption::kDefaultAlignment) {
+        const int32_t rw = ClampToInt32((int64_t)rect.right - rect.left + 1),
+                      rh = ClampToInt32((int64_t)rect.bottom - rect.top + 1);
+        const int32_t h = GetHeightForWidth(holder, drawer, rw);
+        const int32_t w = GetWidthForHeight(holder, drawer, h);
+        if (h > 0 && w > 0) PlaceContent(box, code, std::min(rw, w), std::min(rh, h));
+    }
+    box = {ClampToInt32((int64_t)box.left + p.bx), ClampToInt32((int64_t)box.top + p.by),
+           ClampToInt32((int64_t)box.right - p.bx), ClampToInt32((int64_t)box.bottom - p.by)};
+
+    ZDrawerClip clip(&drawer, rect, true);
+    if (clip.IsNothingVisible()) return;
+    if (p.Custom()) {
+        if (f.paintCallback)
+            f.paintCallback(holder, drawer, box, color.A());
+        else if (f.content)
+            f.content->Paint(holder, drawer, box, color.A());
+    } else if (p.Document()) {
+        const ZColor base = f.textColorIndex == -1 && color.A() != 0 ? color : ZColor(0);
+        f.document->PaintInRect(drawer, box, false, f.fontIndex, base);
+    } else if (p.HasText() && p.HasImage()) {
+        ZRect textBox, imageBox;
+        SplitBoxes(box, f.imagePosition, p.imageSize, p.gap, textBox, imageBox);
+        if (p.font)
+            drawer.AlignedTextOutWithHalo(*p.font, textBox, p.text, p.layout, color, kBlendAlphaBlend);
+        DrawImage(holder, drawer, imageBox, p.image, (uint32_t)p.caption.imageAlignment, imageAlpha,
+                  kBlendAlphaBlend, p.imageSize);
+    } else if (p.HasText()) {
+        if (p.font) drawer.AlignedTextOutWithHalo(*p.font, box, p.text, p.layout, color, kBlendAlphaBlend);
+    } else if (p.HasImage()) {
+        DrawImage(holder, drawer, box, p.image, (uint32_t)p.caption.imageAlignment, imageAlpha,
+                  kBlendAlphaBlend, p.imageSize);
+    }
+}
+
+void ZCaptions::DrawImage(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& box,
+                          const ZCaptionImage& image, uint32_t flags, uint8_t alpha, ZBlendMode mode,
+                          ZSize size) {
+    if (image.bitmap && !image.bitmap->IsEmpty()) {
+        // Bitmaps fade with the style's colours for the control's state.
+        const uint8_t a = (uint8_t)((alpha * (drawer.GetColor(kColorShape).A() + 1)) >> 8);
+        const ZBitmap& b = *image.bitmap;
+        drawer.DrawBitmapFitted(box, b, {0, 0, b.GetWidth() - 1, b.GetHeight() - 1}, flags, a, mode, &size);
+    } else if (image.mask && !image.mask->IsEmpty()) {
+        const ZCaptionFields& f = Fields(holder.Get());
+        ZColor color = f.iconColorIndex == -1 ? f.explicitColor : drawer.GetColor(f.iconColorIndex);
+        color.SetA((uint8_t)((alpha * (color.A() + 1)) >> 8));
+        const ZAlphaMask& m = *image.mask;
+        drawer.DrawAlphaMaskFitted(box, m, {0, 0, m.GetWidth() - 1, m.GetHeight() - 1}, flags, color, mode,
+                                   &size);
+    }
+}

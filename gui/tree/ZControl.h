@@ -1,0 +1,510 @@
+#pragma once
+// ZControl: the base of every control and window. Controls form a tree; a
+// window is a control whose Window is itself and which sits in no child
+// list (it is made under the module's root control). Each control owns its
+// children, layouts, commands and caption; destroying one destroys its
+// subtree. The operations are spread over several sources by concern:
+// ZControl.cpp (members, defaults, base operation bodies), ZControlTree.cpp
+// (building and tearing down the tree, enabling, collapsing, rescaling),
+// ZControlEvents.cpp (change notification), ZControlPaint.cpp
+// (invalidation and dirty rectangles).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "base/ZAttachmentTable.h"
+#include "base/ZColor.h"
+#include "base/ZEvent.h"
+#include "base/ZGeometry.h"
+#include "base/ZLock.h"
+#include "base/ZString.h"
+#include "graphics/ZDrawerServices.h"
+#include "gui/system/ZInputEvent.h"
+#include "gui/tree/ZControlFlags.h"
+#include "gui/tree/ZPresetTarget.h"
+#include "gui/tree/ZShortcutEvent.h"
+#include "values/ZValue.h"
+
+class ZCaptionPtr;
+class ZCommand;
+class ZDrawer;
+class ZDrawerOpenGL;
+class ZLayout;
+class ZPaintContext;
+class ZStringArray;
+class ZStyle;
+class ZNativeWindowData;
+class ZWindowSystem;
+class ZXMLItem;
+struct ZCursorBitmap;
+
+// The record of the mouse events: the control and a word.
+struct ZControlEventArgs : ZEventArgs {
+    void* reserved = nullptr;
+    intptr_t argument = 0;
+    ZPoint point; // window coordinates of the click
+};
+// The record of the notification events (change, state loaded, closed, destroyed).
+struct ZNotifyEventArgs : ZEventArgs {
+    void* reserved = nullptr;
+    intptr_t argument = 0;
+};
+
+// The window module a control belongs to; it supplies the default style.
+class ZControlModule {
+public:
+    virtual ~ZControlModule() = default;
+    virtual ZStyle* GetDefaultStyle() { return nullptr; }
+    // The parent of the module's windows; none outside a window module.
+    virtual ZControl* GetRootControl() { return nullptr; }
+    // The window the module runs modally over all its others, or none.
+    virtual ZControl* GetModalWindow() { return nullptr; }
+};
+
+// What a window's painter does for the tree: record dirty rectangles, paint
+// one control's rectangle, lend drawers for measuring and drop what it keeps
+// for a control. Windows replace their context through this base.
+class ZPaintContext {
+public:
+    virtual ~ZPaintContext() = default;
+    virtual void SetUserData(intptr_t value) { userData = value; }
+    // The control got its style (its caches may be made now).
+    virtual void OnStyleApplied(ZControl* control) { (void)control; }
+    // Records the rectangle as dirty on the control; false when it was covered.
+    virtual bool AddDirtyRect(ZControl* control, const ZRect& rect);
+    // Paints the rectangle (in the control's coordinates) of the control.
+    virtual void PaintControl(ZControl* control, const ZRect& rect) { (void)control, (void)rect; }
+    // A drawer without a surface, for measuring with the control's style.
+    virtual std::unique_ptr<ZDrawer> CreateDrawer(ZControl* control);
+    virtual void OnControlHidden(ZControl* control) { (void)control; }
+    virtual void ReleaseControl(ZControl* control) { (void)control; }
+
+    intptr_t userData = 0;
+};
+
+class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
+public:
+    using Pair = ZPoint;
+    static constexpr int32_t kNoMaximum = 2147483647;
+
+    ZControl(ZControl* parent, const ZString& name);
+    // The module's root control: members and defaults only.
+    ZControl();
+    ZControl(const ZControl&) = delete;
+    ZControl& operator=(const ZControl&) = delete;
+
+    // --- Virtual operations, in the design's order ---
+
+    ~ZControl() override;
+    void* GetExtension() override { return nullptr; }
+    bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) override;
+    bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
+                    const ZString& proposedName) override;
+    bool LoadPreset(ZXMLItem& presetElement) override;
+    void PostProcessRandomPreset() override {}
+    virtual void ReadProperties(ZXMLItem& element);
+    virtual void CloseIfOpen();
+    virtual void ReleasePaintCache();
+    virtual void UpdateMetrics();
+    virtual void AdjustMinimumSize(ZSize* size) { (void)size; }
+    virtual void MeasureContent(int32_t& width, int32_t& height);
+    virtual uint8_t GetResizable(uint8_t* bits);
+    // The content length along axis (0 width, 1 height) for the content
+    // length proposed along the other axis.
+    virtual int32_t ComputePlasticSize(int32_t axis, int32_t proposed);
+    virtual void AdjustClientRect(ZRect& rect, ZRect& client) { (void)rect, (void)client; }
+    virtual void UpdateStyle();
+    virtual void OnResized(ZSize before, ZSize after) { (void)before, (void)after; }
+    virtual uint8_t GetStateFlags(uint8_t* flags);
+    virtual bool PaintStyleParts(ZDrawer* drawer);
+    virtual void Paint(ZDrawer* drawer) { (void)drawer; }
+    virtual void Invalidate();
+    virtual void Actualise() { Invalidate(); }
+    virtual void WriteHelp(ZXMLItem& element);
+    virtual bool HasClassHelp() { return false; }
+    virtual void ResetToDefaultState();
+    virtual void Document(void* run) { (void)run; }
+    // First look at an event on its way down, with the child under the point
+    // (mouse) or the focus child (keys); nonzero stops the routing.
+    virtual int32_t DispatchEvent(ZControl* child, ZInputEvent& event);
+    virtual int32_t StartWindowDrag(ZInputEvent& event);
+    virtual int32_t OnEvent(ZInputEvent& event);
+    virtual bool CanClose();
+    virtual void OnCollapsedChange() {}
+    // Points of the drag slots are relative to the control asked.
+    virtual bool CanAcceptDrop(ZControl* source, const ZString& name, ZPoint point);
+    virtual bool AcceptDrop(ZControl* source, const ZString& name, ZPoint point);
+    virtual void OnDragDropFinished(ZControl* target, const ZString& name, ZPoint point, bool taken) {
+        (void)target, (void)name, (void)point, (void)taken;
+    }
+    // The cursor kind at the point (relative to the control), -1 for no
+    // opinion; a control may hand out an image of its own instead.
+    virtual int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom);
+    virtual void Hide();
+    virtual void OnClosed();
+    virtual int32_t ShowModal();
+    virtual void ShowModeless();
+    virtual void BeginResize(ZPoint point, int32_t edges, intptr_t reserved);
+    virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }
+    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }
+    virtual bool AcceptFiles(const ZStringArray& files);
+    virtual bool SaveState(ZXMLItem& element);
+    virtual void LoadState(ZXMLItem& element);
+    virtual void OnStateMissing();
+
+    // --- ZDrawerControl ---
+    uint8_t GetStateFlags() const override;
+    int32_t GetFontIndex() const override { return FontIndex; }
+    bool DrawsTextShadow() const override { return flags.textShadow; }
+
+    // --- Tree and lifecycle ---
+
+    void SetDefaults();
+    bool IsWindow() const { return Window == this; }
+    bool IsFocused() const { return Window && Window->FocusedControl == this; }
+    ZStyle* GetStyle() const;
+    // The window's style at the window's scale; none without any style.
+    ZStyle* GetScaledStyle() const;
+    void SetStyle(ZStyle* style);
+    void UseStyleOf(ZControl* other);
+    void Restyle();
+    void Repaint();
+    void RepaintIfShown();
+    void SetClientControl(ZControl* child);
+    void SetFont(int32_t index) { FontIndex = index; }
+    ZString GetTitle() const { return CaptionText; }
+    ZString GetPathName(int32_t cutLength) const;
+    int32_t CountDescendants() const;
+    void PropagateWindow();
+    ZControl* LinkTabOrder(ZControl* previous);
+    void AttachToParent(ZControl* newParent);
+    void RemoveFromLayout(bool deleteEmpty);
+    uint32_t DeleteChildren(int32_t firstIndex);
+    void ResetInputState(bool alsoWindow);
+    void ReleaseCaptureUpwards();
+    bool UpdateDropAcceptance();
+    void SetEnabled(bool enabled);
+    void SetCollapsed(const ZValueRef<bool>& binding);
+    bool IsCollapsed() const { return Collapsed.Get(); }
+    bool AddDirtyRect(const ZRect& rect);
+    bool IsWindowVisible() const;
+    void ReadNativePlacement(bool withSize);
+    void Rescale(double oldScale, double newScale);
+    void RescaleAll();
+    void ResetAutoSizes();
+    void ResetMouseTracking();
+    void MouseLeave();
+    // The size in use: while collapsed the larger of the width and the
+    // collapsed width (a window) or the collapsed size (a control).
+    ZSize GetEffectiveSize() const;
+    // Moves the focus to the next focusable control after this one.
+    void FocusNextControl();
+    // Whether the control and its parents are visible.
+    bool IsDisplayed() const;
+    const std::vector<ZControl*>& GetChildren() const { return Children; }
+    ZControl* GetParent() const { return Parent; }
+    ZControl* GetWindow() const { return Window; }
+
+    // Places the control in a cell that its layout or parent gives it (in
+    // the parent's coordinates) and rewrites its Size.
+    void PlaceClientControl(const ZRect& cell);
+    // The origin in window coordinates, of this control and its subtree.
+    void UpdateOrigin();
+
+    // --- Geometry (ZControlGeometry.cpp) ---
+
+    // Lays out a window: minimum sizes, styles, positions, visible rectangles.
+    void RelayoutWindow();
+    // UpdateStyle on the control and its visible descendants, once the window is laid out.
+    void ApplyStyle();
+    // Client rectangle, origin, collapsed sizes of children, layouts, client control.
+    void Arrange();
+    void ComputeClientRect();
+    void ComputeOrigin();
+    // Where the control sits in its parent's coordinates: layout members and
+    // client controls as placed, other children inside the parent's client rectangle.
+    ZPoint GetPositionInParent() const;
+    int32_t GetPositionX() const { return GetPositionInParent().x; }
+    int32_t GetPositionY() const { return GetPositionInParent().y; }
+    ZRect GetRectInParent() const;
+    bool HasHelp(bool deep);
+    // Removes and deletes one of the control's layouts ("Index out of range." for another).
+    void RemoveLayout(ZLayout* layout);
+    void ClearLayouts();
+    int32_t GetParentBackgroundType() const;
+    bool HasCollapseButton() const { return flags.collapsable && (HelpFlags & 0x10) != 0; }
+
+    // --- Minimum size (ZControlMinimumSize.cpp) ---
+
+    // The minimum size of the control and of its whole subtree.
+    void UpdateMinimumSize();
+    // Recomputes with the window's layout suspended; with keep, the control
+    // keeps at least its former effective size.
+    void RefreshMinimumSize(bool keep);
+    // The outer length along axis (0 width, 1 height) that a plastic control
+    // takes for the outer length size along the other axis.
+    int32_t GetPlasticSize(int32_t axis, int32_t size);
+    // The plastic search: raises width and height to a size of the control's
+    // proportions that fits the work area.
+    void SolvePlasticSize(int32_t& width, int32_t& height);
+    void ResetPlasticSizes();
+
+    // --- Windows (ZControlWindow.cpp, ZControlWindowShow.cpp) ---
+
+    // Makes the control a window with a native window; the size is in style
+    // units and counts only with a position above 0.
+    void CreateWindow(ZControl* owner, const ZString& title, int32_t windowFlags, ZPoint position,
+                      ZPoint size, uint8_t option);
+    void CreateNativeWindow(const ZString& title, int32_t windowFlags, ZPoint position, ZPoint size,
+                            ZControl* owner, uint8_t option);
+    void SetOwnerWindow(ZControl* owner);
+    void ShowWindow();
+    void CloseWindow();
+    void UnregisterWindow();
+    // Closes the owned windows, then ends a running window with 2 or closes this one.
+    void Close();
+    void KeepOnScreen(ZPoint screenPoint);
+    void PositionNear(ZControl* anchor, bool below);
+    int32_t ShowModalAtCursor();
+    // Shows a window built for the documentation, documents it (once per name) and closes it.
+    void ShowAndDocument(ZStringArray& names, const ZString& path, int32_t option);
+    void FlushMessagesOfThisWindow();
+    void FlushWindowMessages();
+    ZControl* GetActiveModalWindow();
+    ZControl* FindModalOwnedWindow();
+    ZControl* FindDeepestModalWindow();
+    bool IsChainMovable();
+    // The window system when the control's window has a native window; else none.
+    ZWindowSystem* GetWindowSystem() const;
+    // The native record of the window this control is; none without a native window.
+    ZNativeWindowData* GetNativeData() const;
+
+    // --- Placement, moving, resizing and cursors (ZControlPlacement.cpp, ZControlMove.cpp) ---
+
+    void SetSize(ZPoint size);
+    void SetSizeRequest(ZPoint size);
+    void SetRect(const ZRect& rect);
+    bool CanMaximize() const;
+    void CenterWindow();
+    // The work area of the window's monitor in style units; 0, 0 without one.
+    ZSize GetWorkAreaSizeScaled() const;
+    // Reads the window's state file; true when no state was loaded.
+    bool LoadStateFile();
+    void ApplyWindowRect();
+    uint8_t HitTestBorder(ZPoint point);
+    void BeginWindowMove(ZPoint point);
+    bool ContinueWindowDrag(ZPoint point);
+    bool EndWindowDrag(ZPoint point);
+    void ComputeResizeRect(ZPoint point);
+    void ShowResizeFrame();
+    void HideResizeFrame();
+    void ToggleMaximize();
+    void Maximize();
+    void Restore();
+    void MinimizeWindow();
+    void CloseCommand();
+    void ToggleCollapsed();
+    bool IsMaximized() const;
+    void EndModal(int32_t result);
+    void SetCursorAt(ZPoint point);
+    void UpdateMouseCursor();
+    ZPoint GetMousePosition() const;
+    ZPoint GetScreenCursorPos() const;
+    ZPoint GetScreenOrigin() const;
+    ZPoint SetMousePosition(ZPoint point, ZPoint fallback, bool keepStill);
+
+    // --- Input routing (ZControlInput.cpp) ---
+
+    // Routes the event into the subtree; nonzero means consumed.
+    int32_t DeliverEvent(ZInputEvent& event);
+    // Moves a mouse event's point into the other control's window and delivers it there.
+    int32_t ForwardEvent(ZControl* other, ZInputEvent& event);
+    int32_t HandleMouseEvent(ZInputEvent& event, bool passOn);
+    void PrepareEvent(ZInputEvent& event);
+    void FinishEvent(ZInputEvent& event, int32_t answer);
+    ZControl* ChildAt(ZPoint point, bool mouseOnly) const;
+    ZControl* DeepestChildAt(ZPoint point, bool mouseOnly);
+    ZControl* NextSiblingAt(ZPoint point, bool mouseOnly) const;
+    // The point is in the window's client coordinates.
+    bool ContainsPoint(ZPoint point) const;
+    void UpdateHover(ZPoint point, ZControl* child);
+    void MouseEnter();
+    void ResetMouseState();
+    void CaptureMouse();
+    uint8_t GetInputState() const;
+    ZPoint GetMousePositionInWindow() const;
+    bool IsEnabled() const;
+    bool AcceptsInput();
+    void StartDragDrop(const ZString& name);
+    void FinishDragDrop(ZInputEvent& event);
+    bool DropFiles(const ZStringArray& files);
+
+    // --- Focus (ZControlFocus.cpp) ---
+
+    bool CanFocus();
+    void SetFocus();
+    void FocusFirst();
+    void FocusPrevious();
+    void ActivateWindow();
+    bool SetVisible(bool show);
+    void NotifyHidden();
+    // The window side of making a button default: font 1, listed (again) in DefaultButtons.
+    void MakeDefaultButton();
+
+    // --- Events ---
+
+    // Runs OnChange at once; failures of its handlers stay inside.
+    void ExecuteOnChange(intptr_t argument = 0);
+    // Posts OnChange to the global queue when it has handlers.
+    void PostOnChange(intptr_t argument = 0);
+
+    // --- Painting ---
+
+    void InvalidateRect(ZRect& rect);
+    bool ReportDirtyRect(const ZRect& rect);
+    // Reports the whole control (its current size) as dirty.
+    bool MarkAllDirty();
+    // Moves the dirty rectangles of the subtree into its paint rectangles,
+    // each child also getting what its parent repaints over it.
+    void CollectDirtyRects(const ZRect* handedDown);
+    // Paints what the collection marked, parents before children.
+    void PaintTree();
+    // The paint pass of a window; contains every failure.
+    void PerformPaintDispatch();
+    // Hands the window's pending invalid rectangle to the window system.
+    void FlushInvalidRect();
+    // Paints the control's window at once.
+    void PaintNow();
+    // The window paints through the OpenGL drawer from now on.
+    void InstallOpenGLPaintContext(ZDrawerOpenGL* drawer);
+    // The process-wide lock of every dirty, paint and pending rectangle.
+    static ZCriticalSection& PaintLock();
+
+    // --- Threads ---
+
+    // The GUI thread; until one is recorded every thread counts as it.
+    static void SetGuiThread(std::thread::id id);
+    static void ClearGuiThread();
+    static bool IsGuiThread();
+
+    // --- Members, in declaration order ---
+
+    ZControlFlags flags;
+    ZAttachmentTable<16> attachments;
+    ZString name;
+    ZControlModule* Module = nullptr;
+    ZStyle* Style = nullptr;
+    std::unique_ptr<ZPaintContext> PaintContext;
+    std::vector<ZControl*> Children; // owned through the tree: a child deletes itself from here
+    ZControl* Window = nullptr;
+    std::vector<ZControl*> DefaultButtons;
+    ZControl* Parent = nullptr;
+    ZControl* NextInTabOrder = nullptr;
+    ZControl* PreviousInTabOrder = nullptr;
+    Pair Position;
+    Pair Size;
+    Pair MinimumSize;
+    Pair MaximumSize{kNoMaximum, kNoMaximum};
+    Pair MinClientSize;
+    Pair CollapsedSize;
+    Pair LayoutOffset;
+    Pair Origin;
+    ZRect Rect;
+    ZRect ClientRect;
+    ZRect ContentRect;
+    ZRect VisibleRect;
+    float PlasticRatio = 1.0f;
+    ZValueRef<bool> Collapsed; // its own value (false, not valid) until bound
+    std::atomic<int32_t> SizeLock{0};
+    ZControl* CollapseRing = nullptr;
+    int32_t LayoutSpace = 0;
+    Pair LayoutRatio{100, 100};
+    Pair LayoutBorder;
+    Pair EffectiveLayoutBorder;
+    ZControl* ClientControl = nullptr;
+    std::vector<std::unique_ptr<ZLayout>> Layouts;
+    ZLayout* OwnerLayout = nullptr;
+    uint8_t LayoutPlacement = 1;
+    ZRect DirtyRect; // guarded by PaintLock(), with the five below
+    ZRect PaintRect;
+    uint8_t DirtyFlag = 0;
+    uint8_t PaintFlag = 0;
+    ZRect PendingInvalidRect;
+    uint8_t PendingFlag = 0;
+    ZString CaptionText;
+    std::unique_ptr<ZCaptionPtr> CaptionHolder;
+    int32_t CaptionType = 0;
+    int32_t ControlType = 4;
+    int32_t FontIndex = 0;
+    uint8_t HelpFlags = 0x1f;
+    ZColor ColorizeTint{0xFF808080};
+    std::vector<std::unique_ptr<ZCommand>> Commands;
+    ZString HelpText;
+    ZEvent<ZControlEventArgs> OnClick;
+    ZEvent<ZControlEventArgs> OnRightClick;
+    ZEvent<ZControlEventArgs> OnMiddleClick;
+    ZEvent<ZControlEventArgs> OnPress;
+    ZEvent<ZControlEventArgs> OnDoubleClick;
+    ZEvent<ZControlEventArgs> OnRightDoubleClick;
+    ZEvent<ZControlEventArgs> OnMiddleDoubleClick;
+    ZEvent<ZNotifyEventArgs> OnChange;
+    ZEvent<ZNotifyEventArgs> OnStateLoaded;
+    ZEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
+    ZEvent<ZNotifyEventArgs> OnDestroy;
+    ZEvent<ZInputEventArgs> OnInput;
+    ZShortcutEvent OnShortcut;
+    ZControl* FocusedControl = nullptr;
+    ZControl* FocusChild = nullptr;
+    ZControl* Companion = nullptr;
+    ZControl* HotChild = nullptr;
+    ZControl* CaptureChild = nullptr;
+    std::atomic<int32_t> ModalResult{0}; // EndModalLoop may set it from another thread
+    ZControl* OwnerWindow = nullptr;
+    std::vector<ZControl*> OwnedWindows;
+    int8_t ResizeBorderSize = 24;
+    uint8_t ResizeEdges = 0;
+    Pair GripPoint;
+    ZRect ProposedRect;
+
+private:
+    int32_t RouteMouseEvent(ZControl* hit, ZInputEvent& event);
+    int32_t FinishDelivery(ZInputEvent& event);
+    int32_t OnKeyDown(ZInputEvent& event);
+    void ApplyProposedRect(bool live);
+    void DestroyTree();
+    void DeleteChildAt(size_t index);
+    void RemoveFromParentList();
+    void ReleaseOwnCaches();
+    bool ApplyCollapsedBinding(const ZValueRef<bool>& binding);
+    void ResizeWindowAfterCollapse();
+    void OnEnabledFollowUp(ZNotifyEventArgs& args);
+    bool FocusLiesInside() const;
+    bool Contains(const ZControl* control) const;
+
+    // Carries what a change of the enabled state made off the GUI thread
+    // still asks of it (the companion, the focus) to the pending-event queue.
+    ZEvent<ZNotifyEventArgs> enabledFollowUp_;
+    std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
+};
+
+// ZControl as it is: the "control" and "display" elements, and the windows
+// that code builds without a class of their own.
+class ZGenericControl : public ZControl {
+public:
+    using ZControl::ZControl;
+};
+
+// The error of a plastic control whose class cannot compute its size.
+[[noreturn]] void ThrowPlasticNotImplemented();
+
+// A window of its own under the module's root control, made with the owner's
+// window as owner (none when the owner is the root), position 0, 0 and size 1, 1.
+std::unique_ptr<ZControl> CreateWindowControl(ZControl* owner, const ZString& name, const ZString& title,
+                                              int32_t option);
+// A popup window of control type "menu" that activates on any click.
+std::unique_ptr<ZControl> CreatePopupWindowControl(ZControl* owner, const ZString& name);
+// Enables or disables each control in order.
+void EnableControls(const std::vector<ZControl*>& controls, bool enabled);

@@ -1,0 +1,191 @@
+// Minimum sizes, computed bottom-up before a window is laid out, and the
+// plastic search that sizes controls whose height follows their width.
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/tree/ZControl.h"
+#include "gui/tree/ZLayout.h"
+#include "gui/tree/ZStyle.h"
+
+namespace {
+
+int32_t ScaleX(ZStyle* style, int32_t v) {
+    return style ? style->ScaleX(v) : v;
+}
+int32_t ScaleY(ZStyle* style, int32_t v) {
+    return style ? style->ScaleY(v) : v;
+}
+
+// The client control's part: its minimum, collapsed or plastic size.
+ZSize ClientControlSize(ZControl& cc, ZSize client) {
+    ZSize size;
+    if (cc.flags.plastic) {
+        const int32_t h0 = std::max(cc.MinimumSize.y, client.height);
+        const int32_t w1 = std::max(cc.GetPlasticSize(0, h0), client.width);
+        const int32_t w0 = std::max(cc.MinimumSize.x, client.width);
+        const int32_t h1 = std::max(cc.GetPlasticSize(1, w0), client.height);
+        const int64_t fromHeight = (int64_t)w1 - client.width + h0 - client.height;
+        const int64_t fromWidth = (int64_t)w0 - client.width + h1 - client.height;
+        size = fromHeight < fromWidth ? ZSize{w1, h0} : ZSize{w0, h1};
+    } else if (cc.IsCollapsed()) {
+        size = ZSize{std::max(client.width, cc.CollapsedSize.x), std::max(client.height, cc.CollapsedSize.y)};
+    } else {
+        size = ZSize{std::max(client.width, cc.MinimumSize.x), std::max(client.height, cc.MinimumSize.y)};
+    }
+    return ZSize{size.width + 2 * cc.EffectiveLayoutBorder.x, size.height + 2 * cc.EffectiveLayoutBorder.y};
+}
+
+} // namespace
+
+void ZControl::UpdateMinimumSize() {
+    UpdateMetrics();
+    ZStyle* style = GetScaledStyle();
+    if (style) style->AttachControlCache(this);
+    for (ZControl* child : Children)
+        child->UpdateMinimumSize();
+
+    ZLayoutAccumulators a;
+    if (flags.useLayouts)
+        for (const auto& layout : Layouts)
+            layout->ComputeMinimumSize(this, a);
+    ZSize room{a.consumedWidth, a.consumedHeight};
+    ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
+    if (MinClientSize.x != 0)
+        client.width = std::max({client.width, ScaleX(style, MinClientSize.x) - room.width, 0});
+    if (MinClientSize.y != 0)
+        client.height = std::max({client.height, ScaleY(style, MinClientSize.y) - room.height, 0});
+
+    bool contributed = false;
+    if (flags.useLayouts && ClientControl && ClientControl->flags.visible) {
+        client = ClientControlSize(*ClientControl, client);
+        contributed = true;
+    }
+    const ZControl* floor = nullptr;
+    for (const ZControl* child : Children)
+        if (child->flags.visible && child->flags.independentChild) floor = child;
+    if (flags.childrenPositionsCount)
+        for (const ZControl* child : Children) {
+            if (!child->flags.visible || child->flags.clientControl || child->flags.overlay) continue;
+            const ZSize size = child->GetEffectiveSize();
+            client.width = std::max(client.width, child->Position.x + size.width);
+            client.height = std::max(client.height, child->Position.y + size.height);
+            contributed = true;
+        }
+    bool emptyContent;
+    if (flags.plasticAdaptsSize) {
+        SolvePlasticSize(client.width, client.height);
+        emptyContent = true;
+    } else {
+        int32_t w = 0, h = 0;
+        MeasureContent(w, h);
+        client = ZSize{std::max(client.width, w), std::max(client.height, h)};
+        emptyContent = w <= 0 && h <= 0;
+    }
+    // Nothing fills the inner area: the layouts' last gaps are not needed.
+    if (emptyContent && !contributed) {
+        room.width -= a.gapLeft + a.gapRight;
+        room.height -= a.gapTop + a.gapBottom;
+    }
+
+    ZSize area{room.width + client.width, room.height + client.height};
+    ZSize size = area;
+    if (style) {
+        const ZSize overhang = style->GetBorderOverhang(this);
+        area = ZSize{std::max(area.width, overhang.width), std::max(area.height, overhang.height)};
+        size = style->GetSizeForClient(this, area, IsWindow() ? 0 : 1);
+        if (IsCollapsed()) {
+            const ZSize least = style->GetMinimumSize(this);
+            CollapsedSize = Pair{least.width, least.height};
+            size = ZSize{std::max(size.width, least.width), std::max(size.height, least.height)};
+        }
+    }
+    if (floor)
+        size = ZSize{std::max(size.width, floor->MinimumSize.x), std::max(size.height, floor->MinimumSize.y)};
+    AdjustMinimumSize(&size);
+    if (MaximumSize.x != kNoMaximum) size.width = std::min(size.width, ScaleX(style, MaximumSize.x));
+    if (MaximumSize.y != kNoMaximum) size.height = std::min(size.height, ScaleY(style, MaximumSize.y));
+    if (flags.autoMinimumWidth && !flags.minimumSizeFixed) MinimumSize.x = size.width;
+    if (flags.autoMinimumHeight && !flags.minimumSizeFixed) MinimumSize.y = size.height;
+    if (flags.ratioFromMinimumSize) LayoutRatio = MinimumSize;
+    if (!flags.sizeFollowsMinimum) return;
+
+    Pair next{flags.widthEqualsMinimum ? MinimumSize.x : std::max(Size.x, MinimumSize.x),
+              flags.heightEqualsMinimum ? MinimumSize.y : std::max(Size.y, MinimumSize.y)};
+    if (IsWindow() && !flags.ignoreResizability && flags.resizableFromContent) {
+        uint8_t bits = 0;
+        GetResizable(&bits);
+        if (!(bits & 1)) next.x = MinimumSize.x;
+        if (!(bits & 2)) next.y = MinimumSize.y;
+    }
+    SetSize(next);
+}
+
+void ZControl::RefreshMinimumSize(bool keep) {
+    const ZSize before = GetEffectiveSize();
+    if (flags.sizeFollowsMinimum) Size = Pair();
+    flags.minimumSizeValid = false;
+    ZControl* window = Window ? Window : this;
+    const bool laidOut = window->flags.windowLaidOut;
+    window->flags.windowLaidOut = false;
+    UpdateMinimumSize();
+    window->flags.windowLaidOut = laidOut;
+    if (keep) {
+        const ZSize after = GetEffectiveSize();
+        SetSize(Pair{std::max(before.width, after.width), std::max(before.height, after.height)});
+    }
+}
+
+void ZControl::ResetPlasticSizes() {
+    if (flags.plastic && flags.sizeFollowsMinimum) Size = Pair();
+    for (ZControl* child : Children)
+        child->ResetPlasticSizes();
+}
+
+// --- Plastic sizes ---
+
+int32_t ZControl::GetPlasticSize(int32_t axis, int32_t size) {
+    ZStyle* style = GetScaledStyle();
+    // The other axis's outer length becomes a content length and back.
+    const int32_t inner = style ? style->RemoveBorderWidth(this, axis == 0, size) : size;
+    const int32_t answer = ComputePlasticSize(axis, inner);
+    return style ? style->AddBorderWidth(this, axis == 1, answer) : answer;
+}
+
+void ZControl::SolvePlasticSize(int32_t& width, int32_t& height) {
+    flags.plastic = true;
+    // (A, B) and (e, f): heights and widths on the plastic curve that close
+    // in on the work area's proportions from two sides.
+    int32_t B = width, unused = 0;
+    MeasureContent(B, unused);
+    int64_t A = ComputePlasticSize(1, B);
+    const ZSize area = GetWorkAreaSizeScaled();
+    const int32_t shorter = std::min(area.width, area.height);
+    // Without a work area the aspect factor alone is the ratio.
+    const double r = area.height > 0 ? (double)shorter * PlasticRatio / area.height : PlasticRatio;
+    ZStyle* style = GetScaledStyle();
+    const int32_t across = style ? style->RemoveBorderWidth(this, false, shorter) : shorter;
+    int64_t e = ComputePlasticSize(1, across);
+    int64_t f = ComputePlasticSize(0, (int32_t)e);
+    const auto fold = [](double q) { return q > 0 ? std::max(q, 1 / q) : 1e300; };
+    for (int i = 0; i < 4; ++i) {
+        int64_t t = ComputePlasticSize(1, (int32_t)(std::llround((double)(A + e) * r) / 2));
+        int64_t t2 = ComputePlasticSize(0, (int32_t)t);
+        if (t2 == B || t2 == f) {
+            t = ComputePlasticSize(1, (int32_t)(((int64_t)B + f) / 2));
+            t2 = ComputePlasticSize(0, (int32_t)t);
+        }
+        const double q1 = fold((double)A * r / std::max<int64_t>(B, 1));
+        const double q2 = fold((double)e * r / std::max<int64_t>(f, 1));
+        if (q1 <= q2) {
+            e = t;
+            f = t2;
+        } else {
+            A = t;
+            B = (int32_t)t2;
+        }
+    }
+    flags.plastic = false;
+    width = std::max<int64_t>(width, f);
+    height = std::max<int64_t>(height, e);
+}

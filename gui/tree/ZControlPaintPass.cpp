@@ -1,0 +1,121 @@
+// The paint pass of a window: dirty rectangles are collected down the tree
+// into paint rectangles, then each control paints what it was given, parents
+// before children; and the hand-over of a window's pending invalid area to
+// the window system.
+
+#include <algorithm>
+
+#include "base/ZException.h"
+#include "graphics/opengl/ZDrawerOpenGL.h"
+#include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZWindowSystem.h"
+#include "gui/tree/ZControl.h"
+#include "gui/tree/ZSoftwarePaintContext.h"
+#include "gui/tree/ZStyle.h"
+#include "gui/tree/ZWindows.h"
+
+namespace {
+ZRect Intersection(const ZRect& a, const ZRect& b) {
+    return ZRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
+} // namespace
+
+bool ZControl::MarkAllDirty() {
+    const ZSize size = GetEffectiveSize();
+    return ReportDirtyRect(ZRect{0, 0, size.width - 1, size.height - 1});
+}
+
+void ZControl::CollectDirtyRects(const ZRect* handedDown) {
+    AcquireLock lock(PaintLock());
+    if (Window && Window->flags.wholeWindowRepaint) return;
+    PaintFlag = DirtyFlag;
+    PaintRect = DirtyRect;
+    if (handedDown) {
+        PaintFlag = 1;
+        if (PaintRect.IsEmpty())
+            PaintRect = *handedDown;
+        else if (!handedDown->IsEmpty())
+            PaintRect = ZRect{
+                std::min(PaintRect.left, handedDown->left), std::min(PaintRect.top, handedDown->top),
+                std::max(PaintRect.right, handedDown->right), std::max(PaintRect.bottom, handedDown->bottom)};
+    }
+    for (ZControl* child : Children) {
+        if (!child->flags.visible) {
+            child->PaintFlag = child->DirtyFlag = 0;
+            child->DirtyRect = ZRect();
+            continue;
+        }
+        const ZRect r = Intersection(child->GetRectInParent(), PaintRect);
+        if (r.IsEmpty()) {
+            child->CollectDirtyRects(nullptr);
+        } else {
+            const ZPoint at = child->GetPositionInParent();
+            const ZRect inChild{r.left - at.x, r.top - at.y, r.right - at.x, r.bottom - at.y};
+            child->CollectDirtyRects(&inChild);
+        }
+    }
+    DirtyFlag = 0;
+    DirtyRect = ZRect();
+}
+
+void ZControl::PaintTree() {
+    if (!flags.visible) return;
+    ZPaintContext* context = Window ? Window->PaintContext.get() : nullptr;
+    if (ZStyle* style = GetScaledStyle()) style->UpdateInversion(this);
+    const bool inverted = flags.paintedState;
+    ZRect rect;
+    {
+        AcquireLock lock(PaintLock());
+        if (Window && Window->flags.wholeWindowRepaint)
+            rect = VisibleRect;
+        else if (PaintFlag)
+            rect = Intersection(PaintRect, VisibleRect);
+    }
+    if (context && !rect.IsEmpty()) context->PaintControl(this, rect);
+    flags.paintedState = inverted;
+    for (ZControl* child : Children)
+        child->PaintTree();
+}
+
+void ZControl::PerformPaintDispatch() {
+    CatchAll("ZControl::PerformPaintDispatch", [&] {
+        if (!flags.wholeWindowRepaint) CollectDirtyRects(nullptr);
+        PaintTree();
+    });
+}
+
+void ZControl::FlushInvalidRect() {
+    ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
+    if (!system) return;
+    ZRect rect;
+    {
+        AcquireLock lock(PaintLock());
+        if (!PendingFlag) return;
+        PendingFlag = 0;
+        if (flags.wholeWindowRepaint) {
+            const ZSize size = GetEffectiveSize();
+            rect = ZRect{0, 0, size.width, size.height};
+        } else {
+            rect = PendingInvalidRect;
+        }
+        PendingInvalidRect = ZRect();
+    }
+    system->InvalidateRect(this, rect);
+}
+
+void ZControl::PaintNow() {
+    ZControl* window = Window;
+    ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
+    if (!window || !system || !window->flags.native || !window->flags.windowLaidOut) return;
+    window->FlushInvalidRect();
+    system->UpdateWindow(window);
+}
+
+void ZControl::InstallOpenGLPaintContext(ZDrawerOpenGL* drawer) {
+    PaintContext = std::make_unique<ZOpenGLPaintContext>();
+    ZNativeWindowData* data = GetNativeData();
+    if (!data) return;
+    drawer->InitializeForWindow(data, GlobalSettings().enableOpenGL);
+    flags.wholeWindowRepaint = data->GetFullRepaint();
+}

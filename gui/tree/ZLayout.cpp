@@ -1,0 +1,195 @@
+#include "gui/tree/ZLayout.h"
+
+#include <algorithm>
+
+#include "base/ZClamp.h"
+#include "base/ZException.h"
+#include "gui/tree/ZStyle.h"
+#include "io/ZXMLItem.h"
+
+namespace {
+
+bool Counts(const ZControl& c) {
+    return c.flags.visible;
+}
+
+int32_t MinimumWidth(const ZControl& c) {
+    int32_t w = c.IsCollapsed() ? c.CollapsedSize.x : c.MinimumSize.x;
+    if (!c.IsCollapsed() && c.LayoutRatio.x == 0 && !c.flags.plastic) w = std::max(w, c.Size.x);
+    return w + 2 * c.EffectiveLayoutBorder.x;
+}
+int32_t MinimumHeight(const ZControl& c) {
+    int32_t h = c.IsCollapsed() ? c.CollapsedSize.y : c.MinimumSize.y;
+    if (!c.IsCollapsed() && c.LayoutRatio.y == 0 && !c.flags.plastic) h = std::max(h, c.Size.y);
+    return h + 2 * c.EffectiveLayoutBorder.y;
+}
+int32_t CurrentWidth(const ZControl& c) {
+    int32_t w = c.MinimumSize.x;
+    if (!c.flags.plastic) w = std::max(w, c.IsCollapsed() ? std::max(c.Size.x, c.CollapsedSize.x) : c.Size.x);
+    return w + 2 * c.EffectiveLayoutBorder.x;
+}
+int32_t CurrentHeight(const ZControl& c) {
+    int32_t h = c.IsCollapsed() ? 0 : c.MinimumSize.y;
+    if (!c.flags.plastic) h = std::max(h, c.IsCollapsed() ? c.CollapsedSize.y : c.Size.y);
+    return h + 2 * c.EffectiveLayoutBorder.y;
+}
+
+} // namespace
+
+const ZLayoutMeasure& ZLayoutMeasure::Minimum() {
+    static const ZLayoutMeasure m{MinimumWidth, MinimumHeight};
+    return m;
+}
+const ZLayoutMeasure& ZLayoutMeasure::Current() {
+    static const ZLayoutMeasure m{CurrentWidth, CurrentHeight};
+    return m;
+}
+
+// --- Membership ---
+
+ZLayout::~ZLayout() {
+    while (!controls_.empty())
+        ZLayout::RemoveControl(controls_.back());
+}
+
+void ZLayout::ReadProperties(ZXMLItem& element) {
+    static const ZHashedName space = ZHashedName::FromNarrow("layoutspace");
+    static const ZHashedName bx = ZHashedName::FromNarrow("deflayoutborderx");
+    static const ZHashedName by = ZHashedName::FromNarrow("deflayoutbordery");
+    if (element.HasAttribute(space)) layoutSpace = element.GetAttribute().ToInt();
+    if (element.HasAttribute(bx)) defaultBorderX = element.GetAttribute().ToInt();
+    if (element.HasAttribute(by)) defaultBorderY = element.GetAttribute().ToInt();
+}
+
+void ZLayout::AddControl(ZControl* control) {
+    if (control->OwnerLayout && control->OwnerLayout != this) control->OwnerLayout->RemoveControl(control);
+    control->flags.clientControl = true;
+    if (defaultBorderX >= 0) control->LayoutBorder.x = defaultBorderX;
+    if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
+    control->OwnerLayout = this;
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end())
+        controls_.push_back(control);
+}
+
+void ZLayout::RemoveControl(ZControl* control) {
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it != controls_.end()) controls_.erase(it);
+    control->OwnerLayout = nullptr;
+    control->flags.clientControl = false;
+}
+
+void ZLayout::InsertControl(ZControl* control) {
+    AddControl(control);
+    control->LayoutSpace = 0;
+}
+
+int32_t ZLayout::IndexOf(const ZControl* control) const {
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    return it == controls_.end() ? -1 : (int32_t)(it - controls_.begin());
+}
+
+void ZLayout::InsertAt(int32_t index, ZControl* control) {
+    InsertControl(control);
+    const int32_t at = IndexOf(control);
+    if (at < 0 || index < 0 || index >= Count() || index == at) return;
+    controls_.erase(controls_.begin() + at);
+    controls_.insert(controls_.begin() + index, control);
+}
+
+int32_t ZLayout::GetAxisSpacing(bool firstMetric, bool emptyIsZero) const {
+    if (controls_.empty()) return emptyIsZero ? 0 : std::max(layoutSpace, 0);
+    ZStyle* style = controls_.front()->GetScaledStyle();
+    const int32_t metric =
+        style ? style->GetMetric(firstMetric ? kMetricDefLayoutSpace : kMetricDefGridLayoutSpace) : 0;
+    return std::max(metric + layoutSpace, 0);
+}
+
+int32_t ZLayout::VisibleCount() const {
+    int32_t n = 0;
+    for (const ZControl* c : controls_)
+        n += Counts(*c) ? 1 : 0;
+    return n;
+}
+
+// --- Measuring rows and columns ---
+
+int32_t ZLayout::MaxMemberWidth(const ZLayoutMeasure& m, int32_t& largest) const {
+    int32_t counted = 0;
+    largest = 0;
+    for (const ZControl* c : controls_) {
+        if (!Counts(*c)) continue;
+        largest = std::max(largest, m.width(*c));
+        counted += c->flags.layoutIgnore ? 0 : 1;
+    }
+    return counted;
+}
+
+int32_t ZLayout::MaxMemberHeight(const ZLayoutMeasure& m, int32_t& largest) const {
+    int32_t counted = 0;
+    largest = 0;
+    for (const ZControl* c : controls_) {
+        if (!Counts(*c)) continue;
+        largest = std::max(largest, m.height(*c));
+        counted += c->flags.layoutIgnore ? 0 : 1;
+    }
+    return counted;
+}
+
+ZLayout::Sums ZLayout::SumMemberHeights(int32_t thickness, const ZLayoutMeasure& m) {
+    Sums s;
+    const int32_t g = GetSpacing(true);
+    for (ZControl* c : controls_) {
+        if (!Counts(*c)) continue;
+        ++s.count;
+        if (c->flags.plastic) {
+            c->Size.y = c->ComputePlasticSize(1, thickness - 2 * c->EffectiveLayoutBorder.x);
+            (c->LayoutRatio.y != 0 ? s.plasticStretched : s.plasticFixed) += c->Size.y;
+            s.ratioSum += c->LayoutRatio.y;
+        } else if (c->LayoutRatio.y > 0 && !c->IsCollapsed()) {
+            s.ratioSum += c->LayoutRatio.y;
+        } else {
+            s.fixed += m.height(*c);
+        }
+        s.fixed += g + c->LayoutSpace;
+    }
+    return s;
+}
+
+ZLayout::Sums ZLayout::SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m) {
+    Sums s;
+    const int32_t g = GetSpacing(true);
+    for (ZControl* c : controls_) {
+        if (!Counts(*c)) continue;
+        ++s.count;
+        if (c->flags.plastic) {
+            c->Size.x = c->ComputePlasticSize(0, thickness - 2 * c->EffectiveLayoutBorder.y);
+            (c->LayoutRatio.x != 0 ? s.plasticStretched : s.plasticFixed) += c->Size.x;
+            s.ratioSum += c->LayoutRatio.x;
+        } else if (c->LayoutRatio.x > 0) {
+            s.ratioSum += c->LayoutRatio.x;
+        } else {
+            s.fixed += m.width(*c);
+        }
+        s.fixed += g + c->LayoutSpace;
+    }
+    return s;
+}
+
+// Ratios come from layout files as any int32: the products are 64-bit.
+int32_t ZLayout::MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const {
+    int64_t d = 0;
+    if (ratioSum > 0)
+        for (const ZControl* c : controls_)
+            if (Counts(*c) && c->LayoutRatio.y > 0 && !c->flags.plastic && !c->IsCollapsed())
+                d = std::max(d, ratioSum * m.height(*c) / c->LayoutRatio.y);
+    return ClampToInt32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
+}
+
+int32_t ZLayout::MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const {
+    int64_t d = 0;
+    if (ratioSum > 0)
+        for (const ZControl* c : controls_)
+            if (Counts(*c) && c->LayoutRatio.x > 0 && !c->flags.plastic)
+                d = std::max(d, ratioSum * m.width(*c) / c->LayoutRatio.x);
+    return ClampToInt32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
+}

@@ -1,0 +1,156 @@
+#pragma once
+// ZLayout: places some of a control's children (its members) inside the
+// control's client rectangle. A control's layouts take their parts of the
+// client rectangle in list order; what is left goes to its client control.
+// The side layouts stack members along one edge, the linear layouts share
+// the whole rest among them.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/ZGeometry.h"
+
+class ZControl;
+class ZXMLItem;
+
+// How a layout measures a member: by its minimum or its current size.
+struct ZLayoutMeasure {
+    int32_t (*width)(const ZControl& member);
+    int32_t (*height)(const ZControl& member);
+    static const ZLayoutMeasure& Minimum();
+    static const ZLayoutMeasure& Current();
+};
+
+// What a control's minimum-size computation passes through its layouts.
+struct ZLayoutAccumulators {
+    int32_t consumedWidth = 0, consumedHeight = 0;
+    int32_t innerMinimumWidth = 0, innerMinimumHeight = 0;
+    int32_t gapLeft = 0, gapTop = 0, gapRight = 0, gapBottom = 0;
+};
+
+class ZLayout {
+public:
+    explicit ZLayout(ZControl* owner) : owner_(owner) {}
+    ZLayout(const ZLayout&) = delete;
+    ZLayout& operator=(const ZLayout&) = delete;
+    // Makes a layout that the control owns, as its last layout.
+    template <class T, class... A> static T* Make(ZControl* owner, A&&... args);
+
+    // --- Virtual operations, in the design's order ---
+
+    // Lets go of every member (their OwnerLayout is cleared).
+    virtual ~ZLayout();
+    // "layoutspace", "deflayoutborderx", "deflayoutbordery".
+    virtual void ReadProperties(ZXMLItem& element);
+    virtual void ReadControlProperties(ZControl* member, ZXMLItem& element) { (void)member, (void)element; }
+    // Makes the control a member. A control belongs to one layout: an
+    // earlier membership ends here, so no layout keeps a control it lost.
+    virtual void AddControl(ZControl* control);
+    // Lets go of a member; its flag and OwnerLayout are cleared in any case.
+    virtual void RemoveControl(ZControl* control);
+    virtual void InsertControl(ZControl* control);
+    virtual void DetachControl(ZControl* control) { RemoveControl(control); }
+    virtual void SetSpan(ZControl* control, int32_t span, bool advance) {
+        (void)control, (void)span, (void)advance;
+    }
+    // Places the members in their part of the rectangle; returns the rest.
+    virtual ZRect Arrange(ZControl* control, ZRect rect) {
+        (void)control;
+        return rect;
+    }
+    virtual void ComputeSize(ZControl* control, ZLayoutAccumulators& acc, const ZLayoutMeasure& measure) {
+        (void)control, (void)acc, (void)measure;
+    }
+    virtual void ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& acc) {
+        ComputeSize(control, acc, ZLayoutMeasure::Minimum());
+    }
+    virtual void ComputeCurrentSize(ZControl* control, ZLayoutAccumulators& acc) {
+        ComputeSize(control, acc, ZLayoutMeasure::Current());
+    }
+    // Bits: 1 the layout lets the window grow horizontally, 2 vertically.
+    virtual uint8_t GetResizable() { return 0; }
+
+    // The gap between members: metric 4 (or 5) of the members' window
+    // style plus the layout space, never below 0.
+    int32_t GetSpacing(bool emptyIsZero) const { return GetAxisSpacing(true, emptyIsZero); }
+    int32_t GetAxisSpacing(bool firstMetric, bool emptyIsZero) const;
+
+    ZControl* GetOwner() const { return owner_; }
+    int32_t Count() const { return (int32_t)controls_.size(); }
+    ZControl* At(int32_t index) const { return controls_[(size_t)index]; }
+    // The member's place in the list, -1 for a control that is none.
+    int32_t IndexOf(const ZControl* control) const;
+    // Inserts the control and moves it to the index when the index lies inside the list.
+    void InsertAt(int32_t index, ZControl* control);
+
+    int32_t layoutSpace = 0;
+    int32_t defaultBorderX = -1; // given to each member added; -1 none
+    int32_t defaultBorderY = -1;
+
+protected:
+    struct Sums {
+        int32_t count = 0;
+        int64_t fixed = 0;
+        int64_t ratioSum = 0;
+        int64_t plasticStretched = 0;
+        int64_t plasticFixed = 0;
+    };
+    int32_t MaxMemberWidth(const ZLayoutMeasure& m, int32_t& largest) const;
+    int32_t MaxMemberHeight(const ZLayoutMeasure& m, int32_t& largest) const;
+    Sums SumMemberHeights(int32_t thickness, const ZLayoutMeasure& m);
+    Sums SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m);
+    int32_t MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const;
+    int32_t MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const;
+    void DistributeVertically(const ZRect& column, int64_t fixed, int64_t ratioSum, bool reverse);
+    void DistributeHorizontally(const ZRect& row, int64_t fixed, int64_t ratioSum, bool reverse);
+    int32_t VisibleCount() const;
+
+    ZControl* owner_;
+    std::vector<ZControl*> controls_; // members, not owned
+};
+
+// Members stacked along one edge: 0 left, 1 right, 2 top, 3 bottom.
+class ZSideLayout : public ZLayout {
+public:
+    enum : int32_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3 };
+    ZSideLayout(ZControl* owner, int32_t direction) : ZLayout(owner), direction(direction) {}
+
+    void ReadControlProperties(ZControl* member, ZXMLItem& element) override;
+    ZRect Arrange(ZControl* control, ZRect rect) override;
+    void ComputeSize(ZControl* control, ZLayoutAccumulators& acc, const ZLayoutMeasure& measure) override;
+    void ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& acc) override;
+    uint8_t GetResizable() override;
+
+    bool reverse = false;
+    int32_t direction;
+};
+
+// Members sharing the whole rest: 0 one row, 1 one column.
+class ZLinearLayout : public ZLayout {
+public:
+    enum : int32_t { kHorizontal = 0, kVertical = 1 };
+    ZLinearLayout(ZControl* owner, int32_t direction) : ZLayout(owner), direction(direction) {}
+
+    void ReadControlProperties(ZControl* member, ZXMLItem& element) override;
+    ZRect Arrange(ZControl* control, ZRect rect) override;
+    void ComputeSize(ZControl* control, ZLayoutAccumulators& acc, const ZLayoutMeasure& measure) override;
+    uint8_t GetResizable() override;
+
+    bool reverse = false;
+    int32_t direction;
+    bool turnWhenAllHidden = false; // every member hidden or collapsed: the other direction
+
+private:
+    int32_t EffectiveDirection() const;
+};
+
+#include "gui/tree/ZControl.h"
+
+template <class T, class... A> T* ZLayout::Make(ZControl* owner, A&&... args) {
+    auto layout = std::make_unique<T>(owner, std::forward<A>(args)...);
+    T* raw = layout.get();
+    owner->Layouts.push_back(std::move(layout));
+    return raw;
+}

@@ -1,0 +1,870 @@
+// The SDL window system on a real X display (Xvfb under scripts/test.sh):
+// windows made, shown, moved and resized; software frames compared on the
+// screen (xwd), in the SDL surface and in the window's bitmap; OpenGL frames
+// read back; input from xdotool and events pushed from other threads,
+// translated into native events; the clipboard against xclip. Without a
+// display the tests skip, unless TESSARAY_REQUIRE_GL makes that a failure.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/ZException.h"
+#include "base/ZRequestPump.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
+#include "graphics/ZFont.h"
+#include "graphics/ZFontLibrary.h"
+#include "graphics/ZTextLayout.h"
+#include "graphics/opengl/ZDrawerOpenGL.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/sdl/ZSdlWindowSystem.h"
+#include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZGuiRequests.h"
+#include "gui/tree/ZStyle.h"
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
+#include "io/ZClipboard.h"
+#include "io/ZFile.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+#include "tests/support/TempFolder.h"
+
+// SDL's desktop-bus connection keeps allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace sdltest {
+
+bool HaveDisplay() {
+    return std::getenv("DISPLAY") != nullptr;
+}
+
+#define REQUIRE_DISPLAY()                                                                                    \
+    do {                                                                                                     \
+        if (!HaveDisplay()) {                                                                                \
+            if (std::getenv("TESSARAY_REQUIRE_GL"))                                                          \
+                FAIL() << "no X display, but TESSARAY_REQUIRE_GL is set";                                    \
+            GTEST_SKIP() << "no X display";                                                                  \
+        }                                                                                                    \
+    } while (0)
+
+// Runs a command; its standard output.
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.append(buffer.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+// The numbers of a property that xprop prints ("NAME = 1, 2, 3").
+std::vector<uint32_t> Numbers(const std::string& text) {
+    std::vector<uint32_t> out;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return out;
+    const char* p = text.c_str() + equals + 1;
+    for (;;) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(p, &end, 10);
+        if (end == p) break;
+        out.push_back((uint32_t)value);
+        p = end;
+        while (*p == ',' || *p == ' ')
+            ++p;
+    }
+    return out;
+}
+
+// A binary PPM (P6, maxval 255, or 65535 with 8-bit samples times 257) as
+// 0xFFRRGGBB pixels.
+bool ReadPpm(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels) {
+    size_t at = 0;
+    const auto token = [&]() -> std::string {
+        while (at < bytes.size()) {
+            if (bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+            } else if (isspace((unsigned char)bytes[at])) {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        const size_t start = at;
+        while (at < bytes.size() && !isspace((unsigned char)bytes[at]))
+            ++at;
+        return bytes.substr(start, at - start);
+    };
+    if (token() != "P6") return false;
+    width = std::atoi(token().c_str());
+    height = std::atoi(token().c_str());
+    const int maxval = std::atoi(token().c_str());
+    if (maxval != 255 && maxval != 65535) return false;
+    const size_t step = maxval == 255 ? 1 : 2; // the high byte of a 16-bit sample
+    ++at;
+    if (width <= 0 || height <= 0 || bytes.size() < at + (size_t)width * height * 3 * step) return false;
+    pixels.resize((size_t)width * height);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at + i * 3 * step);
+        pixels[i] = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[step] << 8 | p[2 * step];
+    }
+    return true;
+}
+
+// The pixels of a bitmap region that differ from the other image in red,
+// green or blue.
+int32_t CountDifferent(const ZBitmap& bitmap, const std::vector<uint32_t>& other, int otherWidth) {
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+            wrong += ((bitmap.GetRow(y)[x].value ^ other[(size_t)y * otherWidth + x]) & 0xFFFFFF) != 0;
+    return wrong;
+}
+
+// The user's folders in a temporary folder ("GPU.xml" goes there).
+struct TempHome {
+    testsupport::TempFolder folder;
+    testsupport::ScopedEnv home{"HOME", folder.Path()};
+    testsupport::ScopedEnv config{"XDG_CONFIG_HOME", folder.Sub("config")};
+    testsupport::ScopedEnv data{"XDG_DATA_HOME", folder.Sub("data")};
+    TempHome() { ResetSystemPathTable(); }
+    ~TempHome() { ResetSystemPathTable(); }
+};
+
+// A window that paints a fixed pattern: fills, a gradient, a one-pixel
+// grid and a line of DejaVu text; `shade` changes one small square.
+class Pattern : public ZGenericControl {
+public:
+    Pattern(ZControl* parent, ZFont* font) : ZGenericControl(parent, ZString("Pattern")), font(font) {
+        flags.sizeFollowsMinimum = false;
+    }
+    void Paint(ZDrawer* drawer) override {
+        const int32_t w = Size.x, h = Size.y;
+        ZBitmap image;
+        image.SetSize(ZSize{w, h});
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t c = 0xFF203040u;
+                if (x >= 10 && x < 100 && y >= 10 && y < 60) c = 0xFFE02010u;
+                if (y >= 70 && y < 110)
+                    c = 0xFF000000u | (uint32_t)(x * 255 / std::max(w - 1, 1)) << 16 | 0x80u;
+                if (x >= 110 && y >= 10 && y < 60 && (x % 8 == 0 || y % 8 == 0)) c = 0xFFFFFFFFu;
+                if (x >= 200 && x < 210 && y >= 20 && y < 30) c = shade;
+                image.GetRow(y)[x] = ZColor(c);
+            }
+        drawer->BitBlt(ZRect{0, 0, w - 1, h - 1}, image, ZPoint{0, 0}, 255, kBlendCopy);
+        if (font)
+            drawer->AlignedTextOut(*font, ZRect{10, 120, w - 11, h - 11}, ZString("Tessaray 1234"),
+                                   kTextCenter | kTextCenterV, ZColor(0xFFF0F0F0u), kBlendAlphaBlend);
+    }
+    // Keys and characters reach a control through OnEvent; OnInput sees the mouse.
+    int32_t OnEvent(ZInputEvent& event) override {
+        if (onKeys && IsKeyEventCode(event.code)) onKeys(event);
+        return ZGenericControl::OnEvent(event);
+    }
+    ZFont* font;
+    uint32_t shade = 0xFF00FF00u;
+    std::function<void(const ZInputEvent&)> onKeys;
+};
+
+// The system with its queue open to the tests.
+class TestSdl : public ZSdlWindowSystem {
+public:
+    using ZWindowSystemBase::TakeNativeEvent;
+    // Translates what SDL has queued and takes every native event.
+    std::vector<ZNativeEvent> Drain() {
+        while (PumpEvents() > 0) {
+        }
+        std::vector<ZNativeEvent> events;
+        ZNativeEvent e;
+        while (TakeNativeEvent(e))
+            events.push_back(e);
+        return events;
+    }
+};
+
+std::vector<std::string> warnings;
+void RecordWarning(const ZString& text) {
+    warnings.push_back(text.ToStdString());
+}
+
+// Holds the X display for one test: the tests of other processes on the
+// same display (ctest runs them side by side) would cover the window that
+// is read back, or take the pointer and the keyboard focus.
+class DisplayLock {
+public:
+    DisplayLock() {
+        std::string name = std::string("/tmp/tessaray-display-") + std::getenv("DISPLAY") + ".lock";
+        std::replace(name.begin() + 5, name.end(), '/', '_');
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    }
+    ~DisplayLock() {
+        if (fd_ >= 0) close(fd_); // releases the lock
+    }
+    DisplayLock(const DisplayLock&) = delete;
+    DisplayLock& operator=(const DisplayLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+class SdlWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        display = std::make_unique<DisplayLock>();
+        saved = GlobalSettings();
+        GlobalSettings().enableOpenGL = 0;
+        InitFontLibrary();
+        {
+            ZFileStream file(ZString::FromUTF8("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                             kZFileRead);
+            font = std::make_unique<ZFont>();
+            font->LoadFromData(file, false, false, 20, 0);
+        }
+        module = std::make_unique<ZWindowsModule>();
+        auto made = std::make_unique<TestSdl>();
+        sdl = made.get();
+        module->InitializeGui(nullptr, nullptr, std::move(made));
+        // No box may wait for a click under Xvfb.
+        SetWarningMessageHook(&RecordWarning);
+        warnings.clear();
+    }
+    void TearDown() override {
+        if (!module) return;
+        window.reset();
+        module.reset();
+        font.reset();
+        DoneFontLibrary();
+        GlobalSettings() = saved;
+        display.reset();
+    }
+    // A 320 x 200 window at (40, 30), shown and painted.
+    Pattern* MakeWindow(const char* title = "tz-sdl-test") {
+        window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
+        window->Position = ZPoint{40, 30};
+        window->Size = ZPoint{320, 200};
+        sdl->CreateNativeWindow(window.get(), ZString::FromUTF8(title), true, ZPoint{40, 30}, ZSize{320, 200},
+                                false);
+        ZWindows::Get()->AddWindow(window.get());
+        window->flags.moveToScreenCentre = false;
+        window->RelayoutWindow();
+        return window.get();
+    }
+    void Paint() {
+        window->FlushInvalidRect();
+        for (int i = 0; i < 4; ++i)
+            sdl->ProcessPendingMessages();
+    }
+    // Runs the system's loop until the condition holds or five seconds have
+    // passed; whether it holds.
+    template <class Condition> bool RunUntil(Condition done) {
+        const uint32_t deadline = SDL_GetTicks() + 5000;
+        while (!done() && SDL_GetTicks() < deadline) {
+            SDL_WaitEventTimeout(nullptr, 10);
+            sdl->ProcessPendingMessages();
+        }
+        return done();
+    }
+    // Shows, paints and activates the window; true once it has the
+    // keyboard focus.
+    bool ShowFocused() {
+        sdl->Show(window.get());
+        Paint();
+        sdl->Activate(window.get());
+        return RunUntil([&] { return sdl->GetForegroundWindow() == window.get(); });
+    }
+    // The window's pixels as xwd reads them from the X server. (xwdtopnm
+    // reads Xvfb's DirectColor dumps with the bytes of a pixel reversed;
+    // ImageMagick reads them right.)
+    bool Capture(int& width, int& height, std::vector<uint32_t>& pixels) {
+        return ReadPpm(RunCommand("xwd -silent -name tz-sdl-test | convert xwd:- -depth 8 ppm:-"), width,
+                       height, pixels);
+    }
+    // The window's SDL surface as 0xFFRRGGBB pixels.
+    std::vector<uint32_t> SurfacePixels(int& width) {
+        SDL_Surface* s = SDL_GetWindowSurface(sdl->GetSdlWindow(window.get()));
+        std::vector<uint32_t> out;
+        if (!s) return out;
+        width = s->w;
+        out.resize((size_t)s->w * s->h);
+        SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          out.data(), s->w * 4);
+        return out;
+    }
+    void ExpectOpenGLFrameLikeSoftware();
+    void ExpectScreenEqualsBitmap() {
+        ZBitmap& backing = ZWindowSystemBase::GetData(window.get())->backing;
+        int width = 0, height = 0;
+        std::vector<uint32_t> screen;
+        ASSERT_TRUE(Capture(width, height, screen));
+        ASSERT_EQ(width, backing.GetWidth());
+        ASSERT_EQ(height, backing.GetHeight());
+        EXPECT_EQ(CountDifferent(backing, screen, width), 0);
+        int surfaceWidth = 0;
+        const std::vector<uint32_t> surface = SurfacePixels(surfaceWidth);
+        ASSERT_EQ(surfaceWidth, backing.GetWidth());
+        EXPECT_EQ(CountDifferent(backing, surface, surfaceWidth), 0);
+        ZBitmap shot;
+        ASSERT_TRUE(sdl->GetScreenShot(window.get(), shot));
+        int32_t opaque = 0;
+        for (int64_t i = 0; i < (int64_t)shot.GetWidth() * shot.GetHeight(); ++i)
+            opaque += shot.GetPixels()[i].A() == 255;
+        EXPECT_EQ(opaque, shot.GetWidth() * shot.GetHeight());
+        EXPECT_EQ(CountDifferent(shot, screen, width), 0);
+    }
+
+    std::unique_ptr<DisplayLock> display;
+    TempHome home;
+    ZGlobalSettingValues saved;
+    std::unique_ptr<ZFont> font;
+    std::unique_ptr<ZWindowsModule> module;
+    TestSdl* sdl = nullptr;
+    std::unique_ptr<Pattern> window;
+};
+
+TEST_F(SdlWindows, WindowsAreMadeHiddenBorderlessAndFollowOurRectangles) {
+    EXPECT_EQ(sdl->GetDescription().name.ToStdString(), "SDL native window-system");
+    MakeWindow();
+    SDL_Window* native = sdl->GetSdlWindow(window.get());
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(sdl->GetNativeHandle(window.get()), native);
+    EXPECT_EQ(sdl->FindWindow(SDL_GetWindowID(native)), window.get());
+    const uint32_t flags = SDL_GetWindowFlags(native);
+    EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+    EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(flags & SDL_WINDOW_OPENGL); // "Enable" 0
+    EXPECT_FALSE(sdl->IsWindowVisible(window.get()));
+
+    sdl->Show(window.get());
+    EXPECT_TRUE(sdl->IsWindowVisible(window.get()));
+    EXPECT_FALSE(SDL_GetWindowFlags(native) & SDL_WINDOW_HIDDEN);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    SDL_GetWindowSize(native, &w, &h);
+    EXPECT_EQ((std::array<int, 4>{x, y, w, h}), (std::array<int, 4>{40, 30, 320, 200}));
+
+    // The built-in icon, as the window manager reads it.
+    const std::vector<uint32_t> icon =
+        Numbers(RunCommand("xprop -name tz-sdl-test -notype -f _NET_WM_ICON 32c _NET_WM_ICON"));
+    const ZBitmap& built = GetProgramIcon();
+    ASSERT_EQ(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    int32_t unequal = 0;
+    for (int32_t i = 0; i < 32 * 32; ++i)
+        unequal += icon[2 + i] != built.GetPixels()[i].value;
+    EXPECT_EQ(unequal, 0);
+    EXPECT_EQ(built.GetRow(0)[0].A(), 0); // a rounded corner
+    EXPECT_EQ(built.GetRow(16)[16].value, 0xFFF0A030u);
+
+    // Our rectangle, and the size limits a window manager's resize keeps to.
+    window->MinimumSize = ZPoint{200, 150};
+    window->MaximumSize = ZPoint{600, ZControl::kNoMaximum};
+    sdl->SetWindowRect(window.get(), ZRect{100, 120, 499, 419});
+    SDL_GetWindowPosition(native, &x, &y);
+    SDL_GetWindowSize(native, &w, &h);
+    EXPECT_EQ((std::array<int, 4>{x, y, w, h}), (std::array<int, 4>{100, 120, 400, 300}));
+    EXPECT_EQ(sdl->GetWindowRect(window.get()), (ZRect{100, 120, 499, 419}));
+    int limits[4] = {};
+    SDL_GetWindowMinimumSize(native, &limits[0], &limits[1]);
+    SDL_GetWindowMaximumSize(native, &limits[2], &limits[3]);
+    EXPECT_EQ((std::array<int, 4>{limits[0], limits[1], limits[2], limits[3]}),
+              (std::array<int, 4>{200, 150, 600, 32767}));
+    // Our own moves and sizes do not come back as events.
+    for (const ZNativeEvent& e : sdl->Drain())
+        EXPECT_FALSE(e.kind == ZNativeEvent::kMove || e.kind == ZNativeEvent::kSize);
+
+    // The work area is the display's usable area, inclusive.
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    EXPECT_EQ(sdl->GetWindowWorkArea(window.get()),
+              (ZRect{usable.x, usable.y, usable.x + usable.w - 1, usable.y + usable.h - 1}));
+    sdl->Maximize(window.get());
+    SDL_GetWindowSize(native, &w, &h);
+    EXPECT_EQ((std::array<int, 2>{w, h}), (std::array<int, 2>{usable.w, usable.h}));
+    sdl->Restore(window.get());
+    EXPECT_EQ(sdl->GetWindowRect(window.get()), (ZRect{100, 120, 499, 419}));
+
+    sdl->Hide(window.get());
+    EXPECT_FALSE(sdl->IsWindowVisible(window.get()));
+    EXPECT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_HIDDEN);
+    sdl->DestroyNativeWindow(window.get());
+    EXPECT_EQ(sdl->GetSdlWindow(window.get()), nullptr);
+}
+
+TEST_F(SdlWindows, SoftwareFramesReachTheScreenAsTheBitmapHasThem) {
+    MakeWindow();
+    sdl->Show(window.get());
+    Paint();
+    ExpectScreenEqualsBitmap();
+    // The pattern is there: the red block, the grid, the gradient's ends.
+    const ZBitmap& backing = ZWindowSystemBase::GetData(window.get())->backing;
+    EXPECT_EQ(backing.GetRow(20)[20].value & 0xFFFFFF, 0xE02010u);
+    EXPECT_EQ(backing.GetRow(16)[120].value & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(backing.GetRow(80)[319].value & 0xFFFFFF, 0xFF0080u);
+
+    // After a resize: a new bitmap, the whole window painted again.
+    window->Size = ZPoint{360, 220};
+    sdl->SetWindowRect(window.get(), ZRect{40, 30, 399, 249});
+    window->Repaint();
+    Paint();
+    ASSERT_EQ(ZWindowSystemBase::GetData(window.get())->backing.GetWidth(), 360);
+    ExpectScreenEqualsBitmap();
+
+    // One small invalidation: only that square is painted and copied.
+    window->shade = 0xFF0000FFu;
+    ZRect square{200, 20, 210, 30};
+    window->InvalidateRect(square);
+    Paint();
+    EXPECT_EQ(ZWindowSystemBase::GetData(window.get())->backing.GetRow(25)[205].value, 0xFF0000FFu);
+    ExpectScreenEqualsBitmap();
+}
+
+TEST_F(SdlWindows, EventsPushedFromOtherThreadsAreTranslated) {
+    MakeWindow();
+    sdl->Show(window.get());
+    sdl->Drain();
+    const uint32_t id = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
+    window->flags.acceptsDroppedFiles = true;
+    testsupport::TempFolder folder;
+    std::thread pusher([&] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+        // A finger down and up at the window's centre; a mouse event made
+        // from a touch is left out.
+        e = SDL_Event{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.windowID = id;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = 0.5f;
+        e.tfinger.y = 0.25f;
+        SDL_PushEvent(&e);
+        e.type = SDL_FINGERUP;
+        SDL_PushEvent(&e);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = id;
+        e.button.which = SDL_TOUCH_MOUSEID;
+        e.button.button = SDL_BUTTON_LEFT;
+        SDL_PushEvent(&e);
+        // Text outside the BMP: two character events.
+        e = SDL_Event{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", "a\xF0\x9D\x84\x9E");
+        SDL_PushEvent(&e);
+        // A drop of three files, one of them relative.
+        const std::string names[3] = {folder.Sub("one.wav"), folder.Sub("two words.wav"),
+                                      "relative/three.wav"};
+        e = SDL_Event{};
+        e.type = SDL_DROPBEGIN;
+        e.drop.windowID = id;
+        SDL_PushEvent(&e);
+        for (const std::string& name : names) {
+            e.type = SDL_DROPFILE;
+            e.drop.file = SDL_strdup(name.c_str());
+            SDL_PushEvent(&e);
+        }
+        e.type = SDL_DROPCOMPLETE;
+        e.drop.file = nullptr;
+        SDL_PushEvent(&e);
+    });
+    pusher.join();
+    std::vector<std::string> seen;
+    std::vector<ZString> dropped;
+    for (const ZNativeEvent& e : sdl->Drain()) {
+        ASSERT_EQ(e.window, window.get());
+        if (e.kind == ZNativeEvent::kClose) seen.push_back("close");
+        if (e.kind == ZNativeEvent::kTouch)
+            seen.push_back("touch " + std::to_string(e.code) + " " + std::to_string(e.point.x) + "," +
+                           std::to_string(e.point.y) + " " + std::to_string(e.pointerId) + " " +
+                           std::to_string(e.pointerFlags));
+        if (e.kind == ZNativeEvent::kInput)
+            seen.push_back("input " + std::to_string(e.code) + " " + std::to_string(e.character));
+        if (e.kind == ZNativeEvent::kDropFiles) {
+            seen.push_back("drop");
+            dropped = e.files;
+        }
+    }
+    // The finger on the screen: the window's place plus the finger's.
+    EXPECT_EQ(seen, (std::vector<std::string>{"close", "touch 0 200,80 7 20", "touch 2 200,80 7 16",
+                                              "input 15 97", "input 15 55348", "input 15 56606", "drop"}));
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(dropped[0].ToStdString(), folder.Sub("one.wav"));
+    EXPECT_EQ(dropped[1].ToStdString(), folder.Sub("two words.wav"));
+    EXPECT_EQ(dropped[2].ToStdString(), "relative/three.wav");
+
+    // A window that takes no files refuses a drop.
+    window->flags.acceptsDroppedFiles = false;
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.windowID = id;
+    e.drop.file = SDL_strdup("/tmp/x.wav");
+    SDL_PushEvent(&e);
+    e.type = SDL_DROPCOMPLETE;
+    e.drop.file = nullptr;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(sdl->Drain().empty());
+}
+
+TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {
+    MakeWindow();
+    sdl->Show(window.get());
+    Paint();
+    std::thread ender([&] {
+        // Shown from another thread: posted, done by the GUI thread.
+        sdl->Show(window.get());
+        sdl->EndModalLoop(window.get(), 1);
+    });
+    sdl->RunModalLoop(window.get());
+    ender.join();
+    EXPECT_EQ(window->ModalResult, 1);
+}
+
+// Waits for the display's events until the test has what it expects or a
+// few seconds have passed; what the window system translated meanwhile.
+std::vector<ZNativeEvent> Collect(TestSdl& sdl, size_t inputs) {
+    std::vector<ZNativeEvent> events;
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    size_t seen = 0;
+    while (seen < inputs && SDL_GetTicks() < deadline) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        for (const ZNativeEvent& e : sdl.Drain()) {
+            events.push_back(e);
+            seen += e.kind == ZNativeEvent::kInput;
+        }
+    }
+    return events;
+}
+
+TEST_F(SdlWindows, RealInputBecomesExactNativeInput) {
+    MakeWindow();
+    ASSERT_TRUE(ShowFocused());
+    // A click, a double click 30 pixels further (beyond the double-click
+    // radius), the wheel up and down, a key with its character.
+    RunCommand(
+        "xdotool mousemove 50 40 click 1 mousemove 80 40 click --repeat 2 --delay 60 1 click 4 click 5 "
+        "key a");
+    std::vector<std::string> seen;
+    for (const ZNativeEvent& e : Collect(*sdl, 13)) {
+        if (e.kind != ZNativeEvent::kInput) continue;
+        const int32_t value = e.code == EventMouseWheel ? e.wheel
+                              : e.code == EventChar     ? e.character
+                              : IsKeyEventCode(e.code)  ? e.key
+                                                        : e.buttons;
+        seen.push_back(std::to_string(e.code) + " " + std::to_string(e.point.x) + "," +
+                       std::to_string(e.point.y) + " " + std::to_string(value));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "9 10,10 0",     // moved in
+                        "0 10,10 1",     // left down, the left button held
+                        "3 10,10 0",     // left up
+                        "9 40,10 0",     //
+                        "0 40,10 1",     //
+                        "3 40,10 0",     //
+                        "6 40,10 1",     // the second press: a double click
+                        "3 40,10 0",     //
+                        "10 40,10 120",  // a notch up
+                        "10 40,10 -120", // a notch down
+                        "13 0,0 65",     // the key A
+                        "15 0,0 97",     // its character
+                        "14 0,0 65",     //
+                    }));
+    // Moving the cursor ourselves gives no move event.
+    EXPECT_TRUE(sdl->SetCursorPosInWindow(window.get(), ZPoint{100, 100}));
+    EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{100, 100}));
+    EXPECT_EQ(sdl->GetCursorPos(), (ZPoint{140, 130}));
+    for (const ZNativeEvent& e : sdl->Drain())
+        EXPECT_FALSE(e.kind == ZNativeEvent::kInput && e.code == 9);
+}
+
+TEST_F(SdlWindows, TheClipboardIsSharedWithOtherPrograms) {
+    MakeWindow();
+    // Text from another client, with each kind of line end.
+    RunCommand("printf 'a\\r\\nb\\rc\\nd' | xclip -selection clipboard >/dev/null 2>&1");
+    // xclip takes the selection once it runs in the background.
+    RunUntil([] { return SDL_HasClipboardText(); });
+    EXPECT_EQ(GetClipboardText().ToStdString(), "a\nb\nc\nd");
+
+    // Ours, read by xclip while this thread answers its request.
+    SetClipboardText(ZString::FromUTF8("ours \xE2\x9C\x93"));
+    std::string read;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        read = RunCommand("xclip -o -selection clipboard");
+        done = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return done.load(); }));
+    reader.join();
+    EXPECT_EQ(read, "ours \xE2\x9C\x93");
+
+    // A tree copied in binary form pastes back equal.
+    ZXMLItem preset(ZString("Preset"));
+    preset.SetAttribute(ZHashedName::FromNarrow("name"), ZVariant(ZString("Warm pad")));
+    preset.AddSubItem(ZString("Osc"))->SetAttribute(ZHashedName::FromNarrow("wave"), ZVariant::FromInt32(3));
+    preset.CopyToClipboard(true);
+    EXPECT_EQ(GetClipboardText().ToStdString()[0], '$');
+    ZXMLItem pasted;
+    pasted.PasteFromClipboard();
+    ZMemoryStream a, b;
+    preset.SaveXML(a, false, false);
+    pasted.SaveXML(b, false, false);
+    EXPECT_EQ(ZStream::ReadAllText(b, true).ToStdString(), ZStream::ReadAllText(a, true).ToStdString());
+    // Only the text formats are kept.
+    ZBuffer out;
+    const ZException e = [&] {
+        try {
+            SetClipboardBytes(2, ZBuffer("xy", 2));
+        } catch (const ZException& caught) {
+            return caught;
+        }
+        return ZException(ZString("none"));
+    }();
+    EXPECT_EQ(e.GetMessage().ToStdString().rfind("Error accessing system clipboard. ", 0), 0u);
+}
+
+// The pattern drawn by the software drawer alone.
+ZBitmap SoftwarePattern(Pattern& pattern) {
+    ZBitmap bitmap;
+    bitmap.SetSize(ZSize{pattern.Size.x, pattern.Size.y});
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&bitmap);
+    drawer.SetClipRect(ZRect{0, 0, pattern.Size.x - 1, pattern.Size.y - 1});
+    pattern.Paint(&drawer);
+    return bitmap;
+}
+
+TEST_F(SdlWindows, OpenGLWindowsReadBackWhatTheSoftwareDrawerPaints) {
+    // Mode 1 reads the framebuffer object; mode 2 has none and reads the
+    // back buffer of a frame painted for it, before it is shown.
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        GlobalSettings().enableOpenGL = mode;
+        ExpectOpenGLFrameLikeSoftware();
+        window.reset();
+    }
+}
+
+void SdlWindows::ExpectOpenGLFrameLikeSoftware() {
+    MakeWindow();
+    SDL_Window* native = sdl->GetSdlWindow(window.get());
+    ASSERT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL);
+    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
+    sdl->Show(window.get());
+    Paint();
+    ZBitmap shot;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), shot));
+    ASSERT_EQ(shot.GetSize(), (ZSize{320, 200}));
+    const ZBitmap expected = SoftwarePattern(*window);
+    int32_t far = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 320; ++x) {
+            const ZColor a = shot.GetRow(y)[x], b = expected.GetRow(y)[x];
+            for (int c = 0; c < 3; ++c)
+                far += std::abs(a.Channel(c) - b.Channel(c)) > 24;
+        }
+    // Text edges may differ a little; fills, gradient and grid do not.
+    EXPECT_LT(far, 320 * 200 / 100) << far;
+    EXPECT_TRUE(warnings.empty());
+    const bool framebuffer =
+        static_cast<ZDrawerOpenGL*>(ZWindowSystemBase::GetData(window.get())->openGLDrawer)->HasFramebuffer();
+    EXPECT_EQ(framebuffer, GlobalSettings().enableOpenGL == 1);
+}
+
+TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
+    GlobalSettings().enableOpenGL = 1;
+    ZSdlWindowSystem::FailNextOpenGLAttach(true);
+    MakeWindow();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Sorry, your system is out of GPU resources.", 0), 0u);
+    EXPECT_NE(warnings[0].find("Information: The OpenGL driver refused the window."), std::string::npos);
+    EXPECT_EQ(GlobalSettings().enableOpenGL, 0);
+    EXPECT_EQ(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl->GetSdlWindow(window.get())) & SDL_WINDOW_OPENGL);
+    sdl->Show(window.get());
+    Paint();
+    ExpectScreenEqualsBitmap();
+}
+
+// What a control's OnInput handlers see.
+struct InputLog : ZEventReceiver {
+    std::vector<std::string> seen;
+    void On(ZInputEventArgs& args) { Record(args.event); }
+    void Record(const ZInputEvent& e) {
+        if (e.code == EventMouseEnter || e.code == EventMouseLeave || e.code == EventWindowFocus) return;
+        const int32_t value = e.code == EventMouseWheel ? e.wheel
+                              : e.code == EventChar     ? e.character
+                              : IsKeyEventCode(e.code)  ? e.key
+                                                        : e.buttons;
+        seen.push_back(std::to_string(e.code) + " " + std::to_string(e.point.x) + "," +
+                       std::to_string(e.point.y) + " " + std::to_string(value));
+    }
+};
+
+TEST_F(SdlWindows, RealInputReachesTheControlsAsInputEvents) {
+    MakeWindow();
+    InputLog log;
+    window->OnInput.Connect(&log, &InputLog::On);
+    window->onKeys = [&log](const ZInputEvent& e) { log.Record(e); };
+    ASSERT_TRUE(ShowFocused());
+    log.seen.clear();
+    RunCommand("xdotool mousemove 50 40 click 1 mousemove 80 40 click --repeat 2 --delay 60 1 click 4 key a");
+    RunUntil([&] { return log.seen.size() >= 13; });
+    EXPECT_EQ(log.seen, (std::vector<std::string>{
+                            "9 10,10 0",    // moved in
+                            "0 10,10 1",    // left down
+                            "3 10,10 0",    // left up
+                            "9 40,10 0",    //
+                            "0 40,10 1",    //
+                            "3 40,10 0",    //
+                            "6 40,10 1",    // a double click nobody consumes...
+                            "0 40,10 1",    // ...comes again as a press, with the state as of it
+                            "3 40,10 0",    //
+                            "10 40,10 120", // a notch up, at the live point
+                            "13 40,10 65",  // the key A at the mouse's place
+                            "15 40,10 97",  // its character
+                            "14 40,10 65",  //
+                        }));
+}
+
+TEST_F(SdlWindows, AnUnconsumedAltF4ClosesTheWindow) {
+    MakeWindow();
+    ASSERT_TRUE(ShowFocused());
+    // The window procedure sees Alt held with F4, though Alt is up again
+    // by the time the loop handles it.
+    RunCommand("xdotool key alt+F4");
+    EXPECT_TRUE(RunUntil([&] { return !sdl->IsWindowVisible(window.get()); }));
+    EXPECT_EQ(sdl->GetInputState() & kModifierAlt, 0);
+}
+
+TEST_F(SdlWindows, CursorsAreSystemCursorsOrTheStylesBitmapMadeOnce) {
+    MakeWindow();
+    sdl->Show(window.get());
+    for (int32_t kind = 0; kind <= 12; ++kind) {
+        sdl->SetCursor(window.get(), nullptr, kind);
+        EXPECT_NE(SDL_GetCursor(), nullptr);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+    sdl->SetCursor(window.get(), nullptr, 13);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    ZBitmap image;
+    image.SetSize(ZSize{16, 16});
+    for (int32_t i = 0; i < 256; ++i)
+        image.GetPixels()[i] = ZColor(i % 3 ? 0xFF102030u : 0x20FFFFFFu);
+    ZCursorBitmap cursor;
+    cursor.bitmap = &image;
+    cursor.hotSpot = ZPoint{3, 4};
+    for (int32_t kind : {14, 16, 20, 14}) {
+        sdl->SetCursor(window.get(), &cursor, kind);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+    EXPECT_EQ(sdl->bitmapCursorsMade, 1);
+    EXPECT_NE(cursor.attachments.GetObject(ZAttachmentTable<8>::Tag("W3CD")), nullptr);
+    // With system cursors off, every kind shows the bitmap.
+    sdl->systemCursors = false;
+    sdl->SetCursor(window.get(), &cursor, 0);
+    EXPECT_EQ(sdl->bitmapCursorsMade, 1);
+}
+
+TEST(SdlDisplay, WithoutADisplayTheHeadlessSystemServes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            TempHome home;
+            ZWindows::SetWindowSystemFactory(&ZSdlWindowSystem::CreateForDisplay);
+            ZWindowsModule module;
+            module.InitializeGui(nullptr, nullptr, nullptr);
+            const bool headless = dynamic_cast<ZHeadlessWindowSystem*>(ZWindows::GetWindowSystemOrNull());
+            std::_Exit(headless ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "No display");
+}
+
+TEST(SilentRunService, TheWindowManagerServesRequestsWhileARunWaits) {
+    EXPECT_EQ(PumpRequests(), 0);
+    TempHome home;
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    {
+        ZWindowsModule module;
+        auto made = std::make_unique<ZHeadlessWindowSystem>();
+        ZHeadlessWindowSystem* headless = made.get();
+        module.InitializeGui(nullptr, nullptr, std::move(made));
+        // A worker's question waits for the GUI thread, which runs no loop.
+        std::atomic<bool> answered{false};
+        std::thread worker([&] { ZGuiRequests::Run([&] { answered = true; }); });
+        int32_t served = 0;
+        while (!answered && headless->WaitForPosted(5000))
+            served += PumpRequests();
+        worker.join();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(served, 1);
+    }
+    // Without the window manager nothing is run.
+    ZGuiRequests::Post([] {});
+    EXPECT_EQ(PumpRequests(), 0);
+    EXPECT_TRUE(ZGuiRequests::ServiceOne());
+    ZControl::ClearGuiThread();
+}
+
+TEST(SdlKeys, KeysMapToVirtualKeyCodes) {
+    const struct {
+        int32_t keycode, scancode, expected;
+    } cases[] = {
+        {SDLK_a, SDL_SCANCODE_A, 'A'},
+        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {SDLK_5, SDL_SCANCODE_5, '5'},
+        {SDLK_F1, SDL_SCANCODE_F1, 0x70},
+        {SDLK_F12, SDL_SCANCODE_F12, 0x7B},
+        {SDLK_F13, SDL_SCANCODE_F13, 0x7C},
+        {SDLK_F24, SDL_SCANCODE_F24, 0x87},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, 0x0D},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0x1B},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, 0x25},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE, 0x2E},
+        {SDLK_LALT, SDL_SCANCODE_LALT, 0x12},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 0x11},
+        {SDLK_KP_3, SDL_SCANCODE_KP_3, 0x63},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS, 0xBD},
+        {0x0444, SDL_SCANCODE_A, 'A'}, // a Cyrillic layout: the key's place
+        {0x0439, SDL_SCANCODE_Q, 'Q'},
+        {SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VirtualKeyFromSdl(c.keycode, c.scancode), c.expected) << c.keycode;
+}
+
+TEST(SdlDesktop, ScaleComesFromTheFontResolution) {
+    EXPECT_EQ(ScaleFromXResources(nullptr), 1.0);
+    EXPECT_EQ(ScaleFromXResources("Xft.antialias:\t1\nXft.dpi:\t144\n"), 1.5);
+    EXPECT_EQ(ScaleFromXResources("Xft.dpi: 72\n"), 1.0); // never below 1
+    EXPECT_EQ(ScaleFromXResources("Xcursor.size: 24\n"), 1.0);
+}
+
+} // namespace sdltest
