@@ -63,6 +63,9 @@ TEST(ColorChange, DefaultsPrefixesAndFlags) {
     EXPECT_EQ(inherited.adjustValue, 1);
     EXPECT_EQ(inherited.algorithm, 2);
 
+    const ZColorChange fromDefaults = Read("<e/>", ZColorChange::Defaults());
+    EXPECT_EQ(fromDefaults.useTintSaturation + fromDefaults.tintUseTintSaturation + fromDefaults.adjustValue,
+              3);
     const ZColorChange toggled = Read("<e colorizewithsaturation='1' colorizewithsaturation2='1'/>");
     EXPECT_EQ(toggled.useTintSaturation, 1);
     EXPECT_EQ(toggled.tintUseTintSaturation, 0);
