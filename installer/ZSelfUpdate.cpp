@@ -122,7 +122,8 @@ namespace {
 void ReadNewestVersion(ZInstallerState& window, ZString& setupName) {
     ZInstallerUi& ui = window.Ui();
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false);
+    ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false, nullptr,
+                                 -1, -1, kCatalogueDocumentCeiling);
     if (!error.IsEmpty()) {
         ZString text("Could not download Tessaray version list - TESSARAYDATABASE.xml.\nPlease check your "
                      "internet connection.\n\n");
@@ -215,7 +216,8 @@ void DownloadUpdateSetup(ZInstallerState& window, const ZString& setupName) {
     dialog->Show();
 
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get());
+    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get(),
+                                 -1, -1, kSetupCeiling, false);
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error);
@@ -256,7 +258,8 @@ void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) 
     ZString path = CombinePath(window.offline.offlineFolder, setupName);
     if (IsVerifiedSetup(path)) return;
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true);
+    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, nullptr, -1,
+                                 -1, kSetupCeiling, false);
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error + " \nsetup file: " + setupName);
