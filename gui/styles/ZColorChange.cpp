@@ -23,6 +23,14 @@ int32_t LargestOfFirstFour(const uint8_t amounts[5]) {
 
 } // namespace
 
+ZColorChange ZColorChange::Defaults() {
+    ZColorChange change;
+    change.useTintSaturation = 1;
+    change.tintUseTintSaturation = 1;
+    change.adjustValue = 1;
+    return change;
+}
+
 void ReadColorChange(ZColorChange& out, ZXMLItem& element, const ZColorChange& defaults,
                      const ZString& prefix) {
     for (int32_t i = 0; i < 5; ++i) {

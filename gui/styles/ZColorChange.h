@@ -21,6 +21,10 @@ struct ZColorChange {
     uint8_t adjustValue = 0;           // the brightness changes too, by the algorithm
     int32_t algorithm = 0;             // ZColorizeBrightnessMode
 
+    // Both saturation flags and the brightness flag set: where elements,
+    // states, images and knob texts start.
+    static ZColorChange Defaults();
+
     // The colour recoloured by the main colours in turn: selector 0 with the
     // image amounts, 1 with the border amounts.
     ZColor ApplyMainColors(ZColor color, const ZTexturedStyleBase& style, int32_t selector) const;

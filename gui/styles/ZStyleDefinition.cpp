@@ -40,6 +40,10 @@ constexpr MetricRule kMetricRules[kStyleMetricCount] = {
 const char* const kBitmapNames[kStyleBitmapCount] = {"bitmapyes", "bitmapno", "bitmapnotice",
                                                      "bitmapquestion", "bitmapexclamation"};
 
+// The user's size factor sizes every image and font of the style; beyond
+// this it would only ask for images no screen shows.
+constexpr double kMostResize = 8.0;
+
 double SystemScale() {
     ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
     return system ? system->GetDefaultScale() : 1.0;
@@ -78,6 +82,7 @@ void ZTexturedStyleBase::ReadScalesAndMetrics(ZXMLItem& root) {
     resize = ReadStyleDouble(root, "Resize", 1.0);
     // NaN and near-zero factors would make every length vanish.
     if (!(resize >= 0.1)) resize = 1.0;
+    resize = std::min(resize, kMostResize);
     scale = resize * SystemScale() * guiScale;
     for (int32_t type = 0; type <= 2; ++type)
         layoutBorders[type] = ZPoint();

@@ -285,12 +285,12 @@ ZWindowsModule* ZWindowsModule::InitializeGui(ZXMLItem* styleSettings, ZStyle* r
             if (readyStyle) {
                 style = readyStyle;
                 m->RegisterStyle(style);
-                style->ReadDefinition(this);
+                style->ReadDefinition(static_cast<ZModule*>(this));
             } else {
                 CreateDefaultStyle(styleSettings);
             }
-            if (writeStyleConfigurationAtStart && styleSettingsState < 0) SaveStyleSettings(-1);
         }
+        if (writeStyleConfigurationAtStart && styleSettingsState < 0) SaveStyleSettings(-1);
     } catch (const ZException& e) {
         ZString text("Could not initialize the GUI subsystem.\n\nError: ");
         text.Append(e.GetMessage());

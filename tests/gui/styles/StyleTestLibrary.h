@@ -79,6 +79,12 @@ inline ZXMLItem& LoadXml(ZXMLItem& item, const std::string& xml) {
     return item;
 }
 
+// An attribute's text, "(absent)" when the item has none.
+inline std::string AttributeText(ZXMLItem& item, const char* name) {
+    return item.HasAttribute(ZHashedName::FromNarrow(name)) ? item.GetAttribute().ToString().ToStdString()
+                                                            : "(absent)";
+}
+
 // A library whose definition is the XML text (its root the style
 // definition) and whose resources are the entries, stored uncompressed.
 inline std::unique_ptr<ZResourceLibrary> MakeLibrary(const std::string& definition,

@@ -51,11 +51,6 @@ ZXMLItem& Load(ZXMLItem& item, const std::string& xml) {
     return styletest::LoadXml(item, xml);
 }
 
-std::string Text(ZXMLItem& item, const char* name) {
-    return item.HasAttribute(ZHashedName::FromNarrow(name)) ? item.GetAttribute().ToString().ToStdString()
-                                                            : "(absent)";
-}
-
 class StyleSettings : public styletest::StyleHome {
 protected:
     void SetUp() override {
@@ -99,10 +94,10 @@ TEST_F(StyleSettings, LoadSettingsWritesTheDefinitionRoot) {
     Load(settings, "<s InvertColors='1' MainColor1='11223344'/>");
     auto style = Make(&settings);
     ZXMLItem& root = style->GetResources().definition;
-    EXPECT_EQ(Text(root, "Resize"), "1"); // no "Resize": the text "1"
+    EXPECT_EQ(styletest::AttributeText(root, "Resize"), "1"); // no "Resize": the text "1"
     EXPECT_DOUBLE_EQ(style->resize, 1.0);
     EXPECT_EQ(root.FindAttribute(ZHashedName("InvertColors"))->value.GetType(), ZVariant::kInt32);
-    EXPECT_EQ(Text(root, "EnableUpperCase"), "1");
+    EXPECT_EQ(styletest::AttributeText(root, "EnableUpperCase"), "1");
     EXPECT_EQ(style->invertColors, 1);
     EXPECT_EQ(style->mainColors[1].value, 0x44112233u);
     EXPECT_EQ(style->colorScheme, 0); // read from an absent "ColorScheme"
@@ -113,13 +108,13 @@ TEST_F(StyleSettings, SaveSettingsWritesTheSchemeOnlyOnceOneWasRead) {
     Load(loaded, "<s Resize='1.5'/>");
     ZXMLItem saved;
     Make(&loaded)->SaveSettings(saved);
-    EXPECT_EQ(Text(saved, "ColorScheme"), "0");
-    EXPECT_EQ(Text(saved, "Resize"), "1.5");
-    EXPECT_EQ(Text(saved, "MainColor0"), "7F7F7FFF");
+    EXPECT_EQ(styletest::AttributeText(saved, "ColorScheme"), "0");
+    EXPECT_EQ(styletest::AttributeText(saved, "Resize"), "1.5");
+    EXPECT_EQ(styletest::AttributeText(saved, "MainColor0"), "7F7F7FFF");
     EXPECT_EQ(saved.FindAttribute(ZHashedName("EnableUpperCase"))->value.GetType(), ZVariant::kInt8);
     ZXMLItem never;
     Make(nullptr)->SaveSettings(never);
-    EXPECT_EQ(Text(never, "ColorScheme"), "(absent)");
+    EXPECT_EQ(styletest::AttributeText(never, "ColorScheme"), "(absent)");
 }
 
 TEST_F(StyleSettings, SettingsEqualComparesWhatIsGiven) {
@@ -165,15 +160,16 @@ TEST_F(StyleSettings, SchemesAppliedOrDroppedWithTheirColours) {
     for (const Case& c : cases) {
         ZXMLItem item;
         style->SetDefaultColors(Load(item, c.settings));
-        EXPECT_EQ(Text(item, "MainColor0"), c.mainColor0) << c.settings;
-        EXPECT_EQ(Text(item, "InvertColors"), c.invert) << c.settings;
-        EXPECT_NE(Text(item, "SetDefaultColors"), "(absent)") << c.settings; // the request stays
+        EXPECT_EQ(styletest::AttributeText(item, "MainColor0"), c.mainColor0) << c.settings;
+        EXPECT_EQ(styletest::AttributeText(item, "InvertColors"), c.invert) << c.settings;
+        EXPECT_NE(styletest::AttributeText(item, "SetDefaultColors"), "(absent)")
+            << c.settings; // the request stays
     }
     // Without a preset store there are no schemes.
     SetPresetStoreFactory(nullptr);
     ZXMLItem item;
     style->SetDefaultColors(Load(item, "<s SetDefaultColors='1' ColorScheme='0' MainColor0='123456FF'/>"));
-    EXPECT_EQ(Text(item, "MainColor0"), "(absent)");
+    EXPECT_EQ(styletest::AttributeText(item, "MainColor0"), "(absent)");
 }
 
 TEST_F(StyleSettings, LoadingASchemeThroughTheSettingsReachesTheStyle) {
@@ -200,8 +196,8 @@ TEST_F(StyleSettings, TargetSavesAndLoadsTheSchemeFields) {
     target.style = style.get();
     ZXMLItem preset;
     ASSERT_TRUE(target.SavePreset(preset, 0, nullptr, true, ZString()));
-    EXPECT_EQ(Text(preset, "MainColor0"), "102030FF");
-    EXPECT_EQ(Text(preset, "InvertColors"), "1");
+    EXPECT_EQ(styletest::AttributeText(preset, "MainColor0"), "102030FF");
+    EXPECT_EQ(styletest::AttributeText(preset, "InvertColors"), "1");
     ZXMLItem other;
     Load(other, "<preset MainColor0='A0B0C0FF'/>");
     ASSERT_TRUE(target.LoadPreset(other));
