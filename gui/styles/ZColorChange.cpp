@@ -17,7 +17,7 @@ ZHashedName NamedDigit(const ZString& prefix, const char* name, int32_t digit) {
     return ZHashedName(prefix + ZString::FromNarrow(name) + ZString::FromInteger(digit));
 }
 
-int32_t LargestOfFirstFour(const uint8_t amounts[5]) {
+int32_t LargestMainAmount(const uint8_t amounts[5]) {
     return *std::max_element(amounts, amounts + 4);
 }
 
@@ -40,9 +40,9 @@ void ReadColorChange(ZColorChange& out, ZXMLItem& element, const ZColorChange& d
             element, NamedDigit(prefix, "changerectcolortomain", i), defaults.rectMainAmounts[i]);
     }
     out.colorizeAmount = ReadStyleInt(element, Named(prefix, "changecolorbycolorize"), -1);
-    if (out.colorizeAmount < 0) out.colorizeAmount = LargestOfFirstFour(out.mainAmounts);
+    if (out.colorizeAmount < 0) out.colorizeAmount = LargestMainAmount(out.mainAmounts);
     out.rectColorizeAmount = ReadStyleInt(element, Named(prefix, "changerectcolorbycolorize"), -1);
-    if (out.rectColorizeAmount < 0) out.rectColorizeAmount = LargestOfFirstFour(out.rectMainAmounts);
+    if (out.rectColorizeAmount < 0) out.rectColorizeAmount = LargestMainAmount(out.rectMainAmounts);
 
     const bool saturation =
         ReadStyleInt(element, Named(prefix, "colorizewithsaturation"), defaults.useTintSaturation) != 0;
