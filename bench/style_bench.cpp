@@ -55,15 +55,15 @@ struct Inputs {
     Inputs() {
         for (int i = 0; i < 5; ++i)
             bitmaps[i] = Tga(48, i);
-        definition =
-            "<style Resize=\"1.5\" NoColor2ForTextAndShapes=\"0\" MainColor0=\"20262EFF\" "
-            "MainColor1=\"2E3642FF\" MainColor2=\"E6EAF0FF\" MainColor3=\"3FA9F5FF\" "
-            "MainColor4=\"00000080\" XSpaceInZContent=\"5\" LabelSpace=\"3\">"
-            "<fonts><normal height=\"11\" id=\"sans\"/><bold height=\"11\" id=\"bold\"/>"
-            "<italic height=\"11\" id=\"sans\" italic=\"1\"/><small height=\"9\" id=\"sans\"/>"
-            "<large1 height=\"13\" id=\"bold\"/><large2 height=\"16\" id=\"bold\"/>"
-            "<large3 height=\"20\" id=\"bold\"/><large4 height=\"28\" id=\"bold\"/></fonts>"
-            "<colors red=\"E04040\" green=\"40C060\" blue=\"4080E0\" disabledalpha=\"0.4\"/></style>";
+        definition = "<style Resize=\"1.5\" NoColor2ForTextAndShapes=\"0\" MainColor0=\"20262EFF\" "
+                     "MainColor1=\"2E3642FF\" MainColor2=\"E6EAF0FF\" MainColor3=\"3FA9F5FF\" "
+                     "MainColor4=\"00000080\" XSpaceInZContent=\"5\" LabelSpace=\"3\">"
+                     "<fonts><normal height=\"11\" id=\"sans\"/><bold height=\"11\" id=\"bold\"/>"
+                     "<italic height=\"11\" id=\"sans\" italic=\"1\"/><small height=\"9\" id=\"sans\"/>"
+                     "<large1 height=\"13\" id=\"bold\"/><large2 height=\"16\" id=\"bold\"/>"
+                     "<large3 height=\"20\" id=\"bold\"/><large4 height=\"28\" id=\"bold\"/></fonts>"
+                     "<colors red=\"E04040\" green=\"40C060\" blue=\"4080E0\" disabledalpha=\"0.4\"/>"
+                     "<controlcheckbox iconon=\"on\" iconoff=\"off\" icongrayed=\"grayed\"/></style>";
     }
 };
 

@@ -38,7 +38,7 @@ void WriteStyleFile(const std::string& path) {
     std::string text = "<style><fonts>";
     for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"})
         text += std::string("<") + name + " height=\"10\" id=\"font\"/>";
-    text += "</fonts></style>";
+    text += "</fonts><controlcheckbox iconon=\"on\" iconoff=\"off\" icongrayed=\"grayed\"/></style>";
     ZMemoryStream source;
     source.Attach(text.data(), (int64_t)text.size());
     library.definition.LoadXML(source);

@@ -5,6 +5,7 @@
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "base/ZVariant.h"
+#include "gui/styles/ZStyleGeometry.h"
 #include "gui/styles/ZStyleReading.h"
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
@@ -163,19 +164,33 @@ void ZTexturedStyle::ReadDefinition(void* owner) {
     }
     screenScale = x;
     ZTexturedStyleBase::ReadDefinition(owner);
+    records.ReadElements(GetResources().definition, *this, layoutBorders);
 }
 
-// --- Per-type geometry and painting: neutral until the element records are read ---
+// --- Per-type geometry from the element records ---
 
 int32_t ZTexturedStyle::GetCaptionMetric(int32_t controlType, int32_t captionType, bool isWindow) {
-    (void)controlType, (void)captionType, (void)isWindow;
-    return 0;
+    return zstylegeometry::GetCaptionMetric(records, controlType, captionType, isWindow);
 }
 
 ZPoint ZTexturedStyle::GetTypeBorder(int32_t controlType, int32_t variant) {
-    (void)controlType, (void)variant;
-    return ZPoint();
+    (void)variant;
+    return zstylegeometry::GetTypeBorder(records, controlType);
 }
+
+int32_t ZTexturedStyle::GetClientRect(ZControl* control, ZRect& frame, ZRect& client) {
+    return zstylegeometry::GetClientRect(*this, records, control, frame, client);
+}
+
+ZSize ZTexturedStyle::GetMinimumSize(ZControl* control) {
+    return zstylegeometry::GetMinimumSize(records, control);
+}
+
+ZSize ZTexturedStyle::GetSizeForClient(ZControl* control, ZSize client, int32_t variant) {
+    return zstylegeometry::GetSizeForClient(*this, records, control, client, variant);
+}
+
+// --- Painting: neutral until the painting of the records stands ---
 
 bool ZTexturedStyle::PaintControl(ZControl* control, ZDrawer* drawer) {
     (void)control, (void)drawer;
@@ -183,18 +198,15 @@ bool ZTexturedStyle::PaintControl(ZControl* control, ZDrawer* drawer) {
 }
 
 double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {
-    (void)control, (void)coordinate;
-    return 0;
+    return zstylegeometry::GetTrackerValue(*this, records, control, coordinate);
 }
 
 ZRect ZTexturedStyle::GetTrackerRect(ZControl* control) {
-    (void)control;
-    return ZRect();
+    return zstylegeometry::GetTrackerRect(*this, records, control, false);
 }
 
 ZRect ZTexturedStyle::GetVTrackerRect(ZControl* control) {
-    (void)control;
-    return ZRect();
+    return zstylegeometry::GetTrackerRect(*this, records, control, true);
 }
 
 bool ZTexturedStyle::ScrollBarClick(ZControl* scrollBar, ZInputEvent& event) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/styles/ZStyleRecords.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "io/ZXMLItem.h"
 
@@ -35,6 +36,9 @@ public:
 
     int32_t GetCaptionMetric(int32_t controlType, int32_t captionType, bool isWindow) override;
     ZPoint GetTypeBorder(int32_t controlType, int32_t variant) override;
+    int32_t GetClientRect(ZControl* control, ZRect& frame, ZRect& client) override;
+    ZSize GetMinimumSize(ZControl* control) override;
+    ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
     bool PaintControl(ZControl* control, ZDrawer* drawer) override;
     double GetTrackerValue(ZControl* control, int32_t coordinate) override;
     ZRect GetTrackerRect(ZControl* control) override;
@@ -57,6 +61,7 @@ public:
     // Deletes the scaled copies; the library they share stays with this style.
     void DropScaledCopies();
 
+    ZStyleRecords records;    // the looks of the control types, read from the definition
     ZString styleName;        // the style file's name without extension
     double screenScale = 1.0; // the screen scale this object was built for
     ZXMLItem settingsCopy;    // the item last given to LoadSettings

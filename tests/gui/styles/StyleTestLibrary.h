@@ -112,9 +112,13 @@ inline std::string Saved(const ZResourceLibrary& library) {
     return std::string((const char*)stream.Data(), (size_t)stream.Size());
 }
 
-// A definition root with the fonts and the given attributes and items.
+// The names of the item check icons, which every definition must give.
+inline const char* kItemCheckIcons = "<controlcheckbox iconon='on' iconoff='off' icongrayed='grayed'/>";
+
+// A definition root with the fonts, the item check icons and the given
+// attributes and items.
 inline std::string Definition(const std::string& attributes = "", const std::string& items = "") {
-    return "<style " + attributes + ">" + EmbeddedFonts() + items + "</style>";
+    return "<style " + attributes + ">" + EmbeddedFonts() + kItemCheckIcons + items + "</style>";
 }
 
 // Runs ImageMagick's convert; the output file's bytes ("" on failure).

@@ -36,7 +36,9 @@ protected:
         if (embedFont) resources.push_back({"font", styletest::DejaVuBytes()});
         auto style = std::make_unique<ZTexturedStyle>();
         style->SetResources(
-            MakeLibrary("<style " + attributes + ">" + fonts + "</style>", resources).release());
+            MakeLibrary("<style " + attributes + ">" + fonts + styletest::kItemCheckIcons + "</style>",
+                        resources)
+                .release());
         style->ReadDefinition(nullptr);
         return style;
     }
