@@ -13,7 +13,7 @@ public:
     // Reads the states (every image scaled when the body is oversampled)
     // and the metrics, scaled piece by piece below an oversampling of 2 and
     // scaled then divided by it from 2 on.
-    void ReadCaption(ZXMLItem& element, ZStyleElementHost& host, int32_t bodyOversampling);
+    void ReadCaption(ZXMLItem& element, ZTexturedStyleBase& style, int32_t bodyOversampling);
 
     uint8_t textColorBW = 1;         // "captiontextcolorbw"
     int32_t captionFont = 0;         // "captionfont", a standard font index
@@ -30,14 +30,14 @@ public:
     uint8_t centerText = 1;
 
 private:
-    void ScalePiecewise(ZXMLItem& element, ZStyleElementHost& host, int32_t readImageHeight);
+    void ScalePiecewise(ZXMLItem& element, ZTexturedStyleBase& style, int32_t readImageHeight);
 };
 
 class ZCaptionElementGroup {
 public:
     // The body from "image" (only oversampled images scaled), then the small,
     // normal and large captions; missing sub-elements are added empty.
-    void Read(ZXMLItem& element, ZStyleElementHost& host);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style);
     void Reset();
     // Caption type 1 to 3, or none.
     ZCaptionElement* GetCaption(int32_t captionType);

@@ -3,22 +3,22 @@
 #include <algorithm>
 
 #include "gui/styles/ZStyleAttributes.h"
-#include "gui/styles/ZStyleElementHost.h"
+#include "gui/styles/ZTexturedStyleBase.h"
 #include "io/ZXMLItem.h"
 
 using zstyle::ReadInt;
 
 namespace {
 
-void ReadChild(ZStyleElement& target, ZXMLItem& element, const char* name, ZStyleElementHost& host,
+void ReadChild(ZStyleElement& target, ZXMLItem& element, const char* name, ZTexturedStyleBase& style,
                int32_t mode) {
-    target.Read(*element.GetOrAddSubItem(ZString::FromNarrow(name)), host, mode);
+    target.Read(*element.GetOrAddSubItem(ZString::FromNarrow(name)), style, mode);
 }
 
 } // namespace
 
-void ZButtonStyle::Read(ZXMLItem& x, ZStyleElementHost& host) {
-    ReadChild(element, x, "image", host, 0);
+void ZButtonStyle::Read(ZXMLItem& x, ZTexturedStyleBase& style) {
+    ReadChild(element, x, "image", style, 0);
     contentMoveX = ReadInt(x, "contentmovex", 0);
     contentMoveY = ReadInt(x, "contentmovey", 0);
 }
@@ -30,11 +30,11 @@ void ZCheckBoxStyle::Reset() {
     grayed.Reset();
 }
 
-void ZCheckBoxStyle::Read(ZXMLItem& x, ZStyleElementHost& host) {
-    ReadChild(image, x, "image", host, 0);
-    ReadChild(on, x, "on", host, 1);
-    ReadChild(off, x, "off", host, 1);
-    ReadChild(grayed, x, "grayed", host, 1);
+void ZCheckBoxStyle::Read(ZXMLItem& x, ZTexturedStyleBase& style) {
+    ReadChild(image, x, "image", style, 0);
+    ReadChild(on, x, "on", style, 1);
+    ReadChild(off, x, "off", style, 1);
+    ReadChild(grayed, x, "grayed", style, 1);
     contentSpace = ReadInt(x, "contentspace", 2);
 }
 
@@ -45,23 +45,23 @@ void ZScrollBarStyle::Reset() {
     locatorDark.Reset();
 }
 
-void ZScrollBarStyle::Read(ZXMLItem& x, ZStyleElementHost& host) {
-    ReadChild(image, x, "image", host, 1);
-    ReadChild(locator, x, "locator", host, 1);
+void ZScrollBarStyle::Read(ZXMLItem& x, ZTexturedStyleBase& style) {
+    ReadChild(image, x, "image", style, 1);
+    ReadChild(locator, x, "locator", style, 1);
     if (ZXMLItem* dark = x.FindSubItem(ZString("imagedark")))
-        imageDark.Read(*dark, host, 1);
+        imageDark.Read(*dark, style, 1);
     else
         imageDark = image;
     if (ZXMLItem* dark = x.FindSubItem(ZString("locatordark")))
-        locatorDark.Read(*dark, host, 1);
+        locatorDark.Read(*dark, style, 1);
     else
         locatorDark = locator;
     const int32_t arrow = ReadInt(x, "arrowsize", 16);
-    arrowSize = ZSize{host.ScaleX(arrow), host.ScaleY(arrow)};
-    scrollBarSize = host.ScaleX(ReadInt(x, "scrollbarsize", 12));
+    arrowSize = ZSize{style.ScaleX(arrow), style.ScaleY(arrow)};
+    scrollBarSize = style.ScaleX(ReadInt(x, "scrollbarsize", 12));
     ZSize size;
     if (const ZStyleImage* first = locator.FirstNormalImage()) size = first->bitmap.GetSize();
-    minimumLocator = ZSize{host.ScaleX(std::max(size.width, 16)), host.ScaleY(std::max(size.height, 16))};
+    minimumLocator = ZSize{style.ScaleX(std::max(size.width, 16)), style.ScaleY(std::max(size.height, 16))};
 }
 
 void ZTabBarStyle::Reset() {
@@ -70,8 +70,8 @@ void ZTabBarStyle::Reset() {
     selectedItem.Reset();
 }
 
-void ZTabBarStyle::Read(ZXMLItem& x, ZStyleElementHost& host) {
-    ReadChild(image, x, "image", host, 0);
-    ReadChild(item, x, "item", host, 0);
-    ReadChild(selectedItem, x, "selecteditem", host, 0);
+void ZTabBarStyle::Read(ZXMLItem& x, ZTexturedStyleBase& style) {
+    ReadChild(image, x, "image", style, 0);
+    ReadChild(item, x, "item", style, 0);
+    ReadChild(selectedItem, x, "selecteditem", style, 0);
 }

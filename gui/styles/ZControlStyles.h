@@ -14,7 +14,7 @@ struct ZButtonStyle {
 
     void Reset() { element.Reset(); }
     // "image" (only oversampled images scaled), "contentmovex", "contentmovey".
-    void Read(ZXMLItem& element, ZStyleElementHost& host);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style);
 };
 
 struct ZCheckBoxStyle {
@@ -24,7 +24,7 @@ struct ZCheckBoxStyle {
 
     // The four elements; the other fields keep their values until read.
     void Reset();
-    void Read(ZXMLItem& element, ZStyleElementHost& host);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style);
 };
 
 struct ZScrollBarStyle {
@@ -37,12 +37,12 @@ struct ZScrollBarStyle {
     void Reset();
     // Every image at the style's scale; the dark pair copies the plain one
     // when the definition has none.
-    void Read(ZXMLItem& element, ZStyleElementHost& host);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style);
 };
 
 struct ZTabBarStyle {
     ZStyleElement image, item, selectedItem;
 
     void Reset();
-    void Read(ZXMLItem& element, ZStyleElementHost& host);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style);
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "graphics/ZDrawerServices.h"
-#include "gui/styles/ZStyleElementHost.h"
+#include "gui/styles/ZTexturedStyleBase.h"
 
 // --- Colorized copies ---
 
@@ -16,7 +16,7 @@ void ZColorizedCopyArray::Truncate(int32_t count, bool detachOnly) {
     FitCapacity();
 }
 
-const ZBitmap& ZStyleImage::GetColorized(ZColor tint, const ZColorChangeSeam& change) {
+const ZBitmap& ZStyleImage::GetColorized(ZColor tint, const ZColorChange& change) {
     for (int32_t i = 0; i < colorized.Count(); ++i) {
         if (colorized[i]->key != tint) continue;
         if (i > 0) colorized.Move(i, 0);
@@ -157,10 +157,10 @@ int32_t ZStyleElement::NormalOversampling() const {
     return image ? image->layout.oversampling : 1;
 }
 
-void ZStyleElement::FitSmallImage(ZControlTypeEntry& entry, ZStyleElementHost& host) const {
+void ZStyleElement::FitSmallImage(ZControlTypeEntry& entry, ZTexturedStyleBase& style) const {
     const ZStyleImage* first = FirstNormalImage();
     if (first && first->layout.oversampling > 1) return;
-    const int32_t x = host.ScaleX(8), y = host.ScaleY(8);
+    const int32_t x = style.ScaleX(8), y = style.ScaleY(8);
     if (x <= 8 && y <= 8) return;
     entry.borderX += x - 8;
     entry.borderY += y - 8;

@@ -13,16 +13,24 @@
 #include "base/ZColor.h"
 #include "base/ZGeometry.h"
 #include "graphics/ZBitmap.h"
-#include "gui/styles/ZColorChangeSeam.h"
+#include "gui/styles/ZColorChange.h"
 
 class ZControl;
 class ZDrawer;
-class ZStyleElementHost;
+class ZTexturedStyleBase;
 class ZXMLItem;
+
+// Where the colour changes of states, images and knob texts start: both
+// saturation flags and the brightness flag set, no amounts.
+inline ZColorChange ColorChangeStart() {
+    ZColorChange change;
+    change.useTintSaturation = change.tintUseTintSaturation = change.adjustValue = 1;
+    return change;
+}
 
 // The layout attributes that a state and each of its images carry.
 struct ZImageLayout {
-    ZColorChangeSeam colorChange = ZColorChangeSeam::Defaults();
+    ZColorChange colorChange = ColorChangeStart();
     int32_t minWidth = 0;     // "minw"
     int32_t minHeight = 0;    // "minh"
     int32_t cornerWidth = 0;  // "hcorner"
@@ -84,10 +92,10 @@ public:
     // Reads the "image" element with the state's layout as defaults, loads
     // the image from the style's resources and adjusts it: frame deltas,
     // inversion, contrast and brightness, saturation, main colours.
-    void Read(ZXMLItem& element, ZStyleElementHost& host, const ZImageLayout& state);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style, const ZImageLayout& state);
     // The bitmap recoloured for the tint at that strength, from the cache
     // of recent tints (most recent first, at most 32 older ones kept).
-    const ZBitmap& GetColorized(ZColor tint, const ZColorChangeSeam& change);
+    const ZBitmap& GetColorized(ZColor tint, const ZColorChange& change);
 
     ZImageLayout layout;
     ZBitmap bitmap;
@@ -106,9 +114,9 @@ public:
     // Reads the state from its element with the defaults D and scaling mode
     // m (-1 never resize images, 0 only oversampled ones, 1 all); the
     // oversampling of the last resized image (1 when none was).
-    int32_t Read(ZXMLItem& element, const ZElementState& defaults, ZStyleElementHost& host, int32_t mode);
+    int32_t Read(ZXMLItem& element, const ZElementState& defaults, ZTexturedStyleBase& style, int32_t mode);
     // After the images: sizes, present flag, main colours, corners rule.
-    void FinishRead(ZStyleElementHost& host);
+    void FinishRead(ZTexturedStyleBase& style);
     // The fill and border colours for the control's colorize tint.
     void GetColors(ZControl* control, ZColor& fill, ZColor& border) const;
     void Paint(ZControl* control, ZDrawer& drawer, ZRect rect, uint8_t alpha, bool fitted);
@@ -169,7 +177,7 @@ public:
     void Reset();
     // Reads the states, alphas and attributes from the element; mode as in
     // ZElementState::Read.
-    void Read(ZXMLItem& element, ZStyleElementHost& host, int32_t mode);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style, int32_t mode);
     // The state to draw for the control state flags.
     int32_t ChooseState(uint8_t flags) const;
     // The alpha for the flags, whether or not the chosen state is present.
@@ -179,7 +187,7 @@ public:
     void Transpose();
     void BindValue(double* value, double* secondValue, bool rotation, bool arc, double baseAngle);
     // Widens the entry's borders for small unscaled images.
-    void FitSmallImage(ZControlTypeEntry& entry, ZStyleElementHost& host) const;
+    void FitSmallImage(ZControlTypeEntry& entry, ZTexturedStyleBase& style) const;
     // The first image of the normal state, or none.
     const ZStyleImage* FirstNormalImage() const;
     // The oversampling of that image, 1 without one.
@@ -198,7 +206,7 @@ public:
 void ReadImageLayout(ZImageLayout& layout, ZXMLItem& element, const ZImageLayout& defaults);
 // The rectangle attributes; colours read here are inverted when the style
 // inverts colours, those taken from the template are not again.
-void ReadRectangleSettings(ZRectangleSettings& rect, ZXMLItem& element, ZStyleElementHost& host,
+void ReadRectangleSettings(ZRectangleSettings& rect, ZXMLItem& element, ZTexturedStyleBase& style,
                            const ZRectangleSettings& defaults);
 // Each of red, green and blue inside the clip becomes offset + factor x (v -
 // 127) / 255 + 127, limited to 0..255; a paletted bitmap is left alone.

@@ -50,7 +50,7 @@ void ZElementState::GetColors(ZControl* control, ZColor& fill, ZColor& border) c
     border = rect.borderColor;
     const ZColor tint = ElementTint(control);
     if (tint.A() == 0) return;
-    const ZColorChangeSeam& change = layout.colorChange;
+    const ZColorChange& change = layout.colorChange;
     auto recolour = [&](ZColor& color, int32_t amount) {
         if (amount <= 0) return;
         ZColor t = tint;

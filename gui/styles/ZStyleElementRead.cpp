@@ -7,7 +7,7 @@
 #include "gui/markup/ZNameTables.h"
 #include "gui/styles/ZStyleAttributes.h"
 #include "gui/styles/ZStyleElement.h"
-#include "gui/styles/ZStyleElementHost.h"
+#include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZStyle.h"
 #include "io/ZResourceLibrary.h"
 #include "io/ZXMLItem.h"
@@ -16,14 +16,6 @@
 using zstyle::ReadDouble;
 using zstyle::ReadInt;
 using zstyle::ReadText;
-
-int32_t ZStyleElementHost::ScaleX(int32_t length) {
-    return GetElementStyle().ScaleX(length);
-}
-
-int32_t ZStyleElementHost::ScaleY(int32_t length) {
-    return GetElementStyle().ScaleY(length);
-}
 
 namespace {
 
@@ -67,8 +59,8 @@ void DecodeAlphaFrameDeltas(ZBitmap& bitmap, int32_t frameHeight) {
     }
 }
 
-void ReadKnobAlpha(ZBitmap& bitmap, const ZString& id, ZStyleElementHost& host) {
-    ZResource& resource = host.GetResources().FindResource(id + ZString("alpha"));
+void ReadKnobAlpha(ZBitmap& bitmap, const ZString& id, ZTexturedStyleBase& style) {
+    ZResource& resource = style.GetResources().FindResource(id + ZString("alpha"));
     ZZlibStream inflate(&resource.GetStream(), false, 0);
     bitmap.ToTrueColor();
     bitmap.ReadAlpha(inflate);
@@ -76,7 +68,7 @@ void ReadKnobAlpha(ZBitmap& bitmap, const ZString& id, ZStyleElementHost& host) 
 }
 
 // Contrast, brightness, saturation and the main colours; true when any changed the image.
-bool AdjustImage(ZStyleImage& image, ZXMLItem& element, ZStyleElementHost& host) {
+bool AdjustImage(ZStyleImage& image, ZXMLItem& element, ZTexturedStyleBase& style) {
     ZBitmap& bitmap = image.bitmap;
     bool changed = false;
     const double contrast = ReadDouble(element, "changecontrast", 1);
@@ -92,13 +84,13 @@ bool AdjustImage(ZStyleImage& image, ZXMLItem& element, ZStyleElementHost& host)
         bitmap.AdjustSaturation((int32_t)offset, (float)factor);
         changed = true;
     }
-    const ZColorChangeSeam& change = image.layout.colorChange;
+    const ZColorChange& change = image.layout.colorChange;
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t amount = change.mainAmounts[i];
         if (amount == 0) continue;
         ZColorizeSettings settings;
         settings.enabled = 1;
-        settings.tint = host.GetMainColor(i);
+        settings.tint = style.effectiveMainColors[i];
         settings.tint.SetA((uint8_t)(((settings.tint.A() + 1) * amount) / 256));
         settings.useTintSaturation = change.useTintSaturation;
         settings.adjustValue = change.adjustValue;
@@ -121,12 +113,12 @@ void ReadImageLayout(ZImageLayout& layout, ZXMLItem& element, const ZImageLayout
     layout.vfill = ReadLayoutName(element, "vfill", defaults.vfill);
     layout.hfill = ReadLayoutName(element, "hfill", defaults.hfill);
     layout.fill = ReadLayoutName(element, "fill", defaults.fill);
-    ReadColorChangeSeam(layout.colorChange, element, defaults.colorChange, "");
+    ReadColorChange(layout.colorChange, element, defaults.colorChange, ZString());
 }
 
-void ReadRectangleSettings(ZRectangleSettings& rect, ZXMLItem& element, ZStyleElementHost& host,
+void ReadRectangleSettings(ZRectangleSettings& rect, ZXMLItem& element, ZTexturedStyleBase& style,
                            const ZRectangleSettings& defaults) {
-    const bool invert = host.InvertsColors();
+    const bool invert = style.invertColors;
     rect.width = ReadInt(element, "width", defaults.width);
     rect.height = ReadInt(element, "height", defaults.height);
     rect.minimalSizeByCorners =
@@ -160,23 +152,23 @@ void ChangeContrastBrightness(ZBitmap& bitmap, int32_t factor, int32_t offset) {
     }
 }
 
-void ZStyleImage::Read(ZXMLItem& element, ZStyleElementHost& host, const ZImageLayout& state) {
+void ZStyleImage::Read(ZXMLItem& element, ZTexturedStyleBase& style, const ZImageLayout& state) {
     ReadImageLayout(layout, element, state);
     if (2 * layout.cornerWidth >= layout.minWidth) layout.minWidth = 2 * layout.cornerWidth + 1;
     if (2 * layout.cornerHeight >= layout.minHeight) layout.minHeight = 2 * layout.cornerHeight + 1;
     const ZString id = element.GetRequiredAttribute("id").ToString();
-    host.LoadBitmapResource(bitmap, id, false);
+    style.LoadBitmapResource(bitmap, id, false);
     const int32_t compression = ReadInt(element, "knobcompression", 0);
     if (compression == 1) bitmap.AddRowDeltas(bitmap.GetWidth());
-    if (compression == 2) ReadKnobAlpha(bitmap, id, host);
-    if (host.InvertsColors()) bitmap.InvertColorValues();
+    if (compression == 2) ReadKnobAlpha(bitmap, id, style);
+    if (style.invertColors) bitmap.InvertColorValues();
     bitmap.ClearChanged();
-    if (AdjustImage(*this, element, host)) bitmap.SetChanged();
+    if (AdjustImage(*this, element, style)) bitmap.SetChanged();
 }
 
-int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZStyleElementHost& host,
+int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZTexturedStyleBase& style,
                             int32_t mode) {
-    ReadRectangleSettings(rect, element, host, defaults.rect);
+    ReadRectangleSettings(rect, element, style, defaults.rect);
     ReadImageLayout(layout, element, defaults.layout);
     images.Clear();
     firstImageSize = ZSize{1, 1};
@@ -185,31 +177,32 @@ int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZS
     while (it.Next()) {
         ZStyleImage* image = new ZStyleImage;
         images.Add(std::unique_ptr<ZStyleImage>(image));
-        image->Read(*it.GetCurrent(), host, layout);
+        image->Read(*it.GetCurrent(), style, layout);
         const int32_t k = image->layout.oversampling;
         if (mode == 1 || (mode == 0 && k >= 2)) {
             ZBitmap& bitmap = image->bitmap;
-            bitmap.Resize(ZSize{host.ScaleX(bitmap.GetWidth() / k), host.ScaleY(bitmap.GetHeight() / k)}, 2);
-            image->layout.cornerWidth = host.ScaleX(image->layout.cornerWidth / k);
-            image->layout.cornerHeight = host.ScaleY(image->layout.cornerHeight / k);
+            bitmap.Resize(ZSize{style.ScaleX(bitmap.GetWidth() / k), style.ScaleY(bitmap.GetHeight() / k)},
+                          2);
+            image->layout.cornerWidth = style.ScaleX(image->layout.cornerWidth / k);
+            image->layout.cornerHeight = style.ScaleY(image->layout.cornerHeight / k);
             result = k;
         }
     }
     if (mode != 0 || result > 1) {
-        rect.width = host.ScaleX(rect.width);
-        rect.height = host.ScaleY(rect.height);
-        rect.insetX = host.ScaleX(rect.insetX);
-        rect.insetY = host.ScaleY(rect.insetY);
-        rect.offsetX = host.ScaleX(rect.offsetX);
-        rect.offsetY = host.ScaleY(rect.offsetY);
-        rect.lineWidth = host.ScaleX(rect.lineWidth);
-        rect.cornerSize = host.ScaleX(rect.cornerSize);
+        rect.width = style.ScaleX(rect.width);
+        rect.height = style.ScaleY(rect.height);
+        rect.insetX = style.ScaleX(rect.insetX);
+        rect.insetY = style.ScaleY(rect.insetY);
+        rect.offsetX = style.ScaleX(rect.offsetX);
+        rect.offsetY = style.ScaleY(rect.offsetY);
+        rect.lineWidth = style.ScaleX(rect.lineWidth);
+        rect.cornerSize = style.ScaleX(rect.cornerSize);
     }
-    FinishRead(host);
+    FinishRead(style);
     return result;
 }
 
-void ZElementState::FinishRead(ZStyleElementHost& host) {
+void ZElementState::FinishRead(ZTexturedStyleBase& style) {
     if (images.Count() > 0) {
         firstImageSize = images[0]->bitmap.GetSize();
         const ZBitmap& last = images.Last()->bitmap;
@@ -217,8 +210,8 @@ void ZElementState::FinishRead(ZStyleElementHost& host) {
         rect.height = std::max(rect.height, last.GetHeight());
     }
     present = true;
-    rect.fillColor = layout.colorChange.ApplyMainColors(rect.fillColor, host, 0);
-    rect.borderColor = layout.colorChange.ApplyMainColors(rect.borderColor, host, 1);
+    rect.fillColor = layout.colorChange.ApplyMainColors(rect.fillColor, style, 0);
+    rect.borderColor = layout.colorChange.ApplyMainColors(rect.borderColor, style, 1);
     if (images.Count() > 0 && rect.minimalSizeByCorners) {
         int32_t w = 0, h = 0;
         for (const ZStyleImage* image : images) {
@@ -228,7 +221,7 @@ void ZElementState::FinishRead(ZStyleElementHost& host) {
         rect.width = w;
         rect.height = h;
     }
-    const double gui = host.GetGuiScale();
+    const double gui = style.guiScale;
     if (images.Count() == 1 && (gui <= 0.8 || gui >= 1.2)) {
         ZStyleImage& image = *images[0];
         if (image.layout.fill == kLayoutStretch && image.layout.cornerWidth == 0 &&
@@ -237,16 +230,16 @@ void ZElementState::FinishRead(ZStyleElementHost& host) {
     }
 }
 
-void ZStyleElement::Read(ZXMLItem& element, ZStyleElementHost& host, int32_t mode) {
+void ZStyleElement::Read(ZXMLItem& element, ZTexturedStyleBase& style, int32_t mode) {
     ZElementState defaults;
     ReadImageLayout(defaults.layout, element, defaults.layout);
-    ReadRectangleSettings(defaults.rect, element, host, defaults.rect);
+    ReadRectangleSettings(defaults.rect, element, style, defaults.rect);
     const int32_t o =
-        states[kStateNormal].Read(*element.GetOrAddSubItem(ZString("normal")), defaults, host, mode);
+        states[kStateNormal].Read(*element.GetOrAddSubItem(ZString("normal")), defaults, style, mode);
     alphas[kStateNormal] = (uint8_t)ReadInt(element, kAlphaNames[kStateNormal], 255);
     for (int32_t i = 1; i < kElementStateCount; ++i) {
         if (ZXMLItem* sub = element.FindSubItem(ZString::FromNarrow(kStateNames[i])))
-            states[i].Read(*sub, defaults, host, mode);
+            states[i].Read(*sub, defaults, style, mode);
         else
             states[i].Clear();
         alphas[i] = (uint8_t)ReadInt(element, kAlphaNames[i], 255);
@@ -258,12 +251,12 @@ void ZStyleElement::Read(ZXMLItem& element, ZStyleElementHost& host, int32_t mod
     defLayoutBorderX = ReadInt(element, "deflayoutborderx", 0);
     defLayoutBorderY = ReadInt(element, "deflayoutbordery", 0);
     if (o > 1) {
-        borderX = host.ScaleX(borderX) / o;
-        borderY = host.ScaleY(borderY) / o;
-        contentOffsetX = host.ScaleX(contentOffsetX) / o;
-        contentOffsetY = host.ScaleY(contentOffsetY) / o;
+        borderX = style.ScaleX(borderX) / o;
+        borderY = style.ScaleY(borderY) / o;
+        contentOffsetX = style.ScaleX(contentOffsetX) / o;
+        contentOffsetY = style.ScaleY(contentOffsetY) / o;
     }
-    defLayoutBorderX = host.ScaleX(defLayoutBorderX);
-    defLayoutBorderY = host.ScaleY(defLayoutBorderY);
+    defLayoutBorderX = style.ScaleX(defLayoutBorderX);
+    defLayoutBorderY = style.ScaleY(defLayoutBorderY);
     invertClicked = (uint8_t)ReadInt(element, "invertclicked", 0);
 }

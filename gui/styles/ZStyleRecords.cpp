@@ -1,7 +1,7 @@
 #include "gui/styles/ZStyleRecords.h"
 
 #include "gui/styles/ZStyleAttributes.h"
-#include "gui/styles/ZStyleElementHost.h"
+#include "gui/styles/ZTexturedStyleBase.h"
 #include "io/ZXMLItem.h"
 
 using zstyle::ReadInt;
@@ -16,9 +16,9 @@ ZXMLItem* Optional(ZXMLItem& root, const char* name) {
     return root.FindSubItem(ZString::FromNarrow(name));
 }
 
-void ReadGroup(ZCaptionElementGroup& group, ZXMLItem& element, ZStyleElementHost& host) {
+void ReadGroup(ZCaptionElementGroup& group, ZXMLItem& element, ZTexturedStyleBase& style) {
     group.Reset();
-    group.Read(element, host);
+    group.Read(element, style);
 }
 
 // A "vtracker" without attributes and children is as good as none.
@@ -37,74 +37,74 @@ void Fill(ZControlTypeEntry& entry, const ZStyleElement& source, void* typeEleme
 
 } // namespace
 
-void ZStyleRecords::ReadElements(ZXMLItem& root, ZStyleElementHost& host,
+void ZStyleRecords::ReadElements(ZXMLItem& root, ZTexturedStyleBase& style,
                                  ZPoint layoutBorders[kControlTypeCount]) {
-    ReadGroups(root, host);
-    ReadValueControls(root, host);
-    ReadKnobsAndBars(root, host);
-    ReadItems(root, host);
-    BuildTypeTable(host, layoutBorders);
+    ReadGroups(root, style);
+    ReadValueControls(root, style);
+    ReadKnobsAndBars(root, style);
+    ReadItems(root, style);
+    BuildTypeTable(style, layoutBorders);
 }
 
-void ZStyleRecords::ReadGroups(ZXMLItem& root, ZStyleElementHost& host) {
-    ReadGroup(window, Created(root, "window"), host);
-    ReadGroup(panel, Created(root, "panel"), host);
-    ReadGroup(control, Created(root, "control"), host);
+void ZStyleRecords::ReadGroups(ZXMLItem& root, ZTexturedStyleBase& style) {
+    ReadGroup(window, Created(root, "window"), style);
+    ReadGroup(panel, Created(root, "panel"), style);
+    ReadGroup(control, Created(root, "control"), style);
     displayLink = &control;
     if (ZXMLItem* x = Optional(root, "display")) {
-        ReadGroup(display, *x, host);
+        ReadGroup(display, *x, style);
         displayLink = &display;
     }
     editorLink = &control;
     if (ZXMLItem* x = Optional(root, "editor")) {
-        ReadGroup(editor, *x, host);
+        ReadGroup(editor, *x, style);
         editorLink = &editor;
     }
-    ReadGroup(edit, Created(root, "edit"), host);
+    ReadGroup(edit, Created(root, "edit"), style);
     value.Reset();
     valueLink = &edit.body;
     if (ZXMLItem* x = Optional(root, "value")) {
-        value.Read(*x, host, 0);
+        value.Read(*x, style, 0);
         valueLink = &value;
     }
     selector.Reset();
     selectorLink = &edit.body;
     if (ZXMLItem* x = Optional(root, "selector")) {
-        selector.Read(*x, host, 0);
+        selector.Read(*x, style, 0);
         selectorLink = &selector;
     }
-    ReadGroup(menu, Created(root, "menu"), host);
+    ReadGroup(menu, Created(root, "menu"), style);
     button.Reset();
-    button.Read(Created(root, "button"), host);
+    button.Read(Created(root, "button"), style);
     captionButton.Reset();
-    captionButton.Read(Created(root, "captionbutton"), host);
+    captionButton.Read(Created(root, "captionbutton"), style);
     radioButton.Reset();
-    radioButton.Read(Created(root, "radiobutton"), host);
+    radioButton.Read(Created(root, "radiobutton"), style);
     checkBox.Reset();
-    checkBox.Read(Created(root, "checkbox"), host);
+    checkBox.Read(Created(root, "checkbox"), style);
 }
 
-void ZStyleRecords::ReadValueControls(ZXMLItem& root, ZStyleElementHost& host) {
+void ZStyleRecords::ReadValueControls(ZXMLItem& root, ZTexturedStyleBase& style) {
     ZXMLItem& trackerElement = Created(root, "tracker");
     tracker.Reset();
-    tracker.Read(trackerElement, host);
+    tracker.Read(trackerElement, style);
     vtracker.Reset();
     vtracker.vertical = 1;
     ZXMLItem* own = Optional(root, "vtracker");
     if (HasContent(own)) {
-        vtracker.Read(*own, host);
+        vtracker.Read(*own, style);
     } else {
         // Vertical trackers take the tracker's look turned a quarter.
-        vtracker.Read(trackerElement, host);
+        vtracker.Read(trackerElement, style);
         vtracker.image.Transpose();
         vtracker.selector.Transpose();
         vtracker.pointer.Transpose();
     }
     progressBar.Reset();
-    progressBar.Read(Created(root, "progressbar"), host);
+    progressBar.Read(Created(root, "progressbar"), style);
 }
 
-void ZStyleRecords::ReadKnobsAndBars(ZXMLItem& root, ZStyleElementHost& host) {
+void ZStyleRecords::ReadKnobsAndBars(ZXMLItem& root, ZTexturedStyleBase& style) {
     static const char* const kVariantNames[kKnobVariantCount] = {"knobincontrol",    "knobindisplay",
                                                                  "knobineditor",     "rotatorincontrol",
                                                                  "rotatorindisplay", "rotatorineditor"};
@@ -114,47 +114,47 @@ void ZStyleRecords::ReadKnobsAndBars(ZXMLItem& root, ZStyleElementHost& host) {
             ZXMLItem* x = Optional(root, kVariantNames[i]);
             if (!x || ReadInt(*x, "enabled", 0) == 0) continue;
             knobVariants[i].Reset();
-            knobVariants[i].Read(*x, host, rotatorFlag);
+            knobVariants[i].Read(*x, style, rotatorFlag);
             knobLinks[i] = &knobVariants[i];
         }
     };
     knob.Reset();
-    knob.Read(Created(root, "knob"), host, false);
+    knob.Read(Created(root, "knob"), style, false);
     readVariants(kKnobInControl, knob, false);
     rotator.Reset();
-    rotator.Read(Created(root, "rotator"), host, true);
+    rotator.Read(Created(root, "rotator"), style, true);
     readVariants(kRotatorInControl, rotator, true);
     hscrollBar.Reset();
-    hscrollBar.Read(Created(root, "hscrollbar"), host);
+    hscrollBar.Read(Created(root, "hscrollbar"), style);
     vscrollBar.Reset();
-    vscrollBar.Read(Created(root, "vscrollbar"), host);
+    vscrollBar.Read(Created(root, "vscrollbar"), style);
     tabSet.Reset();
-    tabSet.Read(Created(root, "tabset"), host);
+    tabSet.Read(Created(root, "tabset"), style);
     menuBar.Reset();
-    menuBar.Read(Created(root, "menubar"), host);
+    menuBar.Read(Created(root, "menubar"), style);
 }
 
-void ZStyleRecords::ReadItems(ZXMLItem& root, ZStyleElementHost& host) {
+void ZStyleRecords::ReadItems(ZXMLItem& root, ZTexturedStyleBase& style) {
     ZXMLItem& checks = Created(root, "controlcheckbox");
-    host.LoadMaskResource(itemCheckIcons.on, checks.GetRequiredAttribute("iconon").ToString(), true);
-    host.LoadMaskResource(itemCheckIcons.off, checks.GetRequiredAttribute("iconoff").ToString(), true);
-    host.LoadMaskResource(itemCheckIcons.grayed, checks.GetRequiredAttribute("icongrayed").ToString(), true);
+    style.LoadMaskResource(itemCheckIcons.on, checks.GetRequiredAttribute("iconon").ToString(), true);
+    style.LoadMaskResource(itemCheckIcons.off, checks.GetRequiredAttribute("iconoff").ToString(), true);
+    style.LoadMaskResource(itemCheckIcons.grayed, checks.GetRequiredAttribute("icongrayed").ToString(), true);
     itemCheckIcons.alpha = (uint8_t)ReadInt(checks, "alpha", 255);
     ZXMLItem& list = Created(root, "listcontrol");
-    listSelector.Read(Created(list, "selector"), host, 0);
-    listSelectedItem.Read(Created(list, "selecteditem"), host, 0);
+    listSelector.Read(Created(list, "selector"), style, 0);
+    listSelectedItem.Read(Created(list, "selecteditem"), style, 0);
     ZXMLItem& menuElement = Created(root, "menu");
-    menuSelector.Read(Created(menuElement, "selector"), host, 0);
-    menuSelectedItem.Read(Created(menuElement, "selecteditem"), host, 0);
+    menuSelector.Read(Created(menuElement, "selector"), style, 0);
+    menuSelectedItem.Read(Created(menuElement, "selecteditem"), style, 0);
     ZXMLItem& tree = Created(root, "treecontrol");
     treeInvertLineColor = (uint8_t)ReadInt(tree, "invertlinecolor", 0);
     treeParentCrossOffset = ReadInt(tree, "parentcrossoffset", 3);
     ZXMLItem& splitter = Created(root, "splitter");
-    splitterV.Read(Created(splitter, "vimage"), host, 0);
-    splitterH.Read(Created(splitter, "himage"), host, 0);
+    splitterV.Read(Created(splitter, "vimage"), style, 0);
+    splitterH.Read(Created(splitter, "himage"), style, 0);
 }
 
-void ZStyleRecords::BuildTypeTable(ZStyleElementHost& host, ZPoint layoutBorders[kControlTypeCount]) {
+void ZStyleRecords::BuildTypeTable(ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount]) {
     for (ZControlTypeEntry& entry : types)
         entry = ZControlTypeEntry();
     const ZStyleElement* sources[kControlTypeCount] = {};
@@ -189,7 +189,7 @@ void ZStyleRecords::BuildTypeTable(ZStyleElementHost& host, ZPoint layoutBorders
     set(23, menu.body, &menu);
     set(24, menuBar.image, &menuBar.selectedItem);
     for (int32_t type : {2, 3, 4, 5, 6, 23})
-        sources[type]->FitSmallImage(types[type], host);
+        sources[type]->FitSmallImage(types[type], style);
     // Caption text starts right of the box.
     const int32_t box = checkBox.on.states[kStateNormal].rect.width;
     const int32_t u = (box + checkBox.contentSpace + 1) / 2;

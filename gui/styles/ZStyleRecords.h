@@ -40,7 +40,7 @@ public:
     // missing ones that are created when missing, and rebuilds the
     // control-type table and the default layout borders of types 3 to 6, 8
     // to 22 and 24. A failure leaves the records read so far.
-    void ReadElements(ZXMLItem& root, ZStyleElementHost& host, ZPoint layoutBorders[kControlTypeCount]);
+    void ReadElements(ZXMLItem& root, ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount]);
 
     // The body element that paints a captioned control type (window, panel,
     // control, display, editor, edit, menu), or none.
@@ -71,9 +71,9 @@ public:
     ZStyleElement splitterV, splitterH;
 
 private:
-    void ReadGroups(ZXMLItem& root, ZStyleElementHost& host);
-    void ReadValueControls(ZXMLItem& root, ZStyleElementHost& host);
-    void ReadKnobsAndBars(ZXMLItem& root, ZStyleElementHost& host);
-    void ReadItems(ZXMLItem& root, ZStyleElementHost& host);
-    void BuildTypeTable(ZStyleElementHost& host, ZPoint layoutBorders[kControlTypeCount]);
+    void ReadGroups(ZXMLItem& root, ZTexturedStyleBase& style);
+    void ReadValueControls(ZXMLItem& root, ZTexturedStyleBase& style);
+    void ReadKnobsAndBars(ZXMLItem& root, ZTexturedStyleBase& style);
+    void ReadItems(ZXMLItem& root, ZTexturedStyleBase& style);
+    void BuildTypeTable(ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount]);
 };

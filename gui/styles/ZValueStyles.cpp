@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gui/styles/ZStyleAttributes.h"
-#include "gui/styles/ZStyleElementHost.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZControl.h"
 #include "io/ZXMLItem.h"
@@ -27,13 +26,13 @@ ZSize FirstImageDisplaySize(const ZStyleElement& element) {
 }
 
 // A value button narrower than 60 style units is widened to them.
-void WidenValueButton(ZStyleElement& button, ZStyleElementHost& host) {
+void WidenValueButton(ZStyleElement& button, ZTexturedStyleBase& style) {
     ZElementState& normal = button.states[kStateNormal];
     if (normal.images.Count() > 0) {
         ZImageLayout& first = normal.images[0]->layout;
-        first.minWidth = host.ScaleX(std::max(first.minWidth, 60));
+        first.minWidth = style.ScaleX(std::max(first.minWidth, 60));
     }
-    normal.rect.width = host.ScaleX(std::max(normal.rect.width, 60));
+    normal.rect.width = style.ScaleX(std::max(normal.rect.width, 60));
 }
 
 } // namespace
@@ -58,22 +57,22 @@ void ZKnobStyle::Reset() {
     valueButton.Reset();
 }
 
-void ZKnobStyle::Read(ZXMLItem& element, ZStyleElementHost& host, bool rotator) {
+void ZKnobStyle::Read(ZXMLItem& element, ZTexturedStyleBase& style, bool rotator) {
     hasCenterImage = 0;
     if (ZXMLItem* sub = element.FindSubItem(ZString("image"))) {
-        image.Read(*sub, host, -1);
+        image.Read(*sub, style, -1);
         ZXMLItem* center = element.FindSubItem(ZString("imagecenter"));
         if (ReadInt(element, "hascenterimage", 0) != 0 && center) {
-            centerImage.Read(*center, host, -1);
+            centerImage.Read(*center, style, -1);
             hasCenterImage = 1;
         }
     }
-    if (ZXMLItem* sub = element.FindSubItem(ZString("selector"))) selector.Read(*sub, host, -1);
+    if (ZXMLItem* sub = element.FindSubItem(ZString("selector"))) selector.Read(*sub, style, -1);
     enabled = (uint8_t)ReadInt(element, "enabled", 0);
     hasArc = (uint8_t)ReadInt(element, "hasarc", 0);
-    if (hasArc) arc.Read(*element.GetOrAddSubItem(ZString("imagearc")), host, 1);
+    if (hasArc) arc.Read(*element.GetOrAddSubItem(ZString("imagearc")), style, 1);
     hasBackground = (uint8_t)ReadInt(element, "hasbackground", 0);
-    if (hasBackground) background.Read(*element.GetOrAddSubItem(ZString("imagebackground")), host, 1);
+    if (hasBackground) background.Read(*element.GetOrAddSubItem(ZString("imagebackground")), style, 1);
     baseAngle = ReadDouble(element, "baseangle", std::numbers::pi / 4);
     selectorRatio = ReadDouble(element, "selectorratio", 0.5);
     hasValueButton = (uint8_t)ReadInt(element, "enablevaluebutton", 0);
@@ -85,8 +84,8 @@ void ZKnobStyle::Read(ZXMLItem& element, ZStyleElementHost& host, bool rotator) 
     image.BindValue(&value, &origin, rotation, false, baseAngle);
     if (hasCenterImage) centerImage.BindValue(&value, &origin, rotation, false, baseAngle);
     if (hasArc) arc.BindValue(&value, &origin, false, true, baseAngle);
-    FitImageSizes(image, host);
-    if (hasCenterImage) FitImageSizes(centerImage, host);
+    FitImageSizes(image, style);
+    if (hasCenterImage) FitImageSizes(centerImage, style);
 
     centerText = (uint8_t)ReadInt(element, "centertext", 1);
     upperCaseName = (uint8_t)ReadInt(element, "uppercasename", 1);
@@ -94,30 +93,30 @@ void ZKnobStyle::Read(ZXMLItem& element, ZStyleElementHost& host, bool rotator) 
     valueButtonOffsetY = ReadInt(element, "valuebuttonoffsety", 0);
     nameFont = ReadStdFontAttribute(element, "fontlabel", rotator ? 4 : 1);
     valueFont = ReadStdFontAttribute(element, "fontunits", 0);
-    const ZColorChangeSeam defaults = ZColorChangeSeam::Defaults();
-    ReadColorChangeSeam(nameColors, element, defaults, "label");
-    ReadColorChangeSeam(valueColors, element, defaults, "units");
+    const ZColorChange defaults = ColorChangeStart();
+    ReadColorChange(nameColors, element, defaults, ZString("label"));
+    ReadColorChange(valueColors, element, defaults, ZString("units"));
     valueAlpha = ReadInt(element, "valuealpha", 255);
     valueLightness = ReadInt(element, "valuelightness", 0);
     if (hasValueButton) {
-        valueButton.Read(*element.GetOrAddSubItem(ZString("valuebutton")), host, 0);
-        WidenValueButton(valueButton, host);
+        valueButton.Read(*element.GetOrAddSubItem(ZString("valuebutton")), style, 0);
+        WidenValueButton(valueButton, style);
     }
 }
 
 // Knob images are read unscaled. Unscaled screens draw several images at
 // their logical size; otherwise each is brought to the screen once here.
-void ZKnobStyle::FitImageSizes(ZStyleElement& element, ZStyleElementHost& host) {
+void ZKnobStyle::FitImageSizes(ZStyleElement& element, ZTexturedStyleBase& style) {
     ZElementState& normal = element.states[kStateNormal];
-    const bool small = host.ScaleX(100) <= 100;
+    const bool small = style.ScaleX(100) <= 100;
     if (multiImage && !small) return;
-    if (!multiImage && host.ScaleX(100) == 100) return;
+    if (!multiImage && style.ScaleX(100) == 100) return;
     for (int32_t i = 0; i < normal.images.Count(); ++i) {
         ZStyleImage& img = *normal.images[i];
         const int32_t k = std::max(1, img.layout.oversampling);
         const ZSize size = img.bitmap.GetSize();
         if (!multiImage) {
-            img.bitmap.Resize(ZSize{host.ScaleX(size.width / k), host.ScaleY(size.height / k)}, 1);
+            img.bitmap.Resize(ZSize{style.ScaleX(size.width / k), style.ScaleY(size.height / k)}, 1);
             continue;
         }
         if (k <= 1) continue;
@@ -188,22 +187,22 @@ void ZTrackerStyle::Reset() {
     pointer.Reset();
 }
 
-void ZTrackerStyle::Read(ZXMLItem& element, ZStyleElementHost& host) {
-    image.Read(*element.GetOrAddSubItem(ZString("image")), host, 0);
-    selector.Read(*element.GetOrAddSubItem(ZString("selector")), host, 0);
+void ZTrackerStyle::Read(ZXMLItem& element, ZTexturedStyleBase& style) {
+    image.Read(*element.GetOrAddSubItem(ZString("image")), style, 0);
+    selector.Read(*element.GetOrAddSubItem(ZString("selector")), style, 0);
     selectorOverlay = ReadInt(element, "selectoroverlay", 0);
     borderSize = ReadInt(element, "bordersize", 0);
     valueBorderSize = ReadInt(element, "valuebordersize", 0);
     hasValueButton = (uint8_t)ReadInt(element, "enablevaluebutton", 0);
     if (hasValueButton) {
-        valueButton.Read(*element.GetOrAddSubItem(ZString("valuebutton")), host, 0);
-        WidenValueButton(valueButton, host);
+        valueButton.Read(*element.GetOrAddSubItem(ZString("valuebutton")), style, 0);
+        WidenValueButton(valueButton, style);
     }
     hasPointer = (uint8_t)ReadInt(element, "enablepointer", 0);
     if (hasPointer) {
         resizePointerX = ReadInt(element, "resizepointerx", 1);
         resizePointerY = ReadInt(element, "resizepointery", 1);
-        pointer.Read(*element.GetOrAddSubItem(ZString("pointer")), host, 0);
+        pointer.Read(*element.GetOrAddSubItem(ZString("pointer")), style, 0);
     }
 }
 

@@ -22,7 +22,7 @@ public:
 
     void Reset();
     // Reads the record; a rotator's name font defaults to "large1", a knob's to "bold".
-    void Read(ZXMLItem& element, ZStyleElementHost& host, bool rotator);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style, bool rotator);
 
     // The knob's geometry for a control of that displayed size.
     struct Geometry {
@@ -55,12 +55,12 @@ public:
     double origin = 0; // position of the value's default at the last paint
     int32_t nameFont = 1;
     int32_t valueFont = 0;
-    ZColorChangeSeam nameColors, valueColors;
+    ZColorChange nameColors, valueColors;
     int32_t valueAlpha = 255;
     int32_t valueLightness = 0;
 
 private:
-    void FitImageSizes(ZStyleElement& element, ZStyleElementHost& host);
+    void FitImageSizes(ZStyleElement& element, ZTexturedStyleBase& style);
     // The first image's height as drawn (its width for a strip), over its oversampling.
     int32_t ImageSide() const;
 };
@@ -72,7 +72,7 @@ public:
     ZTrackerStyle& operator=(const ZTrackerStyle&) = delete;
 
     void Reset();
-    void Read(ZXMLItem& element, ZStyleElementHost& host);
+    void Read(ZXMLItem& element, ZTexturedStyleBase& style);
 
     struct Layout {
         ZRect track;                     // what is left for the track

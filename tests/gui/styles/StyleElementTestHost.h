@@ -1,7 +1,7 @@
 #pragma once
-// A style element host for the tests: a resource library filled by the
-// test (images made by convert, raw resources), main colours, the colour
-// inversion and the GUI scale, over a ZTestStyle whose scale the test sets.
+// A style for the element tests: a ZTestStyle with a resource library the
+// test fills (images made by convert, raw resources); the test sets the
+// scale, the main colours, the colour inversion and the GUI scale.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
-#include "gui/styles/ZStyleElementHost.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZResourceLibrary.h"
 #include "io/ZXMLItem.h"
@@ -68,17 +67,14 @@ inline std::string Deflated(const std::string& bytes) {
     return s;
 }
 
-class StyleElementTestHost : public ZStyleElementHost {
+class StyleElementTestHost : public ZTestStyle {
 public:
-    ZTestStyle style;
-    ZResourceLibrary library;
-    ZColor mainColors[5] = {};
-    bool invert = false;
-    double guiScale = 1;
-    std::map<std::string, std::string> resources;
+    StyleElementTestHost() { Rebuild(); }
+
+    std::map<std::string, std::string> images;
 
     void AddResource(const std::string& id, const std::string& bytes) {
-        resources[id] = bytes;
+        images[id] = bytes;
         Rebuild();
     }
     void AddImage(const std::string& id, const TestPicture& picture) { AddResource(id, TgaOf(picture)); }
@@ -95,41 +91,14 @@ public:
         return item;
     }
 
-    ZStyle& GetElementStyle() override { return style; }
-    double GetGuiScale() override { return guiScale; }
-    bool InvertsColors() override { return invert; }
-    ZColor GetMainColor(int32_t index) override { return mainColors[index]; }
-    void LoadBitmapResource(ZBitmap& bitmap, const ZString& name, bool scale) override {
-        if (library.HasResource(name)) {
-            bitmap.LoadTGAResource(library.FindResource(name), true);
-        } else {
-            bitmap.SetSize(ZSize{1, 1});
-            bitmap.Fill(ZColor(0));
-        }
-        if (scale) bitmap.Resize(ZSize{style.ScaleX(bitmap.GetWidth()), style.ScaleY(bitmap.GetHeight())}, 2);
-        bitmap.ClearChanged();
-    }
-    void LoadMaskResource(ZAlphaMask& mask, const ZString& name, bool scale) override {
-        if (library.HasResource(name)) {
-            try {
-                mask.Read(library.FindResource(name).GetStream());
-            } catch (const ZException&) {
-            }
-        } else {
-            mask.Clear();
-        }
-        if (scale) mask.Resize(ZSize{style.ScaleX(mask.GetWidth()), style.ScaleY(mask.GetHeight())}, 2);
-        mask.ClearChanged();
-    }
-    ZResourceLibrary& GetResources() override { return library; }
-
 private:
     void Rebuild() {
-        library.Clear();
+        resources = std::make_unique<ZResourceLibrary>();
+        ZResourceLibrary& library = *resources;
         library.definition.SetName(ZString("style"));
         ZXMLItem* list = library.definition.GetOrAddSubItem(ZString("resources"));
         std::string data;
-        for (const auto& [id, bytes] : resources) {
+        for (const auto& [id, bytes] : images) {
             ZXMLItem* item = list->AddSubItem(ZString("resource"));
             item->SetAttribute("id", ZVariant(testsupport::Z(id.c_str())));
             item->SetAttribute("offset", ZVariant::FromInt64((int64_t)data.size()));

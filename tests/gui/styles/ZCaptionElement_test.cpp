@@ -43,7 +43,7 @@ struct MetricCase {
 };
 
 TEST_F(CaptionElement, MetricsScaledPiecewiseAtScaleTwo) {
-    host.style.scale = 2;
+    host.scale = 2;
     const MetricCase cases[] = {
         {"captionheight='24' captionimageheight='20'", 48, 40, 0, 0, 0, 0, 0},
         {"captionheight='24'", 48, 48, 0, 0, 0, 0, 0},
@@ -74,7 +74,7 @@ TEST_F(CaptionElement, MetricsScaledPiecewiseAtScaleTwo) {
 }
 
 TEST_F(CaptionElement, OversampledBodyScalesThenDivides) {
-    host.style.scale = 1.5;
+    host.scale = 1.5;
     host.AddImage("body", SolidPicture(8, 8, 0xFF303030));
     host.AddImage("cap", SolidPicture(8, 16, 0xFF303030));
     Read("<panel><image><normal><image id='body' Oversampling='2'/></normal></image>"

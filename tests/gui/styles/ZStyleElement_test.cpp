@@ -111,7 +111,7 @@ TEST_F(StyleElement, RectangleAttributesFromElementAndState) {
 }
 
 TEST_F(StyleElement, InvertedColoursAreInvertedOnce) {
-    host.invert = true;
+    host.invertColors = 1;
     ZStyleElement e;
     Read(e, "<panel color='204060'><normal/><hl color='204060'/></panel>");
     ZColor inverted(0xFF204060);
@@ -182,7 +182,7 @@ struct ScalingCase {
 };
 
 TEST_F(StyleElement, ScalingModesAndOversampledBorders) {
-    host.style.scale = 1.5;
+    host.scale = 1.5;
     host.AddImage("i", SolidPicture(40, 20, 0xFF404040));
     // borderx 6, width 10, hcorner 4 on the image.
     const ScalingCase cases[] = {
@@ -218,7 +218,7 @@ TEST_F(StyleElement, OversamplingIsNotInheritedAndNeverBelowOne) {
 }
 
 TEST_F(StyleElement, NumbersBeyondAnyLengthAreLimited) {
-    host.style.scale = 1.5;
+    host.scale = 1.5;
     host.AddImage("i", SolidPicture(4, 4, 0xFF404040));
     ZStyleElement e;
     Read(e,
@@ -234,7 +234,7 @@ TEST_F(StyleElement, NumbersBeyondAnyLengthAreLimited) {
 }
 
 TEST_F(StyleElement, DefaultLayoutBordersAreAlwaysScaled) {
-    host.style.scale = 2;
+    host.scale = 2;
     ZStyleElement e;
     Read(e, "<b deflayoutborderx='3' deflayoutbordery='5' contentoffsetx='1'/>");
     EXPECT_EQ(e.defLayoutBorderX, 6);
@@ -317,7 +317,7 @@ TEST(ChangeContrastBrightness, FormulaInsideTheClipOnly) {
 }
 
 TEST_F(StyleElement, MainColoursColorizeImagesAndColours) {
-    host.mainColors[1] = ZColor(0xFF0000FF);
+    host.effectiveMainColors[1] = ZColor(0xFF0000FF);
     host.AddImage("i", SolidPicture(2, 2, 0xFF808080));
     ZStyleElement e;
     Read(e, "<b changecolortomain1='255' changerectcolortomain1='0' color='FF8080' rectanglecolor='FF8080'>"
@@ -620,7 +620,7 @@ TEST_F(StyleElement, FitSmallImageWidensBordersOfUnscaledImages) {
                  {1.5, "", 7},
                  {1.5, "<image id='i' Oversampling='2'/>", 3}};
     for (const auto& c : cases) {
-        host.style.scale = c.scale;
+        host.scale = c.scale;
         ZStyleElement e;
         Read(e, std::string("<b><normal>") + c.image + "</normal></b>");
         ZControlTypeEntry entry{3, 3, 1, 1, 0, nullptr};

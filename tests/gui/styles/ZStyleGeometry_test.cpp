@@ -18,7 +18,7 @@ namespace {
 
 // A style answering its per-type questions from the records, as the
 // textured style does.
-class RecordsStyle : public ZTestStyle {
+class RecordsStyle : public StyleElementTestHost {
 public:
     ZStyleRecords records;
     int32_t GetCaptionMetric(int32_t type, int32_t captionType, bool isWindow) override {
@@ -39,7 +39,6 @@ public:
 
 class StyleGeometry : public ::testing::Test {
 protected:
-    StyleElementTestHost host;
     RecordsStyle style;
     ZControl root;
     std::vector<std::unique_ptr<ZControl>> controls; // gone before the root
@@ -50,7 +49,7 @@ protected:
     void Read(const std::string& inner) {
         auto item = StyleElementTestHost::Element(
             "<style><controlcheckbox iconon='a' iconoff='b' icongrayed='c'/>" + inner + "</style>");
-        style.records.ReadElements(*item, host, layoutBorders);
+        style.records.ReadElements(*item, style, layoutBorders);
     }
 
     template <class C = ZGenericControl> C* Make(int32_t type, int32_t width, int32_t height) {
@@ -100,7 +99,7 @@ TEST_F(StyleGeometry, PressedButtonMovesItsContent) {
 }
 
 TEST_F(StyleGeometry, TrackerAndKnobClientIsTheirValueButton) {
-    host.AddImage("strip", SolidPicture(20, 100, 0xFF808080));
+    style.AddImage("strip", SolidPicture(20, 100, 0xFF808080));
     Read("<tracker enablevaluebutton='1'><image contentoffsety='1'/><valuebutton width='60'/></tracker>"
          "<knob enablevaluebutton='1'><image borderx='1' bordery='1'><normal><image "
          "id='strip'/></normal></image>"
@@ -124,8 +123,8 @@ TEST_F(StyleGeometry, TrackerAndKnobClientIsTheirValueButton) {
 }
 
 TEST_F(StyleGeometry, SizeForClientOfKnobsScrollBarsAndProgressBars) {
-    host.AddImage("strip", SolidPicture(20, 100, 0xFF808080));
-    host.AddImage("bar", SolidPicture(8, 30, 0xFF808080));
+    style.AddImage("strip", SolidPicture(20, 100, 0xFF808080));
+    style.AddImage("bar", SolidPicture(8, 30, 0xFF808080));
     Read("<knob><image borderx='1' bordery='2'><normal><image id='strip'/></normal></image></knob>"
          "<vscrollbar scrollbarsize='14'><image><normal><image id='bar'/></normal></image></vscrollbar>"
          "<progressbar><image borderx='0' bordery='0'><normal><image "

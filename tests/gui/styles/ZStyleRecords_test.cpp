@@ -164,7 +164,7 @@ TEST_F(StyleRecords, ControlTypeTableAndLayoutBorders) {
 }
 
 TEST_F(StyleRecords, SmallImagesWidenTheBordersOfPanelsOnly) {
-    host.style.scale = 1.5;
+    host.scale = 1.5;
     Read(std::string(kChecks) + "<panel><image borderx='2'/></panel><button><image borderx='2'/></button>");
     EXPECT_EQ(records.types[3].borderX, 6); // 2 + ScaleX(8) - 8
     EXPECT_EQ(records.types[2].borderX, 6);

@@ -76,7 +76,7 @@ TEST_F(ValueStyles, CentreImageNeedsItsFlagAndElement) {
 }
 
 TEST_F(ValueStyles, ValueButtonIsAtLeastSixtyUnits) {
-    host.style.scale = 1.5;
+    host.scale = 1.5;
     host.AddImage("vb", SolidPicture(20, 10, 0xFF808080));
     ZKnobStyle knob;
     Read(knob,
@@ -106,7 +106,7 @@ TEST_F(ValueStyles, MultiImageReductionAndScaling) {
         {1.5, false, {30, 60}, 2},
     };
     for (const MultiImageCase& c : cases) {
-        host.style.scale = c.scale;
+        host.scale = c.scale;
         ZKnobStyle knob;
         Read(knob,
              std::string("<knob enablemultiimage='") + (c.multi ? "1" : "0") +
@@ -127,7 +127,7 @@ TEST_F(ValueStyles, KnobGeometryWithAndWithoutValueButton) {
     host.AddImage("strip", SolidPicture(20, 100, 0xFF808080));
     ZKnobStyle knob;
     Read(knob, "<knob><image><normal><image id='strip'/></normal></image></knob>", false);
-    ZKnobStyle::Geometry g = knob.GetGeometry(host.style, ZSize{60, 40});
+    ZKnobStyle::Geometry g = knob.GetGeometry(host, ZSize{60, 40});
     EXPECT_EQ(g.side, 20); // a strip: the frame is as high as it is wide
     EXPECT_EQ(g.top, 10);
     EXPECT_EQ(g.centreY, 19);
@@ -140,7 +140,7 @@ TEST_F(ValueStyles, KnobGeometryWithAndWithoutValueButton) {
          "id='strip'/></normal></image>"
          "<valuebutton height='10'/></knob>",
          false);
-    g = knob.GetGeometry(host.style, ZSize{100, 40});
+    g = knob.GetGeometry(host, ZSize{100, 40});
     EXPECT_EQ(g.left, 0);
     EXPECT_EQ(g.right, 19);
     EXPECT_EQ(g.valueButton, (ZRect{21, 14, 99, 23}));
@@ -249,7 +249,7 @@ TEST_F(ValueStyles, TrackerLayout) {
         ZTrackerStyle tracker;
         tracker.vertical = c.vertical;
         Read(tracker, c.xml);
-        const ZTrackerStyle::Layout l = tracker.GetLayout(host.style, c.rect, c.shown);
+        const ZTrackerStyle::Layout l = tracker.GetLayout(host, c.rect, c.shown);
         SCOPED_TRACE(std::string(c.xml) + (c.vertical ? " vertical" : ""));
         EXPECT_EQ(l.valueButton, c.valueButton);
         EXPECT_EQ(l.start, c.start);
@@ -261,11 +261,11 @@ TEST_F(ValueStyles, TrackerLayout) {
 TEST_F(ValueStyles, TrackerValueAtACoordinate) {
     ZTrackerStyle tracker;
     Read(tracker, "<t valuebordersize='10'/>");
-    EXPECT_DOUBLE_EQ(tracker.GetValueAt(host.style, ZSize{101, 10}, false, 50), 0.5);
-    EXPECT_LT(tracker.GetValueAt(host.style, ZSize{101, 10}, false, 0), 0);
-    EXPECT_GT(tracker.GetValueAt(host.style, ZSize{101, 10}, false, 100), 1);
+    EXPECT_DOUBLE_EQ(tracker.GetValueAt(host, ZSize{101, 10}, false, 50), 0.5);
+    EXPECT_LT(tracker.GetValueAt(host, ZSize{101, 10}, false, 0), 0);
+    EXPECT_GT(tracker.GetValueAt(host, ZSize{101, 10}, false, 100), 1);
     // A range without length.
-    EXPECT_EQ(tracker.GetValueAt(host.style, ZSize{21, 10}, false, 7), 0);
+    EXPECT_EQ(tracker.GetValueAt(host, ZSize{21, 10}, false, 7), 0);
 }
 
 // --- Buttons, check boxes, scroll bars, tab bars ---
@@ -285,7 +285,7 @@ TEST_F(ValueStyles, ButtonAndCheckBoxRecords) {
 }
 
 TEST_F(ValueStyles, ScrollBarRecord) {
-    host.style.scale = 1.5;
+    host.scale = 1.5;
     host.AddImage("thumb", SolidPicture(10, 40, 0xFF808080));
     ZScrollBarStyle bar;
     auto tree = Read(bar, "<hscrollbar><image color='101010'/></hscrollbar>");
@@ -295,7 +295,7 @@ TEST_F(ValueStyles, ScrollBarRecord) {
     EXPECT_EQ(bar.imageDark.states[kStateNormal].rect.fillColor, ZColor(0xFF101010));
     EXPECT_EQ(tree->FindSubItem(Z("imagedark")), nullptr);
 
-    host.style.scale = 1;
+    host.scale = 1;
     Read(
         bar,
         "<vscrollbar arrowsize='10' scrollbarsize='9'><locator><normal><image id='thumb'/></normal></locator>"
