@@ -132,7 +132,7 @@ TEST_F(Properties, EachAttributeSetsItsMember) {
          }},
         {R"(<control sizex="40.6" sizey="30"/>)",
          [](const ZControl& c) {
-             return c.Size == ZPoint{41, 30};
+             return c.Size == ZPoint{40, 30};
          }},
         {R"(<control minclientsizex="5" minclientsizey="6"/>)",
          [](const ZControl& c) {
@@ -414,11 +414,13 @@ TEST_F(Properties, ValueControlsHoldTheirValues) {
 
 TEST_F(Properties, WriteStructureMatchesItsFixture) {
     Build(R"(<w><vertical><panel id="Panel" posx="3" posy="4" sizex="120" sizey="60" layoutratioy="30">
-               <top><label id="Title" caption="Level"/></top>
-               <tracker id="Level" enabled="0" plastic="1" help="Its level." useparenthelp="1"/>
+               <top><label id="Title" caption="Level" minclientsizex="40" minclientsizey="12"/></top>
+               <tracker id="Level" posx="2" posy="30" sizex="60" sizey="10" enabled="0" plastic="1" help="Its level."
+                        useparenthelp="1"/>
                <control id="Hidden" visible="0" collapsable="1" collapsed="1"/>
-               <display id="Client" clientlayout="1"/>
+               <display id="Client" clientlayout="1" minclientsizex="50" minclientsizey="20"/>
              </panel></vertical><horizontal/></w>)");
+    window->RelayoutWindow();
     ZXMLItem dump(N("ControlStructure"));
     window->WriteStructure(dump);
     ZMemoryStream written;

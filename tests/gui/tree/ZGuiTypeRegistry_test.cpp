@@ -171,8 +171,8 @@ TEST(GuiTypeRegistry, BindingAControlElementGivesItAClassOfItsOwn) {
     ZControl root;
     root.flags.root = true;
     ZGenericControl window(&root, N("W"));
-    auto panel = Element("panel", {});
-    panel->AddSubItem(N("label"));
+    auto layout = Element("w", {});
+    layout->AddSubItem(N("panel"))->AddSubItem(N("label"));
     auto make = [](ZControl* parent) -> ZControl* { return new Bound(parent, ZString()); };
     struct Unbind {
         ~Unbind() { ZGuiTypeRegistry::BindElementCreator(N("label"), nullptr); }
@@ -181,7 +181,7 @@ TEST(GuiTypeRegistry, BindingAControlElementGivesItAClassOfItsOwn) {
     EXPECT_FALSE(ZGuiTypeRegistry::BindElementCreator(N("grid"), make));
     EXPECT_FALSE(ZGuiTypeRegistry::BindElementCreator(N("volume"), make));
     EXPECT_FALSE(ZGuiTypeRegistry::BindElementCreator(N("labels"), make));
-    ZControl::CreateChildren(&window, *panel, false);
+    ZControl::CreateChildren(&window, *layout, false);
     ASSERT_EQ(window.Children.size(), 1u);
     ASSERT_EQ(window.Children[0]->Children.size(), 1u);
     ZControl* label = window.Children[0]->Children[0];
@@ -192,10 +192,10 @@ TEST(GuiTypeRegistry, BindingAControlElementGivesItAClassOfItsOwn) {
 
     // Bindings outlive the registry; none restores the generic control.
     GetLibraryState().guiTypeRegistry.reset();
-    ZControl::CreateChildren(&window, *panel, false);
+    ZControl::CreateChildren(&window, *layout, false);
     EXPECT_NE(dynamic_cast<Bound*>(window.Children[1]->Children[0]), nullptr);
     ASSERT_TRUE(ZGuiTypeRegistry::BindElementCreator(N("label"), nullptr));
-    ZControl::CreateChildren(&window, *panel, false);
+    ZControl::CreateChildren(&window, *layout, false);
     EXPECT_EQ(dynamic_cast<Bound*>(window.Children[2]->Children[0]), nullptr);
 }
 
