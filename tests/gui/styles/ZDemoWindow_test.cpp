@@ -12,9 +12,9 @@
 #include "graphics/ZFontLibrary.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZElementCreators.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFileStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/styles/WindowFixture.h"
@@ -194,8 +194,8 @@ TEST_F(DemoWindow, ArrangesItsLayouts) {
     // Labels and trackers do not grow upward; the panel takes the width the button leaves.
     EXPECT_EQ(volume.bottom - volume.top + 1, 16);
     EXPECT_EQ(apply.right - apply.left + 1, 60);
-    EXPECT_EQ(apply.right, window->ClientRect.right);
-    EXPECT_EQ(left.bottom, window->ClientRect.bottom);
+    EXPECT_EQ(apply.right, window->Size.x - 1);
+    EXPECT_EQ(left.bottom, window->Size.y - 1);
     // The loose button sits at its position inside the panel.
     EXPECT_EQ(reset.left, left.left + 6);
     EXPECT_EQ(reset.top, left.top + 4);
