@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench/BestTimeReporter.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 

@@ -10,8 +10,8 @@
 
 #include "base/ZException.h"
 #include "gui/tree/ZControl.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 
