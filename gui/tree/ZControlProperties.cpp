@@ -2,7 +2,8 @@
 // element through the element registry, and the structure dump that writes
 // a control tree back as XML.
 
-#include <iterator>
+#include <bit>
+#include <cstdint>
 
 #include "base/ZCaption.h"
 #include "base/ZColor.h"
@@ -104,6 +105,12 @@ const ZHashedName kNames[kAttributeCount] = {
 };
 
 constexpr uint8_t kShowsHelpBit = 0x08;
+
+int32_t AttributeIndex(const ZHashedName& name) {
+    for (int32_t i = 0; i < kAttributeCount; ++i)
+        if (kNames[i].hash == name.hash && kNames[i].name.CompareNoCase(name.name) == 0) return i;
+    return -1;
+}
 
 // The "caption" attribute: the text as a caption of type "normal"; a shared
 // caption object the control held gives way to it.
@@ -248,18 +255,24 @@ void ReadAttribute(ZControl& c, int32_t which, const ZVariant& v) {
 } // namespace
 
 void ZControl::ReadProperties(ZXMLItem& element) {
-    // Most elements carry a few attributes: only those present are looked
-    // up by name, in the table's order.
-    bool showHelpGiven = false;
-    if (element.GetAttributeCount() > 0) {
-        for (int32_t which = 0; which < kAttributeCount; ++which) {
-            if (!element.HasAttribute(kNames[which])) continue;
-            showHelpGiven |= which == kShowHelp;
-            ReadAttribute(*this, which, element.GetAttribute());
-        }
+    // One walk over the element's attributes finds those of the table (the
+    // first of a name counts, as for a lookup by name); they are then
+    // applied in the table's order.
+    static_assert(kAttributeCount <= 64);
+    const ZVariant* given[kAttributeCount];
+    uint64_t present = 0;
+    for (ZXMLAttribute* a = element.GetFirstAttribute(); a; a = a->next) {
+        const int32_t which = AttributeIndex(a->name);
+        if (which < 0 || (present >> which & 1)) continue;
+        present |= uint64_t(1) << which;
+        given[which] = &a->value;
     }
     // An absent "showhelp" counts as 1.
-    if (!showHelpGiven) HelpFlags |= kShowsHelpBit;
+    if (!(present >> kShowHelp & 1)) HelpFlags |= kShowsHelpBit;
+    for (uint64_t rest = present; rest; rest &= rest - 1) {
+        const int32_t which = std::countr_zero(rest);
+        ReadAttribute(*this, which, *given[which]);
+    }
     CreateChildren(this, element, false);
 }
 
