@@ -168,11 +168,6 @@ bool ZControl::LoadPreset(ZXMLItem& presetElement) {
     return false;
 }
 
-void ZControl::ReadProperties(ZXMLItem& element) {
-    // The attributes and child elements are read by the layout reader.
-    (void)element;
-}
-
 void ZControl::CloseIfOpen() {
     if (flags.native) Hide();
 }

@@ -7,7 +7,8 @@
 // ZControl.cpp (members, defaults, base operation bodies), ZControlTree.cpp
 // (building and tearing down the tree, enabling, collapsing, rescaling),
 // ZControlEvents.cpp (change notification), ZControlPaint.cpp
-// (invalidation and dirty rectangles).
+// (invalidation and dirty rectangles), ZControlProperties.cpp (reading
+// layout descriptions).
 
 #include <atomic>
 #include <cstdint>
@@ -213,6 +214,16 @@ public:
     void PlaceClientControl(const ZRect& cell);
     // The origin in window coordinates, of this control and its subtree.
     void UpdateOrigin();
+
+    // --- Layout descriptions (ZControlProperties.cpp) ---
+
+    // Creates the child elements that the element registry knows, in
+    // document order, under the parent and skips the others; with
+    // intoLayout each control joins the parent's last layout.
+    static void CreateChildren(ZControl* parent, ZXMLItem& element, bool intoLayout);
+    // Writes the control into the element as attributes, its layouts and
+    // its children's subtrees as sub-elements: a diagnostic dump.
+    void WriteStructure(ZXMLItem& element);
 
     // --- Geometry (ZControlGeometry.cpp) ---
 

@@ -2,7 +2,10 @@
 
 #include <atomic>
 
+#include "gui/tree/ZControl.h"
+
 namespace {
+constexpr int32_t kButtonControlType = 8;
 ZStandardControls defaultControls;
 ZDocumentationService defaultDocumentation;
 std::atomic<ZStandardControls*> controls{nullptr};
@@ -15,6 +18,21 @@ int32_t ZStandardControls::RunPopupMenu(ZControl* owner, const std::vector<ZPopu
     (void)owner;
     menus.push_back(entries);
     return 0;
+}
+
+ZControl* ZStandardControls::MakeButton(ZControl* parent, const ZString& name, const ZString& caption,
+                                        int32_t result) {
+    auto* button = new ZGenericControl(parent, name);
+    button->ControlType = kButtonControlType;
+    button->CaptionText = caption;
+    button->CaptionType = 2;
+    buttons.push_back(ButtonRequest{button, name, caption, result});
+    return button;
+}
+
+void ZStandardControls::SetDefault(ZControl* button) {
+    defaults.push_back(button);
+    button->MakeDefaultButton();
 }
 
 ZStandardControls& ZStandardControls::Get() {

@@ -28,13 +28,30 @@ public:
     // entry's result, 0 for none.
     virtual int32_t RunPopupMenu(ZControl* owner, const std::vector<ZPopupMenuItem>& entries);
 
+    // A push button under the parent whose click ends its window's modal
+    // run with the result. The default makes a generic control of the
+    // button type with the caption.
+    virtual ZControl* MakeButton(ZControl* parent, const ZString& name, const ZString& caption,
+                                 int32_t result);
+    // Makes the button a default button of its window (Enter clicks it).
+    // The default does the window's side of it.
+    virtual void SetDefault(ZControl* button);
+
     // The installed service; the recording default when none is.
     static ZStandardControls& Get();
     // Installs a service (none restores the default); the caller keeps it alive.
     static void Set(ZStandardControls* controls);
 
     // What the default was asked, newest last.
+    struct ButtonRequest {
+        ZControl* button;
+        ZString name;
+        ZString caption;
+        int32_t result;
+    };
     std::vector<std::vector<ZPopupMenuItem>> menus;
+    std::vector<ButtonRequest> buttons;
+    std::vector<ZControl*> defaults;
 };
 
 class ZDocumentationService {
@@ -44,6 +61,16 @@ public:
     virtual void DocumentWindow(ZControl* window, const ZString& path, int32_t option) {
         (void)window, (void)path, (void)option;
     }
+    // Writes the documentation of the program's windows and converts it.
+    virtual void GenerateDocumentation(ZControl* control) { (void)control; }
+    // Writes the documentation of the control's window; the path of its
+    // index page, empty when nothing was written.
+    virtual ZString WriteDocumentationIndex(ZControl* control) {
+        (void)control;
+        return ZString();
+    }
+    // Saves a screenshot of the control's window.
+    virtual void SaveWindowScreenshot(ZControl* control) { (void)control; }
     static ZDocumentationService& Get();
     static void Set(ZDocumentationService* service);
 };

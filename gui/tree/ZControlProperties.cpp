@@ -1,0 +1,330 @@
+// A control from its element of a layout description, the children of an
+// element through the element registry, and the structure dump that writes
+// a control tree back as XML.
+
+#include <bit>
+#include <cstdint>
+
+#include "base/ZCaption.h"
+#include "base/ZColor.h"
+#include "base/ZFormatter.h"
+#include "gui/markup/ZNameTables.h"
+#include "gui/tree/ZControl.h"
+#include "gui/tree/ZGuiTypeRegistry.h"
+#include "gui/tree/ZLayout.h"
+#include "io/ZXMLItem.h"
+#include "values/ZNameLists.h"
+
+namespace {
+
+// The attributes in the order they are read: later ones may override what
+// earlier ones set ("captiontype" after "caption", "useparenthelp" after "help").
+enum Attribute {
+    kId,
+    kVisible,
+    kControlType,
+    kEnabled,
+    kTabStop,
+    kFont,
+    kColorize,
+    kPosX,
+    kPosY,
+    kSizeX,
+    kSizeY,
+    kMinClientSizeX,
+    kMinClientSizeY,
+    kAutoDetectMinimalSize,
+    kOverlayControl,
+    kPlastic,
+    kPlasticAdaptSize,
+    kCollapsable,
+    kCollapsed,
+    kLayoutRatioX,
+    kLayoutRatioY,
+    kLayoutBorderX,
+    kLayoutBorderY,
+    kClientLayout,
+    kLayoutPlacement,
+    kLayoutSaveRatioX,
+    kLayoutSaveRatioY,
+    kCaption,
+    kCaptionType,
+    kShowHelp,
+    kHelp,
+    kUseParentHelp,
+    kCloseOnEscape,
+    kMoveToScreenCenter,
+    kAutoSaveState,
+    kSaveWindowPos,
+    kSaveWindowSize,
+    kEnableSaveState,
+    kSaveSubControlState,
+    kAttributeCount
+};
+
+const ZHashedName kNames[kAttributeCount] = {
+    "id",
+    "visible",
+    "controltype",
+    "enabled",
+    "tabstop",
+    "font",
+    "colorize",
+    "posx",
+    "posy",
+    "sizex",
+    "sizey",
+    "minclientsizex",
+    "minclientsizey",
+    "autodetectminimalsize",
+    "overlaycontrol",
+    "plastic",
+    "plasticadaptsize",
+    "collapsable",
+    "collapsed",
+    "layoutratiox",
+    "layoutratioy",
+    "layoutborderx",
+    "layoutbordery",
+    "clientlayout",
+    "layoutplacement",
+    "layoutsaveratiox",
+    "layoutsaveratioy",
+    "caption",
+    "captiontype",
+    "showhelp",
+    "help",
+    "useparenthelp",
+    "closeonescape",
+    "movetoscreencenter",
+    "autosavestate",
+    "savewindowpos",
+    "savewindowsize",
+    "enablesavestate",
+    "savesubcontrolstate",
+};
+
+constexpr uint8_t kShowsHelpBit = 0x08;
+
+int32_t AttributeIndex(const ZHashedName& name) {
+    for (int32_t i = 0; i < kAttributeCount; ++i)
+        if (kNames[i].hash == name.hash && kNames[i].name.CompareNoCase(name.name) == 0) return i;
+    return -1;
+}
+
+// The "caption" attribute: the text as a caption of type "normal"; a shared
+// caption object the control held gives way to it.
+void ApplyCaption(ZControl& c, const ZString& text) {
+    c.CaptionHolder.reset();
+    if (c.CaptionType == 2 && c.CaptionText == text) return;
+    c.CaptionText = text;
+    c.CaptionType = 2;
+    c.Repaint();
+}
+
+void ReadAttribute(ZControl& c, int32_t which, const ZVariant& v) {
+    switch (which) {
+    case kId:
+        c.name = v.ToString();
+        break;
+    case kVisible:
+        c.SetVisible(v.ToBool());
+        break;
+    case kControlType:
+        c.ControlType = GetControlTypeIndex(v.ToString());
+        break;
+    case kEnabled:
+        c.SetEnabled(v.ToBool());
+        break;
+    case kTabStop:
+        c.flags.tabStop = v.ToBool();
+        break;
+    case kFont:
+        c.FontIndex = GetStdFontIndex(v.ToString());
+        break;
+    case kColorize:
+        c.ColorizeTint = HexTextToColor(v.ToString());
+        break;
+    case kPosX:
+        c.Position.x = v.ToInt();
+        break;
+    case kPosY:
+        c.Position.y = v.ToInt();
+        break;
+    case kSizeX:
+        c.Size.x = v.ToInt();
+        break;
+    case kSizeY:
+        c.Size.y = v.ToInt();
+        break;
+    case kMinClientSizeX:
+        c.MinClientSize.x = v.ToInt();
+        break;
+    case kMinClientSizeY:
+        c.MinClientSize.y = v.ToInt();
+        break;
+    case kAutoDetectMinimalSize:
+        c.flags.autoMinimumWidth = c.flags.autoMinimumHeight = v.ToBool();
+        break;
+    case kOverlayControl:
+        c.flags.overlay = v.ToBool();
+        break;
+    case kPlastic:
+        c.flags.plastic = v.ToBool();
+        break;
+    case kPlasticAdaptSize:
+        c.flags.plasticAdaptsSize = v.ToBool();
+        break;
+    case kCollapsable:
+        c.flags.collapsable = v.ToBool();
+        break;
+    case kCollapsed:
+        c.SetCollapsed(ZValueRef<bool>(v.ToBool()));
+        break;
+    case kLayoutRatioX:
+        c.LayoutRatio.x = v.ToInt();
+        break;
+    case kLayoutRatioY:
+        c.LayoutRatio.y = v.ToInt();
+        break;
+    case kLayoutBorderX:
+        c.LayoutBorder.x = v.ToInt();
+        break;
+    case kLayoutBorderY:
+        c.LayoutBorder.y = v.ToInt();
+        break;
+    case kClientLayout:
+        if (v.ToInt() != 0 && c.Parent) c.Parent->SetClientControl(&c);
+        break;
+    // The placement names are those of the caption alignments.
+    case kLayoutPlacement:
+        c.LayoutPlacement = (uint8_t)GetCaptionAlignmentIndex(v.ToString());
+        break;
+    case kLayoutSaveRatioX:
+        c.flags.saveLayoutRatioX = v.ToBool();
+        break;
+    case kLayoutSaveRatioY:
+        c.flags.saveLayoutRatioY = v.ToBool();
+        break;
+    case kCaption:
+        ApplyCaption(c, v.ToString());
+        break;
+    case kCaptionType:
+        c.CaptionType = GetCaptionTypeIndex(v.ToString());
+        c.Repaint();
+        break;
+    case kShowHelp:
+        if (v.ToInt() != 0) c.HelpFlags |= kShowsHelpBit;
+        break;
+    case kHelp:
+        c.HelpText = v.ToString();
+        if (!c.HelpText.IsEmpty()) {
+            c.flags.useParentHelp = false;
+            c.HelpFlags |= kShowsHelpBit;
+        }
+        break;
+    case kUseParentHelp:
+        c.flags.useParentHelp = v.ToBool();
+        break;
+    case kCloseOnEscape:
+        c.flags.closeOnEscape = v.ToBool();
+        break;
+    case kMoveToScreenCenter:
+        c.flags.moveToScreenCentre = v.ToBool();
+        break;
+    case kAutoSaveState:
+        c.flags.autoSaveState = v.ToBool();
+        break;
+    case kSaveWindowPos:
+        c.flags.saveWindowPosition = v.ToBool();
+        break;
+    case kSaveWindowSize:
+        c.flags.saveWindowSize = v.ToBool();
+        break;
+    case kEnableSaveState:
+        c.flags.enableSaveState = v.ToBool();
+        break;
+    case kSaveSubControlState:
+        c.flags.saveSubControlState = v.ToBool();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void ZControl::ReadProperties(ZXMLItem& element) {
+    // One walk over the element's attributes finds those of the table (the
+    // first of a name counts, as for a lookup by name); they are then
+    // applied in the table's order.
+    static_assert(kAttributeCount <= 64);
+    const ZVariant* given[kAttributeCount];
+    uint64_t present = 0;
+    for (ZXMLAttribute* a = element.GetFirstAttribute(); a; a = a->next) {
+        const int32_t which = AttributeIndex(a->name);
+        if (which < 0 || (present >> which & 1)) continue;
+        present |= uint64_t(1) << which;
+        given[which] = &a->value;
+    }
+    // An absent "showhelp" counts as 1.
+    if (!(present >> kShowHelp & 1)) HelpFlags |= kShowsHelpBit;
+    for (uint64_t rest = present; rest; rest &= rest - 1) {
+        const int32_t which = std::countr_zero(rest);
+        ReadAttribute(*this, which, *given[which]);
+    }
+    CreateChildren(this, element, false);
+}
+
+void ZControl::CreateChildren(ZControl* parent, ZXMLItem& element, bool intoLayout) {
+    const ZGuiTypeRegistry& registry = ZGuiTypeRegistry::Get();
+    for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext())
+        if (ZGuiElementCreator* creator = registry.Find(*child)) creator->Create(parent, *child, intoLayout);
+}
+
+namespace {
+
+ZString PairText(ZPoint p) {
+    return ZFormatter(ZString("{0.6},{1.6}")).Arg(p.x).Arg(p.y).ToString();
+}
+
+void SetFlag(ZXMLItem& e, const char* name, bool value) {
+    e.SetAttribute(ZHashedName::FromNarrow(name), ZVariant::FromInt8(value ? 1 : 0));
+}
+
+} // namespace
+
+void ZControl::WriteStructure(ZXMLItem& element) {
+    const ZSize size = GetEffectiveSize();
+    element.SetAttribute(ZHashedName("ID"), ZVariant(name));
+    element.SetAttribute(ZHashedName("SUBCONTROLS"), ZVariant::FromInt32(CountDescendants()));
+    if (!IsDisplayed() || size.width <= 0 || size.height <= 0) SetFlag(element, "Visible", false);
+    if (!flags.visible) SetFlag(element, "VisibleControl", false);
+    if (!IsEnabled()) SetFlag(element, "Enabled", false);
+    if (flags.plastic) SetFlag(element, "Plastic", true);
+    if (flags.useParentHelp) SetFlag(element, "UseParentHelp", true);
+    if (flags.helpRoot) SetFlag(element, "HelpRoot", true);
+    if (!flags.showSubControlHelp) SetFlag(element, "ShowSubControlHelp", false);
+    if (!flags.enabledSubControls) SetFlag(element, "EnabledSubControls", false);
+    if (IsCollapsed()) SetFlag(element, "Collapsed", true);
+    uint8_t resizable = 0;
+    GetResizable(&resizable);
+    if (!(resizable & 1)) SetFlag(element, "ResizableX", false);
+    if (!(resizable & 2)) SetFlag(element, "ResizableY", false);
+    element.SetAttribute(ZHashedName("Pos"), ZVariant(PairText(Position)));
+    element.SetAttribute(ZHashedName("MinSize"), ZVariant(PairText(MinimumSize)));
+    element.SetAttribute(ZHashedName("Size"), ZVariant(PairText(ZPoint{size.width, size.height})));
+    element.SetAttribute(ZHashedName("TotalPos"), ZVariant(PairText(Origin)));
+    element.SetAttribute(ZHashedName("LayoutRatio"), ZVariant(PairText(LayoutRatio)));
+    if (ClientControl) element.SetAttribute(ZHashedName("ClientLayout"), ZVariant(ClientControl->name));
+    for (const auto& layout : Layouts) {
+        ZString members;
+        for (int32_t i = 0; i < layout->Count(); ++i) {
+            members.Append(layout->At(i)->name);
+            members.Append(ZString(", "));
+        }
+        element.AddSubItem(ZString("layout"))->SetValue(ZVariant(members));
+    }
+    for (ZControl* child : Children)
+        child->WriteStructure(*element.AddSubItem(ZString("control")));
+}
