@@ -146,15 +146,8 @@ bool ZEventBase::RunHandlers(void* args, const char* where) {
             }
             handler = handlers_[run.index++];
         }
-        try {
-            handler.thunk(handler.receiver, handler, args);
-            anyReturned = true;
-        } catch (const ZException&) {
-            // The catch-all rule: a handler that throws its own error has
-            // failed alone; the handlers after it still run.
-        } catch (...) {
-            ReportSystemException(where);
-        }
+        // A handler that throws has failed alone; the handlers after it still run.
+        if (CatchAll(where, [&] { handler.thunk(handler.receiver, handler, args); })) anyReturned = true;
     }
     return anyReturned;
 }

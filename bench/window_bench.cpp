@@ -21,8 +21,8 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "gui/sdl/ZSdlWindowSystem.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ struct Screen {
         sdl->CreateNativeWindow(window.get(), ZString("present"), true, ZPoint{0, 0}, ZSize{kW, kH}, false);
         window->RelayoutWindow();
         sdl->Show(window.get());
-        ZBitmap& frame = ZWindowSystem::GetData(window.get())->backing;
+        ZBitmap& frame = ZWindowSystemBase::GetData(window.get())->backing;
         frame.SetSize(ZSize{kW, kH});
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
@@ -162,7 +162,7 @@ void BM_PresentSdlBlit(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    ZBitmap& frame = ZWindowSystem::GetData(s->window.get())->backing;
+    ZBitmap& frame = ZWindowSystemBase::GetData(s->window.get())->backing;
     SDL_Window* native = s->sdl->GetSdlWindow(s->window.get());
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32,
                                                              Screen::kW * 4, SDL_PIXELFORMAT_ARGB8888);

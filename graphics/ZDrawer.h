@@ -50,18 +50,48 @@ public:
 
 // AlignedTextOut takes the layout flags of graphics/ZTextLayout.h.
 
+// Directions of FillRectangleGradient and FillRectangleGradientMirrored.
+enum ZGradientDirection : int32_t { kGradientLeftToRight = 1, kGradientTopToBottom = 2 };
+
+// Kinds of FillGradient, in the order style definitions name them.
+enum ZGradientKind : int32_t {
+    kGradientVertical = 0,
+    kGradientVerticalInverted,
+    kGradientVerticalDouble,
+    kGradientVerticalDoubleInverted,
+    kGradientHorizontal,
+    kGradientHorizontalInverted,
+    kGradientHorizontalDouble,
+    kGradientHorizontalDoubleInverted,
+};
+
+// Shapes of PaintFrame, in the order style definitions name them.
+enum ZFrameShape : int32_t {
+    kFrameNormal = 0,
+    kFrameRound,
+    kFrameRoundExterior,
+    kFrameRoundLeftLine,
+    kFrameRoundRightLine,
+    kFrameRoundLeftRightLine,
+    kFrameRoundTopLine,
+    kFrameRoundBottomLine,
+    kFrameRoundTopBottomLine,
+    kFrameTriangle,
+    kFrameTriangleExterior,
+};
+
 // How a frame is painted: a fill and a border in one of eleven shapes.
 struct ZFrameStyle {
     ZRect rect; // outer rectangle, inclusive
     ZBlendMode borderMode = kBlendAlphaBlend;
     ZBlendMode fillMode = kBlendAlphaBlend;
     int32_t borderWidth = 1;
-    int32_t cornerSize = 0;   // radius of shape 1, chamfer of shape 9
-    ZColor borderColor;       // alpha 0: no border
-    ZColor fillColor;         // alpha 0: no fill
-    ZColor fillColor2;        // equal to fillColor: a plain fill; else the gradient's second colour
-    int32_t gradientKind = 0; // 0 to 7, see FillGradient
-    int32_t shape = 0;        // 0 to 10, see PaintFrame
+    int32_t cornerSize = 0; // radius of a round shape, chamfer of a triangle
+    ZColor borderColor;     // alpha 0: no border
+    ZColor fillColor;       // alpha 0: no fill
+    ZColor fillColor2;      // equal to fillColor: a plain fill; else the gradient's second colour
+    int32_t gradientKind = kGradientVertical; // a ZGradientKind, see FillGradient
+    int32_t shape = kFrameNormal;             // a ZFrameShape, see PaintFrame
 };
 
 class ZDrawer {
@@ -131,7 +161,7 @@ public:
     virtual void EndLineTo() = 0;
     virtual void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) = 0;
     virtual void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) = 0;
-    // Left to right for direction 1, top to bottom otherwise.
+    // Left to right for kGradientLeftToRight, top to bottom otherwise.
     virtual void FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
                                        ZBlendMode mode) = 0;
     virtual void RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) = 0;
@@ -170,12 +200,12 @@ public:
                            uint8_t alpha, ZBlendMode mode, double scale);
     // The border sizes for the destination: scaled, and shrunk to fit.
     static void FitBorders(const ZRect& rect, bool& scaled, ZSize& borders, double scale);
-    // One-pixel strips inside the clip, across for direction 1, else down;
+    // One-pixel strips inside the clip, across for kGradientLeftToRight, else down;
     // each strip's colour measured from the rectangle's own edge.
     void PaintGradientLine(const ZRect& rect, ZColor first, ZColor second, int32_t direction,
                            ZBlendMode mode);
-    // Kinds 0 to 3 vertical, 4 to 7 horizontal; odd kinds swap the colours,
-    // kinds 2, 3, 6 and 7 mirror about the middle. Other kinds draw nothing.
+    // The inverted kinds swap the colours, the double kinds mirror about the
+    // middle. Other kinds draw nothing.
     void FillGradient(const ZRect& rect, ZColor first, ZColor second, int32_t kind, ZBlendMode mode);
     void FillRectangleGradientMirrored(const ZRect& rect, ZColor edge, ZColor middle, int32_t direction,
                                        ZBlendMode mode);

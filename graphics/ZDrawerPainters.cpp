@@ -135,7 +135,7 @@ void ZDrawer::PaintGradientLine(const ZRect& r, ZColor first, ZColor second, int
                                 ZBlendMode mode) {
     if (r.IsEmpty()) return;
     const ZRect clip = GetClipRect();
-    if (direction == 1) {
+    if (direction == kGradientLeftToRight) {
         for (int32_t x = std::max(r.left, clip.left); x <= std::min(r.right, clip.right); ++x)
             FillRectangle({x, r.top, x, r.bottom},
                           GradientColor(first, second, GradientStep(x, r.left, r.right)), mode);
@@ -147,8 +147,9 @@ void ZDrawer::PaintGradientLine(const ZRect& r, ZColor first, ZColor second, int
 }
 
 void ZDrawer::FillGradient(const ZRect& r, ZColor first, ZColor second, int32_t kind, ZBlendMode mode) {
-    if (kind < 0 || kind > 7) return;
-    const int32_t direction = kind < 4 ? 2 : 1;
+    if (kind < kGradientVertical || kind > kGradientHorizontalDoubleInverted) return;
+    const int32_t direction = kind < kGradientHorizontal ? kGradientTopToBottom : kGradientLeftToRight;
+    // The kinds come in pairs (plain, inverted) and double each pair.
     const bool swapped = kind & 1;
     const ZColor a = swapped ? second : first, b = swapped ? first : second;
     if (kind & 2)
@@ -159,7 +160,7 @@ void ZDrawer::FillGradient(const ZRect& r, ZColor first, ZColor second, int32_t 
 
 void ZDrawer::FillRectangleGradientMirrored(const ZRect& r, ZColor edge, ZColor middle, int32_t direction,
                                             ZBlendMode mode) {
-    if (direction == 2) {
+    if (direction == kGradientTopToBottom) {
         const int32_t half = (int32_t)(((int64_t)r.top + r.bottom) / 2);
         FillRectangleGradient({r.left, r.top, r.right, half}, edge, middle, direction, mode);
         FillRectangleGradient({r.left, half + 1, r.right, r.bottom}, middle, edge, direction, mode);
@@ -289,26 +290,27 @@ void ZDrawer::PaintFrame(const ZFrameStyle& f) {
     if (!border && !fill) return;
     const ZRect& r = f.rect;
     const int32_t b = f.borderWidth, c = f.cornerSize, shape = f.shape;
-    const bool special = shape != 0 && (shape == 1 || shape == 9 ? c > 0 : b > 1);
-    if (special && shape == 1) {
+    const bool special =
+        shape != kFrameNormal && (shape == kFrameRound || shape == kFrameTriangle ? c > 0 : b > 1);
+    if (special && shape == kFrameRound) {
         if (fill) FillRoundRectangle(r, c, f.fillColor, f.fillMode);
         if (border) RoundRectangle(r, c, f.borderColor, f.borderMode);
         return;
     }
-    if (special && shape == 9 && b < c) {
+    if (special && shape == kFrameTriangle && b < c) {
         PaintChamferedFrame(f);
         return;
     }
     PaintFrameFill(f);
     if (!border) return;
-    if (shape >= 3 && shape <= 5) {
-        PaintSideBarsV(f, b, shape != 4, shape != 3);
-    } else if (shape >= 6 && shape <= 8) {
-        PaintSideBarsH(f, b, shape != 7, shape != 6);
+    if (shape >= kFrameRoundLeftLine && shape <= kFrameRoundLeftRightLine) {
+        PaintSideBarsV(f, b, shape != kFrameRoundRightLine, shape != kFrameRoundLeftLine);
+    } else if (shape >= kFrameRoundTopLine && shape <= kFrameRoundTopBottomLine) {
+        PaintSideBarsH(f, b, shape != kFrameRoundBottomLine, shape != kFrameRoundTopLine);
     } else if (special) {
-        if (shape == 2) {
+        if (shape == kFrameRoundExterior) {
             PaintRoundCornerFrame(f);
-        } else if (shape == 10) {
+        } else if (shape == kFrameTriangleExterior) {
             for (int32_t k = 0; k < b; ++k) {
                 const int32_t x1 = r.left + b - 1 - k, x2 = r.right - b + k;
                 for (int32_t y : {r.top + k, r.bottom - k})
@@ -316,8 +318,8 @@ void ZDrawer::PaintFrame(const ZFrameStyle& f) {
             }
             PaintSideBarsV(f, b, true, true);
         }
-        // Shape 9 with a border as wide as its chamfer, and shapes past 10:
-        // no border.
+        // A triangle with a border as wide as its chamfer, and shapes past
+        // the last: no border.
     } else if (b > 1) {
         PaintSideBarsV(f, 0, true, true);
         PaintSideBarsH(f, b, true, true);

@@ -30,6 +30,29 @@ public:
     virtual bool DrawsTextShadow() const { return false; }
 };
 
+// Colour indexes of GetColor; 5 to 9 are their dark-text alternatives.
+enum ZStyleColor : int32_t {
+    kColorText = 0,
+    kColorShape = 1,
+    kColorRed = 2,
+    kColorGreen = 3,
+    kColorBlue = 4
+};
+constexpr int32_t kStyleColorCount = 10;
+constexpr int32_t kStyleMetricCount = 50;
+
+// Metric indexes of GetMetric that the framework reads.
+enum ZStyleMetric : int32_t {
+    kMetricXSpaceInZContent = 0,
+    kMetricYSpaceInZContent = 1,
+    kMetricXBorderInZContent = 2,
+    kMetricYBorderInZContent = 3,
+    kMetricDefLayoutSpace = 4,
+    kMetricDefGridLayoutSpace = 5,
+    kMetricWindowBorderSizeX = 24,
+    kMetricWindowBorderSizeY = 25,
+};
+
 class ZDrawerStyle {
 public:
     virtual ~ZDrawerStyle() = default;

@@ -46,15 +46,12 @@ void ZFont::AttachPrivateFace(std::unique_ptr<ZFontFace> privateFace) {
 }
 
 void ZFont::Clear() {
-    try {
+    CatchAll("ZFont::Clear", [&] {
         if (face) {
             face->Release();
             face = nullptr;
         }
-    } catch (const ZException&) {
-    } catch (...) {
-        ReportSystemException("ZFont::Clear");
-    }
+    });
 }
 
 void ZFont::ReScanSystemFonts() {

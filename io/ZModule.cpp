@@ -44,14 +44,11 @@ ZModule::ZModule() : startTime(ZDateTime::Now()) {
     GetLibraryState().InitZLibrarySubSystems();
     mainThreadId = platform::GetCurrentThreadId();
     SetDenormalsToZero();
-    try {
+    // Start-up goes on without fonts: a font made later finds no library
+    // open and fails with its own error.
+    CatchAll("InitZLibrarySubSystems", [] {
         if (g_fontService) g_fontService->AcquireFontLibrary();
-    } catch (const ZException&) {
-        // Start-up goes on without fonts: a font made later finds no library
-        // open and fails with its own error.
-    } catch (...) {
-        ReportSystemException("InitZLibrarySubSystems");
-    }
+    });
 }
 
 ZModule::~ZModule() {

@@ -2,7 +2,8 @@
 # Shows that scripts/check-layers.sh passes this tree and fails on an upward
 # include planted in a temporary copy of it (in a folder's source, in a
 # folder's tests, and through a test support header that stands on a higher
-# folder), naming the file and the higher folder.
+# folder), naming the file and the higher folder; and on SDL included outside
+# the SDL window system and the OpenGL contexts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -37,6 +38,9 @@ printf '#pragma once\n#include "tests/support/ScriptedInstallerUi.h"\n' >"$copy/
 echo '#include "tests/support/Planted.h"' >>"$copy/tests/base/ZPath_test.cpp"
 expect "base's tests including support that stands on installer" 1 \
   'tests/base/ZPath_test.cpp includes "tests/support/Planted.h", which stands on installer, a layer above base'
+echo '#include <SDL2/SDL.h>' >>"$copy/gui/tree/ZControl.cpp"
+expect "the control tree including SDL" 1 \
+  'gui/tree/ZControl.cpp includes SDL, which only gui/sdl and platform/gl may'
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

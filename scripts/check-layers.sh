@@ -3,7 +3,8 @@
 # order is the folder list in CMakeLists.txt (lowest first); a folder's tests
 # in tests/<folder>/ stand on the same layer as the folder, and a test support
 # header (tests/support/) on the highest folder it includes, directly or
-# through other support headers. Usage:
+# through other support headers. Only the SDL window system and the OpenGL
+# contexts include SDL (below). Usage:
 #   scripts/check-layers.sh [repository root]   (default: this repository)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -75,4 +76,18 @@ for folder in "${folders[@]}"; do
     done < <(quoted_includes "${files[@]}")
   done
 done
+
+# SDL belongs to the SDL window system (gui/sdl) and to the OpenGL contexts
+# (platform/gl): everything else reaches the display through the
+# window-system interface. The tests of those two, and the OpenGL drawer's
+# tests (they make the SDL windows its contexts live on), may include it too.
+while IFS= read -r file; do
+  file=${file#./}
+  case $file in
+    gui/sdl/* | platform/gl/* | tests/gui/sdl/* | tests/platform/gl/* | tests/graphics/opengl/*) continue ;;
+  esac
+  echo "check-layers: $file includes SDL, which only gui/sdl and platform/gl may" >&2
+  status=1
+done < <(find . \( -path ./build -o -path ./.git \) -prune -o -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.inc' \) \
+  -exec grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL' {} + | sort)
 exit $status

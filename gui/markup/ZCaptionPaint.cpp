@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/ZClamp.h"
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
@@ -14,10 +15,6 @@
 #include "gui/markup/ZStmlDocument.h"
 
 namespace {
-
-int32_t Clamp32(int64_t v) {
-    return (int32_t)std::clamp<int64_t>(v, INT_MIN, INT_MAX);
-}
 
 // What every operation derives first.
 struct Parts {
@@ -31,7 +28,8 @@ struct Parts {
             imageSize = ZCaptions::ImageSize(drawer, image);
         }
         const bool stacked = Stacked();
-        gap = std::max(drawer.GetMetric(stacked ? 1 : 0), fields.spaceBetween);
+        gap = std::max(drawer.GetMetric(stacked ? kMetricYSpaceInZContent : kMetricXSpaceInZContent),
+                       fields.spaceBetween);
     }
 
     bool HasText() const { return (flags & kCaptionText) != 0; }
@@ -89,15 +87,15 @@ void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& wid
     } else if (p.HasImage()) {
         w = iw, h = ih;
     }
-    width = w > 0 ? Clamp32((int64_t)w + 2 * p.bx) : w;
-    height = Clamp32((int64_t)h + 2 * p.by);
+    width = w > 0 ? ClampToInt32((int64_t)w + 2 * p.bx) : w;
+    height = ClampToInt32((int64_t)h + 2 * p.by);
 }
 
 int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
                                      int32_t* widest) {
     const Parts p(holder, drawer);
     const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
-    const int32_t avail = Clamp32((int64_t)width - 2 * p.bx);
+    const int32_t avail = ClampToInt32((int64_t)width - 2 * p.bx);
     int32_t h = 0, wide = 0;
     if (p.Custom()) {
         if (p.fields.paintCallback || !p.fields.content) {
@@ -109,25 +107,25 @@ int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer,
         h = p.fields.document->GetHeightForWidth(drawer, avail, &wide, p.fields.fontIndex);
     } else if (p.HasWords() && p.HasImage() && !p.Stacked()) {
         int32_t textWide = 0;
-        h = std::max(p.Wrapped(Clamp32((int64_t)avail - iw - p.gap), &textWide, p.layout), ih);
-        wide = Clamp32((int64_t)iw + p.gap + textWide);
+        h = std::max(p.Wrapped(ClampToInt32((int64_t)avail - iw - p.gap), &textWide, p.layout), ih);
+        wide = ClampToInt32((int64_t)iw + p.gap + textWide);
     } else if (p.HasWords() && p.HasImage()) {
         int32_t textWide = 0;
-        h = Clamp32((int64_t)ih + p.gap + p.Wrapped(avail, &textWide, p.layout));
+        h = ClampToInt32((int64_t)ih + p.gap + p.Wrapped(avail, &textWide, p.layout));
         wide = std::max(iw, textWide);
     } else if (p.HasWords()) {
         h = p.Wrapped(avail, &wide, p.layout);
     } else if (p.HasImage()) {
         h = ih, wide = iw;
     }
-    if (widest) *widest = Clamp32((int64_t)wide + 2 * p.bx);
-    return Clamp32((int64_t)h + 2 * p.by);
+    if (widest) *widest = ClampToInt32((int64_t)wide + 2 * p.bx);
+    return ClampToInt32((int64_t)h + 2 * p.by);
 }
 
 int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height) {
     const Parts p(holder, drawer);
     const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
-    const int32_t avail = Clamp32((int64_t)height - 2 * p.by);
+    const int32_t avail = ClampToInt32((int64_t)height - 2 * p.by);
     auto textWidth = [&](int32_t h) {
         ZPlainTextSource source(p.text, p.font);
         return source.MeasureWidthForHeight(h, p.layout);
@@ -139,15 +137,15 @@ int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer,
     } else if (p.Document()) {
         w = p.fields.document->GetWidthForHeight(drawer, avail, p.fields.fontIndex);
     } else if (p.HasWords() && p.HasImage() && !p.Stacked()) {
-        w = Clamp32((int64_t)iw + p.gap + textWidth(avail));
+        w = ClampToInt32((int64_t)iw + p.gap + textWidth(avail));
     } else if (p.HasWords() && p.HasImage()) {
-        w = std::max(iw, textWidth(Clamp32((int64_t)avail - ih - p.gap)));
+        w = std::max(iw, textWidth(ClampToInt32((int64_t)avail - ih - p.gap)));
     } else if (p.HasWords()) {
         w = textWidth(avail);
     } else if (p.HasImage()) {
         w = iw;
     }
-    return Clamp32((int64_t)w + 2 * p.bx);
+    return ClampToInt32((int64_t)w + 2 * p.bx);
 }
 
 int32_t ZCaptions::GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
@@ -168,10 +166,11 @@ int32_t ZCaptions::GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
                 w = std::max(iw, tw);
             else
                 w = (int64_t)iw + tw +
-                    (p.HasImage() ? std::max(drawer.GetMetric(0), p.fields.spaceBetween) : 0);
+                    (p.HasImage() ? std::max(drawer.GetMetric(kMetricXSpaceInZContent), p.fields.spaceBetween)
+                                  : 0);
         }
     }
-    return Clamp32(w + 2 * p.bx);
+    return ClampToInt32(w + 2 * p.bx);
 }
 
 int32_t ZCaptions::GetTextHeight(const ZCaptionPtr& holder, ZDrawer& drawer) {
@@ -188,12 +187,13 @@ int32_t ZCaptions::GetTextHeight(const ZCaptionPtr& holder, ZDrawer& drawer) {
         if (p.HasWords()) {
             const int32_t th = p.Wrapped(INT_MAX, nullptr, 0);
             if (p.HasImage() && p.Stacked())
-                h = (int64_t)ih + th + std::max(drawer.GetMetric(1), p.fields.spaceBetween);
+                h = (int64_t)ih + th +
+                    std::max(drawer.GetMetric(kMetricYSpaceInZContent), p.fields.spaceBetween);
             else
                 h = std::max(ih, th);
         }
     }
-    return Clamp32(h + 2 * p.by);
+    return ClampToInt32(h + 2 * p.by);
 }
 
 bool ZCaptions::CanWrap(const ZCaptionPtr& holder, ZDrawer& drawer) {
@@ -208,16 +208,16 @@ bool ZCaptions::CanWrap(const ZCaptionPtr& holder, ZDrawer& drawer) {
 
 void ZCaptions::PlaceContent(ZRect& r, int32_t code, int32_t w, int32_t h) {
     if (code & 2) {
-        r.left = Clamp32((int64_t)r.right - w + 1);
+        r.left = ClampToInt32((int64_t)r.right - w + 1);
     } else if (!(code & 1)) {
-        r.left = Clamp32(r.left + ((int64_t)r.right - r.left - w + 1) / 2);
-        r.right = Clamp32((int64_t)r.left + w - 1);
+        r.left = ClampToInt32(r.left + ((int64_t)r.right - r.left - w + 1) / 2);
+        r.right = ClampToInt32((int64_t)r.left + w - 1);
     }
     if (code & 8) {
-        r.top = Clamp32((int64_t)r.bottom - h + 1);
+        r.top = ClampToInt32((int64_t)r.bottom - h + 1);
     } else if (!(code & 4)) {
-        r.top = Clamp32(r.top + ((int64_t)r.bottom - r.top - h + 1) / 2);
-        r.bottom = Clamp32((int64_t)r.top + h - 1);
+        r.top = ClampToInt32(r.top + ((int64_t)r.bottom - r.top - h + 1) / 2);
+        r.bottom = ClampToInt32((int64_t)r.top + h - 1);
     }
 }
 
@@ -229,20 +229,20 @@ void SplitBoxes(const ZRect& box, int32_t position, ZSize image, int32_t gap, ZR
     const int32_t iw = image.width, ih = image.height;
     switch (position) {
     case kImageRight:
-        text.right = Clamp32((int64_t)box.right - iw - gap);
-        picture.left = Clamp32((int64_t)box.right - iw + 1);
+        text.right = ClampToInt32((int64_t)box.right - iw - gap);
+        picture.left = ClampToInt32((int64_t)box.right - iw + 1);
         break;
     case kImageLeft:
-        text.left = Clamp32((int64_t)box.left + iw + gap);
-        picture.right = Clamp32((int64_t)box.left + iw - 1);
+        text.left = ClampToInt32((int64_t)box.left + iw + gap);
+        picture.right = ClampToInt32((int64_t)box.left + iw - 1);
         break;
     case kImageBelow:
-        text.bottom = Clamp32((int64_t)box.bottom - ih - gap);
-        picture.top = Clamp32((int64_t)box.bottom - ih + 1);
+        text.bottom = ClampToInt32((int64_t)box.bottom - ih - gap);
+        picture.top = ClampToInt32((int64_t)box.bottom - ih + 1);
         break;
     default:
-        text.top = Clamp32((int64_t)box.top + ih + gap);
-        picture.bottom = Clamp32((int64_t)box.top + ih - 1);
+        text.top = ClampToInt32((int64_t)box.top + ih + gap);
+        picture.bottom = ClampToInt32((int64_t)box.top + ih - 1);
         break;
     }
 }
@@ -260,14 +260,14 @@ void ZCaptions::Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& r
     const int32_t code = alignment >= 0 ? alignment : f.alignment;
     ZRect box = rect;
     if (code != ZCaption::kDefaultAlignment) {
-        const int32_t rw = Clamp32((int64_t)rect.right - rect.left + 1),
-                      rh = Clamp32((int64_t)rect.bottom - rect.top + 1);
+        const int32_t rw = ClampToInt32((int64_t)rect.right - rect.left + 1),
+                      rh = ClampToInt32((int64_t)rect.bottom - rect.top + 1);
         const int32_t h = GetHeightForWidth(holder, drawer, rw);
         const int32_t w = GetWidthForHeight(holder, drawer, h);
         if (h > 0 && w > 0) PlaceContent(box, code, std::min(rw, w), std::min(rh, h));
     }
-    box = {Clamp32((int64_t)box.left + p.bx), Clamp32((int64_t)box.top + p.by),
-           Clamp32((int64_t)box.right - p.bx), Clamp32((int64_t)box.bottom - p.by)};
+    box = {ClampToInt32((int64_t)box.left + p.bx), ClampToInt32((int64_t)box.top + p.by),
+           ClampToInt32((int64_t)box.right - p.bx), ClampToInt32((int64_t)box.bottom - p.by)};
 
     ZDrawerClip clip(&drawer, rect, true);
     if (clip.IsNothingVisible()) return;
@@ -299,7 +299,7 @@ void ZCaptions::DrawImage(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRec
                           ZSize size) {
     if (image.bitmap && !image.bitmap->IsEmpty()) {
         // Bitmaps fade with the style's colours for the control's state.
-        const uint8_t a = (uint8_t)((alpha * (drawer.GetColor(1).A() + 1)) >> 8);
+        const uint8_t a = (uint8_t)((alpha * (drawer.GetColor(kColorShape).A() + 1)) >> 8);
         const ZBitmap& b = *image.bitmap;
         drawer.DrawBitmapFitted(box, b, {0, 0, b.GetWidth() - 1, b.GetHeight() - 1}, flags, a, mode, &size);
     } else if (image.mask && !image.mask->IsEmpty()) {

@@ -263,12 +263,12 @@ void ZCaptions::ReadProperties(ZCaption& caption, const ZXMLItem& element) {
 
 int32_t ZCaptions::GetBorderX(const ZCaption& caption, ZDrawer& drawer) {
     const ZCaptionFields& f = Fields(caption);
-    return f.flags & kCaptionBorderX ? f.borderX : drawer.GetMetric(2);
+    return f.flags & kCaptionBorderX ? f.borderX : drawer.GetMetric(kMetricXBorderInZContent);
 }
 
 int32_t ZCaptions::GetBorderY(const ZCaption& caption, ZDrawer& drawer) {
     const ZCaptionFields& f = Fields(caption);
-    return f.flags & kCaptionBorderY ? f.borderY : drawer.GetMetric(3);
+    return f.flags & kCaptionBorderY ? f.borderY : drawer.GetMetric(kMetricYBorderInZContent);
 }
 
 ZString ZCaptions::GetText(const ZCaptionPtr& holder) {

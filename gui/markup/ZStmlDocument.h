@@ -6,7 +6,7 @@
 // opening tag pushes a style, any closing tag of its group pops the top, and
 // a stack keeps its last entry. Unknown tags replay named tag sets recorded
 // earlier in the same parse ("tagset"). The elements are in
-// gui/ZStmlElements.h.
+// gui/markup/ZStmlElements.h.
 
 #include <cstdint>
 #include <memory>

@@ -13,6 +13,7 @@
 #include "base/ZColor.h"
 #include "base/ZGeometry.h"
 #include "base/ZString.h"
+#include "graphics/ZDrawerServices.h"
 
 class ZDrawer;
 class ZFont;
@@ -243,7 +244,7 @@ public:
     void PaintContent(ZStmlContext& c, const ZRect& box, bool inverted) override;
 
     int32_t thickness = 1;
-    int32_t colorIndex = 1; // "shape"
+    int32_t colorIndex = kColorShape;
     uint8_t alpha = 200;
     int32_t hspace = 6;
     int32_t vspace = 6;

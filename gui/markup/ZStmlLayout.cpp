@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "base/ZClamp.h"
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
@@ -16,13 +17,9 @@ namespace {
 
 constexpr ZBlendMode kMode = kBlendAlphaBlend;
 
-int32_t Clamp32(int64_t v) {
-    return (int32_t)std::clamp<int64_t>(v, INT_MIN, INT_MAX);
-}
-
 ZRect Shrunk(const ZRect& r, int32_t by) {
-    return {Clamp32((int64_t)r.left + by), Clamp32((int64_t)r.top + by), Clamp32((int64_t)r.right - by),
-            Clamp32((int64_t)r.bottom - by)};
+    return {ClampToInt32((int64_t)r.left + by), ClampToInt32((int64_t)r.top + by),
+            ClampToInt32((int64_t)r.right - by), ClampToInt32((int64_t)r.bottom - by)};
 }
 
 ZColor WithAlpha(ZColor c, int32_t alpha) {
@@ -32,7 +29,7 @@ ZColor WithAlpha(ZColor c, int32_t alpha) {
 
 // Colour 0 of the drawer, its RGB inverted when the state is.
 ZColor TextColor(ZStmlContext& c, bool inverted) {
-    const ZColor color = c.drawer.GetColor(0);
+    const ZColor color = c.drawer.GetColor(kColorText);
     return inverted ? InvertStmlRGB(color) : color;
 }
 
@@ -62,7 +59,7 @@ ZColor ShiftStmlBrightness(ZColor color) {
 
 ZStmlContext::ZStmlContext(const ZStmlDocument* document, ZDrawer& drawer, int32_t fontIndex, ZColor color)
     : document(document), drawer(drawer), fontIndex(fontIndex == -1 ? 0 : fontIndex),
-      color(color.A() == 0 ? drawer.GetColor(0) : color) {}
+      color(color.A() == 0 ? drawer.GetColor(kColorText) : color) {}
 
 ZFont* ZStmlContext::Font(int32_t index) const {
     return drawer.GetFont(index == -1 ? fontIndex : index);
@@ -111,7 +108,8 @@ bool ZStmlElement::PaintBackground(ZStmlContext& c, ZRect rect, bool inverted, i
         }
     }
     if (filled && !rect.IsEmpty())
-        c.drawer.FillRectangleGradientMirrored(rect, fill, ShiftStmlBrightness(fill), 2, kMode);
+        c.drawer.FillRectangleGradientMirrored(rect, fill, ShiftStmlBrightness(fill), kGradientTopToBottom,
+                                               kMode);
     return state;
 }
 
@@ -135,8 +133,8 @@ ZStmlElement* ZStmlContainer::Add(std::unique_ptr<ZStmlElement> child) {
 int32_t ZStmlContainer::Layout(ZStmlContext& c, int32_t width, int32_t h) {
     int64_t used = 0;
     for (const auto& child : children)
-        used += child->Layout(c, width, Clamp32(h - used));
-    height = Clamp32(std::min<int64_t>(used, h));
+        used += child->Layout(c, width, ClampToInt32(h - used));
+    height = ClampToInt32(std::min<int64_t>(used, h));
     return height;
 }
 
@@ -149,7 +147,7 @@ int32_t ZStmlContainer::GetHeightForWidth(ZStmlContext& c, int32_t width, int32_
         wide = std::max(wide, w);
     }
     if (widest) *widest = wide;
-    return Clamp32(total);
+    return ClampToInt32(total);
 }
 
 int32_t ZStmlContainer::GetMinimumWidth(ZStmlContext& c) {
@@ -163,7 +161,7 @@ int32_t ZStmlContainer::GetNaturalHeight(ZStmlContext& c) {
     int64_t total = 0;
     for (const auto& child : children)
         total += child->GetNaturalHeight(c);
-    return Clamp32(total);
+    return ClampToInt32(total);
 }
 
 bool ZStmlContainer::CanWrap() const {
@@ -177,7 +175,8 @@ void ZStmlContainer::Paint(ZStmlContext& c, const ZRect& rect, bool inverted) {
 void ZStmlContainer::PaintChildren(ZStmlContext& c, const ZRect& rect, bool inverted) {
     int64_t y = rect.top;
     for (const auto& child : children) {
-        child->Paint(c, {rect.left, Clamp32(y), rect.right, Clamp32(y + child->height - 1)}, inverted);
+        child->Paint(c, {rect.left, ClampToInt32(y), rect.right, ClampToInt32(y + child->height - 1)},
+                     inverted);
         y += child->height;
     }
 }
@@ -194,39 +193,40 @@ int32_t ZStmlCell::Inset(ZStmlContext& c) const {
 
 int32_t ZStmlCell::Layout(ZStmlContext& c, int32_t w, int32_t h) {
     const int32_t in = 2 * Inset(c);
-    height =
-        Clamp32((int64_t)ZStmlContainer::Layout(c, Clamp32((int64_t)w - in), Clamp32((int64_t)h - in)) + in);
+    height = ClampToInt32(
+        (int64_t)ZStmlContainer::Layout(c, ClampToInt32((int64_t)w - in), ClampToInt32((int64_t)h - in)) +
+        in);
     return height;
 }
 
 int32_t ZStmlCell::GetHeightForWidth(ZStmlContext& c, int32_t w, int32_t* widest) {
     const int32_t in = 2 * Inset(c);
     int32_t wide = 0;
-    const int32_t h = ZStmlContainer::GetHeightForWidth(c, Clamp32((int64_t)w - in), &wide);
-    if (widest) *widest = Clamp32((int64_t)wide + in);
-    return Clamp32((int64_t)h + in);
+    const int32_t h = ZStmlContainer::GetHeightForWidth(c, ClampToInt32((int64_t)w - in), &wide);
+    if (widest) *widest = ClampToInt32((int64_t)wide + in);
+    return ClampToInt32((int64_t)h + in);
 }
 
 int32_t ZStmlCell::GetMinimumWidth(ZStmlContext& c) {
     int32_t w = ZStmlContainer::GetMinimumWidth(c);
     if (width.kind != ZStmlSize::kPercent) w = std::max(w, c.FixedLength(width, false));
-    return Clamp32((int64_t)w + 2 * Inset(c));
+    return ClampToInt32((int64_t)w + 2 * Inset(c));
 }
 
 int32_t ZStmlCell::GetNaturalHeight(ZStmlContext& c) {
-    return Clamp32((int64_t)ZStmlContainer::GetNaturalHeight(c) + 2 * Inset(c));
+    return ClampToInt32((int64_t)ZStmlContainer::GetNaturalHeight(c) + 2 * Inset(c));
 }
 
 void ZStmlCell::Paint(ZStmlContext& c, const ZRect& rect, bool inverted) {
     const bool state = PaintBackground(c, rect, inverted, c.drawer.ScaleX(border), borderAlpha);
     const int32_t in = Inset(c);
     ZRect box = Shrunk(rect, in);
-    const int32_t m = Clamp32((int64_t)height - 2 * in - 1);
+    const int32_t m = ClampToInt32((int64_t)height - 2 * in - 1);
     if (valign == kBottom) {
-        box.top = std::max(box.top, Clamp32((int64_t)box.bottom - m));
+        box.top = std::max(box.top, ClampToInt32((int64_t)box.bottom - m));
     } else if (valign == kCenter) {
-        const int32_t t = Clamp32(((int64_t)rect.top + rect.bottom - m + 1) / 2);
-        if (t > box.top) box = {box.left, t, box.right, Clamp32((int64_t)t + m)};
+        const int32_t t = ClampToInt32(((int64_t)rect.top + rect.bottom - m + 1) / 2);
+        if (t > box.top) box = {box.left, t, box.right, ClampToInt32((int64_t)t + m)};
     }
     PaintChildren(c, box, state);
 }
@@ -262,14 +262,14 @@ int32_t ZStmlRow::MeasureFixedCells(ZStmlContext& c) {
         if (cell->autosize) {
             int32_t widest = 0;
             cell->GetHeightForWidth(c, INT_MAX, &widest);
-            cell->computedWidth = Clamp32((int64_t)widest + in);
+            cell->computedWidth = ClampToInt32((int64_t)widest + in);
         } else if (cell->width.kind == ZStmlSize::kPercent) {
             percent += cell->width.value;
             cell->share = cell->width.value;
             if (cell->width.value == 0) ++open;
             continue;
         } else {
-            cell->computedWidth = Clamp32((int64_t)c.FixedLength(cell->width, false) + in);
+            cell->computedWidth = ClampToInt32((int64_t)c.FixedLength(cell->width, false) + in);
         }
         sum += cell->computedWidth;
     }
@@ -283,25 +283,26 @@ int32_t ZStmlRow::MeasureFixedCells(ZStmlContext& c) {
         left -= share;
         --open;
     }
-    return Clamp32(sum);
+    return ClampToInt32(sum);
 }
 
 void ZStmlRow::AssignCellWidths(ZStmlContext& c, int32_t width) {
     const int64_t rest = (int64_t)width - MeasureFixedCells(c);
     for (const auto& cell : cells)
-        if (cell->IsPercent()) cell->computedWidth = Clamp32(std::max<int64_t>(0, rest * cell->share / 100));
+        if (cell->IsPercent())
+            cell->computedWidth = ClampToInt32(std::max<int64_t>(0, rest * cell->share / 100));
 }
 
 int32_t ZStmlRow::Layout(ZStmlContext& c, int32_t w, int32_t h) {
     const int32_t in = 2 * Inset(c);
-    AssignCellWidths(c, Clamp32((int64_t)w - Spacing() - in));
+    AssignCellWidths(c, ClampToInt32((int64_t)w - Spacing() - in));
     int32_t tallest = 0;
     for (const auto& cell : cells)
-        tallest = std::max(tallest, cell->Layout(c, cell->computedWidth, Clamp32((int64_t)h - in)));
-    int32_t result = Clamp32((int64_t)tallest + in);
+        tallest = std::max(tallest, cell->Layout(c, cell->computedWidth, ClampToInt32((int64_t)h - in)));
+    int32_t result = ClampToInt32((int64_t)tallest + in);
     if (rowHeight.IsSet()) {
         const int32_t wanted = rowHeight.kind == ZStmlSize::kPercent
-                                   ? Clamp32((int64_t)h * rowHeight.value / 100)
+                                   ? ClampToInt32((int64_t)h * rowHeight.value / 100)
                                    : std::min(c.FixedLength(rowHeight, true), h);
         result = std::max(result, wanted);
     }
@@ -315,7 +316,7 @@ int32_t ZStmlRow::GetHeightForWidth(ZStmlContext& c, int32_t w, int32_t* widest)
         return c.FixedLength(rowHeight, true);
     }
     const int32_t in = 2 * Inset(c);
-    AssignCellWidths(c, Clamp32((int64_t)w - in - Spacing()));
+    AssignCellWidths(c, ClampToInt32((int64_t)w - in - Spacing()));
     int32_t tallest = 0;
     int64_t fixed = 0, widestPercent = 0;
     for (const auto& cell : cells) {
@@ -326,8 +327,8 @@ int32_t ZStmlRow::GetHeightForWidth(ZStmlContext& c, int32_t w, int32_t* widest)
         else if (cell->share > 0)
             widestPercent = std::max(widestPercent, ((int64_t)wide * 100 + cell->share - 1) / cell->share);
     }
-    if (widest) *widest = Clamp32(in + Spacing() + fixed + widestPercent);
-    return Clamp32((int64_t)tallest + in);
+    if (widest) *widest = ClampToInt32(in + Spacing() + fixed + widestPercent);
+    return ClampToInt32((int64_t)tallest + in);
 }
 
 int32_t ZStmlRow::GetMinimumWidth(ZStmlContext& c) {
@@ -337,7 +338,7 @@ int32_t ZStmlRow::GetMinimumWidth(ZStmlContext& c) {
         if (cell->IsPercent() && cell->share > 0)
             widestPercent = std::max(
                 widestPercent, ((int64_t)cell->GetMinimumWidth(c) * 100 + cell->share - 1) / cell->share);
-    return Clamp32(fixed + widestPercent + 2 * Inset(c) + Spacing());
+    return ClampToInt32(fixed + widestPercent + 2 * Inset(c) + Spacing());
 }
 
 int32_t ZStmlRow::GetNaturalHeight(ZStmlContext& c) {
@@ -345,7 +346,7 @@ int32_t ZStmlRow::GetNaturalHeight(ZStmlContext& c) {
     int32_t tallest = 0;
     for (const auto& cell : cells)
         tallest = std::max(tallest, cell->GetNaturalHeight(c));
-    return Clamp32((int64_t)tallest + 2 * Inset(c));
+    return ClampToInt32((int64_t)tallest + 2 * Inset(c));
 }
 
 bool ZStmlRow::CanWrap() const {
@@ -357,10 +358,11 @@ void ZStmlRow::Paint(ZStmlContext& c, const ZRect& rect, bool inverted) {
     const ZRect inner = Shrunk(rect, Inset(c));
     // The spaces between the cells come off as in Layout, so the cells end
     // at the row's right edge.
-    AssignCellWidths(c, Clamp32((int64_t)inner.right - inner.left + 1 - Spacing()));
+    AssignCellWidths(c, ClampToInt32((int64_t)inner.right - inner.left + 1 - Spacing()));
     int64_t x = inner.left;
     for (const auto& cell : cells) {
-        cell->Paint(c, {Clamp32(x), inner.top, Clamp32(x + cell->computedWidth - 1), inner.bottom}, state);
+        cell->Paint(c, {ClampToInt32(x), inner.top, ClampToInt32(x + cell->computedWidth - 1), inner.bottom},
+                    state);
         x += (int64_t)cell->computedWidth + cellSpacing;
     }
 }
@@ -399,7 +401,7 @@ int32_t Requested(ZStmlContext& c, const ZStmlSize& size, int32_t natural, int32
     if (!size.IsSet()) return natural;
     int32_t wanted;
     if (size.kind == ZStmlSize::kPercent)
-        wanted = Clamp32((int64_t)size.value * space / 100);
+        wanted = ClampToInt32((int64_t)size.value * space / 100);
     else
         wanted = std::min(c.FixedLength(size, vertical), space);
     return std::max(natural, wanted);
@@ -407,8 +409,8 @@ int32_t Requested(ZStmlContext& c, const ZStmlSize& size, int32_t natural, int32
 
 int32_t Place(int32_t first, int32_t last, int32_t length, int32_t align) {
     if ((int64_t)last - first + 1 <= length) return first;
-    if (align == ZStmlInlineElement::kEnd) return Clamp32((int64_t)last - length + 1);
-    if (align == ZStmlInlineElement::kCenter) return Clamp32(((int64_t)first + last - length + 1) / 2);
+    if (align == ZStmlInlineElement::kEnd) return ClampToInt32((int64_t)last - length + 1);
+    if (align == ZStmlInlineElement::kCenter) return ClampToInt32(((int64_t)first + last - length + 1) / 2);
     return first;
 }
 
@@ -416,12 +418,12 @@ int32_t Place(int32_t first, int32_t last, int32_t length, int32_t align) {
 
 void ZStmlInlineElement::Paint(ZStmlContext& c, const ZRect& r, bool inverted) {
     const ZSize natural = NaturalSize(c);
-    const int32_t w = Requested(c, width, natural.width, Clamp32((int64_t)r.right - r.left + 1), false);
+    const int32_t w = Requested(c, width, natural.width, ClampToInt32((int64_t)r.right - r.left + 1), false);
     const int32_t h =
-        Requested(c, heightRequest, natural.height, Clamp32((int64_t)r.bottom - r.top + 1), true);
+        Requested(c, heightRequest, natural.height, ClampToInt32((int64_t)r.bottom - r.top + 1), true);
     const int32_t x = Place(r.left, r.right, w, halign);
     const int32_t y = Place(r.top, r.bottom, h, valign);
-    ZRect box{x, y, Clamp32((int64_t)x + w - 1), Clamp32((int64_t)y + h - 1)};
+    ZRect box{x, y, ClampToInt32((int64_t)x + w - 1), ClampToInt32((int64_t)y + h - 1)};
     box.left = std::max(box.left, r.left);
     box.top = std::max(box.top, r.top);
     box.right = std::min(box.right, r.right);
@@ -462,7 +464,7 @@ void ZStmlImage::PaintContent(ZStmlContext& c, const ZRect& box, bool inverted) 
         c.document->FindStmlImage(id, bitmap, mask);
     if (bitmap && !bitmap->IsEmpty()) {
         c.drawer.StretchBlt(box, *bitmap, {0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1},
-                            c.drawer.GetColor(1).A(), kMode);
+                            c.drawer.GetColor(kColorShape).A(), kMode);
     } else if (mask && !mask->IsEmpty()) {
         ZColor color = c.color;
         if (inverted) GetContrastingColor(color);
@@ -474,7 +476,7 @@ void ZStmlImage::PaintContent(ZStmlContext& c, const ZRect& box, bool inverted) 
 // --- Lines, rectangles, indicators ---
 
 ZSize ZStmlLine::NaturalSize(ZStmlContext&) {
-    return {Clamp32(2 * (int64_t)hspace + 1), Clamp32(2 * (int64_t)vspace + thickness)};
+    return {ClampToInt32(2 * (int64_t)hspace + 1), ClampToInt32(2 * (int64_t)vspace + thickness)};
 }
 
 void ZStmlLine::PaintContent(ZStmlContext& c, const ZRect& box, bool inverted) {
@@ -482,9 +484,10 @@ void ZStmlLine::PaintContent(ZStmlContext& c, const ZRect& box, bool inverted) {
     const int32_t a = ((color.A() + 1) * alpha) >> 8;
     if (a == 0) return;
     color = WithAlpha(inverted ? InvertStmlRGB(color) : color, a);
-    const int32_t t = Clamp32(((int64_t)box.top + box.bottom - thickness + 1) / 2);
-    c.drawer.FillRectangle({Clamp32((int64_t)box.left + hspace), t, Clamp32((int64_t)box.right - hspace),
-                            Clamp32((int64_t)t + thickness - 1)},
+    const int32_t t = ClampToInt32(((int64_t)box.top + box.bottom - thickness + 1) / 2);
+    c.drawer.FillRectangle({ClampToInt32((int64_t)box.left + hspace), t,
+                            ClampToInt32((int64_t)box.right - hspace),
+                            ClampToInt32((int64_t)t + thickness - 1)},
                            color, kMode);
 }
 
@@ -520,7 +523,8 @@ void ZStmlIndicator::PaintContent(ZStmlContext& c, const ZRect& box, bool) {
     if (color.A() != 0) {
         const ZRect bar{left + std::min(e, u), box.top + 1, left + std::max(e, u), box.bottom - 1};
         if (!bar.IsEmpty())
-            c.drawer.FillRectangleGradientMirrored(bar, color, ShiftStmlBrightness(color), 2, kMode);
+            c.drawer.FillRectangleGradientMirrored(bar, color, ShiftStmlBrightness(color),
+                                                   kGradientTopToBottom, kMode);
     }
     if (borderColor.A() != 0) {
         const ZRect r = Shrunk(box, 1);

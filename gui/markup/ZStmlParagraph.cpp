@@ -145,7 +145,7 @@ void ZStmlParagraph::Paint(ZStmlContext& c, const ZRect& rect, bool inverted) {
     const bool state = PaintBackground(c, rect, inverted, 0, 255);
     // The box behind inverse text follows the state of the content, so an
     // inverse run inside an inverted block stands out against its fill.
-    ZColor inverse = c.drawer.GetColor(0);
+    ZColor inverse = c.drawer.GetColor(kColorText);
     if (state) inverse = InvertStmlRGB(inverse);
     ZStmlRunSource source(c, *this);
     ZTextRun layout(rect, source, layoutFlags);

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "gui/sdl/ZSdlWindowSystem.h"
-#include "gui/tree/ZControl.h"
 
 namespace {
 // More dropped names than this in one drop are left out.
@@ -114,7 +113,7 @@ bool ZSdlWindowSystem::TranslateEvent(const SDL_Event& event) {
 }
 
 void ZSdlWindowSystem::Queue(ZNativeEvent event) {
-    ZWindowSystem::PostNativeEvent(event);
+    ZWindowSystemBase::PostNativeEvent(event);
 }
 
 void ZSdlWindowSystem::HandleWindowEvent(const SDL_Event& event) {
@@ -301,7 +300,7 @@ void ZSdlWindowSystem::HandleDropEvent(const SDL_Event& event) {
     case SDL_DROPCOMPLETE: {
         ZControl* window = dropTarget_ ? dropTarget_ : FindWindow(d.windowID);
         // A window that takes no files refuses the drop.
-        if (GetData(window) && window->flags.acceptsDroppedFiles && !dropping_.empty()) {
+        if (GetData(window) && AcceptsDroppedFiles(window) && !dropping_.empty()) {
             ZNativeEvent e{ZNativeEvent::kDropFiles, window};
             e.files = std::move(dropping_);
             Queue(std::move(e));

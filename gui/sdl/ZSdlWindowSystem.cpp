@@ -9,13 +9,10 @@
 #include "base/ZException.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/system/ZCursorBitmap.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZTimer.h"
-#include "gui/tree/ZControl.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
-#include "gui/tree/ZSoftwarePaintContext.h"
-#include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZClipboard.h"
 #include "io/ZLibraryState.h"
 
@@ -181,7 +178,7 @@ void ZSdlWindowSystem::Initialize(ZWindows* manager) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw ZException(ZString("Could not open the display. ") + ZString::FromUTF8(SDL_GetError()));
     }
-    ZWindowSystem::Initialize(manager);
+    ZWindowSystemBase::Initialize(manager);
     userEvents_ = SDL_RegisterEvents(4);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
@@ -202,7 +199,7 @@ void ZSdlWindowSystem::FailNextOpenGLAttach(bool fail) {
 void ZSdlWindowSystem::CreateNativeWindow(ZControl* window, const ZString& title, bool inTaskBar,
                                           ZPoint position, ZSize size, bool embedded) {
     pending_ = Pending{title, embedded ? ZPoint() : position, size, inTaskBar && !embedded};
-    ZWindowSystem::CreateNativeWindow(window, title, inTaskBar, position, size, embedded);
+    ZWindowSystemBase::CreateNativeWindow(window, title, inTaskBar, position, size, embedded);
     Data* data = SdlData(window);
     if (!data) return;
     if (data->openGLWindow && !data->openGLDrawer) {
@@ -236,7 +233,7 @@ bool ZSdlWindowSystem::AttachOpenGL(ZControl* window, ZNativeWindowData& record)
     if (!drawer->AttachToWindow(data.sdl)) throw ZException(drawer->GetLastError());
     data.gl = std::move(drawer);
     data.openGLDrawer = data.gl.get();
-    window->InstallOpenGLPaintContext(data.gl.get());
+    InstallOpenGLPaintContext(window, data.gl.get());
     return true;
 }
 
@@ -246,7 +243,7 @@ void ZSdlWindowSystem::DestroyNativeWindow(ZControl* window) {
         dropTarget_ = nullptr;
         dropping_.clear();
     }
-    ZWindowSystem::DestroyNativeWindow(window);
+    ZWindowSystemBase::DestroyNativeWindow(window);
 }
 
 SDL_Window* ZSdlWindowSystem::GetSdlWindow(ZControl* window) const {
@@ -273,7 +270,7 @@ void ZSdlWindowSystem::SetParentHandle(ZControl* window, void* handle) {
 void ZSdlWindowSystem::SetWindowTitle(ZControl* window) {
     if (Data* data = SdlData(window); data && data->sdl) {
         ZMessageLoopCounter counter(*this, true);
-        SDL_SetWindowTitle(data->sdl, window->GetTitle().ToStdString().c_str());
+        SDL_SetWindowTitle(data->sdl, GetWindowTitle(window).ToStdString().c_str());
     }
 }
 
@@ -311,7 +308,7 @@ void ZSdlWindowSystem::UpdateMonitorScale(ZControl* window, bool force) {
     const double old = data->scale;
     if (!force && std::abs(old - systemScale_) < 1e-10) return;
     data->scale = systemScale_;
-    window->Rescale(old, systemScale_);
+    RescaleWindow(window, old, systemScale_);
 }
 
 void ZSdlWindowSystem::ApplyRect(ZControl* window) {
@@ -321,45 +318,44 @@ void ZSdlWindowSystem::ApplyRect(ZControl* window) {
     // The limits a window manager's resize keeps to; SDL would hold our own
     // sizes to them too, so they never cut the rectangle we set.
     const int32_t width = data->rect.Width(), height = data->rect.Height();
-    const int32_t minWidth = std::clamp(window->MinimumSize.x, 1, std::max(width, 1));
-    const int32_t minHeight = std::clamp(window->MinimumSize.y, 1, std::max(height, 1));
-    ZStyle* style = window->GetScaledStyle();
-    const auto most = [&](int32_t units, int32_t least, bool vertical) {
-        if (units == ZControl::kNoMaximum) return kNoSdlMaximum;
-        const int32_t pixels = !style ? units : vertical ? style->ScaleY(units) : style->ScaleX(units);
+    const SizeLimits limits = GetSizeLimits(window);
+    const int32_t minWidth = std::clamp(limits.minimum.width, 1, std::max(width, 1));
+    const int32_t minHeight = std::clamp(limits.minimum.height, 1, std::max(height, 1));
+    const auto most = [](int32_t pixels, int32_t least) {
+        if (pixels == SizeLimits::kNoMaximum) return kNoSdlMaximum;
         return std::clamp(pixels, least, kNoSdlMaximum);
     };
     // SDL refuses a maximum below the minimum in force: the old one goes first.
     SDL_SetWindowMinimumSize(data->sdl, 1, 1);
-    SDL_SetWindowMaximumSize(data->sdl, most(window->MaximumSize.x, std::max(width, minWidth), false),
-                             most(window->MaximumSize.y, std::max(height, minHeight), true));
+    SDL_SetWindowMaximumSize(data->sdl, most(limits.maximum.width, std::max(width, minWidth)),
+                             most(limits.maximum.height, std::max(height, minHeight)));
     SDL_SetWindowMinimumSize(data->sdl, minWidth, minHeight);
     SDL_SetWindowSize(data->sdl, width, height);
 }
 
 void ZSdlWindowSystem::SetWindowPosition(ZControl* window, ZPoint point) {
-    ZWindowSystem::SetWindowPosition(window, point);
+    ZWindowSystemBase::SetWindowPosition(window, point);
     ApplyRect(window);
 }
 
 void ZSdlWindowSystem::SetWindowRect(ZControl* window, const ZRect& rect) {
-    ZWindowSystem::SetWindowRect(window, rect);
+    ZWindowSystemBase::SetWindowRect(window, rect);
     ApplyRect(window);
 }
 
 void ZSdlWindowSystem::Maximize(ZControl* window) {
     // Maximizing stays ours: the work area filled, the system's state normal.
-    ZWindowSystem::Maximize(window);
+    ZWindowSystemBase::Maximize(window);
 }
 
 void ZSdlWindowSystem::Restore(ZControl* window) {
     Data* data = SdlData(window);
     if (data && data->sdl && data->minimized) SDL_RestoreWindow(data->sdl);
-    ZWindowSystem::Restore(window);
+    ZWindowSystemBase::Restore(window);
 }
 
 void ZSdlWindowSystem::Minimize(ZControl* window) {
-    ZWindowSystem::Minimize(window);
+    ZWindowSystemBase::Minimize(window);
     if (Data* data = SdlData(window); data && data->sdl) SDL_MinimizeWindow(data->sdl);
 }
 
@@ -370,7 +366,7 @@ bool ZSdlWindowSystem::IsMinimized(ZControl* window) {
 
 void ZSdlWindowSystem::Show(ZControl* window) {
     const bool away = std::this_thread::get_id() != guiThread_ && guiThread_ != std::thread::id();
-    ZWindowSystem::Show(window);
+    ZWindowSystemBase::Show(window);
     if (away) return; // the GUI thread shows it when the posted request comes
     Data* data = SdlData(window);
     if (!data || !data->sdl) return;
@@ -379,7 +375,7 @@ void ZSdlWindowSystem::Show(ZControl* window) {
 }
 
 void ZSdlWindowSystem::Hide(ZControl* window) {
-    ZWindowSystem::Hide(window);
+    ZWindowSystemBase::Hide(window);
     if (Data* data = SdlData(window); data && data->sdl) SDL_HideWindow(data->sdl);
 }
 
@@ -430,20 +426,19 @@ void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
 
 void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record) {
     Data& data = static_cast<Data&>(record);
-    const ZSize size = window->GetEffectiveSize();
+    const ZSize size = GetPaintSize(window);
     const double scale[2] = {1.0, 1.0};
     data.gl->BeginFrame(size, scale);
-    window->PerformPaintDispatch();
+    PaintFrame(window);
     data.gl->EndFrame();
 }
 
 bool ZSdlWindowSystem::GetScreenShot(ZControl* window, ZBitmap& out) {
     Data* data = SdlData(window);
-    if (!data || !data->gl) return ZWindowSystem::GetScreenShot(window, out);
+    if (!data || !data->gl) return ZWindowSystemBase::GetScreenShot(window, out);
     if (data->gl->GetScreenShot(out)) return true;
     // Without a framebuffer object the next frame is read before it is shown.
-    window->MarkAllDirty();
-    window->FlushInvalidRect();
+    InvalidateWholeWindow(window);
     InvalidateRect(window, ZRect{0, 0, data->rect.Width(), data->rect.Height()});
     UpdateWindow(window);
     ZColor* p = out.GetPixels();
@@ -559,12 +554,12 @@ uint8_t ZSdlWindowSystem::GetInputState() {
 // --- The loop ---
 
 void ZSdlWindowSystem::PostNativeEvent(const ZNativeEvent& event) {
-    ZWindowSystem::PostNativeEvent(event);
+    ZWindowSystemBase::PostNativeEvent(event);
     Wake();
 }
 
 void ZSdlWindowSystem::Wake() {
-    ZWindowSystem::Wake();
+    ZWindowSystemBase::Wake();
     // One wake event in the queue is enough.
     if (!userEvents_ || wakePending_.exchange(true)) return;
     SDL_Event e{};
@@ -579,7 +574,7 @@ int32_t ZSdlWindowSystem::ProcessPendingMessages() {
     int32_t count = 0;
     for (;;) {
         const int32_t pumped = PumpEvents();
-        count += ZWindowSystem::ProcessPendingMessages();
+        count += ZWindowSystemBase::ProcessPendingMessages();
         if (pumped == 0 || count >= 1024) return count;
     }
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/ZArray.h"
-#include "gui/tree/ZWindowSystem.h"
+#include "gui/windows/ZWindowSystemBase.h"
 
 class ZClipboardService;
 class ZDrawerOpenGL;
@@ -46,7 +46,7 @@ public:
     void* host = nullptr;              // the host handle of an embedded window (kept only)
 };
 
-class ZSdlWindowSystem : public ZWindowSystem {
+class ZSdlWindowSystem : public ZWindowSystemBase {
 public:
     // Opens SDL's video on the display; null (and SDL quit again) when none
     // opens.

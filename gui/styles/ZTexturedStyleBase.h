@@ -9,7 +9,7 @@
 
 class ZTexturedStyleBase : public ZStyle {
 public:
-    // --- Operations of the base (slots 59 to 61) ---
+    // --- Operations the base adds ---
 
     // The control's inverted background exclusive-or its inverted text.
     virtual bool IsTextDark(ZControl* control, uint8_t state);

@@ -111,7 +111,7 @@ ZGlobalSettingValues& GlobalSettings() {
 }
 
 ZString GetDefaultSampleRoot() {
-    return MakeAbsolutePath(CombinePath(GetSystemPath(5), ZString("Samples")));
+    return MakeAbsolutePath(CombinePath(GetSystemPath(kSystemPathProgramFiles), ZString("Samples")));
 }
 
 void ZGlobalSettings(int32_t mode, ZXMLItem& root) {

@@ -5,9 +5,9 @@
 #include "base/ZCaption.h"
 #include "base/ZCommand.h"
 #include "base/ZException.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZXMLItem.h"
 
@@ -82,7 +82,7 @@ void ZControl::DestroyTree() {
     // Nothing of the input side may keep pointing at a control that is gone.
     if (ZWindows* manager = ZWindows::Get(); manager && manager->dragSource == this)
         manager->dragSource = nullptr;
-    if (ZNativeWindowData* data = ZWindowSystem::GetData(window))
+    if (ZNativeWindowData* data = window ? window->GetNativeData() : nullptr)
         for (ZControl*& target : data->touchTargets)
             if (target == this) target = nullptr;
     if (flags.tickRegistered)

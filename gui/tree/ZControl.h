@@ -4,7 +4,7 @@
 // list (it is made under the module's root control). Each control owns its
 // children, layouts, commands and caption; destroying one destroys its
 // subtree. The operations are spread over several sources by concern:
-// ZControl.cpp (members, defaults, base slot bodies), ZControlTree.cpp
+// ZControl.cpp (members, defaults, base operation bodies), ZControlTree.cpp
 // (building and tearing down the tree, enabling, collapsing, rescaling),
 // ZControlEvents.cpp (change notification), ZControlPaint.cpp
 // (invalidation and dirty rectangles).
@@ -37,6 +37,7 @@ class ZLayout;
 class ZPaintContext;
 class ZStringArray;
 class ZStyle;
+class ZNativeWindowData;
 class ZWindowSystem;
 class ZXMLItem;
 struct ZCursorBitmap;
@@ -99,64 +100,64 @@ public:
     ZControl(const ZControl&) = delete;
     ZControl& operator=(const ZControl&) = delete;
 
-    // --- Virtual operations, in slot order ---
+    // --- Virtual operations, in the design's order ---
 
-    ~ZControl() override;                                                                      // 0
-    void* GetExtension() override { return nullptr; }                                          // 1
-    bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) override; // 2
+    ~ZControl() override;
+    void* GetExtension() override { return nullptr; }
+    bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) override;
     bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
-                    const ZString& proposedName) override;        // 3
-    bool LoadPreset(ZXMLItem& presetElement) override;            // 4
-    void PostProcessRandomPreset() override {}                    // 5
-    virtual void ReadProperties(ZXMLItem& element);               // 6
-    virtual void CloseIfOpen();                                   // 7
-    virtual void ReleasePaintCache();                             // 8
-    virtual void UpdateMetrics();                                 // 9
-    virtual void AdjustMinimumSize(ZSize* size) { (void)size; }   // 10
-    virtual void MeasureContent(int32_t& width, int32_t& height); // 11
-    virtual uint8_t GetResizable(uint8_t* bits);                  // 12
+                    const ZString& proposedName) override;
+    bool LoadPreset(ZXMLItem& presetElement) override;
+    void PostProcessRandomPreset() override {}
+    virtual void ReadProperties(ZXMLItem& element);
+    virtual void CloseIfOpen();
+    virtual void ReleasePaintCache();
+    virtual void UpdateMetrics();
+    virtual void AdjustMinimumSize(ZSize* size) { (void)size; }
+    virtual void MeasureContent(int32_t& width, int32_t& height);
+    virtual uint8_t GetResizable(uint8_t* bits);
     // The content length along axis (0 width, 1 height) for the content
     // length proposed along the other axis.
-    virtual int32_t ComputePlasticSize(int32_t axis, int32_t proposed);                     // 13
-    virtual void AdjustClientRect(ZRect& rect, ZRect& client) { (void)rect, (void)client; } // 14
-    virtual void UpdateStyle();                                                             // 15
-    virtual void OnResized(ZSize before, ZSize after) { (void)before, (void)after; }        // 16
-    virtual uint8_t GetStateFlags(uint8_t* flags);                                          // 17
-    virtual bool PaintStyleParts(ZDrawer* drawer);                                          // 18
-    virtual void Paint(ZDrawer* drawer) { (void)drawer; }                                   // 19
-    virtual void Invalidate();                                                              // 20
-    virtual void Actualise() { Invalidate(); }                                              // 21
-    virtual void WriteHelp(ZXMLItem& element);                                              // 22
-    virtual bool HasClassHelp() { return false; }                                           // 23
-    virtual void ResetToDefaultState();                                                     // 24
-    virtual void Document(void* run) { (void)run; }                                         // 25
+    virtual int32_t ComputePlasticSize(int32_t axis, int32_t proposed);
+    virtual void AdjustClientRect(ZRect& rect, ZRect& client) { (void)rect, (void)client; }
+    virtual void UpdateStyle();
+    virtual void OnResized(ZSize before, ZSize after) { (void)before, (void)after; }
+    virtual uint8_t GetStateFlags(uint8_t* flags);
+    virtual bool PaintStyleParts(ZDrawer* drawer);
+    virtual void Paint(ZDrawer* drawer) { (void)drawer; }
+    virtual void Invalidate();
+    virtual void Actualise() { Invalidate(); }
+    virtual void WriteHelp(ZXMLItem& element);
+    virtual bool HasClassHelp() { return false; }
+    virtual void ResetToDefaultState();
+    virtual void Document(void* run) { (void)run; }
     // First look at an event on its way down, with the child under the point
     // (mouse) or the focus child (keys); nonzero stops the routing.
-    virtual int32_t DispatchEvent(ZControl* child, ZInputEvent& event); // 26
-    virtual int32_t StartWindowDrag(ZInputEvent& event);                // 27
-    virtual int32_t OnEvent(ZInputEvent& event);                        // 28
-    virtual bool CanClose();                                            // 29
-    virtual void OnCollapsedChange() {}                                 // 30
+    virtual int32_t DispatchEvent(ZControl* child, ZInputEvent& event);
+    virtual int32_t StartWindowDrag(ZInputEvent& event);
+    virtual int32_t OnEvent(ZInputEvent& event);
+    virtual bool CanClose();
+    virtual void OnCollapsedChange() {}
     // Points of the drag slots are relative to the control asked.
-    virtual bool CanAcceptDrop(ZControl* source, const ZString& name, ZPoint point);                   // 31
-    virtual bool AcceptDrop(ZControl* source, const ZString& name, ZPoint point);                      // 32
-    virtual void OnDragDropFinished(ZControl* target, const ZString& name, ZPoint point, bool taken) { // 33
+    virtual bool CanAcceptDrop(ZControl* source, const ZString& name, ZPoint point);
+    virtual bool AcceptDrop(ZControl* source, const ZString& name, ZPoint point);
+    virtual void OnDragDropFinished(ZControl* target, const ZString& name, ZPoint point, bool taken) {
         (void)target, (void)name, (void)point, (void)taken;
     }
     // The cursor kind at the point (relative to the control), -1 for no
     // opinion; a control may hand out an image of its own instead.
-    virtual int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom);        // 34
-    virtual void Hide();                                                      // 35
-    virtual void OnClosed();                                                  // 36
-    virtual int32_t ShowModal();                                              // 37
-    virtual void ShowModeless();                                              // 38
-    virtual void BeginResize(ZPoint point, int32_t edges, intptr_t reserved); // 39
-    virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }          // 40
-    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }        // 41
-    virtual bool AcceptFiles(const ZStringArray& files);                      // 42
-    virtual bool SaveState(ZXMLItem& element);                                // 43
-    virtual void LoadState(ZXMLItem& element);                                // 44
-    virtual void OnStateMissing();                                            // 45
+    virtual int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom);
+    virtual void Hide();
+    virtual void OnClosed();
+    virtual int32_t ShowModal();
+    virtual void ShowModeless();
+    virtual void BeginResize(ZPoint point, int32_t edges, intptr_t reserved);
+    virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }
+    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }
+    virtual bool AcceptFiles(const ZStringArray& files);
+    virtual bool SaveState(ZXMLItem& element);
+    virtual void LoadState(ZXMLItem& element);
+    virtual void OnStateMissing();
 
     // --- ZDrawerControl ---
     uint8_t GetStateFlags() const override;
@@ -221,7 +222,7 @@ public:
 
     // Lays out a window: minimum sizes, styles, positions, visible rectangles.
     void RelayoutWindow();
-    // Slot 15 on the control and its visible descendants, once the window is laid out.
+    // UpdateStyle on the control and its visible descendants, once the window is laid out.
     void ApplyStyle();
     // Client rectangle, origin, collapsed sizes of children, layouts, client control.
     void Arrange();
@@ -282,6 +283,8 @@ public:
     bool IsChainMovable();
     // The window system when the control's window has a native window; else none.
     ZWindowSystem* GetWindowSystem() const;
+    // The native record of the window this control is; none without a native window.
+    ZNativeWindowData* GetNativeData() const;
 
     // --- Placement, moving, resizing and cursors (ZControlPlacement.cpp, ZControlMove.cpp) ---
 
@@ -504,7 +507,7 @@ public:
     ZEvent<ZControlEventArgs> OnMiddleDoubleClick;
     ZEvent<ZNotifyEventArgs> OnChange;
     ZEvent<ZNotifyEventArgs> OnStateLoaded;
-    ZEvent<ZNotifyEventArgs> OnClosedEvent; // the event of slot 36, OnClosed
+    ZEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
     ZEvent<ZNotifyEventArgs> OnDestroy;
     ZEvent<ZInputEventArgs> OnInput;
     ZShortcutEvent OnShortcut;
@@ -513,7 +516,7 @@ public:
     ZControl* Companion = nullptr;
     ZControl* HotChild = nullptr;
     ZControl* CaptureChild = nullptr;
-    int32_t ModalResult = 0;
+    std::atomic<int32_t> ModalResult{0}; // EndModalLoop may set it from another thread
     ZControl* OwnerWindow = nullptr;
     std::vector<ZControl*> OwnedWindows;
     int8_t ResizeBorderSize = 24;

@@ -7,12 +7,7 @@ void ZControl::ExecuteOnChange(intptr_t argument) {
     ZNotifyEventArgs args;
     args.sender = this;
     args.argument = argument;
-    try {
-        OnChange.ExecuteImmediately(args);
-    } catch (const ZException&) {
-    } catch (...) {
-        ReportSystemException("ExecuteOnChange");
-    }
+    CatchAll("ExecuteOnChange", [&] { OnChange.ExecuteImmediately(args); });
 }
 
 void ZControl::PostOnChange(intptr_t argument) {

@@ -82,7 +82,8 @@ struct ZControlFlags {
     bool shownOnce : 1 = false;
     bool resizableByWidth : 1 = true;
     bool resizableByHeight : 1 = true;
-    bool resizableFromSlot12 : 1 = true;
+    // At the first layout the two bits above are taken from GetResizable.
+    bool resizableFromContent : 1 = true;
     bool movable : 1 = true;
     bool dragNeedsStyleConsent : 1 = true;
     bool moveToScreenCentre : 1 = true;

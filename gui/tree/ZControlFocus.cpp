@@ -1,8 +1,8 @@
 // The focus of a window: which controls can take it, moving it along the
 // tab ring, activating windows, showing and hiding controls, default buttons.
 
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
-#include "gui/tree/ZWindowSystem.h"
 
 bool ZControl::CanFocus() {
     if (!flags.tabStop || !IsEnabled() || !flags.takesMouseInput) return false;

@@ -5,10 +5,10 @@
 
 #include "base/ZCommand.h"
 #include "base/ZException.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {
@@ -45,7 +45,7 @@ void ZControl::RelayoutWindow() {
             ResetPlasticSizes();
             UpdateMinimumSize();
             flags.minimumSizeValid = true;
-            if (flags.resizableFromSlot12) {
+            if (flags.resizableFromContent) {
                 uint8_t bits = 0;
                 GetResizable(&bits);
                 flags.resizableByWidth = (bits & 1) != 0;

@@ -1,20 +1,20 @@
 // Routing input events through the control tree: hit tests, the delivery
 // in its three families, the state kept around a control's own handler
-// (pressed buttons, capture, clicks), hover and the base handlers of
-// slots 26 and 28.
+// (pressed buttons, capture, clicks), hover and the base handlers
+// DispatchEvent and OnEvent.
 
 #include <algorithm>
 
 #include "base/ZException.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {
 
-// The style's input hook (style slot 38) for the control.
+// The style's input hook (HandleInputEvent) for the control.
 int32_t AskStyle(ZControl* control, ZInputEvent& event) {
     ZStyle* style = control->GetScaledStyle();
     return style ? style->HandleInputEvent(control, event) : 0;
@@ -126,8 +126,12 @@ bool ZControl::IsEnabled() const {
 // --- Live state ---
 
 ZWindowSystem* ZControl::GetWindowSystem() const {
-    ZNativeWindowData* data = ZWindowSystem::GetData(Window ? Window : this);
+    ZNativeWindowData* data = (Window ? Window : this)->GetNativeData();
     return data ? data->system : nullptr;
+}
+
+ZNativeWindowData* ZControl::GetNativeData() const {
+    return static_cast<ZNativeWindowData*>(attachments.GetObject(ZNativeWindowData::kTag));
 }
 
 uint8_t ZControl::GetInputState() const {
@@ -484,7 +488,7 @@ bool ZControl::AcceptsInput() {
     return !above || above == window || above->flags.modeless;
 }
 
-// --- Base slots 26 and 28 ---
+// --- DispatchEvent and OnEvent of the base ---
 
 int32_t ZControl::DispatchEvent(ZControl* child, ZInputEvent& event) {
     (void)child;

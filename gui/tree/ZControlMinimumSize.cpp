@@ -112,7 +112,7 @@ void ZControl::UpdateMinimumSize() {
 
     Pair next{flags.widthEqualsMinimum ? MinimumSize.x : std::max(Size.x, MinimumSize.x),
               flags.heightEqualsMinimum ? MinimumSize.y : std::max(Size.y, MinimumSize.y)};
-    if (IsWindow() && !flags.ignoreResizability && flags.resizableFromSlot12) {
+    if (IsWindow() && !flags.ignoreResizability && flags.resizableFromContent) {
         uint8_t bits = 0;
         GetResizable(&bits);
         if (!(bits & 1)) next.x = MinimumSize.x;

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {

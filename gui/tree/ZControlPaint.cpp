@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZControl.h"
 
 namespace {
-std::atomic<std::thread::id> guiThread{std::thread::id()};
-
 bool Covers(const ZRect& outer, const ZRect& inner) {
     return !outer.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top &&
            inner.right <= outer.right && inner.bottom <= outer.bottom;
@@ -31,16 +30,15 @@ ZCriticalSection& ZControl::PaintLock() {
 }
 
 void ZControl::SetGuiThread(std::thread::id id) {
-    guiThread = id;
+    ZGuiRequests::SetGuiThread(id);
 }
 
 void ZControl::ClearGuiThread() {
-    guiThread = std::thread::id();
+    ZGuiRequests::ClearGuiThread();
 }
 
 bool ZControl::IsGuiThread() {
-    const std::thread::id id = guiThread;
-    return id == std::thread::id() || id == std::this_thread::get_id();
+    return ZGuiRequests::IsGuiThread();
 }
 
 bool ZControl::AddDirtyRect(const ZRect& rect) {

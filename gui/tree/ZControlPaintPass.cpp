@@ -8,10 +8,10 @@
 #include "base/ZException.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZSoftwarePaintContext.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {
@@ -79,13 +79,10 @@ void ZControl::PaintTree() {
 }
 
 void ZControl::PerformPaintDispatch() {
-    try {
+    CatchAll("ZControl::PerformPaintDispatch", [&] {
         if (!flags.wholeWindowRepaint) CollectDirtyRects(nullptr);
         PaintTree();
-    } catch (const ZException&) {
-    } catch (...) {
-        ReportSystemException("ZControl::PerformPaintDispatch");
-    }
+    });
 }
 
 void ZControl::FlushInvalidRect() {
@@ -117,7 +114,7 @@ void ZControl::PaintNow() {
 
 void ZControl::InstallOpenGLPaintContext(ZDrawerOpenGL* drawer) {
     PaintContext = std::make_unique<ZOpenGLPaintContext>();
-    ZNativeWindowData* data = ZWindowSystem::GetData(this);
+    ZNativeWindowData* data = GetNativeData();
     if (!data) return;
     drawer->InitializeForWindow(data, GlobalSettings().enableOpenGL);
     flags.wholeWindowRepaint = data->GetFullRepaint();

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cmath>
 
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 bool ZControl::CanMaximize() const {

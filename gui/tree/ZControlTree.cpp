@@ -2,10 +2,10 @@
 
 #include "base/ZCommand.h"
 #include "base/ZException.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 
 // --- Style ---
 

@@ -5,11 +5,11 @@
 
 #include "base/ZArray.h"
 #include "base/ZException.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZSoftwarePaintContext.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {
@@ -65,7 +65,7 @@ void ZControl::CreateWindow(ZControl* owner, const ZString& title, int32_t windo
     if (ownerWindow && ownerWindow->Style) SetStyle(ownerWindow->Style);
     Window = this;
     flags.movable = true;
-    if (flags.resizableFromSlot12) flags.resizableByWidth = flags.resizableByHeight = true;
+    if (flags.resizableFromContent) flags.resizableByWidth = flags.resizableByHeight = true;
     flags.tabStop = false;
     flags.running = false;
     if (ControlType != kControlTypeEmpty && ControlType != kControlTypeNoBackground &&
@@ -275,7 +275,7 @@ void ZControl::PositionNear(ZControl* anchor, bool below) {
     ZPoint at = anchor->Origin;
     ZRect area;
     if (system) {
-        const bool native = ZWindowSystem::GetData(anchorWindow) != nullptr;
+        const bool native = anchorWindow->GetNativeData() != nullptr;
         const ZRect rect = system->GetWindowRect(anchorWindow);
         if (native) at = ZPoint{at.x + rect.left, at.y + rect.top};
         area = native ? system->GetWindowWorkArea(anchorWindow) : system->GetMonitorWorkArea(nullptr);

@@ -1,17 +1,13 @@
 #include "gui/tree/ZLayout.h"
 
 #include <algorithm>
-#include <climits>
 
+#include "base/ZClamp.h"
 #include "base/ZException.h"
 #include "gui/tree/ZStyle.h"
 #include "io/ZXMLItem.h"
 
 namespace {
-
-int32_t Clamp32(int64_t v) {
-    return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
-}
 
 bool Counts(const ZControl& c) {
     return c.flags.visible;
@@ -186,7 +182,7 @@ int32_t ZLayout::MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutM
         for (const ZControl* c : controls_)
             if (Counts(*c) && c->LayoutRatio.y > 0 && !c->flags.plastic && !c->IsCollapsed())
                 d = std::max(d, ratioSum * m.height(*c) / c->LayoutRatio.y);
-    return Clamp32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
+    return ClampToInt32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
 }
 
 int32_t ZLayout::MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const {
@@ -195,5 +191,5 @@ int32_t ZLayout::MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasu
         for (const ZControl* c : controls_)
             if (Counts(*c) && c->LayoutRatio.x > 0 && !c->flags.plastic)
                 d = std::max(d, ratioSum * m.width(*c) / c->LayoutRatio.x);
-    return Clamp32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
+    return ClampToInt32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
 }

@@ -38,7 +38,7 @@ public:
     // Makes a layout that the control owns, as its last layout.
     template <class T, class... A> static T* Make(ZControl* owner, A&&... args);
 
-    // --- Virtual operations, in slot order ---
+    // --- Virtual operations, in the design's order ---
 
     // Lets go of every member (their OwnerLayout is cleared).
     virtual ~ZLayout();

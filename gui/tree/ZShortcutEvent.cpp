@@ -98,12 +98,7 @@ void ZShortcutEvent::ExecutePendingEvent() {
             handler = e.handler;
             p.record.payload = e.payload.get();
         }
-        try {
-            handler.thunk(handler.receiver, handler, &p.record);
-        } catch (const ZException&) {
-        } catch (...) {
-            ReportSystemException("ZEvent::ExecutePendingEvent");
-        }
+        CatchAll("ZEvent::ExecutePendingEvent", [&] { handler.thunk(handler.receiver, handler, &p.record); });
     }
 }
 

@@ -5,9 +5,9 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZDrawerProxy.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {

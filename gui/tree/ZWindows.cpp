@@ -5,9 +5,9 @@
 #include "base/ZException.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "gui/system/ZGlobalSettings.h"
-#include "gui/tree/ZGuiRequests.h"
+#include "gui/system/ZGuiRequests.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "installer/ZSilentRun.h"
 #include "io/ZLibraryState.h"
 #include "io/ZXMLItem.h"
@@ -17,15 +17,6 @@ namespace {
 ZWindows* manager = nullptr; // guarded by ZWindows::ManagerLock()
 std::atomic<ZWindows::WindowSystemFactory> windowSystemFactory{nullptr};
 std::atomic<ZWindows::StyleFactory> styleFactory{nullptr};
-
-template <class F> void Contained(const char* where, F&& f) {
-    try {
-        f();
-    } catch (const ZException&) {
-    } catch (...) {
-        ReportSystemException(where);
-    }
-}
 } // namespace
 
 ZCriticalSection& ZWindows::ManagerLock() {
@@ -176,7 +167,7 @@ ZStyle* ZWindows::MakeStyleWritable(ZStyle* style) {
 
 void ZWindows::UpdateStyle(ZStyle* style) {
     --ZPendingMessageSwitch;
-    Contained("ZWindows::UpdateStyle", [&] {
+    CatchAll("ZWindows::UpdateStyle", [&] {
         for (ZControl* window : std::vector<ZControl*>(windows_)) {
             if (window->GetStyle() == style)
                 window->Restyle();
@@ -226,7 +217,7 @@ void ZWindows::OnTimer() {
     AcquireLock gui(ZGuiLock());
     platform::SetDenormalsAreZero(true);
     platform::SetFlushToZero(true);
-    Contained("ZWindows::OnTimer", [&] {
+    CatchAll("ZWindows::OnTimer", [&] {
         timer_.RunHandlers();
         ZPendingEventQueue::Global().ExecuteAll();
         std::vector<ZControl*> controls;
@@ -306,7 +297,7 @@ ZWindowsModule* ZWindowsModule::InitializeGui(ZXMLItem* styleSettings, ZStyle* r
 }
 
 void ZWindowsModule::CloseZWindows() {
-    try {
+    CatchAll("ZWindowsModule::CloseZWindows", [&] {
         if (rootControl) {
             rootControl->CloseIfOpen();
             rootControl.reset();
@@ -315,10 +306,7 @@ void ZWindowsModule::CloseZWindows() {
             if (ZWindows* m = ZWindows::Get()) m->ReleaseStyle(style);
             style = nullptr;
         }
-    } catch (const ZException&) {
-    } catch (...) {
-        ReportSystemException("ZWindowsModule::CloseZWindows");
-    }
+    });
 }
 
 void ZWindowsModule::UpdateStyle(ZStyle* newStyle) {

@@ -33,10 +33,10 @@
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/sdl/ZSdlWindowSystem.h"
 #include "gui/system/ZGlobalSettings.h"
-#include "gui/tree/ZGuiRequests.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
+#include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "installer/ZSilentRun.h"
 #include "io/ZClipboard.h"
 #include "io/ZFile.h"
@@ -177,7 +177,7 @@ public:
             drawer->AlignedTextOut(*font, ZRect{10, 120, w - 11, h - 11}, ZString("Tessaray 1234"),
                                    kTextCenter | kTextCenterV, ZColor(0xFFF0F0F0u), kBlendAlphaBlend);
     }
-    // Keys and characters reach a control through slot 28; OnInput sees the mouse.
+    // Keys and characters reach a control through OnEvent; OnInput sees the mouse.
     int32_t OnEvent(ZInputEvent& event) override {
         if (onKeys && IsKeyEventCode(event.code)) onKeys(event);
         return ZGenericControl::OnEvent(event);
@@ -190,7 +190,7 @@ public:
 // The system with its queue open to the tests.
 class TestSdl : public ZSdlWindowSystem {
 public:
-    using ZWindowSystem::TakeNativeEvent;
+    using ZWindowSystemBase::TakeNativeEvent;
     // Translates what SDL has queued and takes every native event.
     std::vector<ZNativeEvent> Drain() {
         while (PumpEvents() > 0) {
@@ -315,7 +315,7 @@ protected:
     }
     void ExpectOpenGLFrameLikeSoftware();
     void ExpectScreenEqualsBitmap() {
-        ZBitmap& backing = ZWindowSystem::GetData(window.get())->backing;
+        ZBitmap& backing = ZWindowSystemBase::GetData(window.get())->backing;
         int width = 0, height = 0;
         std::vector<uint32_t> screen;
         ASSERT_TRUE(Capture(width, height, screen));
@@ -420,7 +420,7 @@ TEST_F(SdlWindows, SoftwareFramesReachTheScreenAsTheBitmapHasThem) {
     Paint();
     ExpectScreenEqualsBitmap();
     // The pattern is there: the red block, the grid, the gradient's ends.
-    const ZBitmap& backing = ZWindowSystem::GetData(window.get())->backing;
+    const ZBitmap& backing = ZWindowSystemBase::GetData(window.get())->backing;
     EXPECT_EQ(backing.GetRow(20)[20].value & 0xFFFFFF, 0xE02010u);
     EXPECT_EQ(backing.GetRow(16)[120].value & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(backing.GetRow(80)[319].value & 0xFFFFFF, 0xFF0080u);
@@ -430,7 +430,7 @@ TEST_F(SdlWindows, SoftwareFramesReachTheScreenAsTheBitmapHasThem) {
     sdl->SetWindowRect(window.get(), ZRect{40, 30, 399, 249});
     window->Repaint();
     Paint();
-    ASSERT_EQ(ZWindowSystem::GetData(window.get())->backing.GetWidth(), 360);
+    ASSERT_EQ(ZWindowSystemBase::GetData(window.get())->backing.GetWidth(), 360);
     ExpectScreenEqualsBitmap();
 
     // One small invalidation: only that square is painted and copied.
@@ -438,7 +438,7 @@ TEST_F(SdlWindows, SoftwareFramesReachTheScreenAsTheBitmapHasThem) {
     ZRect square{200, 20, 210, 30};
     window->InvalidateRect(square);
     Paint();
-    EXPECT_EQ(ZWindowSystem::GetData(window.get())->backing.GetRow(25)[205].value, 0xFF0000FFu);
+    EXPECT_EQ(ZWindowSystemBase::GetData(window.get())->backing.GetRow(25)[205].value, 0xFF0000FFu);
     ExpectScreenEqualsBitmap();
 }
 
@@ -674,7 +674,7 @@ void SdlWindows::ExpectOpenGLFrameLikeSoftware() {
     MakeWindow();
     SDL_Window* native = sdl->GetSdlWindow(window.get());
     ASSERT_TRUE(SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL);
-    ASSERT_NE(ZWindowSystem::GetData(window.get())->openGLDrawer, nullptr);
+    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
     sdl->Show(window.get());
     Paint();
     ZBitmap shot;
@@ -692,7 +692,7 @@ void SdlWindows::ExpectOpenGLFrameLikeSoftware() {
     EXPECT_LT(far, 320 * 200 / 100) << far;
     EXPECT_TRUE(warnings.empty());
     const bool framebuffer =
-        static_cast<ZDrawerOpenGL*>(ZWindowSystem::GetData(window.get())->openGLDrawer)->HasFramebuffer();
+        static_cast<ZDrawerOpenGL*>(ZWindowSystemBase::GetData(window.get())->openGLDrawer)->HasFramebuffer();
     EXPECT_EQ(framebuffer, GlobalSettings().enableOpenGL == 1);
 }
 
@@ -704,7 +704,7 @@ TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
     EXPECT_EQ(warnings[0].rfind("Sorry, your system is out of GPU resources.", 0), 0u);
     EXPECT_NE(warnings[0].find("Information: The OpenGL driver refused the window."), std::string::npos);
     EXPECT_EQ(GlobalSettings().enableOpenGL, 0);
-    EXPECT_EQ(ZWindowSystem::GetData(window.get())->openGLDrawer, nullptr);
+    EXPECT_EQ(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
     EXPECT_FALSE(SDL_GetWindowFlags(sdl->GetSdlWindow(window.get())) & SDL_WINDOW_OPENGL);
     sdl->Show(window.get());
     Paint();

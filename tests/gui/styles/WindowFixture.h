@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gui/system/ZGlobalSettings.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFile.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZTestStyle.h"
@@ -28,7 +28,7 @@ struct TempHome {
 };
 
 // A control placed at a rectangle of its parent that records the codes its
-// slots 26 and 28 see and answers what the test sets.
+// DispatchEvent and OnEvent see and answers what the test sets.
 class Probe : public ZGenericControl {
 public:
     Probe(ZControl* parent, const char* name, ZRect rect)

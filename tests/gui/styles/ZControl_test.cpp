@@ -14,7 +14,7 @@
 
 namespace {
 
-// Counts the calls of the slots the tree operations make.
+// Counts the calls of the operations the tree operations make.
 class CountingControl : public ZControl {
 public:
     using ZControl::ZControl;

@@ -62,7 +62,7 @@ TEST_F(WindowParts, ATornOffPageComesBackToItsPlaceRoleLookAndVisibility) {
 }
 
 TEST_F(WindowParts, WindowCommands) {
-    window->flags.resizableFromSlot12 = false;
+    window->flags.resizableFromContent = false;
     window->ShowWindow();
     window->ToggleMaximize();
     EXPECT_TRUE(window->IsMaximized());

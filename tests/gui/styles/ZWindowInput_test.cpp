@@ -106,7 +106,7 @@ TEST_F(InputRouting, AnswersOfPressesKeysAndTheStyleHook) {
     EXPECT_TRUE(a->seen.empty());
 }
 
-TEST_F(InputRouting, TheInputEventConsumesBeforeSlot26AndAfterALeftRelease) {
+TEST_F(InputRouting, TheInputEventConsumesBeforeDispatchEventAndAfterALeftRelease) {
     struct Consumer : ZEventReceiver {
         int32_t code = -2;
         std::vector<int32_t> seen;

@@ -15,7 +15,7 @@ class WindowMoves : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        window->flags.resizableFromSlot12 = false;
+        window->flags.resizableFromContent = false;
         window->flags.resizableByWidth = window->flags.resizableByHeight = true;
         window->MinClientSize = ZPoint{100, 80};
         window->ShowWindow();

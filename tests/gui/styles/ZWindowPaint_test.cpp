@@ -13,8 +13,8 @@
 
 #include "graphics/ZDrawer.h"
 #include "gui/system/ZGlobalSettings.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"

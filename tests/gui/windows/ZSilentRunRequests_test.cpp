@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZControl.h"
-#include "gui/tree/ZGuiRequests.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 #include "installer/ZSilentRun.h"
 #include "tests/installer/ServedCatalogueTest.h"
 #include "tests/support/TempFolder.h"

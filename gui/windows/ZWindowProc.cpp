@@ -14,8 +14,8 @@
 #include "gui/system/ZTimer.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZWindowSystemBase.h"
 
 namespace {
 // A popup that closes on focus loss ignores a loss this soon after its loop began.
@@ -36,7 +36,7 @@ bool InHideWindow(ZWindows* manager) {
 }
 } // namespace
 
-int32_t ZWindowSystem::RunWindowProcedure(ZNativeEvent& event) {
+int32_t ZWindowSystemBase::RunWindowProcedure(ZNativeEvent& event) {
     ZControl* window = event.window;
     switch (event.kind) {
     case ZNativeEvent::kShow:
@@ -111,7 +111,7 @@ int32_t ZWindowSystem::RunWindowProcedure(ZNativeEvent& event) {
     }
 }
 
-void ZWindowSystem::HandleSize(ZControl* window, const ZNativeEvent& event) {
+void ZWindowSystemBase::HandleSize(ZControl* window, const ZNativeEvent& event) {
     if (event.code == ZNativeEvent::kSizeRestored) {
         window->SetSizeRequest(event.point);
     } else if (event.code == ZNativeEvent::kSizeMaximized) {
@@ -125,7 +125,7 @@ void ZWindowSystem::HandleSize(ZControl* window, const ZNativeEvent& event) {
     UpdateMonitorScale(window, false);
 }
 
-void ZWindowSystem::HandleDropFiles(ZControl* window, const ZNativeEvent& event) {
+void ZWindowSystemBase::HandleDropFiles(ZControl* window, const ZNativeEvent& event) {
     ZStringArray names;
     for (const ZString& name : event.files) {
         if (name.IsEmpty() || name.Length() > kMaxDroppedNameLength) break;
@@ -136,7 +136,7 @@ void ZWindowSystem::HandleDropFiles(ZControl* window, const ZNativeEvent& event)
 
 // --- Mouse ---
 
-int32_t ZWindowSystem::HandleMouseEvent(ZControl* window, const ZNativeEvent& event) {
+int32_t ZWindowSystemBase::HandleMouseEvent(ZControl* window, const ZNativeEvent& event) {
     const int32_t code = event.code;
     if (code >= EventLeftDoubleClick && code <= EventMiddleDoubleClick) {
         // A double-click nobody took is replayed as a press with the live state.
@@ -149,8 +149,8 @@ int32_t ZWindowSystem::HandleMouseEvent(ZControl* window, const ZNativeEvent& ev
                        activating);
 }
 
-int32_t ZWindowSystem::HandleMouse(ZControl* window, int32_t code, ZPoint point, uint8_t buttons,
-                                   int32_t wheel, bool useCurrentState, bool activating) {
+int32_t ZWindowSystemBase::HandleMouse(ZControl* window, int32_t code, ZPoint point, uint8_t buttons,
+                                       int32_t wheel, bool useCurrentState, bool activating) {
     int32_t answer = 0;
     CatchAll("WndProcMouse", [&] {
         if (!mouseInput_ || !window->AcceptsInput()) {
@@ -217,15 +217,15 @@ bool ContactDown(const ZNativeWindowData& data, int64_t id) {
 
 // Clears the cursor-moving switch while a touch is handled.
 struct CursorStill {
-    ZWindowSystem& system;
-    explicit CursorStill(ZWindowSystem& s) : system(s) { system.cursorMovingAllowed = false; }
+    ZWindowSystemBase& system;
+    explicit CursorStill(ZWindowSystemBase& s) : system(s) { system.cursorMovingAllowed = false; }
     ~CursorStill() { system.cursorMovingAllowed = true; }
     CursorStill(const CursorStill&) = delete;
     CursorStill& operator=(const CursorStill&) = delete;
 };
 } // namespace
 
-int32_t ZWindowSystem::HandleTouch(ZControl* window, const ZNativeEvent& event) {
+int32_t ZWindowSystemBase::HandleTouch(ZControl* window, const ZNativeEvent& event) {
     const char* where = event.code == ZNativeEvent::kTouchDown     ? "Touch down"
                         : event.code == ZNativeEvent::kTouchUpdate ? "Touch move"
                                                                    : "Touch up";
@@ -277,8 +277,8 @@ int32_t ZWindowSystem::HandleTouch(ZControl* window, const ZNativeEvent& event) 
     return answer;
 }
 
-int32_t ZWindowSystem::HandleTouchDown(ZControl* window, ZNativeWindowData& data, int32_t slot,
-                                       ZInputEvent& input, int32_t button) {
+int32_t ZWindowSystemBase::HandleTouchDown(ZControl* window, ZNativeWindowData& data, int32_t slot,
+                                           ZInputEvent& input, int32_t button) {
     int32_t active = 0;
     for (int64_t id : data.touchContacts)
         active += id != -1;
@@ -325,7 +325,7 @@ int32_t ZWindowSystem::HandleTouchDown(ZControl* window, ZNativeWindowData& data
 
 // --- Keyboard ---
 
-int32_t ZWindowSystem::HandleKeyboard(ZControl* window, const ZNativeEvent& event) {
+int32_t ZWindowSystemBase::HandleKeyboard(ZControl* window, const ZNativeEvent& event) {
     if (!keyboardInput_) return 0;
     const char* where = event.code == EventKeyDown ? "Processing keyboard event KeyDown"
                         : event.code == EventKeyUp ? "Processing keyboard event KeyUp"

@@ -1,14 +1,15 @@
-#include "gui/tree/ZGuiRequests.h"
+#include "gui/system/ZGuiRequests.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 
-#include "gui/tree/ZControl.h"
-
 namespace {
+
+std::atomic<std::thread::id> guiThread{std::thread::id()};
 
 struct Request {
     std::function<void()> work;
@@ -44,8 +45,21 @@ void Enqueue(const std::shared_ptr<Request>& request) {
 
 } // namespace
 
+void ZGuiRequests::SetGuiThread(std::thread::id id) {
+    guiThread = id;
+}
+
+void ZGuiRequests::ClearGuiThread() {
+    guiThread = std::thread::id();
+}
+
+bool ZGuiRequests::IsGuiThread() {
+    const std::thread::id id = guiThread;
+    return id == std::thread::id() || id == std::this_thread::get_id();
+}
+
 void ZGuiRequests::Run(std::function<void()> work) {
-    if (ZControl::IsGuiThread()) {
+    if (IsGuiThread()) {
         work();
         return;
     }

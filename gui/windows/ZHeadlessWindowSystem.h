@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "gui/tree/ZWindowSystem.h"
+#include "gui/windows/ZWindowSystemBase.h"
 
-class ZHeadlessWindowSystem : public ZWindowSystem {
+class ZHeadlessWindowSystem : public ZWindowSystemBase {
 public:
     ZHeadlessWindowSystem();
     ~ZHeadlessWindowSystem() override;

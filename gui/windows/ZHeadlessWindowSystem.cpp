@@ -1,14 +1,13 @@
-#include "gui/tree/ZHeadlessWindowSystem.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "gui/system/ZCursorBitmap.h"
+#include "gui/system/ZGuiRequests.h"
 #include "gui/system/ZTimer.h"
-#include "gui/tree/ZControl.h"
-#include "gui/tree/ZGuiRequests.h"
-#include "gui/tree/ZStyle.h"
 
 namespace {
 class HeadlessData : public ZNativeWindowData {
@@ -18,7 +17,7 @@ public:
 };
 
 HeadlessData* Data(ZControl* window) {
-    return static_cast<HeadlessData*>(ZWindowSystem::GetData(window));
+    return static_cast<HeadlessData*>(ZWindowSystemBase::GetData(window));
 }
 
 int64_t HeadlessClock(void* system) {
@@ -39,7 +38,7 @@ ZWindowSystemDescription ZHeadlessWindowSystem::GetDescription() {
 }
 
 void ZHeadlessWindowSystem::Initialize(ZWindows* manager) {
-    ZWindowSystem::Initialize(manager);
+    ZWindowSystemBase::Initialize(manager);
 }
 
 std::unique_ptr<ZNativeWindowData> ZHeadlessWindowSystem::MakeData() {
@@ -57,7 +56,7 @@ void ZHeadlessWindowSystem::UpdateMonitorScale(ZControl* window, bool force) {
     const double old = data->scale;
     if (!force && old == systemScale_) return;
     data->scale = systemScale_;
-    window->Rescale(old, systemScale_);
+    RescaleWindow(window, old, systemScale_);
 }
 
 void* ZHeadlessWindowSystem::GetNativeHandle(ZControl* window) {
@@ -65,7 +64,7 @@ void* ZHeadlessWindowSystem::GetNativeHandle(ZControl* window) {
 }
 
 void ZHeadlessWindowSystem::SetWindowTitle(ZControl* window) {
-    if (HeadlessData* data = Data(window)) data->title = window->GetTitle();
+    if (HeadlessData* data = Data(window)) data->title = GetWindowTitle(window);
 }
 
 ZString ZHeadlessWindowSystem::GetTitle(ZControl* window) const {

@@ -6,8 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 namespace ZGuiRequests {
+
+// The GUI thread; until one is recorded every thread counts as it.
+void SetGuiThread(std::thread::id id);
+void ClearGuiThread();
+bool IsGuiThread();
 
 // Runs the request on the GUI thread and waits until it has run; on the
 // GUI thread it runs at once. An exception of the request reaches the caller.

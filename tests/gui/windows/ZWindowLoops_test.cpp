@@ -14,10 +14,10 @@
 
 #include "base/ZException.h"
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZGuiRequests.h"
 #include "gui/system/ZTimer.h"
 #include "gui/tree/ZControl.h"
-#include "gui/tree/ZGuiRequests.h"
-#include "gui/tree/ZHeadlessWindowSystem.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
 
 namespace {
 
@@ -157,6 +157,34 @@ TEST_F(Loops, NestedModalLoopsEndInEitherOrder) {
     }
 }
 
+// Threads that end one waiting loop at once: the loop ends with the code of
+// one of them, handed over whole, and a later end changes nothing.
+TEST_F(Loops, ThreadsEndingOneModalLoopHandOverOneCode) {
+    for (int round = 0; round < 20; ++round) {
+        a->ModalResult = 0;
+        std::atomic<bool> go{false};
+        std::vector<std::thread> enders;
+        for (const int32_t code : {3, 4, 5})
+            enders.emplace_back([&, code] {
+                while (!go)
+                    std::this_thread::yield();
+                system.EndModalLoop(a.get(), code);
+            });
+        system.onIdle = [&](ZHeadlessWindowSystem& s, ZControl*) {
+            go = true;
+            return s.WaitForPosted(10000);
+        };
+        system.RunModalLoop(a.get());
+        for (std::thread& ender : enders)
+            ender.join();
+        const int32_t result = a->ModalResult;
+        EXPECT_TRUE(result >= 3 && result <= 5) << result;
+        system.EndModalLoop(a.get(), 9);
+        EXPECT_EQ(a->ModalResult, result);
+        EXPECT_EQ(system.GetModalDepth(), 0);
+    }
+}
+
 TEST_F(Loops, AWorkersQuestionIsAnsweredOnTheGuiThread) {
     ZControl::SetGuiThread(std::this_thread::get_id());
     std::thread::id answeredOn;
@@ -216,7 +244,7 @@ TEST_F(Loops, RecordsOfTheHeadlessSystem) {
     system.Show(&bare);
     EXPECT_FALSE(system.IsWindowVisible(&bare));
     system.DestroyNativeWindow(&embedded);
-    EXPECT_EQ(ZWindowSystem::GetData(&embedded), nullptr);
+    EXPECT_EQ(ZWindowSystemBase::GetData(&embedded), nullptr);
 }
 
 std::vector<std::string> warnings;
@@ -248,7 +276,7 @@ TEST_F(Loops, AFailingOpenGLDriverSwitchesToSoftwareOnce) {
     EXPECT_EQ(warnings[0].rfind("Sorry, your system is out of GPU resources.", 0), 0u);
     EXPECT_NE(warnings[0].find("\n\nInformation: No driver."), std::string::npos);
     EXPECT_NE(dynamic_cast<ZPaintContext*>(c.PaintContext.get()), nullptr);
-    EXPECT_EQ(ZWindowSystem::GetData(&c)->openGLDrawer, nullptr);
+    EXPECT_EQ(ZWindowSystemBase::GetData(&c)->openGLDrawer, nullptr);
 }
 
 TEST_F(Loops, OtherThreadsShowThroughTheLoopAndCountedCallsRefuseMessages) {
