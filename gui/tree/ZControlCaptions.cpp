@@ -7,11 +7,11 @@
 #include "base/ZCommand.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindowSystem.h"
 
 namespace {
 // Standard icons of the button rows.

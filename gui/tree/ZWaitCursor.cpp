@@ -1,7 +1,7 @@
 // The wait cursor that long operations force over every window.
 
 #include "base/ZException.h"
-#include "gui/tree/ZWindowSystem.h"
+#include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
 
 namespace {
