@@ -14,8 +14,8 @@
 #include "gui/markup/ZCaptions.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "gui/tree/ZControl.h"
-#include "gui/tree/ZControlFileName.h"
 #include "gui/tree/ZGuiServices.h"
+#include "gui/tree/ZSafeFileName.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
@@ -190,7 +190,7 @@ void ZControl::WriteControlStructure() {
     ZWaitCursorGuard wait;
     try {
         const ZString file =
-            ZFormatter(ZString("ControlStructure_{0}.xml")).Arg(ControlNameForFile(name)).Text();
+            ZFormatter(ZString("ControlStructure_{0}.xml")).Arg(SafeFileNamePart(name)).Text();
         ZXMLItem root(ZString("ControlStructure"));
         WriteStructure(root);
         root.SaveXMLFile(CombinePath(GetSystemPath(kSystemPathPrivateTemp), file), false);

@@ -13,7 +13,7 @@
 #include "base/ZFormatter.h"
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
-#include "gui/tree/ZControlFileName.h"
+#include "gui/tree/ZSafeFileName.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZFile.h"
@@ -193,7 +193,7 @@ void ZControl::OnStateMissing() {
 // --- The state file ---
 
 ZString ZControl::GetStateFileName() const {
-    const ZString file = ZFormatter(ZString("Window_{0}.winstate")).Arg(ControlNameForFile(name)).Text();
+    const ZString file = ZFormatter(ZString("Window_{0}.winstate")).Arg(SafeFileNamePart(name)).Text();
     return Module ? Module->GetUserDataFile(file) : ZModule::GetDataPath_File_User(file, false);
 }
 

@@ -10,8 +10,8 @@
 
 #include "base/ZCommand.h"
 #include "base/ZPath.h"
-#include "gui/tree/ZControlFileName.h"
 #include "gui/tree/ZGuiServices.h"
+#include "gui/tree/ZSafeFileName.h"
 #include "io/ZBX.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/styles/WindowFixture.h"
@@ -279,11 +279,11 @@ TEST_F(ControlState, APresetRestoresNoPlacementAndNoCollapsedState) {
     EXPECT_FALSE(window->flags.saveSubControlState);
 }
 
-TEST(ControlFileName, SlashAndNulBecomeUnderscores) {
+TEST(SafeFileName, SlashAndNulBecomeUnderscores) {
     const ZChar units[] = {'a', '/', '.', '.', 0, 'b', '\\', 'c'};
-    EXPECT_EQ(ControlNameForFile(ZString::FromWideCount(units, 8)).ToStdString(), std::string("a_.._b\\c"));
-    EXPECT_EQ(ControlNameForFile(ZString("../../etc")).ToStdString(), "..___.._etc");
-    EXPECT_EQ(ControlNameForFile(ZString("Plain")).ToStdString(), "Plain");
+    EXPECT_EQ(SafeFileNamePart(ZString::FromWideCount(units, 8)).ToStdString(), std::string("a_.._b\\c"));
+    EXPECT_EQ(SafeFileNamePart(ZString("../../etc")).ToStdString(), "..___.._etc");
+    EXPECT_EQ(SafeFileNamePart(ZString("Plain")).ToStdString(), "Plain");
 }
 
 TEST_F(ControlState, ANameFromLayoutDataKeepsTheStateFileInItsFolder) {

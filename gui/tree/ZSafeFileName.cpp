@@ -1,6 +1,6 @@
-#include "gui/tree/ZControlFileName.h"
+#include "gui/tree/ZSafeFileName.h"
 
-ZString ControlNameForFile(const ZString& name) {
+ZString SafeFileNamePart(const ZString& name) {
     ZString safe = name;
     safe.ReplaceChar('/', '_');
     safe.ReplaceChar(0, '_');
