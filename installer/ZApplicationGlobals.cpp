@@ -1,12 +1,5 @@
 #include "installer/ZApplicationGlobals.h"
 
-#include <memory>
-
-#include "base/ZException.h"
-#include "base/ZPath.h"
-#include "io/ZFile.h"
-#include "io/ZFileStream.h"
-
 const ZString ProgramName("Tessaray");
 const ZString ProgramVersion("01.18");
 ZString DownloadPath;
@@ -34,54 +27,6 @@ ZString ZGuardedText::Get() const {
 void ZGuardedText::Set(const ZString& text) {
     AcquireLock guard(lock_);
     text_ = text;
-}
-
-namespace {
-
-// The log stream and the lock that keeps its lines whole.
-struct LogState {
-    ZCriticalSection lock;
-    std::unique_ptr<ZFileStream> file; // guarded by lock
-};
-
-LogState& Log() {
-    static LogState* state = new LogState; // lives to the very end: late lines still find it
-    return *state;
-}
-
-} // namespace
-
-void OpenLogFile(const ZString& folder) {
-    CreatePath(folder);
-    auto file = std::make_unique<ZFileStream>();
-    file->Open(CombinePath(folder, ZString("log.txt")), kZFileWrite | kZFileCreate);
-    LogState& log = Log();
-    AcquireLock guard(log.lock);
-    log.file = std::move(file);
-}
-
-void CloseLogFile() {
-    LogState& log = Log();
-    AcquireLock guard(log.lock);
-    log.file.reset();
-}
-
-bool IsLogOpen() {
-    LogState& log = Log();
-    AcquireLock guard(log.lock);
-    return log.file != nullptr;
-}
-
-void WriteLogLine(const ZString& text) {
-    LogState& log = Log();
-    try {
-        AcquireLock guard(log.lock);
-        if (!log.file) return;
-        log.file->WriteLine(text);
-        log.file->Flush();
-    } catch (const ZException&) {
-        // A log that cannot be written must not change what the caller does.
-    }
 }
 
 int32_t CompareVersionCodes(const ZString& a, const ZString& b) {

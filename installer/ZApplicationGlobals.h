@@ -1,13 +1,13 @@
 #pragma once
 // The application's process-wide values that the main window, the catalogue
 // and the install engine share without passing them around: the program's
-// name and version, the log, two folders, the installed kernel version, the
-// mode flags and one long message. The switches a run starts with are in
-// ZRunOptions, held by the installer state.
+// name and version, two folders (the log's among them), the installed kernel
+// version, the mode flags and one long message. The switches a run starts
+// with are in ZRunOptions, held by the installer state; the log itself is
+// io/ZLog.h.
 //
 // They are written on the GUI thread before the install worker starts and
-// only read afterwards, except the log (one line at a time from any thread,
-// under the log's own lock) and InstalledKernelVersion (guarded by its own
+// only read afterwards, except InstalledKernelVersion (guarded by its own
 // lock, since the worker moves it in silent mode).
 
 #include <cstdint>
@@ -49,18 +49,6 @@ private:
 
 // The version of the package named "Kernel"; empty until one is known.
 extern ZGuardedText InstalledKernelVersion;
-
-// --- The log: "log.txt" in the log folder ---
-
-// Recreates "log.txt" in the folder (created when missing). Throws the file
-// stream's ZException when it cannot be made.
-void OpenLogFile(const ZString& folder);
-void CloseLogFile();
-bool IsLogOpen();
-// Writes the text and a line end and flushes at once; whole lines even from
-// several threads. Does nothing while the log is closed; a failure to write
-// never reaches the caller.
-void WriteLogLine(const ZString& text);
 
 // --- Version parts ---
 

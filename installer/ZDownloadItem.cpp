@@ -10,6 +10,7 @@
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerState.h"
 #include "io/ZFile.h"
+#include "io/ZLog.h"
 #include "io/ZXMLItem.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "installer/ZSiblingAddons.h"
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
+#include "io/ZLog.h"
 #include "io/ZXMLItem.h"
 
 ZInstallerThread::~ZInstallerThread() {

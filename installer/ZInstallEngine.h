@@ -28,6 +28,7 @@
 #include "installer/ZInstallerState.h"
 #include "installer/ZPackageDownload.h"
 #include "installer/ZWorkHost.h"
+#include "io/ZLog.h"
 
 class ZXMLItem;
 class ZInstallEngine;

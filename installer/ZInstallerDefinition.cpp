@@ -10,6 +10,7 @@
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 

@@ -1,6 +1,7 @@
 #include "installer/ZInstallerState.h"
 
 #include "installer/ZApplicationGlobals.h"
+#include "io/ZLog.h"
 
 const char kDefaultServerHost[] = "download.corvimont.example";
 const char kSupportEmailAddress[] = "support@corvimont.example";

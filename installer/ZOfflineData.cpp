@@ -13,6 +13,7 @@
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
+#include "io/ZLog.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
+#include "io/ZLog.h"
 #include "io/ZXMLItem.h"
 
 namespace {

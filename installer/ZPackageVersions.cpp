@@ -9,6 +9,7 @@
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZPluginEntry.h"
+#include "io/ZLog.h"
 #include "io/ZXMLItem.h"
 
 namespace {

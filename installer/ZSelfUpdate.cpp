@@ -18,6 +18,7 @@
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZHashStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "platform/shell/Spawn.h"
 

@@ -10,6 +10,7 @@
 #include "installer/ZInstallerState.h"
 #include "io/ZFileStream.h"
 #include "io/ZHTTPStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZSocketStream.h"
 

@@ -8,6 +8,7 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "base/ZRequestPump.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallEngine.h"
 #include "installer/ZInstallerDefinition.h"
@@ -17,6 +18,7 @@
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZHTTPStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
 #include "io/ZSocketStream.h"
@@ -302,8 +304,6 @@ void Observe(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
     observer.Progress(progress);
 }
 
-std::atomic<ZSilentRunService> silentRunService{nullptr};
-
 // Waits for the worker's end or the deadline.
 int32_t WaitForWorker(ZInstallEngine& engine, const ZSilentRunOptions& options,
                       std::chrono::steady_clock::time_point start, ZSilentRunReport& report) {
@@ -314,7 +314,8 @@ int32_t WaitForWorker(ZInstallEngine& engine, const ZSilentRunOptions& options,
     }
     int32_t turns = 0;
     while (!engine.worker->Wait(100)) {
-        ServiceSilentRunRequests();
+        // Nobody runs a loop meanwhile: the worker's questions are served here.
+        PumpRequests();
         if (options.observer && ++turns % 2 == 0) Observe(engine, watched, *options.observer);
         auto waited = std::chrono::steady_clock::now() - start;
         if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() > options.timeoutMs) {
@@ -421,13 +422,4 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSi
     WriteLogLine(ZString("\nClosing the Tessaray, error code: ") + ZString::FromInteger((uint64_t)result));
     if (ownLog) CloseLogFile();
     return result;
-}
-
-ZSilentRunService SetSilentRunService(ZSilentRunService service) {
-    return silentRunService.exchange(service);
-}
-
-int32_t ServiceSilentRunRequests() {
-    ZSilentRunService service = silentRunService.load();
-    return service ? service() : 0;
 }

@@ -53,16 +53,6 @@ struct ZSilentRunOptions {
     ZSilentRunObserver* observer = nullptr;
 };
 
-// While a silent run waits for its worker no window runs a loop, yet the
-// worker may hand work to the GUI thread (a message box, a question): the
-// window layer installs the function that runs such queued work, and the
-// wait calls it between its sleeps. Without one nothing is run.
-using ZSilentRunService = int32_t (*)();
-// Returns the function installed before.
-ZSilentRunService SetSilentRunService(ZSilentRunService service);
-// Runs the installed function once; the number of requests it ran.
-int32_t ServiceSilentRunRequests();
-
 // Exit codes of a silent run.
 enum ZSilentRunResult : int32_t {
     kSilentRunDone = 0,

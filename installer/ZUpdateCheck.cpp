@@ -12,6 +12,7 @@
 #include "installer/ZInstallerState.h"
 #include "installer/ZPluginEntry.h"
 #include "io/ZFile.h"
+#include "io/ZLog.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "base/ZException.h"
+#include "base/ZRequestPump.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZStyle.h"
-#include "installer/ZSilentRun.h"
 #include "io/ZLibraryState.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"
@@ -38,13 +38,13 @@ ZWindowSystem* ZWindows::GetWindowSystemOrNull() {
 
 ZWindows::ZWindows() : timer_(*this) {
     // A silent run waits without a loop: it serves the GUI thread's requests.
-    SetSilentRunService(&ZWindows::ServiceRequests);
+    SetRequestPump(&ZWindows::ServiceRequests);
     ReadGlobalSettings();
     timer_.Start(GlobalSettings().GetTickPeriod());
 }
 
 ZWindows::~ZWindows() {
-    SetSilentRunService(nullptr);
+    SetRequestPump(nullptr);
     timer_.Stop();
     // The OpenGL contexts hang on the windows' native side: they go first.
     ZDrawerOpenGL::ReleaseAllResources();

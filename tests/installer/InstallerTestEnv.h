@@ -17,10 +17,12 @@
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZHashStream.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/ScriptedInstallerUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
 
 namespace installertest {
 
@@ -57,15 +59,7 @@ protected:
     }
 
     // The log's lines so far (each ends with CR LF).
-    std::vector<std::string> LogLines() const {
-        std::string bytes = testsupport::ReadFileBytes(logFolder + "/log.txt");
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-            lines.push_back(bytes.substr(start, end - start));
-        if (start < bytes.size()) lines.push_back(bytes.substr(start));
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return testsupport::CrLfLines(LogText()); }
     std::string LogText() const { return testsupport::ReadFileBytes(logFolder + "/log.txt"); }
     bool LogHasLine(const std::string& line) const {
         for (const std::string& l : LogLines())

@@ -2,59 +2,12 @@
 
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "base/ZFormatter.h"
-#include "tests/installer/InstallerTestEnv.h"
+#include "installer/ZApplicationGlobals.h"
 
 namespace installertest {
 namespace {
-
-class ApplicationLog : public InstallerTest {};
-
-TEST_F(ApplicationLog, EachLineEndsWithCarriageReturnAndLineFeed) {
-    WriteLogLine(ZString("first"));
-    WriteLogLine(ZString("\nsecond"));
-    EXPECT_EQ(LogText(), "first\r\n\nsecond\r\n");
-}
-
-TEST_F(ApplicationLog, LinesBeforeTheLogIsOpenAreDropped) {
-    CloseLogFile();
-    EXPECT_FALSE(IsLogOpen());
-    WriteLogLine(ZString("lost"));
-    OpenLogFile(LogFolder);
-    WriteLogLine(ZString("kept"));
-    EXPECT_EQ(LogText(), "kept\r\n");
-}
-
-TEST_F(ApplicationLog, OpeningRecreatesTheFile) {
-    WriteLogLine(ZString("old run"));
-    OpenLogFile(LogFolder);
-    EXPECT_EQ(LogText(), "");
-}
-
-TEST_F(ApplicationLog, LinesFromSeveralThreadsStayWhole) {
-    constexpr int kThreads = 4, kLines = 200;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i)
-                WriteLogLine(
-                    ZFormat(ZString("thread {0} line {1} ----------------------------------------"), t, i));
-        });
-    for (std::thread& t : threads)
-        t.join();
-    std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), (size_t)(kThreads * kLines));
-    std::vector<int> next(kThreads, 0);
-    for (const std::string& line : lines) {
-        int t = -1, i = -1;
-        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
-        EXPECT_EQ(line.size(), line.find(" ----") + 41) << line;
-        ASSERT_GE(t, 0);
-        EXPECT_EQ(i, next[t]++);
-    }
-}
 
 TEST(CompareVersionCodes, NumbersFirstThenSuffixes) {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include "base/ZException.h"
 #include "installer/ZApplicationGlobals.h"
+#include "io/ZLog.h"
 #include "io/ZXMLItem.h"
 #include "tests/installer/EngineTestKit.h"
 #include "tests/support/TempFolder.h"

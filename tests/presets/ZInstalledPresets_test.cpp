@@ -10,9 +10,9 @@
 
 #include "base/ZDateTime.h"
 #include "base/ZException.h"
-#include "installer/ZApplicationGlobals.h"
 #include "io/ZBX.h"
 #include "io/ZFile.h"
+#include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "presets/ZPresetManager.h"
 #include "tests/presets/PresetTestEnv.h"

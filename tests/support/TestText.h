@@ -4,6 +4,7 @@
 // helpers of one name would clash or, worse, overload each other.
 
 #include <string>
+#include <vector>
 
 #include "base/ZString.h"
 
@@ -21,6 +22,17 @@ inline ZString N(const std::string& narrow) {
 
 inline ZString Wide(const char16_t* text) {
     return ZString::FromWide(text);
+}
+
+// The lines of a text whose lines end with CR LF, as the program's log
+// writes them; a last line without its end counts as well.
+inline std::vector<std::string> CrLfLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    return lines;
 }
 
 } // namespace testsupport

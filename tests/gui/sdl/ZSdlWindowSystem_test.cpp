@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/ZException.h"
+#include "base/ZRequestPump.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZFont.h"
@@ -37,7 +38,6 @@
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
-#include "installer/ZSilentRun.h"
 #include "io/ZClipboard.h"
 #include "io/ZFile.h"
 #include "io/ZMemoryStream.h"
@@ -808,7 +808,7 @@ TEST(SdlDisplay, WithoutADisplayTheHeadlessSystemServes) {
 }
 
 TEST(SilentRunService, TheWindowManagerServesRequestsWhileARunWaits) {
-    EXPECT_EQ(ServiceSilentRunRequests(), 0);
+    EXPECT_EQ(PumpRequests(), 0);
     TempHome home;
     ZControl::SetGuiThread(std::this_thread::get_id());
     {
@@ -821,14 +821,14 @@ TEST(SilentRunService, TheWindowManagerServesRequestsWhileARunWaits) {
         std::thread worker([&] { ZGuiRequests::Run([&] { answered = true; }); });
         int32_t served = 0;
         while (!answered && headless->WaitForPosted(5000))
-            served += ServiceSilentRunRequests();
+            served += PumpRequests();
         worker.join();
         EXPECT_TRUE(answered);
         EXPECT_EQ(served, 1);
     }
     // Without the window manager nothing is run.
     ZGuiRequests::Post([] {});
-    EXPECT_EQ(ServiceSilentRunRequests(), 0);
+    EXPECT_EQ(PumpRequests(), 0);
     EXPECT_TRUE(ZGuiRequests::ServiceOne());
     ZControl::ClearGuiThread();
 }

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/ZFormatter.h"
+#include "io/ZLog.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestText.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+
+class ApplicationLog : public ::testing::Test {
+protected:
+    void SetUp() override { OpenLogFile(Folder()); }
+    void TearDown() override { CloseLogFile(); }
+
+    // The folder is made by OpenLogFile, as the program's data folder is.
+    ZString Folder() const { return ZString::FromUTF8(temp.Sub("data/Downloader")); }
+    std::string LogText() const { return ReadFileBytes(temp.Sub("data/Downloader/log.txt")); }
+    // The log's lines so far (each ends with CR LF).
+    std::vector<std::string> LogLines() const { return testsupport::CrLfLines(LogText()); }
+
+    TempFolder temp;
+};
+
+TEST_F(ApplicationLog, EachLineEndsWithCarriageReturnAndLineFeed) {
+    WriteLogLine(ZString("first"));
+    WriteLogLine(ZString("\nsecond"));
+    EXPECT_EQ(LogText(), "first\r\n\nsecond\r\n");
+}
+
+TEST_F(ApplicationLog, LinesBeforeTheLogIsOpenAreDropped) {
+    CloseLogFile();
+    EXPECT_FALSE(IsLogOpen());
+    WriteLogLine(ZString("lost"));
+    OpenLogFile(Folder());
+    WriteLogLine(ZString("kept"));
+    EXPECT_EQ(LogText(), "kept\r\n");
+}
+
+TEST_F(ApplicationLog, OpeningRecreatesTheFile) {
+    WriteLogLine(ZString("old run"));
+    OpenLogFile(Folder());
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ApplicationLog, LinesFromSeveralThreadsStayWhole) {
+    constexpr int kThreads = 4, kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                WriteLogLine(
+                    ZFormat(ZString("thread {0} line {1} ----------------------------------------"), t, i));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), (size_t)(kThreads * kLines));
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& line : lines) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
+        EXPECT_EQ(line.size(), line.find(" ----") + 41) << line;
+        ASSERT_GE(t, 0);
+        EXPECT_EQ(i, next[t]++);
+    }
+}
+
+} // namespace
