@@ -5,7 +5,7 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "gui/tree/ZControl.h"
-#include "installer/ZApplicationGlobals.h"
+#include "io/ZLog.h"
 
 namespace {
 ZStandardControls defaultControls;

@@ -13,7 +13,7 @@
 #include "base/ZPath.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "gui/tree/ZGuiServices.h"
-#include "installer/ZApplicationGlobals.h"
+#include "io/ZLog.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/styles/WindowFixture.h"
 
@@ -148,8 +148,10 @@ TEST_F(ControlHelp, AControlDefersToItsParentAndTheParentsTextWins) {
     ZControl* target = nullptr;
     EXPECT_EQ(Help(child, &target), kSheet + "<p><s/>Parent text");
     EXPECT_EQ(target, panel);
-    child->HelpText = ZString("Child text"); // written first, then replaced by the parent's
-    EXPECT_EQ(Help(child), kSheet + "<p><s/>Parent text");
+    // Its own text is written first and replaced by the parent's; the parent
+    // then lists it among its parts.
+    child->HelpText = ZString("Child text");
+    EXPECT_EQ(Help(child), kSheet + "<p><s/>Parent text<p><s/><left>Child text" + kTip);
 }
 
 TEST_F(ControlHelp, TheClassDescriptionAloneShowsOnlyTheUsageSection) {
@@ -280,9 +282,9 @@ TEST_F(ControlHelp, TheDialogDefaultsAnswerNoAndLeaveALogLine) {
     EXPECT_EQ(defaults.asked[2].ToStdString(), "Help: Help");
     std::ifstream log(CombinePath(folder, ZString("log.txt")).ToStdString(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "\nQuestion answered No, no dialog to ask it: Delete everything?\n"
-                    "\nError: Disk full.\n"
-                    "\nHelp box \"Help\" not shown, no dialog to show it.\n");
+    EXPECT_EQ(text, "\nQuestion answered No, no dialog to ask it: Delete everything?\r\n"
+                    "\nError: Disk full.\r\n"
+                    "\nHelp box \"Help\" not shown, no dialog to show it.\r\n");
     defaults.asked.clear();
 }
 

@@ -239,9 +239,8 @@ TEST_F(ControlState, AnAbsentCommandCheckKeepsTheCheckState) {
 TEST_F(ControlState, HidingAWindowWritesItsStateAndTheFirstLayoutReadsIt) {
     auto w = MakeWindow("Remembered", ZPoint{320, 240});
     w->flags.autoSaveState = true;
-    w->Position = ZPoint{123, 45};
-    w->flags.moveToScreenCentre = false;
     w->ShowWindow();
+    w->Position = ZPoint{123, 45};
     w->Hide();
     ASSERT_TRUE(FileExists(w->GetStateFileName()));
 
