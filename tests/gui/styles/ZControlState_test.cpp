@@ -123,6 +123,9 @@ TEST_F(ControlState, ASubElementThatHeldStateBeforeIsKeptWhenTheChildWritesNothi
 }
 
 TEST_F(ControlState, StateFilesRoundTripInBothForms) {
+    struct TextSwitch {
+        ~TextSwitch() { SetDisableZBX(false); }
+    } restore;
     for (const bool text : {false, true}) {
         SCOPED_TRACE(text ? "XML text" : "ZBX");
         SetDisableZBX(text);
@@ -143,7 +146,6 @@ TEST_F(ControlState, StateFilesRoundTripInBothForms) {
         EXPECT_TRUE(panel->IsCollapsed());
         EXPECT_TRUE(grid->IsChecked());
         EXPECT_TRUE(loaded->flags.positionRestored);
-        SetDisableZBX(false);
     }
 }
 
