@@ -36,10 +36,6 @@ std::string ReadBytes(const ZString& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const ZString& path, const std::string& bytes) {
-    std::ofstream(path.ToStdString(), std::ios::binary) << bytes;
-}
-
 std::string Attr(ZXMLItem& item, const char* key) {
     return item.GetAttributeText(ZHashedName::FromNarrow(key), ZString("<none>")).ToStdString();
 }
@@ -153,10 +149,11 @@ TEST_F(ControlState, AMissingOrUnreadableStateFileLeavesTheWindowAsItIs) {
     Build(window.get());
     window->Position = ZPoint{7, 8};
     EXPECT_EQ(window->LoadStateFile(), 1);
-    WriteBytes(window->GetStateFileName(), "\x01\x02 not a state file");
+    CreatePath(window->GetStateFileName()); // there, but no file that reads
     EXPECT_EQ(window->LoadStateFile(), 1);
     EXPECT_EQ(window->Position, (ZPoint{7, 8}));
     EXPECT_EQ(inner->missing, 0);
+    EXPECT_EQ(window->SaveStateFile(), 1);
 }
 
 struct PlacementCase {
@@ -202,6 +199,7 @@ TEST_F(ControlState, TheStoredSizeFollowsTheStyleScale) {
 TEST_F(ControlState, AMaximizedWindowIsMaximizedAgainAndItsPositionIsNotUsed) {
     window->flags.saveWindowPosition = window->flags.saveWindowSize = true;
     window->HelpFlags |= 0x02;
+    window->flags.resizableFromContent = false; // resizable both ways, with or without layouts
     window->ShowWindow();
     ZXMLItem state(ZString("ControlState"));
     state.SetAttribute(ZHashedName("WindowPos"), ZVariant(ZString("10,10")));
@@ -283,7 +281,7 @@ TEST_F(ControlState, APresetRestoresNoPlacementAndNoCollapsedState) {
 TEST(SafeFileName, SlashAndNulBecomeUnderscores) {
     const ZChar units[] = {'a', '/', '.', '.', 0, 'b', '\\', 'c'};
     EXPECT_EQ(SafeFileNamePart(ZString::FromWideCount(units, 8)).ToStdString(), std::string("a_.._b\\c"));
-    EXPECT_EQ(SafeFileNamePart(ZString("../../etc")).ToStdString(), "..___.._etc");
+    EXPECT_EQ(SafeFileNamePart(ZString("../../etc")).ToStdString(), ".._.._etc");
     EXPECT_EQ(SafeFileNamePart(ZString("Plain")).ToStdString(), "Plain");
 }
 
