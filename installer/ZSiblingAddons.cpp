@@ -14,63 +14,13 @@
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZModule.h"
 #include "io/ZXMLItem.h"
+#include "presets/ZPresetNames.h"
+#include "presets/ZPresetTreeMerger.h"
 
 namespace {
-
-ZPresetTreeMerger* g_treeMerger = nullptr;
-
-ZPresetTreeMerger& DefaultTreeMerger() {
-    static ZPresetTreeMerger merger;
-    return merger;
-}
 
 constexpr char kBrassleConfigFile[] = "BrassleConfig.xml";
 constexpr int64_t kPackReadSize = 1048576;
-
-bool IsBlank(ZChar c) {
-    return c <= 32;
-}
-
-ZString NormalizedName(const ZString& name) {
-    int32_t start = 0, end = name.Length();
-    while (start < end && IsBlank(name.CharAt(start)))
-        ++start;
-    while (end > start && IsBlank(name.CharAt(end - 1)))
-        --end;
-    ZString out;
-    for (int32_t i = start; i < end; ++i) {
-        ZChar c = name.CharAt(i);
-        // Inside a run only its last character stays.
-        if (IsBlank(c) && IsBlank(name.CharAt(i + 1))) continue;
-        out.AppendChar(c);
-    }
-    return out;
-}
-
-// True when NormalizedName would give the text back unchanged.
-bool IsNormalized(const ZTextRef& text) {
-    if (text.length == 0) return true;
-    if (IsBlank(text.At(0)) || IsBlank(text.At(text.length - 1))) return false;
-    for (int32_t i = 1; i < text.length; ++i)
-        if (IsBlank(text.At(i)) && IsBlank(text.At(i - 1))) return false;
-    return true;
-}
-
-} // namespace
-
-void NormalizePresetName(ZXMLItem& item) {
-    static const ZHashedName kName("name");
-    if (item.GetName().CompareNoCase("preset") != 0) return;
-    if (ZXMLAttribute* name = item.FindAttribute(kName)) NormalizePresetNameAttribute(*name);
-}
-
-void NormalizePresetNameAttribute(ZXMLAttribute& name) {
-    // Most names are normal text already: rewriting them would change nothing.
-    if (name.value.GetType() == ZVariant::kText && IsNormalized(name.value.GetText().Ref())) return;
-    name.value = ZVariant(NormalizedName(name.value.ToString()));
-}
-
-namespace {
 
 // Saves an install log; a failure to save never fails the install.
 void SaveInstallLog(const ZXMLItem& log, const ZString& addonPath) {
@@ -115,36 +65,6 @@ void TestBrasslePack(ZProgressReporter& reporter, const ZString& packPath) {
 }
 
 } // namespace
-
-int32_t ZPresetTreeMerger::MergePresets(ZXMLItem&, ZXMLItem& source, int32_t, int32_t, bool, bool) {
-    AcquireLock guard(lock);
-    calls.Add(ZString("MergePresets ") + ZString::FromInteger(source.CountItemsNamed(ZString("preset"))));
-    return 0;
-}
-
-ZStringArray ZPresetTreeMerger::Calls() {
-    AcquireLock guard(lock);
-    return calls;
-}
-
-void SetPresetTreeMerger(ZPresetTreeMerger* merger) {
-    g_treeMerger = merger;
-}
-
-ZPresetTreeMerger& GetPresetTreeMerger() {
-    return g_treeMerger ? *g_treeMerger : DefaultTreeMerger();
-}
-
-void NormalizePresetNames(ZXMLItem& tree) {
-    // A walk of our own: trees from packages may nest folders thousands deep.
-    ZXMLTreeIterator walk(&tree);
-    while (walk.Next())
-        NormalizePresetName(*walk.GetCurrent());
-}
-
-void NormalizeBlanks(ZString& text) {
-    text = NormalizedName(text);
-}
 
 ZString GetBrassleFactoryPath() {
     try {

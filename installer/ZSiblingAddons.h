@@ -10,44 +10,11 @@
 #include <cstdint>
 
 #include "base/ZArray.h"
-#include "base/ZLock.h"
 #include "base/ZString.h"
 
 class ZInstallerState;
 class ZProgressReporter;
-class ZXMLAttribute;
 class ZXMLItem;
-
-// Merges one presets tree into another (the preset manager's MergePresets);
-// the preset manager above this layer installs itself with
-// SetPresetTreeMerger. The default adds nothing and records
-// "MergePresets <presets in the source>".
-class ZPresetTreeMerger {
-public:
-    virtual ~ZPresetTreeMerger() = default;
-    // Returns the number of presets added or replaced.
-    virtual int32_t MergePresets(ZXMLItem& target, ZXMLItem& source, int32_t exchangeIndex, int32_t mode,
-                                 bool keywordFolders, bool contentKeys);
-    ZStringArray Calls();
-
-private:
-    ZCriticalSection lock;
-    ZStringArray calls; // guarded by lock
-};
-// Not owned; null goes back to the recording default.
-void SetPresetTreeMerger(ZPresetTreeMerger* merger);
-ZPresetTreeMerger& GetPresetTreeMerger();
-
-// Every "preset" item (the tree's root included) with a "name" loses the
-// characters of code 32 or below at both ends of the name, and every inner
-// run of them is cut to its last character.
-void NormalizePresetNames(ZXMLItem& tree);
-// The same for one item alone, not the items below it.
-void NormalizePresetName(ZXMLItem& item);
-// The same for the first "name" attribute of a "preset" item, found by the caller.
-void NormalizePresetNameAttribute(ZXMLAttribute& name);
-// The same rule on one text.
-void NormalizeBlanks(ZString& text);
 
 // The Brassle factory folder of "BrassleConfig.xml" in the user's data root,
 // else the folder above the program files joined with "Brassle". Never fails.

@@ -10,12 +10,11 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZStringMap.h"
-#include "installer/ZApplicationGlobals.h"
-#include "installer/ZSiblingAddons.h"
 #include "io/ZFile.h"
 #include "io/ZFileStream.h"
 #include "io/ZStream.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetNames.h"
 #include "presets/ZPresetTree.h"
 
 using namespace preset_tree;
@@ -132,7 +131,8 @@ private:
     }
 
     static KeyHashes Hashes(const ZTextRef& key) {
-        return key.narrow ? HashUnits((const uint8_t*)key.Bytes(), key.length) : HashUnits(key.Units(), key.length);
+        return key.narrow ? HashUnits((const uint8_t*)key.Bytes(), key.length)
+                          : HashUnits(key.Units(), key.length);
     }
 
     ZTextRef KeyOf(const Entry& entry) const { return ZTextRef(units.data() + entry.start, entry.length); }

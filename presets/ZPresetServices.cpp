@@ -1,9 +1,9 @@
 // The preset manager behind the merge interfaces that the lower layers
 // declare: they call it without knowing it.
 
-#include "installer/ZSiblingAddons.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetTreeMerger.h"
 
 namespace {
 

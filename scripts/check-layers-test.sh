@@ -2,8 +2,9 @@
 # Shows that scripts/check-layers.sh passes this tree and fails on an upward
 # include planted in a temporary copy of it (in a folder's source, in a
 # folder's tests, and through a test support header that stands on a higher
-# folder), naming the file and the higher folder; and on SDL included outside
-# the SDL window system and the OpenGL contexts.
+# folder), naming the file and the higher folder; on an include of the
+# installer from a framework folder; and on SDL included outside the SDL
+# window system and the OpenGL contexts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 copy=$(mktemp -d)
@@ -41,6 +42,17 @@ expect "base's tests including support that stands on installer" 1 \
 echo '#include <SDL2/SDL.h>' >>"$copy/gui/tree/ZControl.cpp"
 expect "the control tree including SDL" 1 \
   'gui/tree/ZControl.cpp includes SDL, which only gui/sdl and platform/gl may'
+
+# The first of the window folders, wherever the list puts them.
+gui=$(grep -oE '^[[:space:]]*gui[^[:space:]#]*' "$copy/CMakeLists.txt" | head -1 | tr -d '[:space:]')
+printf '#include "installer/ZSilentRun.h"\n' >"$copy/$gui/Planted.cpp"
+expect "$gui including installer" 1 \
+  "$gui/Planted.cpp includes \"installer/ZSilentRun.h\": only installer/, app/ and tools/ use the installer"
+rm "$copy/$gui/Planted.cpp"
+printf '#include "installer/ZSiblingAddons.h"\n' >"$copy/tests/presets/Planted_test.cpp"
+expect "presets' tests including installer" 1 \
+  'tests/presets/Planted_test.cpp includes "installer/ZSiblingAddons.h": only installer/, app/ and tools/ use'
+rm "$copy/tests/presets/Planted_test.cpp"
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -3,16 +3,19 @@
 # order is the folder list in CMakeLists.txt (lowest first); a folder's tests
 # in tests/<folder>/ stand on the same layer as the folder, and a test support
 # header (tests/support/) on the highest folder it includes, directly or
-# through other support headers. Only the SDL window system and the OpenGL
-# contexts include SDL (below). Usage:
+# through other support headers. Two rules hold whatever the order says: no
+# folder but installer/ and app/ (with their tests) includes installer/, the
+# program's engine; and only the SDL window system and the OpenGL contexts
+# include SDL (at the end). Usage:
 #   scripts/check-layers.sh [repository root]   (default: this repository)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 mapfile -t folders < <(awk '/^set\(TESSARAY_FOLDERS/ {on = 1; next}
+  on {sub(/#.*/, "")}
   on && /\)/ {exit}
-  on {sub(/#.*/, ""); gsub(/[ \t]/, ""); if ($0 != "") print}' CMakeLists.txt)
+  on {gsub(/[ \t]/, ""); if ($0 != "") print}' CMakeLists.txt)
 if [ ${#folders[@]} -eq 0 ]; then
   echo "check-layers: no folder list found in $root/CMakeLists.txt" >&2
   exit 2
@@ -58,6 +61,10 @@ for folder in "${folders[@]}"; do
     while IFS=$'\t' read -r file header; do
       included=${header%/*}
       [ "$included" != "$header" ] || continue
+      if [ "${included%%/*}" = installer ] && [ "${folder%%/*}" != installer ] && [ "${folder%%/*}" != app ]; then
+        echo "check-layers: $file includes \"$header\": only installer/, app/ and tools/ use the installer" >&2
+        status=1
+      fi
       if [ "$included" = tests/support ]; then
         support_layer "$header"
         included=${support_folder[$header]}

@@ -9,9 +9,9 @@
 
 #include "base/ZException.h"
 #include "base/ZStringMap.h"
-#include "installer/ZSiblingAddons.h"
 #include "io/ZMemoryStream.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetNames.h"
 #include "presets/ZPresetTree.h"
 #include "tests/presets/PresetTestEnv.h"
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "installer/ZSiblingAddons.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetTreeMerger.h"
 #include "tests/installer/ServedCatalogueTest.h"
 #include "tests/presets/PresetTestEnv.h"
 #include "tests/support/TestHttpServer.h"

@@ -1,2 +1,0 @@
-# The demo catalogue the silent install tests serve.
-target_link_libraries(${_exe} PRIVATE tz_democatalogue)

@@ -1,0 +1,19 @@
+#pragma once
+// The rule that makes preset names comparable: shipped presets and the
+// user's own are compared by name after it.
+
+#include "base/ZString.h"
+
+class ZXMLAttribute;
+class ZXMLItem;
+
+// Every "preset" item (the tree's root included) with a "name" loses the
+// characters of code 32 or below at both ends of the name, and every inner
+// run of them is cut to its last character.
+void NormalizePresetNames(ZXMLItem& tree);
+// The same for one item alone, not the items below it.
+void NormalizePresetName(ZXMLItem& item);
+// The same for the first "name" attribute of a "preset" item, found by the caller.
+void NormalizePresetNameAttribute(ZXMLAttribute& name);
+// The same rule on one text.
+void NormalizeBlanks(ZString& text);
