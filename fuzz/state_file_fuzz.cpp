@@ -33,10 +33,12 @@ void RemoveHome() {
 }
 
 struct Tree {
+    ZControlModule module; // the user's data root
     ZControl root;
     std::unique_ptr<ZControl> window;
     Tree() {
         root.flags.root = true;
+        root.Module = &module;
         window = std::make_unique<ZGenericControl>(&root, ZString("Fuzz/../../x"));
         window->Size = ZPoint{300, 200};
         window->HelpFlags |= 0x02;

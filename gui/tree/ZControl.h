@@ -431,7 +431,8 @@ public:
 
     // --- State files (ZControlStateFile.cpp) ---
 
-    // "Window_<name>.winstate" in the module's per-user data folder.
+    // "Window_<name>.winstate" in the module's per-user data folder; empty
+    // for a control of no window module, which keeps no state file.
     ZString GetStateFileName() const;
     // Writes the state file: 0, or 1 when it could not be written.
     int32_t SaveStateFile();

@@ -193,15 +193,19 @@ void ZControl::OnStateMissing() {
 // --- The state file ---
 
 ZString ZControl::GetStateFileName() const {
-    const ZString file = ZFormatter(ZString("Window_{0}.winstate")).Arg(SafeFileNamePart(name)).Text();
-    return Module ? Module->GetUserDataFile(file) : ZModule::GetDataPath_File_User(file, false);
+    // The files belong to the window module: a tree built without one keeps none.
+    if (!Module) return ZString();
+    return Module->GetUserDataFile(
+        ZFormatter(ZString("Window_{0}.winstate")).Arg(SafeFileNamePart(name)).Text());
 }
 
 int32_t ZControl::SaveStateFile() {
     try {
+        const ZString path = GetStateFileName();
+        if (path.IsEmpty()) return 1;
         ZXMLItem root(ZString("ControlState"));
         SaveState(root);
-        root.SaveZBXFile(GetStateFileName(), false);
+        root.SaveZBXFile(path, false);
         return 0;
     } catch (const ZException&) {
         // A state that cannot be written leaves the window as it is next time.
@@ -212,7 +216,7 @@ int32_t ZControl::SaveStateFile() {
 int32_t ZControl::LoadStateFile() {
     try {
         const ZString path = GetStateFileName();
-        if (!FileExists(path)) return 1;
+        if (path.IsEmpty() || !FileExists(path)) return 1;
         ZXMLItem root;
         root.LoadFile(path);
         LoadState(root);

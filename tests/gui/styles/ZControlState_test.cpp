@@ -299,3 +299,16 @@ TEST_F(ControlState, ANameFromLayoutDataKeepsTheStateFileInItsFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControlStateFile, ATreeOfNoWindowModuleKeepsNoStateFile) {
+    ZControl root;
+    root.flags.root = true;
+    ZGenericControl window(&root, ZString("Loose"));
+    EXPECT_TRUE(window.GetStateFileName().IsEmpty());
+    EXPECT_EQ(window.SaveStateFile(), 1);
+    EXPECT_EQ(window.LoadStateFile(), 1);
+}
+
+} // namespace
