@@ -1,17 +1,13 @@
-// A control from its element of a layout description, the children of an
-// element through the element registry, and the structure dump that writes
-// a control tree back as XML.
+// A control from its element of a layout description, and the children of
+// an element through the element registry.
 
 #include <bit>
 #include <cstdint>
 
-#include "base/ZCaption.h"
 #include "base/ZColor.h"
-#include "base/ZFormatter.h"
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
-#include "gui/tree/ZLayout.h"
 #include "io/ZXMLItem.h"
 #include "values/ZNameLists.h"
 
@@ -112,16 +108,6 @@ int32_t AttributeIndex(const ZHashedName& name) {
     return -1;
 }
 
-// The "caption" attribute: the text as a caption of type "normal"; a shared
-// caption object the control held gives way to it.
-void ApplyCaption(ZControl& c, const ZString& text) {
-    c.CaptionHolder.reset();
-    if (c.CaptionType == 2 && c.CaptionText == text) return;
-    c.CaptionText = text;
-    c.CaptionType = 2;
-    c.Repaint();
-}
-
 void ReadAttribute(ZControl& c, int32_t which, const ZVariant& v) {
     switch (which) {
     case kId:
@@ -207,21 +193,16 @@ void ReadAttribute(ZControl& c, int32_t which, const ZVariant& v) {
         c.flags.saveLayoutRatioY = v.ToBool();
         break;
     case kCaption:
-        ApplyCaption(c, v.ToString());
+        c.SetCaption(v.ToString(), 2);
         break;
     case kCaptionType:
-        c.CaptionType = GetCaptionTypeIndex(v.ToString());
-        c.Repaint();
+        c.SetCaptionType(GetCaptionTypeIndex(v.ToString()));
         break;
     case kShowHelp:
         if (v.ToInt() != 0) c.HelpFlags |= kShowsHelpBit;
         break;
     case kHelp:
-        c.HelpText = v.ToString();
-        if (!c.HelpText.IsEmpty()) {
-            c.flags.useParentHelp = false;
-            c.HelpFlags |= kShowsHelpBit;
-        }
+        c.SetHelp(v.ToString());
         break;
     case kUseParentHelp:
         c.flags.useParentHelp = v.ToBool();
@@ -280,51 +261,4 @@ void ZControl::CreateChildren(ZControl* parent, ZXMLItem& element, bool intoLayo
     const ZGuiTypeRegistry& registry = ZGuiTypeRegistry::Get();
     for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext())
         if (ZGuiElementCreator* creator = registry.Find(*child)) creator->Create(parent, *child, intoLayout);
-}
-
-namespace {
-
-ZString PairText(ZPoint p) {
-    return ZFormatter(ZString("{0.6},{1.6}")).Arg(p.x).Arg(p.y).ToString();
-}
-
-void SetFlag(ZXMLItem& e, const char* name, bool value) {
-    e.SetAttribute(ZHashedName::FromNarrow(name), ZVariant::FromInt8(value ? 1 : 0));
-}
-
-} // namespace
-
-void ZControl::WriteStructure(ZXMLItem& element) {
-    const ZSize size = GetEffectiveSize();
-    element.SetAttribute(ZHashedName("ID"), ZVariant(name));
-    element.SetAttribute(ZHashedName("SUBCONTROLS"), ZVariant::FromInt32(CountDescendants()));
-    if (!IsDisplayed() || size.width <= 0 || size.height <= 0) SetFlag(element, "Visible", false);
-    if (!flags.visible) SetFlag(element, "VisibleControl", false);
-    if (!IsEnabled()) SetFlag(element, "Enabled", false);
-    if (flags.plastic) SetFlag(element, "Plastic", true);
-    if (flags.useParentHelp) SetFlag(element, "UseParentHelp", true);
-    if (flags.helpRoot) SetFlag(element, "HelpRoot", true);
-    if (!flags.showSubControlHelp) SetFlag(element, "ShowSubControlHelp", false);
-    if (!flags.enabledSubControls) SetFlag(element, "EnabledSubControls", false);
-    if (IsCollapsed()) SetFlag(element, "Collapsed", true);
-    uint8_t resizable = 0;
-    GetResizable(&resizable);
-    if (!(resizable & 1)) SetFlag(element, "ResizableX", false);
-    if (!(resizable & 2)) SetFlag(element, "ResizableY", false);
-    element.SetAttribute(ZHashedName("Pos"), ZVariant(PairText(Position)));
-    element.SetAttribute(ZHashedName("MinSize"), ZVariant(PairText(MinimumSize)));
-    element.SetAttribute(ZHashedName("Size"), ZVariant(PairText(ZPoint{size.width, size.height})));
-    element.SetAttribute(ZHashedName("TotalPos"), ZVariant(PairText(Origin)));
-    element.SetAttribute(ZHashedName("LayoutRatio"), ZVariant(PairText(LayoutRatio)));
-    if (ClientControl) element.SetAttribute(ZHashedName("ClientLayout"), ZVariant(ClientControl->name));
-    for (const auto& layout : Layouts) {
-        ZString members;
-        for (int32_t i = 0; i < layout->Count(); ++i) {
-            members.Append(layout->At(i)->name);
-            members.Append(ZString(", "));
-        }
-        element.AddSubItem(ZString("layout"))->SetValue(ZVariant(members));
-    }
-    for (ZControl* child : Children)
-        child->WriteStructure(*element.AddSubItem(ZString("control")));
 }
