@@ -104,7 +104,7 @@ bool ZControl::SaveState(ZXMLItem& element) {
             const ZSize size = GetEffectiveSize();
             const double scale = StyleScale(*this);
             element.SetAttribute(kKeyWindowSize, ZVariant(FormatPair(ClampToInt(size.width / scale),
-                                                                  ClampToInt(size.height / scale))));
+                                                                     ClampToInt(size.height / scale))));
             if (flags.native && IsMaximized())
                 element.SetAttribute(kKeyMaximized, ZVariant::FromInt8(1));
             else
