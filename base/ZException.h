@@ -16,6 +16,7 @@ enum ZExceptionCode : int32_t {
     kZErrOpen = 257,
     kZErrNotInitialized = 258,
     kZErrExpansion = 259, // compressed data expanding past its limit
+    kZErrRefused = 260,   // outside data naming what it may not (a path leaving its folder)
 
     kZErrNetwork = 512,
     kZErrHttpReply = 513,

@@ -24,9 +24,23 @@ ZInstallerThread::~ZInstallerThread() {
 }
 
 int32_t ZInstallerThread::Run() {
+    ZNetworkLimit::Join network(engine->network);
     while (!IsStopRequested()) {
         engine->workerPause.Wait(engine->sleepInterval.load());
-        engine->ProcessWorkQueue();
+        // What escapes a step ends the worker; the run must learn why, or a
+        // silent run would end as if its queue were done.
+        try {
+            engine->ProcessWorkQueue();
+        } catch (const ZException& e) {
+            engine->WorkerFailed(e.GetMessage());
+            break;
+        } catch (const std::bad_alloc&) {
+            engine->WorkerFailed(ZString("Out of memory."));
+            break;
+        } catch (const std::exception& e) {
+            engine->WorkerFailed(ZString::FromUTF8(e.what()));
+            break;
+        }
     }
     // A silent run turns this into its exit code.
     return engine->state.work.operationFailed.load() != 0 ? 1 : 0;
@@ -87,6 +101,7 @@ ZInstallEngine::~ZInstallEngine() {
 
 void ZInstallEngine::StartWorker() {
     if (worker) return;
+    network.Reset();
     downloadBuffer = std::make_unique<DownloadBlock>();
     worker = std::make_unique<ZInstallerThread>(this);
     worker->Start();
@@ -109,8 +124,20 @@ void ZInstallEngine::StopWorker() {
     // The worker calls our virtual hooks: it must end before a subclass is gone,
     // so a subclass stops it in its own destructor too.
     RequestWorkerStop();
+    // A worker waiting for a server would otherwise wait out its time-out.
+    if (worker) network.Cancel(ZString("Download manager is being closed."));
     if (worker) worker->Wait();
     worker.reset();
+}
+
+void ZInstallEngine::WorkerFailed(const ZString& reason) {
+    ZString text = ZString("The install worker stopped: ") + reason;
+    Log(text);
+    {
+        AcquireLock guard(state.work.statusLock);
+        if (state.work.failureReason.IsEmpty()) state.work.failureReason = text;
+    }
+    state.work.operationFailed.store(1);
 }
 
 void ZInstallEngine::Log(const ZString& line) {
@@ -242,7 +269,12 @@ void ZInstallEngine::InstallDownloadedPackages(ZPackageItem& package) {
         ZString reason = e.GetMessage();
         if (installing) {
             reason = ZFormat(ZString("Installing package {0} failed: {1}"), installing->GetName(), reason);
-            DropBrokenCachedPackage(*installing);
+            // A package that names a place outside its destination reads
+            // whole, yet no later run may install it from the cache.
+            if (e.GetCode() == kZErrRefused)
+                DropCachedPackage(*installing, e.GetMessage());
+            else
+                DropBrokenCachedPackage(*installing);
         }
         AbandonOperation(e.GetMessage(), reason);
         return;
@@ -266,9 +298,14 @@ void ZInstallEngine::DropBrokenCachedPackage(ZPackageItem& package) {
     ZString file = CachedPackageFile(package);
     ZString failure;
     if (!ZFile::IsFile(file) || CheckPackageFile(file, failure)) return;
+    DropCachedPackage(package, failure);
+}
+
+void ZInstallEngine::DropCachedPackage(ZPackageItem& package, const ZString& failure) {
+    ZString file = CachedPackageFile(package);
     ZString md5 = file + ZString(".md5");
     try {
-        ZFile::Delete(file);
+        if (ZFile::IsFile(file)) ZFile::Delete(file);
         if (ZFile::IsFile(md5)) ZFile::Delete(md5);
     } catch (const ZException& e) {
         Log(ZFormat(ZString("  Cannot delete the cached package {0}: {1}"), file, e.GetMessage()));
@@ -654,10 +691,11 @@ bool ZInstallEngine::WorkOffPackageStep() {
     if (!package) return false;
     bool uninstalling = package->IsUninstallRequested();
     bool advanced = uninstalling ? UninstallPlugins(*package) : DownloadQueueItem(*package);
-    // A failed step would otherwise be retried every millisecond.
+    // A failed step would otherwise be retried every millisecond. One that
+    // failed since the run's time is up says nothing of the package.
     if (!advanced) {
         sleepInterval.store(kIdleSleep);
-        if (!uninstalling) CountFailedAttempt(*package);
+        if (!uninstalling && !IsWorkerStopping()) CountFailedAttempt(*package);
     }
     return true;
 }

@@ -29,6 +29,7 @@
 #include "installer/ZPackageDownload.h"
 #include "installer/ZWorkHost.h"
 #include "io/ZLog.h"
+#include "io/ZSocketStream.h"
 
 class ZXMLItem;
 class ZInstallEngine;
@@ -87,10 +88,12 @@ public:
 
     // Sizes the receive buffer, starts the worker and logs it.
     void StartWorker();
-    // Asks the worker to stop and waits for it.
+    // Asks the worker to stop, cuts its connections and waits for it.
     void StopWorker();
     // Asks the worker to stop without waiting (from the worker itself).
     void RequestWorkerStop();
+    // A failure that ended the worker's loop: kept as the operation's failure.
+    void WorkerFailed(const ZString& reason);
 
     // --- Worker ---
     void ProcessWorkQueue();
@@ -174,11 +177,17 @@ public:
 
     // --- What a download asks of its host ---
     void SetWorkerPause(uint32_t milliseconds) override { sleepInterval.store(milliseconds); }
-    bool IsWorkerStopping() override { return worker && worker->IsStopRequested(); }
+    // Also once the network's deadline has passed: nothing more can come.
+    bool IsWorkerStopping() override {
+        return (worker && worker->IsStopRequested()) || network.IsPastDeadline();
+    }
     uint8_t* ReceiveBuffer() override { return downloadBuffer ? downloadBuffer->bytes : nullptr; }
 
     // Set before the worker starts; read by the worker only.
     ZDownloadAttempts attempts;
+    // The deadline and the stop of the worker's network waits; a silent run
+    // joins its own thread to it as well.
+    ZNetworkLimit network;
 
     // --- The worker's own state ---
     std::unique_ptr<ZInstallerThread> worker;
@@ -222,6 +231,8 @@ private:
     // A cached package whose install failed is deleted with its ".md5" when
     // it does not read whole, so that the next run fetches both again.
     void DropBrokenCachedPackage(ZPackageItem& package);
+    // Deletes the cached package and its ".md5" and logs why.
+    void DropCachedPackage(ZPackageItem& package, const ZString& failure);
 
     struct AttemptRecord {
         int32_t failures = 0;     // failed tries since the file last grew

@@ -141,8 +141,7 @@ void ZInstallRequests::RequestUninstall() {
     for (int32_t i = 0; i < catalogue.packageItems.Count(); i++)
         if (catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!run.UninstallSwitch &&
-            !host.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
+        if (!run.UninstallSwitch && !host.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
             return;
         QueueUninstallAll();
         if (work.queuedPackageCount > 0.0f) {
@@ -283,6 +282,8 @@ bool ZInstallRequests::QueuePackagesOf(ZPluginEntry& plugin, bool allWanted, boo
             }
             package->download.store(1);
             package->install.store(1);
+            // Held back by an update before, it is wanted now.
+            package->deferred.store(0);
             settings.Refresh(*package);
             queued = true;
         }
@@ -328,8 +329,7 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
     for (int32_t i = 0; i < count; i++) {
         ZPluginEntry* plugin = catalogue.pluginEntries.At(i);
         bool inList = InSilentList(plugin->name);
-        bool wanted =
-            plugin->HasButton() && (run.SilentMode ? inList : (plugin->IsSelected() || inList));
+        bool wanted = plugin->HasButton() && (run.SilentMode ? inList : (plugin->IsSelected() || inList));
         if (wanted) {
             if (plugin->installed.load() != 0 && !run.SilentMode && !repair) continue;
             plugin->installRequested.store(1);
@@ -395,16 +395,14 @@ void ZInstallRequests::InitializePkgsProgress(bool downloadOnly) {
 
     float share;
     if (downloadOnly) {
-        if (offline.offlineFolder.CompareNoCase(DownloadPath) == 0 ||
-            offline.offlineAddonNames.Count() == 0)
+        if (offline.offlineFolder.CompareNoCase(DownloadPath) == 0 || offline.offlineAddonNames.Count() == 0)
             share = 0.8f;
         else
             share = (float)(0.8 / (offline.offlineAddonNames.Count() + 0.5));
     } else {
         // With nothing counted no range is given, so the share does not matter.
-        double fraction = work.queuedPackageCount > 0.0f
-                              ? downloadedCount / (double)work.queuedPackageCount
-                              : 1.0;
+        double fraction =
+            work.queuedPackageCount > 0.0f ? downloadedCount / (double)work.queuedPackageCount : 1.0;
         double value = 0.7 - fraction;
         share = (float)(value < 0.0 ? 0.0 : (value > 0.7 ? 0.7 : value));
     }

@@ -45,12 +45,19 @@ namespace {
 
 constexpr char kDownloadFailed[] = "Could not download file {0}.\nPlease check your internet connection.\n\n";
 
+// The address of a definition file as a failure names it.
+ZString DefinitionUrl(const ZInstallerState& window, const char* serverName) {
+    return ZString("http://") + window.catalogueHost.ToText() + ZString("/download/") +
+           ZString::FromNarrow(serverName);
+}
+
 // Downloads a catalogue file into memory; on failure shows the box (unless
-// silent) and logs the fixed text, and returns false.
+// silent), logs the fixed text, gives the file and the reason to failure and
+// returns false.
 bool DownloadDefinition(ZInstallerState& window, const char* serverName, const char* shownName,
-                        ZMemoryStream& memory) {
-    ZString error =
-        DownloadFile(window, ZString("/download/") + ZString::FromNarrow(serverName), memory, false);
+                        ZMemoryStream& memory, ZString& failure) {
+    ZString error = DownloadFile(window, ZString("/download/") + ZString::FromNarrow(serverName), memory,
+                                 false, nullptr, -1, -1, kCatalogueDocumentCeiling);
     if (error.IsEmpty()) {
         memory.Seek(0, kZSeekStart);
         return true;
@@ -58,6 +65,7 @@ bool DownloadDefinition(ZInstallerState& window, const char* serverName, const c
     ZString text = ZFormat(ZString(kDownloadFailed), shownName);
     if (!window.run.SilentMode) window.Ui().ShowErrorMessage(ZUiText(text + error), ZString());
     WriteLogLine(text);
+    failure = ZString("cannot download ") + DefinitionUrl(window, serverName) + ZString(": ") + error;
     return false;
 }
 
@@ -79,27 +87,43 @@ void LoadXMLFile(ZXMLItem& item, const ZString& path) {
     item.LoadXML(file);
 }
 
-void LoadInstallerDefinition(ZInstallerState& window) {
+void LoadInstallerDefinition(ZInstallerState& window, ZString* failure) {
     ZXMLItem& definition = window.catalogue.installerDefinition;
+    ZString why;
+    const char* loaded = nullptr;
     try {
         if (OfflineMode) {
             LoadZBXFile(definition, CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")));
             WriteLogLine(ZString("\nFile InstallerDefinition.zbx loaded successfully.\n"));
         } else {
             ZMemoryStream memory;
-            if (DownloadDefinition(window, "ZInstallerDefinition.zbx", "InstallerDefinition.zbx", memory))
+            if (DownloadDefinition(window, "ZInstallerDefinition.zbx", "InstallerDefinition.zbx", memory,
+                                   why)) {
+                loaded = "ZInstallerDefinition.zbx";
                 definition.LoadZBX(memory);
+            }
         }
-    } catch (const ZException&) {
+    } catch (const ZException& e) {
         if (OfflineMode) return;
         WriteLogLine(ZString("Could not load file InstallerDefinition.zbx, re-downloading "
                              "InstallerDefinition.install instead ..."));
+        why = ZString("cannot read ") + DefinitionUrl(window, "ZInstallerDefinition.zbx") + ZString(": ") +
+              e.GetMessage() + ZString("; ");
         // What the broken binary form left behind must not mix with the text form.
         definition.Clear();
+        loaded = nullptr;
         ZMemoryStream memory;
-        if (DownloadDefinition(window, "ZInstallerDefinition.install", "InstallerDefinition.install", memory))
+        ZString textFailure;
+        if (DownloadDefinition(window, "ZInstallerDefinition.install", "InstallerDefinition.install", memory,
+                               textFailure)) {
+            loaded = "ZInstallerDefinition.install";
             definition.LoadXML(memory);
+        }
+        why = why + textFailure;
     }
+    if (definition.GetFirstSubItem()) return;
+    if (loaded) why = DefinitionUrl(window, loaded) + ZString(" holds no definition");
+    if (failure) *failure = why;
 }
 
 void AddPathMacro(ZInstallerState& window, ZString name, ZString value) {

@@ -17,8 +17,9 @@ void LoadXMLFile(ZXMLItem& item, const ZString& path);
 // Loads the window's installer definition: offline from
 // "ZInstallerDefinition.zbx" in the log folder, online from the catalogue
 // host, falling back to the text form "ZInstallerDefinition.install" when the
-// binary form cannot be read.
-void LoadInstallerDefinition(ZInstallerState& window);
+// binary form cannot be read. When the definition stays empty, failure (when
+// given) gets the file that failed last and why.
+void LoadInstallerDefinition(ZInstallerState& window, ZString* failure = nullptr);
 
 // Rebuilds the window's two macro lists: three entries per special folder
 // ({name32}, {name}, {name64}), {.exe}, then one per available "directory"

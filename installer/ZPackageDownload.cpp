@@ -160,6 +160,24 @@ int32_t ZBlockList::Parse(const char* bytes, int64_t count) {
     return digests.Count() < BlockCount(size) ? kCorrupt : kOk;
 }
 
+int64_t ZBlockList::Ceiling(int64_t size) {
+    constexpr int64_t kHead = 4096, kLine = 64;
+    constexpr int64_t kUnknown = int64_t(64) << 30, kMost = int64_t(1) << 40;
+    int64_t covered = size > 0 ? std::min(size, kMost) * 2 + (int64_t(64) << 20) : kUnknown;
+    return kHead + BlockCount(covered) * kLine;
+}
+
+namespace {
+
+// The size the catalogue gives the item's file; 0 when it gives none.
+int64_t CatalogueSize(const ZDownloadItem& item) {
+    if (!item.IsPackage()) return 0;
+    float size = static_cast<const ZPackageItem&>(item).size;
+    return size > 0.0f ? (int64_t)size : 0;
+}
+
+} // namespace
+
 ZPackageDownload::ZPackageDownload(ZDownloadHost& host)
     : host(host), catalogue(host.Catalogue()), settings(host.Settings()), work(host.Work()),
       offline(host.Offline()) {}
@@ -205,8 +223,10 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     ZString error;
     try {
         ZFileStream out(md5Path, kZFileWrite | kZFileCreate);
-        error = DownloadFile(Place(), item.GetMD5URL(), out);
+        error = DownloadFile(Place(), item.GetMD5URL(), out, nullptr, -1, -1,
+                             ZBlockList::Ceiling(CatalogueSize(item)));
         if (error.IsEmpty() && out.GetSize() == 0) error = ZString("Security info is empty.");
+        if (error.IsEmpty()) out.Close();
     } catch (const ZException& e) {
         error = e.GetMessage();
     }
@@ -287,13 +307,16 @@ bool ZPackageDownload::ObtainBlockList(ZDownloadItem& item, const ZString& displ
         if (!FetchBlockList(item, displayName, md5Path)) return false;
     }
     std::string bytes;
+    int64_t ceiling = ZBlockList::Ceiling(CatalogueSize(item));
     {
         ZFileStream in(md5Path, kZFileRead);
         char chunk[4096];
-        for (int64_t got; (got = in.Read(chunk, sizeof chunk)) > 0;)
+        for (int64_t got; (int64_t)bytes.size() <= ceiling && (got = in.Read(chunk, sizeof chunk)) > 0;)
             bytes.append(chunk, (size_t)got);
     }
-    int32_t result = list.Parse(bytes.data(), (int64_t)bytes.size());
+    // A list past its ceiling is no list of this file: it is fetched again.
+    int32_t result = (int64_t)bytes.size() > ceiling ? (int32_t)ZBlockList::kCorrupt
+                                                     : list.Parse(bytes.data(), (int64_t)bytes.size());
     if (result == ZBlockList::kOk) return true;
     ZFile::Delete(md5Path);
     ZString message =
@@ -356,6 +379,13 @@ ZPackageDownload::Step ZPackageDownload::OpenAtResumePoint(ZDownloadItem& item, 
         host.Log(ZFormatter("  fixing to {0} bytes").Arg(position).ToString());
         file.Seek(position, 0);
         file.Truncate();
+    }
+    if (position > 0) {
+        // A partial file resumes only after its last block that still
+        // matches: what a full disk or a crash left may not be what came.
+        file.Close();
+        position = CutAtFirstBadBlock(localFile, list, position);
+        file.Open(localFile, kZFileWrite);
     }
     file.Seek(position, 0);
     return kReceive;

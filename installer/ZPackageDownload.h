@@ -25,6 +25,10 @@ struct ZBlockList {
     // the size is negative or the digests are fewer than the blocks.
     int32_t Parse(const char* bytes, int64_t count);
     static int64_t BlockCount(int64_t size) { return size / kBlockSize + (size % kBlockSize != 0 ? 1 : 0); }
+    // The most bytes the list of a file of about that size (0: unknown) may
+    // have: its head and a generous line per block, for up to twice the size
+    // and 64 MiB more, or for 64 GiB when the size is unknown.
+    static int64_t Ceiling(int64_t size);
 };
 
 // One receive block of a download, aligned for the digest.

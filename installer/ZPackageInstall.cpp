@@ -321,6 +321,37 @@ void UpdateSelectedComponentsAndPaths(ZPackageInstaller& installer, ZXMLItem& ro
 
 namespace {
 
+// Below an install folder nothing is made, written or removed through a
+// link: a folder of the package swapped for a link to a folder elsewhere
+// would carry the install, or the uninstall, out of the destination. The
+// install folder itself may be a link (a user's choice); so may the file
+// itself, which is replaced or unlinked, never written through.
+void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast) {
+    ZString prefix = root;
+    if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
+    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return;
+    int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
+    for (int32_t i = prefix.Length(); i <= end; ++i) {
+        if (i < end && path.CharAt(i) != '/') continue;
+        ZString step = path.Left(i);
+        struct stat info;
+        if (::lstat(step.ToStdString().c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            throw ZException(
+                ZFormat(ZString("The folder {0} below the install folder {1} is a link; nothing is "
+                                "installed or removed through it."),
+                        step, root),
+                kZErrData);
+    }
+}
+
+// A link where the package's file goes is taken away, not followed.
+void RemoveLinkAt(ZPackageHost& host, const ZString& path) {
+    struct stat info;
+    if (::lstat(path.ToStdString().c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return;
+    host.Log(ZString("    Removing the link ") + path);
+    ZFile::Delete(path);
+}
+
 // The time the entry's file is given; the log says when the entry has none.
 ZDateTime EntryTime(ZPackageHost& host, ZXMLItem& entry, const ZString& path) {
     if (entry.HasAttribute(ZHashedName("time"))) return ZDateTime::FromText(entry.GetAttribute().ToString());
@@ -449,6 +480,8 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
         ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
     }
+    if (!installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
+    RemoveLinkAt(host, path);
     installer.installedFiles.insert(path.ToStdString());
 
     bool exists = FileExists(path);
@@ -476,6 +509,30 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
 // ---------------------------------------------------------------------------
 
 namespace {
+
+// A package or record naming a place outside its destination is no package
+// to install: it fails as a whole, before anything is written or removed.
+void RefuseUnsafeEntryName(const ZString& name, const ZString& destination) {
+    ZPathRefusal why = CheckRelativePath(name);
+    if (why == ZPathRefusal::None) return;
+    throw ZException(ZFormat(ZString("The package names the entry \"{0}\", which lies outside its "
+                                     "destination: {1}"),
+                             name, ZFormat(PathRefusalText(why), name, destination)),
+                     kZErrRefused);
+}
+
+// Every "file" and "dir" name below the element, as PerformFileOperations
+// will take it.
+void RefuseEntriesOutside(ZXMLItem& element, const ZString& destination) {
+    for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
+        bool isDir = child->GetName().EqualsNoCase("dir");
+        if (!isDir && !child->GetName().EqualsNoCase("file")) continue;
+        ZString fileName = RequiredText(*child, "name");
+        if (fileName.Length() == 0) fileName = GetFileName(RequiredText(element, "path"));
+        RefuseUnsafeEntryName(fileName, destination);
+        if (isDir) RefuseEntriesOutside(*child, destination);
+    }
+}
 
 // The name the file gets in the copy: its extension mapped as the copy says.
 ZString MappedFileName(const ZFileOperationOptions& options, const ZString& fileName) {
@@ -580,14 +637,12 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         if (!isDir && !child->GetName().EqualsNoCase("file")) continue;
         ZString fileName = RequiredText(*child, "name");
         if (fileName.Length() == 0) fileName = GetFileName(RequiredText(element, "path"));
-        // Names come from the package or its record: one that climbs out of
-        // the destination is skipped, never written or deleted.
-        if (!IsSafeRelativeName(fileName) || fileName.Length() == 0) {
-            host.Log(ZString("    Refusing entry outside the destination: ") + fileName);
-            continue;
-        }
+        // Names come from the package or its record (checked as a whole
+        // before anything is done) and from the copy's extension map.
         fileName = MappedFileName(options, fileName);
+        RefuseUnsafeEntryName(fileName, folder);
         ZString path = CombinePath(folder, fileName);
+        RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot, path, isDir);
         bool enabled = !options.detectItems || MatchesEnabledItem(installer, options, path);
         if (dataRoot) MoveOlderLayout(installer, folder);
         ZString op = RequiredText(*child, "op");
@@ -634,24 +689,34 @@ ZString CheckedFolder(const ZPackageHost& host, ZXMLItem& item) {
     return folder;
 }
 
-bool RegisterOnce(ZPackageInstaller& installer, const ZString& packageName) {
-    ZString key = RegisterKey(packageName);
-    ZXMLItem registry(ZString("InstalledComponents"));
+void LoadRegister(ZPackageInstaller& installer, ZXMLItem& registry) {
     try {
         registry.LoadFile(installer.host.registerFile);
     } catch (const ZException&) {
         registry.Clear();
     }
     registry.SetName(ZString("InstalledComponents"));
-    if (registry.HasAttribute(ZHashedName(key)) && registry.GetAttribute().ToInt() != 0) return false;
-    registry.SetAttribute(ZHashedName(key), ZString("1"));
+}
+
+bool IsRegistered(ZPackageInstaller& installer, const ZString& packageName) {
+    ZXMLItem registry;
+    LoadRegister(installer, registry);
+    ZString key = RegisterKey(packageName);
+    return registry.HasAttribute(ZHashedName(key)) && registry.GetAttribute().ToInt() != 0;
+}
+
+// Noted once the package's files are in place: an install that failed
+// half-way runs again.
+void Register(ZPackageInstaller& installer, const ZString& packageName) {
+    ZXMLItem registry;
+    LoadRegister(installer, registry);
+    registry.SetAttribute(ZHashedName(RegisterKey(packageName)), ZString("1"));
     try {
         CreatePath(GetFileDirectory(installer.host.registerFile));
         registry.SaveXMLFile(installer.host.registerFile, false);
     } catch (const ZException&) {
         // Unrecorded, the once-only part runs again on the next install.
     }
-    return true;
 }
 
 void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& folder) {
@@ -735,7 +800,8 @@ void AddToTotals(ZPackageInstaller& installer, ZXMLItem& definition, bool uninst
 bool InstallIntoOwnFolder(ZPackageInstaller& installer, ZXMLItem& definition, const ZString& name,
                           bool uninstall, ZFileOperationOptions& options) {
     ZPackageHost& host = installer.host;
-    if (IntAttr(definition, "onlyonce", 0) && !RegisterOnce(installer, name)) return false;
+    bool onlyOnce = IntAttr(definition, "onlyonce", 0) != 0;
+    if (onlyOnce && IsRegistered(installer, name)) return false;
     ZString folder = CheckedFolder(host, definition);
     host.Log(ZString());
     host.Log(Dashes());
@@ -754,8 +820,10 @@ bool InstallIntoOwnFolder(ZPackageInstaller& installer, ZXMLItem& definition, co
     options.ignoreSubDirs = IntAttr(definition, "ignoresubdirs", 0) != 0;
     options.mergePresets = IntAttr(definition, "mergepresets", 1) != 0;
     if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
+    installer.installRoot = folder;
     PerformFileOperations(installer, folder, definition, true, options);
     if (!uninstall) RunPrograms(installer, definition, folder);
+    if (onlyOnce) Register(installer, name);
     if (uninstall && IntAttr(definition, "createpath", 1)) {
         host.Log(ZString("Deleting directory ") + folder);
         RemoveIfEmpty(folder);
@@ -781,6 +849,7 @@ void InstallIntoCopies(ZPackageInstaller& installer, ZXMLItem& definition, bool 
             options.sourceExtensions.Add(RequiredText(*ext, "src"));
             options.targetExtensions.Add(RequiredText(*ext, "dst"));
         }
+        installer.installRoot = folder;
         PerformFileOperations(installer, folder, definition, true, options);
         if (uninstall && IntAttr(definition, "createpath", 1)) RemoveIfEmpty(folder);
     }
@@ -792,6 +861,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
                          bool uninstall) {
     ZPackageHost& host = installer.host;
     installer.library = library;
+    installer.installRoot.Clear();
     installer.totalBytes = installer.doneBytes = installer.fileBytes = installer.fileDoneBytes = 0;
     installer.totalFiles = installer.doneFiles = 0;
     installer.installedFiles.clear();
@@ -846,6 +916,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
             library.Open(request.localFile);
             definition = &library.GetDefinition();
             UpdateSelectedComponentsAndPaths(installer, *definition);
+            RefuseEntriesOutside(*definition, TextAttr(*definition, "currentpath"));
             if (request.name.EqualsNoCase("USER_PRESETS_BYPLUGIN") && request.components.Count() > 0) {
                 definition->SetAttribute(ZHashedName("detectitems"), ZString("1"));
                 definition->SetAttribute(ZHashedName("detectitemsnoMBpostfix"), ZString("1"));
@@ -857,6 +928,7 @@ void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool
             definition = &record;
             UpdateSelectedComponentsAndPaths(installer, *definition);
         }
+        if (uninstall) RefuseEntriesOutside(*definition, TextAttr(*definition, "currentpath"));
         InstallPackageFiles(installer, *definition, uninstall ? nullptr : &library, uninstall);
         installer.library = nullptr;
         installer.Status(ZFormat(ZString::FromNarrow(uninstall ? "Package {0} uninstalled sucessfully."

@@ -94,6 +94,9 @@ public:
     int32_t totalFiles = 0;
     int32_t doneFiles = 0;
     float progressPosition = 0.0f;
+    // The folder the files go into now (the package's own or a copy's); below
+    // it nothing is done through a link. Empty: the folder of each call.
+    ZString installRoot;
     ZStringArray enabledItems;
     uint8_t installVST = 1;
     uint8_t installVST3 = 1;

@@ -122,7 +122,8 @@ namespace {
 void ReadNewestVersion(ZInstallerState& window, ZString& setupName) {
     ZInstallerUi& ui = window.Ui();
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false);
+    ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false, nullptr,
+                                 -1, -1, kCatalogueDocumentCeiling);
     if (!error.IsEmpty()) {
         ZString text("Could not download Tessaray version list - TESSARAYDATABASE.xml.\nPlease check your "
                      "internet connection.\n\n");

@@ -13,6 +13,7 @@
 #include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZSocketStream.h"
+#include "platform/net/Sockets.h"
 
 namespace {
 
@@ -26,7 +27,22 @@ bool IsUnderDownloadFolder(const ZString& path) {
     return path.CompareNoCase(0, ZTextRef(kDownloadPrefix), 0, n) == 0;
 }
 
-ZString CopyFromOverrideFolder(const ZDownloadPlace& place, const ZString& path, ZStream& output) {
+ZString TooLong(int64_t ceiling) {
+    return ZFormat(ZString("The file is longer than the {0} bytes such a file may have."), ceiling);
+}
+
+// Copies at most one byte beyond the ceiling (none below 0); true when the
+// source held no more than the ceiling.
+bool CopyWithin(ZStream& source, ZStream& output, int64_t ceiling) {
+    if (ceiling < 0) {
+        CopyStream(source, output);
+        return true;
+    }
+    return CopyStream(source, output, ceiling + 1) <= ceiling;
+}
+
+ZString CopyFromOverrideFolder(const ZDownloadPlace& place, const ZString& path, ZStream& output,
+                               int64_t ceiling) {
     try {
         ZString source;
         if (place.OverrideFile(path, source) != ZPathRefusal::None)
@@ -35,9 +51,9 @@ ZString CopyFromOverrideFolder(const ZDownloadPlace& place, const ZString& path,
                 kZErrInvalidArgument);
         ZFileStream file;
         file.Open(source, kZFileRead);
-        CopyStream(file, output);
+        bool whole = CopyWithin(file, output, ceiling);
         file.Close();
-        return ZString();
+        return whole ? ZString() : TooLong(ceiling);
     } catch (const ZException& e) {
         return e.GetMessage();
     }
@@ -78,13 +94,22 @@ bool ZDownloadPlace::SendRequest(ZHTTPStream& http) const {
 }
 
 ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
-                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd) {
-    if (place.IsOverridden(path)) return CopyFromOverrideFolder(place, path, output);
+                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd,
+                     int64_t ceiling) {
+    if (place.IsOverridden(path)) return CopyFromOverrideFolder(place, path, output, ceiling);
     auto log = [&](const ZString& line) { place.Log(line); };
 
     auto http = std::make_unique<ZHTTPStream>();
     ZString result;
     try {
+        if (ceiling >= 0) {
+            // A document is small: a server sending it a byte now and then
+            // does not hold the request past one time-out.
+            int64_t timeout = platform::GetSocketTimeoutMs();
+            http->SetDeadline(timeout, ZFormat(ZString("The server did not send the whole file within {0} "
+                                                       "seconds."),
+                                               (timeout + 999) / 1000));
+        }
         place.OpenRequest(*http, path, rangeStart, rangeEnd, true);
     } catch (const ZException& e) {
         result = ZString("Cannot contact the server. ") + e.GetMessage();
@@ -94,14 +119,18 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
 
     try {
         if (place.SendRequest(*http)) {
-            if (!progress) {
-                CopyStream(*http, output);
+            if (ceiling >= 0 && http->GetSize() > ceiling) {
+                result = TooLong(ceiling);
+            } else if (!progress) {
+                if (!CopyWithin(*http, output, ceiling)) result = TooLong(ceiling);
             } else {
                 ZProgressReporter reporter;
                 reporter.progressWindow = progress;
-                ZStream::CopyToWithProgress(*http, output, &reporter);
+                int64_t copied = ZStream::CopyToWithProgress(*http, output, &reporter,
+                                                             ceiling >= 0 ? ceiling + 1 : ZStream::kNoLimit);
+                if (ceiling >= 0 && copied > ceiling) result = TooLong(ceiling);
             }
-            log(ZString("  success"));
+            log(result.IsEmpty() ? ZString("  success") : ZString("  ") + result);
         } else {
             result = ZString("Cannot download the file. ") + http->GetStatusLine();
             log(ZString("  ") + result);
@@ -114,10 +143,11 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
 }
 
 ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
-                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd) {
+                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd,
+                     int64_t ceiling) {
     ZDownloadPlace place{fromDownloadHost ? window.downloadHost : window.catalogueHost, window.overrideFolder,
                          nullptr};
-    return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd);
+    return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd, ceiling);
 }
 
 bool TestConnection(ZInstallerState& window, ZString* reason) {
@@ -127,7 +157,8 @@ bool TestConnection(ZInstallerState& window, ZString* reason) {
         ZHostAddress host;
         ResolveHostAddress(host, window.catalogueHost.host);
         ZMemoryStream memory;
-        ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true);
+        ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true, nullptr,
+                                     -1, -1, kCatalogueDocumentCeiling);
         offline = !error.IsEmpty() || memory.GetSize() <= 0;
         if (!error.IsEmpty())
             why = error;

@@ -1,8 +1,15 @@
 #include "installer/ZSilentRun.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <exception>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "base/ZException.h"
@@ -16,6 +23,8 @@
 #include "installer/ZPackageDefinitions.h"
 #include "installer/ZPluginEntry.h"
 #include "installer/ZServerClient.h"
+#include "installer/ZSingleInstance.h"
+#include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
 #include "io/ZHTTPStream.h"
 #include "io/ZLog.h"
@@ -38,7 +47,7 @@ ZString ServerUrl(const ZInstallerState& state, const ZString& path) {
 bool ReadServerDocument(ZInstallerState& state, const char* path, ZXMLItem& document, bool required) {
     ZString name = ZString::FromNarrow(path);
     ZMemoryStream bytes;
-    ZString failure = DownloadFile(state, name, bytes, false);
+    ZString failure = DownloadFile(state, name, bytes, false, nullptr, -1, -1, kCatalogueDocumentCeiling);
     if (!failure.IsEmpty()) {
         ZString text = ZString("Cannot download ") + ServerUrl(state, name) + ZString(": ") + failure;
         WriteLogLine(text);
@@ -60,21 +69,17 @@ bool ReadServerDocument(ZInstallerState& state, const char* path, ZXMLItem& docu
 // not pass for one that succeeded.
 void LoadDefinitionForRun(ZInstallerState& state) {
     static constexpr char kText[] = "/download/ZInstallerDefinition.install";
+    ZString failure;
     try {
-        LoadInstallerDefinition(state);
+        LoadInstallerDefinition(state, &failure);
     } catch (const ZException& e) {
+        // Only the text form's reader lets its failure through.
         throw ZException(ZString("Cannot read ") + ServerUrl(state, ZString(kText)) + ZString(": ") +
                              e.GetMessage(),
                          e.GetCode());
     }
     if (state.catalogue.installerDefinition.GetFirstSubItem()) return;
-    // The loader logs a fixed text only; ask once more for the reason.
-    ZMemoryStream probe;
-    ZString failure = DownloadFile(state, ZString(kText), probe, false);
-    if (failure.IsEmpty()) failure = ZString("the file holds no definition");
-    throw ZException(ZString("No installer definition: cannot download ") + ServerUrl(state, ZString(kText)) +
-                         ZString(" (nor its binary form): ") + failure,
-                     kZErrData);
+    throw ZException(ZString("No installer definition: ") + failure, kZErrData);
 }
 
 // An HTML page or any other document in place of the database lists no
@@ -194,12 +199,15 @@ ZString ConnectFailureText(const ZServerAddress& server) {
     const ZString& name = server.host;
     uint16_t port = server.PortOrDefault();
     ZString text;
+    int64_t timeout = platform::GetSocketTimeoutMs();
+    if (ZNetworkLimit* limit = ZNetworkLimit::OfThisThread()) timeout = limit->TimeLeft(timeout);
+    if (timeout <= 0) return text;
     CatchAll("ConnectFailureText", [&] {
         ZHostAddress host;
         ResolveHostAddress(host, name);
         int fd = platform::CreateTcpSocket();
         if (fd == platform::kInvalidSocket) return;
-        int error = platform::ConnectSocket(fd, host.address, port);
+        int error = platform::ConnectSocket(fd, host.address, port, (int)timeout);
         platform::CloseSocket(fd);
         if (error != 0) text = GetErrorText(error);
     });
@@ -304,26 +312,40 @@ void Observe(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
     observer.Progress(progress);
 }
 
-// Waits for the worker's end or the deadline.
-int32_t WaitForWorker(ZInstallEngine& engine, const ZSilentRunOptions& options,
-                      std::chrono::steady_clock::time_point start, ZSilentRunReport& report) {
+ZString TimedOutReason(const ZSilentRunOptions& options, const ZString& where) {
+    WriteLogLine(ZString("The silent run timed out."));
+    return ZFormat(ZString("The run did not end within {0} seconds; it was at: {1}"),
+                   (options.timeoutMs + 999) / 1000, where);
+}
+
+// Taken before the worker starts: the worker sets the items' local files.
+std::vector<WatchedPackage> WatchList(ZInstallEngine& engine) {
     std::vector<WatchedPackage> watched;
     for (int32_t i = 0; i < engine.state.catalogue.packageItems.Count(); i++) {
         const ZPackageItem* package = engine.state.catalogue.GetPackageItem(i);
         watched.push_back({package, package->GetName(), engine.CachedPackageFile(*package)});
     }
+    return watched;
+}
+
+// Waits for the worker's end or the deadline.
+int32_t WaitForWorker(ZInstallEngine& engine, const std::vector<WatchedPackage>& watched,
+                      const ZSilentRunOptions& options, std::chrono::steady_clock::time_point start,
+                      ZSilentRunReport& report) {
     int32_t turns = 0;
+    // The status as the deadline found it: once it has passed, the worker's
+    // waits end and their failures take the status over.
+    ZString lastStatus = engine.GetStatusText();
     while (!engine.worker->Wait(100)) {
         // Nobody runs a loop meanwhile: the worker's questions are served here.
         PumpRequests();
         if (options.observer && ++turns % 2 == 0) Observe(engine, watched, *options.observer);
         auto waited = std::chrono::steady_clock::now() - start;
         if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() > options.timeoutMs) {
-            report.reason = ZFormat(ZString("The run did not end within {0} seconds; it was at: {1}"),
-                                    (options.timeoutMs + 999) / 1000, engine.GetStatusText());
-            WriteLogLine(ZString("The silent run timed out."));
+            report.reason = TimedOutReason(options, lastStatus);
             return kSilentRunTimedOut;
         }
+        lastStatus = engine.GetStatusText();
         // "/uninstall" with nothing installed ends without a queue.
         if (engine.state.work.quitFlag.load() != 0) break;
     }
@@ -337,10 +359,15 @@ int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
     ZInstallerState& state = engine.state;
     engine.CompleteSilentPluginList();
     Marks before = Marks::Take(state);
-    if (options.uninstall)
+    if (options.uninstall) {
         engine.RequestUninstall();
-    else
-        engine.RequestInstallChange(false, false);
+    } else {
+        // The installed packages come up to the catalogue's versions first;
+        // the end of that queue makes the install request of the list.
+        bool updating = CheckForUpdates(state, false);
+        RemoveStalePackageFiles(state);
+        if (!updating) engine.RequestInstallChange(false, false);
+    }
 
     int32_t result = kSilentRunDone;
     if (!engine.HasQueuedWork()) {
@@ -351,8 +378,9 @@ int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
                           : ZString("Nothing to install or change: the plug-ins are installed.");
         WriteLogLine(report.note);
     } else {
+        std::vector<WatchedPackage> watched = WatchList(engine);
         engine.StartWorker();
-        result = WaitForWorker(engine, options, start, report);
+        result = WaitForWorker(engine, watched, options, start, report);
         engine.StopWorker();
     }
     if (result == kSilentRunDone && state.work.operationFailed.load() != 0) {
@@ -377,6 +405,105 @@ private:
     int previous;
 };
 
+// The run over a state of its own: settings, catalogue, request, worker.
+int32_t RunOverState(const ZSilentRunOptions& options, ZInstallerUi* ui,
+                     std::chrono::steady_clock::time_point start, ZSilentRunReport& out) {
+    ZInstallerState state(options.serverHost, ui);
+    state.run.SilentMode = 1;
+    state.run.UninstallSwitch = options.uninstall ? 1 : 0;
+    state.run.SilentPluginList = options.plugins;
+    UnseenProgressBar progressBar;
+    if (!state.work.progressReporter.progressBar && !state.work.progressReporter.progressWindow)
+        state.work.progressReporter.progressBar = &progressBar;
+    state.settings.vst64PluginsPath = options.vstFolder;
+    state.settings.vst3CustomPath = options.vst3Folder;
+    state.settings.aaxCustomPath = options.aaxFolder;
+    LoadSettingsDocument(state.settings.addonSettings, state.settings.addonSettingsPath, "Settings.xml");
+    LoadSettingsDocument(state.settings.packageSettings, state.settings.packageSettingsPath,
+                         "SettingsPackage.xml");
+    LoadSettingsDocument(state.settings.pluginSettings, state.settings.pluginSettingsPath,
+                         "SettingsPlugins.xml");
+    ZInstallEngine engine(state);
+    engine.attempts.limit = options.attempts;
+    engine.attempts.firstPauseMs = options.retryPauseMs;
+    engine.attempts.maxPauseMs = std::max<uint32_t>(options.retryPauseMs, 8000);
+    // Every network wait of the run, the catalogue's included, ends by its
+    // deadline.
+    engine.network.SetDeadline(
+        start + std::chrono::milliseconds(options.timeoutMs),
+        ZFormat(ZString("The run's time of {0} seconds is up."), (options.timeoutMs + 999) / 1000));
+    ZNetworkLimit::Join network(engine.network);
+    int32_t result = PrepareRun(state, options, out);
+    if ((result == kSilentRunOffline || result == kSilentRunError) && engine.network.IsPastDeadline()) {
+        result = kSilentRunTimedOut;
+        out.reason = TimedOutReason(options, ZString("reading the catalogue: ") + out.reason);
+    }
+    if (result == kSilentRunDone) result = RunRequest(engine, options, start, out);
+    if (!out.reason.IsEmpty()) WriteLogLine(ZString("Error: ") + out.reason);
+    engine.SaveSettingsFiles(kAllSettings);
+    return result;
+}
+
+// Nobody is at a window to see what escaped the run: its reason goes to
+// the report and the log, with the exit code of a run that broke.
+int32_t RunOverStateCaught(const ZSilentRunOptions& options, ZInstallerUi* ui,
+                           std::chrono::steady_clock::time_point start, ZSilentRunReport& out) {
+    try {
+        return RunOverState(options, ui, start, out);
+    } catch (const ZException& e) {
+        out.reason = e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        out.reason = ZString("Out of memory.");
+    } catch (const std::exception& e) {
+        out.reason = ZString::FromUTF8(e.what());
+    }
+    WriteLogLine(ZString("Error: ") + out.reason);
+    return kSilentRunError;
+}
+
+// Why a folder to install into cannot be one: empty when it is a folder we
+// may write into, or when the nearest folder that exists above it is.
+ZString FolderFault(const char* kind, const ZString& folder) {
+    if (folder.IsEmpty()) return ZString();
+    std::string path = folder.ToStdString();
+    while (!path.empty()) {
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0) {
+            ZString existing = ZString::FromUTF8(path);
+            if (!S_ISDIR(info.st_mode))
+                return ZFormat(ZString("The {0} folder {1} cannot be a folder: {2} is a file."),
+                               ZString::FromNarrow(kind), folder, existing);
+            if (::access(path.c_str(), W_OK | X_OK) != 0)
+                return ZFormat(ZString("The {0} folder {1} cannot be written: {2}: {3}"),
+                               ZString::FromNarrow(kind), folder, existing, GetLastErrorText());
+            return ZString();
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return ZFormat(ZString("The {0} folder {1} cannot be reached: {2}"), ZString::FromNarrow(kind),
+                           folder, GetLastErrorText());
+        size_t slash = path.find_last_of('/');
+        path = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+        if (path == "/") break;
+    }
+    return ZString();
+}
+
+// The install folders the run was given, checked before anything is
+// fetched: a file where a folder must be would otherwise fail the run only
+// after other packages were installed.
+int32_t CheckInstallFolders(const ZSilentRunOptions& options, ZSilentRunReport& out) {
+    const std::pair<const char*, const ZString*> folders[] = {
+        {"VST", &options.vstFolder}, {"VST3", &options.vst3Folder}, {"AAX", &options.aaxFolder}};
+    for (const auto& folder : folders) {
+        out.reason = FolderFault(folder.first, *folder.second);
+        if (!out.reason.IsEmpty()) {
+            WriteLogLine(ZString("Error: ") + out.reason);
+            return kSilentRunUsage;
+        }
+    }
+    return kSilentRunDone;
+}
+
 } // namespace
 
 int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSilentRunReport* report) {
@@ -386,38 +513,19 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSi
     auto start = std::chrono::steady_clock::now();
     if (LogFolder.IsEmpty()) LogFolder = ZModule::GetDataPath_User(ZString("Downloader"), false);
     CreatePath(LogFolder);
+    // Before the log: a second run must not rewrite the first one's.
+    ZInstanceLock instance;
+    if (!AcquireSingleInstance(instance, LogFolder, out.reason)) {
+        out.result = kSilentRunBusy;
+        return kSilentRunBusy;
+    }
     bool ownLog = !IsLogOpen();
     if (ownLog) OpenLogFile(LogFolder);
 
     WriteLogLine(ZString("\nCreating Tessaray instance ..."));
     SocketTimeoutForRun socketTimeout(options.timeoutMs);
-
-    int32_t result = kSilentRunDone;
-    {
-        ZInstallerState state(options.serverHost, ui);
-        state.run.SilentMode = 1;
-        state.run.UninstallSwitch = options.uninstall ? 1 : 0;
-        state.run.SilentPluginList = options.plugins;
-        UnseenProgressBar progressBar;
-        if (!state.work.progressReporter.progressBar && !state.work.progressReporter.progressWindow)
-            state.work.progressReporter.progressBar = &progressBar;
-        state.settings.vst64PluginsPath = options.vstFolder;
-        state.settings.vst3CustomPath = options.vst3Folder;
-        state.settings.aaxCustomPath = options.aaxFolder;
-        LoadSettingsDocument(state.settings.addonSettings, state.settings.addonSettingsPath, "Settings.xml");
-        LoadSettingsDocument(state.settings.packageSettings, state.settings.packageSettingsPath,
-                             "SettingsPackage.xml");
-        LoadSettingsDocument(state.settings.pluginSettings, state.settings.pluginSettingsPath,
-                             "SettingsPlugins.xml");
-        ZInstallEngine engine(state);
-        engine.attempts.limit = options.attempts;
-        engine.attempts.firstPauseMs = options.retryPauseMs;
-        engine.attempts.maxPauseMs = std::max<uint32_t>(options.retryPauseMs, 8000);
-        result = PrepareRun(state, options, out);
-        if (result == kSilentRunDone) result = RunRequest(engine, options, start, out);
-        if (!out.reason.IsEmpty()) WriteLogLine(ZString("Error: ") + out.reason);
-        engine.SaveSettingsFiles(kAllSettings);
-    }
+    int32_t result = CheckInstallFolders(options, out);
+    if (result == kSilentRunDone) result = RunOverStateCaught(options, ui, start, out);
     out.result = result;
     WriteLogLine(ZString("\nClosing the Tessaray, error code: ") + ZString::FromInteger((uint64_t)result));
     if (ownLog) CloseLogFile();

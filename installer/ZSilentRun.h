@@ -61,6 +61,7 @@ enum ZSilentRunResult : int32_t {
     kSilentRunUsage = 3,  // a named plug-in is not in the catalogue (tzinstall: a bad command line)
     kSilentRunFailed = 4, // the install or uninstall reported a failure
     kSilentRunError = 5,  // the catalogue could not be read
+    kSilentRunBusy = 6,   // another instance works on the same data folder
 };
 
 // How a run ended: its result, the reason of a failure and what became of
@@ -86,7 +87,9 @@ bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason = nullpt
 void CreatePluginEntries(ZInstallerState& state);
 
 // The whole silent run over the data folder "Downloader" (LogFolder, made
-// and its log opened when not open yet). Returns a ZSilentRunResult; the
+// and its log opened when not open yet), holding the data folder's
+// single-instance lock: with another instance at work it ends at once with
+// kSilentRunBusy, its log untouched. Returns a ZSilentRunResult; the
 // report, when given, gets the details.
 int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui = nullptr,
                          ZSilentRunReport* report = nullptr);

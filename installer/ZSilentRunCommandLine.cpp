@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -172,6 +174,8 @@ std::string SilentCommandLineHelp(const std::string& logFile) {
            "  3  a bad command line or an unknown plug-in name; nothing was changed\n"
            "  4  the install or uninstall failed\n"
            "  5  the catalogue could not be read\n"
+           "  6  another instance of Tessaray is at work on this user's data; nothing\n"
+           "     was changed\n"
            "\n"
            "Log: " +
            logFile +
@@ -271,6 +275,14 @@ int RunSilentCommandLine(const std::vector<std::string>& arguments, FILE* out, F
     } catch (const ZException& e) {
         progress.End();
         std::fprintf(err, "tzinstall: %s\n", e.GetMessage().ToStdString().c_str());
+        return kSilentRunError;
+    } catch (const std::bad_alloc&) {
+        progress.End();
+        std::fprintf(err, "tzinstall: out of memory\n");
+        return kSilentRunError;
+    } catch (const std::exception& e) {
+        progress.End();
+        std::fprintf(err, "tzinstall: %s\n", e.what());
         return kSilentRunError;
     }
     progress.End();

@@ -21,7 +21,12 @@ ZFileStream::ZFileStream(const ZString& name, int32_t flags) {
 }
 
 ZFileStream::~ZFileStream() {
-    Close();
+    // A failure here has no caller left to tell; whoever needs to know
+    // closes first.
+    try {
+        Close();
+    } catch (const ZException&) {
+    }
 }
 
 int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
@@ -68,11 +73,24 @@ void ZFileStream::OpenForAppend(const ZString& newName) {
 }
 
 void ZFileStream::Close() {
-    if (readHandle) std::fclose(readHandle);
-    if (writeHandle && writeHandle != readHandle) std::fclose(writeHandle);
+    // Buffered bytes reach the disk only here: a full disk shows at the close.
+    bool failed = false;
+    int error = 0;
+    if (readHandle && std::fclose(readHandle) != 0) {
+        failed = true;
+        error = errno;
+    }
+    if (writeHandle && writeHandle != readHandle && std::fclose(writeHandle) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
     readHandle = nullptr;
     writeHandle = nullptr;
     lastOp = LastOp::None;
+    if (failed) {
+        errno = error;
+        throw FileError("Error closing the file \"{0}\", error \"{1}\".", name, kZErrData);
+    }
 }
 
 void ZFileStream::EnsureOpen() const {
@@ -129,7 +147,8 @@ int64_t ZFileStream::GetPosition() {
 
 void ZFileStream::Flush() {
     EnsureOpen();
-    std::fflush(writeHandle);
+    if (std::fflush(writeHandle) != 0)
+        throw FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
 }
 
 bool ZFileStream::IsEnd() {

@@ -237,8 +237,25 @@ ZString ZHTTPStream::GetReplyHeader(const ZString& name) const {
 }
 
 void ZHTTPStream::ReadReply() {
+    // The header is read a byte at a time and each byte restarts the idle
+    // time-out: the header as a whole must come within one time-out, or a
+    // server trickling it could hold the request for days.
+    bool hadDeadline = hasDeadline;
+    auto before = deadline;
+    ZString beforeReason = deadlineReason;
+    int64_t timeout = idleTimeoutMs;
+    auto headerDeadline = ZNetworkLimit::Clock::now() + std::chrono::milliseconds(timeout);
+    if (!hadDeadline || headerDeadline < before) {
+        ZString reason("The server did not send its reply header within ");
+        reason.Append(ZString::FromInteger((uint64_t)((timeout + 999) / 1000)));
+        reason.Append(" seconds.");
+        SetDeadline(timeout, reason);
+    }
     ReadHTTPReplyHeader(*this, reply,
                         [this](const ZString& name, const ZString& value) { OnReplyHeader(name, value); });
+    hasDeadline = hadDeadline;
+    deadline = before;
+    deadlineReason = beforeReason;
 }
 
 bool ZHTTPStream::SendRequest(int32_t redirects) {

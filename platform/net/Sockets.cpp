@@ -68,7 +68,8 @@ int CreateTcpSocket() {
     return fd;
 }
 
-int ConnectSocket(int fd, uint32_t address, uint16_t port) {
+int ConnectSocket(int fd, uint32_t address, uint16_t port, int timeoutMs) {
+    if (timeoutMs < 0) timeoutMs = GetSocketTimeoutMs();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -84,7 +85,7 @@ int ConnectSocket(int fd, uint32_t address, uint16_t port) {
             pollfd p{fd, POLLOUT, 0};
             int r;
             do {
-                r = ::poll(&p, 1, GetSocketTimeoutMs());
+                r = ::poll(&p, 1, timeoutMs);
             } while (r < 0 && errno == EINTR);
             if (r == 0) {
                 err = ETIMEDOUT;
@@ -120,6 +121,19 @@ long ReceiveSome(int fd, void* buffer, size_t count) {
         r = ::recv(fd, buffer, count, 0);
     } while (r < 0 && errno == EINTR);
     return (long)r;
+}
+
+int WaitSocket(int fd, bool forWriting, int timeoutMs) {
+    pollfd p{fd, (short)(forWriting ? POLLOUT : POLLIN), 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+void ShutdownSocket(int fd) {
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 void CloseSocket(int fd) {

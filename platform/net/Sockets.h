@@ -28,9 +28,15 @@ bool GetLocalHostName(std::string& name);
 // A TCP socket of the IPv4 family, close-on-exec, with the time-outs set.
 // Returns kInvalidSocket and leaves errno on failure.
 int CreateTcpSocket();
-// Connects within the time-out. 0 on success, else the error number
-// (ETIMEDOUT when the time-out ran out).
-int ConnectSocket(int fd, uint32_t address, uint16_t port);
+// Connects within the time-out, or within timeoutMs when that is 0 or more.
+// 0 on success, else the error number (ETIMEDOUT when the time ran out).
+int ConnectSocket(int fd, uint32_t address, uint16_t port, int timeoutMs = -1);
+// Waits until the socket can be read (or written) without blocking, or has
+// ended: 1 then, 0 when timeoutMs ran out, -1 and errno on failure.
+int WaitSocket(int fd, bool forWriting, int timeoutMs);
+// Ends both directions of a connection another thread may be waiting on:
+// its wait returns and its reads find the end.
+void ShutdownSocket(int fd);
 void SetSocketBlocking(int fd, bool blocking);
 // One send call that never raises SIGPIPE. As send(2): bytes sent, or -1 and errno.
 long SendSome(int fd, const void* bytes, size_t count);

@@ -195,6 +195,19 @@ TEST_F(PackageDownload, PartialFilesResumeOrAreCutToWholeBlocks) {
     }
 }
 
+TEST_F(PackageDownload, APartialFileResumesAfterItsLastBlockThatStillMatches) {
+    std::string content = Content(3 * kMiB + 1);
+    ZPackageItem& item = Package(content);
+    // Two whole blocks on disk, the first of them changed since it came.
+    std::string seeded = content.substr(0, 2 * kMiB);
+    seeded[kMiB / 2] ^= 0x20;
+    temp.WriteFile("data/pk/Pack_1.0.pkgz", seeded);
+    EXPECT_TRUE(download.DownloadQueueItem(item));
+    EXPECT_EQ(Ranges(kPackagePath), std::vector<std::string>{"bytes=0-"});
+    EXPECT_TRUE(engine.Logged("  block 0 does not match its security info, resuming from 0 bytes"));
+    ExpectFile(LocalFile(), content);
+}
+
 TEST_F(PackageDownload, SpeedIsShownFromTheThirtySecondBlockOfACall) {
     std::string content = Content(33 * kMiB);
     ZPackageItem& item = Package(content);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -243,21 +244,49 @@ TEST_F(PackageInstall, RefusesUnsafePackageNames) {
     EXPECT_FALSE(EntryExists(temp.Sub("data/evil.state")));
 }
 
-TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
+TEST_F(PackageInstall, AnEntryOutsideTheDestinationFailsThePackageBeforeAnythingIsWritten) {
     temp.WriteFile("victim.txt", "precious");
-    const char xml[] = R"X(<package name="Extras" destination="%DEST%">
-  <file name="../escaped.txt" op="create" time="2024-03-09 09:05:07" content="x"/>
-  <file name="/tmp/absolute.txt" op="create" time="2024-03-09 09:05:07" content="x"/>
-  <dir name=".." op="create"><file name="up.txt" op="create" time="2024-03-09 09:05:07" content="x"/></dir>
-  <file name="ok.txt" op="create" time="2024-03-09 09:05:07" content="ok"/>
-</package>)X";
-    ZPackageRequest request = Request("Extras", xml);
-    InstallPackage(installer, request, false, false, 0.0f);
-    EXPECT_FALSE(EntryExists(temp.Sub("escaped.txt")));
-    EXPECT_FALSE(EntryExists(temp.Sub("up.txt")));
-    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/ok.txt")), "ok");
+    struct Case {
+        const char* name;
+        const char* entry; // the stray entry, after a good one
+        const char* named;
+    };
+    const Case cases[] = {
+        {"climbing", R"X(<file name="../escaped.txt" op="create" time="2024-03-09 09:05:07" content="x"/>)X",
+         "../escaped.txt"},
+        {"absolute",
+         R"X(<file name="/tmp/absolute.txt" op="create" time="2024-03-09 09:05:07" content="x"/>)X",
+         "/tmp/absolute.txt"},
+        {"backslash", R"X(<file name="..\up.txt" op="create" time="2024-03-09 09:05:07" content="x"/>)X",
+         "..\\up.txt"},
+        {"a folder climbing",
+         R"X(<dir name=".." op="create"><file name="up.txt" op="create" time="2024-03-09 09:05:07" content="x"/></dir>)X",
+         ".."},
+        {"a deletion outside", R"X(<file name="../victim.txt" op="delete"/>)X", "../victim.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = std::string(R"X(<package name="Extras" destination="%DEST%">
+  <file name="ok.txt" op="create" time="2024-03-09 09:05:07" content="ok"/>)X") +
+                          c.entry + "</package>";
+        ZPackageRequest request = Request("Extras", xml);
+        ZException e = CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); });
+        EXPECT_EQ(e.GetCode(), kZErrRefused);
+        EXPECT_NE(e.GetMessage().ToStdString().find(std::string("names the entry \"") + c.named + "\""),
+                  std::string::npos)
+            << e.GetMessage().ToStdString();
+        EXPECT_FALSE(request.installed);
+        EXPECT_FALSE(EntryExists(temp.Sub("escaped.txt")));
+        EXPECT_FALSE(EntryExists(temp.Sub("up.txt")));
+        EXPECT_FALSE(EntryExists(temp.Sub("dest/ok.txt")));
+        EXPECT_FALSE(EntryExists(temp.Sub("data/Uninstall/Extras.state")));
+        EXPECT_EQ(ReadFileBytes(temp.Sub("victim.txt")), "precious");
+    }
 
-    // A tampered record must not delete outside the destination either.
+    // A tampered record deletes nothing, outside the destination or in it.
+    ZPackageRequest request = Request("Extras", R"X(<package name="Extras" destination="%DEST%">
+  <file name="ok.txt" op="create" time="2024-03-09 09:05:07" content="ok"/></package>)X");
+    InstallPackage(installer, request, false, false, 0.0f);
     ZXMLItem record;
     std::string recordPath = temp.Sub("data/Uninstall/Extras.state");
     record.LoadFile(Z(recordPath));
@@ -265,9 +294,71 @@ TEST_F(PackageInstall, EntriesThatClimbOutOfTheDestinationAreSkipped) {
     entry->SetAttribute(ZHashedName("name"), ZString("../victim.txt"));
     entry->SetAttribute(ZHashedName("op"), ZString("create"));
     record.SaveXMLFile(Z(recordPath), false);
-    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_EQ(CatchZException([&] { InstallPackage(installer, request, true, false, 0.0f); }).GetCode(),
+              kZErrRefused);
     EXPECT_EQ(ReadFileBytes(temp.Sub("victim.txt")), "precious");
-    EXPECT_FALSE(EntryExists(temp.Sub("dest/ok.txt")));
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/ok.txt")), "ok");
+}
+
+TEST_F(PackageInstall, NothingIsWrittenOrRemovedThroughALinkBelowTheDestination) {
+    const std::string xml = R"X(<package name="Linked" destination="%DEST%">
+  <dir name="sub" op="create"><file name="a.txt" op="create" time="2024-03-09 09:05:07" content="a"/></dir>
+  <file name="b.txt" op="create" time="2024-03-09 09:05:07" content="b"/>
+</package>)X";
+    std::string elsewhere = temp.MakeFolder("elsewhere");
+    temp.WriteFile("elsewhere/a.txt", "theirs");
+    temp.MakeFolder("dest");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), temp.Sub("dest/sub").c_str()), 0);
+    ZPackageRequest request = Request("Linked", xml);
+    ZException e = CatchZException([&] { InstallPackage(installer, request, false, false, 0.0f); });
+    EXPECT_EQ(e.GetMessage().ToStdString(), "The folder " + temp.Sub("dest/sub") +
+                                                " below the install folder " + temp.Sub("dest") +
+                                                " is a link; nothing is installed or removed through it.");
+    EXPECT_FALSE(request.installed);
+    EXPECT_EQ(ReadFileBytes(elsewhere + "/a.txt"), "theirs");
+
+    // Installed for real, then the folder is swapped for a link: the
+    // uninstall removes nothing through it.
+    ASSERT_EQ(::unlink(temp.Sub("dest/sub").c_str()), 0);
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/sub/a.txt")), "a");
+    ASSERT_EQ(::rename(temp.Sub("dest/sub").c_str(), temp.Sub("elsewhere/sub").c_str()), 0);
+    ASSERT_EQ(::symlink(temp.Sub("elsewhere/sub").c_str(), temp.Sub("dest/sub").c_str()), 0);
+    CatchZException([&] { InstallPackage(installer, request, true, false, 0.0f); });
+    EXPECT_EQ(ReadFileBytes(temp.Sub("elsewhere/sub/a.txt")), "a");
+    EXPECT_TRUE(EntryExists(temp.Sub("elsewhere/sub")));
+}
+
+TEST_F(PackageInstall, ALinkWhereAFileGoesIsReplacedOrRemovedNeverFollowed) {
+    const std::string xml = R"X(<package name="Files" destination="%DEST%">
+  <file name="b.txt" op="create" time="2024-03-09 09:05:07" content="b"/>
+</package>)X";
+    std::string target = temp.WriteFile("elsewhere/target.txt", "theirs");
+    temp.MakeFolder("dest");
+    ASSERT_EQ(::symlink(target.c_str(), temp.Sub("dest/b.txt").c_str()), 0);
+    ZPackageRequest request = Request("Files", xml);
+    InstallPackage(installer, request, false, false, 0.0f);
+    struct stat info;
+    ASSERT_EQ(::lstat(temp.Sub("dest/b.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadFileBytes(temp.Sub("dest/b.txt")), "b");
+    EXPECT_EQ(ReadFileBytes(target), "theirs");
+
+    ASSERT_EQ(::unlink(temp.Sub("dest/b.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), temp.Sub("dest/b.txt").c_str()), 0);
+    InstallPackage(installer, request, true, false, 0.0f);
+    EXPECT_FALSE(EntryExists(temp.Sub("dest/b.txt")));
+    EXPECT_EQ(ReadFileBytes(target), "theirs");
+}
+
+TEST_F(PackageInstall, AnInstallFolderThatIsALinkIsInstalledInto) {
+    std::string real = temp.MakeFolder("real-dest");
+    ASSERT_EQ(::symlink(real.c_str(), temp.Sub("dest").c_str()), 0);
+    ZPackageRequest request = Request("Through", R"X(<package name="Through" destination="%DEST%">
+  <dir name="sub" op="create"><file name="a.txt" op="create" time="2024-03-09 09:05:07" content="a"/></dir>
+</package>)X");
+    InstallPackage(installer, request, false, false, 0.0f);
+    EXPECT_EQ(ReadFileBytes(real + "/sub/a.txt"), "a");
 }
 
 TEST_F(PackageInstall, DestinationsOutsideTheInstallFoldersAreRefused) {

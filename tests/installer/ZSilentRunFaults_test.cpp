@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include "installer/ZSilentRun.h"
 #include "installer/ZSilentRunCommandLine.h"
+#include "installer/ZSingleInstance.h"
 #include "tests/installer/ServedCatalogueTest.h"
 #include "tests/support/TestHttpServer.h"
 #include "tools/catalogue/ZDemoCatalogue.h"
@@ -47,6 +52,13 @@ protected:
         options.timeoutMs = 60 * 1000;
         options.attempts = 3;
         options.retryPauseMs = 5;
+        return options;
+    }
+
+    // The same against another server of the catalogue (one with a fault).
+    ZSilentRunOptions OptionsFor(const TestHttpServer& other) {
+        ZSilentRunOptions options = Options();
+        options.serverHost = ZServerAddress::FromText(ZString::FromUTF8(other.HostAndPort()));
         return options;
     }
 
@@ -155,6 +167,119 @@ TEST_F(SilentRunFaults, ALastingFaultOfAPackageEndsTheRunAfterItsTries) {
     EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
 }
 
+TEST_F(SilentRunFaults, APackageNamingAnEntryOutsideItsDestinationFailsAndLeavesNoCachedCopy) {
+    std::string victim = temp.WriteFile("victim.txt", "precious");
+    struct Case {
+        const char* name;
+        std::pair<std::string, std::string> entry;
+    };
+    const Case cases[] = {
+        {"climbing", {"../../../../../../escaped.txt", "create"}},
+        {"absolute", {temp.Sub("absolute.txt"), "create"}},
+        {"backslash", {"..\\escaped.txt", "create"}},
+        {"a deletion outside", {"../../../../../../../victim.txt", "delete"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        democatalogue::DemoCatalogueOptions hostile;
+        hostile.bigPackageMiB = 3;
+        hostile.strayKernelEntries = {c.entry};
+        catalogue = democatalogue::WriteDemoCatalogue(served, hostile);
+        const DemoPackage& kernel = Package("Kernel_binx64");
+        auto before = Outside();
+        ZSilentRunReport report;
+        EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunFailed) << LogText();
+        std::string reason = report.reason.ToStdString();
+        EXPECT_NE(reason.find("Installing package Kernel_binx64 failed: The package names the entry \"" +
+                              c.entry.first + "\""),
+                  std::string::npos)
+            << reason;
+        EXPECT_NE(LogText().find("Error: " + reason), std::string::npos);
+        EXPECT_EQ(Outside(), before);
+        EXPECT_EQ(testsupport::ReadFileBytes(victim), "precious");
+        EXPECT_FALSE(IsPresent(Cached(kernel)));
+        EXPECT_FALSE(IsPresent(Cached(kernel) + ".md5"));
+    }
+    // The mended server's package installs.
+    WriteCatalogue(3);
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
+}
+
+// A disk that fills up: files of this process grow no further than the
+// limit (the write fails with "File too large" instead of the signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST_F(SilentRunFaults, AFullDiskEndsTheRunWithTheSystemsReasonAndTheNextRunResumes) {
+    const DemoPackage& big = Package("Big_Data");
+    std::string cached = Cached(big);
+    auto before = Outside();
+    ZSilentRunReport report;
+    {
+        FileSizeLimit full(1048576 + 524288);
+        EXPECT_EQ(RunSilentInstall(Options(), &ui, &report), kSilentRunFailed) << LogText();
+    }
+    std::string reason = report.reason.ToStdString();
+    EXPECT_NE(reason.find("Download of package Big_Data"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(std::strerror(EFBIG)), std::string::npos) << reason;
+    EXPECT_EQ(LogText().find("Big_Data ... downloading finished sucessfully"), std::string::npos);
+    EXPECT_EQ(Outside(), before);
+    // What reached the disk stays; the next run resumes after its whole blocks.
+    ASSERT_TRUE(IsPresent(cached));
+    EXPECT_GE((int64_t)std::filesystem::file_size(cached), 1048576);
+    server.ClearLog();
+    EXPECT_EQ(RunSilentInstall(Options(), &ui, &report), kSilentRunDone) << LogText();
+    std::vector<std::string> ranges;
+    for (const HttpRequestLog& request : server.Requests())
+        if (request.Path() == big.serverPath) ranges.push_back(request.Header("Range"));
+    EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1048576-"});
+    EXPECT_EQ(testsupport::ReadFileBytes(cached), testsupport::ReadFileBytes(big.file));
+}
+
+TEST_F(SilentRunFaults, ALinkPlantedWhereAPackageFolderGoesIsRefused) {
+    std::string destination = GetSystemPath(kSystemPathProgramFiles).ToStdString() + "/Corvimont";
+    std::filesystem::create_directories(destination);
+    std::string elsewhere = temp.MakeFolder("elsewhere");
+    temp.WriteFile("elsewhere/version.txt", "theirs");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (destination + "/Kernel").c_str()), 0);
+    auto before = Outside();
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunFailed) << LogText();
+    std::string reason = report.reason.ToStdString();
+    EXPECT_NE(reason.find("Installing package Kernel_binx64 failed: The folder " + destination +
+                          "/Kernel below the install folder " + destination + " is a link"),
+              std::string::npos)
+        << reason;
+    EXPECT_EQ(Outside(), before);
+    EXPECT_EQ(testsupport::ReadFileBytes(elsewhere + "/version.txt"), "theirs");
+    // The package itself was sound: its cached copy serves the next run.
+    EXPECT_TRUE(IsPresent(Cached(Package("Kernel_binx64"))));
+
+    ASSERT_EQ(::unlink((destination + "/Kernel").c_str()), 0);
+    server.ClearLog();
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
+    EXPECT_EQ(RequestsFor(Package("Kernel_binx64").serverPath), 0);
+}
+
 TEST_F(SilentRunFaults, AServerThatKeepsCuttingButGainsBlocksIsNotGivenUp) {
     // Three connections in a row end after one block: every try fails, yet
     // the file grows, so the run goes on past its three tries.
@@ -184,6 +309,89 @@ TEST_F(SilentRunFaults, AStalledServerEndsTheRunAtItsTimeOut) {
     EXPECT_EQ(Outside(), before);
 }
 
+TEST_F(SilentRunFaults, AServerTricklingBytesEndsTheRunAtItsDeadline) {
+    // A byte every 20 ms keeps every idle time-out from running out: only
+    // the run's own deadline can end these.
+    std::string longHead = "HTTP/1.0 200 OK\r\n";
+    for (int i = 0; i < 2000; ++i)
+        longHead += "X-Pad: " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool rawHead; // the reply is a header that never ends; else the file trickles
+        const char* where;
+    };
+    const Case cases[] = {
+        {"the connection test's header", "/download/ConnectionTest.pkgz", true, "reading the catalogue"},
+        {"the database's body", "/download/ZINSTALLERDATABASE.xml", false, "reading the catalogue"},
+        {"a package's header", Package("Kernel_binx64").serverPath, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer trickling;
+        trickling.ServeFolder(served, "/download/");
+        if (c.rawHead) trickling.AddRawReply(c.path, longHead);
+        HttpFault trickle;
+        trickle.trickleMs = 20;
+        trickling.SetFault(c.path, trickle);
+        ZSilentRunOptions options = OptionsFor(trickling);
+        options.timeoutMs = 1500;
+        auto before = Outside();
+        auto start = std::chrono::steady_clock::now();
+        ZSilentRunReport report;
+        EXPECT_EQ(RunSilentInstall(options, &ui, &report), kSilentRunTimedOut) << LogText();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+        std::string reason = report.reason.ToStdString();
+        EXPECT_NE(reason.find("did not end within 2 seconds; it was at: " + std::string(c.where)),
+                  std::string::npos)
+            << reason;
+        EXPECT_EQ(Outside(), before);
+    }
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
+}
+
+TEST_F(SilentRunFaults, EndlessRepliesFailAtTheirCeiling) {
+    const DemoPackage& kernel = Package("Kernel_binx64");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string pattern;
+        int32_t result;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"endless database", "/download/ZINSTALLERDATABASE.xml", "<packages name=\"x\"></packages>\n",
+         kSilentRunError, "/download/ZINSTALLERDATABASE.xml: The file is longer than the 8388608 bytes"},
+        {"endlessly nested database", "/download/ZINSTALLERDATABASE.xml", "<a>", kSilentRunError,
+         "/download/ZINSTALLERDATABASE.xml: The file is longer than the 8388608 bytes"},
+        {"endless definition", "/download/ZInstallerDefinition.zbx", "<a>", kSilentRunError,
+         "ZInstallerDefinition.zbx: The file is longer than the 8388608 bytes"},
+        {"endless .md5", kernel.serverPath + ".md5", "0123456789abcdef0123456789abcdef\n", kSilentRunFailed,
+         "Cannot download security info for Kernel_binx64 (The file is longer than the "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer endless;
+        endless.ServeFolder(served, "/download/");
+        HttpFault fault;
+        fault.endlessBytes = int64_t(64) << 20;
+        fault.endlessPattern = c.pattern;
+        endless.SetFault(c.path, fault);
+        ZSilentRunOptions options = OptionsFor(endless);
+        auto before = Outside();
+        ZSilentRunReport report;
+        EXPECT_EQ(RunSilentInstall(options, &ui, &report), c.result) << LogText();
+        std::string reason = report.reason.ToStdString();
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+        EXPECT_EQ(Outside(), before);
+    }
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
+}
+
 TEST_F(SilentRunFaults, ABrokenCatalogueIsNamedAndInstallsNothing) {
     struct Case {
         const char* name;
@@ -207,8 +415,7 @@ TEST_F(SilentRunFaults, ABrokenCatalogueIsNamedAndInstallsNothing) {
         TestHttpServer broken;
         broken.ServeFolder(served, "/download/");
         broken.AddFile(c.path, c.bytes);
-        ZSilentRunOptions options = Options();
-        options.serverHost = ZServerAddress::FromText(ZString::FromUTF8(broken.HostAndPort()));
+        ZSilentRunOptions options = OptionsFor(broken);
         auto before = Outside();
         ZSilentRunReport report;
         EXPECT_EQ(RunSilentInstall(options, &ui, &report), c.result) << LogText();
@@ -227,6 +434,90 @@ TEST_F(SilentRunFaults, AMissingDefinitionFails) {
     std::string reason = report.reason.ToStdString();
     EXPECT_NE(reason.find("No installer definition"), std::string::npos) << reason;
     EXPECT_NE(reason.find("404"), std::string::npos) << reason;
+}
+
+TEST_F(SilentRunFaults, AMissingDefinitionNamesTheFileThatFailedAndWhy) {
+    struct Case {
+        const char* name;
+        int zbxStatus;     // 0: served as it is, -1: garbage
+        int installStatus; // 0: served as it is, -1: an empty document
+        std::vector<const char*> reasonParts;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"binary form missing",
+         404,
+         0,
+         {"cannot download http://", "/download/ZInstallerDefinition.zbx: ", "404"},
+         "holds no definition"},
+        {"binary form broken, text form missing",
+         -1,
+         404,
+         {"cannot read http://", "/download/ZInstallerDefinition.zbx: ", "cannot download http://",
+          "/download/ZInstallerDefinition.install: ", "404"},
+         "holds no definition"},
+        {"binary form broken, text form empty",
+         -1,
+         -1,
+         {"/download/ZInstallerDefinition.install holds no definition"},
+         "ZInstallerDefinition.zbx holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer broken;
+        broken.ServeFolder(served, "/download/");
+        if (c.zbxStatus > 0) broken.AddStatus("/download/ZInstallerDefinition.zbx", c.zbxStatus, "Not Found");
+        if (c.zbxStatus < 0) broken.AddFile("/download/ZInstallerDefinition.zbx", "no binary XML");
+        if (c.installStatus > 0)
+            broken.AddStatus("/download/ZInstallerDefinition.install", c.installStatus, "Not Found");
+        if (c.installStatus < 0) broken.AddFile("/download/ZInstallerDefinition.install", "<definition/>");
+        ZSilentRunOptions options = OptionsFor(broken);
+        ZSilentRunReport report;
+        EXPECT_EQ(RunSilentInstall(options, &ui, &report), kSilentRunError) << LogText();
+        std::string reason = report.reason.ToStdString();
+        EXPECT_EQ(reason.find("No installer definition: "), 0u) << reason;
+        for (const char* part : c.reasonParts)
+            EXPECT_NE(reason.find(part), std::string::npos) << part << " in " << reason;
+        EXPECT_EQ(reason.find(c.absent), std::string::npos) << reason;
+    }
+}
+
+TEST_F(SilentRunFaults, AnInstallFolderThatCannotBeOneEndsTheRunBeforeAnythingIsFetched) {
+    std::string file = temp.WriteFile("plugins/afile", "x");
+    std::string locked = temp.MakeFolder("plugins/locked");
+    ::chmod(locked.c_str(), 0500);
+    struct Case {
+        const char* name;
+        std::string vst, vst3;
+        std::string reasonPart;
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"a file as the VST folder", file, vst3,
+         "The VST folder " + file + " cannot be a folder: " + file + " is a file.", false},
+        {"a folder below a file", vst, file + "/sub",
+         "The VST3 folder " + file + "/sub cannot be a folder: " + file + " is a file.", false},
+        {"a folder nobody may write", vst, locked + "/vst3", "cannot be written: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0) continue;
+        server.ClearLog();
+        ZSilentRunOptions options = Options();
+        options.vstFolder = ZString::FromUTF8(c.vst);
+        options.vst3Folder = ZString::FromUTF8(c.vst3);
+        auto before = Outside();
+        ZSilentRunReport report;
+        EXPECT_EQ(RunSilentInstall(options, &ui, &report), kSilentRunUsage) << LogText();
+        std::string reason = report.reason.ToStdString();
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+        EXPECT_EQ(server.RequestCount(), 0u);
+        EXPECT_EQ(Outside(), before);
+    }
+    ::chmod(locked.c_str(), 0700);
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
 }
 
 TEST_F(SilentRunFaults, UnknownPluginNamesAreNamedAndNothingIsInstalled) {
@@ -387,6 +678,72 @@ TEST_F(SilentRunFaults, TheCommandLineSaysWhyOnStderrAndWhatChangedOnStdout) {
         // No progress line when stderr is no terminal.
         EXPECT_EQ(errText.find('\r'), std::string::npos);
     }
+}
+
+TEST_F(SilentRunFaults, ANewerCatalogueUpdatesTheInstalledPackages) {
+    ASSERT_EQ(RunSilentInstall(Options({"DemoSynth"})), kSilentRunDone) << LogText();
+    std::string firstKernel = Cached(Package("Kernel_binx64"));
+    std::string firstEffects = Cached(Effects());
+    ASSERT_TRUE(IsPresent(firstKernel));
+
+    // The second release: every package has a newer version.
+    democatalogue::DemoCatalogueOptions next;
+    next.bigPackageMiB = 3;
+    next.release = 1;
+    catalogue = democatalogue::WriteDemoCatalogue(served, next);
+    // The kernel is a once-only package: only the others are installed again.
+    auto installedAsServed = [&] {
+        const democatalogue::DemoInstalledFile& synth = Effects().files[0];
+        ASSERT_EQ(synth.path, "DemoSynth.dll");
+        EXPECT_EQ(democatalogue::Md5Hex(testsupport::ReadFileBytes(vst + "/DemoSynth.dll")), synth.md5);
+    };
+    CapturedOutput out, err;
+    std::vector<std::string> arguments = {"--server", server.HostAndPort(), "--vst", vst, "--vst3",
+                                          vst3,       "DemoSynth"};
+    EXPECT_EQ(RunSilentCommandLine(arguments, out.file, err.file, false), kSilentRunDone) << LogText();
+    EXPECT_NE(out.Text().find("Updated: DemoSynth\n"), std::string::npos) << out.Text();
+    EXPECT_EQ(err.Text(), "");
+    installedAsServed();
+    // The first release's package files are gone from the data folder.
+    EXPECT_FALSE(IsPresent(firstKernel));
+    EXPECT_FALSE(IsPresent(firstKernel + ".md5"));
+    EXPECT_FALSE(IsPresent(firstEffects));
+    EXPECT_TRUE(IsPresent(Cached(Package("Kernel_binx64"))));
+
+    // Removed, and installed again from a third release: the catalogue's
+    // version, not the one installed before.
+    ASSERT_EQ(RunSilentInstall(Options({"DemoSynth"}, true)), kSilentRunDone) << LogText();
+    next.release = 2;
+    catalogue = democatalogue::WriteDemoCatalogue(served, next);
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
+    installedAsServed();
+}
+
+TEST_F(SilentRunFaults, ASecondInstanceOnTheSameDataFolderEndsAtOnceAndChangesNothing) {
+    // The first instance: the program, or another silent run.
+    ZInstanceLock first;
+    ZString held;
+    ASSERT_TRUE(AcquireSingleInstance(first, ZString::FromUTF8(logFolder), held)) << held.ToStdString();
+    std::string log = LogText();
+    auto before = Outside();
+    auto start = std::chrono::steady_clock::now();
+    CapturedOutput out, err;
+    std::vector<std::string> arguments = {"--server", server.HostAndPort(), "--vst", vst, "--vst3", vst3};
+    EXPECT_EQ(RunSilentCommandLine(arguments, out.file, err.file, false), kSilentRunBusy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(err.Text(), "tzinstall: Another instance of Tessaray is already running! (process " +
+                              std::to_string(::getpid()) + ", lock file " + logFolder + "/Tessaray.lock)\n");
+    EXPECT_NE(out.Text().find("finished with code 6"), std::string::npos) << out.Text();
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(LogText(), log);
+    EXPECT_EQ(Outside(), before);
+
+    first.Release();
+    ZSilentRunReport report;
+    EXPECT_EQ(RunSilentInstall(Options({"DemoSynth"}), &ui, &report), kSilentRunDone) << LogText();
+    EXPECT_EQ(report.installed.Join(ZString(",")).ToStdString(), "DemoSynth");
 }
 
 TEST_F(SilentRunFaults, AProgressLineFollowsTheDownloadOnATerminal) {

@@ -168,6 +168,22 @@ TEST_F(FileStreamTest, WriteToAReadOnlyOpenThrowsTheWriteMessage) {
         "Error writing to file \"" + PathOf("ro.bin") + "\", error \"" + std::strerror(EBADF) + "\".", 256);
 }
 
+TEST_F(FileStreamTest, AFullDiskShowsAtFlushAndAtClose) {
+    // Small writes stay in the stream's buffer: the disk's answer comes later.
+    const std::string noSpace = std::strerror(ENOSPC);
+    {
+        ZFileStream file(ZString("/dev/full"), kZFileWrite);
+        file.Write("buffered", 8);
+        ExpectZException([&] { file.Flush(); },
+                         "Error writing to file \"/dev/full\", error \"" + noSpace + "\".", 256);
+    }
+    ZFileStream file(ZString("/dev/full"), kZFileWrite);
+    file.Write("buffered", 8);
+    ExpectZException([&] { file.Close(); },
+                     "Error closing the file \"/dev/full\", error \"" + noSpace + "\".", 256);
+    EXPECT_FALSE(file.IsOpen());
+}
+
 TEST_F(FileStreamTest, PathsAreUtf8) {
     const std::string leaf = "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC.txt";
     ZFileStream file(ZString::FromUTF8(PathOf(leaf)), kZFileWrite | kZFileCreate);

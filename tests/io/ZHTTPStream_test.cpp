@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -451,6 +452,27 @@ TEST_F(HttpStream, StalledServerFailsWithANetworkError) {
     s.Open(Z(server.Url("/stall")));
     platform::SetSocketTimeoutMs(old);
     ZException e = CatchZException([&] { s.SendRequest(5); });
+    EXPECT_EQ(e.GetCode(), kZErrNetwork);
+}
+
+TEST_F(HttpStream, AReplyHeaderTrickledAByteAtATimeEndsWithinOneTimeOut) {
+    // Every byte comes well within the idle time-out; the header as a whole does not.
+    std::string head = "HTTP/1.0 200 OK\r\n";
+    for (int i = 0; i < 200; ++i)
+        head += "X-Pad: " + std::to_string(i) + "\r\n";
+    server.AddRawReply("/t", head + "\r\nbody");
+    HttpFault trickle;
+    trickle.trickleMs = 20;
+    server.SetFault("/t", trickle);
+    int old = platform::GetSocketTimeoutMs();
+    platform::SetSocketTimeoutMs(400);
+    ZHTTPStream s;
+    s.Open(Z(server.Url("/t")));
+    platform::SetSocketTimeoutMs(old);
+    auto start = std::chrono::steady_clock::now();
+    ZException e = CatchZException([&] { s.SendRequest(0); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(e.GetMessage().ToStdString(), "The server did not send its reply header within 1 seconds.");
     EXPECT_EQ(e.GetCode(), kZErrNetwork);
 }
 

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/ZException.h"
 #include "io/ZSocketStream.h"
@@ -164,6 +166,89 @@ TEST(SocketStream, StalledServerEndsInATimeOut) {
     ZException e = CatchZException([&] { s.Read(&b, 1); });
     EXPECT_EQ(e.GetMessage(), "The network connection timed out.");
     EXPECT_EQ(e.GetCode(), kZErrNetwork);
+}
+
+// Waits (bounded) until the server has logged a request.
+void WaitForRequest(const TestHttpServer& server) {
+    for (int i = 0; i < 500 && server.RequestCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(NetworkLimit, CancelEndsAWaitOfAnotherThreadAndRefusesLaterConnections) {
+    TestHttpServer server;
+    HttpFault stall;
+    stall.stall = true;
+    server.SetFault("/slow", stall);
+    ZNetworkLimit limit;
+    std::string waited, later;
+    auto start = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+        ZNetworkLimit::Join join(limit);
+        ZTCPClientStream s;
+        char b;
+        waited = CatchZException([&] {
+                     ConnectAndAsk(s, server, "/slow");
+                     s.Read(&b, 1);
+                 })
+                     .GetMessage()
+                     .ToStdString();
+        ZTCPClientStream again;
+        later = CatchZException([&] { again.CreateTCPSocket(); }).GetMessage().ToStdString();
+    });
+    WaitForRequest(server);
+    limit.Cancel(ZString("The run is stopping."));
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(waited, "The run is stopping.");
+    EXPECT_EQ(later, "The run is stopping.");
+
+    // Once reset, the thread of the limit connects again.
+    limit.Reset();
+    server.AddRawReply("/r", "x");
+    ZNetworkLimit::Join join(limit);
+    ZTCPClientStream s;
+    ConnectAndAsk(s, server, "/r");
+    char b;
+    EXPECT_EQ(s.Read(&b, 1), 1);
+}
+
+TEST(NetworkLimit, TheNearerDeadlineEndsAWait) {
+    TestHttpServer server;
+    HttpFault stall;
+    stall.stall = true;
+    server.SetFault("/slow", stall);
+    struct Case {
+        const char* name;
+        int64_t limitMs;  // -1: no limit
+        int64_t streamMs; // -1: no deadline of the stream
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the limit's", 200, -1, "limit over"},
+        {"the stream's", 5000, 200, "stream over"},
+        {"both, the stream's nearer", 3000, 100, "stream over"},
+        {"a deadline passed before the wait", 0, -1, "limit over"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZNetworkLimit limit;
+        if (c.limitMs >= 0)
+            limit.SetDeadline(ZNetworkLimit::Clock::now() + std::chrono::milliseconds(c.limitMs),
+                              ZString("limit over"));
+        ZNetworkLimit::Join join(limit);
+        auto start = std::chrono::steady_clock::now();
+        ZException e = CatchZException([&] {
+            ZTCPClientStream s;
+            ConnectAndAsk(s, server, "/slow");
+            if (c.streamMs >= 0) s.SetDeadline(c.streamMs, ZString("stream over"));
+            char b;
+            s.Read(&b, 1);
+        });
+        // The idle time-out is a minute: only a deadline ends the wait this soon.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(e.GetMessage().ToStdString(), c.message);
+        EXPECT_EQ(e.GetCode(), kZErrNetwork);
+    }
 }
 
 TEST(SocketStream, NewSocketClosesThePreviousOne) {

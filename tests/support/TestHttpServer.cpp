@@ -377,8 +377,39 @@ void TestHttpServer::HoldUntilStopped() {
     stopped_.wait(lock, [this] { return stop_; });
 }
 
+void TestHttpServer::SendTrickled(int fd, const std::string& bytes, const HttpFault& fault) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault.trickleForMs);
+    for (char byte : bytes) {
+        if (std::chrono::steady_clock::now() >= end || !SendAll(fd, &byte, 1)) return;
+        SleepUnlessStopped(fault.trickleMs);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (stop_) return;
+    }
+}
+
+void TestHttpServer::SendEndless(int fd, const HttpFault& fault) {
+    std::string head = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
+    if (!SendAll(fd, head.data(), head.size())) return;
+    std::string piece;
+    while (piece.size() < 65536)
+        piece += fault.endlessPattern.empty() ? std::string("x") : fault.endlessPattern;
+    for (int64_t sent = 0; sent < fault.endlessBytes;) {
+        size_t n = (size_t)std::min<int64_t>((int64_t)piece.size(), fault.endlessBytes - sent);
+        // The reader gave up: its close ends the send.
+        if (!SendAll(fd, piece.data(), n)) return;
+        sent += (int64_t)n;
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (stop_) return;
+    }
+}
+
 void TestHttpServer::SendBody(int fd, const std::string& head, const std::string& body, int64_t offset,
                               int64_t count, HttpFault* fault) {
+    if (fault && fault->trickleMs > 0) {
+        std::string all = head + body.substr((size_t)offset, (size_t)count);
+        SendTrickled(fd, all, *fault);
+        return;
+    }
     if (!SendAll(fd, head.data(), head.size())) return;
     int64_t limit = count;
     if (fault && fault->cutAfter >= 0) limit = std::min(limit, fault->cutAfter);
@@ -466,6 +497,8 @@ void TestHttpServer::Serve(Connection* c) {
         bool faulty = TakeFault(request.Path(), fault) || TakeFault(request.target, fault);
         if (faulty && fault.stall) {
             HoldUntilStopped();
+        } else if (faulty && fault.endlessBytes >= 0) {
+            SendEndless(fd, fault);
         } else {
             Route route;
             std::string body;

@@ -52,6 +52,15 @@ struct HttpFault {
     bool ignoreRange = false; // answer 200 with the whole body
     bool stall = false;       // read the request, then send nothing until the server stops
     bool noContentLength = false;
+    // Sends the reply (head and body) one byte at a time with this pause
+    // after each, for at most trickleForMs, then closes.
+    int trickleMs = 0;
+    int trickleForMs = 20000;
+    // Sends a 200 head and then this many bytes of the pattern, repeated,
+    // in place of the resource (which need not exist): a body longer than
+    // any reader should take, made as it goes.
+    int64_t endlessBytes = -1;
+    std::string endlessPattern = "x";
     int times = -1;
 };
 
@@ -110,6 +119,8 @@ private:
                       const std::string& contentType, HttpFault* fault);
     void SendBody(int fd, const std::string& head, const std::string& body, int64_t offset, int64_t count,
                   HttpFault* fault);
+    void SendTrickled(int fd, const std::string& bytes, const HttpFault& fault);
+    void SendEndless(int fd, const HttpFault& fault);
     bool SendAll(int fd, const char* data, size_t n);
     bool TakeFault(const std::string& path, HttpFault& fault);
     void SleepUnlessStopped(int ms);

@@ -26,6 +26,23 @@ const char kEffectsVersion[] = "17.00.01";
 // The publication time in the database and the time of every file.
 constexpr char kTime[] = "2026-01-05 10:00:00";
 
+// A version of the first release as a later release has it.
+std::string ReleaseVersion(const char* version, int32_t release) {
+    std::string text = version;
+    if (release <= 0) return text;
+    char middle[8];
+    std::snprintf(middle, sizeof middle, "%02d", (int)(release % 100));
+    return text.substr(0, 3) + middle + text.substr(5);
+}
+
+// The time of a release's files: a day later per release.
+std::string ReleaseTime(int32_t release) {
+    if (release <= 0) return kTime;
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-01-%02d 10:00:00", 5 + (int)(release % 20));
+    return text;
+}
+
 ZString Z(const std::string& s) {
     return ZString::FromUTF8(s);
 }
@@ -77,9 +94,9 @@ private:
 };
 
 // A "file" entry of the package definition for files[index].
-std::string FileEntry(const std::vector<PackageFile>& files, size_t index) {
+std::string FileEntry(const std::vector<PackageFile>& files, size_t index, const std::string& time = kTime) {
     const std::string& path = files[index].path;
-    return "<file name=\"" + path.substr(path.find_last_of('/') + 1) + "\" op=\"create\" time=\"" + kTime +
+    return "<file name=\"" + path.substr(path.find_last_of('/') + 1) + "\" op=\"create\" time=\"" + time +
            "\" demokey=\"" + std::to_string(index) + "\"/>";
 }
 
@@ -91,6 +108,8 @@ struct PackageSpec {
     std::string xmlBody; // entries and copies
     std::string xmlTail; // the root's end tag
     std::vector<PackageFile> files;
+    size_t strayFiles = 0; // the last files: entries that no install keeps
+    std::string time = kTime;
     bool compress = true;
     // Extra installed copies: (destination, extension from, extension to).
     struct Copy {
@@ -111,14 +130,14 @@ std::string NameOf(const std::string& folder) {
 }
 
 DemoInstalledFile Installed(const std::string& destination, const std::string& path, const std::string& bytes,
-                            bool keepBytes) {
+                            bool keepBytes, const std::string& time) {
     DemoInstalledFile file;
     file.destination = destination;
     file.path = path;
     file.size = (int64_t)bytes.size();
     file.md5 = Md5Hex(bytes);
     if (keepBytes) file.bytes = bytes;
-    file.time = kTime;
+    file.time = time;
     return file;
 }
 
@@ -150,15 +169,16 @@ DemoPackage WritePackage(const std::string& root, const PackageSpec& spec) {
     StampTime(package.md5File);
     package.size = ZFile::GetSize(Z(package.file));
 
-    for (const PackageFile& file : spec.files) {
+    for (size_t i = 0; i + spec.strayFiles < spec.files.size(); i++) {
+        const PackageFile& file = spec.files[i];
         bool keep = file.bytes.size() <= (size_t)kMiB;
-        package.files.push_back(Installed(file.destination, file.path, file.bytes, keep));
+        package.files.push_back(Installed(file.destination, file.path, file.bytes, keep, spec.time));
         for (const PackageSpec::Copy& copy : spec.copies) {
             std::string path = file.path;
             size_t dot = path.find_last_of('.');
             if (dot != std::string::npos && Lower(path.substr(dot + 1)) == copy.from)
                 path = path.substr(0, dot + 1) + copy.to;
-            package.files.push_back(Installed(copy.destination, path, file.bytes, keep));
+            package.files.push_back(Installed(copy.destination, path, file.bytes, keep, spec.time));
         }
     }
     return package;
@@ -172,23 +192,33 @@ std::string PresetText(const std::string& plugin, const char* first, const char*
 std::vector<PackageSpec> Packages(const DemoCatalogueOptions& options) {
     std::vector<PackageSpec> specs;
 
+    const int32_t release = options.release;
+    const std::string time = ReleaseTime(release);
     PackageSpec kernel;
     kernel.path = "Kernel/binx64";
     kernel.definitionName = "Kernel";
-    kernel.version = kKernelVersion;
+    kernel.version = ReleaseVersion(kKernelVersion, release);
+    kernel.time = time;
     kernel.compress = options.compress;
-    kernel.files = {{"{destination}", "Kernel/DemoKernel.bin", PseudoRandomBytes(1, 48 * 1024)},
-                    {"{destination}", "Kernel/version.txt", std::string(kKernelVersion) + "\n"}};
+    kernel.files = {
+        {"{destination}", "Kernel/DemoKernel.bin", PseudoRandomBytes(1 + 1000 * release, 48 * 1024)},
+        {"{destination}", "Kernel/version.txt", kernel.version + "\n"}};
     // The kernel is shared by every product: installed once, noted in the register.
     kernel.xmlHead = "<package name=\"Kernel\" destination=\"{destination}\" onlyonce=\"1\">";
-    kernel.xmlBody = "<dir name=\"Kernel\" op=\"create\">" + FileEntry(kernel.files, 0) +
-                     FileEntry(kernel.files, 1) + "</dir>";
+    kernel.xmlBody = "<dir name=\"Kernel\" op=\"create\">" + FileEntry(kernel.files, 0, time) +
+                     FileEntry(kernel.files, 1, time) + "</dir>";
+    for (const auto& stray : options.strayKernelEntries) {
+        kernel.xmlBody += "<file name=\"" + stray.first + "\" op=\"" + stray.second + "\" time=\"" + time +
+                          "\" demokey=\"" + std::to_string(kernel.files.size()) + "\"/>";
+        kernel.files.push_back({"{destination}", stray.first, "stray"});
+        kernel.strayFiles++;
+    }
     kernel.xmlTail = "</package>";
     specs.push_back(std::move(kernel));
 
     PackageSpec presets;
     presets.path = "user_presets_byplugin";
-    presets.version = kKernelVersion;
+    presets.version = ReleaseVersion(kKernelVersion, release);
     presets.compress = options.compress;
     presets.files = {
         {"{userpresets}", "DemoSynth presets.xml", PresetText("DemoSynth", "Warm pad", "Glass bell")},
@@ -201,7 +231,7 @@ std::vector<PackageSpec> Packages(const DemoCatalogueOptions& options) {
     if (options.bigPackageMiB > 0) {
         PackageSpec big;
         big.path = "Big/Data";
-        big.version = kKernelVersion;
+        big.version = ReleaseVersion(kKernelVersion, release);
         big.compress = false; // random bytes: compressing would only cost time
         big.files = {{"{destination}", "Big/big.bin", PseudoRandomBytes(3, options.bigPackageMiB * kMiB)}};
         big.xmlHead = "<package name=\"Big Data\" destination=\"{destination}\">";
@@ -237,16 +267,17 @@ std::vector<PackageSpec> Packages(const DemoCatalogueOptions& options) {
     // "Plugins"), so its files go to the VST folder and, renamed, to VST3.
     PackageSpec effects;
     effects.path = "RURIrirari/binx64";
-    effects.version = kEffectsVersion;
+    effects.version = ReleaseVersion(kEffectsVersion, release);
+    effects.time = time;
     effects.compress = options.compress;
-    effects.files = {{"", "DemoSynth.dll", PseudoRandomBytes(10, 96 * 1024 + 17)},
-                     {"", "DemoDelay.dll", PseudoRandomBytes(11, 64 * 1024 + 5)}};
+    effects.files = {{"", "DemoSynth.dll", PseudoRandomBytes(10 + 1000 * release, 96 * 1024 + 17)},
+                     {"", "DemoDelay.dll", PseudoRandomBytes(11 + 1000 * release, 64 * 1024 + 5)}};
     effects.copies = {{"{vst3}", "dll", "vst3"}};
     effects.xmlHead = "<package name=\"RURIrirari Plugins\" destination=\"{vst}\">";
-    effects.xmlBody = FileEntry(effects.files, 0) + FileEntry(effects.files, 1);
+    effects.xmlBody = FileEntry(effects.files, 0, time) + FileEntry(effects.files, 1, time);
     if (options.shipPresets) {
         effects.files.push_back({"", "DemoSynth.presets", PresetText("DemoSynth", "Init", "Bright lead")});
-        effects.xmlBody += FileEntry(effects.files, 2);
+        effects.xmlBody += FileEntry(effects.files, 2, time);
     }
     effects.xmlBody += "<copy name=\"RURIrirari (VST3)\" destination=\"{vst3}\">"
                        "<extension src=\"dll\" dst=\"vst3\"/></copy>";
@@ -382,7 +413,7 @@ DemoCatalogue WriteDemoCatalogue(const std::string& root, const DemoCatalogueOpt
                 ZFormatter(ZString("Refused the download server \"{0}\".")).Arg(Z(options.server)), 0);
     DemoCatalogue catalogue;
     catalogue.root = root;
-    catalogue.kernelVersion = kKernelVersion;
+    catalogue.kernelVersion = ReleaseVersion(kKernelVersion, options.release);
     catalogue.plugins = {"DemoSynth", "DemoDelay"};
     CreatePath(Z(root));
     for (const PackageSpec& spec : Packages(options))

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace democatalogue {
@@ -38,6 +39,14 @@ struct DemoCatalogueOptions {
     // and its VST3 and AAX copies; an install writes it only through the
     // preset manager's merge.
     bool shipPresets = false;
+    // A later release of the same catalogue (0: the first): the middle part
+    // of every package's version is this number, and the kernel's and the
+    // effects' files change, with a later time.
+    int32_t release = 0;
+    // Entries the kernel's definition names beside its own, as (name, op):
+    // names an install must refuse ("../x", "/x", "a\\b"). Each carries a
+    // few bytes; none is listed among the package's installed files.
+    std::vector<std::pair<std::string, std::string>> strayKernelEntries;
 };
 
 // One file an install of a package leaves behind.
