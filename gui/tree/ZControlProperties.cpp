@@ -8,6 +8,7 @@
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
+#include "gui/tree/ZLayout.h"
 #include "io/ZXMLItem.h"
 #include "values/ZNameLists.h"
 
@@ -132,22 +133,22 @@ void ReadAttribute(ZControl& c, int32_t which, const ZVariant& v) {
         c.ColorizeTint = HexTextToColor(v.ToString());
         break;
     case kPosX:
-        c.Position.x = v.ToInt();
+        c.Position.x = ReadLayoutLength(v);
         break;
     case kPosY:
-        c.Position.y = v.ToInt();
+        c.Position.y = ReadLayoutLength(v);
         break;
     case kSizeX:
-        c.Size.x = v.ToInt();
+        c.Size.x = ReadLayoutLength(v);
         break;
     case kSizeY:
-        c.Size.y = v.ToInt();
+        c.Size.y = ReadLayoutLength(v);
         break;
     case kMinClientSizeX:
-        c.MinClientSize.x = v.ToInt();
+        c.MinClientSize.x = ReadLayoutLength(v);
         break;
     case kMinClientSizeY:
-        c.MinClientSize.y = v.ToInt();
+        c.MinClientSize.y = ReadLayoutLength(v);
         break;
     case kAutoDetectMinimalSize:
         c.flags.autoMinimumWidth = c.flags.autoMinimumHeight = v.ToBool();
@@ -174,10 +175,10 @@ void ReadAttribute(ZControl& c, int32_t which, const ZVariant& v) {
         c.LayoutRatio.y = v.ToInt();
         break;
     case kLayoutBorderX:
-        c.LayoutBorder.x = v.ToInt();
+        c.LayoutBorder.x = ReadLayoutLength(v);
         break;
     case kLayoutBorderY:
-        c.LayoutBorder.y = v.ToInt();
+        c.LayoutBorder.y = ReadLayoutLength(v);
         break;
     case kClientLayout:
         if (v.ToInt() != 0 && c.Parent) c.Parent->SetClientControl(&c);

@@ -16,6 +16,7 @@
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/styles/WindowFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -207,6 +208,32 @@ TEST_F(DemoWindow, PaintsAsItsGoldenPicture) {
     EXPECT_EQ(shot.GetWidth(), 320);
     EXPECT_EQ(shot.GetHeight(), 200);
     testsupport::ExpectGolden(shot, "gui", "demo-window");
+}
+
+TEST_F(DemoWindow, LengthsBeyondAnyScreenAreBoundedAndArrange) {
+    // Lengths near the ends of int32 would overflow the arrangement's sums.
+    const std::string text =
+        R"(<window><horizontal><label id="Wide" sizex="2147483647" sizey="-2147483648" )"
+        R"(posx="-2147483648" layoutborderx="2147483647" minclientsizey="99999999"/>)"
+        R"(<button id="Next" layoutborderx="-2147483648"/></horizontal>)"
+        R"(<occupyborder x1="2147483647" y1="-2147483648" layoutspace="2147483647"/></window>)";
+    ZMemoryStream stream;
+    stream.Write(text.data(), (int64_t)text.size());
+    stream.Seek(0, kZSeekStart);
+    ZXMLItem element;
+    element.LoadXML(stream);
+    auto wide = std::make_unique<ZGenericControl>(module->GetRootControl(), ZString());
+    wide->flags.autoSaveState = false;
+    wide->ReadProperties(element);
+    ZControl* label = Named("Wide", wide.get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Size, (ZPoint{kMaxLayoutLength, -kMaxLayoutLength}));
+    EXPECT_EQ(label->Position.x, -kMaxLayoutLength);
+    EXPECT_EQ(label->LayoutBorder.x, kMaxLayoutLength);
+    EXPECT_EQ(label->MinClientSize.y, kMaxLayoutLength);
+    EXPECT_EQ(Named("Next", wide.get())->LayoutBorder.x, -kMaxLayoutLength);
+    wide->RelayoutWindow();
+    EXPECT_GE(wide->Size.x, kMaxLayoutLength);
 }
 
 } // namespace demowindow
