@@ -216,7 +216,8 @@ void DownloadUpdateSetup(ZInstallerState& window, const ZString& setupName) {
     dialog->Show();
 
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get());
+    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get(),
+                                 -1, -1, kSetupCeiling, false);
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error);
@@ -257,7 +258,8 @@ void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) 
     ZString path = CombinePath(window.offline.offlineFolder, setupName);
     if (IsVerifiedSetup(path)) return;
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true);
+    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, nullptr, -1,
+                                 -1, kSetupCeiling, false);
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error + " \nsetup file: " + setupName);

@@ -94,15 +94,15 @@ bool ZDownloadPlace::SendRequest(ZHTTPStream& http) const {
 }
 
 ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
-                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd,
-                     int64_t ceiling) {
+                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd, int64_t ceiling,
+                     bool document) {
     if (place.IsOverridden(path)) return CopyFromOverrideFolder(place, path, output, ceiling);
     auto log = [&](const ZString& line) { place.Log(line); };
 
     auto http = std::make_unique<ZHTTPStream>();
     ZString result;
     try {
-        if (ceiling >= 0) {
+        if (ceiling >= 0 && document) {
             // A document is small: a server sending it a byte now and then
             // does not hold the request past one time-out.
             int64_t timeout = platform::GetSocketTimeoutMs();
@@ -143,11 +143,11 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
 }
 
 ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
-                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd,
-                     int64_t ceiling) {
+                     ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd, int64_t ceiling,
+                     bool document) {
     ZDownloadPlace place{fromDownloadHost ? window.downloadHost : window.catalogueHost, window.overrideFolder,
                          nullptr};
-    return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd, ceiling);
+    return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd, ceiling, document);
 }
 
 bool TestConnection(ZInstallerState& window, ZString* reason) {

@@ -18,19 +18,23 @@ class ZStream;
 // The most bytes a catalogue document (the installer definition, the package
 // database, the addon and version lists, the connection test file) may have.
 constexpr int64_t kCatalogueDocumentCeiling = 8 << 20;
+// The most bytes a setup of the program may have: it is held in memory until
+// it is written out.
+constexpr int64_t kSetupCeiling = int64_t(512) << 20;
 
 // Downloads the server path ("/download/...") into the output, appending at
 // its position, from the download host (fromDownloadHost) or the catalogue
 // host. With the override folder set, paths under "/download/" are read from
 // that folder instead. rangeStart below 0 asks for the whole file; rangeEnd
 // below 0 leaves the range open. The progress window, when given, follows the
-// copy. A ceiling of 0 or more makes the file a document: a reply longer than
-// the ceiling fails (the output then holds at most one byte more), and the
-// whole reply must come within one socket time-out. Returns the empty text on
-// success, else the failure message; never throws.
+// copy. With a ceiling of 0 or more a reply longer than the ceiling fails (the
+// output then holds at most one byte more); such a file is a document, whose
+// whole reply must come within one socket time-out, unless document is false
+// (a setup, which may take as long as its bytes keep coming). Returns the
+// empty text on success, else the failure message; never throws.
 ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
                      ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
-                     int64_t rangeEnd = -1, int64_t ceiling = -1);
+                     int64_t rangeEnd = -1, int64_t ceiling = -1, bool document = true);
 
 class ZHTTPStream;
 
@@ -65,7 +69,7 @@ struct ZDownloadPlace {
 // DownloadFile from the place's host, with its override folder and log.
 ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
                      ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
-                     int64_t rangeEnd = -1, int64_t ceiling = -1);
+                     int64_t rangeEnd = -1, int64_t ceiling = -1, bool document = true);
 
 // Resolves the catalogue host and downloads "/download/ConnectionTest.pkgz"
 // from the download host. True (offline) when either fails or the file is

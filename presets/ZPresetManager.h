@@ -110,3 +110,5 @@ private:
 // layers (the install engine, the library extraction, the addon installers).
 // The program's entry points call it at start-up.
 void InstallPresetMerges();
+// Keeps the styles' colour schemes in the preset manager (part of InstallPresetMerges).
+void InstallStyleSchemeStore();

@@ -30,4 +30,5 @@ void InstallPresetMerges() {
     static PresetTreeMerge trees;
     SetPresetMergeService(&installed);
     SetPresetTreeMerger(&trees);
+    InstallStyleSchemeStore();
 }

@@ -2,7 +2,8 @@
 # Builds the test programs of the folders whose code runs on more than one
 # thread with ThreadSanitizer and runs them; any data race fails the run.
 #
-#   scripts/tsan.sh [folder ...]    (default: base io installer presets gui)
+#   scripts/tsan.sh [folder ...]    (default: base io installer presets and the
+#                                    gui folders with tests)
 #
 # Separate from test.sh: ThreadSanitizer and AddressSanitizer do not mix,
 # and the build takes a while, so CI does not run it.
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 FOLDERS=("$@")
 if [ ${#FOLDERS[@]} -eq 0 ]; then
-  FOLDERS=(base io installer presets gui)
+  FOLDERS=(base io installer presets gui/markup gui/tree gui/windows gui/sdl gui/styles)
 fi
 TARGETS=()
 for folder in "${FOLDERS[@]}"; do

@@ -1,14 +1,71 @@
 #pragma once
 // ZTexturedStyleBase: the rules every style of the system follows on top of
-// its data: colours with their state alphas, dark-text alternatives,
-// scaling, and the geometry of borders and captions. A concrete style fills
-// the data (colours, state alphas, metrics, scale) and answers the per-type
-// caption heights and borders.
+// its data (colours with their state alphas, dark-text alternatives,
+// scaling, the geometry of borders and captions), and the data itself as a
+// style definition gives it: the resource library, main colours, metrics,
+// fonts, icons, cursor images, message bitmaps and the style settings. A
+// concrete style adds the per-type caption heights and borders and its
+// element records.
 
+#include <cstdint>
+#include <memory>
+
+#include "graphics/ZAlphaMask.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZFont.h"
 #include "gui/tree/ZStyle.h"
+
+class ZResourceLibrary;
+class ZStream;
+class ZXMLItem;
+
+constexpr int32_t kStyleIconCount = 138;
+constexpr int32_t kStyleCursorCount = 16;
+constexpr int32_t kStyleBitmapCount = 5;
+constexpr int32_t kStyleFontCount = 8;
+constexpr int32_t kStyleMainColorCount = 5;
+
+// One built-in image: zlib-compressed bytes (a MASK stream for icons, a TGA
+// image for cursors).
+struct ZStyleImageData {
+    int32_t length = 0;
+    const uint8_t* data = nullptr;
+};
+
+// The program's built-in icon and cursor images. Icon sizes of 18 pixels and
+// more take the large table. A table may be missing: its images stay empty.
+struct ZStyleImageTables {
+    const ZStyleImageData* smallIcons = nullptr; // kStyleIconCount entries
+    const ZStyleImageData* largeIcons = nullptr; // kStyleIconCount entries
+    const ZStyleImageData* cursors = nullptr;    // kStyleCursorCount entries
+};
+// The tables are borrowed and must live for the process; set before styles
+// decode images.
+void SetStyleImageTables(const ZStyleImageTables& tables);
+const ZStyleImageTables& GetStyleImageTables();
+// The hot spot of a built-in cursor image by cursor kind ((0, 0) outside 0..15).
+ZPoint GetStyleCursorHotSpot(int32_t kind);
+
+// What a value control or list keeps of its value-button and selector
+// colours. A negative amount or alpha takes the style's "ValueButtonColorize"
+// or "ValueButtonAlpha"; a control without these fields takes both.
+class ZStyleColorFields {
+public:
+    virtual ~ZStyleColorFields() = default;
+    virtual void GetValueColorFields(int16_t& colorize, int16_t& alpha) const = 0;
+    virtual void GetSelectorColorFields(int16_t& colorize, int16_t& alpha) const = 0;
+};
+
+// The five main colours of a settings item or preset: "MainColor0" to
+// "MainColor4"; a missing one is opaque grey 7F7F7F, except a missing
+// colour 4, which is colour 3 with alpha 0.
+void ReadMainColors(ZXMLItem& item, ZColor out[kStyleMainColorCount]);
 
 class ZTexturedStyleBase : public ZStyle {
 public:
+    ZTexturedStyleBase();
+    ~ZTexturedStyleBase() override;
+
     // --- Operations the base adds ---
 
     // The control's inverted background exclusive-or its inverted text.
@@ -18,12 +75,57 @@ public:
     // Horizontal and vertical border of a type (variant 0 frame, 1 content).
     virtual ZPoint GetTypeBorder(int32_t controlType, int32_t variant) = 0;
 
-    // --- The rules ---
+    // --- Resources and definition ---
 
+    void LoadResources(ZStream& stream) override;
+    void SetResources(ZResourceLibrary* library) override;
+    void SaveResources(ZStream& stream) override;
+    ZString& GetStyleFolder(ZString& out) override;
+    void EnumerateStyles(ZStringArray& out) override;
+    void ReadDefinition(void* owner) override;
+    // The library; "Style resources have not been loaded." without one.
+    ZResourceLibrary& GetResources();
+    bool HasResources() const { return resources != nullptr; }
+    // The built-in "zstyle"; when it cannot be read, LoadSettings with an
+    // empty item (a concrete style then loads its style file).
+    void LoadDefaultResources();
+    // A TGA (else JPEG) resource; a missing one gives a transparent 1 x 1
+    // bitmap. Scaled only outside the scales at which bitmaps keep their size.
+    void LoadBitmapResource(ZBitmap& bitmap, const ZString& name, bool scaleIt);
+    // A MASK resource, or an empty mask; scaled at every scale when asked.
+    void LoadMaskResource(ZAlphaMask& mask, const ZString& name, bool scaleIt);
+    // A size of the item ("height", "width") times the factor, scaled; the
+    // sizes stay unscaled when the item has no "height".
+    void ReadMetricSize(ZXMLItem& item, double factor, int32_t& width, int32_t& height);
+
+    // --- Settings ---
+
+    void LoadSettings(ZXMLItem& settings) override;
+    void SaveSettings(ZXMLItem& settings) override;
+    bool SettingsEqual(ZXMLItem& settings) override;
+    // Applies the colour scheme the item asks for ("SetDefaultColors" and
+    // "ColorScheme") to the item; a scheme that cannot be read drops the
+    // item's colours and inversion instead.
+    void SetDefaultColors(ZXMLItem& settings);
+
+    // --- Queries ---
+
+    ZAlphaMask* GetStdIcon(int32_t index, ZDrawerControl* control, uint8_t state) override;
+    ZBitmap* GetStdBitmap(int32_t index, ZDrawerControl* control, uint8_t state) override;
+    ZFont* GetFont(int32_t index, ZDrawerControl* control) override;
+    ZCursorBitmap* GetCursorImage(int32_t kind, ZControl* control, uint8_t state) override;
     ZColor GetColor(int32_t index, ZDrawerControl* control, uint8_t state) override;
+    ZColor GetOverlayColor(ZControl* window) override;
     ZColor AdjustColor(ZColor color, ZControl* control, uint8_t state) override;
     int32_t GetMetric(int32_t index) override;
+    uint8_t GetTextShadowAlpha(ZDrawerControl* control) override;
     double GetScale() override { return scale; }
+    ZColor GetValueColor(ZControl* control, bool flag) override;
+    ZColor GetSelectorColor(ZControl* control, bool flag) override;
+    ZColor GetBarMeterColor(ZControl* control) override;
+
+    // --- Geometry ---
+
     void SetCaptionTop(ZControl* control, ZRect& rect) override;
     int32_t AddBorderWidth(ZControl* control, bool vertical, int32_t length) override;
     int32_t RemoveBorderWidth(ZControl* control, bool vertical, int32_t length) override;
@@ -33,6 +135,20 @@ public:
     ZPoint GetLayoutBorder(ZControl* control) override;
     ZSize GetMinimumSize(ZControl* control) override;
     ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
+    void CollapseWindowHeight(ZControl* window) override;
+
+    // --- What a plain style does not do ---
+
+    ZControl* GetCommandButton(ZCommand* command) override {
+        (void)command;
+        return nullptr;
+    }
+    int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) override {
+        (void)control, (void)event;
+        return 0;
+    }
+    void AttachControlCache(ZControl* control) override { (void)control; }
+    void DetachControlCache(ZControl* control) override { (void)control; }
 
     // The border the geometry uses: the window metrics for a control with
     // the window-border flag, else its type's.
@@ -40,15 +156,51 @@ public:
     // The caption height of the control (0 without a caption type).
     int32_t GetControlCaptionHeight(ZControl* control, bool isWindow);
 
-    // --- Data the concrete style fills ---
+    // --- Data, read by ReadDefinition ---
 
-    ZColor colors[kStyleColorCount] = {}; // 0-4 and their dark-text alternatives 5-9
-    float disabledAlpha = 1, focusedAlpha = 1, highlightedAlpha = 1, clickedAlpha = 1;
+    ZCursorBitmap cursorBitmaps[kStyleCursorCount];
+    ZFont fonts[kStyleFontCount];
+    ZAlphaMask icons[kStyleIconCount];
+    ZBitmap messageBitmaps[kStyleBitmapCount];
+    ZColor colors[kStyleColorCount]; // 0-4 and their dark-text alternatives 5-9
     int32_t metrics[kStyleMetricCount] = {};
+    const ZStyleImageData* iconData = nullptr; // the icon table of the icon size
+    ZSize iconSize;
+    float disabledAlpha = 1, focusedAlpha = 1, highlightedAlpha = 1, clickedAlpha = 1;
+    std::unique_ptr<ZResourceLibrary> resources;
+    uint8_t invertColors = 0;
+    uint8_t upperCase = 1;
+    ZColor effectiveMainColors[kStyleMainColorCount] = {}; // as drawn (inverted when asked)
+    ZColor mainColors[kStyleMainColorCount] = {};          // as set
+    double resize = 1.0;
+    double scale = 1.0; // effective: resize x system scale x GUI scale
+    double guiScale = 1.0;
+    double fixedScreenScale = 0; // 0: none
+    int32_t colorScheme = -1;    // -1: none
+    uint8_t resourcesHandedIn = 0;
     ZPoint layoutBorders[kControlTypeCount] = {}; // default layout border per control type
-    double scale = 1.0;
+    uint8_t textShadowAlphas[kControlTypeCount] = {};
 
 protected:
     // The alpha of the colour scaled by the state alphas.
     ZColor ApplyStateAlpha(ZColor color, uint8_t state) const;
+    // The steps of ReadDefinition.
+    void ReadScalesAndMetrics(ZXMLItem& root);
+    void ReadMessageBitmaps(ZXMLItem& root);
+    void ReadFonts(ZXMLItem& root);
+    void ReadFont(int32_t index, ZXMLItem& item, double factor);
+    void ReadColors(ZXMLItem& root);
+    // Frees the decoded cursor images and what window systems attached.
+    void ClearCursor(int32_t kind);
+
+private:
+    ZColor TintedValueColor(ZControl* control, int16_t colorize, int16_t alpha, bool alwaysAlpha);
+
+    std::unique_ptr<ZBitmap> cursorImages_[kStyleCursorCount]; // the records' bitmaps
+    ZAlphaMask noIcon_;                                        // answered outside 0..137
+    ZBitmap noBitmap_;                                         // answered outside 0..4
 };
+
+// The font folders are rescanned at most once per run when a style finds no
+// font at all; this allows one more rescan (after the folders changed).
+void AllowStyleFontRescan();

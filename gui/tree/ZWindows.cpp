@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "base/ZException.h"
+#include "base/ZPath.h"
 #include "base/ZRequestPump.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZStyle.h"
+#include "io/ZFile.h"
 #include "io/ZLibraryState.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"
@@ -17,6 +19,7 @@ namespace {
 ZWindows* manager = nullptr; // guarded by ZWindows::ManagerLock()
 std::atomic<ZWindows::WindowSystemFactory> windowSystemFactory{nullptr};
 std::atomic<ZWindows::StyleFactory> styleFactory{nullptr};
+std::atomic<ZWindowsModule::DefaultStyleMaker> defaultStyleMaker{nullptr};
 } // namespace
 
 ZCriticalSection& ZWindows::ManagerLock() {
@@ -282,11 +285,12 @@ ZWindowsModule* ZWindowsModule::InitializeGui(ZXMLItem* styleSettings, ZStyle* r
             if (readyStyle) {
                 style = readyStyle;
                 m->RegisterStyle(style);
-                style->ReadDefinition(this);
+                style->ReadDefinition(static_cast<ZModule*>(this));
             } else {
-                style = m->CreateStyle(this, styleSettings);
+                CreateDefaultStyle(styleSettings);
             }
         }
+        if (writeStyleConfigurationAtStart && styleSettingsState < 0) SaveStyleSettings(-1);
     } catch (const ZException& e) {
         ZString text("Could not initialize the GUI subsystem.\n\nError: ");
         text.Append(e.GetMessage());
@@ -313,4 +317,50 @@ void ZWindowsModule::UpdateStyle(ZStyle* newStyle) {
     ZStyle* s = newStyle ? newStyle : style;
     if (s)
         if (ZWindows* m = ZWindows::Get()) m->UpdateStyle(s);
+}
+
+// --- The default style and the style settings file ---
+
+void ZWindowsModule::SetDefaultStyleMaker(DefaultStyleMaker maker) {
+    defaultStyleMaker = maker;
+}
+
+void ZWindowsModule::CreateDefaultStyle(ZXMLItem* settings) {
+    if (DefaultStyleMaker maker = defaultStyleMaker.load()) {
+        maker(*this, settings);
+        return;
+    }
+    if (!style)
+        if (ZWindows* m = ZWindows::Get()) style = m->CreateStyle(this, settings);
+}
+
+ZString ZWindowsModule::GetStyleSettingsPath(bool ownFile) const {
+    const ZString folder = GetDataPath_User(ownFile ? GetDataName() : ZString(), false);
+    return CombinePath(folder, ZString("StyleSettingsV13.cfg"));
+}
+
+int32_t ZWindowsModule::LoadStyleSettings(ZXMLItem& item) {
+    if (ownStyleSettings) {
+        const ZString own = GetStyleSettingsPath(true);
+        if (FileExists(own)) {
+            item.LoadFile(own);
+            styleSettingsState = 1;
+            return 0;
+        }
+    }
+    item.LoadFile(GetStyleSettingsPath(false));
+    styleSettingsState = 0;
+    return ownStyleSettings ? 1 : 0;
+}
+
+void ZWindowsModule::WriteStyleConfiguration(ZXMLItem& item) {
+    item.SetName(ZString("StyleConfiguration"));
+    if (style) style->SaveSettings(item);
+}
+
+void ZWindowsModule::SaveStyleSettings(int32_t choice) {
+    ZXMLItem item;
+    WriteStyleConfiguration(item);
+    const bool ownFile = choice < 0 ? ownStyleSettings : choice != 0;
+    item.SaveXMLFile(GetStyleSettingsPath(ownFile), false);
 }

@@ -138,6 +138,26 @@ public:
                                   std::unique_ptr<ZWindowSystem> windowSystem);
     void CloseZWindows();
     void UpdateStyle(ZStyle* style);
+
+    // --- The default style and the style settings file ---
+
+    // Makes (or renews) the module's style through the installed maker; a
+    // listed or new style from the manager when none is installed.
+    void CreateDefaultStyle(ZXMLItem* settings);
+    using DefaultStyleMaker = void (*)(ZWindowsModule& module, ZXMLItem* settings);
+    static void SetDefaultStyleMaker(DefaultStyleMaker maker);
+    // "StyleSettingsV13.cfg" in the module's own user data folder, or in the
+    // user data root (the common file).
+    ZString GetStyleSettingsPath(bool ownFile) const;
+    // Loads the settings file into the item: the module's own when it keeps
+    // one and it exists (state 1), else the common one (state 0). Returns 1
+    // when the common file stood in for the own one. Load errors propagate.
+    int32_t LoadStyleSettings(ZXMLItem& item);
+    // Names the item "StyleConfiguration" and lets the style write into it.
+    void WriteStyleConfiguration(ZXMLItem& item);
+    // Writes the settings file anew: a choice below 0 follows the own-file
+    // flag, 0 is the common file, others the module's own.
+    void SaveStyleSettings(int32_t choice);
     ZControl* GetRootControl() const { return rootControl.get(); }
     ZStyle* GetStyle() const { return style; }
 

@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/ZException.h"
 #include "installer/ZSelfUpdate.h"
+#include "installer/ZServerClient.h"
 #include "io/ZHashStream.h"
 #include "tests/installer/InstallerTestEnv.h"
 #include "tests/support/TestHttpServer.h"
@@ -261,6 +263,35 @@ TEST_F(SelfUpdateTest, AFailedSetupDownloadWritesNothing) {
         logged |= line.rfind("Download error: ", 0) == 0;
     EXPECT_TRUE(logged);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(SelfUpdateTest, ASetupLongerThanItsCeilingIsNotReadAndWritesNothing) {
+    // The setup is held in memory whole: a reply claiming more than a setup
+    // may have is refused before its body is read.
+    const std::string request = "/download/tessaray/Tessaray_01_19_setup.exe";
+    server.AddRawReply(request, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(kSetupCeiling + 1) +
+                                    "\r\n\r\n" + kSetupBytes);
+    ServeList(VersionList(Entry("01.19", "Tessaray_01_19_setup.exe")));
+    state->offline.offlineFolder = ZString::FromUTF8(temp.MakeFolder("offline"));
+    temp.MakeFolder("home/Downloads");
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+        std::string setup;
+    };
+    const Road roads[] = {
+        {"the update check", [&] { CheckSelfUpdate(*state); }, downloads + "/Tessaray_01_19_setup.exe"},
+        {"the offline folder", [&] { DownloadSelfUpdateSetup(*state, ZString("Tessaray_01_19_setup.exe")); },
+         temp.Sub("offline/Tessaray_01_19_setup.exe")},
+    };
+    const std::string tooLong =
+        "The file is longer than the " + std::to_string(kSetupCeiling) + " bytes such a file may have.";
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        road.run();
+        EXPECT_FALSE(FileExists(ZString::FromUTF8(road.setup)));
+        EXPECT_NE(LogText().find("Download error: " + tooLong), std::string::npos) << LogText();
+    }
 }
 
 TEST_F(SelfUpdateTest, LaunchRefusesWhatIsNotAPlainSetupFile) {

@@ -45,6 +45,8 @@ public:
         out.className = ZString("ZTestStyle");
         return out;
     }
+    // Nothing to read: the test sets the data.
+    void ReadDefinition(void* owner) override { ZStyle::ReadDefinition(owner); }
     void LoadResources(ZStream&) override {}
     void SetResources(ZResourceLibrary*) override {}
     void SaveResources(ZStream&) override {}

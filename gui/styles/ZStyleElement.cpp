@@ -1,0 +1,167 @@
+#include "gui/styles/ZStyleElement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "graphics/ZDrawerServices.h"
+#include "gui/styles/ZTexturedStyleBase.h"
+
+// --- Colorized copies ---
+
+void ZColorizedCopyArray::Truncate(int32_t count, bool detachOnly) {
+    const int32_t keep = std::max(count, 0);
+    if (Count() < keep) return;
+    while (Count() > keep)
+        RemoveAt(Count() - 1, detachOnly);
+    FitCapacity();
+}
+
+const ZBitmap& ZStyleImage::GetColorized(ZColor tint, const ZColorChange& change) {
+    for (int32_t i = 0; i < colorized.Count(); ++i) {
+        if (colorized[i]->key != tint) continue;
+        if (i > 0) colorized.Move(i, 0);
+        return colorized[0]->bitmap;
+    }
+    colorized.Truncate(32, false);
+    auto copy = std::make_unique<ZColorizedCopy>();
+    copy->key = tint;
+    copy->bitmap = bitmap;
+    ZColorizeSettings settings;
+    settings.enabled = 1;
+    settings.tint = tint;
+    settings.tint.SetA((uint8_t)(((tint.A() + 1) * (change.colorizeAmount & 0xFF)) >> 8));
+    settings.useTintSaturation = change.tintUseTintSaturation;
+    settings.adjustValue = change.adjustValue;
+    settings.brightnessMode = change.algorithm;
+    copy->bitmap.Colorize(settings);
+    colorized.Insert(0, std::move(copy));
+    return colorized[0]->bitmap;
+}
+
+// --- States ---
+
+ZElementState& ZElementState::operator=(const ZElementState& other) {
+    if (this == &other) return *this;
+    layout = other.layout;
+    rect = other.rect;
+    present = other.present;
+    images.Clear();
+    for (const ZStyleImage* image : other.images)
+        images.Add(std::make_unique<ZStyleImage>(*image));
+    firstImageSize = other.firstImageSize;
+    value = other.value;
+    secondValue = other.secondValue;
+    arc = other.arc;
+    rotation = other.rotation;
+    baseAngle = other.baseAngle;
+    return *this;
+}
+
+void ZElementState::Clear() {
+    images.Clear();
+    present = false;
+}
+
+void ZElementState::Transpose() {
+    for (ZStyleImage* image : images) {
+        image->bitmap.RotateRight();
+        std::swap(image->layout.cornerWidth, image->layout.cornerHeight);
+        std::swap(image->layout.minWidth, image->layout.minHeight);
+    }
+    std::swap(layout.minWidth, layout.minHeight);
+    std::swap(layout.hfill, layout.vfill);
+    std::swap(rect.width, rect.height);
+    std::swap(rect.insetX, rect.insetY);
+    std::swap(rect.offsetX, rect.offsetY);
+}
+
+// --- Elements ---
+
+ZStyleElement& ZStyleElement::operator=(const ZStyleElement& other) {
+    if (this == &other) return *this;
+    for (int32_t i = 0; i < kElementStateCount; ++i) {
+        states[i] = other.states[i];
+        alphas[i] = other.alphas[i];
+    }
+    borderX = other.borderX;
+    borderY = other.borderY;
+    contentOffsetX = other.contentOffsetX;
+    contentOffsetY = other.contentOffsetY;
+    defLayoutBorderX = other.defLayoutBorderX;
+    defLayoutBorderY = other.defLayoutBorderY;
+    invertClicked = other.invertClicked;
+    return *this;
+}
+
+void ZStyleElement::Reset() {
+    for (ZElementState& state : states)
+        state.Clear();
+    borderX = borderY = 0;
+    contentOffsetX = contentOffsetY = 0;
+    defLayoutBorderX = defLayoutBorderY = 0;
+    invertClicked = 0;
+}
+
+int32_t ZStyleElement::ChooseState(uint8_t flags) const {
+    auto has = [this](int32_t i) { return states[i].present; };
+    const bool hot = (flags & kControlHot) != 0;
+    if (!(flags & kControlEnabled)) return has(kStateDisabled) ? kStateDisabled : kStateNormal;
+    if (flags & kControlPressed) {
+        if (hot && has(kStateClickedHot)) return kStateClickedHot;
+        if (has(kStateClicked)) return kStateClicked;
+    }
+    if (flags & kControlFocused) {
+        if (hot && has(kStateFocusedHot)) return kStateFocusedHot;
+        if (has(kStateFocused)) return kStateFocused;
+    }
+    return hot && has(kStateHot) ? kStateHot : kStateNormal;
+}
+
+uint8_t ZStyleElement::ChooseAlpha(uint8_t flags) const {
+    const bool hot = (flags & kControlHot) != 0;
+    if (!(flags & kControlEnabled)) return alphas[kStateDisabled];
+    if (flags & kControlPressed) return alphas[hot ? kStateClickedHot : kStateClicked];
+    if (flags & kControlFocused) return alphas[hot ? kStateFocusedHot : kStateFocused];
+    return alphas[hot ? kStateHot : kStateNormal];
+}
+
+void ZStyleElement::Paint(ZControl* control, ZDrawer& drawer, const ZRect& rect, uint8_t flags, bool fitted) {
+    states[ChooseState(flags)].Paint(control, drawer, rect, ChooseAlpha(flags), fitted);
+}
+
+void ZStyleElement::Transpose() {
+    for (ZElementState& state : states)
+        state.Transpose();
+    std::swap(borderX, borderY);
+    std::swap(contentOffsetX, contentOffsetY);
+    std::swap(defLayoutBorderX, defLayoutBorderY);
+}
+
+void ZStyleElement::BindValue(double* value, double* secondValue, bool rotation, bool arc, double baseAngle) {
+    for (ZElementState& state : states) {
+        state.value = value;
+        state.secondValue = secondValue;
+        state.rotation = rotation;
+        state.arc = arc;
+        state.baseAngle = baseAngle;
+    }
+}
+
+const ZStyleImage* ZStyleElement::FirstNormalImage() const {
+    const ZStyleImageArray& images = states[kStateNormal].images;
+    return images.Count() > 0 ? images[0] : nullptr;
+}
+
+int32_t ZStyleElement::NormalOversampling() const {
+    const ZStyleImage* image = FirstNormalImage();
+    return image ? image->layout.oversampling : 1;
+}
+
+void ZStyleElement::FitSmallImage(ZControlTypeEntry& entry, ZTexturedStyleBase& style) const {
+    const ZStyleImage* first = FirstNormalImage();
+    if (first && first->layout.oversampling > 1) return;
+    const int32_t x = style.ScaleX(8), y = style.ScaleY(8);
+    if (x <= 8 && y <= 8) return;
+    entry.borderX += x - 8;
+    entry.borderY += y - 8;
+}

@@ -1,0 +1,257 @@
+#include "gui/styles/ZTexturedStyle.h"
+
+#include <cmath>
+
+#include "base/ZException.h"
+#include "base/ZPath.h"
+#include "base/ZVariant.h"
+#include "gui/styles/ZStyleGeometry.h"
+#include "gui/styles/ZStyleReading.h"
+#include "gui/system/ZWindowSystem.h"
+#include "gui/tree/ZWindows.h"
+#include "io/ZFile.h"
+#include "io/ZFileFilter.h"
+#include "io/ZFileStream.h"
+#include "io/ZResourceLibrary.h"
+
+namespace {
+
+ZWindowSystem* WindowSystem() {
+    return ZWindows::GetWindowSystemOrNull();
+}
+
+// The name of a style file taken from the settings; one that could lead
+// out of the style folder counts as none.
+ZString StyleNameOf(ZXMLItem& settings) {
+    const ZString name = ReadStyleText(settings, "Style");
+    for (int32_t i = 0; i < name.Length(); ++i)
+        if (name[i] == '/' || name[i] == 0) return ZString();
+    return name;
+}
+
+// The first file of the folder with the extension, in the listing's order.
+ZString FirstStyleFile(const ZString& folder, const char* extension) {
+    ZFileFilter filter(ZString::FromNarrow(extension));
+    ZStringArray files;
+    ZFile::GetFileList(false, true, folder, folder, false, files, &filter);
+    return files.Count() > 0 ? files[0] : ZString();
+}
+
+} // namespace
+
+ZTexturedStyle::ZTexturedStyle() = default;
+
+ZTexturedStyle::~ZTexturedStyle() {
+    DropScaledCopies();
+}
+
+void ZTexturedStyle::DropScaledCopies() {
+    for (auto& copy : scaledCopies)
+        if (resourcesHandedIn && copy->resources.get() == resources.get()) (void)copy->resources.release();
+    scaledCopies.clear();
+}
+
+ZStyleDescription& ZTexturedStyle::GetDescription(ZStyleDescription& out) {
+    out.kind = 0;
+    out.className = ZString("ZTexturedStyle");
+    out.description = ZString("Universal textured style using XML definition");
+    out.filled = 1;
+    return out;
+}
+
+ZStyle* ZTexturedStyle::Clone() {
+    return new ZTexturedStyle;
+}
+
+// --- Scaled copies ---
+
+ZStyle* ZTexturedStyle::GetScaledStyle(ZControl* window) {
+    ZWindowSystem* system = WindowSystem();
+    if (!system || !window) return this;
+    const double c = system->GetWindowScale(window);
+    if (std::fabs(c - screenScale) < 1e-10) return this;
+    for (auto& copy : scaledCopies)
+        if (std::fabs(copy->screenScale - c) < 1e-10) return copy.get();
+
+    if (resourcesHandedIn && !resources) return this;
+    ZXMLItem& s = resourcesHandedIn ? resources->definition : settingsCopy;
+    const double e = ReadStyleDouble(s, "Resize", 1.0);
+    double d = system->GetDefaultScale();
+    if (!(d > 0)) d = 1.0;
+    auto copy = std::make_unique<ZTexturedStyle>();
+    try {
+        s.SetAttribute("Resize", ZVariant::FromDouble(c * e / d));
+        copy->owner_ = owner_;
+        copy->styleFolderOverride = styleFolderOverride;
+        copy->guiScale = guiScale;
+        copy->fixedScreenScale = fixedScreenScale;
+        if (resourcesHandedIn)
+            copy->SetResources(resources.get());
+        else
+            copy->LoadSettings(settingsCopy);
+        copy->ReadDefinition(owner_);
+        copy->screenScale = c;
+    } catch (const ZException&) {
+        s.SetAttribute("Resize", ZVariant::FromDouble(e));
+        // The library stays with this style.
+        if (copy->resources.get() == resources.get()) (void)copy->resources.release();
+        return this;
+    }
+    s.SetAttribute("Resize", ZVariant::FromDouble(e));
+    scaledCopies.push_back(std::move(copy));
+    return scaledCopies.back().get();
+}
+
+// --- Settings and style files ---
+
+void ZTexturedStyle::LoadStyleFile(const ZString& path) {
+    ZFileStream file(path, kZFileRead);
+    LoadResources(file);
+}
+
+bool ZTexturedStyle::TryLoadNamedStyle(const ZString& folder, ZXMLItem& settings) {
+    const ZString path = CombinePath(folder, styleName + ZString(".zstyle"));
+    if (!FileExists(path)) return false;
+    return CatchAll("Load style", [&] {
+        LoadStyleFile(path);
+        ZTexturedStyleBase::LoadSettings(settings);
+    });
+}
+
+void ZTexturedStyle::LoadFallbackStyle(const ZString& folder) {
+    styleName = ZString("Lumeno");
+    try {
+        LoadStyleFile(CombinePath(folder, ZString("Lumeno.zstyle")));
+        return;
+    } catch (const ZException&) {
+    }
+    ZString file = FirstStyleFile(folder, "zstyle");
+    if (file.IsEmpty()) file = FirstStyleFile(folder, "zrf");
+    if (file.IsEmpty()) throw ZException(ZString("No styles are available. Please reinstall the software."));
+    styleName = GetFileNameWithoutExtension(file);
+    LoadStyleFile(CombinePath(folder, file));
+}
+
+void ZTexturedStyle::LoadSettings(ZXMLItem& settings) {
+    // A handed-in library carries its settings merged into its definition.
+    if (resourcesHandedIn) return;
+    resources.reset();
+    settingsCopy.CopyFrom(settings);
+    ZString folder;
+    GetStyleFolder(folder);
+    styleName = StyleNameOf(settings);
+    if (!styleName.IsEmpty() && TryLoadNamedStyle(folder, settings)) return;
+    LoadFallbackStyle(folder);
+    ZTexturedStyleBase::LoadSettings(settings);
+}
+
+void ZTexturedStyle::SaveSettings(ZXMLItem& settings) {
+    ZTexturedStyleBase::SaveSettings(settings);
+    settings.SetAttribute("Style", ZVariant(styleName));
+}
+
+bool ZTexturedStyle::SettingsEqual(ZXMLItem& settings) {
+    if (ReadStyleText(settings, "Style").CompareNoCase(styleName) != 0) return false;
+    return ZTexturedStyleBase::SettingsEqual(settings);
+}
+
+void ZTexturedStyle::ReadDefinition(void* owner) {
+    double x = fixedScreenScale;
+    if (!(x > 0)) {
+        DropScaledCopies();
+        ZWindowSystem* system = WindowSystem();
+        x = system ? system->GetDefaultScale() : 1.0;
+    }
+    screenScale = x;
+    ZTexturedStyleBase::ReadDefinition(owner);
+    records.ReadElements(GetResources().definition, *this, layoutBorders);
+}
+
+// --- Per-type geometry from the element records ---
+
+int32_t ZTexturedStyle::GetCaptionMetric(int32_t controlType, int32_t captionType, bool isWindow) {
+    return zstylegeometry::GetCaptionMetric(records, controlType, captionType, isWindow);
+}
+
+ZPoint ZTexturedStyle::GetTypeBorder(int32_t controlType, int32_t variant) {
+    (void)variant;
+    return zstylegeometry::GetTypeBorder(records, controlType);
+}
+
+int32_t ZTexturedStyle::GetClientRect(ZControl* control, ZRect& frame, ZRect& client) {
+    return zstylegeometry::GetClientRect(*this, records, control, frame, client);
+}
+
+ZSize ZTexturedStyle::GetMinimumSize(ZControl* control) {
+    return zstylegeometry::GetMinimumSize(records, control);
+}
+
+ZSize ZTexturedStyle::GetSizeForClient(ZControl* control, ZSize client, int32_t variant) {
+    return zstylegeometry::GetSizeForClient(*this, records, control, client, variant);
+}
+
+// --- Painting: neutral until the painting of the records stands ---
+
+bool ZTexturedStyle::PaintControl(ZControl* control, ZDrawer* drawer) {
+    (void)control, (void)drawer;
+    return false;
+}
+
+double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {
+    return zstylegeometry::GetTrackerValue(*this, records, control, coordinate);
+}
+
+ZRect ZTexturedStyle::GetTrackerRect(ZControl* control) {
+    return zstylegeometry::GetTrackerRect(*this, records, control, false);
+}
+
+ZRect ZTexturedStyle::GetVTrackerRect(ZControl* control) {
+    return zstylegeometry::GetTrackerRect(*this, records, control, true);
+}
+
+bool ZTexturedStyle::ScrollBarClick(ZControl* scrollBar, ZInputEvent& event) {
+    (void)scrollBar, (void)event;
+    return false;
+}
+
+int32_t ZTexturedStyle::ScrollBarHitTest(ZControl* scrollBar, ZPoint point) {
+    (void)scrollBar, (void)point;
+    return 0;
+}
+
+void ZTexturedStyle::PaintItemCheck(ZControl* control, ZDrawer* drawer, uint32_t itemFlags,
+                                    const ZRect& rect) {
+    (void)control, (void)drawer, (void)itemFlags, (void)rect;
+}
+
+bool ZTexturedStyle::PaintItemBackground(ZControl* control, ZDrawer* drawer, const ZRect& rect,
+                                         uint32_t itemFlags, bool isCurrent) {
+    (void)control, (void)drawer, (void)rect, (void)itemFlags, (void)isCurrent;
+    return false;
+}
+
+void ZTexturedStyle::PaintTreeBox(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t x, int32_t y,
+                                  bool open) {
+    (void)control, (void)drawer, (void)rect, (void)x, (void)y, (void)open;
+}
+
+void ZTexturedStyle::PaintTreeLine(ZControl* control, ZDrawer* drawer, int32_t x1, int32_t y1, int32_t x2,
+                                   int32_t y2) {
+    (void)control, (void)drawer, (void)x1, (void)y1, (void)x2, (void)y2;
+}
+
+bool ZTexturedStyle::PaintTab(ZControl* control, ZDrawer* drawer, const ZRect& rect, bool flag) {
+    (void)control, (void)drawer, (void)rect, (void)flag;
+    return false;
+}
+
+bool ZTexturedStyle::PaintMenuBarItem(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
+                                      bool flag) {
+    (void)control, (void)drawer, (void)rect, (void)index, (void)flag;
+    return false;
+}
+
+void ZTexturedStyle::PaintSplitter(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
+                                   bool flag) {
+    (void)control, (void)drawer, (void)rect, (void)index, (void)flag;
+}

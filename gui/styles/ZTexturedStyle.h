@@ -1,0 +1,84 @@
+#pragma once
+// ZTexturedStyle: the style of the system, read from a style library (a
+// small resource library whose definition is the XML style definition). It
+// is loaded from a style file of the style folder or handed the built-in
+// library, and keeps copies of itself for windows on screens of other scales.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gui/styles/ZStyleRecords.h"
+#include "gui/styles/ZTexturedStyleBase.h"
+#include "io/ZXMLItem.h"
+
+class ZWindowsModule;
+
+class ZTexturedStyle : public ZTexturedStyleBase {
+public:
+    ZTexturedStyle();
+    ~ZTexturedStyle() override;
+
+    ZStyleDescription& GetDescription(ZStyleDescription& out) override;
+    ZStyle* Clone() override;
+    // The copy of this style built for the window's screen scale (made on
+    // first use); the style itself at its own scale or when a copy fails.
+    ZStyle* GetScaledStyle(ZControl* window) override;
+    // Loads the style file the item names ("Style"), else "Lumeno", else the
+    // first style file of the folder; a style with handed-in resources keeps
+    // them and ignores the call. The definition is read by the caller.
+    void LoadSettings(ZXMLItem& settings) override;
+    void SaveSettings(ZXMLItem& settings) override;
+    bool SettingsEqual(ZXMLItem& settings) override;
+    void ReadDefinition(void* owner) override;
+
+    // --- Per-type geometry and painting ---
+
+    int32_t GetCaptionMetric(int32_t controlType, int32_t captionType, bool isWindow) override;
+    ZPoint GetTypeBorder(int32_t controlType, int32_t variant) override;
+    int32_t GetClientRect(ZControl* control, ZRect& frame, ZRect& client) override;
+    ZSize GetMinimumSize(ZControl* control) override;
+    ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
+    bool PaintControl(ZControl* control, ZDrawer* drawer) override;
+    double GetTrackerValue(ZControl* control, int32_t coordinate) override;
+    ZRect GetTrackerRect(ZControl* control) override;
+    ZRect GetVTrackerRect(ZControl* control) override;
+    bool ScrollBarClick(ZControl* scrollBar, ZInputEvent& event) override;
+    int32_t ScrollBarHitTest(ZControl* scrollBar, ZPoint point) override;
+    void PaintItemCheck(ZControl* control, ZDrawer* drawer, uint32_t itemFlags, const ZRect& rect) override;
+    bool PaintItemBackground(ZControl* control, ZDrawer* drawer, const ZRect& rect, uint32_t itemFlags,
+                             bool isCurrent) override;
+    void PaintTreeBox(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t x, int32_t y,
+                      bool open) override;
+    void PaintTreeLine(ZControl* control, ZDrawer* drawer, int32_t x1, int32_t y1, int32_t x2,
+                       int32_t y2) override;
+    bool PaintTab(ZControl* control, ZDrawer* drawer, const ZRect& rect, bool flag) override;
+    bool PaintMenuBarItem(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
+                          bool flag) override;
+    void PaintSplitter(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
+                       bool flag) override;
+
+    // Deletes the scaled copies; the library they share stays with this style.
+    void DropScaledCopies();
+
+    ZStyleRecords records;    // the looks of the control types, read from the definition
+    ZString styleName;        // the style file's name without extension
+    double screenScale = 1.0; // the screen scale this object was built for
+    ZXMLItem settingsCopy;    // the item last given to LoadSettings
+    std::vector<std::unique_ptr<ZTexturedStyle>> scaledCopies;
+
+private:
+    // Loads the named style file of the folder; false when it does not exist
+    // or fails to load.
+    bool TryLoadNamedStyle(const ZString& folder, ZXMLItem& settings);
+    // "Lumeno", else the first style file of the folder.
+    void LoadFallbackStyle(const ZString& folder);
+    void LoadStyleFile(const ZString& path);
+};
+
+// The textured style as the window manager's style factory and as the
+// window module's default style; the programs call this at start-up.
+void InstallTexturedStyles();
+// The module's default style: the built-in "zstyle" with the settings merged
+// in, else a style from the style settings file, else from the settings.
+void CreateDefaultStyle(ZWindowsModule& module, ZXMLItem* settings);

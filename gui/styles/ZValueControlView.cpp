@@ -1,0 +1,7 @@
+#include "gui/styles/ZValueControlView.h"
+
+#include "gui/tree/ZControl.h"
+
+ZValueControlView* ZValueControlView::Of(ZControl* control) {
+    return dynamic_cast<ZValueControlView*>(control);
+}

@@ -1,0 +1,330 @@
+// The textured style: the choice of its style file, settings with the style
+// name, handed-in libraries, copies for other screen scales, the window
+// module's default style and the style settings file.
+
+#include "gui/styles/ZTexturedStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
+#include "io/ZFile.h"
+#include "tests/gui/styles/StyleTestLibrary.h"
+#include "tests/gui/styles/WindowFixture.h"
+
+namespace {
+
+using styletest::Definition;
+using styletest::LoadXml;
+using styletest::MakeLibrary;
+using styletest::MessageOf;
+
+std::string StyleBytes(const std::string& attributes = "") {
+    return styletest::Saved(*MakeLibrary(Definition(attributes), {{"font", styletest::DejaVuBytes()}}));
+}
+
+class TexturedStyle : public styletest::StyleHome {};
+
+} // namespace
+
+TEST_F(TexturedStyle, LoadSettingsChoosesTheStyleFile) {
+    const std::string good = StyleBytes();
+    struct Case {
+        std::vector<std::string> files;
+        std::string style;  // the "Style" attribute; "-" for none
+        std::string loaded; // the style name, or the error
+    } cases[] = {
+        {{"Lumeno.zstyle", "a.zstyle"}, "-", "Lumeno"},
+        {{"Lumeno.zstyle", "a.zstyle"}, "", "Lumeno"},
+        {{"Lumeno.zstyle", "a.zstyle"}, "a", "a"},
+        {{"Lumeno.zstyle"}, "Missing", "Lumeno"},
+        {{"b.zstyle", "a.zstyle", "0.zrf"}, "-", "a"},
+        {{"c.zrf", "b.zrf"}, "Missing", "b"},
+        {{"Lumeno.zstyle", "broken.zstyle"}, "broken", "Lumeno"}, // fails to load: silently Lumeno
+        // A name that would leave the style folder counts as none.
+        {{"Lumeno.zstyle", "a.zstyle"}, "../styles0/a", "Lumeno"},
+        {{"Lumeno.zstyle", "a.zstyle"}, "sub/a", "Lumeno"},
+        {{}, "-", "No styles are available. Please reinstall the software."},
+        {{"readme.txt"}, "a", "No styles are available. Please reinstall the software."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = home.MakeFolder("styles" + std::to_string(n++));
+        home.WriteFile("styles0/sub/a.zstyle", good);
+        for (const std::string& f : c.files)
+            home.WriteFile(folder.substr(home.Path().size() + 1) + "/" + f,
+                           f == "broken.zstyle" ? "junk" : good);
+        ZTexturedStyle style;
+        style.styleFolderOverride = ZString::FromUTF8(folder);
+        ZXMLItem settings;
+        if (c.style != "-") settings.SetAttribute("Style", ZVariant(ZString::FromUTF8(c.style)));
+        const std::string error = MessageOf([&] {
+            style.LoadSettings(settings);
+            throw ZException(style.styleName);
+        });
+        EXPECT_EQ(error, c.loaded) << c.style;
+        EXPECT_EQ(style.HasResources(), error == style.styleName.ToStdString()) << c.style;
+    }
+}
+
+TEST_F(TexturedStyle, ANameWithAZeroCountsAsNone) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes());
+    WriteStyleFile("a.zstyle", StyleBytes());
+    ZTexturedStyle style;
+    ZXMLItem settings;
+    settings.SetAttribute("Style", ZVariant(ZString::FromNarrowCount("a\0x", 3)));
+    style.LoadSettings(settings);
+    EXPECT_EQ(style.styleName.ToStdString(), "Lumeno");
+}
+
+TEST_F(TexturedStyle, SavedSettingsNameTheStyleAndCompareWithoutCase) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes("MainColor0='102030FF'"));
+    ZTexturedStyle style;
+    ZXMLItem settings;
+    LoadXml(settings, "<s Style='Missing' Resize='1.25'/>");
+    style.LoadSettings(settings);
+    style.ReadDefinition(nullptr);
+    ZXMLItem saved;
+    style.SaveSettings(saved);
+    EXPECT_EQ(styletest::AttributeText(saved, "Style"), "Lumeno");
+    EXPECT_EQ(styletest::AttributeText(saved, "Resize"), "1.25");
+    EXPECT_EQ(styletest::AttributeText(saved, "MainColor0"), "102030FF");
+    EXPECT_TRUE(style.SettingsEqual(saved));
+    saved.SetAttribute("Style", ZVariant(ZString("LUMENO")));
+    EXPECT_TRUE(style.SettingsEqual(saved));
+    saved.SetAttribute("Style", ZVariant(ZString("Other")));
+    EXPECT_FALSE(style.SettingsEqual(saved));
+    EXPECT_EQ(styletest::AttributeText(style.settingsCopy, "Style"), "Missing"); // the item as given
+}
+
+TEST_F(TexturedStyle, HandedInLibraryIgnoresLoadSettings) {
+    ZTexturedStyle style;
+    ZResourceLibrary* library =
+        MakeLibrary(Definition("Resize='1.5'"), {{"font", styletest::DejaVuBytes()}}).release();
+    style.SetResources(library);
+    ZXMLItem settings;
+    LoadXml(settings, "<s Style='a' Resize='3'/>");
+    style.LoadSettings(settings);
+    EXPECT_EQ(&style.GetResources(), library);
+    style.ReadDefinition(nullptr);
+    EXPECT_DOUBLE_EQ(style.GetScale(), 1.5);
+    ZStyleDescription description;
+    style.GetDescription(description);
+    EXPECT_EQ(description.filled, 1);
+    EXPECT_EQ(description.className.ToStdString(), "ZTexturedStyle");
+    EXPECT_EQ(description.description.ToStdString(), "Universal textured style using XML definition");
+    std::unique_ptr<ZStyle> clone(style.Clone());
+    EXPECT_NE(dynamic_cast<ZTexturedStyle*>(clone.get()), nullptr);
+}
+
+// --- Scaled copies, on windows of the headless system ---
+
+namespace {
+
+class ScaledCopies : public windowtest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        InitFontLibrary();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        DoneFontLibrary();
+    }
+    void ScreenScale(double scale) {
+        headless->SetSystemScale(scale);
+        headless->UpdateMonitorScale(window.get(), true);
+    }
+};
+
+} // namespace
+
+TEST_F(ScaledCopies, OnePerScaleSharingTheLibrary) {
+    ZTexturedStyle style;
+    style.SetResources(
+        MakeLibrary(Definition("Resize='1.25'"), {{"font", styletest::DejaVuBytes()}}).release());
+    style.ReadDefinition(module.get());
+    EXPECT_EQ(style.GetScaledStyle(window.get()), &style);
+    ScreenScale(2.0);
+    ZStyle* copy = style.GetScaledStyle(window.get());
+    ASSERT_NE(copy, &style);
+    EXPECT_EQ(style.GetScaledStyle(window.get()), copy);
+    EXPECT_DOUBLE_EQ(copy->GetScale(), 2.5);
+    auto* textured = static_cast<ZTexturedStyle*>(copy);
+    EXPECT_EQ(&textured->GetResources(), &style.GetResources());
+    EXPECT_EQ(styletest::AttributeText(style.GetResources().definition, "Resize"), "1.25"); // set back
+    ScreenScale(3.0);
+    EXPECT_NE(style.GetScaledStyle(window.get()), copy);
+    EXPECT_EQ(style.scaledCopies.size(), 2u);
+    // Reading the definition again drops the copies; the library stays.
+    style.ReadDefinition(module.get());
+    EXPECT_TRUE(style.scaledCopies.empty());
+    EXPECT_DOUBLE_EQ(style.GetScale(), 1.25);
+}
+
+TEST_F(ScaledCopies, FromSettingsAndAFailedCopyAnswersTheStyle) {
+    testsupport::TempFolder folder;
+    const std::string file = folder.WriteFile("Lumeno.zstyle", StyleBytes());
+    ZTexturedStyle style;
+    style.styleFolderOverride = ZString::FromUTF8(folder.Path());
+    ZXMLItem settings;
+    style.LoadSettings(settings);
+    style.ReadDefinition(module.get());
+    ScreenScale(1.5);
+    ZStyle* copy = style.GetScaledStyle(window.get());
+    ASSERT_NE(copy, &style);
+    EXPECT_DOUBLE_EQ(copy->GetScale(), 1.5);
+    EXPECT_EQ(styletest::AttributeText(style.settingsCopy, "Resize"), "1");
+    // Without any style file a new copy cannot load: the style answers.
+    ZFile::Delete(ZString::FromUTF8(file));
+    ScreenScale(2.0);
+    EXPECT_EQ(style.GetScaledStyle(window.get()), &style);
+    EXPECT_EQ(styletest::AttributeText(style.settingsCopy, "Resize"), "1");
+}
+
+// --- The default style of the window module and the settings file ---
+
+namespace {
+
+class DefaultStyle : public styletest::StyleHome {
+protected:
+    void SetUp() override {
+        StyleHome::SetUp();
+        module = std::make_unique<ZWindowsModule>();
+        module->SetDataName(ZString("App"));
+        InstallTexturedStyles();
+    }
+    void TearDown() override {
+        module.reset();
+        ZWindows::SetStyleFactory(nullptr);
+        ZWindowsModule::SetDefaultStyleMaker(nullptr);
+        GetGlobalResourceStore().Clear();
+        StyleHome::TearDown();
+    }
+    void BuiltIn(const std::string& attributes) {
+        builtIn = styletest::Saved(*MakeLibrary("<solution/>", {{"zstyle", StyleBytes(attributes)}}));
+        ZMemoryStream stream;
+        stream.Attach(builtIn.data(), (int64_t)builtIn.size());
+        GetGlobalResourceStore().LoadSmall(stream);
+    }
+    std::string OwnFile() const { return home.Sub("config/Corvimont/App/StyleSettingsV13.cfg"); }
+    std::string CommonFile() const { return home.Sub("config/Corvimont/StyleSettingsV13.cfg"); }
+    ZTexturedStyle* Style() const { return static_cast<ZTexturedStyle*>(module->style); }
+
+    std::string builtIn;
+    std::unique_ptr<ZWindowsModule> module;
+};
+
+} // namespace
+
+TEST_F(DefaultStyle, BuiltInStyleTakesTheSettingsIntoItsDefinition) {
+    BuiltIn("MainColor0='112233FF'");
+    ZXMLItem settings;
+    LoadXml(settings, "<s Resize='2' InvertColors='1'/>");
+    CreateDefaultStyle(*module, &settings);
+    ASSERT_NE(Style(), nullptr);
+    EXPECT_EQ(Style()->resourcesHandedIn, 1);
+    EXPECT_EQ(styletest::AttributeText(Style()->GetResources().definition, "Resize"), "2");
+    EXPECT_DOUBLE_EQ(Style()->GetScale(), 2.0);
+    EXPECT_EQ(Style()->invertColors, 1);
+    EXPECT_EQ(Style()->GetOwner(), static_cast<ZModule*>(module.get()));
+    EXPECT_EQ(Style()->referenceCount.load(), 1);
+    ZXMLItem later;
+    LoadXml(later, "<s Resize='3'/>");
+    Style()->LoadSettings(later); // a handed-in library keeps its settings
+    EXPECT_EQ(styletest::AttributeText(Style()->GetResources().definition, "Resize"), "2");
+    EXPECT_EQ(module->styleSettingsState, 0);
+}
+
+TEST_F(DefaultStyle, CommonFileStandsInForTheOwnOneAndTheSettingsGoOnTop) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes());
+    home.WriteFile("config/Corvimont/StyleSettingsV13.cfg",
+                   "<StyleConfiguration Style=\"Lumeno\" MainColor0=\"445566FF\" Resize=\"1.5\"/>");
+    ZXMLItem settings;
+    LoadXml(settings, "<s InvertColors='1'/>");
+    CreateDefaultStyle(*module, &settings);
+    ASSERT_NE(Style(), nullptr);
+    EXPECT_EQ(module->styleSettingsState, 0);
+    EXPECT_EQ(Style()->styleName.ToStdString(), "Lumeno");
+    EXPECT_EQ(Style()->mainColors[0].value, 0xFF445566u);
+    EXPECT_DOUBLE_EQ(Style()->resize, 1.5);
+    EXPECT_EQ(Style()->invertColors, 1); // merged on top
+}
+
+TEST_F(DefaultStyle, OwnFileIsReadAloneWhenItExists) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes());
+    home.WriteFile("config/Corvimont/App/StyleSettingsV13.cfg", "<StyleConfiguration Resize=\"1.25\"/>");
+    home.WriteFile("config/Corvimont/StyleSettingsV13.cfg", "<StyleConfiguration Resize=\"3\"/>");
+    ZXMLItem settings;
+    LoadXml(settings, "<s InvertColors='1'/>");
+    CreateDefaultStyle(*module, &settings);
+    EXPECT_EQ(module->styleSettingsState, 1);
+    EXPECT_DOUBLE_EQ(Style()->resize, 1.25);
+    EXPECT_EQ(Style()->invertColors, 0); // the settings only stand in with the common file
+}
+
+TEST_F(DefaultStyle, WithoutFilesTheSettingsServeAndAreWrittenAtStart) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes());
+    ZXMLItem settings;
+    LoadXml(settings, "<s Resize='1.5'/>");
+    module->writeStyleConfigurationAtStart = true;
+    module->InitializeGui(&settings, nullptr, std::make_unique<ZHeadlessWindowSystem>());
+    ASSERT_NE(Style(), nullptr);
+    EXPECT_EQ(module->styleSettingsState, -1);
+    EXPECT_DOUBLE_EQ(Style()->resize, 1.5);
+    ASSERT_TRUE(FileExists(ZString::FromUTF8(OwnFile())));
+    ZXMLItem written;
+    written.LoadFile(ZString::FromUTF8(OwnFile()));
+    EXPECT_EQ(written.GetName().ToStdString(), "StyleConfiguration");
+    EXPECT_EQ(styletest::AttributeText(written, "Style"), "Lumeno");
+    EXPECT_EQ(styletest::AttributeText(written, "Resize"), "1.5");
+    EXPECT_FALSE(FileExists(ZString::FromUTF8(CommonFile())));
+}
+
+TEST_F(DefaultStyle, NoStyleAnywhere) {
+    EXPECT_EQ(MessageOf([&] { CreateDefaultStyle(*module, nullptr); }),
+              "No styles are available. Please reinstall the software.");
+    EXPECT_EQ(module->style, nullptr);
+    EXPECT_EQ(module->styleSettingsState, -1);
+    // Without the textured style installed nothing can make one.
+    ZWindows::SetStyleFactory(nullptr);
+    ZWindowsModule::SetDefaultStyleMaker(nullptr);
+    ZWindowsModule bare;
+    EXPECT_EQ(MessageOf([&] { CreateDefaultStyle(bare, nullptr); }),
+              "No style couldn't be created. Ensure you have any fonts installed in your operating system. "
+              "Consider reinstalling the software and/or operating system.");
+}
+
+TEST_F(DefaultStyle, ARenewedStyleReadsTheSettingsFile) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes());
+    CreateDefaultStyle(*module, nullptr);
+    ZStyle* first = module->style;
+    home.WriteFile("config/Corvimont/App/StyleSettingsV13.cfg", "<StyleConfiguration Resize=\"2\"/>");
+    CreateDefaultStyle(*module, nullptr);
+    EXPECT_EQ(module->style, first); // not shared: kept
+    EXPECT_DOUBLE_EQ(Style()->resize, 2.0);
+    EXPECT_EQ(module->styleSettingsState, 1);
+}
+
+TEST_F(DefaultStyle, SettingsFileByChoice) {
+    WriteStyleFile("Lumeno.zstyle", StyleBytes());
+    CreateDefaultStyle(*module, nullptr);
+    EXPECT_EQ(module->GetStyleSettingsPath(true).ToStdString(), OwnFile());
+    EXPECT_EQ(module->GetStyleSettingsPath(false).ToStdString(), CommonFile());
+    module->SaveStyleSettings(0);
+    EXPECT_TRUE(FileExists(ZString::FromUTF8(CommonFile())));
+    EXPECT_FALSE(FileExists(ZString::FromUTF8(OwnFile())));
+    module->SaveStyleSettings(7);
+    EXPECT_TRUE(FileExists(ZString::FromUTF8(OwnFile())));
+    ZFile::Delete(ZString::FromUTF8(OwnFile()));
+    module->ownStyleSettings = false;
+    module->SaveStyleSettings(-1);
+    EXPECT_FALSE(FileExists(ZString::FromUTF8(OwnFile())));
+    ZXMLItem read;
+    EXPECT_EQ(module->LoadStyleSettings(read), 0);
+    EXPECT_EQ(styletest::AttributeText(read, "Style"), "Lumeno");
+}
