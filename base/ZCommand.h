@@ -73,6 +73,7 @@ struct ZTaggedSlot {
 class ZCommand : public ZEventReceiver {
 public:
     static constexpr uint8_t kFlagsDefault = 0xD3;
+    static constexpr uint8_t kFlagHelp = 0x01;      // the help text joins the control's help
     static constexpr uint8_t kFlagCheckable = 0x20; // the control saves and loads the check state
 
     ZCommand(const ZString& name, const ZCaptionPtr& caption, bool checkable = false,

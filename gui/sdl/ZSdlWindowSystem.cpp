@@ -278,12 +278,23 @@ void ZSdlWindowSystem::SetWindowTitle(ZControl* window) {
 // --- Geometry ---
 
 ZRect ZSdlWindowSystem::GetMonitorWorkArea(const ZPoint* point) {
+    // The display that holds the point, else the nearest one: a window saved
+    // on a monitor that is gone comes back on one that is there.
     int display = 0;
     if (point) {
-        const SDL_Point p{point->x, point->y};
+        int64_t best = -1;
         for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-            SDL_Rect bounds;
-            if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&p, &bounds)) display = i;
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            const int64_t dx =
+                std::max<int64_t>({(int64_t)b.x - point->x, (int64_t)point->x - (b.x + b.w - 1), 0});
+            const int64_t dy =
+                std::max<int64_t>({(int64_t)b.y - point->y, (int64_t)point->y - (b.y + b.h - 1), 0});
+            const int64_t distance = dx * dx + dy * dy;
+            if (best < 0 || distance < best) {
+                best = distance;
+                display = i;
+            }
         }
     }
     SDL_Rect r;

@@ -151,28 +151,6 @@ bool ZControl::ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZContro
     return ReadPresetNameAttribute(presetElement, caption);
 }
 
-bool ZControl::SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
-                          const ZString& proposedName) {
-    if (!WritePresetNameAndInfo(*this, presetElement, number, parent, silent, proposedName)) return false;
-    SaveState(*presetElement.GetOrAddSubItem(ZString("state")));
-    return true;
-}
-
-bool ZControl::LoadPreset(ZXMLItem& presetElement) {
-    for (ZXMLItem* item = presetElement.GetFirstSubItem(); item; item = item->GetNext()) {
-        if (item->GetName().CompareNoCase(ZString("state")) == 0) {
-            LoadState(*item);
-            return true;
-        }
-    }
-    return false;
-}
-
-void ZControl::ReadProperties(ZXMLItem& element) {
-    // The attributes and child elements are read by the layout reader.
-    (void)element;
-}
-
 void ZControl::CloseIfOpen() {
     if (flags.native) Hide();
 }
@@ -267,10 +245,6 @@ void ZControl::WriteHelp(ZXMLItem& element) {
     if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
 }
 
-bool ZControl::CanClose() {
-    return true;
-}
-
 bool ZControl::CanAcceptDrop(ZControl* source, const ZString& dragged, ZPoint point) {
     return Parent ? Parent->CanAcceptDrop(source, dragged, point) : false;
 }
@@ -287,18 +261,4 @@ void ZControl::OnClosed() {
     ZNotifyEventArgs args;
     args.sender = this;
     OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
-}
-
-bool ZControl::SaveState(ZXMLItem& element) {
-    (void)element;
-    return false;
-}
-
-void ZControl::LoadState(ZXMLItem& element) {
-    (void)element;
-}
-
-void ZControl::OnStateMissing() {
-    for (ZControl* child : Children)
-        if (child->flags.enableSaveState && !child->name.IsEmpty()) child->OnStateMissing();
 }

@@ -7,7 +7,8 @@
 // ZControl.cpp (members, defaults, base operation bodies), ZControlTree.cpp
 // (building and tearing down the tree, enabling, collapsing, rescaling),
 // ZControlEvents.cpp (change notification), ZControlPaint.cpp
-// (invalidation and dirty rectangles).
+// (invalidation and dirty rectangles), ZControlProperties.cpp (reading
+// layout descriptions).
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +33,7 @@ class ZCaptionPtr;
 class ZCommand;
 class ZDrawer;
 class ZDrawerOpenGL;
+class ZFont;
 class ZLayout;
 class ZPaintContext;
 class ZStringArray;
@@ -62,6 +64,9 @@ public:
     virtual ZControl* GetRootControl() { return nullptr; }
     // The window the module runs modally over all its others, or none.
     virtual ZControl* GetModalWindow() { return nullptr; }
+    // A file in the module's per-user data folder (the state files); the
+    // user's data root outside a window module.
+    virtual ZString GetUserDataFile(const ZString& file);
 };
 
 // What a window's painter does for the tree: record dirty rectangles, paint
@@ -214,6 +219,17 @@ public:
     // The origin in window coordinates, of this control and its subtree.
     void UpdateOrigin();
 
+    // --- Layout descriptions (ZControlProperties.cpp) ---
+
+    // Creates the child elements that the element registry knows, in
+    // document order, under the parent and skips the others; with
+    // intoLayout each control joins the parent's last layout.
+    static void CreateChildren(ZControl* parent, ZXMLItem& element, bool intoLayout);
+    // Writes the control into the element as attributes, its layouts and
+    // its children's subtrees as sub-elements: a diagnostic dump
+    // (ZControlStructure.cpp).
+    void WriteStructure(ZXMLItem& element);
+
     // --- Geometry (ZControlGeometry.cpp) ---
 
     // Lays out a window: minimum sizes, styles, positions, visible rectangles.
@@ -291,8 +307,6 @@ public:
     void CenterWindow();
     // The work area of the window's monitor in style units; 0, 0 without one.
     ZSize GetWorkAreaSizeScaled() const;
-    // Reads the window's state file; true when no state was loaded.
-    bool LoadStateFile();
     void ApplyWindowRect();
     uint8_t HitTestBorder(ZPoint point);
     void BeginWindowMove(ZPoint point);
@@ -383,6 +397,58 @@ public:
     // The process-wide lock of every dirty, paint and pending rectangle.
     static ZCriticalSection& PaintLock();
 
+    // --- Captions, fonts, colours and commands (ZControlCaptions.cpp) ---
+
+    // The caption object when the control holds one, else a caption made
+    // from the caption text.
+    ZCaptionPtr GetCaption() const;
+    // Drops a caption object; a changed text or type is stored, shown as a
+    // native window's title and repainted.
+    void SetCaption(const ZString& text, int32_t type);
+    void SetCaptionObject(const ZCaptionPtr& caption);
+    void SetCaptionType(int32_t type);
+    ZFont* GetFont();
+    ZColor GetStyleColor(int32_t index);
+    // The colorize colour, with alpha 0 while colorizing is off for the
+    // control's kind.
+    ZColor GetColorizeColor() const;
+    // The control owns the command from now on.
+    ZCommand* AddCommand(std::unique_ptr<ZCommand> command);
+    // A button of the control's last layout, minimum client height 24.
+    ZControl* AddButton(const ZCaptionPtr& caption, int32_t result, bool makeDefault);
+    // A bottom row of "Ok" and "Cancel" in front of the other layouts; the
+    // selector picks the default (0 "Ok", 1 "Cancel", other values none).
+    // Empty captions keep the standard ones. Returns "Cancel".
+    ZControl* AddCancelButton(int32_t defaultSelector, ZControl** okButton = nullptr,
+                              const ZString& okCaption = ZString(), const ZString& cancelCaption = ZString());
+    ZControl* AddCloseButton(const ZString& caption = ZString());
+    ZControl* AddOkButton(const ZString& caption = ZString());
+
+    // --- Help (ZControlHelp.cpp) ---
+
+    // A non-empty text also shows the help button and stops deferring to the parent.
+    void SetHelp(const ZString& text);
+    // The help of the commands and of the visible children, as markup.
+    ZString CollectHelpTexts();
+    void ShowHelpFor(int32_t mode, ZControl* control);
+    // The help button: the help of the control, or with Ctrl, Alt and Shift
+    // in documentation mode the program's documentation.
+    void HelpCommand();
+    // Ctrl and Shift on the help button: a screenshot, with Alt the structure dump.
+    void DocumentationShortcut();
+    // Writes "ControlStructure_<name>.xml" into the private temporary folder.
+    void WriteControlStructure();
+
+    // --- State files (ZControlStateFile.cpp) ---
+
+    // "Window_<name>.winstate" in the module's per-user data folder; empty
+    // for a control of no window module, which keeps no state file.
+    ZString GetStateFileName() const;
+    // Writes the state file: 0, or 1 when it could not be written.
+    int32_t SaveStateFile();
+    // Reads and applies the state file: 0, or 1 when it is missing or unreadable.
+    int32_t LoadStateFile();
+
     // --- Threads ---
 
     // The GUI thread; until one is recorded every thread counts as it.
@@ -470,6 +536,8 @@ public:
     ZRect ProposedRect;
 
 private:
+    // The window keys of a state element (ZControlStateFile.cpp).
+    void LoadWindowPlacement(ZXMLItem& element);
     int32_t RouteMouseEvent(ZControl* hit, ZInputEvent& event);
     int32_t FinishDelivery(ZInputEvent& event);
     int32_t OnKeyDown(ZInputEvent& event);
@@ -506,5 +574,8 @@ std::unique_ptr<ZControl> CreateWindowControl(ZControl* owner, const ZString& na
                                               int32_t option);
 // A popup window of control type "menu" that activates on any click.
 std::unique_ptr<ZControl> CreatePopupWindowControl(ZControl* owner, const ZString& name);
+// A new caption of the text with a standard icon, its content placed by the
+// alignment code (1 left, 2 right, 4 top, 8 bottom, 5 filling).
+ZCaptionPtr CreateCaptionPtr(const ZString& text, int32_t stdIcon, int32_t alignment);
 // Enables or disables each control in order.
 void EnableControls(const std::vector<ZControl*>& controls, bool enabled);

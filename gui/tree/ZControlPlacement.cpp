@@ -1,7 +1,6 @@
 // Window placement: sizes asked for, the window rectangle handed to the
 // native window within its work area, centring. A window without a window
-// system has no work area. State files are read by the state code; until
-// it exists a window has none.
+// system has no work area.
 
 #include <algorithm>
 #include <atomic>
@@ -83,10 +82,6 @@ ZSize ZControl::GetWorkAreaSizeScaled() const {
     ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
     const double scale = system->GetWindowScale(const_cast<ZControl*>(Window ? Window : this));
     return ZSize{(int32_t)std::lround(area.Width() / scale), (int32_t)std::lround(area.Height() / scale)};
-}
-
-bool ZControl::LoadStateFile() {
-    return true;
 }
 
 namespace {

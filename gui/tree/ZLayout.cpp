@@ -4,6 +4,7 @@
 
 #include "base/ZClamp.h"
 #include "base/ZException.h"
+#include "base/ZVariant.h"
 #include "gui/tree/ZStyle.h"
 #include "io/ZXMLItem.h"
 
@@ -13,25 +14,31 @@ bool Counts(const ZControl& c) {
     return c.flags.visible;
 }
 
+// Sizes and borders come from layout files as any int32: a size and its two
+// borders are added in 64 bits.
+int32_t WithBorders(int32_t size, int32_t border) {
+    return ClampToInt32((int64_t)size + 2 * (int64_t)border);
+}
+
 int32_t MinimumWidth(const ZControl& c) {
     int32_t w = c.IsCollapsed() ? c.CollapsedSize.x : c.MinimumSize.x;
     if (!c.IsCollapsed() && c.LayoutRatio.x == 0 && !c.flags.plastic) w = std::max(w, c.Size.x);
-    return w + 2 * c.EffectiveLayoutBorder.x;
+    return WithBorders(w, c.EffectiveLayoutBorder.x);
 }
 int32_t MinimumHeight(const ZControl& c) {
     int32_t h = c.IsCollapsed() ? c.CollapsedSize.y : c.MinimumSize.y;
     if (!c.IsCollapsed() && c.LayoutRatio.y == 0 && !c.flags.plastic) h = std::max(h, c.Size.y);
-    return h + 2 * c.EffectiveLayoutBorder.y;
+    return WithBorders(h, c.EffectiveLayoutBorder.y);
 }
 int32_t CurrentWidth(const ZControl& c) {
     int32_t w = c.MinimumSize.x;
     if (!c.flags.plastic) w = std::max(w, c.IsCollapsed() ? std::max(c.Size.x, c.CollapsedSize.x) : c.Size.x);
-    return w + 2 * c.EffectiveLayoutBorder.x;
+    return WithBorders(w, c.EffectiveLayoutBorder.x);
 }
 int32_t CurrentHeight(const ZControl& c) {
     int32_t h = c.IsCollapsed() ? 0 : c.MinimumSize.y;
     if (!c.flags.plastic) h = std::max(h, c.IsCollapsed() ? c.CollapsedSize.y : c.Size.y);
-    return h + 2 * c.EffectiveLayoutBorder.y;
+    return WithBorders(h, c.EffectiveLayoutBorder.y);
 }
 
 } // namespace
@@ -47,6 +54,10 @@ const ZLayoutMeasure& ZLayoutMeasure::Current() {
 
 // --- Membership ---
 
+int32_t ReadLayoutLength(const ZVariant& value) {
+    return std::clamp(value.ToInt(), -kMaxLayoutLength, kMaxLayoutLength);
+}
+
 ZLayout::~ZLayout() {
     while (!controls_.empty())
         ZLayout::RemoveControl(controls_.back());
@@ -56,9 +67,9 @@ void ZLayout::ReadProperties(ZXMLItem& element) {
     static const ZHashedName space = ZHashedName::FromNarrow("layoutspace");
     static const ZHashedName bx = ZHashedName::FromNarrow("deflayoutborderx");
     static const ZHashedName by = ZHashedName::FromNarrow("deflayoutbordery");
-    if (element.HasAttribute(space)) layoutSpace = element.GetAttribute().ToInt();
-    if (element.HasAttribute(bx)) defaultBorderX = element.GetAttribute().ToInt();
-    if (element.HasAttribute(by)) defaultBorderY = element.GetAttribute().ToInt();
+    if (element.HasAttribute(space)) layoutSpace = ReadLayoutLength(element.GetAttribute());
+    if (element.HasAttribute(bx)) defaultBorderX = ReadLayoutLength(element.GetAttribute());
+    if (element.HasAttribute(by)) defaultBorderY = ReadLayoutLength(element.GetAttribute());
 }
 
 void ZLayout::AddControl(ZControl* control) {

@@ -13,7 +13,14 @@
 #include "base/ZGeometry.h"
 
 class ZControl;
+class ZVariant;
 class ZXMLItem;
+
+// Lengths, positions and spaces read from layout files lie within
+// -kMaxLayoutLength..kMaxLayoutLength: a window's arrangement adds them up
+// in 32 bits, and a file could otherwise carry any int32.
+constexpr int32_t kMaxLayoutLength = 1 << 16;
+int32_t ReadLayoutLength(const ZVariant& value);
 
 // How a layout measures a member: by its minimum or its current size.
 struct ZLayoutMeasure {

@@ -35,7 +35,7 @@ int32_t ClampCoordinate(int64_t v) {
 
 void ReadSpace(ZControl* member, ZXMLItem& element) {
     static const ZHashedName space = ZHashedName::FromNarrow("space");
-    if (element.HasAttribute(space)) member->LayoutSpace = element.GetAttribute().ToInt();
+    if (element.HasAttribute(space)) member->LayoutSpace = ReadLayoutLength(element.GetAttribute());
 }
 
 } // namespace

@@ -28,7 +28,7 @@ void ZCornerLayout::ReadControlProperties(ZControl* member, ZXMLItem& element) {
     if (index < 0) throw ZException(ZString("Invalid target for corner layout."));
     FileControl(member, index);
     if (index >= 4 && element.HasAttribute(ZHashedName::FromNarrow("space")))
-        member->LayoutSpace = element.GetAttribute().ToInt();
+        member->LayoutSpace = ReadLayoutLength(element.GetAttribute());
 }
 
 void ZCornerLayout::FileControl(ZControl* member, int32_t target) {
@@ -171,7 +171,8 @@ void ZOccupyBorderLayout::ReadProperties(ZXMLItem& element) {
         int32_t* margin;
     } margins[] = {{"x1", &left}, {"y1", &top}, {"x2", &right}, {"y2", &bottom}};
     for (const auto& m : margins)
-        if (element.HasAttribute(ZHashedName::FromNarrow(m.name))) *m.margin = element.GetAttribute().ToInt();
+        if (element.HasAttribute(ZHashedName::FromNarrow(m.name)))
+            *m.margin = ReadLayoutLength(element.GetAttribute());
 }
 
 namespace {

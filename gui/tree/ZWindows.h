@@ -75,6 +75,14 @@ public:
     static ZString GetGlobalSettingsPath();
 
     int32_t GetForcedCursor() const { return forcedCursor; }
+    // --- The wait cursor (ZWaitCursor.cpp) ---
+    // Forces the wait cursor (kind 1) over every window; the foreground
+    // window shows it at once.
+    void ForceWaitCursor();
+    // Ends a forced cursor; the foreground window shows its own again.
+    void ClearForcedCursor();
+    // The scale of the primary monitor; 1 without a window system.
+    double GetSystemScale() const;
 
     std::atomic<int32_t> referenceCount{0};
     int64_t ignoreUntil = 0;
@@ -107,6 +115,16 @@ private:
     std::vector<ZStyle*> styles_; // guarded by ManagerLock(); each entry holds one reference
     ZCriticalSection listsLock_;  // guards tickControls_
     std::vector<ZControl*> tickControls_;
+};
+
+// Forces the wait cursor for its lifetime (on every way out of a long
+// operation); nothing without a window manager.
+class ZWaitCursorGuard {
+public:
+    ZWaitCursorGuard();
+    ~ZWaitCursorGuard();
+    ZWaitCursorGuard(const ZWaitCursorGuard&) = delete;
+    ZWaitCursorGuard& operator=(const ZWaitCursorGuard&) = delete;
 };
 
 class ZWindowsModule : public ZModule {
@@ -158,6 +176,9 @@ private:
         ZStyle* GetDefaultStyle() override { return owner_.style; }
         ZControl* GetRootControl() override { return owner_.rootControl.get(); }
         ZControl* GetModalWindow() override { return owner_.modalWindow; }
+        ZString GetUserDataFile(const ZString& file) override {
+            return owner_.GetModuleDataPath_File_User(file, false);
+        }
 
     private:
         ZWindowsModule& owner_;

@@ -1,7 +1,5 @@
 // Whole scenes of the software drawer against golden PNGs in
-// tests/fixtures/drawer. TESSARAY_UPDATE_GOLDENS=1 rewrites them; a scene
-// that differs writes "<name>-diff.png" into the working folder, red where
-// pixels differ.
+// tests/fixtures/drawer (tests/support/GoldenImage.h).
 
 #include <gtest/gtest.h>
 
@@ -15,34 +13,12 @@
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "io/ZFileStream.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
-std::string GoldenPath(const std::string& name) {
-    return std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/drawer/" + name + ".png";
-}
-
 void ExpectGolden(ZBitmap& scene, const std::string& name) {
-    const ZString path = ZString::FromUTF8(GoldenPath(name));
-    if (const char* update = std::getenv("TESSARAY_UPDATE_GOLDENS"); update && *update == '1') {
-        scene.SavePNGFile(path);
-        return;
-    }
-    ZBitmap golden;
-    golden.LoadPNGFile(path);
-    golden.ToTrueColor();
-    ASSERT_EQ(golden.GetSize(), scene.GetSize()) << name;
-    ZBitmap diff(scene.GetSize());
-    int64_t differing = 0;
-    for (int32_t y = 0; y < scene.GetHeight(); ++y)
-        for (int32_t x = 0; x < scene.GetWidth(); ++x) {
-            const bool same = golden.At(x, y) == scene.At(x, y);
-            diff.At(x, y) =
-                same ? ZColor(0xFF000000u | (scene.At(x, y).value & 0x3F3F3Fu)) : ZColor(0xFFFF0000u);
-            differing += !same;
-        }
-    if (differing) diff.SavePNGFile(ZString::FromUTF8(name + "-diff.png"));
-    EXPECT_EQ(differing, 0) << name << ": see " << name << "-diff.png";
+    testsupport::ExpectGolden(scene, "drawer", name);
 }
 
 // A picture of w x h: a diagonal colour ramp, its alpha falling to the right.

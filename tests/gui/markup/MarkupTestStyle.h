@@ -4,7 +4,7 @@
 // plain numbers the tests can reason about, the bullet icons are small
 // discs and the standard bitmaps small gradients. Pixels go into a ZBitmap
 // through the software drawer and are compared with golden PNGs in
-// tests/fixtures/markup (TESSARAY_UPDATE_GOLDENS=1 rewrites them).
+// tests/fixtures/markup (tests/support/GoldenImage.h).
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "io/ZFileStream.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/ZRecordingDrawer.h"
 
 namespace markuptest {
@@ -119,33 +120,9 @@ struct TextRecorder : ZRecordingDrawer {
     }
 };
 
-inline std::string GoldenPath(const std::string& name) {
-    return std::string(TESSARAY_SOURCE_DIR) + "/tests/fixtures/markup/" + name + ".png";
-}
-
-// Compares the scene with its golden PNG; a scene that differs writes
-// "<name>-diff.png" into the working folder, red where pixels differ.
+// The markup scenes' golden PNGs are in tests/fixtures/markup.
 inline void ExpectGolden(ZBitmap& scene, const std::string& name) {
-    const ZString path = ZString::FromUTF8(GoldenPath(name));
-    if (const char* update = std::getenv("TESSARAY_UPDATE_GOLDENS"); update && *update == '1') {
-        scene.SavePNGFile(path);
-        return;
-    }
-    ZBitmap golden;
-    golden.LoadPNGFile(path);
-    golden.ToTrueColor();
-    ASSERT_EQ(golden.GetSize(), scene.GetSize()) << name;
-    ZBitmap diff(scene.GetSize());
-    int64_t differing = 0;
-    for (int32_t y = 0; y < scene.GetHeight(); ++y)
-        for (int32_t x = 0; x < scene.GetWidth(); ++x) {
-            const bool same = golden.At(x, y) == scene.At(x, y);
-            diff.At(x, y) =
-                same ? ZColor(0xFF000000u | (scene.At(x, y).value & 0x3F3F3Fu)) : ZColor(0xFFFF0000u);
-            differing += !same;
-        }
-    if (differing) diff.SavePNGFile(ZString::FromUTF8(name + "-diff.png"));
-    EXPECT_EQ(differing, 0) << name << ": see " << name << "-diff.png";
+    testsupport::ExpectGolden(scene, "markup", name);
 }
 
 } // namespace markuptest
