@@ -7,6 +7,7 @@
 
 #include "audio/ZAudioCustomChunks.h"
 #include "base/ZException.h"
+#include "graphics/ZSampleCurves.h"
 #include "platform/kernel/Memory.h"
 #include "platform/perf/AlignedMemory.h"
 #include "platform/perf/VectorOps.h"

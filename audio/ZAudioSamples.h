@@ -15,8 +15,9 @@
 #include <memory>
 
 #include "base/ZString.h"
-#include "graphics/ZSampleCurves.h"
 #include "values/ZDoubleArray.h"
+
+struct ZSampleBufferView;
 
 class ZStream;
 class ZAudioCustomChunks;

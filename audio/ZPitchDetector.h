@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "audio/ZOverlapAnalyzer.h"
 #include "base/ZArray.h"
 #include "base/ZFFT.h"
-#include "base/ZOverlapAnalyzer.h"
 
 class ZPitchEstimator {
 public:

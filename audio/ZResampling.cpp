@@ -15,7 +15,7 @@
 #include "dsp/ZSincInterpolation.h"
 #include "dsp/ZStereo.h"
 #include "dsp/ZTableRamps.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
 #include "platform/perf/VectorOps.h"
 
 namespace {

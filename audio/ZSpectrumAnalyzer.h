@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/ZSignalWindow.h"
 #include "base/ZArray.h"
 #include "base/ZColor.h"
 #include "base/ZFFT.h"
-#include "base/ZSignalWindow.h"
 #include "base/ZTaskQueue.h"
 #include "values/ZLogFrequencyGrid.h"
 

@@ -21,7 +21,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/ZEnvelopePoint.h"
 #include "base/ZString.h"
 
 template <class T> struct ZRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>> {};
@@ -596,37 +595,3 @@ public:
     // Nothing is deleted: the flag asks only for refitting the storage.
     void RemoveAt(int32_t index, bool shrink = false) { Base::RemoveAt(index, true, shrink); }
 };
-
-// ---------------------------------------------------------------------------
-// Envelope points
-
-// Owned point records, eight held inline; deletion runs no destructor work.
-class ZControlPointArray : public ZArrayCore<ZEnvelopePoint*, 8, false, zarray_detail::DeleteObjects> {
-    using Base = ZArrayCore<ZEnvelopePoint*, 8, false, zarray_detail::DeleteObjects>;
-
-public:
-    ZControlPointArray() noexcept = default;
-    ZControlPointArray(ZControlPointArray&&) noexcept = default;
-    ZControlPointArray& operator=(ZControlPointArray&&) noexcept = default;
-
-    using Base::Add;
-    int32_t Add(std::unique_ptr<ZEnvelopePoint> point) {
-        int32_t i = Base::Add(point.get());
-        point.release();
-        return i;
-    }
-    int32_t IndexOf(const ZEnvelopePoint* p) const {
-        return zarray_detail::IndexOfPointer(this->data_, this->count_, p);
-    }
-
-    // Deletes its own points, fits the storage to the other's count and
-    // fills it with copies of the other's points.
-    void Assign(const ZControlPointArray& other);
-    // Stable sort by x (see ZEnvelopePoint::RightComesFirst).
-    void SortByPosition();
-};
-
-// The same position order for points held by value.
-template <int N, bool AlignedHeap> void SortByPosition(ZSmallArray<ZEnvelopePoint, N, AlignedHeap>& points) {
-    ZMergeSort(points.Data(), points.Count(), &ZEnvelopePoint::RightComesFirst);
-}

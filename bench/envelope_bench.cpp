@@ -18,8 +18,8 @@
 #include "dsp/ZScaling.h"
 #include "dsp/filters/ZControlPoints.h"
 #include "dsp/filters/ZSegmentArrays.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
+#include "envelope/ZEnvelope.h"
 
 namespace {
 

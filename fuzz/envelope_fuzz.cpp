@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "base/ZException.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
-#include "editors/envelope/ZEnvelope.h"
-#include "editors/envelope/ZGraphZoom.h"
+#include "envelope/ZCompiledEnvelope.h"
+#include "envelope/ZEnvelope.h"
+#include "envelope/ZGraphZoom.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 

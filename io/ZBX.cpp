@@ -384,6 +384,49 @@ ZString Widen(NameBytes key) {
     return ZString::FromNarrowCount((const char*)key.bytes, key.length);
 }
 
+// Whole, shortest-form UTF-8 holding at least one multi-byte sequence.
+bool IsMultiByteUtf8(NameBytes key) {
+    bool multi = false;
+    for (int32_t i = 0; i < key.length;) {
+        const uint8_t b = key.bytes[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int32_t more;
+        uint32_t code;
+        if (b >= 0xC2 && b <= 0xDF)
+            more = 1, code = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            more = 2, code = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4)
+            more = 3, code = b & 0x07;
+        else
+            return false;
+        if (i + more >= key.length) return false;
+        for (int32_t k = 1; k <= more; ++k) {
+            const uint8_t c = key.bytes[i + k];
+            if ((c & 0xC0) != 0x80) return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        multi = true;
+        i += more + 1;
+    }
+    return multi;
+}
+
+// The writer puts a non-ASCII element name down as UTF-8; reading it back as
+// one character per byte would grow the name on every save. Bytes that are not
+// UTF-8 (a name written as 8-bit bytes) stay one character each.
+ZString ElementName(NameBytes key) {
+    if (IsMultiByteUtf8(key))
+        return ZString::FromUTF8(std::string_view((const char*)key.bytes, (size_t)key.length));
+    return Widen(key);
+}
+
 // An attribute name loses every character up to code 32 when it holds a blank.
 ZHashedName AttributeName(NameBytes key) {
     ZString name = Widen(key);
@@ -410,7 +453,7 @@ void ZXMLItem::ParseZBX(const ZBuffer& buffer, int64_t position) {
         uint8_t command = data[position++];
         switch (command) {
         case 'X': {
-            const ZString& elementName = elementNames->Get(ReadNameBytes(buffer, position), Widen);
+            const ZString& elementName = elementNames->Get(ReadNameBytes(buffer, position), ElementName);
             if (!current) {
                 name = elementName;
                 current = this;

@@ -1,6 +1,6 @@
 #include "presets/ZCurrentPreset.h"
 
-#include "editors/envelope/ZXMLSerializeContext.h"
+#include "envelope/ZXMLSerializeContext.h"
 #include "io/ZXMLItem.h"
 
 void SerializePresetReference(ZXMLSerializeContext& context, ZCurrentPreset& reference) {
@@ -16,6 +16,7 @@ void SerializePresetReference(ZXMLSerializeContext& context, ZCurrentPreset& ref
         reference.name = name->value.ToString();
     } else {
         const int32_t tilde = reference.id.FindLastChar('~');
-        reference.name = tilde < 0 ? reference.id : reference.id.Mid(tilde + 1, reference.id.Length() - tilde - 1);
+        reference.name =
+            tilde < 0 ? reference.id : reference.id.Mid(tilde + 1, reference.id.Length() - tilde - 1);
     }
 }

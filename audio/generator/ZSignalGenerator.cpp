@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/ZRandom.h"
-#include "editors/envelope/ZControlPoint.h"
+#include "envelope/ZControlPoint.h"
 #include "io/ZXMLItem.h"
 
 void ZShapeSettings::Reset() {

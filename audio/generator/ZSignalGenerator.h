@@ -16,8 +16,8 @@
 #include "base/ZEvent.h"
 #include "base/ZLock.h"
 #include "base/ZString.h"
-#include "editors/envelope/ZEnvelope.h"
-#include "editors/envelope/ZGraphZoom.h"
+#include "envelope/ZEnvelope.h"
+#include "envelope/ZGraphZoom.h"
 #include "gui/tree/ZPresetTarget.h"
 #include "presets/ZCurrentPreset.h"
 

@@ -9,7 +9,7 @@
 #include "dsp/ZClamps.h"
 #include "dsp/ZIntSigns.h"
 #include "dsp/ZScaling.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/ZString.h"
-#include "editors/envelope/ZXMLSerializeContext.h"
+#include "envelope/ZXMLSerializeContext.h"
 
 // Writes the values that differ from the default by 1e-10 or more.
 void SerializeDoubleValues(ZXMLSerializeContext& context, double* values, int32_t count,

@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "base/ZFilterSection.h"
 #include "dsp/ZKernel.h"
+#include "dsp/filters/ZFilterSection.h"
 
 using ZCascadeFKernel = void(ZFilterSection* sections, ZSectionState* states, int32_t sectionCount,
                              const float* in, float* out, int32_t count, uint8_t combinePairs);

@@ -29,8 +29,8 @@
 
 #include <cstdint>
 
-#include "base/ZFilterSection.h"
 #include "dsp/ZKernel.h"
+#include "dsp/filters/ZFilterSection.h"
 
 // The fourth-order state: the last four inputs and outputs, most recent first.
 struct ZFourthOrderState {

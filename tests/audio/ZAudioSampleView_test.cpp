@@ -4,6 +4,7 @@
 
 #include "audio/ZAudioSamples.h"
 #include "graphics/ZBitmap.h"
+#include "graphics/ZSampleCurves.h"
 
 namespace {
 

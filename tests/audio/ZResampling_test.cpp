@@ -11,8 +11,8 @@
 #include "audio/ZSmoothingFilter.h"
 #include "base/ZProcessorLevel.h"
 #include "dsp/ZSincInterpolation.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
+#include "envelope/ZEnvelope.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/ZArray.h"
-#include "base/ZCurves.h"
 #include "tests/support/CatchException.h"
 
 TEST(ZByteArray, ReserveRoundsUpAndKeepsTheBytes) {
@@ -47,23 +46,4 @@ TEST(ZPointerArray, RemoveAtNeverDeletesAndChecksTheIndex) {
         EXPECT_EQ(e.GetCode(), 0);
         EXPECT_EQ(a.Count(), 10);
     }
-}
-
-TEST(QuarticCoefficients, ScaleTheUnitShapeToTheSegment) {
-    // c u^4 + (1 - c) u with c = 0.5 over (1, 2) to (3, 6).
-    double block[6] = {0, 0.5, 0, 0, 0.5, 0};
-    ComputeQuarticCoefficients(block, {1, 2}, {3, 6});
-    EXPECT_EQ(block[0], -1);
-    EXPECT_EQ(block[5], 2);
-    auto value = [&](double x) {
-        const double t = x + block[0];
-        return (((block[1] * t + block[2]) * t + block[3]) * t + block[4]) * t + block[5];
-    };
-    EXPECT_DOUBLE_EQ(value(1), 2);
-    EXPECT_DOUBLE_EQ(value(3), 6);
-    EXPECT_DOUBLE_EQ(value(2), 2 + 4 * (0.5 * 0.0625 + 0.5 * 0.5));
-    // A run below 1e-5 is taken as 1e-5.
-    double flat[6] = {0, 1, 0, 0, 0, 0};
-    ComputeQuarticCoefficients(flat, {0, 0}, {0, 1});
-    EXPECT_DOUBLE_EQ(flat[1], 1 / 1e-20);
 }

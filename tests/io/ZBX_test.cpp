@@ -192,7 +192,7 @@ TEST(ZBX, BuffersKeepTheirCompressedFlag) {
     EXPECT_FALSE(ReadValue(ByteList({'B', 0, 0, 0, 0, 0, 0, 0, 0})).IsCompressed());
 }
 
-TEST(ZBX, NamesAreBytesOnTheWayBack) {
+TEST(ZBX, ElementNamesComeBackAsWrittenAttributeNamesAsBytes) {
     ZXMLItem root(Z("r\xC3\xA9"));
     root.SetAttribute(ZHashedName(Z("a b\tc")), ZVariant(Z("1")));
     root.SetAttribute(ZHashedName(Z("x\xC4\x8D")), ZVariant(Z("2"))); // U+010D reduces to 'c'
@@ -206,11 +206,40 @@ TEST(ZBX, NamesAreBytesOnTheWayBack) {
     Fill(stream, bytes);
     ZXMLItem back;
     back.LoadZBXPlain(stream);
-    EXPECT_EQ(back.GetName().Length(), 3);
-    EXPECT_EQ(back.GetName().CharAt(1), 0xC3);
+    EXPECT_EQ(back.GetName(), Z("r\xC3\xA9"));
     EXPECT_EQ(back.GetAttributeText("abc"), "1");
     EXPECT_EQ(back.GetAttributeText("xc"), "2");
     EXPECT_EQ(back.GetAttributeText(ZHashedName(Z("\xC3\xA9"))), "3");
+}
+
+// A save and a load must give back the element name it was given, so that
+// saving again writes the same bytes (a name read back byte by byte grew on
+// every save).
+TEST(ZBX, ElementNamesSurviveRepeatedSaves) {
+    ZString latin1;
+    latin1.AppendChar('s');
+    latin1.AppendChar(0xE9); // written as the one byte 0xE9, which is not UTF-8
+    for (const ZString& name :
+         {Z("r\xC3\xA9sum\xC3\xA9"), Z("\xE2\x82\xAC"), Z("\xF0\x9F\x8E\xB9x"), latin1}) {
+        ZXMLItem root(name);
+        root.AddSubItem(name);
+        const std::string first = ZBXOf(root);
+        ZMemoryStream stream;
+        Fill(stream, first);
+        ZXMLItem back;
+        back.LoadZBXPlain(stream);
+        EXPECT_EQ(back.GetName(), name);
+        EXPECT_EQ(ZBXOf(back), first);
+    }
+    // Malformed, overlong and surrogate sequences are not UTF-8: byte by byte.
+    for (const std::string& bytes :
+         {std::string("a\xC3"), std::string("\xC0\x80"), std::string("\xED\xA0\x80")}) {
+        ZMemoryStream stream;
+        Fill(stream, kMagic + "X" + bytes + ByteList({0, 0x7E}));
+        ZXMLItem back;
+        back.LoadZBXPlain(stream);
+        EXPECT_EQ(back.GetName().Length(), (int32_t)bytes.size());
+    }
 }
 
 // Length-prefixed text is read whole, malformed and overlong sequences as

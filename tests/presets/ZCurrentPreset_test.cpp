@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editors/envelope/ZXMLSerializeContext.h"
+#include "envelope/ZXMLSerializeContext.h"
 #include "gui/tree/ZControl.h"
 #include "io/ZXMLItem.h"
 #include "presets/ZCurrentPreset.h"

@@ -1,4 +1,4 @@
-#include "base/ZFilterSection.h"
+#include "dsp/filters/ZFilterSection.h"
 
 #include <algorithm>
 

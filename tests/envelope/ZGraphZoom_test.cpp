@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "editors/envelope/ZGraphZoom.h"
+#include "envelope/ZGraphZoom.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 

@@ -1,4 +1,4 @@
-#include "editors/envelope/ZCompiledEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "base/ZLock.h"
 #include "base/ZRandom.h"
-#include "editors/envelope/ZControlPoint.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZControlPoint.h"
+#include "envelope/ZEnvelope.h"
 #include "tests/support/CatchException.h"
 
 namespace {
@@ -328,7 +328,8 @@ TEST(ZCompiledEnvelope, LinearBezierRendersExactlyAsTheParabolaClass) {
     constexpr int32_t n = 37;
     std::vector<float> inF(n), f13(n), f8(n);
     std::vector<double> inD(n), d13(n), d8(n);
-    for (int32_t i = 0; i < n; ++i) inD[i] = 0.2 + 0.85 * i / (n - 1), inF[i] = (float)inD[i];
+    for (int32_t i = 0; i < n; ++i)
+        inD[i] = 0.2 + 0.85 * i / (n - 1), inF[i] = (float)inD[i];
 
     bezier.RenderF(f13.data(), 0.25, 0.02, n);
     parabola.RenderF(f8.data(), 0.25, 0.02, n);
@@ -342,7 +343,8 @@ TEST(ZCompiledEnvelope, LinearBezierRendersExactlyAsTheParabolaClass) {
     bezier.MapD(d13.data(), inD.data(), n);
     parabola.MapD(d8.data(), inD.data(), n);
     EXPECT_EQ(d13, d8);
-    for (double x : {0.25, 0.5, 0.8, 1.0}) EXPECT_EQ(bezier.GetValue(x), parabola.GetValue(x)) << x;
+    for (double x : {0.25, 0.5, 0.8, 1.0})
+        EXPECT_EQ(bezier.GetValue(x), parabola.GetValue(x)) << x;
     // And the curve still passes through both ends.
     EXPECT_NEAR(bezier.GetValue(0.25), 0.1, 1e-12);
     EXPECT_NEAR(bezier.GetValue(1.0), 0.3, 1e-12);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/ZLock.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
-#include "editors/envelope/ZControlPoint.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
+#include "envelope/ZControlPoint.h"
+#include "envelope/ZEnvelope.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/CatchException.h"

@@ -1,4 +1,4 @@
-#include "base/ZOverlapAnalyzer.h"
+#include "audio/ZOverlapAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>

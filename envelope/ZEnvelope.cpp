@@ -1,4 +1,4 @@
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZEnvelope.h"
 
 #include <algorithm>
 #include <cmath>

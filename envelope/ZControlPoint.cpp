@@ -1,14 +1,14 @@
-#include "editors/envelope/ZControlPoint.h"
+#include "envelope/ZControlPoint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "base/ZCurves.h"
 #include "dsp/ZLineSegments.h"
 #include "dsp/filters/ZControlPoints.h"
 #include "dsp/filters/ZTwoPartShapes.h"
+#include "envelope/ZCurves.h"
 #include "platform/perf/VectorOps.h"
 
 const ZControlPointTypeInfo ControlPointTypeTable[kControlPointTypeCount] = {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/ZRandom.h"
-#include "editors/envelope/ZCompiledEnvelope.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
+#include "envelope/ZEnvelope.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // ZCompiledEnvelope: the evaluation form of a ZEnvelope. A build turns the
-// points into a row of segments (editors/envelope/ZControlPoint.h), one per
+// points into a row of segments (envelope/ZControlPoint.h), one per
 // stretch of x plus the joins of rounded corners, and is redone only when
 // the envelope's change counter moved. Values come one at a time through a
 // forward-moving cursor, or as whole ranges and arrays through the segment
@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "base/ZArray.h"
-#include "base/ZEnvelopePoint.h"
-#include "editors/envelope/ZControlPoint.h"
+#include "envelope/ZControlPoint.h"
+#include "envelope/ZEnvelopePoint.h"
 
 class ZEnvelope;
 

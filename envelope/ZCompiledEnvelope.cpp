@@ -1,4 +1,4 @@
-#include "editors/envelope/ZCompiledEnvelope.h"
+#include "envelope/ZCompiledEnvelope.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "base/ZLock.h"
 #include "dsp/ZRamps.h"
 #include "dsp/filters/ZControlPoints.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZEnvelope.h"
 #include "platform/perf/VectorOps.h"
 
 namespace {

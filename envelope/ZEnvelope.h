@@ -13,11 +13,12 @@
 #include <memory>
 
 #include "base/ZArray.h"
-#include "base/ZEnvelopePoint.h"
 #include "base/ZEvent.h"
 #include "base/ZLock.h"
 #include "base/ZString.h"
-#include "editors/envelope/ZXMLSerializeContext.h"
+#include "envelope/ZControlPointArray.h"
+#include "envelope/ZEnvelopePoint.h"
+#include "envelope/ZXMLSerializeContext.h"
 
 // What the editors hand the change event: the editing layer as sender and
 // the changed point's index (-1 for the whole envelope).

@@ -32,8 +32,8 @@
 
 #include <cstdint>
 
-#include "base/ZEnvelopePoint.h"
 #include "base/ZGeometry.h"
+#include "envelope/ZEnvelopePoint.h"
 
 class ZControlPoint;
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "audio/ZSignalWindow.h"
 #include "base/ZArray.h"
 #include "base/ZFFT.h"
-#include "base/ZSignalWindow.h"
 
 class ZOverlapAnalyzer {
 public:

@@ -1,4 +1,4 @@
-#include "base/ZSignalWindow.h"
+#include "audio/ZSignalWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "base/ZCurves.h"
+#include "envelope/ZCurves.h"
 
 #include <algorithm>
 #include <cmath>

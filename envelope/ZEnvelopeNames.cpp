@@ -1,4 +1,4 @@
-#include "base/ZEnvelopeNames.h"
+#include "envelope/ZEnvelopeNames.h"
 
 #include "base/ZStringMap.h"
 

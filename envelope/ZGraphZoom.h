@@ -4,7 +4,7 @@
 // own view; the signal generator keeps one under "Zoom".
 
 #include "base/ZString.h"
-#include "editors/envelope/ZXMLSerializeContext.h"
+#include "envelope/ZXMLSerializeContext.h"
 
 struct ZGraphZoom {
     double MinX = 0, MaxX = 1, MinY = 0, MaxY = 1;

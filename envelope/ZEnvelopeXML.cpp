@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "base/ZEnvelopeNames.h"
 #include "base/ZFormatter.h"
-#include "editors/envelope/ZControlPoint.h"
-#include "editors/envelope/ZEnvelope.h"
+#include "envelope/ZControlPoint.h"
+#include "envelope/ZEnvelope.h"
+#include "envelope/ZEnvelopeNames.h"
 #include "io/ZXMLItem.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editors/envelope/ZGraphZoom.h"
+#include "envelope/ZGraphZoom.h"
 
 #include <cmath>
 
