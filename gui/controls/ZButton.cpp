@@ -38,18 +38,18 @@ ZCaptionPtr StandardCaption(int32_t kind) {
 
 // A binding to another object's bool shares it; a valid value of its own is
 // written into the bool in use; an empty one returns to the own value.
-bool ApplyBinding(ZValueRef<bool>& ref, const ZValueRef<bool>& binding) {
-    if (!binding.HoldsOwn()) {
+bool ApplyBinding(ZBoolBinding& ref, const ZBoolBinding& binding) {
+    if (!binding.UsesOwnValue()) {
         if (ref.target == binding.target) return false;
-        ref.BindTo(binding);
+        ref = binding;
         return true;
     }
-    if (binding.valid) {
+    if (binding.valueSet) {
         if (ref.Get() == binding.value) return false;
         ref.Set(binding.value);
         return true;
     }
-    if (ref.HoldsOwn()) return false;
+    if (ref.UsesOwnValue()) return false;
     ref.target = &ref.value;
     return true;
 }
@@ -107,7 +107,7 @@ ZButton::ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& shown
 }
 
 ZButton::ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& shown,
-                 const ZValueRef<bool>& switchState)
+                 const ZBoolBinding& switchState)
     : ZActionControl(parent, name, shown) {
     SetButtonDefaults();
     BindSwitchState(switchState);
@@ -198,18 +198,17 @@ void ZButton::SetSwitched(bool value) {
     }
     if (switched.Get() == value) return;
     switched.Set(value);
-    switched.valid = true; // the changed mark
     RepaintIfShown();
 }
 
-bool ZButton::BindSwitchState(const ZValueRef<bool>& binding) {
+bool ZButton::BindSwitchState(const ZBoolBinding& binding) {
     switchable = true;
     const bool changed = ApplyBinding(switched, binding);
     if (changed) RepaintIfShown();
     return changed;
 }
 
-bool ZButton::BindAlternateState(const ZValueRef<bool>& binding) {
+bool ZButton::BindAlternateState(const ZBoolBinding& binding) {
     const bool changed = ApplyBinding(alternate, binding);
     if (changed) RepaintIfShown();
     return changed;

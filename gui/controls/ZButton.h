@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "base/ZCommand.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/system/ZTimer.h"
-#include "values/ZValue.h"
 
 // The record of the execute event: the value is passed through.
 struct ZExecuteEventArgs : ZEventArgs {
@@ -61,7 +61,7 @@ public:
             const ZEventHandler& onClick = ZEventHandler());
     // A switchable button whose switched state is the binding's.
     ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
-            const ZValueRef<bool>& switchState);
+            const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).
     ZButton(ZControl* parent, const ZString& name, int32_t kind);
     ~ZButton() override;
@@ -94,8 +94,8 @@ public:
     // The radio group's value equals switchedValue, or the switched bool.
     bool IsSwitched() const;
     // Each true when the target or the value changed (and then repaints).
-    bool BindSwitchState(const ZValueRef<bool>& binding);
-    bool BindAlternateState(const ZValueRef<bool>& binding);
+    bool BindSwitchState(const ZBoolBinding& binding);
+    bool BindAlternateState(const ZBoolBinding& binding);
     // The shared number outlives the button or is set again.
     void SetRadioGroup(int32_t* group);
     void SetSwitchedValue(int32_t value);
@@ -114,8 +114,8 @@ public:
     ZCaptionPtr switchedCaption;  // guarded by captionLock
     ZCaptionPtr alternateCaption; // guarded by captionLock
     ZCaptionPtr largeCaption;     // guarded by captionLock
-    ZValueRef<bool> switched{false};
-    ZValueRef<bool> alternate{false};
+    ZBoolBinding switched;        // its own flag, or the owner's
+    ZBoolBinding alternate;
     int32_t* radioGroup = nullptr;
     int32_t switchedValue = 0;
     int32_t unswitchedValue = -1;

@@ -313,7 +313,7 @@ TEST_F(Buttons, RadioGroupsSelectOneMember) {
 
 TEST_F(Buttons, SwitchStatesBindToAnOwnersBool) {
     bool owned = false;
-    ZButton* b = Add("Toggle", ZCaptionPtr(N("T")), ZValueRef<bool>::Share(&owned));
+    ZButton* b = Add("Toggle", ZCaptionPtr(N("T")), ZBoolBinding(&owned));
     EXPECT_TRUE(b->switchable);
     Show();
     Input().ClickControl(b);
@@ -323,17 +323,17 @@ TEST_F(Buttons, SwitchStatesBindToAnOwnersBool) {
     Input().ClickControl(b);
     EXPECT_FALSE(owned);
     // Binding again: the same target changes nothing, a value is written through.
-    EXPECT_FALSE(b->BindSwitchState(ZValueRef<bool>::Share(&owned)));
-    EXPECT_TRUE(b->BindSwitchState(ZValueRef<bool>(true)));
+    EXPECT_FALSE(b->BindSwitchState(ZBoolBinding(&owned)));
+    EXPECT_TRUE(b->BindSwitchState(ZBoolBinding(true)));
     EXPECT_TRUE(owned);
-    EXPECT_FALSE(b->BindSwitchState(ZValueRef<bool>(true)));
+    EXPECT_FALSE(b->BindSwitchState(ZBoolBinding(true)));
     // An empty binding returns to the button's own bool.
-    EXPECT_TRUE(b->BindSwitchState(ZValueRef<bool>()));
+    EXPECT_TRUE(b->BindSwitchState(ZBoolBinding()));
     EXPECT_FALSE(b->IsSwitched());
     b->SetSwitched(true);
     EXPECT_TRUE(owned); // untouched since
     EXPECT_TRUE(b->IsSwitched());
-    EXPECT_TRUE(b->switched.valid); // the changed mark
+    EXPECT_TRUE(b->switched.valueSet); // the changed mark
 }
 
 // --- Captions ---
@@ -366,14 +366,14 @@ TEST_F(Buttons, TheCaptionShownFollowsStateAndRoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         b.largeCaptionEnabled = c.largeEnabled;
-        b.BindAlternateState(ZValueRef<bool>(c.alternate));
+        b.BindAlternateState(ZBoolBinding(c.alternate));
         b.switched.Set(c.switched);
         const ZCaptionPtr shown = b.GetCaption(c.withDrawer ? &drawer : nullptr, c.room);
         EXPECT_EQ(ZCaptions::GetText(shown).ToStdString(), c.shown);
     }
     // Measuring takes no room into account: never the large caption.
     b.largeCaptionEnabled = true;
-    b.BindAlternateState(ZValueRef<bool>(false));
+    b.BindAlternateState(ZBoolBinding(false));
     b.switched.Set(false);
     int32_t width = 0, height = 0;
     b.MeasureContent(width, height);
