@@ -53,8 +53,8 @@ class EngineQueueService : public ZPackageQueueService {
 public:
     explicit EngineQueueService(ZInstallEngine& engine) : engine(engine) {}
     bool CheckVst64Folder(ZInstallerState&) override { return engine.CheckVst64Folder(); }
-    void GetSelectedInterfaces(ZInstallerState&, bool disableVst, bool allOn) override {
-        engine.GetSelectedInterfaces(disableVst, allOn);
+    void SetInterfaceSwitches(ZInstallerState&, bool disableVst, bool allOn) override {
+        engine.SetInterfaceSwitches(disableVst, allOn);
     }
     void InitializePkgsProgress(ZInstallerState&, bool all) override { engine.InitializePkgsProgress(all); }
 
@@ -570,7 +570,7 @@ void ZInstallEngine::AdvanceOfflineAddonDownloads(ZDownloadItem& addon) {
     if (names.Count() > 0 && names.At(names.Count() - 1).CompareNoCase(addon.GetName()) == 0)
         QueueOfflinePackages();
 }
-void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
+void ZInstallEngine::SetInterfaceSwitches(bool noVst, bool all) {
     if (all) {
         for (auto& s : state.work.interfaceSwitches)
             s.store(1);
@@ -584,7 +584,7 @@ void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
     if (noVst) state.work.interfaceSwitches[0].store(0);
 }
 
-void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
+void ZInstallEngine::SaveSettingsFiles(ZSettingsFile which) {
     struct Document {
         const ZXMLItem* document;
         const ZString* path;
@@ -592,10 +592,10 @@ void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
     const Document documents[] = {{&state.settings.addonSettings, &state.settings.addonSettingsPath},
                                   {&state.settings.packageSettings, &state.settings.packageSettingsPath},
                                   {&state.settings.pluginSettings, &state.settings.pluginSettingsPath}};
-    if (selector < 0 || selector > kAllSettings) return;
+    if (which < 0 || which > kAllSettings) return;
     AcquireLock guard(state.settings.settingsLock);
     for (int32_t i = 0; i < 3; i++) {
-        if (selector != kAllSettings && selector != i) continue;
+        if (which != kAllSettings && which != i) continue;
         if (documents[i].path->IsEmpty()) continue;
         try {
             documents[i].document->SaveXMLFile(*documents[i].path, false);

@@ -159,11 +159,11 @@ public:
     bool CheckVst64Folder() override;
     bool CheckAddonDataPaths(int32_t addonIndex) override;
     // Sets the three selected interfaces; forced on with all.
-    void GetSelectedInterfaces(bool noVst, bool all) override;
+    void SetInterfaceSwitches(bool noVst, bool all) override;
     // Saves settings documents under settingsLock: 0 "Settings.xml",
     // 1 "SettingsPackage.xml", 2 "SettingsPlugins.xml", 3 all three; a
     // failed save is logged and the next one still runs.
-    void SaveSettingsFiles(int32_t selector) override;
+    void SaveSettingsFiles(ZSettingsFile which) override;
     // Enables or disables the controls of the window while an operation runs.
     void EnableControls(bool enable) override;
 

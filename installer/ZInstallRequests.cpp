@@ -193,7 +193,7 @@ void ZInstallRequests::RequestUninstall() {
 void ZInstallRequests::QueueUninstallAll() {
     work.queueKind.store(kQueueUninstall);
     host.Ui().EnableControls(false);
-    host.GetSelectedInterfaces(false, true);
+    host.SetInterfaceSwitches(false, true);
     work.queuedPackageCount = 0.0f;
     work.uninstallProgress = 0.0f;
     for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
@@ -308,7 +308,7 @@ void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effect
 }
 
 bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
-    host.GetSelectedInterfaces(false, false);
+    host.SetInterfaceSwitches(false, false);
 
     bool allWanted = false;
     for (int32_t i = 0; i < catalogue.pluginEntries.Count(); i++) {

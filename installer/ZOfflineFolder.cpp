@@ -118,7 +118,7 @@ bool CopyPackages(ZWorkHost& host, const ZString& folder) {
         if (Cancelled(host)) return false;
         ZPackageItem* package = catalogue.GetPackageItem(i);
         ZString subfolder = package->GetFolder(false);
-        if (!IsSafeRelativePath(subfolder))
+        if (CheckRelativePath(subfolder) != ZPathRefusal::None)
             throw ZException(
                 ZFormat(ZString("The package {0} names the folder \"{1}\", which leaves the offline folder."),
                         package->GetName(), subfolder));

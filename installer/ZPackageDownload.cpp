@@ -279,7 +279,7 @@ ZString ZPackageDownload::PrepareLocalFile(ZDownloadItem& item, const ZDownloadP
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
     if (!IsSafePathName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
     ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
-    if (!subfolder.IsEmpty() && !IsSafeRelativePath(subfolder))
+    if (!subfolder.IsEmpty() && CheckRelativePath(subfolder) != ZPathRefusal::None)
         throw ZException(ZFormatter("Invalid folder name {0}!").Arg(subfolder), 0);
     ZString root = item.IsPackage() ? LogFolder : DownloadPath;
     ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);

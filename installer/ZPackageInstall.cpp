@@ -267,10 +267,6 @@ void SetFileRetryPause(int32_t milliseconds) {
     g_retryPause.store(milliseconds);
 }
 
-bool IsSafeRelativeName(const ZString& name) {
-    return CheckRelativePath(name) == ZPathRefusal::None;
-}
-
 bool IsSafeAbsoluteFolder(const ZString& path) {
     return CheckAbsolutePath(path, ZStepRule::SystemSteps) == ZPathRefusal::None;
 }
@@ -728,7 +724,7 @@ void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& fo
         SplitAtBlanks(TextAttr(*child, "params"), arguments);
         installer.host.Log(ZString("Executing ") + program);
         // Only a file of this package may run, and only it is made executable.
-        if (!IsSafeRelativeName(relative) || relative.Length() == 0 ||
+        if (CheckRelativePath(relative) != ZPathRefusal::None || relative.Length() == 0 ||
             !installer.installedFiles.count(program.ToStdString()) || !ZFile::IsFile(program))
             throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
         struct stat info;

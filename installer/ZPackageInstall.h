@@ -129,9 +129,6 @@ struct ZPackageRequest {
     bool installed = false;  // set by a successful install, cleared by an uninstall
 };
 
-// A relative name that stays below its folder: not absolute, no ".."
-// component, no NUL.
-bool IsSafeRelativeName(const ZString& name);
 // An absolute folder without ".." steps or control characters (doubled '/'
 // and "." steps pass, as in a folder a user chose).
 bool IsSafeAbsoluteFolder(const ZString& path);

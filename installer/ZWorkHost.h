@@ -43,9 +43,9 @@ public:
     virtual double GetProgress() = 0;
     // The error box of the main window.
     virtual void ShowErrorMessage(const ZString& text) = 0;
-    // Saves settings documents (a ZSettingsFile); a failed save is logged
+    // Saves one settings document or all; a failed save is logged
     // and the next one still runs.
-    virtual void SaveSettingsFiles(int32_t selector) = 0;
+    virtual void SaveSettingsFiles(ZSettingsFile which) = 0;
     virtual ZInstallerUi& Ui() = 0;
     // True in a silent run: no box is there to be answered.
     virtual bool IsSilent() = 0;
@@ -106,7 +106,7 @@ public:
     virtual bool CheckVst64Folder() = 0;
     virtual bool CheckAddonDataPaths(int32_t addonIndex) = 0;
     // Sets the three selected interfaces; forced on with all.
-    virtual void GetSelectedInterfaces(bool noVst, bool all) = 0;
+    virtual void SetInterfaceSwitches(bool noVst, bool all) = 0;
     // Enables or disables the controls of the window while an operation runs.
     virtual void EnableControls(bool enable) = 0;
     // The end of a queue.

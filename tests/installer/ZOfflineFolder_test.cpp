@@ -299,7 +299,7 @@ public:
     }
     double GetProgress() override { return progress; }
     void ShowErrorMessage(const ZString& text) override { errors.push_back(text.ToStdString()); }
-    void SaveSettingsFiles(int32_t) override {}
+    void SaveSettingsFiles(ZSettingsFile) override {}
     ZInstallerUi& Ui() override { return ui; }
     bool IsSilent() override { return false; }
     ZCatalogueState& Catalogue() override { return catalogue; }

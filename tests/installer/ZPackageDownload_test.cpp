@@ -496,7 +496,7 @@ public:
     }
     double GetProgress() override { return progress; }
     void ShowErrorMessage(const ZString& text) override { calls.push_back("error:" + text.ToStdString()); }
-    void SaveSettingsFiles(int32_t selector) override { calls.push_back("save:" + std::to_string(selector)); }
+    void SaveSettingsFiles(ZSettingsFile which) override { calls.push_back("save:" + std::to_string(which)); }
     ZInstallerUi& Ui() override { return state.Ui(); }
     bool IsSilent() override { return false; }
     ZCatalogueState& Catalogue() override { return state.catalogue; }

@@ -656,11 +656,11 @@ TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches
 }
 
 TEST(SafeNames, RelativeAndAbsoluteChecks) {
-    EXPECT_TRUE(IsSafeRelativeName(ZString("a/b.txt")));
-    EXPECT_TRUE(IsSafeRelativeName(ZString("a..b")));
-    EXPECT_FALSE(IsSafeRelativeName(ZString("..")));
-    EXPECT_FALSE(IsSafeRelativeName(ZString("a/../b")));
-    EXPECT_FALSE(IsSafeRelativeName(ZString("/etc/passwd")));
+    EXPECT_EQ(CheckRelativePath(ZString("a/b.txt")), ZPathRefusal::None);
+    EXPECT_EQ(CheckRelativePath(ZString("a..b")), ZPathRefusal::None);
+    EXPECT_NE(CheckRelativePath(ZString("..")), ZPathRefusal::None);
+    EXPECT_NE(CheckRelativePath(ZString("a/../b")), ZPathRefusal::None);
+    EXPECT_NE(CheckRelativePath(ZString("/etc/passwd")), ZPathRefusal::None);
     EXPECT_TRUE(IsSafeAbsoluteFolder(ZString("/home/u/.vst")));
     EXPECT_FALSE(IsSafeAbsoluteFolder(ZString("relative")));
     EXPECT_FALSE(IsSafeAbsoluteFolder(ZString("/a/../etc")));

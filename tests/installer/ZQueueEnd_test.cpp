@@ -221,12 +221,12 @@ TEST(QueueFinished, SilentRunStopsTheWorkerOrGoesOnAfterAnUpdate) {
 
 TEST(SaveSettingsFiles, SelectorChoosesTheDocuments) {
     struct Case {
-        int32_t selector;
+        ZSettingsFile selector;
         Strings written;
-    } cases[] = {{0, {"Settings.xml"}},
-                 {2, {"SettingsPlugins.xml"}},
-                 {3, {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"}},
-                 {5, {}}};
+    } cases[] = {{kAddonSettings, {"Settings.xml"}},
+                 {kPluginSettings, {"SettingsPlugins.xml"}},
+                 {kAllSettings, {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"}},
+                 {static_cast<ZSettingsFile>(5), {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
         testsupport::TempFolder temp;
