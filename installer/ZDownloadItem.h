@@ -79,20 +79,20 @@ public:
     ZXMLItem* FindNewerUpdate() const;
 
     ZInstallerState* state;
-    ZXMLItem* catalogueElement;          // "item" of "PRODUCTSX.xml" or "files" of the definition
-    ZXMLItem* settingsElement;           // "item" of "Settings.xml" or "SettingsPackage.xml"
-    ZStringArray components;             // component names collected for the package
+    ZXMLItem* catalogueElement;           // "item" of "PRODUCTSX.xml" or "files" of the definition
+    ZXMLItem* settingsElement;            // "item" of "Settings.xml" or "SettingsPackage.xml"
+    ZStringArray components;              // component names collected for the package
     std::atomic<bool> download{false};    // a download is requested (queued)
     std::atomic<bool> downloading{false}; // the download has been started
     std::atomic<bool> installed{false};
-    std::atomic<bool> install{true};     // install after the download
+    std::atomic<bool> install{true};      // install after the download
     std::atomic<bool> downloaded{false};  // the file and its ".md5" are present
     std::atomic<bool> installStep{false}; // cleared when the addon is marked installed
     std::atomic<bool> redownload{false};  // fetch the ".md5" and the file again
     std::atomic<bool> savedQueue{false};  // an addon queued again once an offline folder is prepared
-    int32_t version = 1;                 // installed version of an addon
-    int32_t newestVersion = 1;           // the largest "version" of the "update" elements
-    ZString localFile;                   // set by the download step
+    int32_t version = 1;                  // installed version of an addon
+    int32_t newestVersion = 1;            // the largest "version" of the "update" elements
+    ZString localFile;                    // set by the download step
     ZString fileName;
     ZPointerArray<ZXMLItem> updates; // the "update" elements in document order
     ZXMLItem* chosenUpdate = nullptr;

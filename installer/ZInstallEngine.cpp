@@ -154,11 +154,10 @@ namespace {
 // back to the engine.
 class EngineDownload : public ZPackageDownload {
 public:
-    explicit EngineDownload(ZInstallEngine& engine) : ZPackageDownload(engine) {
-        serverHost = engine.ServerAddress();
-        overrideFolder = engine.state.overrideFolder;
-        offlineMode = OfflineMode != 0;
-    }
+    explicit EngineDownload(ZInstallEngine& engine)
+        : ZPackageDownload(engine,
+                           ZDownloadPlace{engine.ServerAddress(), engine.state.overrideFolder, nullptr},
+                           engine.state.offlineMode) {}
 };
 
 } // namespace
@@ -497,7 +496,7 @@ void ZInstallEngine::QueueFinished() {
 void ZInstallEngine::EnableControls(bool enable) {
     ZInstallerUi& ui = Ui();
     auto set = [&](ZInstallerControl id, bool on) { ui.SetControlEnabled(id, on); };
-    bool offline = OfflineMode != 0;
+    bool offline = state.offlineMode;
     set(ZInstallerControl::InstallButton, enable);
     set(ZInstallerControl::UninstallAllButton, enable);
     set(ZInstallerControl::RepairButton, enable);

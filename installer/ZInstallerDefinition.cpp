@@ -92,7 +92,7 @@ void LoadInstallerDefinition(ZInstallerState& state, ZString* failure) {
     ZString why;
     const char* loaded = nullptr;
     try {
-        if (OfflineMode) {
+        if (state.offlineMode) {
             LoadZBXFile(definition, CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")));
             WriteLogLine(ZString("\nFile InstallerDefinition.zbx loaded successfully.\n"));
         } else {
@@ -104,7 +104,7 @@ void LoadInstallerDefinition(ZInstallerState& state, ZString* failure) {
             }
         }
     } catch (const ZException& e) {
-        if (OfflineMode) return;
+        if (state.offlineMode) return;
         WriteLogLine(ZString("Could not load file InstallerDefinition.zbx, re-downloading "
                              "InstallerDefinition.install instead ..."));
         why = ZString("cannot read ") + DefinitionUrl(state, "ZInstallerDefinition.zbx") + ZString(": ") +

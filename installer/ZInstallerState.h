@@ -30,6 +30,8 @@
 extern const char kDefaultServerHost[];
 // The maker's support address, named in the architecture messages.
 extern const char kSupportEmailAddress[];
+// The maker's web site, where a setup can be fetched by hand.
+extern const char kMakerWebSiteAddress[];
 
 // Queue kinds of the install worker.
 enum ZQueueKind : uint8_t {
@@ -109,7 +111,7 @@ struct ZWorkStatus {
     // The item whose download or install runs now; the timer refreshes its caption.
     std::atomic<ZDownloadItem*> currentDownload{nullptr};
     std::atomic<bool> installationRunning{false}; // set while an install step runs
-    std::atomic<uint8_t> queueKind{kQueueNone};  // the package operation in progress
+    std::atomic<uint8_t> queueKind{kQueueNone};   // the package operation in progress
     std::atomic<bool> operationRunning{false};    // packages are being installed or uninstalled
     std::atomic<bool> queueFinishedFlag{false};   // the worker ended a queue; the timer finishes it
     std::atomic<bool> quitFlag{false};            // "/uninstall" found nothing: end without a window
@@ -143,11 +145,11 @@ struct ZWorkStatus {
 // The offline installation data: the folder it is prepared in and the
 // preparation's progress.
 struct ZOfflineState {
-    ZString offlineFolder;                              // setting "OfflineFolderPath"
+    ZString offlineFolder;                               // setting "OfflineFolderPath"
     std::atomic<bool> offlinePreparationFinished{false}; // set by the worker; the timer announces it
-    std::atomic<uint8_t> offlineState{0};               // 0 none, 1 addon phase, 2 package phase
+    std::atomic<uint8_t> offlineState{0};                // 0 none, 1 addon phase, 2 package phase
     std::atomic<bool> offlineCancelFlag{false};          // the user cancelled the preparation
-    ZStringArray offlineAddonNames;                     // the addons the offline folder takes
+    ZStringArray offlineAddonNames;                      // the addons the offline folder takes
     // The "PC installer" and "macOS installer" check boxes of the offline
     // panel; the window keeps them in step, the worker reads them.
     std::atomic<bool> offlinePcSetupWanted{false};
@@ -212,6 +214,11 @@ public:
     ZServerAddress downloadHost;  // packages, ".md5" files, pictures, setups, the connection test
     ZServerAddress catalogueHost; // the catalogue files
     ZString overrideFolder;       // stands in for the server under "/download/" when set
+    // The application runs offline; set once by TestConnection, before the
+    // install worker starts.
+    bool offlineMode = false;
+    // Offline installation data has been loaded.
+    bool offlinePackagesFound = false;
 
     // The items point into the settings documents: the settings go last.
     ZSettingsState settings;

@@ -171,10 +171,9 @@ void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path) {
     CopyPathRecursive(packages, CombinePath(LogFolder, ZString("PKG")));
     progress.dialog->SetProgress(0, 1.0);
     progress.Hide();
-    OfflinePackagesFound = 1;
+    state.offlinePackagesFound = true;
     ui.ShowInformation(ZUiText("Offline installation data has been successfully loaded."), ZString());
-    ReportWindowStatus(state, ZString("Offline installation data has been successfully loaded."), false,
-                       0.0);
+    ReportWindowStatus(state, ZString("Offline installation data has been successfully loaded."), false, 0.0);
     WriteLogLine(ZString("\nAll mandatory offline installation data successfully loaded."));
     ui.UpdateOfflineControls();
     CheckForUpdates(state, true);

@@ -179,8 +179,8 @@ bool Prepare(ZOfflineHost& host, const ZString& folder) {
     host.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
 
     CreatePath(folder);
-    catalogue.packageDatabase.SaveZBXFile(
-        CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
+    catalogue.packageDatabase.SaveZBXFile(CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)),
+                                          true);
     host.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
 
     // The version the server offers, its first '.' as '_'; this program's

@@ -73,7 +73,7 @@ void LoadPackageDefinitions(ZInstallerState& state) {
         ZString flags = element->GetAttributeText(ZHashedName("flags"), ZString());
         ZVariant key(name);
         ZXMLItem* entry = state.catalogue.packageDatabase.FindSubItemWithAttribute(ZString("packages"),
-                                                                                    ZHashedName("name"), key);
+                                                                                   ZHashedName("name"), key);
         ZXMLItem* settings = state.settings.packageSettings.GetOrAddSubItemWithAttribute(
             ZString("item"), ZHashedName("name"), key);
         state.catalogue.packageItems.Add(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ZDateTime.h"
@@ -178,9 +179,11 @@ int64_t CatalogueSize(const ZDownloadItem& item) {
 
 } // namespace
 
-ZPackageDownload::ZPackageDownload(ZDownloadHost& host)
-    : host(host), catalogue(host.Catalogue()), settings(host.Settings()), work(host.Work()),
-      offline(host.Offline()) {}
+ZPackageDownload::ZPackageDownload(ZDownloadHost& host, ZDownloadPlace place, bool offlineMode)
+    : place(std::move(place)), offlineMode(offlineMode), host(host), catalogue(host.Catalogue()),
+      settings(host.Settings()), work(host.Work()), offline(host.Offline()) {
+    if (!this->place.log) this->place.log = [&host](const ZString& line) { host.Log(line); };
+}
 
 void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
     host.ReportStatus(text, setProgress, progress);
@@ -223,7 +226,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     ZString error;
     try {
         ZFileStream out(md5Path, kZFileWrite | kZFileCreate);
-        error = DownloadFile(Place(), item.GetMD5URL(), out, nullptr, -1, -1,
+        error = DownloadFile(place, item.GetMD5URL(), out, nullptr, -1, -1,
                              ZBlockList::Ceiling(CatalogueSize(item)));
         if (error.IsEmpty() && out.GetSize() == 0) error = ZString("Security info is empty.");
         if (error.IsEmpty()) out.Close();
@@ -266,10 +269,6 @@ bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
         item.RefreshStatus();
         return false;
     }
-}
-
-ZDownloadPlace ZPackageDownload::Place() const {
-    return ZDownloadPlace{serverHost, overrideFolder, [this](const ZString& line) { host.Log(line); }};
 }
 
 ZString ZPackageDownload::PrepareLocalFile(ZDownloadItem& item, const ZDownloadPlace& place,
@@ -464,14 +463,13 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
 ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
     bool addon = !item.IsPackage();
     ZString urlPath = item.GetURL();
-    ZDownloadPlace place = Place();
     ZString localFile = PrepareLocalFile(item, place, urlPath);
     ZString md5Path = localFile + ZString(".md5");
     ZBlockList list;
     if (!ObtainBlockList(item, displayName, md5Path, list)) return kFailed;
 
     bool overridden = false;
-    if (addon && !overrideFolder.IsEmpty()) {
+    if (addon && !place.overrideFolder.IsEmpty()) {
         if (place.OverrideFile(urlPath, localFile) != ZPathRefusal::None)
             throw ZException(ZFormatter("Weird non-local url {0}!").Arg(place.Address(urlPath)), 0);
         if (!ZFile::IsFile(localFile))

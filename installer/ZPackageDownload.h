@@ -42,8 +42,9 @@ class ZHTTPStream;
 
 class ZPackageDownload {
 public:
-    // The host outlives the download.
-    explicit ZPackageDownload(ZDownloadHost& host);
+    // The host outlives the download. The files come from the place; its log
+    // lines go to the host's log unless the place names another.
+    explicit ZPackageDownload(ZDownloadHost& host, ZDownloadPlace place = {}, bool offlineMode = false);
     virtual ~ZPackageDownload() = default;
     ZPackageDownload(const ZPackageDownload&) = delete;
     ZPackageDownload& operator=(const ZPackageDownload&) = delete;
@@ -53,8 +54,7 @@ public:
     // Installs an addon file; item may be null (looked up by file name).
     void InstallAddon(ZDownloadItem* item, const ZString& path);
 
-    ZServerAddress serverHost;
-    ZString overrideFolder; // addons are taken from here when not empty
+    ZDownloadPlace place; // addons are taken from its override folder when one is set
     bool offlineMode = false;
     uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list
 
@@ -90,8 +90,6 @@ private:
     void Finish(ZDownloadItem& item, const ZString& displayName, bool alreadyComplete, int64_t position,
                 int64_t size);
     double MapProgress(const ZDownloadItem& item, int64_t position, int64_t size) const;
-    // The shared download client over this download's server and override folder.
-    ZDownloadPlace Place() const;
 
     ZDownloadHost& host;
     ZCatalogueState& catalogue;

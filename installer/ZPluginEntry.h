@@ -49,7 +49,7 @@ public:
     std::atomic<bool> installRequested{false};
     std::atomic<bool> uninstallRequested{false};
     std::atomic<bool> selected{false}; // the button's selected flag
-    uint8_t all = 0;                  // the definition's "all": the plug-in stands for every plug-in
+    uint8_t all = 0;                   // the definition's "all": the plug-in stands for every plug-in
     // Component names; empty when the plug-in is its own only component.
     ZStringArray components;
     ZString name;

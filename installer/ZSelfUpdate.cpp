@@ -20,9 +20,8 @@
 #include "io/ZHashStream.h"
 #include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
+#include "platform/kernel/Files.h"
 #include "platform/shell/Spawn.h"
-
-ZString MakerWebSiteAddress("https://www.corvimont.example");
 
 namespace {
 
@@ -46,7 +45,8 @@ void WriteSetupFile(const ZString& path, ZMemoryStream& bytes) {
 
 ZString CannotUpdateText(const ZString& message) {
     return ZString("Cannot perform Tessaray self update, error: ") + message +
-           "\nPlease download and install Tessaray manually from:" + MakerWebSiteAddress + "/downloads";
+           "\nPlease download and install Tessaray manually from:" +
+           ZString::FromNarrow(kMakerWebSiteAddress) + "/downloads";
 }
 
 // Whether the setup matches the block digest list beside it: the size on
@@ -122,8 +122,8 @@ namespace {
 void ReadNewestVersion(ZInstallerState& state, ZString& setupName) {
     ZInstallerUi& ui = state.Ui();
     ZMemoryStream stream;
-    ZString error = DownloadFile(state, ZString("/download/TESSARAYDATABASE.xml"), stream, false, nullptr,
-                                 -1, -1, kCatalogueDocumentCeiling);
+    ZString error = DownloadFile(state, ZString("/download/TESSARAYDATABASE.xml"), stream, false, nullptr, -1,
+                                 -1, kCatalogueDocumentCeiling);
     if (!error.IsEmpty()) {
         ZString text("Could not download Tessaray version list - TESSARAYDATABASE.xml.\nPlease check your "
                      "internet connection.\n\n");
@@ -232,7 +232,7 @@ void DownloadUpdateSetup(ZInstallerState& state, const ZString& setupName) {
 } // namespace
 
 void CheckSelfUpdate(ZInstallerState& state) {
-    if (OfflineMode) {
+    if (state.offlineMode) {
         state.selfUpdate.upToDate = 1;
         return;
     }
@@ -270,7 +270,7 @@ void DownloadSelfUpdateSetup(ZInstallerState& state, const ZString& setupName) {
         WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + path);
     } catch (const ZException& e) {
         state.Ui().ShowErrorMessage(ZUiText(ZString("Cannot save setup: ") + path + e.GetMessage()),
-                                     ZString());
+                                    ZString());
     }
 }
 
@@ -282,8 +282,8 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
         ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw ZException(ZFormat(ZString("The setup \"{0}\" is not a setup file; it is not started."), path));
     VerifySetupDigestList(path);
-    if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
-        throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
+    if (int err = platform::MakeExecutable(file))
+        throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
 
     // The path is absolute, so no search path is consulted. Nothing reaps
     // the setup: the application ends right after the launch.

@@ -18,8 +18,6 @@ class ZInstallerState;
 
 // The setups' folder on the server.
 inline constexpr char kSetupServerFolder[] = "/download/tessaray/";
-// The maker's web site, named when a self-update cannot be written.
-extern ZString MakerWebSiteAddress;
 
 // A plain file name for a setup: IsSafePathName, and no ".." anywhere.
 bool IsPlainSetupName(const ZString& name);

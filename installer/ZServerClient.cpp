@@ -169,6 +169,6 @@ bool TestConnection(ZInstallerState& state, ZString* reason) {
         why = e.GetMessage();
     }
     if (reason) *reason = why;
-    OfflineMode = offline ? 1 : 0;
+    state.offlineMode = offline;
     return offline;
 }

@@ -73,6 +73,6 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
 
 // Resolves the catalogue host and downloads "/download/ConnectionTest.pkgz"
 // from the download host. True (offline) when either fails or the file is
-// empty; the result is also stored in OfflineMode. The reason, when asked
+// empty; the result is also stored in the state's offlineMode. The reason, when asked
 // for, gets why the server could not be reached.
 bool TestConnection(ZInstallerState& state, ZString* reason = nullptr);

@@ -115,7 +115,7 @@ bool CheckForUpdates(ZInstallerState& state, bool afterOfflineLoad) {
 
     ZInstallerUi& ui = state.Ui();
     if (!state.run.SilentMode) {
-        if (!state.settings.checkAutoPkgUpdate && !OfflineMode) {
+        if (!state.settings.checkAutoPkgUpdate && !state.offlineMode) {
             if (!ui.AskQuestion(
                     ZUiText(
                         "A new version of the installed plugins is available. Would you like to update now?"),
@@ -168,7 +168,8 @@ void RemoveStalePackageFiles(ZInstallerState& state) {
         if (!ZFile::IsDirectory(folder)) continue;
         // The folder comes from catalogue data and everything in it but two
         // files is deleted: it must lie strictly inside the data folder.
-        if (CheckRelativePath(relative) != ZPathRefusal::None || !IsStrictlyInside(ResolvedPath(folder), root)) {
+        if (CheckRelativePath(relative) != ZPathRefusal::None ||
+            !IsStrictlyInside(ResolvedPath(folder), root)) {
             WriteLogLine(
                 ZFormat(ZString("Package {0}: the folder \"{1}\" is not inside the data folder; it is "
                                 "not cleaned."),

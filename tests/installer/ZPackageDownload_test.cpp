@@ -67,7 +67,7 @@ protected:
         LogFolder = ZString::FromUTF8(temp.Sub("data"));
         DownloadPath = ZString::FromUTF8(temp.Sub("addons"));
         engine.state.downloadHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
-        download.serverHost = engine.ServerAddress();
+        download.place.host = engine.ServerAddress();
         download.corruptListPauseMs = 0;
     }
 
@@ -425,7 +425,7 @@ TEST_F(AddonDownload, OverrideFileOfTheWrongSizeIsReportedAndLeftAlone) {
     ZDownloadItem& item = Addon(content);
     std::string userFile = temp.WriteFile("override/addons/Horns.zproduct", "the user's own bytes");
     temp.WriteFile("override/addons/Horns.zproduct.md5", BlockList(content));
-    download.overrideFolder = ZString::FromUTF8(temp.Sub("override"));
+    download.place.overrideFolder = ZString::FromUTF8(temp.Sub("override"));
     EXPECT_FALSE(download.DownloadQueueItem(item));
     EXPECT_EQ(testsupport::ReadFileBytes(userFile), "the user's own bytes");
     EXPECT_NE(engine.GetStatusText().ToStdString().find("Horns.zproduct"), std::string::npos);
@@ -530,7 +530,7 @@ TEST_F(PackageDownload, RunsUnderAnyHostAndStopsWhenItsWorkerStops) {
     item.install.store(1);
     BareDownloadHost host(engine.state);
     ZPackageDownload bare(host);
-    bare.serverHost = download.serverHost;
+    bare.place.host = download.place.host;
 
     host.stopping = true;
     EXPECT_FALSE(bare.DownloadQueueItem(item));

@@ -123,7 +123,7 @@ TEST_F(UpdateCheckTest, TheModeDecidesTheQuestionTheBoxAndTheQueueKind) {
         ui.questionAnswers.clear();
         state->work.queueKind = kQueueNone;
         state->run.SilentMode = c.silent;
-        OfflineMode = c.offline;
+        state->offlineMode = c.offline;
         state->settings.checkAutoPkgUpdate = c.automatic;
         ZPackageItem& kernel = AddPackage("Kernel", true, "17.00.00", {c.newer ? "17.00.01" : "17.00.00"});
         ZPackageItem& effects = AddPackage("RURIrirari_binx64", true, "17.00.00", {"17.00.00"});
