@@ -8,14 +8,15 @@
 #include "installer/ZInstallerState.h"
 #include "installer/ZWorkHost.h"
 
-ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work) : work(work) {
-    const ZSettingsState& settings = work.Settings();
+ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work, const ZSettingsState& settings,
+                                       const ZCatalogueState& catalogue)
+    : work(work) {
     if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
     if (!settings.vst64PluginsPath.IsEmpty()) vstPath = settings.vst64PluginsPath;
     vst3CustomPath = settings.vst3CustomPath;
     aaxCustomPath = settings.aaxCustomPath;
-    macroNames = work.Catalogue().pathMacroNames;
-    macroValues = work.Catalogue().pathMacroValues;
+    macroNames = catalogue.pathMacroNames;
+    macroValues = catalogue.pathMacroValues;
     installedVersion = settings.installedVersion;
 }
 
@@ -44,11 +45,9 @@ void ZEnginePackageHost::SavePackageSettings() {
     work.SaveSettingsFiles(kPackageSettings);
 }
 
-void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackageItem& item,
-                          const ZString& localFile, bool uninstall, bool keepInstalled,
-                          float progressPosition) {
-    ZWorkStatus& status = work.Work();
-    ZSettingsState& settings = work.Settings();
+void InstallEnginePackage(ZWorkHost& work, ZWorkStatus& status, ZSettingsState& settings,
+                          ZPackageInstaller& installer, ZPackageItem& item, const ZString& localFile,
+                          bool uninstall, bool keepInstalled, float progressPosition) {
     ZPackageRequest request;
     request.name = item.GetName();
     request.localFile = localFile;

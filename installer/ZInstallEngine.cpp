@@ -64,7 +64,9 @@ public:
 } // namespace
 
 ZInstallEngine::ZInstallEngine(ZInstallerState& state)
-    : state(state), requests(*this), queueService(std::make_unique<EngineQueueService>(*this)) {
+    : state(state),
+      requests(*this, *this, state.catalogue, state.settings, state.work, state.offline, state.run),
+      queueService(std::make_unique<EngineQueueService>(*this)) {
     SetPackageQueueService(queueService.get());
 }
 
@@ -155,7 +157,8 @@ namespace {
 class EngineDownload : public ZPackageDownload {
 public:
     explicit EngineDownload(ZInstallEngine& engine)
-        : ZPackageDownload(engine,
+        : ZPackageDownload(engine, engine, engine.state.catalogue, engine.state.settings, engine.state.work,
+                           engine.state.offline,
                            ZDownloadPlace{engine.ServerAddress(), engine.state.overrideFolder, nullptr},
                            engine.state.offlineMode) {}
 };
@@ -167,11 +170,11 @@ void ZInstallEngine::InstallAddon(const ZString& path) {
 }
 
 void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
-    ::UninstallAddons(*this, descriptors, descriptorFiles);
+    ::UninstallAddons(*this, state.catalogue, state.settings, descriptors, descriptorFiles);
 }
 
 bool ZInstallEngine::PrepareOfflineFolder() {
-    return ::PrepareOfflineFolder(*this);
+    return ::PrepareOfflineFolder(*this, *this, state.catalogue, state.offline);
 }
 
 void ZInstallEngine::DownloadSetup(const ZString& name) {
@@ -197,10 +200,10 @@ ZString ZInstallEngine::CachedPackageFile(const ZPackageItem& package) const {
 
 void ZInstallEngine::InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled,
                                     float progress) {
-    ZEnginePackageHost host(*this);
+    ZEnginePackageHost host(*this, state.settings, state.catalogue);
     ZPackageInstaller installer(host);
-    InstallEnginePackage(*this, installer, package, CachedPackageFile(package), uninstall, keepInstalled,
-                         progress);
+    InstallEnginePackage(*this, state.work, state.settings, installer, package, CachedPackageFile(package),
+                         uninstall, keepInstalled, progress);
 }
 
 bool ZInstallEngine::HasQueuedWork() {
@@ -519,7 +522,7 @@ void ZInstallEngine::EnableControls(bool enable) {
 
 bool ZInstallEngine::CheckVst64Folder() {
     ZString folder = state.settings.vst64PluginsPath;
-    if (folder.IsEmpty()) folder = ZEnginePackageHost(*this).vstPath;
+    if (folder.IsEmpty()) folder = ZEnginePackageHost(*this, state.settings, state.catalogue).vstPath;
     if (folder.IsEmpty()) {
         Log(ZString("VST64 bit path is empty!"));
         if (!state.run.SilentMode)

@@ -179,9 +179,11 @@ int64_t CatalogueSize(const ZDownloadItem& item) {
 
 } // namespace
 
-ZPackageDownload::ZPackageDownload(ZDownloadHost& host, ZDownloadPlace place, bool offlineMode)
-    : place(std::move(place)), offlineMode(offlineMode), host(host), catalogue(host.Catalogue()),
-      settings(host.Settings()), work(host.Work()), offline(host.Offline()) {
+ZPackageDownload::ZPackageDownload(ZWorkHost& host, ZDownloadHost& worker, ZCatalogueState& catalogue,
+                                   ZSettingsState& settings, ZWorkStatus& work, ZOfflineState& offline,
+                                   ZDownloadPlace place, bool offlineMode)
+    : place(std::move(place)), offlineMode(offlineMode), host(host), worker(worker), catalogue(catalogue),
+      settings(settings), work(work), offline(offline) {
     if (!this->place.log) this->place.log = [&host](const ZString& line) { host.Log(line); };
 }
 
@@ -250,10 +252,10 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
 }
 
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
-    host.SetWorkerPause(item.IsPackage() ? kWorkerBusyPause : kWorkerIdlePause);
+    worker.SetWorkerPause(item.IsPackage() ? kWorkerBusyPause : kWorkerIdlePause);
     item.StartDownload();
     work.currentDownload.store(&item);
-    host.SetProgressBarEnabled(true);
+    worker.SetProgressBarEnabled(true);
     ZString displayName = DisplayName(item);
     host.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
     try {
@@ -428,7 +430,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    uint8_t* buffer = host.ReceiveBuffer();
+    uint8_t* buffer = worker.ReceiveBuffer();
     std::unique_ptr<ZDownloadBlock> ownBuffer;
     if (!buffer) {
         ownBuffer = std::make_unique<ZDownloadBlock>();
@@ -436,7 +438,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     }
     ZString kind = addon ? ZString() : ZString("package ");
     while (position < expected) {
-        if (host.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
+        if (worker.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
         int64_t got = ReadBlock(http, buffer);
         if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
@@ -528,9 +530,9 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
         if (addon)
             InstallAddon(&item, item.localFile);
         else
-            host.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
+            worker.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
     } else if (addon) {
-        host.AdvanceOfflineAddonDownloads(item);
+        worker.AdvanceOfflineAddonDownloads(item);
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
     work.currentDownload.store(nullptr);
@@ -586,10 +588,10 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
         ZString extension = GetFileExtension(path);
         if (extension.CompareNoCase(ZString("brasslepack")) == 0) {
             host.Log(ZString("  installing Brassle pack"));
-            host.InstallBrasslePack(path, name);
+            worker.InstallBrasslePack(path, name);
         } else if (extension.CompareNoCase(ZString("zproduct")) == 0) {
             host.Log(ZString("  installing product"));
-            host.InstallFernwickAddon(path, name);
+            worker.InstallFernwickAddon(path, name);
         } else {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }

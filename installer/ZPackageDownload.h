@@ -39,12 +39,19 @@ struct alignas(32) ZDownloadBlock {
 
 class ZFileStream;
 class ZHTTPStream;
+struct ZCatalogueState;
+struct ZOfflineState;
+struct ZSettingsState;
+struct ZWorkStatus;
 
 class ZPackageDownload {
 public:
-    // The host outlives the download. The files come from the place; its log
-    // lines go to the host's log unless the place names another.
-    explicit ZPackageDownload(ZDownloadHost& host, ZDownloadPlace place = {}, bool offlineMode = false);
+    // The hosts and the parts of the state outlive the download. The files
+    // come from the place; its log lines go to the host's log unless the
+    // place names another.
+    ZPackageDownload(ZWorkHost& host, ZDownloadHost& worker, ZCatalogueState& catalogue,
+                     ZSettingsState& settings, ZWorkStatus& work, ZOfflineState& offline,
+                     ZDownloadPlace place = {}, bool offlineMode = false);
     virtual ~ZPackageDownload() = default;
     ZPackageDownload(const ZPackageDownload&) = delete;
     ZPackageDownload& operator=(const ZPackageDownload&) = delete;
@@ -91,7 +98,8 @@ private:
                 int64_t size);
     double MapProgress(const ZDownloadItem& item, int64_t position, int64_t size) const;
 
-    ZDownloadHost& host;
+    ZWorkHost& host;
+    ZDownloadHost& worker;
     ZCatalogueState& catalogue;
     ZSettingsState& settings;
     ZWorkStatus& work;

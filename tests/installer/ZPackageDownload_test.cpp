@@ -90,7 +90,12 @@ protected:
     TempFolder temp;
     TestHttpServer server;
     TestEngine engine;
-    ZPackageDownload download{engine};
+    ZPackageDownload download{engine,
+                              engine,
+                              engine.state.catalogue,
+                              engine.state.settings,
+                              engine.state.work,
+                              engine.state.offline};
 };
 
 TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
@@ -486,7 +491,7 @@ namespace {
 
 // A download needs nothing of the install engine but its host: this one
 // records what it is told.
-class BareDownloadHost : public ZDownloadHost {
+class BareDownloadHost : public ZWorkHost, public ZDownloadHost {
 public:
     explicit BareDownloadHost(ZInstallerState& state) : state(state) {}
     void Log(const ZString& line) override { logs.push_back(line.ToStdString()); }
@@ -499,10 +504,6 @@ public:
     void SaveSettingsFiles(ZSettingsFile which) override { calls.push_back("save:" + std::to_string(which)); }
     ZInstallerUi& Ui() override { return state.Ui(); }
     bool IsSilent() override { return false; }
-    ZCatalogueState& Catalogue() override { return state.catalogue; }
-    ZSettingsState& Settings() override { return state.settings; }
-    ZWorkStatus& Work() override { return state.work; }
-    ZOfflineState& Offline() override { return state.offline; }
     void SetProgressBarEnabled(bool) override {}
     void SetWorkerPause(uint32_t milliseconds) override { pause = milliseconds; }
     bool IsWorkerStopping() override { return stopping; }
@@ -529,7 +530,8 @@ TEST_F(PackageDownload, RunsUnderAnyHostAndStopsWhenItsWorkerStops) {
     ZPackageItem& item = Package(content);
     item.install.store(1);
     BareDownloadHost host(engine.state);
-    ZPackageDownload bare(host);
+    ZPackageDownload bare(host, host, engine.state.catalogue, engine.state.settings, engine.state.work,
+                          engine.state.offline);
     bare.place.host = download.place.host;
 
     host.stopping = true;
