@@ -12,6 +12,7 @@
 #include "base/ZCommand.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/system/ZTimer.h"
+#include "gui/tree/ZGuiServices.h"
 
 // The record of the execute event: the value is passed through.
 struct ZExecuteEventArgs : ZEventArgs {
@@ -54,7 +55,7 @@ enum ZModalValue : int32_t {
     kModalNo = 4,
 };
 
-class ZButton : public ZActionControl {
+class ZButton : public ZActionControl, public ZSwitchStateView {
 public:
     // A push button; a given handler joins OnClick (no duplicate check).
     ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
@@ -90,9 +91,9 @@ public:
 
     // A radio member ignores the value: it selects itself, or deselects
     // itself when selected and unswitchable.
-    void SetSwitched(bool value);
+    void SetSwitched(bool value) override;
     // The radio group's value equals switchedValue, or the switched bool.
-    bool IsSwitched() const;
+    bool IsSwitched() const override;
     // Each true when the target or the value changed (and then repaints).
     bool BindSwitchState(const ZBoolBinding& binding);
     bool BindAlternateState(const ZBoolBinding& binding);

@@ -36,6 +36,10 @@ const ElementBinding kBindings[] = {
      }},
 };
 
+ZButton* Real(ZControl* control) {
+    return dynamic_cast<ZButton*>(control);
+}
+
 } // namespace
 
 ZControl* ZStandardControlsService::MakeButton(ZControl* parent, const ZString& name,
@@ -51,6 +55,86 @@ void ZStandardControlsService::SetDefault(ZControl* button) {
         real->SetDefault();
     else
         ZStandardControls::SetDefault(button);
+}
+
+// --- Caption buttons ---
+
+ZControl* ZStandardControlsService::MakeCaptionButton(ZControl* panel, const ZString& name,
+                                                      const ZCaptionPtr& caption) {
+    // Owned by the panel from here on; the caption bar sets the rest.
+    auto* button = new ZButton(panel, name, caption);
+    button->ControlType = 9;
+    button->flags.tabStop = false;
+    button->LayoutRatio.x = 0;
+    return button;
+}
+
+void ZStandardControlsService::SetCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button))
+        b->SetCaption(caption);
+    else
+        ZStandardControls::SetCaption(button, caption);
+}
+
+void ZStandardControlsService::SetCaptionAlpha(ZControl* button, uint8_t alpha) {
+    if (ZButton* b = Real(button)) {
+        b->alpha = alpha;
+        b->RepaintIfShown();
+    } else {
+        ZStandardControls::SetCaptionAlpha(button, alpha);
+    }
+}
+
+void ZStandardControlsService::SetSwitchedCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button))
+        b->SetSwitchedCaption(caption);
+    else
+        ZStandardControls::SetSwitchedCaption(button, caption);
+}
+
+void ZStandardControlsService::ClearSwitchedCaption(ZControl* button) {
+    if (ZButton* b = Real(button))
+        b->ClearSwitchedCaption();
+    else
+        ZStandardControls::ClearSwitchedCaption(button);
+}
+
+void ZStandardControlsService::SetAlternateCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button))
+        b->SetAlternateCaption(caption);
+    else
+        ZStandardControls::SetAlternateCaption(button, caption);
+}
+
+void ZStandardControlsService::SetLargeCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button)) {
+        b->SetLargeCaption(caption);
+        b->largeCaptionEnabled = true;
+    } else {
+        ZStandardControls::SetLargeCaption(button, caption);
+    }
+}
+
+void ZStandardControlsService::BindSwitchState(ZControl* button, const ZBoolBinding& state) {
+    if (ZButton* b = Real(button))
+        b->BindSwitchState(state);
+    else
+        ZStandardControls::BindSwitchState(button, state);
+}
+
+void ZStandardControlsService::BindAlternateState(ZControl* button, const ZBoolBinding& state) {
+    if (ZButton* b = Real(button))
+        b->BindAlternateState(state);
+    else
+        ZStandardControls::BindAlternateState(button, state);
+}
+
+void ZStandardControlsService::AttachClickHandler(ZControl* button, const ZEventHandler& handler) {
+    // A button's own click event, not the raw release of the control base.
+    if (ZButton* b = Real(button))
+        b->OnClick.AttachHandler(handler);
+    else
+        ZStandardControls::AttachClickHandler(button, handler);
 }
 
 ZStandardControlsService& GetStandardControlsService() {
