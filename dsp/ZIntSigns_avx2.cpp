@@ -4,11 +4,28 @@
 namespace kernels::avx2 {
 namespace {
 
-// Eight (four) elements a step, the rest one at a time.
+// Single elements until dst sits on a 32-byte boundary (no store then
+// straddles two cache lines), four vectors a step, one vector a step, the
+// rest one at a time. Each element depends only on its own source element,
+// so the order does not change the results.
 template <class T, class Vector, class One>
 void ZeroNegativesBody(T* dst, const T* src, int32_t count, Vector vector, One one) {
     constexpr int32_t L = 32 / sizeof(T);
     int32_t i = 0;
+    if (count >= 4 * L && (reinterpret_cast<uintptr_t>(dst) & (sizeof(T) - 1)) == 0) {
+        for (; (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i)
+            dst[i] = one(src[i]);
+    }
+    for (; i + 4 * L <= count; i += 4 * L) {
+        const __m256i a = vector(_mm256_loadu_si256((const __m256i*)(src + i)));
+        const __m256i b = vector(_mm256_loadu_si256((const __m256i*)(src + i + L)));
+        const __m256i c = vector(_mm256_loadu_si256((const __m256i*)(src + i + 2 * L)));
+        const __m256i d = vector(_mm256_loadu_si256((const __m256i*)(src + i + 3 * L)));
+        _mm256_storeu_si256((__m256i*)(dst + i), a);
+        _mm256_storeu_si256((__m256i*)(dst + i + L), b);
+        _mm256_storeu_si256((__m256i*)(dst + i + 2 * L), c);
+        _mm256_storeu_si256((__m256i*)(dst + i + 3 * L), d);
+    }
     for (; i + L <= count; i += L)
         _mm256_storeu_si256((__m256i*)(dst + i), vector(_mm256_loadu_si256((const __m256i*)(src + i))));
     for (; i < count; ++i)
