@@ -69,7 +69,10 @@ struct VecF {
     // The masked forms the AVX-512 vectors have, by blends: lanes of a - b
     // where mask is set, else of src; square roots where mask is set, else +0.
     static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
+    static V MaskAdd(V src, V mask, V a, V b) { return Select(mask, Add(a, b), src); }
     static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }
+    // The sign bit of a on b, whose own sign bit is clear.
+    static V CopySign(V b, V a) { return Xor(b, And(a, Set(-0.0f))); }
     // Lanes of a where mask is clear, else +0.
     static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
 };
@@ -112,7 +115,9 @@ struct VecD {
     static V Floor(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static V Ceil(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
     static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
+    static V MaskAdd(V src, V mask, V a, V b) { return Select(mask, Add(a, b), src); }
     static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }
+    static V CopySign(V b, V a) { return Xor(b, And(a, Set(-0.0))); }
     static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
 };
 
