@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -155,6 +157,22 @@ TYPED_TEST(SgTyped, ZeroNegativesBodiesAgree) {
             ASSERT_EQ(inPlace, ref) << w.label << " " << n;
         }
     }
+    // A destination at every element offset from a vector boundary, long
+    // enough for the unrolled steps: the head runs up to the boundary.
+    std::vector<T> src(203), ref(203);
+    for (T& v : src)
+        v = (T)rng();
+    auto& kernel = SgKernels<T>::ZeroNegatives();
+    kernel.Bodies().generic(ref.data(), src.data(), 203);
+    alignas(32) T out[220];
+    for (int32_t offset = 0; offset < 8; ++offset)
+        for (auto& w : kt::WideBodies(kernel)) {
+            std::fill(std::begin(out), std::end(out), (T)5);
+            w.body(out + offset, src.data(), 203);
+            ASSERT_TRUE(std::equal(ref.begin(), ref.end(), out + offset)) << w.label << " " << offset;
+            ASSERT_EQ(out[offset + 203], (T)5) << w.label << " " << offset;
+            if (offset > 0) ASSERT_EQ(out[offset - 1], (T)5) << w.label << " " << offset;
+        }
 }
 
 TEST(IntSigns, ToggleSignBitFlipsOnlyTheTopBit) {
