@@ -344,12 +344,16 @@ void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLa
     }
 }
 
-// A link where the package's file goes is taken away, not followed.
-void RemoveLinkAt(ZPackageHost& host, const ZString& path) {
+// A link where the package's file goes is taken away, not followed. True
+// when something other than a link is there (one look at the name serves
+// both).
+bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path) {
     struct stat info;
-    if (::lstat(path.ToStdString().c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return;
+    if (::lstat(path.ToStdString().c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
     host.Log(ZString("    Removing the link ") + path);
     ZFile::Delete(path);
+    return false;
 }
 
 // The time the entry's file is given; the log says when the entry has none.
@@ -476,15 +480,16 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
                       const ZString& fileName, ZString path, bool rewritable) {
     ZPackageHost& host = installer.host;
     ZDateTime time = EntryTime(host, entry, path);
+    // The caller has refused links on the way to the path it names; a
+    // plug-in bundle adds folders below it.
     if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
         ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
+        if (!installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
     }
-    if (!installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
-    RemoveLinkAt(host, path);
+    bool exists = RemoveLinkAtAndExists(host, path);
     installer.installedFiles.insert(path.ToStdString());
 
-    bool exists = FileExists(path);
     if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
         CreateFolderWithRetries(GetFileDirectory(path));

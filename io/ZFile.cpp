@@ -226,15 +226,19 @@ void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const Z
                          const ZDateTime* lastAccess) {
     (void)creation; // this system cannot set a birth time
     std::string p = Sys(path);
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0)
-        ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
     timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     int64_t s = 0;
     if (lastAccess && ToUnixSeconds(*lastAccess, s)) times[0] = {(time_t)s, 0};
     if (lastWrite && ToUnixSeconds(*lastWrite, s)) times[1] = {(time_t)s, 0};
-    if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0)
-        ThrowSystem(Quoted("Could not set system times to ", path, "."), errno);
+    if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0) {
+        // A file that cannot be reached is told apart from one whose times
+        // cannot be changed only when the change fails.
+        const int changeError = errno;
+        struct stat st;
+        if (::stat(p.c_str(), &st) != 0)
+            ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
+        ThrowSystem(Quoted("Could not set system times to ", path, "."), changeError);
+    }
 }
 
 // ---------------------------------------------------------------------------
