@@ -1,8 +1,6 @@
 // Loading audio files: the reader by extension, the fallback chain, and the
 // file forms of the stream readers.
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <memory>
 #include <string>
@@ -12,15 +10,16 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "io/ZFileStream.h"
+#include "platform/kernel/Files.h"
 
 namespace {
 
 // Opens a file for reading. Only regular files: a FIFO or device named in
 // stored settings would block or never end, so it fails like a missing file.
 std::unique_ptr<ZFileStream> OpenAudioFile(const ZString& fileName) {
-    struct stat info {};
+    platform::EntryFacts facts;
     const std::string path = fileName.ToStdString();
-    if (!path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (!path.empty() && platform::GetEntryFacts(path, facts) && facts.kind != platform::EntryKind::File)
         throw ZException(
             ZFormat(ZString("File \"{0}\" could not be opened. Make sure that it exists.\nError: "
                             "\"{1}\"."),

@@ -2,11 +2,10 @@
 // and becomes part of a file path is checked here, so the callers refuse the
 // same things for the same reasons.
 
-#include <sys/stat.h>
-
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "platform/kernel/Files.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ ZPathRefusal CheckStep(const ZString& text, int32_t from, int32_t to, bool backs
 }
 
 bool IsLink(const ZString& path) {
-    struct stat info;
-    return ::lstat(path.ToStdString().c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    platform::EntryFacts facts;
+    return platform::GetLinkFacts(path.ToStdString(), facts) && facts.kind == platform::EntryKind::Link;
 }
 
 // With RefuseLinks: no step of relative that exists below base is a link.
@@ -89,7 +88,8 @@ ZPathRefusal CheckAbsolutePath(const ZString& path, ZStepRule steps) {
         if (i < below.Length() && below.CharAt(i) != '/') continue;
         ZPathRefusal step = CheckStep(below, start, i, true);
         start = i + 1;
-        if (step != ZPathRefusal::None && step != ZPathRefusal::EmptyStep && step != ZPathRefusal::CurrentStep)
+        if (step != ZPathRefusal::None && step != ZPathRefusal::EmptyStep &&
+            step != ZPathRefusal::CurrentStep)
             return step;
     }
     return ZPathRefusal::None;

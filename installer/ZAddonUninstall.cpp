@@ -104,9 +104,8 @@ void UninstallList(UninstallContext& context, const ZXMLItem& log, const char* l
     UninstallItem(context, base, *list);
 }
 
-void UninstallOne(ZWorkHost& host, UninstallContext& context, ZXMLItem& log, const ZString& logFile) {
-    ZCatalogueState& catalogue = host.Catalogue();
-    ZSettingsState& settings = host.Settings();
+void UninstallOne(ZWorkHost& host, ZCatalogueState& catalogue, ZSettingsState& settings,
+                  UninstallContext& context, ZXMLItem& log, const ZString& logFile) {
     context.name = log.GetRequiredAttribute(ZHashedName("name")).ToString();
     context.errors.Clear();
     ZString pluginId = log.GetAttributeText(ZHashedName("PluginID"), ZString("Fernwick"));
@@ -114,7 +113,7 @@ void UninstallOne(ZWorkHost& host, UninstallContext& context, ZXMLItem& log, con
     UninstallList(context, log, "Samples", host.Ui().GetSampleRoot());
     UninstallList(context, log, "Brassle",
                   settings.brassleFactoryPath.IsEmpty() ? GetBrassleFactoryPath()
-                                                              : settings.brassleFactoryPath);
+                                                        : settings.brassleFactoryPath);
     if (log.FindSubItem(ZString("Fernwick"))) {
         UninstallList(context, log, "Fernwick", GetProductDataFolder(ZString("Fernwick"), false));
     } else if (log.FindSubItem(ZString("Devices"))) {
@@ -162,7 +161,8 @@ void UninstallOne(ZWorkHost& host, UninstallContext& context, ZXMLItem& log, con
 
 } // namespace
 
-void UninstallAddons(ZWorkHost& host, ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
+void UninstallAddons(ZWorkHost& host, ZCatalogueState& catalogue, ZSettingsState& settings,
+                     ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
     UninstallContext context(host);
     int64_t total = 0;
     for (int32_t i = 0; i < descriptors.Count(); i++) {
@@ -177,7 +177,7 @@ void UninstallAddons(ZWorkHost& host, ZObjectArray<ZXMLItem>& descriptors, ZStri
             ZXMLItem& log = *descriptors.At(i);
             if (ReadIntAttribute(log, ZHashedName("uninstallflag"), 0) == 0) continue;
             ZString logFile = i < descriptorFiles.Count() ? descriptorFiles.At(i) : ZString();
-            UninstallOne(host, context, log, logFile);
+            UninstallOne(host, catalogue, settings, context, log, logFile);
         }
     } catch (const ZException& e) {
         host.ShowErrorMessage(e.GetMessage());

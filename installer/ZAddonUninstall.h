@@ -15,8 +15,12 @@
 
 class ZWorkHost;
 class ZXMLItem;
+struct ZCatalogueState;
+struct ZSettingsState;
 
 // Removes the addons whose install logs are marked ("uninstallflag"); the
 // logs' file names in "InstalledProducts" are at the same indices. Reports
 // status and failures itself, then saves the addon settings and repaints.
-void UninstallAddons(ZWorkHost& host, ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles);
+// The items are marked uninstalled in the catalogue and their settings.
+void UninstallAddons(ZWorkHost& host, ZCatalogueState& catalogue, ZSettingsState& settings,
+                     ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles);

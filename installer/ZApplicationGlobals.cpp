@@ -4,8 +4,6 @@ const ZString ProgramName("Tessaray");
 const ZString ProgramVersion("01.18");
 ZString DownloadPath;
 ZString LogFolder;
-uint8_t OfflineMode = 0;
-uint8_t OfflinePackagesFound = 0;
 ZGuardedText InstalledKernelVersion;
 
 const ZString RewriteFailedMessage(

@@ -2,7 +2,7 @@
 // The application's process-wide values that the main window, the catalogue
 // and the install engine share without passing them around: the program's
 // name and version, two folders (the log's among them), the installed kernel
-// version, the mode flags and one long message. The switches a run starts
+// version and one long message. The switches a run starts
 // with are in ZRunOptions, held by the installer state; the log itself is
 // io/ZLog.h.
 //
@@ -25,11 +25,6 @@ extern ZString DownloadPath;
 // The data folder "Downloader": the log, settings files, local catalogue
 // copies and package files.
 extern ZString LogFolder;
-
-// 1 when the application runs offline; set once by TestConnection.
-extern uint8_t OfflineMode;
-// 1 when offline installation data is present.
-extern uint8_t OfflinePackagesFound;
 
 // The markup shown when an installed file cannot be written; {0} the file's
 // path, {1} the error message.

@@ -39,10 +39,6 @@ bool IsSafePathName(const ZString& name) {
     return IsPlainPathName(name);
 }
 
-bool IsSafeRelativePath(const ZString& path) {
-    return CheckRelativePath(path) == ZPathRefusal::None;
-}
-
 bool IsSharedEffectsPackageName(const ZString& name) {
     return name.CompareNoCase("RURIrirari_binx64") == 0 || name.CompareNoCase("RURIrirariMac_bin") == 0;
 }
@@ -50,8 +46,8 @@ bool IsSharedEffectsPackageName(const ZString& name) {
 // ---------------------------------------------------------------------------
 // ZDownloadItem: an addon
 
-ZDownloadItem::ZDownloadItem(ZInstallerState* window, ZXMLItem* catalogueElement, ZXMLItem* settingsElement)
-    : window(window), catalogueElement(catalogueElement), settingsElement(settingsElement) {
+ZDownloadItem::ZDownloadItem(ZInstallerState* state, ZXMLItem* catalogueElement, ZXMLItem* settingsElement)
+    : state(state), catalogueElement(catalogueElement), settingsElement(settingsElement) {
     download = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Download"), 0);
     installed = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Installed"), 0);
     version = ReadItemInt(settingsElement, ZHashedName("Version"), 1);
@@ -73,7 +69,7 @@ bool ZDownloadItem::IsDownloadPending() const {
     if (!install) return true;
     if (installed && version < newestVersion) return true; // an update waits
     if (!download) return false;
-    return !installed && !window->work.installationRunning.load();
+    return !installed && !state->work.installationRunning.load();
 }
 
 void ZDownloadItem::StartDownload() {
@@ -138,8 +134,8 @@ void ZDownloadItem::RefreshStatus() {
 void ZDownloadItem::ShowAddonStatus() {
     bool current;
     {
-        AcquireLock guard(window->work.statusLock);
-        current = window->work.currentInstallItem == this;
+        AcquireLock guard(state->work.statusLock);
+        current = state->work.currentInstallItem == this;
     }
     ZUiCaption caption;
     caption.alignment = 0;
@@ -172,7 +168,7 @@ void ZDownloadItem::ShowAddonStatus() {
         caption.text = downloading ? ZString("Downloading ...") : ZString("Queued");
     }
 
-    ZInstallerUi& ui = window->Ui();
+    ZInstallerUi& ui = state->Ui();
     constexpr ZAddonRowPart kLabel = ZAddonRowPart::StatusLabel;
     constexpr ZAddonRowPart kButton = ZAddonRowPart::ActionButton;
     if (hasStatusLabel) {
@@ -260,10 +256,10 @@ ZXMLItem* ZDownloadItem::FindNewerUpdate() const {
 // ---------------------------------------------------------------------------
 // ZPackageItem
 
-ZPackageItem::ZPackageItem(ZInstallerState* window, ZXMLItem* filesElement, ZXMLItem* settingsElement,
+ZPackageItem::ZPackageItem(ZInstallerState* state, ZXMLItem* filesElement, ZXMLItem* settingsElement,
                            ZXMLItem* databaseEntry, const ZString& name, const ZString& folder,
                            const ZString& flags)
-    : ZDownloadItem(window, filesElement, settingsElement), databaseEntry(databaseEntry), name(name),
+    : ZDownloadItem(state, filesElement, settingsElement), databaseEntry(databaseEntry), name(name),
       folder(folder), flags(flags) {
     download = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Download"), 0);
     downloaded = (uint8_t)ReadItemInt(settingsElement, ZHashedName("Downloaded"), 0);
@@ -285,7 +281,7 @@ bool ZPackageItem::IsSharedEffectsPackage() const {
 }
 
 bool ZPackageItem::IsDownloadPending() const {
-    return download && !window->work.installationRunning.load();
+    return download && !state->work.installationRunning.load();
 }
 
 void ZPackageItem::StartDownload() {
@@ -294,7 +290,7 @@ void ZPackageItem::StartDownload() {
 }
 
 bool ZPackageItem::IsDownloaded() {
-    if (window->run.SilentMode) return downloaded != 0;
+    if (state->run.SilentMode) return downloaded != 0;
     ZString file = CombinePath(CombinePath(LogFolder, GetFolder(false)), GetFileName(GetURL()));
     downloaded = FileExists(file) && FileExists(file + ".md5") ? 1 : 0;
     WriteLogLine(ZString("File: ") + file + " | downloaded: " + ZString::FromInteger(downloaded));

@@ -26,15 +26,13 @@ inline constexpr char kMakerFolderName[] = "Corvimont";
 // not empty, not "." or "..", without '/' or '\' and without characters of
 // code below 32.
 bool IsSafePathName(const ZString& name);
-// A relative path of such names separated by single '/'.
-bool IsSafeRelativePath(const ZString& path);
 
 class ZDownloadItem {
 public:
     // Flags all 0 but Install; reads "Download", "Installed" and "Version"
     // from the settings element and collects the catalogue element's
     // "update" elements.
-    ZDownloadItem(ZInstallerState* window, ZXMLItem* catalogueElement, ZXMLItem* settingsElement);
+    ZDownloadItem(ZInstallerState* state, ZXMLItem* catalogueElement, ZXMLItem* settingsElement);
     ZDownloadItem(const ZDownloadItem&) = delete;
     ZDownloadItem& operator=(const ZDownloadItem&) = delete;
     virtual ~ZDownloadItem();
@@ -80,21 +78,21 @@ public:
     // The first update element whose "version" is above the installed one.
     ZXMLItem* FindNewerUpdate() const;
 
-    ZInstallerState* window;
-    ZXMLItem* catalogueElement;          // "item" of "PRODUCTSX.xml" or "files" of the definition
-    ZXMLItem* settingsElement;           // "item" of "Settings.xml" or "SettingsPackage.xml"
-    ZStringArray components;             // component names collected for the package
-    std::atomic<uint8_t> download{0};    // a download is requested (queued)
-    std::atomic<uint8_t> downloading{0}; // the download has been started
-    std::atomic<uint8_t> installed{0};
-    std::atomic<uint8_t> install{1};     // install after the download
-    std::atomic<uint8_t> downloaded{0};  // the file and its ".md5" are present
-    std::atomic<uint8_t> installStep{0}; // cleared when the addon is marked installed
-    std::atomic<uint8_t> redownload{0};  // fetch the ".md5" and the file again
-    std::atomic<uint8_t> savedQueue{0};  // an addon queued again once an offline folder is prepared
-    int32_t version = 1;                 // installed version of an addon
-    int32_t newestVersion = 1;           // the largest "version" of the "update" elements
-    ZString localFile;                   // set by the download step
+    ZInstallerState* state;
+    ZXMLItem* catalogueElement;           // "item" of "PRODUCTSX.xml" or "files" of the definition
+    ZXMLItem* settingsElement;            // "item" of "Settings.xml" or "SettingsPackage.xml"
+    ZStringArray components;              // component names collected for the package
+    std::atomic<bool> download{false};    // a download is requested (queued)
+    std::atomic<bool> downloading{false}; // the download has been started
+    std::atomic<bool> installed{false};
+    std::atomic<bool> install{true};      // install after the download
+    std::atomic<bool> downloaded{false};  // the file and its ".md5" are present
+    std::atomic<bool> installStep{false}; // cleared when the addon is marked installed
+    std::atomic<bool> redownload{false};  // fetch the ".md5" and the file again
+    std::atomic<bool> savedQueue{false};  // an addon queued again once an offline folder is prepared
+    int32_t version = 1;                  // installed version of an addon
+    int32_t newestVersion = 1;            // the largest "version" of the "update" elements
+    ZString localFile;                    // set by the download step
     ZString fileName;
     ZPointerArray<ZXMLItem> updates; // the "update" elements in document order
     ZXMLItem* chosenUpdate = nullptr;
@@ -116,7 +114,7 @@ public:
     // The database entry may be none. Reads the five flags and the "Version"
     // text from the settings element; a version text that is not a safe file
     // name part is dropped.
-    ZPackageItem(ZInstallerState* window, ZXMLItem* filesElement, ZXMLItem* settingsElement,
+    ZPackageItem(ZInstallerState* state, ZXMLItem* filesElement, ZXMLItem* settingsElement,
                  ZXMLItem* databaseEntry, const ZString& name, const ZString& folder, const ZString& flags);
 
     ZString GetName() const override { return name; }
@@ -159,8 +157,8 @@ public:
     float progressStart = 0.0f;
     float progressEnd = 1.0f;
     float size = 0.0f;
-    std::atomic<uint8_t> uninstall{0};
-    std::atomic<uint8_t> deferred{0}; // kept out of the worker's pass over the queued packages
+    std::atomic<bool> uninstall{false};
+    std::atomic<bool> deferred{false}; // kept out of the worker's pass over the queued packages
 
 private:
     // Marks an installed package for download and install when its version

@@ -53,8 +53,8 @@ class EngineQueueService : public ZPackageQueueService {
 public:
     explicit EngineQueueService(ZInstallEngine& engine) : engine(engine) {}
     bool CheckVst64Folder(ZInstallerState&) override { return engine.CheckVst64Folder(); }
-    void GetSelectedInterfaces(ZInstallerState&, bool disableVst, bool allOn) override {
-        engine.GetSelectedInterfaces(disableVst, allOn);
+    void SetInterfaceSwitches(ZInstallerState&, bool disableVst, bool allOn) override {
+        engine.SetInterfaceSwitches(disableVst, allOn);
     }
     void InitializePkgsProgress(ZInstallerState&, bool all) override { engine.InitializePkgsProgress(all); }
 
@@ -64,7 +64,9 @@ public:
 } // namespace
 
 ZInstallEngine::ZInstallEngine(ZInstallerState& state)
-    : state(state), requests(*this), queueService(std::make_unique<EngineQueueService>(*this)) {
+    : state(state),
+      requests(*this, *this, state.catalogue, state.settings, state.work, state.offline, state.run),
+      queueService(std::make_unique<EngineQueueService>(*this)) {
     SetPackageQueueService(queueService.get());
 }
 
@@ -154,11 +156,11 @@ namespace {
 // back to the engine.
 class EngineDownload : public ZPackageDownload {
 public:
-    explicit EngineDownload(ZInstallEngine& engine) : ZPackageDownload(engine) {
-        serverHost = engine.ServerAddress();
-        overrideFolder = engine.state.overrideFolder;
-        offlineMode = OfflineMode != 0;
-    }
+    explicit EngineDownload(ZInstallEngine& engine)
+        : ZPackageDownload(engine, engine, engine.state.catalogue, engine.state.settings, engine.state.work,
+                           engine.state.offline,
+                           ZDownloadPlace{engine.ServerAddress(), engine.state.overrideFolder, nullptr},
+                           engine.state.offlineMode) {}
 };
 
 } // namespace
@@ -168,11 +170,11 @@ void ZInstallEngine::InstallAddon(const ZString& path) {
 }
 
 void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStringArray& descriptorFiles) {
-    ::UninstallAddons(*this, descriptors, descriptorFiles);
+    ::UninstallAddons(*this, state.catalogue, state.settings, descriptors, descriptorFiles);
 }
 
 bool ZInstallEngine::PrepareOfflineFolder() {
-    return ::PrepareOfflineFolder(*this);
+    return ::PrepareOfflineFolder(*this, *this, state.catalogue, state.offline);
 }
 
 void ZInstallEngine::DownloadSetup(const ZString& name) {
@@ -198,10 +200,10 @@ ZString ZInstallEngine::CachedPackageFile(const ZPackageItem& package) const {
 
 void ZInstallEngine::InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled,
                                     float progress) {
-    ZEnginePackageHost host(*this);
+    ZEnginePackageHost host(*this, state.settings, state.catalogue);
     ZPackageInstaller installer(host);
-    InstallEnginePackage(*this, installer, package, CachedPackageFile(package), uninstall, keepInstalled,
-                         progress);
+    InstallEnginePackage(*this, state.work, state.settings, installer, package, CachedPackageFile(package),
+                         uninstall, keepInstalled, progress);
 }
 
 bool ZInstallEngine::HasQueuedWork() {
@@ -497,7 +499,7 @@ void ZInstallEngine::QueueFinished() {
 void ZInstallEngine::EnableControls(bool enable) {
     ZInstallerUi& ui = Ui();
     auto set = [&](ZInstallerControl id, bool on) { ui.SetControlEnabled(id, on); };
-    bool offline = OfflineMode != 0;
+    bool offline = state.offlineMode;
     set(ZInstallerControl::InstallButton, enable);
     set(ZInstallerControl::UninstallAllButton, enable);
     set(ZInstallerControl::RepairButton, enable);
@@ -520,7 +522,7 @@ void ZInstallEngine::EnableControls(bool enable) {
 
 bool ZInstallEngine::CheckVst64Folder() {
     ZString folder = state.settings.vst64PluginsPath;
-    if (folder.IsEmpty()) folder = ZEnginePackageHost(*this).vstPath;
+    if (folder.IsEmpty()) folder = ZEnginePackageHost(*this, state.settings, state.catalogue).vstPath;
     if (folder.IsEmpty()) {
         Log(ZString("VST64 bit path is empty!"));
         if (!state.run.SilentMode)
@@ -570,7 +572,7 @@ void ZInstallEngine::AdvanceOfflineAddonDownloads(ZDownloadItem& addon) {
     if (names.Count() > 0 && names.At(names.Count() - 1).CompareNoCase(addon.GetName()) == 0)
         QueueOfflinePackages();
 }
-void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
+void ZInstallEngine::SetInterfaceSwitches(bool noVst, bool all) {
     if (all) {
         for (auto& s : state.work.interfaceSwitches)
             s.store(1);
@@ -584,7 +586,7 @@ void ZInstallEngine::GetSelectedInterfaces(bool noVst, bool all) {
     if (noVst) state.work.interfaceSwitches[0].store(0);
 }
 
-void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
+void ZInstallEngine::SaveSettingsFiles(ZSettingsFile which) {
     struct Document {
         const ZXMLItem* document;
         const ZString* path;
@@ -592,10 +594,10 @@ void ZInstallEngine::SaveSettingsFiles(int32_t selector) {
     const Document documents[] = {{&state.settings.addonSettings, &state.settings.addonSettingsPath},
                                   {&state.settings.packageSettings, &state.settings.packageSettingsPath},
                                   {&state.settings.pluginSettings, &state.settings.pluginSettingsPath}};
-    if (selector < 0 || selector > kAllSettings) return;
+    if (which < 0 || which > kAllSettings) return;
     AcquireLock guard(state.settings.settingsLock);
     for (int32_t i = 0; i < 3; i++) {
-        if (selector != kAllSettings && selector != i) continue;
+        if (which != kAllSettings && which != i) continue;
         if (documents[i].path->IsEmpty()) continue;
         try {
             documents[i].document->SaveXMLFile(*documents[i].path, false);

@@ -9,8 +9,9 @@
 // The slow callees (package download and install, addon install and removal,
 // the offline folder) are virtual hooks so that the window can plug in the
 // real operations; the defaults record what was asked. The callees see the
-// engine only through the host interfaces of installer/ZWorkHost.h, and the
-// request building is a ZInstallRequests of its own.
+// engine only through the host interfaces of installer/ZWorkHost.h and the
+// parts of the state they are handed, and the request building is a
+// ZInstallRequests of its own.
 //
 // Fields written by one thread and read by the other are atomic; the settings
 // documents are changed and saved only under the state's settingsLock.
@@ -62,7 +63,7 @@ struct ZDownloadAttempts {
     uint32_t PauseAfter(int32_t failures) const;
 };
 
-class ZInstallEngine : public ZDownloadHost, public ZOfflineHost, public ZRequestHost {
+class ZInstallEngine : public ZWorkHost, public ZDownloadHost, public ZOfflineHost, public ZRequestHost {
 public:
     static constexpr uint32_t kIdleSleep = kWorkerIdlePause;
     static constexpr uint32_t kBusySleep = kWorkerBusyPause;
@@ -76,13 +77,7 @@ public:
 
     ZInstallerState& state;
     ZInstallerUi& Ui() override;
-    // The parts of the state its pieces of work see.
     bool IsSilent() final { return state.run.SilentMode != 0; }
-    ZCatalogueState& Catalogue() final { return state.catalogue; }
-    ZSettingsState& Settings() final { return state.settings; }
-    ZWorkStatus& Work() final { return state.work; }
-    ZOfflineState& Offline() final { return state.offline; }
-    ZRunOptions& RunOptions() final { return state.run; }
     // The request building of the window's selection.
     ZInstallRequests& Requests() { return requests; }
 
@@ -159,11 +154,11 @@ public:
     bool CheckVst64Folder() override;
     bool CheckAddonDataPaths(int32_t addonIndex) override;
     // Sets the three selected interfaces; forced on with all.
-    void GetSelectedInterfaces(bool noVst, bool all) override;
+    void SetInterfaceSwitches(bool noVst, bool all) override;
     // Saves settings documents under settingsLock: 0 "Settings.xml",
     // 1 "SettingsPackage.xml", 2 "SettingsPlugins.xml", 3 all three; a
     // failed save is logged and the next one still runs.
-    void SaveSettingsFiles(int32_t selector) override;
+    void SaveSettingsFiles(ZSettingsFile which) override;
     // Enables or disables the controls of the window while an operation runs.
     void EnableControls(bool enable) override;
 

@@ -33,9 +33,11 @@ void AddComponentsOf(const ZPluginEntry& plugin, ZDownloadItem& package) {
 
 } // namespace
 
-ZInstallRequests::ZInstallRequests(ZRequestHost& host)
-    : host(host), catalogue(host.Catalogue()), settings(host.Settings()), work(host.Work()),
-      offline(host.Offline()), run(host.RunOptions()) {}
+ZInstallRequests::ZInstallRequests(ZWorkHost& host, ZRequestHost& worker, ZCatalogueState& catalogue,
+                                   ZSettingsState& settings, ZWorkStatus& work, ZOfflineState& offline,
+                                   ZRunOptions& run)
+    : host(host), worker(worker), catalogue(catalogue), settings(settings), work(work), offline(offline),
+      run(run) {}
 
 bool ZInstallRequests::InSilentList(const ZString& name) const {
     return run.SilentPluginList.FindNoCase(name) >= 0;
@@ -58,7 +60,7 @@ void ZInstallRequests::CompleteSilentPluginList() {
 
 void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
     AcquireLock guard(catalogue.itemLock);
-    if (host.RemovePreviousInstallation(repair)) return;
+    if (worker.RemovePreviousInstallation(repair)) return;
     if (work.queueKind.load() != kQueueNone) return;
 
     bool anySelected = false;
@@ -86,7 +88,7 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
             return;
         }
         if (work.interfaceSwitches[0].load() != 0) {
-            if (!host.CheckVst64Folder()) return;
+            if (!worker.CheckVst64Folder()) return;
             host.Log(ZString("Install/change: VST64 folder OK"));
         }
     }
@@ -109,9 +111,9 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
             }
             host.Log(ZString("Install/change: Nothing new to install / change."));
             if (run.SilentMode)
-                host.QueueFinished();
+                worker.QueueFinished();
             else
-                host.ShowInformation(ZString("Nothing to install or uninstall."));
+                worker.ShowInformation(ZString("Nothing to install or uninstall."));
             return;
         }
         InitializePkgsProgress(false);
@@ -121,10 +123,10 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
     }
     host.Log(ZString("Install/change: Nothing new to install / change."));
     if (run.SilentMode) {
-        host.QueueFinished();
+        worker.QueueFinished();
         return;
     }
-    host.ShowInformation(
+    worker.ShowInformation(
         ZString("Nothing to install or uninstall.\nAll selected plugins are installed correctly."));
 }
 
@@ -134,14 +136,14 @@ void ZInstallRequests::RequestUninstall() {
         if (work.queueKind.load() != kQueueNone) return;
     } else {
         bool repair = false;
-        if (host.RemovePreviousInstallation(repair) || work.queueKind.load() != kQueueNone) return;
+        if (worker.RemovePreviousInstallation(repair) || work.queueKind.load() != kQueueNone) return;
     }
 
     bool anyPackageInstalled = false;
     for (int32_t i = 0; i < catalogue.packageItems.Count(); i++)
         if (catalogue.packageItems.At(i)->installed.load() != 0) anyPackageInstalled = true;
     if (anyPackageInstalled) {
-        if (!run.UninstallSwitch && !host.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
+        if (!run.UninstallSwitch && !worker.AskQuestion(ZString("Do you want to uninstall all plugins ?")))
             return;
         QueueUninstallAll();
         if (work.queuedPackageCount > 0.0f) {
@@ -153,8 +155,8 @@ void ZInstallRequests::RequestUninstall() {
         // queued, and a queue that never starts would never finish.
         host.Log(ZString("Nothing to uninstall: the package of the plug-ins is not installed."));
         work.queueKind.store(kQueueNone);
-        host.EnableControls(true);
-        if (run.SilentMode) host.QueueFinished();
+        worker.EnableControls(true);
+        if (run.SilentMode) worker.QueueFinished();
         return;
     }
 
@@ -193,7 +195,7 @@ void ZInstallRequests::RequestUninstall() {
 void ZInstallRequests::QueueUninstallAll() {
     work.queueKind.store(kQueueUninstall);
     host.Ui().EnableControls(false);
-    host.GetSelectedInterfaces(false, true);
+    worker.SetInterfaceSwitches(false, true);
     work.queuedPackageCount = 0.0f;
     work.uninstallProgress = 0.0f;
     for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
@@ -224,8 +226,8 @@ void ZInstallRequests::AddRequiredPacks(const ZString& pluginName) {
             continue;
         ZString question = pluginName + ZString(" plugin requires pack (") + addon->GetName() +
                            ZString(") in order to work properly. Do you want to install it now?");
-        if (!host.AskQuestion(question)) continue;
-        if (!host.CheckAddonDataPaths(i)) return;
+        if (!worker.AskQuestion(question)) continue;
+        if (!worker.CheckAddonDataPaths(i)) return;
         addon->download.store(1);
         addon->install.store(1);
         settings.Refresh(*addon);
@@ -299,8 +301,8 @@ void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effect
         effects->install.store(1);
         settings.Refresh(*effects);
     } else {
-        host.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin.name +
-                             ZString(" failed.Database corrupt."));
+        worker.ShowInformation(ZString("Install / change, Request uninstall for ") + plugin.name +
+                               ZString(" failed.Database corrupt."));
         host.Log(ZString("Install/change, Request uninstall for ") + plugin.name +
                  ZString(" failed. Database corrupt."));
     }
@@ -308,7 +310,7 @@ void ZInstallRequests::RequestRemoval(ZPluginEntry& plugin, ZPackageItem* effect
 }
 
 bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
-    host.GetSelectedInterfaces(false, false);
+    worker.SetInterfaceSwitches(false, false);
 
     bool allWanted = false;
     for (int32_t i = 0; i < catalogue.pluginEntries.Count(); i++) {

@@ -12,11 +12,17 @@
 class ZDownloadItem;
 class ZPackageItem;
 class ZPluginEntry;
+struct ZCatalogueState;
+struct ZOfflineState;
+struct ZRunOptions;
+struct ZSettingsState;
+struct ZWorkStatus;
 
 class ZInstallRequests {
 public:
-    // The host outlives the requests.
-    explicit ZInstallRequests(ZRequestHost& host);
+    // The hosts and the parts of the state outlive the requests.
+    ZInstallRequests(ZWorkHost& host, ZRequestHost& worker, ZCatalogueState& catalogue,
+                     ZSettingsState& settings, ZWorkStatus& work, ZOfflineState& offline, ZRunOptions& run);
     ZInstallRequests(const ZInstallRequests&) = delete;
     ZInstallRequests& operator=(const ZInstallRequests&) = delete;
 
@@ -49,7 +55,8 @@ private:
     ZPackageItem* InstalledEffectsPackage();
     bool InSilentList(const ZString& name) const;
 
-    ZRequestHost& host;
+    ZWorkHost& host;
+    ZRequestHost& worker;
     ZCatalogueState& catalogue;
     ZSettingsState& settings;
     ZWorkStatus& work;

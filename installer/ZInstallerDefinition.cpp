@@ -46,26 +46,26 @@ namespace {
 constexpr char kDownloadFailed[] = "Could not download file {0}.\nPlease check your internet connection.\n\n";
 
 // The address of a definition file as a failure names it.
-ZString DefinitionUrl(const ZInstallerState& window, const char* serverName) {
-    return ZString("http://") + window.catalogueHost.ToText() + ZString("/download/") +
+ZString DefinitionUrl(const ZInstallerState& state, const char* serverName) {
+    return ZString("http://") + state.catalogueHost.ToText() + ZString("/download/") +
            ZString::FromNarrow(serverName);
 }
 
 // Downloads a catalogue file into memory; on failure shows the box (unless
 // silent), logs the fixed text, gives the file and the reason to failure and
 // returns false.
-bool DownloadDefinition(ZInstallerState& window, const char* serverName, const char* shownName,
+bool DownloadDefinition(ZInstallerState& state, const char* serverName, const char* shownName,
                         ZMemoryStream& memory, ZString& failure) {
-    ZString error = DownloadFile(window, ZString("/download/") + ZString::FromNarrow(serverName), memory,
+    ZString error = DownloadFile(state, ZString("/download/") + ZString::FromNarrow(serverName), memory,
                                  false, nullptr, -1, -1, kCatalogueDocumentCeiling);
     if (error.IsEmpty()) {
         memory.Seek(0, kZSeekStart);
         return true;
     }
     ZString text = ZFormat(ZString(kDownloadFailed), shownName);
-    if (!window.run.SilentMode) window.Ui().ShowErrorMessage(ZUiText(text + error), ZString());
+    if (!state.run.SilentMode) state.Ui().ShowErrorMessage(ZUiText(text + error), ZString());
     WriteLogLine(text);
-    failure = ZString("cannot download ") + DefinitionUrl(window, serverName) + ZString(": ") + error;
+    failure = ZString("cannot download ") + DefinitionUrl(state, serverName) + ZString(": ") + error;
     return false;
 }
 
@@ -87,34 +87,34 @@ void LoadXMLFile(ZXMLItem& item, const ZString& path) {
     item.LoadXML(file);
 }
 
-void LoadInstallerDefinition(ZInstallerState& window, ZString* failure) {
-    ZXMLItem& definition = window.catalogue.installerDefinition;
+void LoadInstallerDefinition(ZInstallerState& state, ZString* failure) {
+    ZXMLItem& definition = state.catalogue.installerDefinition;
     ZString why;
     const char* loaded = nullptr;
     try {
-        if (OfflineMode) {
+        if (state.offlineMode) {
             LoadZBXFile(definition, CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")));
             WriteLogLine(ZString("\nFile InstallerDefinition.zbx loaded successfully.\n"));
         } else {
             ZMemoryStream memory;
-            if (DownloadDefinition(window, "ZInstallerDefinition.zbx", "InstallerDefinition.zbx", memory,
+            if (DownloadDefinition(state, "ZInstallerDefinition.zbx", "InstallerDefinition.zbx", memory,
                                    why)) {
                 loaded = "ZInstallerDefinition.zbx";
                 definition.LoadZBX(memory);
             }
         }
     } catch (const ZException& e) {
-        if (OfflineMode) return;
+        if (state.offlineMode) return;
         WriteLogLine(ZString("Could not load file InstallerDefinition.zbx, re-downloading "
                              "InstallerDefinition.install instead ..."));
-        why = ZString("cannot read ") + DefinitionUrl(window, "ZInstallerDefinition.zbx") + ZString(": ") +
+        why = ZString("cannot read ") + DefinitionUrl(state, "ZInstallerDefinition.zbx") + ZString(": ") +
               e.GetMessage() + ZString("; ");
         // What the broken binary form left behind must not mix with the text form.
         definition.Clear();
         loaded = nullptr;
         ZMemoryStream memory;
         ZString textFailure;
-        if (DownloadDefinition(window, "ZInstallerDefinition.install", "InstallerDefinition.install", memory,
+        if (DownloadDefinition(state, "ZInstallerDefinition.install", "InstallerDefinition.install", memory,
                                textFailure)) {
             loaded = "ZInstallerDefinition.install";
             definition.LoadXML(memory);
@@ -122,18 +122,18 @@ void LoadInstallerDefinition(ZInstallerState& window, ZString* failure) {
         why = why + textFailure;
     }
     if (definition.GetFirstSubItem()) return;
-    if (loaded) why = DefinitionUrl(window, loaded) + ZString(" holds no definition");
+    if (loaded) why = DefinitionUrl(state, loaded) + ZString(" holds no definition");
     if (failure) *failure = why;
 }
 
-void AddPathMacro(ZInstallerState& window, ZString name, ZString value) {
-    window.catalogue.pathMacroNames.Add(ZFormat(ZString("{{{0}}}"), name));
-    window.catalogue.pathMacroValues.Add(value);
+void AddPathMacro(ZInstallerState& state, ZString name, ZString value) {
+    state.catalogue.pathMacroNames.Add(ZFormat(ZString("{{{0}}}"), name));
+    state.catalogue.pathMacroValues.Add(value);
 }
 
-void CreatePathMacros(ZInstallerState& window) {
-    window.catalogue.pathMacroNames.Clear(false, true);
-    window.catalogue.pathMacroValues.Clear(false, true);
+void CreatePathMacros(ZInstallerState& state) {
+    state.catalogue.pathMacroNames.Clear(false, true);
+    state.catalogue.pathMacroValues.Clear(false, true);
 
     // Every special folder but the private temporary one, which has no macro.
     for (int32_t i = 0; i < kSystemPathPrivateTemp; ++i) {
@@ -141,15 +141,15 @@ void CreatePathMacros(ZInstallerState& window) {
             ZString folder = GetSystemPath(i);
             if (folder.IsEmpty()) return; // a folder this system does not have
             ZString name = ZString::FromNarrow(kSystemFolderMacroNames[i]);
-            AddPathMacro(window, name + "32", folder);
+            AddPathMacro(state, name + "32", folder);
             folder.Replace(ZString(" (x86)"), ZString(), false);
-            AddPathMacro(window, name, folder);
-            AddPathMacro(window, name + "64", folder);
+            AddPathMacro(state, name, folder);
+            AddPathMacro(state, name + "64", folder);
         });
     }
-    AddPathMacro(window, ZString(".exe"), ZString(kExecutableExtension));
+    AddPathMacro(state, ZString(".exe"), ZString(kExecutableExtension));
 
-    ZXMLItem& definition = window.catalogue.installerDefinition;
+    ZXMLItem& definition = state.catalogue.installerDefinition;
     const ZHashedName available("Available");
     for (ZXMLItem* d = definition.GetFirstSubItem(); d; d = d->GetNext()) {
         if (d->GetName().CompareNoCase("directory") != 0) continue;
@@ -162,15 +162,15 @@ void CreatePathMacros(ZInstallerState& window) {
             if (ReadInt(*d, available, 1) == 0) continue;
             ZString value = d->GetRequiredAttribute(ZHashedName("default")).ToString();
             ZString prefix = d->GetRequiredAttribute(ZHashedName("defaultprefix")).ToString();
-            ZString expanded = window.ApplyPathSubstitution(prefix);
+            ZString expanded = state.ApplyPathSubstitution(prefix);
             value.ReplaceFirst(prefix, expanded.Ref(), false);
             ZString id = d->GetRequiredAttribute(ZHashedName("id")).ToString();
             if (id.CompareNoCase("destination") == 0)
                 value = CombinePath(GetSystemPath(kSystemPathProgramFiles),
                                     ZString::FromNarrow(kMakerFolderName));
-            AddPathMacro(window, id, value);
+            AddPathMacro(state, id, value);
         } catch (const ZException& e) {
-            window.Ui().ShowErrorMessage(ZUiText(e.GetMessage()), ZString());
+            state.Ui().ShowErrorMessage(ZUiText(e.GetMessage()), ZString());
         }
     }
 }

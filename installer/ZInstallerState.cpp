@@ -5,6 +5,7 @@
 
 const char kDefaultServerHost[] = "download.corvimont.example";
 const char kSupportEmailAddress[] = "support@corvimont.example";
+const char kMakerWebSiteAddress[] = "https://www.corvimont.example";
 
 namespace {
 

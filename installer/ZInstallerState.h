@@ -30,6 +30,8 @@
 extern const char kDefaultServerHost[];
 // The maker's support address, named in the architecture messages.
 extern const char kSupportEmailAddress[];
+// The maker's web site, where a setup can be fetched by hand.
+extern const char kMakerWebSiteAddress[];
 
 // Queue kinds of the install worker.
 enum ZQueueKind : uint8_t {
@@ -108,13 +110,13 @@ struct ZWorkStatus {
     std::atomic<ZDownloadItem*> currentInstallItem{nullptr};
     // The item whose download or install runs now; the timer refreshes its caption.
     std::atomic<ZDownloadItem*> currentDownload{nullptr};
-    std::atomic<uint8_t> installationRunning{0}; // 1 while an install step runs
-    std::atomic<uint8_t> queueKind{kQueueNone};  // the package operation in progress
-    std::atomic<uint8_t> operationRunning{0};    // packages are being installed or uninstalled
-    std::atomic<uint8_t> queueFinishedFlag{0};   // the worker ended a queue; the timer finishes it
-    std::atomic<uint8_t> quitFlag{0};            // "/uninstall" found nothing: end without a window
+    std::atomic<bool> installationRunning{false}; // set while an install step runs
+    std::atomic<uint8_t> queueKind{kQueueNone};   // the package operation in progress
+    std::atomic<bool> operationRunning{false};    // packages are being installed or uninstalled
+    std::atomic<bool> queueFinishedFlag{false};   // the worker ended a queue; the timer finishes it
+    std::atomic<bool> quitFlag{false};            // "/uninstall" found nothing: end without a window
     // A silent operation failed: the run ends with a failure exit code.
-    std::atomic<uint8_t> operationFailed{0};
+    std::atomic<bool> operationFailed{false};
     ZString statusText;
     double progressValue = 0.0;
     // Why the last operation failed, with the package and the step (statusLock).
@@ -123,7 +125,7 @@ struct ZWorkStatus {
     // The addon files chosen by hand and the addon removals (requestsLock).
     ZCriticalSection requestsLock;
     ZStringArray pendingAddonFiles;
-    std::atomic<uint8_t> addonUninstallRequested{0};
+    std::atomic<bool> addonUninstallRequested{false};
     ZObjectArray<ZXMLItem> pendingAddonUninstalls; // install logs of the addons to remove
     ZStringArray addonDescriptorFiles;             // their files, at the same indices
 
@@ -131,7 +133,7 @@ struct ZWorkStatus {
     float queuedPackageCount = 0.0f;
     float uninstallProgress = 0.0f;
     // The interfaces to install: VST, VST3, AAX; and those of the last install.
-    std::atomic<uint8_t> interfaceSwitches[3] = {{1}, {1}, {1}};
+    std::atomic<bool> interfaceSwitches[3] = {{true}, {true}, {true}};
     uint8_t lastInterfaceSwitches[3] = {1, 1, 1};
     // The "FWKInstr" box: -1 when it does not exist, else its selected flag.
     int8_t factoryInstrumentsBox = -1;
@@ -143,15 +145,15 @@ struct ZWorkStatus {
 // The offline installation data: the folder it is prepared in and the
 // preparation's progress.
 struct ZOfflineState {
-    ZString offlineFolder;                              // setting "OfflineFolderPath"
-    std::atomic<uint8_t> offlinePreparationFinished{0}; // set by the worker; the timer announces it
-    std::atomic<uint8_t> offlineState{0};               // 0 none, 1 addon phase, 2 package phase
-    std::atomic<uint8_t> offlineCancelFlag{0};          // the user cancelled the preparation
-    ZStringArray offlineAddonNames;                     // the addons the offline folder takes
+    ZString offlineFolder;                               // setting "OfflineFolderPath"
+    std::atomic<bool> offlinePreparationFinished{false}; // set by the worker; the timer announces it
+    std::atomic<uint8_t> offlineState{0};                // 0 none, 1 addon phase, 2 package phase
+    std::atomic<bool> offlineCancelFlag{false};          // the user cancelled the preparation
+    ZStringArray offlineAddonNames;                      // the addons the offline folder takes
     // The "PC installer" and "macOS installer" check boxes of the offline
     // panel; the window keeps them in step, the worker reads them.
-    std::atomic<uint8_t> offlinePcSetupWanted{0};
-    std::atomic<uint8_t> offlineMacSetupWanted{0};
+    std::atomic<bool> offlinePcSetupWanted{false};
+    std::atomic<bool> offlineMacSetupWanted{false};
 };
 
 // The program's own update.
@@ -212,6 +214,11 @@ public:
     ZServerAddress downloadHost;  // packages, ".md5" files, pictures, setups, the connection test
     ZServerAddress catalogueHost; // the catalogue files
     ZString overrideFolder;       // stands in for the server under "/download/" when set
+    // The application runs offline; set once by TestConnection, before the
+    // install worker starts.
+    bool offlineMode = false;
+    // Offline installation data has been loaded.
+    bool offlinePackagesFound = false;
 
     // The items point into the settings documents: the settings go last.
     ZSettingsState settings;

@@ -52,17 +52,17 @@ public:
 
 // Offers the first newer setup of the folder; true when the window closes
 // for it.
-bool OfferNewerSetup(ZInstallerState& window, const ZString& path) {
+bool OfferNewerSetup(ZInstallerState& state, const ZString& path) {
     ZStringArray names;
     ZFile::GetFileList(false, true, path, path, false, names);
-    ZInstallerUi& ui = window.Ui();
+    ZInstallerUi& ui = state.Ui();
     for (int32_t i = 0; i < names.Count(); ++i) {
         const ZString& name = names[i];
         int32_t at = name.Find(ZTextRef("Tessaray_"));
         if (at < 0 || name.Find(ZTextRef("_setup.exe"), 1) < 1) continue;
         ZString version = name.Mid(at + 9, 5);
         if (!IsNewerSetupVersion(version, ProgramVersion)) continue;
-        if (window.settings.checkAutoSelfUpdate) {
+        if (state.settings.checkAutoSelfUpdate) {
             ui.ShowInformationOk(
                 ZUiText(ZString("A new version ") + version + " of Tessaray is available. Updating now."),
                 ZString());
@@ -74,8 +74,8 @@ bool OfferNewerSetup(ZInstallerState& window, const ZString& path) {
                        false, ZString())) {
             return false;
         }
-        window.settings.packageSettings.SetAttribute(StartupPathName(), ZVariant(path));
-        window.selfUpdate.launchedSetupProcess = LaunchSelfUpdateSetup(CombinePath(path, name));
+        state.settings.packageSettings.SetAttribute(StartupPathName(), ZVariant(path));
+        state.selfUpdate.launchedSetupProcess = LaunchSelfUpdateSetup(CombinePath(path, name));
         ui.CloseMainWindow();
         return true;
     }
@@ -84,11 +84,11 @@ bool OfferNewerSetup(ZInstallerState& window, const ZString& path) {
 
 } // namespace
 
-void ReportWindowStatus(ZInstallerState& window, const ZString& text, bool setProgress, double value) {
+void ReportWindowStatus(ZInstallerState& state, const ZString& text, bool setProgress, double value) {
     WriteLogLine(ZString("  info : ") + text);
-    AcquireLock guard(window.work.statusLock);
-    window.work.statusText = text;
-    if (setProgress) window.work.progressValue = value;
+    AcquireLock guard(state.work.statusLock);
+    state.work.statusText = text;
+    if (setProgress) state.work.progressValue = value;
 }
 
 bool IsNewerSetupVersion(const ZString& setupVersion, const ZString& programVersion) {
@@ -103,17 +103,17 @@ bool IsNewerSetupVersion(const ZString& setupVersion, const ZString& programVers
     return false;
 }
 
-void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path) {
+void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path) {
     WriteLogLine(ZString("\nOnLoadOfflineInstallData(), path: ") + path);
-    ZInstallerUi& ui = window.Ui();
+    ZInstallerUi& ui = state.Ui();
 
-    ZString resume = window.settings.packageSettings.GetAttributeText(StartupPathName());
+    ZString resume = state.settings.packageSettings.GetAttributeText(StartupPathName());
     if (!resume.IsEmpty()) {
         // Cleared and saved at once, so a restart through a setup resumes
         // exactly once and never offers the setup again.
-        window.settings.packageSettings.SetAttribute(StartupPathName(), ZVariant(ZString()));
-        window.settings.packageSettings.SaveXMLFile(window.settings.packageSettingsPath, false);
-    } else if (OfferNewerSetup(window, path)) {
+        state.settings.packageSettings.SetAttribute(StartupPathName(), ZVariant(ZString()));
+        state.settings.packageSettings.SaveXMLFile(state.settings.packageSettingsPath, false);
+    } else if (OfferNewerSetup(state, path)) {
         return;
     }
 
@@ -133,9 +133,9 @@ void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path) {
     WriteLogLine(ZString("\nCopying file : ") + database + "to user data...");
     ZFile::CopyFileToFolder(database, LogFolder);
     WriteLogLine(ZString("\nSuccess."));
-    window.catalogue.packageDatabase.Clear();
-    LoadZBXFile(window.catalogue.packageDatabase, CombinePath(LogFolder, ZString(kOfflineDatabaseFile)));
-    LoadPackageDefinitions(window);
+    state.catalogue.packageDatabase.Clear();
+    LoadZBXFile(state.catalogue.packageDatabase, CombinePath(LogFolder, ZString(kOfflineDatabaseFile)));
+    LoadPackageDefinitions(state);
 
     ProgressWindow progress(ui);
 
@@ -171,29 +171,28 @@ void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path) {
     CopyPathRecursive(packages, CombinePath(LogFolder, ZString("PKG")));
     progress.dialog->SetProgress(0, 1.0);
     progress.Hide();
-    OfflinePackagesFound = 1;
+    state.offlinePackagesFound = true;
     ui.ShowInformation(ZUiText("Offline installation data has been successfully loaded."), ZString());
-    ReportWindowStatus(window, ZString("Offline installation data has been successfully loaded."), false,
-                       0.0);
+    ReportWindowStatus(state, ZString("Offline installation data has been successfully loaded."), false, 0.0);
     WriteLogLine(ZString("\nAll mandatory offline installation data successfully loaded."));
     ui.UpdateOfflineControls();
-    CheckForUpdates(window, true);
+    CheckForUpdates(state, true);
 }
 
-void OnOfflineFolderCreated(ZInstallerState& window) {
-    window.offline.offlinePreparationFinished.exchange(0);
+void OnOfflineFolderCreated(ZInstallerState& state) {
+    state.offline.offlinePreparationFinished.exchange(0);
     ReportWindowStatus(
-        window,
+        state,
         ZFormat(ZString("Folder '{0}' containing offline installation data is successfully created!"),
-                window.offline.offlineFolder),
+                state.offline.offlineFolder),
         true, 0.0);
-    window.Ui().ShowInformationOk(
+    state.Ui().ShowInformationOk(
         ZUiText::Markup(ZFormat(ZString("Offline installation data successfully created at: <p><p "
                                         "singleline=1><b>{0}</b><p><p>Copy this "
                                         "folder i.e. to an external drive, and on the target computer, click "
                                         "the <cgreen>Load offline "
                                         "installatin data</cgreen> button "),
-                                window.offline.offlineFolder)),
+                                state.offline.offlineFolder)),
         ZString("Information"));
     WriteLogLine(ZString("Offline folder successfully created!"));
     ZString rule;
@@ -201,19 +200,19 @@ void OnOfflineFolderCreated(ZInstallerState& window) {
     WriteLogLine(rule);
 }
 
-void RefreshStatusDisplay(ZInstallerState& window) {
-    if (window.work.installationRunning.load()) return;
-    ZInstallerUi& ui = window.Ui();
+void RefreshStatusDisplay(ZInstallerState& state) {
+    if (state.work.installationRunning.load()) return;
+    ZInstallerUi& ui = state.Ui();
     {
-        AcquireLock guard(window.work.statusLock);
+        AcquireLock guard(state.work.statusLock);
         ZUiCaption caption;
-        caption.text = ZUiText(window.work.statusText);
+        caption.text = ZUiText(state.work.statusText);
         ui.SetCaption(ZInstallerControl::StatusCaption, caption);
-        ui.SetProgressBar(ZInstallerControl::ProgressBar, 0.0, 1.0, window.work.progressValue);
+        ui.SetProgressBar(ZInstallerControl::ProgressBar, 0.0, 1.0, state.work.progressValue);
     }
     // The caption reads the status lock itself.
-    if (ZDownloadItem* item = window.work.currentDownload.load()) {
-        AcquireLock guard(window.settings.settingsLock);
+    if (ZDownloadItem* item = state.work.currentDownload.load()) {
+        AcquireLock guard(state.settings.settingsLock);
         item->RefreshStatus();
     }
     ui.InvalidateWindow();

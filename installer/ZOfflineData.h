@@ -17,8 +17,8 @@ class ZInstallerState;
 inline constexpr char kOfflineDatabaseFile[] = "ZINSTALLERDATABASE.zbx";
 
 // Logs "  info : <text>" and stores the text (and, with setProgress, the
-// value) as the window's shared status under the status lock.
-void ReportWindowStatus(ZInstallerState& window, const ZString& text, bool setProgress, double value);
+// value) as the state's shared status under the status lock.
+void ReportWindowStatus(ZInstallerState& state, const ZString& text, bool setProgress, double value);
 
 // Whether the setup's version text (parts joined by "_") is newer than the
 // program's version text (parts joined by "."): the first differing part of
@@ -27,11 +27,11 @@ bool IsNewerSetupVersion(const ZString& setupVersion, const ZString& programVers
 
 // Loads the offline installation folder at the path. Failures are shown in
 // error boxes, or raised as ZException from copying and loading.
-void OnLoadOfflineInstallData(ZInstallerState& window, const ZString& path);
+void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path);
 
 // The timer's report of a finished offline folder.
-void OnOfflineFolderCreated(ZInstallerState& window);
+void OnOfflineFolderCreated(ZInstallerState& state);
 
 // The timer's copy of the shared status into the status caption and the
 // progress bar; nothing while an install step runs.
-void RefreshStatusDisplay(ZInstallerState& window);
+void RefreshStatusDisplay(ZInstallerState& state);

@@ -13,8 +13,17 @@
 
 namespace {
 
-bool Cancelled(ZWorkHost& host) {
-    return host.Offline().offlineCancelFlag.load() != 0;
+// One preparation: where it reports, who fetches the setups, and the parts
+// of the state it reads.
+struct Preparation {
+    ZWorkHost& host;
+    ZOfflineHost& setups;
+    ZCatalogueState& catalogue;
+    ZOfflineState& offline;
+};
+
+bool Cancelled(const Preparation& p) {
+    return p.offline.offlineCancelFlag.load();
 }
 
 // The file name at the end of a catalogue "url"; refused unless it is a
@@ -31,9 +40,10 @@ ZString CatalogueFileName(const ZString& url) {
 
 // The addon files (and their updates) of the addons the offline folder
 // takes, with their total size in the download folder.
-int64_t CollectAddonFiles(ZWorkHost& host, ZStringArray& files) {
-    ZCatalogueState& catalogue = host.Catalogue();
-    ZOfflineState& offline = host.Offline();
+int64_t CollectAddonFiles(Preparation& p, ZStringArray& files) {
+    ZWorkHost& host = p.host;
+    ZCatalogueState& catalogue = p.catalogue;
+    ZOfflineState& offline = p.offline;
     int64_t total = 0;
     for (int32_t i = 0; i < catalogue.addonItems.Count(); i++) {
         ZDownloadItem* addon = catalogue.addonItems.At(i);
@@ -64,10 +74,11 @@ int64_t CollectAddonFiles(ZWorkHost& host, ZStringArray& files) {
 
 // Copies the included addons' files from the download folder. False when
 // there is nothing to copy or the user cancelled.
-bool CopyAddonFiles(ZWorkHost& host, const ZString& folder) {
+bool CopyAddonFiles(Preparation& p, const ZString& folder) {
+    ZWorkHost& host = p.host;
     CreatePath(folder);
     ZStringArray files;
-    int64_t total = CollectAddonFiles(host, files);
+    int64_t total = CollectAddonFiles(p, files);
     if (total == 0) {
         host.ShowErrorMessage(ZString(
             "No downloded addon available, user deleted? Please download offline installation data again."));
@@ -78,7 +89,7 @@ bool CopyAddonFiles(ZWorkHost& host, const ZString& folder) {
     ZString source;
     try {
         for (int32_t i = 0; i < files.Count(); i++) {
-            if (Cancelled(host)) return false;
+            if (Cancelled(p)) return false;
             source = CombinePath(DownloadPath, files.At(i));
             host.Log(ZString("Copying file: ") + source + " to " + folder);
             ZFile::CopyFile(source, CombinePath(folder, files.At(i)));
@@ -112,13 +123,14 @@ void DeletePackageFolder(ZWorkHost& host, const ZString& folder) {
 }
 
 // Copies every package and its block list. False when cancelled.
-bool CopyPackages(ZWorkHost& host, const ZString& folder) {
-    ZCatalogueState& catalogue = host.Catalogue();
+bool CopyPackages(Preparation& p, const ZString& folder) {
+    ZWorkHost& host = p.host;
+    ZCatalogueState& catalogue = p.catalogue;
     for (int32_t i = 0; i < catalogue.packageItems.Count(); i++) {
-        if (Cancelled(host)) return false;
+        if (Cancelled(p)) return false;
         ZPackageItem* package = catalogue.GetPackageItem(i);
         ZString subfolder = package->GetFolder(false);
-        if (!IsSafeRelativePath(subfolder))
+        if (CheckRelativePath(subfolder) != ZPathRefusal::None)
             throw ZException(
                 ZFormat(ZString("The package {0} names the folder \"{1}\", which leaves the offline folder."),
                         package->GetName(), subfolder));
@@ -152,16 +164,18 @@ void DeleteOtherSetups(const ZString& folder, const ZString& version) {
     }
 }
 
-void DownloadSetup(ZOfflineHost& host, const ZString& name, double progress, double share) {
+void DownloadSetup(Preparation& p, const ZString& name, double progress, double share) {
+    ZWorkHost& host = p.host;
     host.ReportStatus(ZString("Downloading setup: ") + name + " ...", true, progress);
-    host.DownloadSetup(name);
+    p.setups.DownloadSetup(name);
     host.ReportStatus(ZString("Setup: ") + name + " downloaded succesfully.", true,
                       host.GetProgress() + share);
 }
 
-bool Prepare(ZOfflineHost& host, const ZString& folder) {
-    ZCatalogueState& catalogue = host.Catalogue();
-    ZOfflineState& offline = host.Offline();
+bool Prepare(Preparation& p, const ZString& folder) {
+    ZWorkHost& host = p.host;
+    ZCatalogueState& catalogue = p.catalogue;
+    ZOfflineState& offline = p.offline;
     ZString rule;
     for (int32_t i = 0; i < 289; i++)
         rule.AppendChar('=');
@@ -169,50 +183,51 @@ bool Prepare(ZOfflineHost& host, const ZString& folder) {
     host.Log(ZString("\nCopying packages to destination offline folder..."));
 
     if (folder.CompareNoCase(DownloadPath) != 0 && offline.offlineAddonNames.Count() > 0 &&
-        !CopyAddonFiles(host, folder))
+        !CopyAddonFiles(p, folder))
         return false;
 
     DeletePackageFolder(host, folder);
     host.ReportStatus(ZString("Copying packages to ") + folder, true, 0.8);
-    if (!CopyPackages(host, folder)) return false;
+    if (!CopyPackages(p, folder)) return false;
     host.Log(ZString("\nAll packages successfully copied to target offline folder."));
     host.ReportStatus(ZString("All packages successfully copied to target offline folder"), true, 0.9);
 
     CreatePath(folder);
-    catalogue.packageDatabase.SaveZBXFile(
-        CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)), true);
+    catalogue.packageDatabase.SaveZBXFile(CombinePath(folder, ZString::FromNarrow(kOfflineDatabaseFile)),
+                                          true);
     host.Log(ZString("\nFile INSTALLERDATABASE.zbx successfully copied."));
 
     // The version the server offers, its first '.' as '_'; this program's
     // own when no check has found one.
-    ZString version = host.NewestVersion();
+    ZString version = p.setups.NewestVersion();
     if (version.IsEmpty()) version = ProgramVersion;
     int32_t dot = version.FindChar('.');
     if (dot >= 0) version = version.Left(dot) + "_" + version.Mid(dot + 1, version.Length());
-    if (Cancelled(host)) return false;
+    if (Cancelled(p)) return false;
     DeleteOtherSetups(folder, version);
 
     bool pc = offline.offlinePcSetupWanted.load() != 0;
     bool mac = offline.offlineMacSetupWanted.load() != 0;
     double share = pc && mac ? 0.025 : 0.05;
-    if (pc) DownloadSetup(host, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
-    if (Cancelled(host)) return false;
+    if (pc) DownloadSetup(p, ZFormat(ZString("Tessaray_{0}_setup.exe"), version), 0.9, share);
+    if (Cancelled(p)) return false;
     if (mac)
-        DownloadSetup(host, ZFormat(ZString("Tessaray_{0}_setupmac.zip"), version), host.GetProgress(),
-                      share);
-    return !Cancelled(host);
+        DownloadSetup(p, ZFormat(ZString("Tessaray_{0}_setupmac.zip"), version), host.GetProgress(), share);
+    return !Cancelled(p);
 }
 
 } // namespace
 
-bool PrepareOfflineFolder(ZOfflineHost& host) {
+bool PrepareOfflineFolder(ZWorkHost& host, ZOfflineHost& setups, ZCatalogueState& catalogue,
+                          ZOfflineState& offline) {
+    Preparation p{host, setups, catalogue, offline};
     try {
         // The setting's default is the download folder; the setup download
         // writes into the setting's folder.
-        ZString& folder = host.Offline().offlineFolder;
+        ZString& folder = offline.offlineFolder;
         if (folder.IsEmpty()) folder = DownloadPath;
         if (folder.IsEmpty()) throw ZException(ZString("No offline installation folder has been chosen."));
-        return Prepare(host, folder);
+        return Prepare(p, folder);
     } catch (const ZException& e) {
         host.ShowErrorMessage(
             ZFormat(ZString("  Exception when copying to offline folder {0} "), e.GetMessage()));

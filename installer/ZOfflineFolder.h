@@ -13,8 +13,12 @@
 // joined by '/'), so that nothing is written outside the folder.
 
 class ZOfflineHost;
+class ZWorkHost;
+struct ZCatalogueState;
+struct ZOfflineState;
 
 // Copies everything into the offline folder (the setting, else the download
 // folder). True when the folder was prepared; false when the user cancelled
 // or it failed (the failure has been shown).
-bool PrepareOfflineFolder(ZOfflineHost& host);
+bool PrepareOfflineFolder(ZWorkHost& host, ZOfflineHost& setups, ZCatalogueState& catalogue,
+                          ZOfflineState& offline);

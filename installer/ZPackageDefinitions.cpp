@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/ZFormatter.h"
+#include "base/ZPath.h"
 #include "base/ZProcessorLevel.h"
 #include "base/ZVariant.h"
 #include "installer/ZApplicationGlobals.h"
@@ -49,13 +50,13 @@ ZString GetPackageName(const ZString& folder) {
     return name;
 }
 
-void LoadPackageDefinitions(ZInstallerState& window) {
-    window.catalogue.packageItems.Clear();
+void LoadPackageDefinitions(ZInstallerState& state) {
+    state.catalogue.packageItems.Clear();
     int32_t count = 0;
-    WriteLogLine(ZFormat(ZString("\nDetected architecture index: {0}"), window.architectureIndex));
+    WriteLogLine(ZFormat(ZString("\nDetected architecture index: {0}"), state.architectureIndex));
     WriteLogLine(GetInstructionSetReport());
 
-    for (ZXMLItem* element = window.catalogue.installerDefinition.GetFirstSubItem(); element;
+    for (ZXMLItem* element = state.catalogue.installerDefinition.GetFirstSubItem(); element;
          element = element->GetNext()) {
         if (element->GetName().CompareNoCase("files") != 0) continue;
         ZString path = element->GetRequiredAttribute(ZHashedName("path")).ToString();
@@ -63,25 +64,25 @@ void LoadPackageDefinitions(ZInstallerState& window) {
         ZString name = GetPackageName(folder);
         // The path names the package's folder on the server and below the
         // data folder: one that could leave it must not be used.
-        if (!IsSafeRelativePath(path) || !IsSafePathName(name)) {
+        if (CheckRelativePath(path) != ZPathRefusal::None || !IsSafePathName(name)) {
             WriteLogLine(
                 ZFormat(ZString("Refused the package path \"{0}\" of the installer definition."), path));
             continue;
         }
-        SelectKernelType(window, *element, count);
+        SelectKernelType(state, *element, count);
         ZString flags = element->GetAttributeText(ZHashedName("flags"), ZString());
         ZVariant key(name);
-        ZXMLItem* entry = window.catalogue.packageDatabase.FindSubItemWithAttribute(ZString("packages"),
-                                                                                    ZHashedName("name"), key);
-        ZXMLItem* settings = window.settings.packageSettings.GetOrAddSubItemWithAttribute(
+        ZXMLItem* entry = state.catalogue.packageDatabase.FindSubItemWithAttribute(ZString("packages"),
+                                                                                   ZHashedName("name"), key);
+        ZXMLItem* settings = state.settings.packageSettings.GetOrAddSubItemWithAttribute(
             ZString("item"), ZHashedName("name"), key);
-        window.catalogue.packageItems.Add(
-            std::make_unique<ZPackageItem>(&window, element, settings, entry, name, folder, flags));
+        state.catalogue.packageItems.Add(
+            std::make_unique<ZPackageItem>(&state, element, settings, entry, name, folder, flags));
     }
 
     if (count == 1) return;
-    ReportArchitectureMismatch(window, count);
-    for (ZDownloadItem* item : window.catalogue.packageItems) {
+    ReportArchitectureMismatch(state, count);
+    for (ZDownloadItem* item : state.catalogue.packageItems) {
         ZXMLItem& element = *item->catalogueElement;
         if (IsOtherSystem(element) || !IsKernel(element)) continue;
         if (element.GetAttributeText(ArchMax(), ZString()).CompareNoCase("avx2") == 0)
@@ -91,7 +92,7 @@ void LoadPackageDefinitions(ZInstallerState& window) {
     }
 }
 
-void SelectKernelType(ZInstallerState& window, ZXMLItem& element, int32_t& count) {
+void SelectKernelType(ZInstallerState& state, ZXMLItem& element, int32_t& count) {
     bool hasMin = element.FindAttribute(ArchMin()) != nullptr;
     bool hasMax = element.FindAttribute(ArchMax()) != nullptr;
     if (!hasMin && !hasMax) return;
@@ -100,7 +101,7 @@ void SelectKernelType(ZInstallerState& window, ZXMLItem& element, int32_t& count
         element.SetAttribute(ArchEnabled(), ZVariant::FromInt32(0));
         return;
     }
-    int32_t level = window.architectureIndex;
+    int32_t level = state.architectureIndex;
     int32_t low = hasMin ? ParseInstructionSetName(element.GetAttributeText(ArchMin(), ZString())) : 0;
     int32_t high =
         hasMax ? ParseInstructionSetName(element.GetAttributeText(ArchMax(), ZString())) : INT32_MAX;
@@ -116,7 +117,7 @@ void SelectKernelType(ZInstallerState& window, ZXMLItem& element, int32_t& count
     }
 }
 
-void ReportArchitectureMismatch(ZInstallerState& window, int32_t count) {
+void ReportArchitectureMismatch(ZInstallerState& state, int32_t count) {
     ZString message =
         count < 1 ? ZString("The installer couldn't find executables for the architecture of this machine.")
                   : ZString("Internal installer error - more than one executable matches architecture of "
@@ -127,6 +128,6 @@ void ReportArchitectureMismatch(ZInstallerState& window, int32_t count) {
     message.Append(
         " and send us information about this computer with this screenshot.<p>System information:");
     message.Append(GetInstructionSetReport());
-    if (!window.run.SilentMode) window.Ui().ShowErrorMessage(ZUiText::Markup(message), ZString());
+    if (!state.run.SilentMode) state.Ui().ShowErrorMessage(ZUiText::Markup(message), ZString());
     WriteLogLine(message);
 }

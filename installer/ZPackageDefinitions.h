@@ -17,12 +17,12 @@ ZString GetPackageFolder(const ZString& path);
 // The package name of a folder: "PKG/" removed, '/' turned into '_'.
 ZString GetPackageName(const ZString& folder);
 
-// Rebuilds the window's package list from the installer definition. A
+// Rebuilds the state's package list from the installer definition. A
 // "files" element whose path is not a safe relative path is logged and left
 // out.
-void LoadPackageDefinitions(ZInstallerState& window);
+void LoadPackageDefinitions(ZInstallerState& state);
 // Decides "archenabled" for one element from its "archmin" and "archmax";
 // adds 1 to count when it enables the element.
-void SelectKernelType(ZInstallerState& window, ZXMLItem& element, int32_t& count);
+void SelectKernelType(ZInstallerState& state, ZXMLItem& element, int32_t& count);
 // Tells the user (unless silent) and the log that count kernel builds fit.
-void ReportArchitectureMismatch(ZInstallerState& window, int32_t count);
+void ReportArchitectureMismatch(ZInstallerState& state, int32_t count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ZDateTime.h"
@@ -178,9 +179,13 @@ int64_t CatalogueSize(const ZDownloadItem& item) {
 
 } // namespace
 
-ZPackageDownload::ZPackageDownload(ZDownloadHost& host)
-    : host(host), catalogue(host.Catalogue()), settings(host.Settings()), work(host.Work()),
-      offline(host.Offline()) {}
+ZPackageDownload::ZPackageDownload(ZWorkHost& host, ZDownloadHost& worker, ZCatalogueState& catalogue,
+                                   ZSettingsState& settings, ZWorkStatus& work, ZOfflineState& offline,
+                                   ZDownloadPlace place, bool offlineMode)
+    : place(std::move(place)), offlineMode(offlineMode), host(host), worker(worker), catalogue(catalogue),
+      settings(settings), work(work), offline(offline) {
+    if (!this->place.log) this->place.log = [&host](const ZString& line) { host.Log(line); };
+}
 
 void ZPackageDownload::Status(const ZString& text, bool setProgress, double progress) {
     host.ReportStatus(text, setProgress, progress);
@@ -223,7 +228,7 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
     ZString error;
     try {
         ZFileStream out(md5Path, kZFileWrite | kZFileCreate);
-        error = DownloadFile(Place(), item.GetMD5URL(), out, nullptr, -1, -1,
+        error = DownloadFile(place, item.GetMD5URL(), out, nullptr, -1, -1,
                              ZBlockList::Ceiling(CatalogueSize(item)));
         if (error.IsEmpty() && out.GetSize() == 0) error = ZString("Security info is empty.");
         if (error.IsEmpty()) out.Close();
@@ -247,10 +252,10 @@ bool ZPackageDownload::FetchBlockList(ZDownloadItem& item, const ZString& displa
 }
 
 bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
-    host.SetWorkerPause(item.IsPackage() ? kWorkerBusyPause : kWorkerIdlePause);
+    worker.SetWorkerPause(item.IsPackage() ? kWorkerBusyPause : kWorkerIdlePause);
     item.StartDownload();
     work.currentDownload.store(&item);
-    host.SetProgressBarEnabled(true);
+    worker.SetProgressBarEnabled(true);
     ZString displayName = DisplayName(item);
     host.Log(ZString("\nSTARTING DOWNLOAD FOR ITEM ") + displayName);
     try {
@@ -268,10 +273,6 @@ bool ZPackageDownload::DownloadQueueItem(ZDownloadItem& item) {
     }
 }
 
-ZDownloadPlace ZPackageDownload::Place() const {
-    return ZDownloadPlace{serverHost, overrideFolder, [this](const ZString& line) { host.Log(line); }};
-}
-
 ZString ZPackageDownload::PrepareLocalFile(ZDownloadItem& item, const ZDownloadPlace& place,
                                            const ZString& urlPath) {
     // Names from the server end up in local paths: each must stay inside its folder.
@@ -279,7 +280,7 @@ ZString ZPackageDownload::PrepareLocalFile(ZDownloadItem& item, const ZDownloadP
     ZString fileName = urlPath.Mid(urlPath.FindLastChar('/') + 1, urlPath.Length());
     if (!IsSafePathName(fileName)) throw ZException(ZFormatter("Invalid file name in url {0}!").Arg(url), 0);
     ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
-    if (!subfolder.IsEmpty() && !IsSafeRelativePath(subfolder))
+    if (!subfolder.IsEmpty() && CheckRelativePath(subfolder) != ZPathRefusal::None)
         throw ZException(ZFormatter("Invalid folder name {0}!").Arg(subfolder), 0);
     ZString root = item.IsPackage() ? LogFolder : DownloadPath;
     ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);
@@ -429,7 +430,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    uint8_t* buffer = host.ReceiveBuffer();
+    uint8_t* buffer = worker.ReceiveBuffer();
     std::unique_ptr<ZDownloadBlock> ownBuffer;
     if (!buffer) {
         ownBuffer = std::make_unique<ZDownloadBlock>();
@@ -437,7 +438,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     }
     ZString kind = addon ? ZString() : ZString("package ");
     while (position < expected) {
-        if (host.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
+        if (worker.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
         int64_t got = ReadBlock(http, buffer);
         if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
@@ -464,14 +465,13 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
 ZPackageDownload::Step ZPackageDownload::Download(ZDownloadItem& item, const ZString& displayName) {
     bool addon = !item.IsPackage();
     ZString urlPath = item.GetURL();
-    ZDownloadPlace place = Place();
     ZString localFile = PrepareLocalFile(item, place, urlPath);
     ZString md5Path = localFile + ZString(".md5");
     ZBlockList list;
     if (!ObtainBlockList(item, displayName, md5Path, list)) return kFailed;
 
     bool overridden = false;
-    if (addon && !overrideFolder.IsEmpty()) {
+    if (addon && !place.overrideFolder.IsEmpty()) {
         if (place.OverrideFile(urlPath, localFile) != ZPathRefusal::None)
             throw ZException(ZFormatter("Weird non-local url {0}!").Arg(place.Address(urlPath)), 0);
         if (!ZFile::IsFile(localFile))
@@ -530,9 +530,9 @@ void ZPackageDownload::Finish(ZDownloadItem& item, const ZString& displayName, b
         if (addon)
             InstallAddon(&item, item.localFile);
         else
-            host.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
+            worker.InstallDownloadedPackages(static_cast<ZPackageItem&>(item));
     } else if (addon) {
-        host.AdvanceOfflineAddonDownloads(item);
+        worker.AdvanceOfflineAddonDownloads(item);
         Status(ZFormatter("Download of {0} finished succesfully").Arg(displayName).ToString(), true, 0.0);
     }
     work.currentDownload.store(nullptr);
@@ -588,10 +588,10 @@ void ZPackageDownload::InstallAddon(ZDownloadItem* item, const ZString& path) {
         ZString extension = GetFileExtension(path);
         if (extension.CompareNoCase(ZString("brasslepack")) == 0) {
             host.Log(ZString("  installing Brassle pack"));
-            host.InstallBrasslePack(path, name);
+            worker.InstallBrasslePack(path, name);
         } else if (extension.CompareNoCase(ZString("zproduct")) == 0) {
             host.Log(ZString("  installing product"));
-            host.InstallFernwickAddon(path, name);
+            worker.InstallFernwickAddon(path, name);
         } else {
             throw ZException(ZString("Unknown addon type ") + path, 0);
         }

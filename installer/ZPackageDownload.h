@@ -39,11 +39,19 @@ struct alignas(32) ZDownloadBlock {
 
 class ZFileStream;
 class ZHTTPStream;
+struct ZCatalogueState;
+struct ZOfflineState;
+struct ZSettingsState;
+struct ZWorkStatus;
 
 class ZPackageDownload {
 public:
-    // The host outlives the download.
-    explicit ZPackageDownload(ZDownloadHost& host);
+    // The hosts and the parts of the state outlive the download. The files
+    // come from the place; its log lines go to the host's log unless the
+    // place names another.
+    ZPackageDownload(ZWorkHost& host, ZDownloadHost& worker, ZCatalogueState& catalogue,
+                     ZSettingsState& settings, ZWorkStatus& work, ZOfflineState& offline,
+                     ZDownloadPlace place = {}, bool offlineMode = false);
     virtual ~ZPackageDownload() = default;
     ZPackageDownload(const ZPackageDownload&) = delete;
     ZPackageDownload& operator=(const ZPackageDownload&) = delete;
@@ -53,8 +61,7 @@ public:
     // Installs an addon file; item may be null (looked up by file name).
     void InstallAddon(ZDownloadItem* item, const ZString& path);
 
-    ZServerAddress serverHost;
-    ZString overrideFolder; // addons are taken from here when not empty
+    ZDownloadPlace place; // addons are taken from its override folder when one is set
     bool offlineMode = false;
     uint32_t corruptListPauseMs = 500; // the pause after a corrupt block list
 
@@ -90,10 +97,9 @@ private:
     void Finish(ZDownloadItem& item, const ZString& displayName, bool alreadyComplete, int64_t position,
                 int64_t size);
     double MapProgress(const ZDownloadItem& item, int64_t position, int64_t size) const;
-    // The shared download client over this download's server and override folder.
-    ZDownloadPlace Place() const;
 
-    ZDownloadHost& host;
+    ZWorkHost& host;
+    ZDownloadHost& worker;
     ZCatalogueState& catalogue;
     ZSettingsState& settings;
     ZWorkStatus& work;

@@ -22,6 +22,9 @@ class ZLargeResourceLibrary;
 class ZStream;
 class ZWorkHost;
 class ZPackageItem;
+struct ZCatalogueState;
+struct ZSettingsState;
+struct ZWorkStatus;
 
 // Merges a shipped preset file into the user's presets. The default merger
 // goes to the service registered with SetPresetMergeService, and records the
@@ -129,9 +132,6 @@ struct ZPackageRequest {
     bool installed = false;  // set by a successful install, cleared by an uninstall
 };
 
-// A relative name that stays below its folder: not absolute, no ".."
-// component, no NUL.
-bool IsSafeRelativeName(const ZString& name);
 // An absolute folder without ".." steps or control characters (doubled '/'
 // and "." steps pass, as in a folder a user chose).
 bool IsSafeAbsoluteFolder(const ZString& path);
@@ -155,10 +155,10 @@ bool CheckPackageFile(const ZString& path, ZString& failure);
 
 // The host of a package install the install worker runs: log lines and
 // status texts go to the worker's host, boxes to the window, folders and
-// macros come from the window's state.
+// macros come from the settings and the catalogue.
 class ZEnginePackageHost : public ZPackageHost {
 public:
-    explicit ZEnginePackageHost(ZWorkHost& work);
+    ZEnginePackageHost(ZWorkHost& work, const ZSettingsState& settings, const ZCatalogueState& catalogue);
     void Log(const ZString& line) override;
     void ReportStatus(const ZString& text, float position) override;
     // The window's three-button box; Cancel when nobody can answer.
@@ -170,9 +170,9 @@ public:
     ZWorkHost& work;
 };
 
-// InstallPackage for a queue item of the install worker: takes the state's
-// interface switches, holds the item as the current download while it runs and marks
-// it installed or not afterwards.
-void InstallEnginePackage(ZWorkHost& work, ZPackageInstaller& installer, ZPackageItem& item,
-                          const ZString& localFile, bool uninstall, bool keepInstalled,
-                          float progressPosition);
+// InstallPackage for a queue item of the install worker: takes the work
+// status's interface switches, holds the item as the current download while
+// it runs and marks it installed or not afterwards (under the settings lock).
+void InstallEnginePackage(ZWorkHost& work, ZWorkStatus& status, ZSettingsState& settings,
+                          ZPackageInstaller& installer, ZPackageItem& item, const ZString& localFile,
+                          bool uninstall, bool keepInstalled, float progressPosition);

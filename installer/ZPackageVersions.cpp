@@ -145,7 +145,7 @@ bool ZPluginEntry::IsCompatible() const {
         InstalledKernelVersion.Set(kernel);
     }
     int32_t c = CompareVersionPrefix(SplitVersion(GetMinKernelVersion()), SplitVersion(kernel));
-    if (c != 0 && hasButton) window->Ui().SetPluginSelectable(*this, c < 0);
+    if (c != 0 && hasButton) state->Ui().SetPluginSelectable(*this, c < 0);
     return c <= 0;
 }
 
@@ -165,7 +165,7 @@ void ZPluginEntry::UpdateStatus() {
         settingsElement->SetAttribute(ZHashedName("Uninstall"),
                                       ZVariant::FromInt8((int8_t)uninstallRequested.load()));
     }
-    if (hasButton) window->Ui().InvalidatePluginButton(*this);
+    if (hasButton) state->Ui().InvalidatePluginButton(*this);
 }
 
 // ---------------------------------------------------------------------------

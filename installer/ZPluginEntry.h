@@ -16,7 +16,7 @@ class ZXMLItem;
 
 class ZPluginEntry {
 public:
-    explicit ZPluginEntry(ZInstallerState* window) : window(window) {}
+    explicit ZPluginEntry(ZInstallerState* state) : state(state) {}
 
     // The definition's "minkernel", "17.00.00" when absent.
     ZString GetMinKernelVersion() const;
@@ -37,7 +37,7 @@ public:
     // The button's selected flag, as the window keeps it.
     bool IsSelected() const { return selected.load() != 0; }
 
-    ZInstallerState* window;
+    ZInstallerState* state;
     // The plug-in's element of the installer definition, or none.
     ZXMLItem* definition = nullptr;
     // The plug-in's entry of "SettingsPlugins.xml", or none.
@@ -45,11 +45,11 @@ public:
     // The window made a button for the plug-in on the plug-ins tab (a
     // silent run stands one in for every plug-in of the definition).
     bool hasButton = false;
-    std::atomic<uint8_t> installed{0};
-    std::atomic<uint8_t> installRequested{0};
-    std::atomic<uint8_t> uninstallRequested{0};
-    std::atomic<uint8_t> selected{0}; // the button's selected flag
-    uint8_t all = 0;                  // the definition's "all": the plug-in stands for every plug-in
+    std::atomic<bool> installed{false};
+    std::atomic<bool> installRequested{false};
+    std::atomic<bool> uninstallRequested{false};
+    std::atomic<bool> selected{false}; // the button's selected flag
+    uint8_t all = 0;                   // the definition's "all": the plug-in stands for every plug-in
     // Component names; empty when the plug-in is its own only component.
     ZStringArray components;
     ZString name;

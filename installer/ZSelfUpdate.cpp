@@ -20,17 +20,16 @@
 #include "io/ZHashStream.h"
 #include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
+#include "platform/kernel/Files.h"
 #include "platform/shell/Spawn.h"
-
-ZString MakerWebSiteAddress("https://www.corvimont.example");
 
 namespace {
 
 constexpr char kCorruptVersionList[] =
     "No corresponding Tessaray version found in TESSARAYDATABASE! XML is corrupted.";
 
-bool IsSilent(const ZInstallerState& window) {
-    return window.run.SilentMode != 0;
+bool IsSilent(const ZInstallerState& state) {
+    return state.run.SilentMode != 0;
 }
 
 // Writes the stream's bytes from its start into a file made anew. An entry
@@ -46,7 +45,8 @@ void WriteSetupFile(const ZString& path, ZMemoryStream& bytes) {
 
 ZString CannotUpdateText(const ZString& message) {
     return ZString("Cannot perform Tessaray self update, error: ") + message +
-           "\nPlease download and install Tessaray manually from:" + MakerWebSiteAddress + "/downloads";
+           "\nPlease download and install Tessaray manually from:" +
+           ZString::FromNarrow(kMakerWebSiteAddress) + "/downloads";
 }
 
 // Whether the setup matches the block digest list beside it: the size on
@@ -96,9 +96,9 @@ bool IsPlainSetupName(const ZString& name) {
     return IsPlainPathName(name, ZDotRule::NoDoubleDot);
 }
 
-void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& setupName) {
+void FindSelfUpdateVersion(ZInstallerState& state, ZString& version, ZString& setupName) {
     version.Clear();
-    for (ZXMLItem* group = window.catalogue.versionList.GetFirstSubItem(); group; group = group->GetNext()) {
+    for (ZXMLItem* group = state.catalogue.versionList.GetFirstSubItem(); group; group = group->GetNext()) {
         if (group->GetName().CompareNoCase("tessaray_installers") != 0) continue;
         ZString name = group->GetRequiredAttribute(ZHashedName("name")).ToString();
         if (name.CompareNoCase("AVAILABLE_VERSIONS_PC") != 0) continue;
@@ -119,111 +119,111 @@ namespace {
 // version and its setup's name; a version other than this program's makes
 // the program not up to date. A list that cannot be read is reported and
 // changes nothing.
-void ReadNewestVersion(ZInstallerState& window, ZString& setupName) {
-    ZInstallerUi& ui = window.Ui();
+void ReadNewestVersion(ZInstallerState& state, ZString& setupName) {
+    ZInstallerUi& ui = state.Ui();
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString("/download/TESSARAYDATABASE.xml"), stream, false, nullptr,
-                                 -1, -1, kCatalogueDocumentCeiling);
+    ZString error = DownloadFile(state, ZString("/download/TESSARAYDATABASE.xml"), stream, false, nullptr, -1,
+                                 -1, kCatalogueDocumentCeiling);
     if (!error.IsEmpty()) {
         ZString text("Could not download Tessaray version list - TESSARAYDATABASE.xml.\nPlease check your "
                      "internet connection.\n\n");
-        if (!IsSilent(window)) ui.ShowErrorMessage(ZUiText(text + error), ZString());
+        if (!IsSilent(state)) ui.ShowErrorMessage(ZUiText(text + error), ZString());
         WriteLogLine(text);
         return;
     }
     try {
         stream.Seek(0, kZSeekStart);
-        window.catalogue.versionList.Clear();
-        window.catalogue.versionList.LoadXML(stream);
+        state.catalogue.versionList.Clear();
+        state.catalogue.versionList.LoadXML(stream);
         ZString version;
-        FindSelfUpdateVersion(window, version, setupName);
+        FindSelfUpdateVersion(state, version, setupName);
         // The name is joined to a folder and then started.
         if (!IsPlainSetupName(setupName))
             throw ZException(ZFormat(ZString("The setup name \"{0}\" is not a plain file name."), setupName));
-        window.selfUpdate.newestVersion = version;
-        if (version.CompareNoCase(ProgramVersion) != 0) window.selfUpdate.upToDate = 0;
+        state.selfUpdate.newestVersion = version;
+        if (version.CompareNoCase(ProgramVersion) != 0) state.selfUpdate.upToDate = 0;
     } catch (const ZException& e) {
         WriteLogLine(
             ZString("Downloaded list of available Tessaray versions is corrupt, self update will not work. "
                     "Error: ") +
             e.GetMessage());
-        if (!IsSilent(window))
+        if (!IsSilent(state))
             ui.ShowErrorMessage(
                 ZUiText(ZString("Downloaded list of available Tessaray versions is corrupt, self update will "
                                 "not work. It is recommended to reinstall this app and send this message to "
                                 "our support. Error: ") +
                         e.GetMessage()),
                 ZString());
-        window.selfUpdate.upToDate = 1;
+        state.selfUpdate.upToDate = 1;
     }
 }
 
 // Whether the update goes ahead: at once with automatic updates, else
 // when the user says so.
-bool UpdateWanted(ZInstallerState& window) {
+bool UpdateWanted(ZInstallerState& state) {
     bool automatic =
-        window.settings.packageSettings.GetAttributeText(ZHashedName("CheckAutoSelfUpdate"), ZString("1"))
+        state.settings.packageSettings.GetAttributeText(ZHashedName("CheckAutoSelfUpdate"), ZString("1"))
             .ToInt() != 0;
     if (automatic) return true;
     ZString question = ZFormat(ZString("A new version {0} of ") + ProgramName +
                                    " is available.Would you like to update now ? ",
-                               window.selfUpdate.newestVersion);
-    return window.Ui().AskQuestion(ZUiText(question), false, ZString());
+                               state.selfUpdate.newestVersion);
+    return state.Ui().AskQuestion(ZUiText(question), false, ZString());
 }
 
 // Saves the downloaded setup at the setup path, or, when that fails, in
 // the fallback folder below the home folder; when both fail the program
 // stays as it is.
-void SaveUpdateSetup(ZInstallerState& window, const ZString& setupName, ZMemoryStream& stream) {
+void SaveUpdateSetup(ZInstallerState& state, const ZString& setupName, ZMemoryStream& stream) {
     try {
-        WriteSetupFile(window.selfUpdate.setupPath, stream);
-        WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.selfUpdate.setupPath);
+        WriteSetupFile(state.selfUpdate.setupPath, stream);
+        WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + state.selfUpdate.setupPath);
     } catch (const ZException& e) {
         WriteLogLine(CannotUpdateText(e.GetMessage()));
         try {
             ZString folder =
                 CombinePath(GetSystemPath(kSystemPathProfile), ZString("AppData/Local/Temp/") + ProgramName);
             CreatePath(folder);
-            window.selfUpdate.setupPath = CombinePath(folder, setupName);
-            WriteSetupFile(window.selfUpdate.setupPath, stream);
-            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + window.selfUpdate.setupPath);
+            state.selfUpdate.setupPath = CombinePath(folder, setupName);
+            WriteSetupFile(state.selfUpdate.setupPath, stream);
+            WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + state.selfUpdate.setupPath);
         } catch (const ZException& e2) {
-            window.selfUpdate.upToDate = 1;
-            window.Ui().ShowErrorMessage(ZUiText(CannotUpdateText(e2.GetMessage())), ZString());
+            state.selfUpdate.upToDate = 1;
+            state.Ui().ShowErrorMessage(ZUiText(CannotUpdateText(e2.GetMessage())), ZString());
         }
     }
 }
 
 // Downloads the new setup into the downloads folder under a progress window.
-void DownloadUpdateSetup(ZInstallerState& window, const ZString& setupName) {
-    window.selfUpdate.setupPath = CombinePath(GetSystemPath(kSystemPathDownloads), setupName);
+void DownloadUpdateSetup(ZInstallerState& state, const ZString& setupName) {
+    state.selfUpdate.setupPath = CombinePath(GetSystemPath(kSystemPathDownloads), setupName);
     WriteLogLine(ZString("Performing Tessaray self update..."));
     // A file of that name that this run did not write is not started: it is
     // downloaded anew over it.
-    if (FileExists(window.selfUpdate.setupPath))
+    if (FileExists(state.selfUpdate.setupPath))
         WriteLogLine(ZFormat(ZString("\nSetup: {0} for self update already exists; it is downloaded again."),
                              setupName));
 
     ZUiProgressOptions options;
-    options.title = ZUiText(ZString("A new version ") + window.selfUpdate.newestVersion + " of " +
+    options.title = ZUiText(ZString("A new version ") + state.selfUpdate.newestVersion + " of " +
                             ProgramName + " is available. Updating now...");
     options.minimum = 0;
     options.maximum = 1;
     options.levels = 0;
     options.cancellable = false;
     options.statistics = true;
-    std::unique_ptr<ZUiProgressDialog> dialog = window.Ui().CreateProgressDialog(options);
+    std::unique_ptr<ZUiProgressDialog> dialog = state.Ui().CreateProgressDialog(options);
     dialog->Show();
 
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get(),
+    ZString error = DownloadFile(state, ZString(kSetupServerFolder) + setupName, stream, true, dialog.get(),
                                  -1, -1, kSetupCeiling, false);
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
         WriteLogLine(ZString("Download error: ") + error);
-        window.selfUpdate.upToDate = 1;
+        state.selfUpdate.upToDate = 1;
     } else {
-        SaveUpdateSetup(window, setupName, stream);
+        SaveUpdateSetup(state, setupName, stream);
     }
     dialog->SetProgress(0, 1.0);
     dialog->Hide();
@@ -231,34 +231,34 @@ void DownloadUpdateSetup(ZInstallerState& window, const ZString& setupName) {
 
 } // namespace
 
-void CheckSelfUpdate(ZInstallerState& window) {
-    if (OfflineMode) {
-        window.selfUpdate.upToDate = 1;
+void CheckSelfUpdate(ZInstallerState& state) {
+    if (state.offlineMode) {
+        state.selfUpdate.upToDate = 1;
         return;
     }
     ZString setupName;
-    ReadNewestVersion(window, setupName);
+    ReadNewestVersion(state, setupName);
     WriteLogLine(ZString("\nTessaray update check, is this version up to date? : ") +
-                 ZString::FromInteger(window.selfUpdate.upToDate) +
+                 ZString::FromInteger(state.selfUpdate.upToDate) +
                  "\nTessaray currently installed version: " + ProgramVersion +
-                 " Tessaray newest available version: " + window.selfUpdate.newestVersion);
-    if (window.selfUpdate.upToDate) return;
-    if (!UpdateWanted(window)) {
-        window.selfUpdate.upToDate = 1;
+                 " Tessaray newest available version: " + state.selfUpdate.newestVersion);
+    if (state.selfUpdate.upToDate) return;
+    if (!UpdateWanted(state)) {
+        state.selfUpdate.upToDate = 1;
         return;
     }
-    DownloadUpdateSetup(window, setupName);
+    DownloadUpdateSetup(state, setupName);
 }
 
-void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) {
+void DownloadSelfUpdateSetup(ZInstallerState& state, const ZString& setupName) {
     if (!IsPlainSetupName(setupName)) {
         WriteLogLine(ZFormat(ZString("Refused the setup name \"{0}\": not a plain file name."), setupName));
         return;
     }
-    ZString path = CombinePath(window.offline.offlineFolder, setupName);
+    ZString path = CombinePath(state.offline.offlineFolder, setupName);
     if (IsVerifiedSetup(path)) return;
     ZMemoryStream stream;
-    ZString error = DownloadFile(window, ZString(kSetupServerFolder) + setupName, stream, true, nullptr, -1,
+    ZString error = DownloadFile(state, ZString(kSetupServerFolder) + setupName, stream, true, nullptr, -1,
                                  -1, kSetupCeiling, false);
     stream.Seek(0, kZSeekStart);
     if (!error.IsEmpty()) {
@@ -269,8 +269,8 @@ void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName) 
         WriteSetupFile(path, stream);
         WriteLogLine(ZString("Tessaray  installer sucesfully copied to: ") + path);
     } catch (const ZException& e) {
-        window.Ui().ShowErrorMessage(ZUiText(ZString("Cannot save setup: ") + path + e.GetMessage()),
-                                     ZString());
+        state.Ui().ShowErrorMessage(ZUiText(ZString("Cannot save setup: ") + path + e.GetMessage()),
+                                    ZString());
     }
 }
 
@@ -282,8 +282,8 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
         ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw ZException(ZFormat(ZString("The setup \"{0}\" is not a setup file; it is not started."), path));
     VerifySetupDigestList(path);
-    if ((st.st_mode & S_IXUSR) == 0 && ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
-        throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetLastErrorText()));
+    if (int err = platform::MakeExecutable(file))
+        throw ZException(ZFormat(ZString("Could not execute file \"{0}\". {1}"), path, GetErrorText(err)));
 
     // The path is absolute, so no search path is consulted. Nothing reaps
     // the setup: the application ends right after the launch.
@@ -295,11 +295,11 @@ int32_t LaunchSelfUpdateSetup(const ZString& path) {
     return (int32_t)child;
 }
 
-void EnableOfflineControls(ZInstallerState& window, bool enable) {
+void EnableOfflineControls(ZInstallerState& state, bool enable) {
     for (ZInstallerControl control :
          {ZInstallerControl::OfflinePcInstallerCheck, ZInstallerControl::OfflineMacInstallerCheck,
           ZInstallerControl::OfflineAddonsButton, ZInstallerControl::OfflineFolderSelector,
           ZInstallerControl::InstallAllAddonsButton, ZInstallerControl::UninstallAddonsButton,
           ZInstallerControl::ManualAddonsButton})
-        window.Ui().SetControlEnabled(control, enable);
+        state.Ui().SetControlEnabled(control, enable);
 }

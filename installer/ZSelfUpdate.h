@@ -18,26 +18,24 @@ class ZInstallerState;
 
 // The setups' folder on the server.
 inline constexpr char kSetupServerFolder[] = "/download/tessaray/";
-// The maker's web site, named when a self-update cannot be written.
-extern ZString MakerWebSiteAddress;
 
 // A plain file name for a setup: IsSafePathName, and no ".." anywhere.
 bool IsPlainSetupName(const ZString& name);
 
-// The newest version and its setup name from the window's version list: the
+// The newest version and its setup name from the state's version list: the
 // last child of an "AVAILABLE_VERSIONS_PC" group when it is a "tessaray"
 // entry. Throws (and logs) "No corresponding Tessaray version found in
 // TESSARAYDATABASE! XML is corrupted." when there is none.
-void FindSelfUpdateVersion(ZInstallerState& window, ZString& version, ZString& setupName);
+void FindSelfUpdateVersion(ZInstallerState& state, ZString& version, ZString& setupName);
 
 // Fetches the version list and, when a new version exists (and the user
 // agrees unless "CheckAutoSelfUpdate" allows it), downloads its setup and
-// clears the window's up-to-date flag with the setup path set.
-void CheckSelfUpdate(ZInstallerState& window);
+// clears the state's up-to-date flag with the setup path set.
+void CheckSelfUpdate(ZInstallerState& state);
 
-// Fetches a setup into the window's offline folder, replacing a file of its
+// Fetches a setup into the state's offline folder, replacing a file of its
 // name unless that file matches the block digest list "<name>.md5" beside it.
-void DownloadSelfUpdateSetup(ZInstallerState& window, const ZString& setupName);
+void DownloadSelfUpdateSetup(ZInstallerState& state, const ZString& setupName);
 
 // Starts the setup with "/silent" "/run" as a separate process: the path
 // must be absolute without "." or ".." parts and name a regular file (not a
@@ -48,4 +46,4 @@ int32_t LaunchSelfUpdateSetup(const ZString& path);
 
 // Enables or disables the offline panel's controls and the addon tab's
 // buttons that exist, in their fixed order.
-void EnableOfflineControls(ZInstallerState& window, bool enable);
+void EnableOfflineControls(ZInstallerState& state, bool enable);

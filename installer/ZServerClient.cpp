@@ -17,8 +17,8 @@
 
 namespace {
 
-const char kDownloadPrefix[] = "/download/";
-constexpr int32_t kDownloadPrefixLength = 10;
+constexpr char kDownloadPrefix[] = "/download/";
+constexpr int32_t kDownloadPrefixLength = sizeof(kDownloadPrefix) - 1;
 constexpr int32_t kRedirects = 5;
 
 // True when the path lies under "/download/", or is a beginning of it.
@@ -142,22 +142,22 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
     return result;
 }
 
-ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
+ZString DownloadFile(ZInstallerState& state, ZString path, ZStream& output, bool fromDownloadHost,
                      ZProgressWindowService* progress, int64_t rangeStart, int64_t rangeEnd, int64_t ceiling,
                      bool document) {
-    ZDownloadPlace place{fromDownloadHost ? window.downloadHost : window.catalogueHost, window.overrideFolder,
+    ZDownloadPlace place{fromDownloadHost ? state.downloadHost : state.catalogueHost, state.overrideFolder,
                          nullptr};
     return DownloadFile(place, std::move(path), output, progress, rangeStart, rangeEnd, ceiling, document);
 }
 
-bool TestConnection(ZInstallerState& window, ZString* reason) {
+bool TestConnection(ZInstallerState& state, ZString* reason) {
     bool offline = true;
     ZString why;
     try {
         ZHostAddress host;
-        ResolveHostAddress(host, window.catalogueHost.host);
+        ResolveHostAddress(host, state.catalogueHost.host);
         ZMemoryStream memory;
-        ZString error = DownloadFile(window, ZString("/download/ConnectionTest.pkgz"), memory, true, nullptr,
+        ZString error = DownloadFile(state, ZString("/download/ConnectionTest.pkgz"), memory, true, nullptr,
                                      -1, -1, kCatalogueDocumentCeiling);
         offline = !error.IsEmpty() || memory.GetSize() <= 0;
         if (!error.IsEmpty())
@@ -169,6 +169,6 @@ bool TestConnection(ZInstallerState& window, ZString* reason) {
         why = e.GetMessage();
     }
     if (reason) *reason = why;
-    OfflineMode = offline ? 1 : 0;
+    state.offlineMode = offline;
     return offline;
 }

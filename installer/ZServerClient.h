@@ -32,7 +32,7 @@ constexpr int64_t kSetupCeiling = int64_t(512) << 20;
 // whole reply must come within one socket time-out, unless document is false
 // (a setup, which may take as long as its bytes keep coming). Returns the
 // empty text on success, else the failure message; never throws.
-ZString DownloadFile(ZInstallerState& window, ZString path, ZStream& output, bool fromDownloadHost,
+ZString DownloadFile(ZInstallerState& state, ZString path, ZStream& output, bool fromDownloadHost,
                      ZProgressWindowService* progress = nullptr, int64_t rangeStart = -1,
                      int64_t rangeEnd = -1, int64_t ceiling = -1, bool document = true);
 
@@ -73,6 +73,6 @@ ZString DownloadFile(const ZDownloadPlace& place, ZString path, ZStream& output,
 
 // Resolves the catalogue host and downloads "/download/ConnectionTest.pkgz"
 // from the download host. True (offline) when either fails or the file is
-// empty; the result is also stored in OfflineMode. The reason, when asked
+// empty; the result is also stored in the state's offlineMode. The reason, when asked
 // for, gets why the server could not be reached.
-bool TestConnection(ZInstallerState& window, ZString* reason = nullptr);
+bool TestConnection(ZInstallerState& state, ZString* reason = nullptr);

@@ -89,8 +89,8 @@ void SetBrassleFactoryPath(const ZString& path) {
     config.SaveXMLFile(file, false);
 }
 
-void EnsureSampleRoot(ZInstallerState& window) {
-    ZInstallerUi& ui = window.Ui();
+void EnsureSampleRoot(ZInstallerState& state) {
+    ZInstallerUi& ui = state.Ui();
     if (!ui.GetSampleRoot().IsEmpty()) return;
     ui.ShowInformation(
         ZUiText::Markup(ZString(
@@ -158,10 +158,10 @@ void InstallBrasslePack(ZProgressReporter* reporter, const ZString& packPath, co
     SaveInstallLog(log, packPath);
 }
 
-void InstallFernwickAddon(ZInstallerState& window, const ZString& addonPath, ZProgressReporter* reporter,
+void InstallFernwickAddon(ZInstallerState& state, const ZString& addonPath, ZProgressReporter* reporter,
                           const ZString& name) {
     ZProgressReporter progress = reporter ? *reporter : ZProgressReporter();
-    EnsureSampleRoot(window);
+    EnsureSampleRoot(state);
     ZLargeResourceLibrary library;
     library.Open(addonPath);
     ZXMLItem& definition = library.GetDefinition();
@@ -197,7 +197,7 @@ void InstallFernwickAddon(ZInstallerState& window, const ZString& addonPath, ZPr
     if (ZXMLItem* sampleRoot = definition.FindSubItem(ZString("Samples"))) {
         progress.SetLevelText(ZString("Installing samples"), false);
         ZProgressReporter extraction = progress;
-        library.ExtractFiles(window.Ui().GetSampleRoot(), &extraction, sampleRoot,
+        library.ExtractFiles(state.Ui().GetSampleRoot(), &extraction, sampleRoot,
                              log.GetOrAddSubItem(ZString("Samples")), false);
     }
     SaveInstallLog(log, addonPath);

@@ -24,7 +24,7 @@ void SetBrassleFactoryPath(const ZString& path);
 
 // Returns when the sample root is set or the user has just chosen one;
 // otherwise throws "Sample root folder needs to be specified first.".
-void EnsureSampleRoot(ZInstallerState& window);
+void EnsureSampleRoot(ZInstallerState& state);
 
 // The per-user data folder for a product's or plug-in's devices or
 // instruments ("Fernwick" and "Quillmod" have their own names, any other ID
@@ -43,5 +43,5 @@ void InstallBrasslePack(ZProgressReporter* reporter, const ZString& packPath, co
 // into its data folder, "Samples" into the sample root (asked for when not
 // set), then its install log. An ID that is not a plain name is refused.
 // The reporter may be null.
-void InstallFernwickAddon(ZInstallerState& window, const ZString& addonPath, ZProgressReporter* reporter,
+void InstallFernwickAddon(ZInstallerState& state, const ZString& addonPath, ZProgressReporter* reporter,
                           const ZString& name);

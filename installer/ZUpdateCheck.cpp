@@ -23,9 +23,9 @@ ZPackageQueueService& DefaultQueueService() {
     return service;
 }
 
-void ResetCurrentVersions(ZInstallerState& window) {
-    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i)
-        window.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(false);
+void ResetCurrentVersions(ZInstallerState& state) {
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i)
+        state.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(false);
 }
 
 // The resolved form of an existing path (links followed), empty when it
@@ -50,8 +50,8 @@ bool ZPackageQueueService::CheckVst64Folder(ZInstallerState&) {
     return true;
 }
 
-void ZPackageQueueService::GetSelectedInterfaces(ZInstallerState&, bool disableVst, bool allOn) {
-    Record(ZString("GetSelectedInterfaces ") + ZString::FromInteger(disableVst) + " " +
+void ZPackageQueueService::SetInterfaceSwitches(ZInstallerState&, bool disableVst, bool allOn) {
+    Record(ZString("SetInterfaceSwitches ") + ZString::FromInteger(disableVst) + " " +
            ZString::FromInteger(allOn));
 }
 
@@ -77,24 +77,24 @@ ZPackageQueueService& GetPackageQueueService() {
     return g_queueService ? *g_queueService : DefaultQueueService();
 }
 
-void CollectInstalledPluginComponents(ZInstallerState& window) {
-    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i) {
-        ZPackageItem* package = window.catalogue.GetPackageItem(i);
+void CollectInstalledPluginComponents(ZInstallerState& state) {
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i) {
+        ZPackageItem* package = state.catalogue.GetPackageItem(i);
         if (!package->installed) continue;
-        for (ZPluginEntry* entry : window.catalogue.pluginEntries)
+        for (ZPluginEntry* entry : state.catalogue.pluginEntries)
             entry->AddComponentsToPackage(*package);
     }
 }
 
-bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
+bool CheckForUpdates(ZInstallerState& state, bool afterOfflineLoad) {
     WriteLogLine(ZString("\nCheck for updates"));
-    bool beta = window.settings.checkBeta;
+    bool beta = state.settings.checkBeta;
     WriteLogLine(ZFormat(ZString("Check for updates, beta: {0}"), beta ? 1 : 0));
 
     bool anyInstalled = false;
     bool anyUpdate = false;
-    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i) {
-        ZPackageItem* item = window.catalogue.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i) {
+        ZPackageItem* item = state.catalogue.GetPackageItem(i);
         ReadPackageVersions(*item, beta);
         if (!item->installed) continue;
         anyInstalled = true;
@@ -108,19 +108,19 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
     } else {
         WriteLogLine(ZString("\nNo update for any package is available.\n"));
         if (!afterOfflineLoad || !anyInstalled) {
-            ResetCurrentVersions(window);
+            ResetCurrentVersions(state);
             return false;
         }
     }
 
-    ZInstallerUi& ui = window.Ui();
-    if (!window.run.SilentMode) {
-        if (!window.settings.checkAutoPkgUpdate && !OfflineMode) {
+    ZInstallerUi& ui = state.Ui();
+    if (!state.run.SilentMode) {
+        if (!state.settings.checkAutoPkgUpdate && !state.offlineMode) {
             if (!ui.AskQuestion(
                     ZUiText(
                         "A new version of the installed plugins is available. Would you like to update now?"),
                     false, ZString())) {
-                ResetCurrentVersions(window);
+                ResetCurrentVersions(state);
                 return false;
             }
         } else if (anyUpdate) {
@@ -137,8 +137,8 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
 
     ZPackageQueueService& queue = GetPackageQueueService();
     bool disableVst = false;
-    if (window.settings.checkVst) {
-        if (queue.CheckVst64Folder(window)) {
+    if (state.settings.checkVst) {
+        if (queue.CheckVst64Folder(state)) {
             WriteLogLine(ZString("Update: VST64 folder OK"));
         } else {
             WriteLogLine(ZString("Update: VST64 folder not set, disabling VST."));
@@ -146,21 +146,21 @@ bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad) {
         }
     }
 
-    AcquireLock guard(window.catalogue.itemLock);
-    queue.GetSelectedInterfaces(window, disableVst, false);
-    CollectInstalledPluginComponents(window);
-    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i)
-        window.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(true);
-    queue.InitializePkgsProgress(window, false);
-    window.work.queueKind = window.run.SilentMode ? kQueueSilentUpdate : kQueueUpdate;
+    AcquireLock guard(state.catalogue.itemLock);
+    queue.SetInterfaceSwitches(state, disableVst, false);
+    CollectInstalledPluginComponents(state);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i)
+        state.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(true);
+    queue.InitializePkgsProgress(state, false);
+    state.work.queueKind = state.run.SilentMode ? kQueueSilentUpdate : kQueueUpdate;
     ui.EnableControls(false);
     return true;
 }
 
-void RemoveStalePackageFiles(ZInstallerState& window) {
+void RemoveStalePackageFiles(ZInstallerState& state) {
     std::string root = ResolvedPath(LogFolder);
-    for (int32_t i = 0; i < window.catalogue.packageItems.Count(); ++i) {
-        ZPackageItem* item = window.catalogue.GetPackageItem(i);
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i) {
+        ZPackageItem* item = state.catalogue.GetPackageItem(i);
         ZString keepName = GetFileName(item->GetURL());
         ZString keepDigest = keepName + ".md5";
         ZString relative = item->GetFolder(false);
@@ -168,7 +168,8 @@ void RemoveStalePackageFiles(ZInstallerState& window) {
         if (!ZFile::IsDirectory(folder)) continue;
         // The folder comes from catalogue data and everything in it but two
         // files is deleted: it must lie strictly inside the data folder.
-        if (!IsSafeRelativePath(relative) || !IsStrictlyInside(ResolvedPath(folder), root)) {
+        if (CheckRelativePath(relative) != ZPathRefusal::None ||
+            !IsStrictlyInside(ResolvedPath(folder), root)) {
             WriteLogLine(
                 ZFormat(ZString("Package {0}: the folder \"{1}\" is not inside the data folder; it is "
                                 "not cleaned."),

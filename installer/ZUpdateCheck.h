@@ -14,19 +14,19 @@ class ZInstallerState;
 
 // What the update check asks of the install engine and the main window's
 // interface choice. The default records each call ("CheckVst64Folder",
-// "GetSelectedInterfaces <disableVst> <allOn>", "InitializePkgsProgress
+// "SetInterfaceSwitches <disableVst> <allOn>", "InitializePkgsProgress
 // <all>"), finds the VST folder set and queues nothing itself.
 class ZPackageQueueService {
 public:
     virtual ~ZPackageQueueService() = default;
     // True when the 64-bit VST folder is set (made when missing); false
     // after logging and (unless silent) telling the user.
-    virtual bool CheckVst64Folder(ZInstallerState& window);
+    virtual bool CheckVst64Folder(ZInstallerState& state);
     // Fixes the interfaces (VST, VST3, AAX) of the installation.
-    virtual void GetSelectedInterfaces(ZInstallerState& window, bool disableVst, bool allOn);
+    virtual void SetInterfaceSwitches(ZInstallerState& state, bool disableVst, bool allOn);
     // Turns the marked packages into the worker's install requests; called
     // with the item lock held.
-    virtual void InitializePkgsProgress(ZInstallerState& window, bool all);
+    virtual void InitializePkgsProgress(ZInstallerState& state, bool all);
 
     ZStringArray Calls();
 
@@ -43,16 +43,16 @@ ZPackageQueueService& GetPackageQueueService();
 
 // Gives the shared effects package the components of the installed
 // plug-ins: every plug-in entry for every installed package item.
-void CollectInstalledPluginComponents(ZInstallerState& window);
+void CollectInstalledPluginComponents(ZInstallerState& state);
 
 // True when an update of packages was queued. After loading offline data
 // (afterOfflineLoad) the installed packages are refreshed even when none is
 // newer. Raises what ReadPackageVersions raises.
-bool CheckForUpdates(ZInstallerState& window, bool afterOfflineLoad);
+bool CheckForUpdates(ZInstallerState& state, bool afterOfflineLoad);
 
 // Deletes every file directly in each package's folder below the data
 // folder except its current package file and that file's ".md5" (names
 // compared without regard to the case of A-Z). A folder that is not strictly
 // inside the data folder, also through links, is left alone and logged.
 // Deletion failures are ignored.
-void RemoveStalePackageFiles(ZInstallerState& window);
+void RemoveStalePackageFiles(ZInstallerState& state);

@@ -1,9 +1,11 @@
 #pragma once
 // The hosts of the install worker's pieces of work. A download, a package
 // install, an addon removal, the offline folder and the request building
-// each see the one that runs them through the smallest of these interfaces
-// that serves them; the install engine hosts them all, and a test may host
-// one piece alone.
+// each report through a ZWorkHost, are handed the parts of the installer
+// state they read and change (and no others), and reach the worker's own
+// services through the interface of their kind below. The interfaces stand
+// apart: the install engine implements them all, and a test may host one
+// piece alone.
 
 #include <cstdint>
 
@@ -12,11 +14,6 @@
 class ZDownloadItem;
 class ZInstallerUi;
 class ZPackageItem;
-struct ZCatalogueState;
-struct ZOfflineState;
-struct ZRunOptions;
-struct ZSettingsState;
-struct ZWorkStatus;
 
 // Which settings document a save writes.
 enum ZSettingsFile : int32_t {
@@ -43,27 +40,19 @@ public:
     virtual double GetProgress() = 0;
     // The error box of the main window.
     virtual void ShowErrorMessage(const ZString& text) = 0;
-    // Saves settings documents (a ZSettingsFile); a failed save is logged
+    // Saves one settings document or all; a failed save is logged
     // and the next one still runs.
-    virtual void SaveSettingsFiles(int32_t selector) = 0;
+    virtual void SaveSettingsFiles(ZSettingsFile which) = 0;
     virtual ZInstallerUi& Ui() = 0;
     // True in a silent run: no box is there to be answered.
     virtual bool IsSilent() = 0;
-
-    // The parts of the state the work reads and changes: the items with
-    // their lock, the settings documents with theirs, the work status and
-    // the offline preparation. The servers, the run's other switches and the
-    // self-update are not the work's to reach.
-    virtual ZCatalogueState& Catalogue() = 0;
-    virtual ZSettingsState& Settings() = 0;
-    virtual ZWorkStatus& Work() = 0;
-    virtual ZOfflineState& Offline() = 0;
 };
 
-// What a download step needs beyond that: the worker's pace and stop, its
-// receive buffer, and where a finished download goes next.
-class ZDownloadHost : public virtual ZWorkHost {
+// What a download step asks of the worker: its pace and stop, its receive
+// buffer, and where a finished download goes next.
+class ZDownloadHost {
 public:
+    virtual ~ZDownloadHost() = default;
     virtual void SetProgressBarEnabled(bool enable) = 0;
     // The worker's pause before its next step.
     virtual void SetWorkerPause(uint32_t milliseconds) = 0;
@@ -81,22 +70,22 @@ public:
     virtual void InstallFernwickAddon(const ZString& path, const ZString& name) = 0;
 };
 
-// What the offline folder needs beyond that: the version whose setups it
+// What the offline folder asks of the worker: the version whose setups it
 // takes, and their download into it.
-class ZOfflineHost : public virtual ZWorkHost {
+class ZOfflineHost {
 public:
+    virtual ~ZOfflineHost() = default;
     // The newest version the server offers; empty when no check found one.
     virtual ZString NewestVersion() = 0;
     // Fetches a setup into the offline folder (a failure is logged or shown).
     virtual void DownloadSetup(const ZString& name) = 0;
 };
 
-// What the request building needs beyond that: the run's switches (a silent
-// run's plug-in list is completed here), the boxes, the checks of the
-// folders, the old installations, and the end of a queue.
-class ZRequestHost : public virtual ZWorkHost {
+// What the request building asks of the worker and its window: the boxes,
+// the checks of the folders, the old installations, and the end of a queue.
+class ZRequestHost {
 public:
-    virtual ZRunOptions& RunOptions() = 0;
+    virtual ~ZRequestHost() = default;
     virtual void ShowInformation(const ZString& text) = 0;
     // True for Yes.
     virtual bool AskQuestion(const ZString& text) = 0;
@@ -106,7 +95,7 @@ public:
     virtual bool CheckVst64Folder() = 0;
     virtual bool CheckAddonDataPaths(int32_t addonIndex) = 0;
     // Sets the three selected interfaces; forced on with all.
-    virtual void GetSelectedInterfaces(bool noVst, bool all) = 0;
+    virtual void SetInterfaceSwitches(bool noVst, bool all) = 0;
     // Enables or disables the controls of the window while an operation runs.
     virtual void EnableControls(bool enable) = 0;
     // The end of a queue.

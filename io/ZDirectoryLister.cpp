@@ -1,10 +1,7 @@
 #include "io/ZDirectoryLister.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstring>
+#include <string>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -50,39 +47,16 @@ ZDirectoryLister::ZDirectoryLister(const ZString& p, bool withFolders, bool with
         throw ZException(m);
     }
     // A folder that cannot be opened lists nothing.
-    folderHandle = ::opendir(path.ToStdString().c_str());
+    reader = std::make_unique<platform::FolderReader>(path.ToStdString());
 }
 
-ZDirectoryLister::~ZDirectoryLister() {
-    CloseFolder();
-}
-
-void ZDirectoryLister::CloseFolder() {
-    if (folderHandle) ::closedir(folderHandle);
-    folderHandle = nullptr;
-}
+ZDirectoryLister::~ZDirectoryLister() = default;
 
 bool ZDirectoryLister::NextInFolder(ZDirectoryEntry& entry) {
-    while (folderHandle) {
-        errno = 0;
-        dirent* d = ::readdir(folderHandle);
-        if (!d) {
-            CloseFolder();
-            return false;
-        }
-        if (!std::strcmp(d->d_name, ".") || !std::strcmp(d->d_name, "..")) continue;
-        ZFindData data;
-        data.name = ZString::FromUTF8(d->d_name);
-        struct stat st;
-        int dir = ::dirfd(folderHandle);
-        if (::fstatat(dir, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone meanwhile
-        data.link = S_ISLNK(st.st_mode);
-        if (data.link) {
-            struct stat target;
-            data.folder = ::fstatat(dir, d->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-        } else {
-            data.folder = S_ISDIR(st.st_mode);
-        }
+    std::string name;
+    ZFindData data;
+    while (reader->Next(name, data.folder, data.link)) {
+        data.name = ZString::FromUTF8(name.c_str());
         if (data.folder ? !folders : !files) continue;
         if (!data.folder && filter && !filter->Accepts(data.name)) continue;
         entry.SetFromFindData(data);
@@ -92,7 +66,7 @@ bool ZDirectoryLister::NextInFolder(ZDirectoryEntry& entry) {
 }
 
 bool ZDirectoryLister::Next(ZDirectoryEntry& entry) {
-    if (folderHandle) return NextInFolder(entry);
+    if (reader && reader->IsOpen()) return NextInFolder(entry);
     if (rootPending) {
         rootPending = false;
         ZFindData root;

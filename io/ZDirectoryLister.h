@@ -4,11 +4,11 @@
 // root and then the home, desktop, documents and downloads folders, which is
 // the top level of the file selector.
 
-#include <dirent.h>
-
 #include <cstdint>
+#include <memory>
 
 #include "base/ZString.h"
+#include "platform/kernel/Files.h"
 
 class ZFileFilter;
 
@@ -44,13 +44,12 @@ public:
 
 private:
     bool NextInFolder(ZDirectoryEntry& entry);
-    void CloseFolder();
 
     ZString path;
     bool folders;
     bool files;
     const ZFileFilter* filter;
-    int32_t specialIndex = -1; // the next top-level special folder, -1 when none is left
-    bool rootPending = false;  // the root is still to come (top level)
-    DIR* folderHandle = nullptr;
+    int32_t specialIndex = -1;                      // the next top-level special folder, -1 when none is left
+    bool rootPending = false;                       // the root is still to come (top level)
+    std::unique_ptr<platform::FolderReader> reader; // null at the top level
 };

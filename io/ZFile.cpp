@@ -1,10 +1,5 @@
 #include "io/ZFile.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -16,6 +11,7 @@
 #include "base/ZPath.h"
 #include "io/ZDirectoryLister.h"
 #include "io/ZFileStream.h"
+#include "platform/kernel/Files.h"
 #include "platform/shell/Spawn.h"
 #include "platform/shell/SpecialFolders.h"
 
@@ -47,34 +43,28 @@ ZString Quoted(const char* before, const ZString& subject, const char* after) {
     throw ZException(ZString(), message, kZErrGeneral);
 }
 
-bool LStat(const ZString& path, struct stat& st) {
-    return ::lstat(Sys(path).c_str(), &st) == 0;
+// What the path itself names (a link is not followed); false when nothing.
+bool LinkFacts(const ZString& path, platform::EntryFacts& facts) {
+    return platform::GetLinkFacts(Sys(path), facts);
 }
 
 // A folder itself, not a link to one.
 bool IsRealFolder(const ZString& path) {
-    struct stat st;
-    return LStat(path, st) && S_ISDIR(st.st_mode);
+    platform::EntryFacts facts;
+    return LinkFacts(path, facts) && facts.kind == platform::EntryKind::Folder;
 }
 
 bool IsLink(const ZString& path) {
-    struct stat st;
-    return LStat(path, st) && S_ISLNK(st.st_mode);
+    platform::EntryFacts facts;
+    return LinkFacts(path, facts) && facts.kind == platform::EntryKind::Link;
 }
 
 // Recreates the link at the target (replacing anything there but a folder).
 void CopyLink(const ZString& source, const ZString& target) {
-    std::string from = Sys(source), to = Sys(target);
-    std::vector<char> text(4096);
-    ssize_t n = ::readlink(from.c_str(), text.data(), text.size() - 1);
-    int err = errno;
-    if (n >= 0) {
-        text[(size_t)n] = 0;
-        struct stat st;
-        if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(to.c_str());
-        if (::symlink(text.data(), to.c_str()) == 0) return;
-        err = errno;
-    }
+    std::string text;
+    int err = platform::ReadLink(Sys(source), text);
+    if (err == 0) err = platform::ReplaceWithLink(text, Sys(target));
+    if (err == 0) return;
     ZString m = Quoted("Could not copy link \"", source, "\" to \"");
     m.Append(target);
     m.Append("\".");
@@ -118,21 +108,19 @@ ZRegistryReader* GetRegistryReader() {
 
 bool ZFile::IsFile(const ZString& path) {
     if (path.IsEmpty() || IsBareDrive(path)) return false;
-    struct stat st;
-    return ::stat(Sys(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    platform::EntryFacts facts;
+    return platform::GetEntryFacts(Sys(path), facts) && facts.kind != platform::EntryKind::Folder;
 }
 
 bool ZFile::IsDirectory(const ZString& path) {
     if (path.IsEmpty() || IsBareDrive(path)) return true;
-    struct stat st;
-    return ::stat(Sys(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    platform::EntryFacts facts;
+    return platform::GetEntryFacts(Sys(path), facts) && facts.kind == platform::EntryKind::Folder;
 }
 
 bool ZFile::IsAccessibleFolder(const ZString& path) {
     if (path.IsEmpty()) return true;
-    struct stat st;
-    std::string p = Sys(path);
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(p.c_str(), R_OK | X_OK) == 0;
+    return platform::CanListFolder(Sys(path));
 }
 
 bool ZFile::IsHiddenSystemEntry(const ZString& folder, const ZString& name) {
@@ -142,12 +130,7 @@ bool ZFile::IsHiddenSystemEntry(const ZString& folder, const ZString& name) {
 }
 
 int64_t ZFile::GetSize(const ZString& path) {
-    int fd = ::open(Sys(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    int64_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? (int64_t)st.st_size : -1;
-    ::close(fd);
-    return size;
+    return platform::GetRegularFileSize(Sys(path));
 }
 
 // ---------------------------------------------------------------------------
@@ -212,32 +195,29 @@ bool ToUnixSeconds(ZDateTime t, int64_t& seconds) {
 
 void ZFile::GetFileTimes(const ZString& path, ZDateTime* creation, ZDateTime* lastWrite,
                          ZDateTime* lastAccess) {
-    struct statx sx;
-    if (::statx(AT_FDCWD, Sys(path).c_str(), 0, STATX_BTIME | STATX_MTIME | STATX_ATIME, &sx) != 0)
-        ThrowSystem(Quoted("Cannot retrieve file time of  \"", path, "\"."), errno);
-    // File systems that keep no birth time give the last write instead.
-    if (creation)
-        *creation = FromUnixSeconds((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
-    if (lastWrite) *lastWrite = FromUnixSeconds(sx.stx_mtime.tv_sec);
-    if (lastAccess) *lastAccess = FromUnixSeconds(sx.stx_atime.tv_sec);
+    platform::EntryTimes times;
+    if (int err = platform::GetEntryTimes(Sys(path), times))
+        ThrowSystem(Quoted("Cannot retrieve file time of  \"", path, "\"."), err);
+    if (creation) *creation = FromUnixSeconds(times.created);
+    if (lastWrite) *lastWrite = FromUnixSeconds(times.lastWrite);
+    if (lastAccess) *lastAccess = FromUnixSeconds(times.lastAccess);
 }
 
 void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const ZDateTime* lastWrite,
                          const ZDateTime* lastAccess) {
     (void)creation; // this system cannot set a birth time
     std::string p = Sys(path);
-    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-    int64_t s = 0;
-    if (lastAccess && ToUnixSeconds(*lastAccess, s)) times[0] = {(time_t)s, 0};
-    if (lastWrite && ToUnixSeconds(*lastWrite, s)) times[1] = {(time_t)s, 0};
-    if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0) {
+    // A time that is no calendar time stays as it is.
+    int64_t access = 0, write = 0;
+    bool setAccess = lastAccess && ToUnixSeconds(*lastAccess, access);
+    bool setWrite = lastWrite && ToUnixSeconds(*lastWrite, write);
+    if (int err = platform::SetEntryTimes(p, setAccess ? &access : nullptr, setWrite ? &write : nullptr)) {
         // A file that cannot be reached is told apart from one whose times
         // cannot be changed only when the change fails.
-        const int changeError = errno;
-        struct stat st;
-        if (::stat(p.c_str(), &st) != 0)
+        platform::EntryFacts facts;
+        if (!platform::GetEntryFacts(p, facts))
             ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
-        ThrowSystem(Quoted("Could not set system times to ", path, "."), changeError);
+        ThrowSystem(Quoted("Could not set system times to ", path, "."), err);
     }
 }
 
@@ -246,32 +226,21 @@ void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const Z
 
 void ZFile::Delete(const ZString& path) {
     // Read-only is no obstacle: removing a name needs only the folder's permission.
-    if (::unlink(Sys(path).c_str()) != 0) ThrowSystem(Quoted("Could not delete file \"", path, "\"."), errno);
+    if (int err = platform::DeleteEntry(Sys(path)))
+        ThrowSystem(Quoted("Could not delete file \"", path, "\"."), err);
 }
 
 void ZFile::CreateFolder(const ZString& path) {
     if (IsDirectory(path)) return;
-    if (::mkdir(Sys(path).c_str(), 0777) != 0)
-        ThrowSystem(Quoted("Could not create path \"", path, "\"."), errno);
+    if (int err = platform::MakeFolder(Sys(path)))
+        ThrowSystem(Quoted("Could not create path \"", path, "\"."), err);
 }
 
 void ZFile::Rename(const ZString& oldPath, const ZString& newPath) {
     // Exact comparison: "Cafe.txt" and "Café.txt" are two names on disk.
     if (oldPath.Equals(newPath)) return;
-    std::string from = Sys(oldPath), to = Sys(newPath);
     // Like the system's move elsewhere, never replace what is there.
-    int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace flag.
-        struct stat st;
-        if (::lstat(to.c_str(), &st) == 0) {
-            errno = EEXIST;
-        } else {
-            r = ::rename(from.c_str(), to.c_str());
-        }
-    }
-    if (r != 0) {
-        int err = errno;
+    if (int err = platform::RenameNoReplace(Sys(oldPath), Sys(newPath))) {
         ZString m = Quoted("Could not rename file \"", oldPath, "\" to \"");
         m.Append(newPath);
         m.Append("\".");
@@ -280,21 +249,22 @@ void ZFile::Rename(const ZString& oldPath, const ZString& newPath) {
 }
 
 void ZFile::RemoveFolder(const ZString& path) {
-    if (::rmdir(Sys(path).c_str()) != 0)
-        ThrowSystem(Quoted("Could not remove directory \"", path, "\"."), errno);
+    if (int err = platform::RemoveEmptyFolder(Sys(path)))
+        ThrowSystem(Quoted("Could not remove directory \"", path, "\"."), err);
 }
 
 void ZFile::DeleteFolder(const ZString& path) {
     if (path.IsEmpty()) return;
-    struct stat st;
-    if (!LStat(path, st) || !S_ISDIR(st.st_mode)) {
+    platform::EntryFacts facts;
+    if (!LinkFacts(path, facts) || facts.kind != platform::EntryKind::Folder) {
         // A file, or a link (to a folder or not): only the name goes.
         Delete(path);
         return;
     }
     // A read-only folder is no obstacle either, as long as it is ours.
-    if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
-        ::chmod(Sys(path).c_str(), (st.st_mode & 07777) | S_IRWXU);
+    constexpr uint32_t kOwnerAll = 0700;
+    if ((facts.permissions & kOwnerAll) != kOwnerAll && facts.ownedByUs)
+        platform::SetPermissions(Sys(path), facts.permissions | kOwnerAll);
     std::vector<ZDirectoryEntry> entries;
     {
         ZDirectoryLister lister(path, true, true);
@@ -345,8 +315,8 @@ void ZFile::Move(const ZString& source, const ZString& target) {
 }
 
 void ZFile::SetCurrentDirectory(const ZString& path) {
-    if (::chdir(Sys(path).c_str()) != 0) {
-    }
+    // A folder that cannot be entered leaves the working folder as it was.
+    platform::ChangeWorkingFolder(Sys(path));
 }
 
 ZString ZFile::ToSystemSeparators(const ZString& path) {
@@ -511,8 +481,8 @@ void CreatePath(const ZString& path) {
 
 bool FileExists(const ZString& path) {
     if (path.IsEmpty()) return true;
-    struct stat st;
-    return LStat(path, st);
+    platform::EntryFacts facts;
+    return LinkFacts(path, facts);
 }
 
 void CopyPathRecursive(const ZString& source, const ZString& destination) {

@@ -170,16 +170,16 @@ TEST_F(EndToEnd, OfflineFolderTakesEveryPackageWithItsBlockList) {
     WriteCatalogue();
     TestHttpServer server;
     server.ServeFolder(served, "/download/");
-    ZInstallerState window(ZString::FromUTF8(server.HostAndPort()), &ui);
-    ASSERT_TRUE(LoadCatalogueForRun(window));
-    window.offline.offlineFolder = ZString::FromUTF8(temp.Sub("offline"));
-    DownloadPath = window.offline.offlineFolder;
-    ZInstallEngine engine(window);
+    ZInstallerState state(ZString::FromUTF8(server.HostAndPort()), &ui);
+    ASSERT_TRUE(LoadCatalogueForRun(state));
+    state.offline.offlineFolder = ZString::FromUTF8(temp.Sub("offline"));
+    DownloadPath = state.offline.offlineFolder;
+    ZInstallEngine engine(state);
     engine.QueueOfflinePackages();
-    for (int step = 0; step < 50 && window.offline.offlineState.load() != 0; step++)
+    for (int step = 0; step < 50 && state.offline.offlineState.load() != 0; step++)
         engine.ProcessWorkQueue();
-    EXPECT_EQ(window.offline.offlineState.load(), 0);
-    EXPECT_EQ(window.offline.offlinePreparationFinished.load(), 1) << engine.GetStatusText().ToStdString();
+    EXPECT_EQ(state.offline.offlineState.load(), 0);
+    EXPECT_EQ(state.offline.offlinePreparationFinished.load(), 1) << engine.GetStatusText().ToStdString();
     for (const DemoPackage& package : catalogue.packages) {
         // The same folders as below the data folder.
         std::string found =

@@ -177,12 +177,11 @@ public:
         if (live) return ZInstallEngine::InstallFernwickAddon(path, name);
         Record(ZString("fernwick:") + path + ZString(":") + name);
     }
-    void SaveSettingsFiles(int32_t selector) override {
-        if (live) return ZInstallEngine::SaveSettingsFiles(selector);
+    void SaveSettingsFiles(ZSettingsFile which) override {
+        if (live) return ZInstallEngine::SaveSettingsFiles(which);
         static const char* const names[] = {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"};
         for (int32_t i = 0; i < 3; i++)
-            if (selector == i || selector == kAllSettings)
-                Record(ZString("save:") + ZString::FromNarrow(names[i]));
+            if (which == i || which == kAllSettings) Record(ZString("save:") + ZString::FromNarrow(names[i]));
     }
     bool CheckVst64Folder() override { return live ? ZInstallEngine::CheckVst64Folder() : true; }
     bool CheckAddonDataPaths(int32_t index) override {

@@ -43,8 +43,6 @@ protected:
         logFolder = temp.Sub("home/.config/Corvimont/Downloader");
         LogFolder = ZString::FromUTF8(logFolder);
         OpenLogFile(LogFolder);
-        OfflineMode = 0;
-        OfflinePackagesFound = 0;
         InstalledKernelVersion.Set(ZString());
         state = std::make_unique<ZInstallerState>(ZString("127.0.0.1:1"), &ui);
     }
@@ -53,7 +51,6 @@ protected:
         state.reset();
         CloseLogFile();
         LogFolder.Clear();
-        OfflineMode = 0;
         InstalledKernelVersion.Set(ZString());
         ResetSystemPathTable();
     }

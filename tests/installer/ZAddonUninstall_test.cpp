@@ -87,7 +87,7 @@ protected:
         files.Add(Z(fileName));
         return ref;
     }
-    void Run() { UninstallAddons(engine, descriptors, files); }
+    void Run() { UninstallAddons(engine, engine.state.catalogue, engine.state.settings, descriptors, files); }
     std::vector<std::string> Boxes() { return ui.Boxes(); }
     std::vector<std::string> Statuses() {
         std::vector<std::string> out;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/ZPath.h"
 #include "installer/ZDownloadItem.h"
 #include "tests/installer/InstallerTestEnv.h"
 
@@ -369,9 +370,9 @@ TEST(SafePathNames, SingleNamesAndRelativePaths) {
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "a\nb"})
         EXPECT_FALSE(IsSafePathName(ZString::FromUTF8(bad))) << bad;
     for (const char* ok : {"a", "a/b", "PKG/RURIrirari/binx64"})
-        EXPECT_TRUE(IsSafeRelativePath(ZString::FromUTF8(ok))) << ok;
+        EXPECT_EQ(CheckRelativePath(ZString::FromUTF8(ok)), ZPathRefusal::None) << ok;
     for (const char* bad : {"", "/a", "a/", "a//b", "a/../b", "../a", "a/.", "a\\b"})
-        EXPECT_FALSE(IsSafeRelativePath(ZString::FromUTF8(bad))) << bad;
+        EXPECT_NE(CheckRelativePath(ZString::FromUTF8(bad)), ZPathRefusal::None) << bad;
 }
 
 } // namespace

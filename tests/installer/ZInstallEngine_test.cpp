@@ -305,8 +305,8 @@ TEST(Status, StatusLinesGoToTheProgramLog) {
     testsupport::TempFolder tmp;
     OpenLogFile(ZString::FromUTF8(tmp.Path().c_str()));
     {
-        ZInstallerState window(ZString("localhost"));
-        ZInstallEngine engine(window);
+        ZInstallerState state(ZString("localhost"));
+        ZInstallEngine engine(state);
         engine.ReportStatus(ZString("Downloading"), true, 0.5);
     }
     CloseLogFile();

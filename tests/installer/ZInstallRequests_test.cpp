@@ -52,122 +52,161 @@ struct Catalogue {
 
 TEST(CollectPluginComponents, DecidesByPackageFlagsAndState) {
     struct Case {
-        const char* flags;
-        const char* package;
-        const char* definitionName;
-        const char* archEnabled; // nullptr: no attribute
-        bool installed;
-        const char* plugin;
-        const char* pluginFlags;
-        bool pluginComponents; // "A;B" instead of none
-        bool all;
-        bool factory;
-        bool rovorev;
-        bool expected;
-        Strings components;
+        const char* name;
+        const char* flags;   // the package's
+        const char* package; // its name
+        const char* definitionName = "";
+        const char* archEnabled = nullptr; // nullptr: no attribute
+        bool installed = false;
+        const char* plugin = "Echo";
+        const char* pluginFlags = "";
+        bool pluginComponents = false; // "A;B" instead of none
+        bool all = false;
+        bool factory = false;
+        bool rovorev = false;
+        bool expected = false;
+        Strings components = {};
     } cases[] = {
-        {"global", "Base", "", "0", false, "Echo", "", false, false, false, false, false, {}},
-        {"GLOBAL",
-         "RURIrirari_binx64",
-         "",
-         "1",
-         true,
-         "Echo",
-         "",
-         true,
-         false,
-         false,
-         false,
-         true,
-         {"A", "B"}},
-        {"uglobal",
-         "ruriRIRARImac_bin",
-         "",
-         nullptr,
-         false,
-         "Echo",
-         "",
-         false,
-         false,
-         false,
-         false,
-         true,
-         {"Echo"}},
-        {"global",
-         "Data",
-         "Global data pack",
-         nullptr,
-         true,
-         "Echo",
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         {}},
-        {"global", "Core", "The kernel", nullptr, true, "Echo", "", false, false, false, false, false, {}},
-        {"uglobal", "VC_Redist", "", nullptr, true, "Echo", "", false, false, false, false, false, {}},
-        {"global", "Own_User_Presets", "", nullptr, true, "Echo", "", false, false, false, false, false, {}},
-        {"global", "Fonts", "Fonts", nullptr, true, "Echo", "", false, false, false, false, true, {}},
-        {"global", "VC_REDIST", "", nullptr, false, "Echo", "", false, false, false, true, false, {}},
-        {"global", "VC_REDIST", "", nullptr, false, "Echo", "", false, false, false, false, true, {}},
-        {"global", "Fonts", "", nullptr, false, "Echo", "", false, false, false, true, true, {}},
-        {"gbypluginname", "Manuals", "", nullptr, true, "Echo", "", true, true, false, false, true, {}},
-        {"UByPluginName",
-         "Manuals",
-         "",
-         nullptr,
-         true,
-         "Echo",
-         "",
-         true,
-         false,
-         false,
-         false,
-         true,
-         {"A", "B"}},
-        {"fwkoptional", "Factory", "", nullptr, true, "Fernwick", "", false, false, true, false, false, {}},
-        {"fwkoptional", "Factory", "", nullptr, false, "Fernwick", "", false, false, true, true, true, {}},
-        {"fwkoptional", "Factory", "", nullptr, false, "Echo", "", false, false, true, true, false, {}},
-        {"fwkoptional", "Factory", "", nullptr, false, "Echo", "", false, false, true, false, true, {}},
-        {"fwkoptional",
-         "Factory",
-         "",
-         nullptr,
-         false,
-         "Echo",
-         "FWKOptional",
-         false,
-         false,
-         false,
-         false,
-         true,
-         {}},
-        {"drums", "Kit", "", nullptr, true, "Echo", "drums", false, false, false, false, false, {}},
-        {"drums", "Kit", "", nullptr, false, "Echo", "", false, true, false, false, true, {}},
-        {"drums", "Kit", "", nullptr, true, "Echo", "", false, true, false, false, false, {}},
-        {"", "ECHO_samples", "", nullptr, true, "echo", "synth", false, false, false, false, true, {}},
-        {"", "Quillmod_samples", "", nullptr, false, "echo", "synth", false, false, false, false, false, {}},
+        {.name = "global package switched off for this architecture",
+         .flags = "global",
+         .package = "Base",
+         .archEnabled = "0"},
+        {.name = "effects package takes the plug-in's components",
+         .flags = "GLOBAL",
+         .package = "RURIrirari_binx64",
+         .archEnabled = "1",
+         .installed = true,
+         .pluginComponents = true,
+         .expected = true,
+         .components = {"A", "B"}},
+        {.name = "effects package without components takes the plug-in's name",
+         .flags = "uglobal",
+         .package = "ruriRIRARImac_bin",
+         .expected = true,
+         .components = {"Echo"}},
+        {.name = "installed global data pack stays",
+         .flags = "global",
+         .package = "Data",
+         .definitionName = "Global data pack",
+         .installed = true},
+        {.name = "installed kernel stays",
+         .flags = "global",
+         .package = "Core",
+         .definitionName = "The kernel",
+         .installed = true},
+        {.name = "installed redistributable stays",
+         .flags = "uglobal",
+         .package = "VC_Redist",
+         .installed = true},
+        {.name = "installed user presets stay",
+         .flags = "global",
+         .package = "Own_User_Presets",
+         .installed = true},
+        {.name = "installed other global package is queued again",
+         .flags = "global",
+         .package = "Fonts",
+         .definitionName = "Fonts",
+         .installed = true,
+         .expected = true},
+        {.name = "redistributable not installed, rovorev skips it",
+         .flags = "global",
+         .package = "VC_REDIST",
+         .rovorev = true},
+        {.name = "redistributable not installed",
+         .flags = "global",
+         .package = "VC_REDIST",
+         .expected = true},
+        {.name = "other global package not installed, rovorev or not",
+         .flags = "global",
+         .package = "Fonts",
+         .rovorev = true,
+         .expected = true},
+        {.name = "per-plug-in package with all wanted takes no components",
+         .flags = "gbypluginname",
+         .package = "Manuals",
+         .installed = true,
+         .pluginComponents = true,
+         .all = true,
+         .expected = true},
+        {.name = "per-plug-in package takes the plug-in's components",
+         .flags = "UByPluginName",
+         .package = "Manuals",
+         .installed = true,
+         .pluginComponents = true,
+         .expected = true,
+         .components = {"A", "B"}},
+        {.name = "factory instruments already installed",
+         .flags = "fwkoptional",
+         .package = "Factory",
+         .installed = true,
+         .plugin = "Fernwick",
+         .factory = true},
+        {.name = "factory instruments for their own product despite rovorev",
+         .flags = "fwkoptional",
+         .package = "Factory",
+         .plugin = "Fernwick",
+         .factory = true,
+         .rovorev = true,
+         .expected = true},
+        {.name = "factory instruments for another plug-in, rovorev skips them",
+         .flags = "fwkoptional",
+         .package = "Factory",
+         .factory = true,
+         .rovorev = true},
+        {.name = "factory instruments for another plug-in",
+         .flags = "fwkoptional",
+         .package = "Factory",
+         .factory = true,
+         .expected = true},
+        {.name = "factory instruments not wanted: the plug-in's own flags decide",
+         .flags = "fwkoptional",
+         .package = "Factory",
+         .pluginFlags = "FWKOptional",
+         .expected = true},
+        {.name = "plug-in's own flags, package installed",
+         .flags = "drums",
+         .package = "Kit",
+         .installed = true,
+         .pluginFlags = "drums"},
+        {.name = "all wanted, package not installed",
+         .flags = "drums",
+         .package = "Kit",
+         .all = true,
+         .expected = true},
+        {.name = "all wanted, package installed",
+         .flags = "drums",
+         .package = "Kit",
+         .installed = true,
+         .all = true},
+        {.name = "package named after the plug-in, installed or not",
+         .flags = "",
+         .package = "ECHO_samples",
+         .installed = true,
+         .plugin = "echo",
+         .pluginFlags = "synth",
+         .expected = true},
+        {.name = "package of another plug-in",
+         .flags = "",
+         .package = "Quillmod_samples",
+         .plugin = "echo",
+         .pluginFlags = "synth"},
     };
-    int row = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TestEngine engine;
         engine.state.run.RovorevSwitch = c.rovorev;
         PackageWithDefinition p(engine, c.package, c.flags);
         p.Set("name", c.definitionName);
         if (c.archEnabled) p.Set("archenabled", c.archEnabled);
-        p.package.installed = c.installed ? 1 : 0;
+        p.package.installed = c.installed;
         ZPluginEntry& plugin = engine.AddPlugin(c.plugin);
         plugin.flags = N(c.pluginFlags);
         if (c.pluginComponents) {
             plugin.components.Add(N("A"));
             plugin.components.Add(N("B"));
         }
-        EXPECT_EQ(engine.Requests().CollectPluginComponents(plugin, p.package, c.all, c.factory), c.expected)
-            << "row " << row;
-        EXPECT_EQ(Components(p.package), c.components) << "row " << row;
-        row++;
+        EXPECT_EQ(engine.Requests().CollectPluginComponents(plugin, p.package, c.all, c.factory), c.expected);
+        EXPECT_EQ(Components(p.package), c.components);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(LoadDefinitionTest, AFailedFallbackShowsItsOwnBox) {
 }
 
 TEST_F(LoadDefinitionTest, OfflineReadsTheLocalCopy) {
-    OfflineMode = 1;
+    state->offlineMode = true;
     temp.WriteFile("home/.config/Corvimont/Downloader/ZInstallerDefinition.zbx",
                    ZbxOf(kDefinitionXml, false));
     LoadInstallerDefinition(*state);
@@ -93,7 +93,7 @@ TEST_F(LoadDefinitionTest, OfflineReadsTheLocalCopy) {
 }
 
 TEST_F(LoadDefinitionTest, OfflineWithoutALocalCopyStaysQuietlyEmpty) {
-    OfflineMode = 1;
+    state->offlineMode = true;
     LoadInstallerDefinition(*state);
     EXPECT_EQ(Definition().GetSubItemCount(), 0);
     EXPECT_TRUE(ui.boxes.empty());

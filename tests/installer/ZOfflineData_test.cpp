@@ -51,7 +51,6 @@ protected:
     void TearDown() override {
         SetPackageQueueService(nullptr);
         DownloadPath.Clear();
-        OfflinePackagesFound = 0;
         InstallerTest::TearDown();
     }
 
@@ -86,7 +85,7 @@ TEST_F(OfflineDataTest, ACompleteFolderIsCopiedLoadedAndUpdated) {
     EXPECT_EQ(Read(downloads + "/Drums.brasslepack.md5"), std::string(100, 'm'));
     EXPECT_EQ(Read(downloads + "/Strings.zproduct"), std::string(600, 's'));
     EXPECT_FALSE(Exists(downloads + "/notes.txt"));
-    EXPECT_EQ(OfflinePackagesFound, 1);
+    EXPECT_TRUE(state->offlinePackagesFound);
 
     // The package items were rebuilt from the new database and the update queued.
     ASSERT_EQ(state->catalogue.packageItems.Count(), 1);
@@ -158,7 +157,7 @@ TEST_F(OfflineDataTest, IncompleteFoldersAreReported) {
     EXPECT_FALSE(Exists(logFolder + "/PKG"));
     EXPECT_TRUE(Exists(logFolder + "/ZINSTALLERDATABASE.zbx"));
     EXPECT_TRUE(Exists(downloads + "/Strings.zproduct"));
-    EXPECT_EQ(OfflinePackagesFound, 0);
+    EXPECT_FALSE(state->offlinePackagesFound);
     EXPECT_FALSE(LogHasLine("\nCheck for updates"));
     EXPECT_EQ(state->work.queueKind, kQueueNone);
     EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "ProgressHide"), ui.calls.end());
@@ -205,7 +204,7 @@ TEST_F(OfflineDataTest, ANewerSetupRestartsAndTheLoadingResumesOnce) {
     EXPECT_EQ(state->settings.packageSettings.GetAttributeText(ZHashedName("OfflineDataStartupPath")), "");
     EXPECT_NE(Read(logFolder + "/SettingsPackage.xml").find("OfflineDataStartupPath=\"\""),
               std::string::npos);
-    EXPECT_EQ(OfflinePackagesFound, 1);
+    EXPECT_TRUE(state->offlinePackagesFound);
 }
 
 TEST_F(OfflineDataTest, DecliningTheSetupLoadsTheFolder) {
@@ -222,7 +221,7 @@ TEST_F(OfflineDataTest, DecliningTheSetupLoadsTheFolder) {
                   "A new version 01_19 of Tessaray is available. Would you like to update now?"});
     EXPECT_FALSE(ui.mainWindowClosed);
     EXPECT_EQ(state->selfUpdate.launchedSetupProcess, 0);
-    EXPECT_EQ(OfflinePackagesFound, 1);
+    EXPECT_TRUE(state->offlinePackagesFound);
     EXPECT_FALSE(Exists(offline + "/arguments.txt"));
 }
 

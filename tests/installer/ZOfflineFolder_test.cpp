@@ -113,7 +113,8 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     engine.state.offline.offlinePcSetupWanted.store(1);
     engine.state.offline.offlineMacSetupWanted.store(1);
 
-    ASSERT_TRUE(PrepareOfflineFolder(engine)) << ::testing::PrintToString(Boxes());
+    ASSERT_TRUE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline))
+        << ::testing::PrintToString(Boxes());
 
     EXPECT_EQ(ReadFileBytes(offline + "/Alpha.zproduct"), alpha);
     EXPECT_EQ(ReadFileBytes(offline + "/Alpha.zproduct.md5"), "list");
@@ -160,7 +161,8 @@ TEST_F(OfflineFolderTest, DownloadFolderAsOfflineFolderCopiesNoAddon) {
     engine.state.offline.offlinePcSetupWanted.store(1);
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", "new pc");
 
-    ASSERT_TRUE(PrepareOfflineFolder(engine)) << ::testing::PrintToString(Boxes());
+    ASSERT_TRUE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline))
+        << ::testing::PrintToString(Boxes());
     EXPECT_EQ(ReadFileBytes(downloads + "/PKG/Kernel/Kernel_1.0.pkgz"), "kernel bytes");
     EXPECT_TRUE(IsThere(downloads + "/ZINSTALLERDATABASE.zbx"));
     EXPECT_EQ(ReadFileBytes(downloads + "/Tessaray_01_19_setup.exe"), "new pc");
@@ -203,7 +205,8 @@ TEST_F(OfflineFolderTest, MissingAddonFilesAreNotCounted) {
         AddUpdate(addon, "/download/addons/Solo2.zproduct");
         engine.state.offline.offlineAddonNames.Add(ZString("Solo"));
 
-        EXPECT_EQ(PrepareOfflineFolder(engine), c.expected);
+        EXPECT_EQ(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline),
+                  c.expected);
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), c.boxes.size()) << ::testing::PrintToString(boxes);
         for (size_t i = 0; i < boxes.size(); i++) {
@@ -257,7 +260,7 @@ TEST_F(OfflineFolderTest, RefusesCatalogueNamesThatLeaveTheFolder) {
             package.folder = ZString::FromNarrow(c.packageFolder);
         }
 
-        EXPECT_FALSE(PrepareOfflineFolder(engine));
+        EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline));
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
         EXPECT_EQ(boxes[0].rfind("error:  Exception when copying to offline folder ", 0), 0u) << boxes[0];
@@ -273,7 +276,7 @@ TEST_F(OfflineFolderTest, CancelledPreparationStopsBeforeCopying) {
     engine.state.offline.offlinePcSetupWanted.store(1);
     engine.state.offline.offlineCancelFlag.store(1);
 
-    EXPECT_FALSE(PrepareOfflineFolder(engine));
+    EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline));
     EXPECT_FALSE(IsThere(offline + "/PKG/Kernel/Kernel_1.0.pkgz"));
     EXPECT_FALSE(IsThere(offline + "/ZINSTALLERDATABASE.zbx"));
     EXPECT_TRUE(server.Requests().empty());
@@ -283,15 +286,15 @@ TEST_F(OfflineFolderTest, CancelledPreparationStopsBeforeCopying) {
 TEST_F(OfflineFolderTest, MissingPackageFileFailsWithTheErrorBox) {
     engine.AddPackage("Absent").folder = ZString("PKG/Absent");
 
-    EXPECT_FALSE(PrepareOfflineFolder(engine));
+    EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline));
     ASSERT_TRUE(HasBoxStartingWith("error:  Exception when copying to offline folder "))
         << ::testing::PrintToString(Boxes());
 }
 
 // The offline folder needs neither the engine nor the window's state: a host
-// that holds only the parts it hands out runs it, and the setups it asks for
+// with parts of the state of its own runs it, and the setups it asks for
 // carry the newest version with its first '.' as '_'.
-class BareOfflineHost : public ZOfflineHost {
+class BareOfflineHost : public ZWorkHost, public ZOfflineHost {
 public:
     void Log(const ZString& line) override { logs.push_back(line.ToStdString()); }
     void ReportStatus(const ZString&, bool setProgress, double value) override {
@@ -299,13 +302,9 @@ public:
     }
     double GetProgress() override { return progress; }
     void ShowErrorMessage(const ZString& text) override { errors.push_back(text.ToStdString()); }
-    void SaveSettingsFiles(int32_t) override {}
+    void SaveSettingsFiles(ZSettingsFile) override {}
     ZInstallerUi& Ui() override { return ui; }
     bool IsSilent() override { return false; }
-    ZCatalogueState& Catalogue() override { return catalogue; }
-    ZSettingsState& Settings() override { return settings; }
-    ZWorkStatus& Work() override { return work; }
-    ZOfflineState& Offline() override { return offline; }
     ZString NewestVersion() override { return newest; }
     void DownloadSetup(const ZString& name) override {
         setups.push_back(name.ToStdString());
@@ -355,7 +354,7 @@ TEST(OfflineFolderHost, SetupsFollowTheNewestVersionAndTheWantedSystems) {
         host.cancelAfterSetup = c.cancel;
         temp.WriteFile("offline/Tessaray_00_1_setup.exe", "older setup");
 
-        EXPECT_EQ(PrepareOfflineFolder(host), c.prepared);
+        EXPECT_EQ(PrepareOfflineFolder(host, host, host.catalogue, host.offline), c.prepared);
         DownloadPath = savedDownloadPath;
         EXPECT_EQ(host.setups, c.setups);
         EXPECT_TRUE(IsThere(temp.Sub("offline/ZINSTALLERDATABASE.zbx")));

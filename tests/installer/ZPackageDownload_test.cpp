@@ -67,7 +67,7 @@ protected:
         LogFolder = ZString::FromUTF8(temp.Sub("data"));
         DownloadPath = ZString::FromUTF8(temp.Sub("addons"));
         engine.state.downloadHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
-        download.serverHost = engine.ServerAddress();
+        download.place.host = engine.ServerAddress();
         download.corruptListPauseMs = 0;
     }
 
@@ -90,7 +90,12 @@ protected:
     TempFolder temp;
     TestHttpServer server;
     TestEngine engine;
-    ZPackageDownload download{engine};
+    ZPackageDownload download{engine,
+                              engine,
+                              engine.state.catalogue,
+                              engine.state.settings,
+                              engine.state.work,
+                              engine.state.offline};
 };
 
 TEST_F(PackageDownload, FreshMultiBlockFileWithShortLastBlockArrivesWhole) {
@@ -425,7 +430,7 @@ TEST_F(AddonDownload, OverrideFileOfTheWrongSizeIsReportedAndLeftAlone) {
     ZDownloadItem& item = Addon(content);
     std::string userFile = temp.WriteFile("override/addons/Horns.zproduct", "the user's own bytes");
     temp.WriteFile("override/addons/Horns.zproduct.md5", BlockList(content));
-    download.overrideFolder = ZString::FromUTF8(temp.Sub("override"));
+    download.place.overrideFolder = ZString::FromUTF8(temp.Sub("override"));
     EXPECT_FALSE(download.DownloadQueueItem(item));
     EXPECT_EQ(testsupport::ReadFileBytes(userFile), "the user's own bytes");
     EXPECT_NE(engine.GetStatusText().ToStdString().find("Horns.zproduct"), std::string::npos);
@@ -486,7 +491,7 @@ namespace {
 
 // A download needs nothing of the install engine but its host: this one
 // records what it is told.
-class BareDownloadHost : public ZDownloadHost {
+class BareDownloadHost : public ZWorkHost, public ZDownloadHost {
 public:
     explicit BareDownloadHost(ZInstallerState& state) : state(state) {}
     void Log(const ZString& line) override { logs.push_back(line.ToStdString()); }
@@ -496,13 +501,9 @@ public:
     }
     double GetProgress() override { return progress; }
     void ShowErrorMessage(const ZString& text) override { calls.push_back("error:" + text.ToStdString()); }
-    void SaveSettingsFiles(int32_t selector) override { calls.push_back("save:" + std::to_string(selector)); }
+    void SaveSettingsFiles(ZSettingsFile which) override { calls.push_back("save:" + std::to_string(which)); }
     ZInstallerUi& Ui() override { return state.Ui(); }
     bool IsSilent() override { return false; }
-    ZCatalogueState& Catalogue() override { return state.catalogue; }
-    ZSettingsState& Settings() override { return state.settings; }
-    ZWorkStatus& Work() override { return state.work; }
-    ZOfflineState& Offline() override { return state.offline; }
     void SetProgressBarEnabled(bool) override {}
     void SetWorkerPause(uint32_t milliseconds) override { pause = milliseconds; }
     bool IsWorkerStopping() override { return stopping; }
@@ -529,8 +530,9 @@ TEST_F(PackageDownload, RunsUnderAnyHostAndStopsWhenItsWorkerStops) {
     ZPackageItem& item = Package(content);
     item.install.store(1);
     BareDownloadHost host(engine.state);
-    ZPackageDownload bare(host);
-    bare.serverHost = download.serverHost;
+    ZPackageDownload bare(host, host, engine.state.catalogue, engine.state.settings, engine.state.work,
+                          engine.state.offline);
+    bare.place.host = download.place.host;
 
     host.stopping = true;
     EXPECT_FALSE(bare.DownloadQueueItem(item));

@@ -631,7 +631,7 @@ TEST_F(PackageInstall, DataRootInstallMovesOlderLayoutFiles) {
 TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches) {
     enginetest::TestEngine engine;
     engine.state.work.interfaceSwitches[0].store(0); // no VST: only the VST3 copy
-    ZEnginePackageHost engineHost(engine);
+    ZEnginePackageHost engineHost(engine, engine.state.settings, engine.state.catalogue);
     engineHost.recordFolder = host.recordFolder;
     engineHost.macroNames = host.macroNames;
     engineHost.macroValues = host.macroValues;
@@ -640,7 +640,8 @@ TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches
     std::string file = BuildPackage(temp, "Plugins", kPlugins);
     ZPackageItem& item = engine.AddPackage("Plugins");
 
-    InstallEnginePackage(engine, engineInstaller, item, Z(file), false, false, 0.25f);
+    InstallEnginePackage(engine, engine.state.work, engine.state.settings, engineInstaller, item, Z(file),
+                         false, false, 0.25f);
     EXPECT_EQ(item.installed.load(), 1);
     EXPECT_EQ(engine.state.work.currentDownload.load(), nullptr);
     EXPECT_EQ(engine.state.work.installationRunning.load(), 0);
@@ -650,17 +651,18 @@ TEST_F(PackageInstall, EngineItemIsInstalledThenUninstalledWithTheEngineSwitches
     EXPECT_EQ(engine.GetStatusText().ToStdString(),
               "Installation of " + file + " package finished successfully.");
 
-    InstallEnginePackage(engine, engineInstaller, item, Z(file), true, false, 0.25f);
+    InstallEnginePackage(engine, engine.state.work, engine.state.settings, engineInstaller, item, Z(file),
+                         true, false, 0.25f);
     EXPECT_EQ(item.installed.load(), 0);
     EXPECT_FALSE(EntryExists(temp.Sub("vst3/Synth.so")));
 }
 
 TEST(SafeNames, RelativeAndAbsoluteChecks) {
-    EXPECT_TRUE(IsSafeRelativeName(ZString("a/b.txt")));
-    EXPECT_TRUE(IsSafeRelativeName(ZString("a..b")));
-    EXPECT_FALSE(IsSafeRelativeName(ZString("..")));
-    EXPECT_FALSE(IsSafeRelativeName(ZString("a/../b")));
-    EXPECT_FALSE(IsSafeRelativeName(ZString("/etc/passwd")));
+    EXPECT_EQ(CheckRelativePath(ZString("a/b.txt")), ZPathRefusal::None);
+    EXPECT_EQ(CheckRelativePath(ZString("a..b")), ZPathRefusal::None);
+    EXPECT_NE(CheckRelativePath(ZString("..")), ZPathRefusal::None);
+    EXPECT_NE(CheckRelativePath(ZString("a/../b")), ZPathRefusal::None);
+    EXPECT_NE(CheckRelativePath(ZString("/etc/passwd")), ZPathRefusal::None);
     EXPECT_TRUE(IsSafeAbsoluteFolder(ZString("/home/u/.vst")));
     EXPECT_FALSE(IsSafeAbsoluteFolder(ZString("relative")));
     EXPECT_FALSE(IsSafeAbsoluteFolder(ZString("/a/../etc")));

@@ -221,12 +221,12 @@ TEST(QueueFinished, SilentRunStopsTheWorkerOrGoesOnAfterAnUpdate) {
 
 TEST(SaveSettingsFiles, SelectorChoosesTheDocuments) {
     struct Case {
-        int32_t selector;
+        ZSettingsFile selector;
         Strings written;
-    } cases[] = {{0, {"Settings.xml"}},
-                 {2, {"SettingsPlugins.xml"}},
-                 {3, {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"}},
-                 {5, {}}};
+    } cases[] = {{kAddonSettings, {"Settings.xml"}},
+                 {kPluginSettings, {"SettingsPlugins.xml"}},
+                 {kAllSettings, {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"}},
+                 {static_cast<ZSettingsFile>(5), {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
         testsupport::TempFolder temp;
@@ -249,15 +249,14 @@ TEST(EnableControls, OfflineKeepsTheDownloadButtonOffAndTheLoadButtonFollows) {
     ui.SetControl(ZInstallerControl::OfflineLoadButton, 2);
     ui.SetControl(ZInstallerControl::InstallButton, 3);
     ZInstallEngine engine(state);
-    for (uint8_t offline : {0, 1}) {
-        OfflineMode = offline;
+    for (bool offline : {false, true}) {
+        state.offlineMode = offline;
         engine.EnableControls(false);
         engine.EnableControls(true);
-        EXPECT_EQ(ui.ControlOf(1).enabled, offline == 0);
+        EXPECT_EQ(ui.ControlOf(1).enabled, !offline);
         EXPECT_TRUE(ui.ControlOf(2).enabled);
         EXPECT_TRUE(ui.ControlOf(3).enabled);
     }
-    OfflineMode = 0;
 }
 
 // The engine names the window's controls and never holds them: with none
@@ -267,7 +266,6 @@ TEST(EnableControls, ReachTheWindowsControlsOnlyByName) {
     testsupport::ScriptedInstallerUi ui;
     ZInstallerState state(ZString("localhost"), &ui);
     ZInstallEngine engine(state);
-    OfflineMode = 0;
     engine.EnableControls(false);
     engine.SetProgressBarEnabled(true);
     engine.RestoreOfflineButtonCaption();
@@ -280,6 +278,7 @@ TEST(EnableControls, ReachTheWindowsControlsOnlyByName) {
     engine.EnableControls(false);
     engine.SetProgressBarEnabled(true);
     engine.RestoreOfflineButtonCaption();
+    // clang-format off
     const Strings expected = {
         "SetEnabled 12 0", "SetEnabled 13 0", "SetEnabled 14 0", "SetEnabled 15 0", // install .. delete
         "SetEnabled 16 0",                                                           // allow betas
@@ -289,6 +288,7 @@ TEST(EnableControls, ReachTheWindowsControlsOnlyByName) {
         "SetEnabled 2 1",                                                            // progress bar
         "SetCaption 10 Download offline installation data",
     };
+    // clang-format on
     EXPECT_EQ(ui.calls, expected);
     EXPECT_FALSE(ui.controlsEnabled);
 }

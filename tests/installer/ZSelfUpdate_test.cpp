@@ -207,7 +207,7 @@ TEST_F(SelfUpdateTest, AMissingListIsReportedWithTheFixedText) {
     CheckSelfUpdate(*state);
     EXPECT_TRUE(ui.boxes.empty());
     size_t before = server.Requests().size();
-    OfflineMode = 1;
+    state->offlineMode = true;
     state->selfUpdate.upToDate = 0;
     CheckSelfUpdate(*state);
     EXPECT_EQ(state->selfUpdate.upToDate, 1);

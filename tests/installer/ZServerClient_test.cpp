@@ -221,13 +221,13 @@ class ConnectionTest : public DownloadFileTest {};
 TEST_F(ConnectionTest, OnlineWhenTheTestFileArrives) {
     downloads.AddFile("/download/ConnectionTest.pkgz", "x");
     EXPECT_FALSE(TestConnection(*state));
-    EXPECT_EQ(OfflineMode, 0);
+    EXPECT_FALSE(state->offlineMode);
     EXPECT_EQ(downloads.LastRequest().Path(), "/download/ConnectionTest.pkgz");
 }
 
 TEST_F(ConnectionTest, OfflineWhenTheFileIsMissingOrEmpty) {
     EXPECT_TRUE(TestConnection(*state));
-    EXPECT_EQ(OfflineMode, 1);
+    EXPECT_TRUE(state->offlineMode);
     downloads.AddFile("/download/ConnectionTest.pkgz", "");
     EXPECT_TRUE(TestConnection(*state));
 }
@@ -236,7 +236,7 @@ TEST_F(ConnectionTest, OfflineWithoutAnyRequestWhenTheCatalogueHostIsUnknown) {
     downloads.AddFile("/download/ConnectionTest.pkgz", "x");
     state->catalogueHost = ZServerAddress::FromText(ZString("no-such-host.invalid"));
     EXPECT_TRUE(TestConnection(*state));
-    EXPECT_EQ(OfflineMode, 1);
+    EXPECT_TRUE(state->offlineMode);
     EXPECT_EQ(downloads.RequestCount(), 0u);
 }
 

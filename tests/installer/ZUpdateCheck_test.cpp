@@ -23,8 +23,8 @@ std::vector<std::string> Strings(const ZStringArray& a) {
 // A queue service that records like the default and can find the VST folder unset.
 class TestQueueService : public ZPackageQueueService {
 public:
-    bool CheckVst64Folder(ZInstallerState& window) override {
-        ZPackageQueueService::CheckVst64Folder(window);
+    bool CheckVst64Folder(ZInstallerState& state) override {
+        ZPackageQueueService::CheckVst64Folder(state);
         return vstFolderSet;
     }
     bool vstFolderSet = true;
@@ -123,7 +123,7 @@ TEST_F(UpdateCheckTest, TheModeDecidesTheQuestionTheBoxAndTheQueueKind) {
         ui.questionAnswers.clear();
         state->work.queueKind = kQueueNone;
         state->run.SilentMode = c.silent;
-        OfflineMode = c.offline;
+        state->offlineMode = c.offline;
         state->settings.checkAutoPkgUpdate = c.automatic;
         ZPackageItem& kernel = AddPackage("Kernel", true, "17.00.00", {c.newer ? "17.00.01" : "17.00.00"});
         ZPackageItem& effects = AddPackage("RURIrirari_binx64", true, "17.00.00", {"17.00.00"});
@@ -171,7 +171,7 @@ TEST_F(UpdateCheckTest, AnUnsetVstFolderDisablesVstForTheUpdate) {
     AddPackage("Kernel", true, "17.00.00", {"17.00.01"});
     queue.vstFolderSet = false;
     EXPECT_TRUE(CheckForUpdates(*state, false));
-    std::vector<std::string> expected = {"CheckVst64Folder", "GetSelectedInterfaces 1 0",
+    std::vector<std::string> expected = {"CheckVst64Folder", "SetInterfaceSwitches 1 0",
                                          "InitializePkgsProgress 0"};
     EXPECT_EQ(Strings(queue.Calls()), expected);
     EXPECT_TRUE(LogHasLine("Update: VST64 folder not set, disabling VST."));

@@ -1,0 +1,216 @@
+#include "installer/ZPackageInstall.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "installer/ZApplicationGlobals.h"
+#include "installer/ZPackageInstallParts.h"
+#include "io/ZFile.h"
+#include "io/ZFileStream.h"
+#include "io/ZLargeResourceLibrary.h"
+#include "io/ZLog.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+
+using namespace packageinstall;
+
+namespace {
+
+bool IsAlwaysReplaced(const ZString& extension) {
+    return extension.EqualsNoCase("zActivePreset") || extension.EqualsNoCase("zDevice");
+}
+
+// 1 try again, 2 ignore; cancel throws.
+int32_t AskRetry(ZPackageInstaller& installer, const ZString& path, const ZException& error) {
+    ZStringArray buttons;
+    buttons.Add(ZString("Try again"));
+    buttons.Add(ZString("Ignore"));
+    buttons.Add(ZString("Cancel"));
+    int32_t answer = installer.host.AskQuestionWithButtons(
+        ZString(), ZFormat(RewriteFailedMessage, path, error.GetMessage()), buttons);
+    if (answer == 2) {
+        installer.host.Log(ZString("    File could NOT been created. Ignoring."));
+        return 2;
+    }
+    if (answer == 3) {
+        installer.host.Log(ZString("    File could NOT been created. Terminating."));
+        throw ZException(ZString("Installation has been cancelled"));
+    }
+    return 1;
+}
+
+// A link where the package's file goes is taken away, not followed. True
+// when something other than a link is there (one look at the name serves
+// both).
+bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path) {
+    struct stat info;
+    if (::lstat(path.ToStdString().c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
+    host.Log(ZString("    Removing the link ") + path);
+    ZFile::Delete(path);
+    return false;
+}
+
+// The time the entry's file is given; the log says when the entry has none.
+ZDateTime EntryTime(ZPackageHost& host, ZXMLItem& entry, const ZString& path) {
+    if (entry.HasAttribute(ZHashedName("time"))) return ZDateTime::FromText(entry.GetAttribute().ToString());
+    host.Log(ZString("    File ") + path + ZString(" does NOT include time!"));
+    return ZDateTime::FromText(ZString("1980-01-01 00:00:00"));
+}
+
+// True when the file on disk has the entry's time and size: it counts as
+// installed and is left as it is.
+bool IsAlreadyInstalled(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& path,
+                        const ZDateTime& time) {
+    ZPackageHost& host = installer.host;
+    ZDateTime current;
+    ZFile::GetFileTimes(path, nullptr, &current, nullptr);
+    current.microseconds = 0;
+    if (current.ToMicroseconds() != time.ToMicroseconds()) return false;
+    ZString sizeText = TextAttr(entry, "filesize");
+    int64_t wanted = sizeText.Length() ? sizeText.ToInt64() : 0;
+    int64_t size = ZFile::GetSize(path);
+    host.Log(ZString("    File ") + path + ZString(" has identical timestamp (") + time.ToText() +
+             ZString("). Ignoring."));
+    if (wanted == size) {
+        installer.doneFiles += 1;
+        installer.doneBytes += size;
+        installer.Status(ZString("Installing ") + path);
+        return true;
+    }
+    host.Log(ZString("        Note: file size is not matching, installed ") +
+             ZString::FromSignedInteger(wanted) + ZString(", current ") + ZString::FromSignedInteger(size) +
+             ZString(". Proceeding with installation."));
+    return false;
+}
+
+// Hands a shipped preset file to the preset merger, with the retry box on
+// failure.
+void MergePresetEntry(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& fileName,
+                      const ZString& path, const ZDateTime& time) {
+    ZPackageHost& host = installer.host;
+    ZMemoryStream bytes;
+    {
+        auto entryStream = installer.library->OpenFileStream(entry);
+        ReadEntryIntoMemory(*entryStream, fileName, bytes);
+    }
+    int64_t count = bytes.GetSize();
+    for (;;) {
+        try {
+            bytes.Seek(0, 0);
+            ZString report;
+            host.Merger().MergeInstalledPresets(path, bytes, time, report);
+            if (report.Length()) {
+                report.Replace(ZString("\n"), ZString("\n    "));
+                host.Log(ZString("    ") + report);
+            }
+            break;
+        } catch (const ZException& e) {
+            host.Log(ZString("ERROR: ") + e.GetMessage());
+            if (AskRetry(installer, path, e) == 2) return;
+        }
+    }
+    installer.doneFiles += 1;
+    installer.doneBytes += count;
+    installer.Status(ZString("Installing ") + path);
+}
+
+// Writes the entry's bytes into a new file at the path and gives it the
+// entry's time; an existing file is deleted first.
+void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& path, const ZDateTime& time,
+                    bool existing) {
+    ZPackageHost& host = installer.host;
+    if (existing) {
+        host.Log(ZString("    Pre-deleting file ") + path);
+        DeleteWithRetries(path);
+    }
+    host.Log(ZString("    Rewriting file ") + path);
+    ZFileStream file;
+    for (;;) {
+        try {
+            file.Open(path, kZFileWrite | kZFileCreate); // a new empty file
+            host.Log(ZString("    File successfully created"));
+            break;
+        } catch (const ZException& e) {
+            if (existing && GetFileExtension(path).EqualsNoCase("ttf")) break;
+            if (AskRetry(installer, path, e) == 2) break;
+        }
+    }
+    if (!file.IsOpen()) {
+        host.Log(ZString("ERROR: File not open!"));
+        return;
+    }
+    auto entryStream = installer.library->OpenFileStream(entry);
+    installer.fileBytes = entryStream->GetSize();
+    installer.fileDoneBytes = 0;
+    host.Log(ZString("    Writing file ") + ZString::FromSignedInteger(installer.fileBytes));
+    try {
+        installer.Status(ZString("Installing ") + path);
+        const int64_t copied = installer.library->CopyEntry(
+            *entryStream, installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize,
+            [&](const uint8_t* bytes, int64_t n) {
+                file.Write(bytes, n);
+                installer.doneBytes += n;
+                installer.fileDoneBytes += n;
+                installer.Status(ZString("Installing ") + path);
+            });
+        // A damaged entry that ends early must not pass for a whole file.
+        if (copied != installer.fileBytes)
+            throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),
+                             kZErrData);
+    } catch (const ZException& e) {
+        host.Log(ZString("ERROR: ") + e.GetMessage());
+        file.Close();
+        throw;
+    }
+    installer.doneFiles += 1;
+    host.Log(ZString("    Success, closing the file"));
+    file.Close();
+    ZFile::SetFileTimes(path, nullptr, &time, nullptr);
+}
+
+} // namespace
+
+void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& options, ZXMLItem& entry,
+                      const ZString& fileName, ZString path, bool rewritable) {
+    ZPackageHost& host = installer.host;
+    ZDateTime time = EntryTime(host, entry, path);
+    // The caller has refused links on the way to the path it names, and has
+    // since changed nothing but, in the data root, moved an older layout
+    // in; a plug-in bundle adds folders below the path.
+    const ZString& dataRoot = host.userDataRoot;
+    bool recheck = !dataRoot.IsEmpty() && path.Length() > dataRoot.Length() &&
+                   path.Left(dataRoot.Length()).EqualsNoCase(dataRoot);
+    if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
+        ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
+        path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
+        recheck = true;
+    }
+    if (recheck && !installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
+    bool exists = RemoveLinkAtAndExists(host, path);
+    installer.installedFiles.insert(path.ToStdString());
+
+    if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
+        host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
+        CreateFolderWithRetries(GetFileDirectory(path));
+    } else if (IsAlreadyInstalled(installer, entry, path, time)) {
+        return;
+    }
+
+    ZString extension = GetFileExtension(fileName);
+    bool existing = exists && !IsAlwaysReplaced(extension);
+    bool merge = options.mergePresets &&
+                 ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
+    host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
+                     (int32_t)rewritable, (int32_t)merge));
+    if (merge) {
+        MergePresetEntry(installer, entry, fileName, path, time);
+        return;
+    }
+    if (existing && !rewritable) return;
+    WriteEntryFile(installer, entry, path, time, existing);
+}

@@ -1,0 +1,125 @@
+#include "installer/ZPackageInstallParts.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "base/ZException.h"
+#include "base/ZFormatter.h"
+#include "base/ZPath.h"
+#include "installer/ZPackageInstall.h"
+#include "io/ZFile.h"
+#include "io/ZXMLItem.h"
+
+namespace {
+
+// The pause between tries of a folder creation or deletion (tests set 0).
+std::atomic<int32_t> g_retryPause{100};
+
+void PauseBeforeRetry() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_retryPause.load()));
+}
+
+} // namespace
+
+void SetFileRetryPause(int32_t milliseconds) {
+    g_retryPause.store(milliseconds);
+}
+
+namespace packageinstall {
+
+int32_t IntAttr(ZXMLItem& item, const char* name, int32_t fallback) {
+    if (!item.HasAttribute(ZHashedName::FromNarrow(name))) return fallback;
+    return item.GetAttribute().ToInt();
+}
+
+ZString TextAttr(ZXMLItem& item, const char* name) {
+    return item.GetAttributeText(ZHashedName::FromNarrow(name));
+}
+
+ZString RequiredText(ZXMLItem& item, const char* name) {
+    return item.GetRequiredAttribute(ZHashedName::FromNarrow(name)).ToString();
+}
+
+// Ten tries with a pause after each failure; the last failure shows up later
+// as a file that cannot be opened.
+void CreateFolderWithRetries(const ZString& folder) {
+    for (int i = 0; i < 10; ++i) {
+        try {
+            CreatePath(folder);
+            return;
+        } catch (const ZException&) {
+            PauseBeforeRetry();
+        }
+    }
+}
+
+void DeleteWithRetries(const ZString& path) {
+    for (int i = 0; i < 10; ++i) {
+        try {
+            ZFile::Delete(path);
+            return;
+        } catch (const ZException&) {
+            PauseBeforeRetry();
+        }
+    }
+}
+
+void RemoveIfEmpty(const ZString& folder) {
+    try {
+        if (ZFile::IsDirectory(folder)) ZFile::RemoveFolder(folder);
+    } catch (const ZException&) {
+        // A folder that still holds files stays, untouched.
+    }
+}
+
+// Below an install folder nothing is made, written or removed through a
+// link: a folder of the package swapped for a link to a folder elsewhere
+// would carry the install, or the uninstall, out of the destination. The
+// install folder itself may be a link (a user's choice); so may the file
+// itself, which is replaced or unlinked, never written through.
+void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast) {
+    ZString prefix = root;
+    if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
+    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return;
+    int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
+    for (int32_t i = prefix.Length(); i <= end; ++i) {
+        if (i < end && path.CharAt(i) != '/') continue;
+        ZString step = path.Left(i);
+        struct stat info;
+        if (::lstat(step.ToStdString().c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            throw ZException(
+                ZFormat(ZString("The folder {0} below the install folder {1} is a link; nothing is "
+                                "installed or removed through it."),
+                        step, root),
+                kZErrData);
+    }
+}
+
+// A package or record naming a place outside its destination is no package
+// to install: it fails as a whole, before anything is written or removed.
+void RefuseUnsafeEntryName(const ZString& name, const ZString& destination) {
+    ZPathRefusal why = CheckRelativePath(name);
+    if (why == ZPathRefusal::None) return;
+    throw ZException(ZFormat(ZString("The package names the entry \"{0}\", which lies outside its "
+                                     "destination: {1}"),
+                             name, ZFormat(PathRefusalText(why), name, destination)),
+                     kZErrRefused);
+}
+
+// Every "file" and "dir" name below the element, as PerformFileOperations
+// will take it.
+void RefuseEntriesOutside(ZXMLItem& element, const ZString& destination) {
+    for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
+        bool isDir = child->GetName().EqualsNoCase("dir");
+        if (!isDir && !child->GetName().EqualsNoCase("file")) continue;
+        ZString fileName = RequiredText(*child, "name");
+        if (fileName.Length() == 0) fileName = GetFileName(RequiredText(element, "path"));
+        RefuseUnsafeEntryName(fileName, destination);
+        if (isDir) RefuseEntriesOutside(*child, destination);
+    }
+}
+
+} // namespace packageinstall

@@ -1,0 +1,36 @@
+#pragma once
+// What the steps of a package install share: attribute reads, folder and file
+// changes tried again after a pause, and the checks that keep a package
+// inside its destination. Only the package install's own units include it.
+
+#include <cstdint>
+
+#include "base/ZString.h"
+
+class ZXMLItem;
+
+namespace packageinstall {
+
+// An attribute as a number, or the fallback when the item has none.
+int32_t IntAttr(ZXMLItem& item, const char* name, int32_t fallback);
+// An attribute's text, empty when the item has none.
+ZString TextAttr(ZXMLItem& item, const char* name);
+// An attribute's text; a missing one throws.
+ZString RequiredText(ZXMLItem& item, const char* name);
+
+// Ten tries with a pause after each failure; the last failure shows up later
+// as a file that cannot be opened.
+void CreateFolderWithRetries(const ZString& folder);
+void DeleteWithRetries(const ZString& path);
+// Removes the folder when it holds nothing; one that still holds files stays.
+void RemoveIfEmpty(const ZString& folder);
+
+// Throws when a step of the path below the install folder root is a link
+// (the last step too when includingLast).
+void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast);
+// Throws when the entry name would leave its destination folder.
+void RefuseUnsafeEntryName(const ZString& name, const ZString& destination);
+// Throws when any "file" or "dir" name below the element would.
+void RefuseEntriesOutside(ZXMLItem& element, const ZString& destination);
+
+} // namespace packageinstall

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/kernel/Files.h"
+#include "tests/support/TempFolder.h"
+
+using namespace platform;
+using testsupport::TempFolder;
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(MakeExecutable, AddsTheOwnersExecuteBitToRegularFilesOnly) {
+    TempFolder tmp;
+    std::string file = tmp.WriteFile("run.sh", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    EXPECT_EQ(MakeExecutable(file), 0);
+    EXPECT_EQ(ModeOf(file), 0740u);
+    EXPECT_EQ(MakeExecutable(file), 0); // already executable: unchanged
+    EXPECT_EQ(ModeOf(file), 0740u);
+
+    std::string target = tmp.WriteFile("target", "x");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::string link = tmp.Sub("link");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(MakeExecutable(link), EINVAL); // a link is not followed
+    EXPECT_EQ(ModeOf(target), 0600u);
+    EXPECT_EQ(MakeExecutable(tmp.MakeFolder("folder")), EINVAL);
+    EXPECT_EQ(MakeExecutable(tmp.Sub("missing")), ENOENT);
+}
+
+TEST(EntryFacts, FollowOrStopAtLinks) {
+    TempFolder tmp;
+    std::string file = tmp.WriteFile("f", "12345");
+    std::string folder = tmp.MakeFolder("d");
+    std::string link = tmp.Sub("l");
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+    EntryFacts facts;
+    ASSERT_TRUE(GetEntryFacts(file, facts));
+    EXPECT_EQ(facts.kind, EntryKind::File);
+    EXPECT_EQ(facts.size, 5);
+    EXPECT_TRUE(facts.ownedByUs);
+    ASSERT_TRUE(GetEntryFacts(link, facts));
+    EXPECT_EQ(facts.kind, EntryKind::Folder);
+    ASSERT_TRUE(GetLinkFacts(link, facts));
+    EXPECT_EQ(facts.kind, EntryKind::Link);
+    errno = 0;
+    EXPECT_FALSE(GetLinkFacts(tmp.Sub("missing"), facts));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(GetRegularFileSize(file), 5);
+    EXPECT_EQ(GetRegularFileSize(folder), -1);
+}
+
+TEST(RenameNoReplace, NeverReplacesWhatIsThere) {
+    TempFolder tmp;
+    std::string a = tmp.WriteFile("a", "a");
+    std::string b = tmp.WriteFile("b", "b");
+    EXPECT_EQ(RenameNoReplace(a, b), EEXIST);
+    EXPECT_EQ(testsupport::ReadFileBytes(b), "b");
+    EXPECT_EQ(RenameNoReplace(a, tmp.Sub("c")), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(tmp.Sub("c")), "a");
+}
+
+TEST(FolderReader, ListsEntriesWithoutDotsAndTellsLinksToFolders) {
+    TempFolder tmp;
+    tmp.WriteFile("list/file", "x");
+    tmp.MakeFolder("list/sub");
+    std::string sub = tmp.Sub("list/sub");
+    ASSERT_EQ(::symlink(sub.c_str(), tmp.Sub("list/to-sub").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", tmp.Sub("list/dangling").c_str()), 0);
+    FolderReader reader(tmp.Sub("list"));
+    ASSERT_TRUE(reader.IsOpen());
+    std::map<std::string, std::pair<bool, bool>> seen; // name: folder, link
+    std::string name;
+    bool folder = false, link = false;
+    while (reader.Next(name, folder, link))
+        seen[name] = {folder, link};
+    EXPECT_FALSE(reader.IsOpen());
+    const std::map<std::string, std::pair<bool, bool>> expected = {{"file", {false, false}},
+                                                                   {"sub", {true, false}},
+                                                                   {"to-sub", {true, true}},
+                                                                   {"dangling", {false, true}}};
+    EXPECT_EQ(seen, expected);
+
+    FolderReader missing(tmp.Sub("missing"));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_FALSE(missing.Next(name, folder, link));
+}
+
+} // namespace
