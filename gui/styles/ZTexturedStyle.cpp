@@ -190,13 +190,6 @@ ZSize ZTexturedStyle::GetSizeForClient(ZControl* control, ZSize client, int32_t 
     return zstylegeometry::GetSizeForClient(*this, records, control, client, variant);
 }
 
-// --- Painting: neutral until the painting of the records stands ---
-
-bool ZTexturedStyle::PaintControl(ZControl* control, ZDrawer* drawer) {
-    (void)control, (void)drawer;
-    return false;
-}
-
 double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {
     return zstylegeometry::GetTrackerValue(*this, records, control, coordinate);
 }
@@ -207,51 +200,4 @@ ZRect ZTexturedStyle::GetTrackerRect(ZControl* control) {
 
 ZRect ZTexturedStyle::GetVTrackerRect(ZControl* control) {
     return zstylegeometry::GetTrackerRect(*this, records, control, true);
-}
-
-bool ZTexturedStyle::ScrollBarClick(ZControl* scrollBar, ZInputEvent& event) {
-    (void)scrollBar, (void)event;
-    return false;
-}
-
-int32_t ZTexturedStyle::ScrollBarHitTest(ZControl* scrollBar, ZPoint point) {
-    (void)scrollBar, (void)point;
-    return 0;
-}
-
-void ZTexturedStyle::PaintItemCheck(ZControl* control, ZDrawer* drawer, uint32_t itemFlags,
-                                    const ZRect& rect) {
-    (void)control, (void)drawer, (void)itemFlags, (void)rect;
-}
-
-bool ZTexturedStyle::PaintItemBackground(ZControl* control, ZDrawer* drawer, const ZRect& rect,
-                                         uint32_t itemFlags, bool isCurrent) {
-    (void)control, (void)drawer, (void)rect, (void)itemFlags, (void)isCurrent;
-    return false;
-}
-
-void ZTexturedStyle::PaintTreeBox(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t x, int32_t y,
-                                  bool open) {
-    (void)control, (void)drawer, (void)rect, (void)x, (void)y, (void)open;
-}
-
-void ZTexturedStyle::PaintTreeLine(ZControl* control, ZDrawer* drawer, int32_t x1, int32_t y1, int32_t x2,
-                                   int32_t y2) {
-    (void)control, (void)drawer, (void)x1, (void)y1, (void)x2, (void)y2;
-}
-
-bool ZTexturedStyle::PaintTab(ZControl* control, ZDrawer* drawer, const ZRect& rect, bool flag) {
-    (void)control, (void)drawer, (void)rect, (void)flag;
-    return false;
-}
-
-bool ZTexturedStyle::PaintMenuBarItem(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
-                                      bool flag) {
-    (void)control, (void)drawer, (void)rect, (void)index, (void)flag;
-    return false;
-}
-
-void ZTexturedStyle::PaintSplitter(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
-                                   bool flag) {
-    (void)control, (void)drawer, (void)rect, (void)index, (void)flag;
 }

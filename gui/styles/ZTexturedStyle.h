@@ -39,7 +39,12 @@ public:
     int32_t GetClientRect(ZControl* control, ZRect& frame, ZRect& client) override;
     ZSize GetMinimumSize(ZControl* control) override;
     ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
+    // The element that stands for the control (its inversion decides the
+    // control's inverted background), or none.
+    ZStyleElement* GetTypeElement(ZControl* control);
+    void UpdateInversion(ZControl* control) override;
     bool PaintControl(ZControl* control, ZDrawer* drawer) override;
+    void MeasureKnobTexts(ZControl* control, int32_t& extraWidth, int32_t& extraHeight) override;
     double GetTrackerValue(ZControl* control, int32_t coordinate) override;
     ZRect GetTrackerRect(ZControl* control) override;
     ZRect GetVTrackerRect(ZControl* control) override;
@@ -74,6 +79,9 @@ private:
     // "Lumeno", else the first style file of the folder.
     void LoadFallbackStyle(const ZString& folder);
     void LoadStyleFile(const ZString& path);
+    // A window, panel, control, display, editor, edit or menu.
+    void PaintCaptionedControl(ZCaptionElementGroup& group, ZControl* control, ZDrawer& drawer,
+                               const ZRect& rect, uint8_t state);
 };
 
 // The textured style as the window manager's style factory and as the

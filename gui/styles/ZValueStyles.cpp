@@ -16,15 +16,6 @@ bool IsBound(const ZStyleElement& element) {
     return element.states[kStateNormal].value != nullptr;
 }
 
-// The first normal image's bitmap size, the height replaced by the width
-// for a strip; (0, 0) without an image.
-ZSize FirstImageDisplaySize(const ZStyleElement& element) {
-    const ZStyleImage* image = element.FirstNormalImage();
-    if (!image) return ZSize();
-    const ZSize size = image->bitmap.GetSize();
-    return ZSize{size.width, IsBound(element) ? size.width : size.height};
-}
-
 // A value button narrower than 60 style units is widened to them.
 void WidenValueButton(ZStyleElement& button, ZTexturedStyleBase& style) {
     ZElementState& normal = button.states[kStateNormal];
@@ -40,6 +31,13 @@ void WidenValueButton(ZStyleElement& button, ZTexturedStyleBase& style) {
 ZSize GetDisplaySize(const ZStyleElement& element) {
     const ZRectangleSettings& r = element.states[kStateNormal].rect;
     return ZSize{r.width, IsBound(element) ? r.width : r.height};
+}
+
+ZSize GetFirstImageDisplaySize(const ZStyleElement& element) {
+    const ZStyleImage* image = element.FirstNormalImage();
+    if (!image) return ZSize();
+    const ZSize size = image->bitmap.GetSize();
+    return ZSize{size.width, IsBound(element) ? size.width : size.height};
 }
 
 ZSize FitSize(ZSize size, ZSize box) {
@@ -134,14 +132,14 @@ void ZKnobStyle::FitImageSizes(ZStyleElement& element, ZTexturedStyleBase& style
 int32_t ZKnobStyle::ImageSide() const {
     const ZStyleImage* first = image.FirstNormalImage();
     if (!first) return 0;
-    return FirstImageDisplaySize(image).height / std::max(1, first->layout.oversampling);
+    return GetFirstImageDisplaySize(image).height / std::max(1, first->layout.oversampling);
 }
 
 ZKnobStyle::Geometry ZKnobStyle::GetGeometry(ZStyle& style, ZSize displayed) const {
     Geometry g;
     if (const ZStyleImage* first = image.FirstNormalImage()) {
         const int32_t k = std::max(1, first->layout.oversampling);
-        const ZSize size = FirstImageDisplaySize(image);
+        const ZSize size = GetFirstImageDisplaySize(image);
         g.imageWidth = size.width / k;
         g.imageHeight = size.height / k;
     }

@@ -11,6 +11,7 @@
 #include "base/ZGeometry.h"
 #include "gui/styles/ZStyleElement.h"
 
+class ZDrawer;
 class ZStyle;
 class ZTexturedStyleBase;
 
@@ -37,6 +38,11 @@ public:
     // The value button's rectangle inside the control's borders.
     ZRect GetValueButtonRect(ZTexturedStyleBase& style, ZControl* control) const;
     ZSize GetSizeForClient(ZTexturedStyleBase& style, ZControl* control, ZSize client) const;
+    // The whole knob for the control's value: value button, background,
+    // image (or centre image), arc, pointer, then the name and value texts.
+    void Paint(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* control, uint8_t state);
+    // Raises width and height to what the value text and the name need.
+    void MeasureTexts(ZControl* control, int32_t& width, int32_t& height) const;
 
     uint8_t enabled = 0;
     ZStyleElement image, centerImage, selector, arc, background, valueButton;
@@ -61,6 +67,8 @@ public:
 
 private:
     void FitImageSizes(ZStyleElement& element, ZTexturedStyleBase& style);
+    void PaintPointer(ZDrawer& drawer, ZControl* control, const Geometry& g, ZSize fitted, uint8_t state);
+    void PaintTexts(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* control);
     // The first image's height as drawn (its width for a strip), over its oversampling.
     int32_t ImageSide() const;
 };
@@ -87,6 +95,14 @@ public:
     // of a control of that displayed size; 0 for an empty range.
     double GetValueAt(ZStyle& style, ZSize displayed, bool valueButtonShown, int32_t coordinate) const;
 
+    // A value given as this is none.
+    static constexpr double kNoValue = 1.7e308;
+    // Track, selected range between the first and the second value and, for
+    // trackers with a pointer, the control's own painting and a pointer per
+    // value. False when the control's own painting has run here.
+    bool Paint(ZStyle& style, ZControl* control, ZDrawer& drawer, double first, double second,
+               const ZRect& rect, uint8_t state, bool valueButtonShown);
+
     uint8_t vertical = 0;
     ZStyleElement image, selector, valueButton, pointer;
     int32_t selectorOverlay = 0;
@@ -102,3 +118,6 @@ public:
 ZSize GetDisplaySize(const ZStyleElement& element);
 // The size scaled to fit the box, aspect kept.
 ZSize FitSize(ZSize size, ZSize box);
+// The first normal image's bitmap size, the height replaced by the width
+// when bound (a strip); (0, 0) without an image.
+ZSize GetFirstImageDisplaySize(const ZStyleElement& element);

@@ -63,7 +63,8 @@ void ZControl::PaintTree() {
     if (!flags.visible) return;
     ZPaintContext* context = Window ? Window->PaintContext.get() : nullptr;
     if (ZStyle* style = GetScaledStyle()) style->UpdateInversion(this);
-    const bool inverted = flags.paintedState;
+    // Kept aside: painters of items and tabs change the flag and set it back.
+    flags.paintedStateCopy = flags.paintedState;
     ZRect rect;
     {
         AcquireLock lock(PaintLock());
@@ -73,7 +74,7 @@ void ZControl::PaintTree() {
             rect = Intersection(PaintRect, VisibleRect);
     }
     if (context && !rect.IsEmpty()) context->PaintControl(this, rect);
-    flags.paintedState = inverted;
+    flags.paintedState = flags.paintedStateCopy;
     for (ZControl* child : Children)
         child->PaintTree();
 }

@@ -10,6 +10,7 @@
 
 #include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZControl.h"
+#include "tests/gui/styles/StyleElementTestHost.h"
 #include "tests/gui/styles/StyleTestLibrary.h"
 #include "tests/support/ZTestStyle.h"
 
@@ -35,15 +36,6 @@ protected:
         return styletest::SolidImage(home, w, h, colour, "tga");
     }
 };
-
-// A MASK stream of one coverage value.
-std::string MaskBytes(int w, int h, uint8_t value) {
-    std::string out = "MASK";
-    const int32_t header[4] = {w, h, 0, 0};
-    out.append((const char*)header, sizeof header);
-    out.append((size_t)(w * h), (char)value);
-    return out;
-}
 
 // Installs built-in tables for one test and takes them away again.
 struct ScopedImageTables {
