@@ -101,7 +101,8 @@ public:
     ZString name; // also the attribute under which a control saves the check state
     ZString helpText;
     ZTaggedSlot slots[8];
-    ZControl* owner = nullptr; // set when a control registers the command
+    ZControl* owner = nullptr;  // set when a control registers the command
+    ZControl* button = nullptr; // the caption button that shows it, while a caption bar does
     uintptr_t reserved = 0;
     ZEvent<ZCommandEventArgs> OnExecute; // the command's action
     ZEvent<ZCommandEventArgs> OnInput;

@@ -321,6 +321,10 @@ public:
     void MinimizeWindow();
     void CloseCommand();
     void ToggleCollapsed();
+    // The click handler of a command's caption button (the receiver): the
+    // button's switched state becomes the command's check state, then the
+    // command runs at once.
+    void SyncSwitchButton(ZControlEventArgs& args);
     bool IsMaximized() const;
     void EndModal(int32_t result);
     void SetCursorAt(ZPoint point);

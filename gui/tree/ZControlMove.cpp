@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "base/ZCommand.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
+#include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 
@@ -279,6 +281,19 @@ void ZControl::CloseCommand() {
 
 void ZControl::ToggleCollapsed() {
     SetCollapsed(ZValueRef<bool>(!IsCollapsed()));
+}
+
+void ZControl::SyncSwitchButton(ZControlEventArgs& args) {
+    (void)args;
+    auto* command = static_cast<ZCommand*>(attachments.GetObject(kCaptionButtonCommandTag));
+    if (!command) return;
+    if (const ZSwitchStateView* view = ZSwitchStateView::Of(this); view && command->IsCheckable())
+        command->SetChecked(view->IsSwitched());
+    ZCommandEventArgs run;
+    run.sender = this;
+    run.command = command;
+    run.value = command->IsChecked() ? 1 : 0;
+    command->OnExecute.ExecuteImmediately(run);
 }
 
 // --- Cursors ---

@@ -37,6 +37,115 @@ void ZStandardControls::SetDefault(ZControl* button) {
     button->MakeDefaultButton();
 }
 
+// --- Caption buttons ---
+
+namespace {
+ZRecordingCaptionButton* Recording(ZControl* button) {
+    return dynamic_cast<ZRecordingCaptionButton*>(button);
+}
+} // namespace
+
+ZControl* ZStandardControls::MakeCaptionButton(ZControl* panel, const ZString& name,
+                                               const ZCaptionPtr& caption) {
+    // Owned by the panel from here on.
+    return new ZRecordingCaptionButton(panel, name, caption);
+}
+
+void ZStandardControls::SetCaption(ZControl* button, const ZCaptionPtr& caption) {
+    button->SetCaptionObject(caption);
+    button->Invalidate();
+}
+
+void ZStandardControls::SetCaptionAlpha(ZControl* button, uint8_t alpha) {
+    if (ZRecordingCaptionButton* b = Recording(button)) b->captionAlpha = alpha;
+}
+
+void ZStandardControls::SetSwitchedCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZRecordingCaptionButton* b = Recording(button)) {
+        b->switchedCaption = std::make_unique<ZCaptionPtr>(caption);
+        b->hasSwitchedCaption = true;
+    }
+}
+
+void ZStandardControls::ClearSwitchedCaption(ZControl* button) {
+    if (ZRecordingCaptionButton* b = Recording(button)) b->hasSwitchedCaption = false;
+}
+
+void ZStandardControls::SetAlternateCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZRecordingCaptionButton* b = Recording(button))
+        b->alternateCaption = std::make_unique<ZCaptionPtr>(caption);
+}
+
+void ZStandardControls::SetLargeCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZRecordingCaptionButton* b = Recording(button)) {
+        b->largeCaption = std::make_unique<ZCaptionPtr>(caption);
+        b->largeCaptionEnabled = true;
+    }
+}
+
+void ZStandardControls::BindSwitchState(ZControl* button, const ZBoolBinding& state) {
+    ZRecordingCaptionButton* b = Recording(button);
+    if (!b) return;
+    b->switchable = true;
+    if (state.UsesOwnValue())
+        b->switched.Set(state.Get());
+    else
+        b->switched = state;
+}
+
+void ZStandardControls::BindAlternateState(ZControl* button, const ZBoolBinding& state) {
+    ZRecordingCaptionButton* b = Recording(button);
+    if (!b) return;
+    if (state.UsesOwnValue())
+        b->alternate.Set(state.Get());
+    else
+        b->alternate = state;
+}
+
+void ZStandardControls::SetSwitched(ZControl* button, bool switched) {
+    if (ZSwitchStateView* view = ZSwitchStateView::Of(button)) view->SetSwitched(switched);
+}
+
+void ZStandardControls::AttachClickHandler(ZControl* button, const ZEventHandler& handler) {
+    button->OnClick.AttachHandler(handler);
+}
+
+void ZStandardControls::AttachRightClickHandler(ZControl* button, const ZEventHandler& handler) {
+    button->OnRightClick.AttachHandler(handler);
+}
+
+ZSwitchStateView* ZSwitchStateView::Of(ZControl* control) {
+    return dynamic_cast<ZSwitchStateView*>(control);
+}
+
+ZRecordingCaptionButton::ZRecordingCaptionButton(ZControl* panel, const ZString& name,
+                                                 const ZCaptionPtr& caption)
+    : ZGenericControl(panel, name) {
+    ControlType = 9;
+    SetCaptionObject(caption);
+}
+
+bool ZRecordingCaptionButton::IsSwitched() const {
+    return radioGroup ? *radioGroup == switchedValue : switched.Get();
+}
+
+void ZRecordingCaptionButton::SetSwitched(bool value) {
+    if (radioGroup) {
+        // A member is only ever selected; the group's other members let go.
+        if (value) *radioGroup = switchedValue;
+    } else {
+        switched.Set(value);
+    }
+    Invalidate();
+}
+
+void ZRecordingCaptionButton::Click() {
+    if (switchable) SetSwitched(!IsSwitched());
+    ZControlEventArgs args;
+    args.sender = this;
+    OnClick.ExecuteImmediately(args);
+}
+
 ZStandardControls& ZStandardControls::Get() {
     ZStandardControls* c = controls.load();
     return c ? *c : defaultControls;

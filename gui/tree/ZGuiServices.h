@@ -7,12 +7,15 @@
 // answers 0) until the program installs the real one.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "base/ZCommand.h"
+#include "base/ZEvent.h"
 #include "base/ZString.h"
+#include "gui/tree/ZControl.h"
 
 class ZCaptionPtr;
-class ZControl;
 
 // An entry of a popup menu that the control base builds (the "Help" menu).
 struct ZPopupMenuItem {
@@ -37,6 +40,34 @@ public:
     // Makes the button a default button of its window.
     virtual void SetDefault(ZControl* button);
 
+    // --- Caption buttons of caption bars ---
+    // A caption button under the caption panel, showing the caption; it has
+    // no click handler yet. Until the buttons are installed a recording
+    // control of type "captionbutton" (ZRecordingCaptionButton).
+    virtual ZControl* MakeCaptionButton(ZControl* panel, const ZString& name, const ZCaptionPtr& caption);
+    // Replaces the caption the button shows normally.
+    virtual void SetCaption(ZControl* button, const ZCaptionPtr& caption);
+    // The alpha of the button's caption (180 for a command's button unless
+    // it asks for full alpha).
+    virtual void SetCaptionAlpha(ZControl* button, uint8_t alpha);
+    // The caption while switched on; clearing leaves the button without one.
+    virtual void SetSwitchedCaption(ZControl* button, const ZCaptionPtr& caption);
+    virtual void ClearSwitchedCaption(ZControl* button);
+    // The caption while the alternate state is true.
+    virtual void SetAlternateCaption(ZControl* button, const ZCaptionPtr& caption);
+    // The caption shown instead of the others when there is room for it;
+    // setting one also puts it to use.
+    virtual void SetLargeCaption(ZControl* button, const ZCaptionPtr& caption);
+    // Makes the button a switch button whose switched state is the bound
+    // flag; a binding with its own value hands over only that value.
+    virtual void BindSwitchState(ZControl* button, const ZBoolBinding& state);
+    virtual void BindAlternateState(ZControl* button, const ZBoolBinding& state);
+    virtual void SetSwitched(ZControl* button, bool switched);
+    // Handlers of the button's click and right click, attached without a
+    // check for an equal entry; each gets the button as the record's sender.
+    virtual void AttachClickHandler(ZControl* button, const ZEventHandler& handler);
+    virtual void AttachRightClickHandler(ZControl* button, const ZEventHandler& handler);
+
     // The installed service; the recording default when none is.
     static ZStandardControls& Get();
     // Installs a service (none restores the default); the caller keeps it alive.
@@ -44,6 +75,52 @@ public:
 
     // What the default was asked, newest last.
     std::vector<std::vector<ZPopupMenuItem>> menus;
+};
+
+// The caption button keeps the command it shows under this tag (not owned).
+constexpr int32_t kCaptionButtonCommandTag = ZAttachmentTable<16>::Tag("CCBI");
+
+// A click handler of a caption button: a member function of a receiver that
+// takes the click record.
+template <class R> ZEventHandler MakeClickHandler(R* receiver, void (R::*fn)(ZControlEventArgs&)) {
+    return ZEventHandler::Make(receiver, fn);
+}
+
+// The switched state of a button as the window commands read and set it
+// (ZControl::SyncSwitchButton); the caption buttons implement it.
+class ZSwitchStateView {
+public:
+    virtual ~ZSwitchStateView() = default;
+    // A radio-group member is switched while the group's number equals its
+    // value; another button while its bound flag is true.
+    virtual bool IsSwitched() const = 0;
+    virtual void SetSwitched(bool switched) = 0;
+
+    // The view of a control, or none.
+    static ZSwitchStateView* Of(ZControl* control);
+};
+
+// The caption button that ZStandardControls makes until the real buttons are
+// installed: it keeps what the caption bar gives it, and a click switches it
+// (when switchable) and runs its click handlers at once.
+class ZRecordingCaptionButton : public ZGenericControl, public ZSwitchStateView {
+public:
+    ZRecordingCaptionButton(ZControl* panel, const ZString& name, const ZCaptionPtr& caption);
+
+    bool IsSwitched() const override;
+    void SetSwitched(bool value) override;
+    // As a press and release with the left button inside the button.
+    void Click();
+
+    ZBoolBinding switched;
+    ZBoolBinding alternate;
+    bool switchable = false;
+    int32_t* radioGroup = nullptr; // a radio-group member when set
+    int32_t switchedValue = 0;
+    uint8_t captionAlpha = 255;
+    bool hasSwitchedCaption = false;
+    bool largeCaptionEnabled = false;
+    std::unique_ptr<ZCaptionPtr> switchedCaption, alternateCaption, largeCaption;
 };
 
 class ZDocumentationService {
