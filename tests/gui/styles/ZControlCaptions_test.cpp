@@ -99,7 +99,8 @@ TEST_F(ControlCaptions, CommandsSortByOrderNumberKeepingTheOrderOfAdding) {
     } commands[] = {{"a", 0}, {"b", -95}, {"c", 5},    {"d", -100},
                     {"e", 0}, {"f", -95}, {"g", -128}, {"h", 127}};
     for (const auto& c : commands) {
-        auto command = std::make_unique<ZCommand>(ZString::FromNarrow(c.name), ZCaptionPtr(c.name));
+        auto command =
+            std::make_unique<ZCommand>(ZString::FromNarrow(c.name), ZCaptionPtr(ZString::FromNarrow(c.name)));
         command->order = c.order;
         window->AddCommand(std::move(command));
     }
