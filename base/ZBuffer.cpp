@@ -52,7 +52,9 @@ ZBuffer& ZBuffer::operator=(ZBuffer&& other) noexcept {
     return *this;
 }
 
-ZBuffer::~ZBuffer() { Clear(); }
+ZBuffer::~ZBuffer() {
+    Clear();
+}
 
 void ZBuffer::Clear() {
     if (data && !borrowed) std::free(data);

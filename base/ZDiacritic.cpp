@@ -16,8 +16,8 @@ const DiacriticPair kDiacritics[] = {
 ZChar RemoveDiacritic(ZChar ch) {
     if (ch < 192) return ch;
     const DiacriticPair* end = std::end(kDiacritics);
-    const DiacriticPair* it =
-        std::lower_bound(std::begin(kDiacritics), end, ch, [](const DiacriticPair& p, ZChar c) { return p.ch < c; });
+    const DiacriticPair* it = std::lower_bound(std::begin(kDiacritics), end, ch,
+                                               [](const DiacriticPair& p, ZChar c) { return p.ch < c; });
     return (it != end && it->ch == ch) ? (ZChar)it->base : ch;
 }
 
@@ -25,5 +25,6 @@ void ZString::RemoveDiacritics() {
     int32_t n = Length();
     if (n == 0) return;
     ZChar* u = WritableUnits();
-    for (int32_t i = 0; i < n; ++i) u[i] = RemoveDiacritic(u[i]);
+    for (int32_t i = 0; i < n; ++i)
+        u[i] = RemoveDiacritic(u[i]);
 }

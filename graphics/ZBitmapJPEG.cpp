@@ -117,8 +117,8 @@ JpegResult DecodeJpeg(jpeg_decompress_struct& info, JpegErrorManager& err, ZStre
     jpeg_read_header(&info, TRUE);
     // A few header bytes can declare a huge image: where the size is known
     // beforehand, another one is refused before anything is allocated.
-    if (expected && ((int64_t)info.image_width != expected->width ||
-                     (int64_t)info.image_height != expected->height))
+    if (expected &&
+        ((int64_t)info.image_width != expected->width || (int64_t)info.image_height != expected->height))
         return JpegResult::kOtherSize;
     // Grey images are widened by the library; rows come out as B, G, R and
     // an opaque fourth byte, the bitmap's memory order.

@@ -81,6 +81,7 @@ ZPathRefusal ZDownloadPlace::OverrideFile(const ZString& path, ZString& file) co
 void ZDownloadPlace::OpenRequest(ZHTTPStream& http, const ZString& path, int64_t rangeStart, int64_t rangeEnd,
                                  bool logRange) const {
     Log(ZString("\nDownloading file ") + Address(path));
+    if (resolved) http.UseResolvedAddress(host.host, *resolved);
     http.Open(host, path);
     if (rangeStart < 0) return;
     if (logRange) Log(ZFormat(ZString("  range {0} to {1}"), rangeStart, rangeEnd));
@@ -154,11 +155,15 @@ bool TestConnection(ZInstallerState& state, ZString* reason) {
     bool offline = true;
     ZString why;
     try {
-        ZHostAddress host;
-        ResolveHostAddress(host, state.catalogueHost.host);
+        ZHostAddress address;
+        ResolveHostAddress(address, state.catalogueHost.host);
+        // The test file comes from the download host, usually the same one:
+        // its name is not looked up twice.
+        ZDownloadPlace place{state.downloadHost, state.overrideFolder, nullptr};
+        if (state.downloadHost.host == state.catalogueHost.host) place.resolved = address;
         ZMemoryStream memory;
-        ZString error = DownloadFile(state, ZString("/download/ConnectionTest.pkgz"), memory, true, nullptr,
-                                     -1, -1, kCatalogueDocumentCeiling);
+        ZString error = DownloadFile(place, ZString("/download/ConnectionTest.pkgz"), memory, nullptr, -1, -1,
+                                     kCatalogueDocumentCeiling);
         offline = !error.IsEmpty() || memory.GetSize() <= 0;
         if (!error.IsEmpty())
             why = error;

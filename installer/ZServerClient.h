@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "base/ZPath.h"
 #include "base/ZString.h"
 #include "io/ZServerAddress.h"
+#include "io/ZSocketStream.h"
 
 class ZInstallerState;
 class ZProgressWindowService;
@@ -46,6 +48,9 @@ struct ZDownloadPlace {
     ZServerAddress host;
     ZString overrideFolder;                  // paths under "/download/" are read from here when not empty
     std::function<void(const ZString&)> log; // the application's log when empty
+    // The host's address when it has been resolved already; the requests
+    // then connect to it without asking the resolver again.
+    std::optional<ZHostAddress> resolved = std::nullopt;
 
     void Log(const ZString& line) const;
     // The address of a server path as the log shows it ("host:port/path").

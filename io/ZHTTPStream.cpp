@@ -163,9 +163,17 @@ void ZHTTPStream::ClearReply() {
     reply = ZHTTPReplyStatus();
 }
 
+void ZHTTPStream::UseResolvedAddress(const ZString& hostName, const ZHostAddress& address) {
+    resolvedName = hostName;
+    resolvedAddress = address;
+}
+
 void ZHTTPStream::Connect() {
     CreateTCPSocket();
-    ResolveHostAddress(server, host);
+    if (!resolvedName.IsEmpty() && resolvedName == host)
+        server = resolvedAddress;
+    else
+        ResolveHostAddress(server, host);
     ZTCPClientStream::Connect(port);
     platform::SetSocketBlocking(socketHandle, true);
 }

@@ -69,6 +69,11 @@ public:
     // Connects for a POST of the fields (may be null) as a form body. A
     // scheme before "//" in the host is dropped; the path is taken as given.
     void OpenPost(const ZString& host, const ZString& path, const ZHTTPFieldList* fields, uint16_t port = 80);
+    // The address a host name was resolved to already: while the stream
+    // connects to that host (a redirect to another asks the resolver), it
+    // uses the address instead of resolving the name again. The request still
+    // names the host.
+    void UseResolvedAddress(const ZString& hostName, const ZHostAddress& address);
     // Appended in order; sent after the Host and Connection lines.
     void AddHeader(const ZString& name, const ZString& value);
     // Sends the request and reads the reply header, following up to
@@ -112,6 +117,8 @@ protected:
     ZBuffer body; // the POST body
     ZHTTPReplyStatus reply;
     int32_t method = kGet;
+    ZString resolvedName; // the host name resolvedAddress belongs to; empty when none
+    ZHostAddress resolvedAddress;
 };
 
 // Form values: everything but 0-9, A-Z and a-z becomes %XX (uppercase hex);

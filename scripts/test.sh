@@ -19,6 +19,8 @@ fi
 scripts/install-deps.sh
 # No source includes a header of a folder above its own (CMakeLists.txt's order).
 scripts/check-layers.sh
+# Every source is laid out as .clang-format says.
+scripts/check-format.sh
 
 BUILD=${BUILD_DIR:-build/asan}
 JOBS=${JOBS:-$(nproc)}

@@ -96,8 +96,8 @@ template <class F> void GdiClipper::ForSpans(int64_t y, int64_t from, int64_t to
         return;
     }
     // Bands lie top-down, so the first that can hold row y is found by halves.
-    const auto first = std::partition_point(rects->begin(), rects->end(),
-                                            [y](const GdiRect& r) { return r.bottom <= y; });
+    const auto first =
+        std::partition_point(rects->begin(), rects->end(), [y](const GdiRect& r) { return r.bottom <= y; });
     for (auto it = first; it != rects->end(); ++it) {
         const GdiRect& r = *it;
         if (r.top > y) break;

@@ -100,9 +100,9 @@ TEST(PathConfinement, AbsolutePathsStrictOrWithTheSystemsSteps) {
 }
 
 TEST(PathConfinement, OneTextPerReason) {
-    const R reasons[] = {R::Empty,     R::Absolute,         R::ParentStep, R::CurrentStep, R::EmptyStep,
-                         R::Separator, R::ControlCharacter, R::TooLong,    R::Link,        R::Outside,
-                         R::Relative};
+    const R reasons[] = {R::Empty,     R::Absolute,  R::ParentStep,       R::CurrentStep,
+                         R::EmptyStep, R::Separator, R::ControlCharacter, R::TooLong,
+                         R::Link,      R::Outside,   R::Relative};
     std::set<std::string> texts;
     for (R r : reasons) {
         std::string text = PathRefusalText(r).ToStdString();

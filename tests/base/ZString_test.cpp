@@ -217,7 +217,8 @@ TEST(ZString, ComparisonsAgreeAcrossWidths) {
                     << c.a << " " << c.b << " " << a.narrow << b.narrow;
     }
     // Accented characters compare by their base letter at any width.
-    EXPECT_EQ(zstring_detail::Compare(Wide(u"xCaf\u00e9").Ref(), 1, ZString("cafe").Ref(), 0, 2147483647, true), 0);
+    EXPECT_EQ(
+        zstring_detail::Compare(Wide(u"xCaf\u00e9").Ref(), 1, ZString("cafe").Ref(), 0, 2147483647, true), 0);
 }
 
 TEST(ZString, RemoveDiacriticTable) {

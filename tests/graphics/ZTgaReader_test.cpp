@@ -142,8 +142,8 @@ TEST(TgaReader, SixteenBitPixelsAndOtherDepths) {
     // 0x7FFF: all five-bit channels full, attribute clear; 0x8421: one step
     // of each channel with the attribute bit; 0x001F: blue only.
     ZBitmap b = LoadTgaBytes(TgaHeader(f) + TgaBytes({0xFF, 0x7F, 0x21, 0x84, 0x1F, 0x00}), true);
-    EXPECT_EQ(BitmapColours(b),
-              (std::vector<uint32_t>{TgaPixel(248, 248, 248, 0), TgaPixel(8, 8, 8, 128), TgaPixel(248, 0, 0, 0)}));
+    EXPECT_EQ(BitmapColours(b), (std::vector<uint32_t>{TgaPixel(248, 248, 248, 0), TgaPixel(8, 8, 8, 128),
+                                                       TgaPixel(248, 0, 0, 0)}));
 
     // Grey, eight bits.
     f.depth = 8;

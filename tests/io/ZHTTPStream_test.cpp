@@ -12,6 +12,7 @@
 #include "base/ZException.h"
 #include "io/ZHTTPStream.h"
 #include "io/ZMemoryStream.h"
+#include "io/ZServerAddress.h"
 #include "platform/net/Sockets.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TestHttpServer.h"
@@ -239,6 +240,26 @@ TEST_F(HttpStream, GetSendsExactlyTheRequestLines) {
     EXPECT_EQ(s.GetReplyHeader("content-range"), "bytes 4-9/10");
     EXPECT_EQ(server.LastRequest().head, "GET /a/b.pkgz?x=1 HTTP/1.0\n" + hostLine() +
                                              "Connection: Close\nRange: bytes=4-\nX-Two: 2\n\n");
+}
+
+TEST_F(HttpStream, AnAddressResolvedBeforeIsUsedForItsHostOnly) {
+    server.AddFile("/f", "bytes");
+    // A name no resolver knows reaches the server through the address given
+    // for it, and the request still names the host.
+    ZHostAddress loopback;
+    ResolveHostAddress(loopback, ZString("127.0.0.1"));
+    ZHTTPStream s;
+    s.UseResolvedAddress(ZString("tessaray-test.invalid"), loopback);
+    s.Open(ZServerAddress{ZString("tessaray-test.invalid"), server.Port()}, ZString("/f"));
+    ASSERT_TRUE(s.SendRequest(0));
+    EXPECT_EQ(ReadBody(s), "bytes");
+    EXPECT_EQ(server.LastRequest().Header("Host"), "tessaray-test.invalid:" + std::to_string(server.Port()));
+
+    // Another host is looked up as always.
+    ZHTTPStream other;
+    other.UseResolvedAddress(ZString("tessaray-test.invalid"), loopback);
+    EXPECT_THROW(other.Open(ZServerAddress{ZString("tessaray-other.invalid"), server.Port()}, ZString("/f")),
+                 ZException);
 }
 
 TEST_F(HttpStream, UrlWithoutPathAsksForRootAndSpacesAreEncoded) {

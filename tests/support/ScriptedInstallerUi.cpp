@@ -237,7 +237,8 @@ void ScriptedInstallerUi::CloseMainWindow() {
     calls.push_back("CloseMainWindow");
 }
 
-void ScriptedInstallerUi::SetProgressBar(ZInstallerControl bar, double minimum, double maximum, double value) {
+void ScriptedInstallerUi::SetProgressBar(ZInstallerControl bar, double minimum, double maximum,
+                                         double value) {
     if (!Made(bar)) return;
     calls.push_back("ProgressBar " + std::to_string(Made(bar)) + " " + std::to_string(minimum) + " " +
                     std::to_string(maximum) + " " + std::to_string(value));

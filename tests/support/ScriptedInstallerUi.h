@@ -53,7 +53,7 @@ public:
     std::vector<Box> boxes;
     // Every call in order, one line each ("SetCaption 3 Queued").
     std::vector<std::string> calls;
-    std::map<int, Control> controls; // by the test's number
+    std::map<int, Control> controls;    // by the test's number
     std::vector<ProgressCall> progress; // of every progress dialog made
     int windowRepaints = 0;
     int windowInvalidations = 0;

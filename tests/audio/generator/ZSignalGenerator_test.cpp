@@ -285,8 +285,7 @@ TEST(SignalGenerator, PartialDepthsMixInOrder) {
             x.target.customDepth = k.c;
         });
         for (int32_t n = 0; n < N; n += 13) {
-            const float expected =
-                k.expected(sine[n], envelope(n), steps(n, k.s), g.sources.customTable[n]);
+            const float expected = k.expected(sine[n], envelope(n), steps(n, k.s), g.sources.customTable[n]);
             ASSERT_NEAR(out[n], expected, 2e-6) << k.e << " " << k.s << " " << k.c << " at " << n;
         }
     }
@@ -480,7 +479,8 @@ struct PromptScript {
 };
 PromptScript* g_script = nullptr;
 
-bool ScriptedPrompt(ZControl*, const ZString& prompt, ZString& name, const ZString& infoLabel, ZString& info) {
+bool ScriptedPrompt(ZControl*, const ZString& prompt, ZString& name, const ZString& infoLabel,
+                    ZString& info) {
     EXPECT_EQ(prompt.ToStdString(), "Enter the name of the new preset");
     EXPECT_EQ(infoLabel.ToStdString(), "Information");
     g_script->offeredNames.push_back(name.ToStdString());

@@ -174,6 +174,7 @@ TEST_F(SignalShapes, NoiseFollowsItsGenerator) {
 }
 
 TEST_F(SignalShapes, AllFiftyThreeNames) {
+    // clang-format off
     const char* const names[53] = {
         "Exponential", "Triangle", "Sine power 8", "Sine power 4", "Sine square", "Sine", "Harmonics",
         "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root", "Rectangle", "Rect-saw", "Saw",
@@ -183,6 +184,7 @@ TEST_F(SignalShapes, AllFiftyThreeNames) {
         "Wobble 1", "Wobble 2", "Wobble 3", "Wobble 4", "Wobble 1", "Wobble 2", "Wobble 3", "Wobble 4",
         "Wobble 1 mirror", "Wobble 2 mirror", "Wobble 3 mirror", "Wobble 4 mirror", "Wobble 1 mirror",
         "Wobble 2 mirror", "Wobble 3 mirror", "Wobble 4 mirror"};
+    // clang-format on
     for (int32_t i = 0; i < 53; ++i)
         EXPECT_EQ(SignalShapeName(i).ToStdString(), names[i]) << i;
 }
@@ -194,7 +196,9 @@ TEST_F(SignalShapes, FastPeriodicScalarsApproximateTheirFunctions) {
     static double (*const exact[12])(double) = {
         [](double x) { return std::sin(2 * M_PI * x); },
         [](double x) { return (std::sin(2 * M_PI * x) + std::sin(4 * M_PI * x)) / 1.7602; },
-        [](double x) { return (std::sin(2 * M_PI * x) + std::sin(4 * M_PI * x) + std::sin(6 * M_PI * x)) / 2.4996; },
+        [](double x) {
+            return (std::sin(2 * M_PI * x) + std::sin(4 * M_PI * x) + std::sin(6 * M_PI * x)) / 2.4996;
+        },
         [](double x) { return std::sin(2 * M_PI * x) * std::fabs(std::sin(2 * M_PI * x)); },
         [](double x) { return std::tanh(2 * std::sin(2 * M_PI * x)) / std::tanh(2.0); },
         [](double x) { return std::tanh(3 * std::sin(2 * M_PI * x)) / std::tanh(3.0); },
@@ -203,7 +207,10 @@ TEST_F(SignalShapes, FastPeriodicScalarsApproximateTheirFunctions) {
             const double s = std::sin(2 * M_PI * x);
             return std::copysign(std::sqrt(std::fabs(s)), s);
         },
-        nullptr, nullptr, nullptr, nullptr};
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     const double error[12] = {3.5e-5, 4e-4, 2.2e-3, 6e-5, 1.8e-3, 2.75e-3, 0, 0.08, 0, 0, 0, 0};
     // Float arithmetic adds little, except where the large coefficients of
     // function 5 cancel near the end of its half cycle (5.5e-3 there).
