@@ -14,6 +14,7 @@
 #include "graphics/ZFont.h"
 #include "graphics/ZFontLibrary.h"
 #include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
 
 namespace {
 
@@ -158,7 +159,15 @@ void ZFontFace::LoadFile(const ZString& filePath) {
 void ZFontFace::LoadStream(ZStream& stream) {
     try {
         fontData.Clear();
-        CopyStream(stream, fontData);
+        if (auto* memory = dynamic_cast<ZMemoryStream*>(&stream)) {
+            // Bytes in memory already (an embedded font) go over in one piece.
+            const int64_t at = std::clamp<int64_t>(memory->GetPosition(), 0, memory->Size());
+            fontData.Reserve(memory->Size() - at);
+            fontData.Write(memory->Data() + at, memory->Size() - at);
+            memory->Seek(0, kZSeekEnd);
+        } else {
+            CopyStream(stream, fontData);
+        }
         OpenFace(fontData.Data(), fontData.Size());
     } catch (const ZException&) {
         fontData.Clear();

@@ -28,7 +28,12 @@ bool TryBuiltInStyle(ZWindowsModule& module, ZXMLItem* settings) {
     try {
         ZResource& resource = GetGlobalResourceStore().FindResource(ZString("zstyle"));
         auto library = std::make_unique<ZResourceLibrary>();
-        library->LoadSmall(resource.GetStream());
+        // A store that borrows its block holds the program's own data, which
+        // lives for the process: a style stored there as it is is read in place.
+        if (!resource.IsCompressed() && GetGlobalResourceStore().data.IsBorrowed())
+            library->LoadFromMemory(resource.GetMemoryStream());
+        else
+            library->LoadSmall(resource.GetStream());
         made = new ZTexturedStyle; // the manager's list owns it once registered
         module.style = made;
         manager->RegisterStyle(made);
