@@ -3,14 +3,6 @@
 namespace kernels::generic {
 namespace {
 
-template <class T> void GeometricGainLoop(T* dst, const T* src, int32_t count, double r) {
-    double g = 1.0;
-    for (int32_t i = 0; i < count; ++i) {
-        dst[i] = (T)((double)src[i] * g);
-        g = g * r;
-    }
-}
-
 template <class T, class Op> void UpdateEach(T* values, int32_t count, Op op) {
     for (int32_t i = 0; i < count; ++i)
         values[i] = op(values[i], i);
@@ -30,72 +22,53 @@ template <class T> T Smaller(T a, T b) {
     return b < a ? b : a;
 }
 
+template <class T> void GeometricGain(T* dst, const T* src, int32_t count, double r) {
+    double g = 1.0;
+    for (int32_t i = 0; i < count; ++i) {
+        dst[i] = (T)((double)src[i] * g);
+        g = g * r;
+    }
+}
+
+template <class T> void ScalarProduct(T* values, int32_t count, T a, T b, bool subtract) {
+    const T p = a * b;
+    if (subtract) {
+        UpdateEach(values, count, [p](T v, int32_t) { return v - p; });
+    } else {
+        UpdateEach(values, count, [p](T v, int32_t) { return v + p; });
+    }
+}
+
+template <class T> void BlendToBound(T* values, int32_t count, T a, T amount, bool floor) {
+    if (floor) {
+        UpdateEach(values, count, [=](T v, int32_t) { return BlendStep(v, Larger(a, v), amount); });
+    } else {
+        UpdateEach(values, count, [=](T v, int32_t) { return BlendStep(v, Smaller(a, v), amount); });
+    }
+}
+
+template <class T> void BlendTowardProduct(T* values, const T* m, int32_t count, T amount) {
+    UpdateEach(values, count, [=](T v, int32_t i) { return BlendStep(v, m[i] * v, amount); });
+}
+
+template <class T> void SubtractScaled(T* values, const T* src, int32_t count, T x) {
+    UpdateEach(values, count, [=](T v, int32_t i) {
+        const T product = src[i] * x;
+        return v - product;
+    });
+}
+
+template <class T> void BlendToArray(T* values, const T* w, int32_t count, T amount, bool toMax) {
+    if (toMax) {
+        UpdateEach(values, count, [=](T v, int32_t i) { return BlendStep(v, Larger(v, w[i]), amount); });
+    } else {
+        UpdateEach(values, count, [=](T v, int32_t i) { return BlendStep(v, Smaller(v, w[i]), amount); });
+    }
+}
+
 } // namespace
 
-void GeometricGainF(float* dst, const float* src, int32_t count, double r) {
-    GeometricGainLoop(dst, src, count, r);
-}
-void GeometricGainD(double* dst, const double* src, int32_t count, double r) {
-    GeometricGainLoop(dst, src, count, r);
-}
-void AddScalarProductF(float* values, int32_t count, float a, float b) {
-    const float p = a * b;
-    UpdateEach(values, count, [p](float v, int32_t) { return v + p; });
-}
-void AddScalarProductD(double* values, int32_t count, double a, double b) {
-    const double p = a * b;
-    UpdateEach(values, count, [p](double v, int32_t) { return v + p; });
-}
-void SubtractScalarProductF(float* values, int32_t count, float a, float b) {
-    const float p = a * b;
-    UpdateEach(values, count, [p](float v, int32_t) { return v - p; });
-}
-void SubtractScalarProductD(double* values, int32_t count, double a, double b) {
-    const double p = a * b;
-    UpdateEach(values, count, [p](double v, int32_t) { return v - p; });
-}
-void BlendTowardFloorF(float* values, int32_t count, float a, float amount) {
-    UpdateEach(values, count, [=](float v, int32_t) { return BlendStep(v, Larger(a, v), amount); });
-}
-void BlendTowardFloorD(double* values, int32_t count, double a, double amount) {
-    UpdateEach(values, count, [=](double v, int32_t) { return BlendStep(v, Larger(a, v), amount); });
-}
-void BlendTowardCeilingF(float* values, int32_t count, float a, float amount) {
-    UpdateEach(values, count, [=](float v, int32_t) { return BlendStep(v, Smaller(a, v), amount); });
-}
-void BlendTowardCeilingD(double* values, int32_t count, double a, double amount) {
-    UpdateEach(values, count, [=](double v, int32_t) { return BlendStep(v, Smaller(a, v), amount); });
-}
-void BlendTowardProductF(float* values, const float* m, int32_t count, float amount) {
-    UpdateEach(values, count, [=](float v, int32_t i) { return BlendStep(v, m[i] * v, amount); });
-}
-void BlendTowardProductD(double* values, const double* m, int32_t count, double amount) {
-    UpdateEach(values, count, [=](double v, int32_t i) { return BlendStep(v, m[i] * v, amount); });
-}
-void SubtractScaledF(float* values, const float* src, int32_t count, float x) {
-    UpdateEach(values, count, [=](float v, int32_t i) {
-        const float product = src[i] * x;
-        return v - product;
-    });
-}
-void SubtractScaledD(double* values, const double* src, int32_t count, double x) {
-    UpdateEach(values, count, [=](double v, int32_t i) {
-        const double product = src[i] * x;
-        return v - product;
-    });
-}
-void BlendTowardMaxF(float* values, const float* w, int32_t count, float amount) {
-    UpdateEach(values, count, [=](float v, int32_t i) { return BlendStep(v, Larger(v, w[i]), amount); });
-}
-void BlendTowardMaxD(double* values, const double* w, int32_t count, double amount) {
-    UpdateEach(values, count, [=](double v, int32_t i) { return BlendStep(v, Larger(v, w[i]), amount); });
-}
-void BlendTowardMinF(float* values, const float* w, int32_t count, float amount) {
-    UpdateEach(values, count, [=](float v, int32_t i) { return BlendStep(v, Smaller(v, w[i]), amount); });
-}
-void BlendTowardMinD(double* values, const double* w, int32_t count, double amount) {
-    UpdateEach(values, count, [=](double v, int32_t i) { return BlendStep(v, Smaller(v, w[i]), amount); });
-}
+#include "dsp/ZBlendsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -5,9 +5,7 @@ namespace {
 #include "dsp/ZBoundedRampLoops.inc"
 } // namespace
 
-TZ_BOUNDED_RAMPS_DEFINE(F, float)
-TZ_BOUNDED_RAMPS_DEFINE(D, double)
-#undef TZ_BOUNDED_RAMPS_DEFINE
+#include "dsp/ZBoundedRampBodies.inc"
 
 } // namespace kernels::generic
 

@@ -8,8 +8,6 @@ namespace {
 #include "dsp/ZBoundedRampLoops.inc"
 } // namespace
 
-TZ_BOUNDED_RAMPS_DEFINE(F, float)
-TZ_BOUNDED_RAMPS_DEFINE(D, double)
-#undef TZ_BOUNDED_RAMPS_DEFINE
+#include "dsp/ZBoundedRampBodies.inc"
 
 } // namespace kernels::avx2

@@ -31,7 +31,7 @@ int16_t LowBits16(int32_t v) {
     return (int16_t)(uint16_t)(uint32_t)v;
 }
 
-template <class D, class S, class G> void ScaleRampLoop(D* dst, const S* src, int32_t count, G gain, G step) {
+template <class D, class S, class G> void ScaleRamp(D* dst, const S* src, int32_t count, G gain, G step) {
     G g = gain;
     for (int32_t i = 0; i < count; ++i) {
         const G product = (G)src[i] * g;
@@ -42,7 +42,7 @@ template <class D, class S, class G> void ScaleRampLoop(D* dst, const S* src, in
 
 // x - trunc(x) is exact; adding +0 makes trunc(-0.5) the +0 that a
 // conversion through an integer gives, so -0.0 keeps its fraction -0.0.
-template <class T> void SplitLoop(int32_t* ints, T* fracs, const T* src, int32_t count) {
+template <class T> void SplitIntFrac(int32_t* ints, T* fracs, const T* src, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const T x = src[i];
         const T whole = std::trunc(x) + (T)0;
@@ -51,95 +51,39 @@ template <class T> void SplitLoop(int32_t* ints, T* fracs, const T* src, int32_t
     }
 }
 
+template <class D, class S> void Add(D* values, const S* src, int32_t count) {
+    ConvertEach(values, src, count, [](S s, D v) { return v + (D)s; });
+}
+template <class D, class S> void Subtract(D* values, const S* src, int32_t count) {
+    ConvertEach(values, src, count, [](S s, D v) { return v - (D)s; });
+}
+// The product in the source type, then rounded to the destination's.
+template <class D, class S> void Scale(D* dst, const S* src, int32_t count, S x) {
+    ConvertEach(dst, src, count, [x](S s, D) { return (D)(s * x); });
+}
+// The source rounded to the destination type, then the product.
+template <class D, class S> void ScaleConverted(D* dst, const S* src, int32_t count, D x) {
+    ConvertEach(dst, src, count, [x](S s, D) { return (D)s * x; });
+}
+template <class I, class T> I TruncTo(T v) {
+    if constexpr (sizeof(I) == 2) {
+        return LowBits16(TruncTo32(v));
+    } else if constexpr (sizeof(I) == 4) {
+        return TruncTo32(v);
+    } else {
+        return TruncTo64(v);
+    }
+}
+template <class I, class S> void ScaleToInt(I* dst, const S* src, int32_t count, S x) {
+    ConvertEach(dst, src, count, [x](S s, I) { return TruncTo<I>(s * x); });
+}
+template <class S> void TruncateToI64(int64_t* dst, const S* src, int32_t count) {
+    ConvertEach(dst, src, count, [](S s, int64_t) { return TruncTo64(s); });
+}
+
 } // namespace
 
-void AddF(float* values, const float* src, int32_t count) {
-    ConvertEach(values, src, count, [](float s, float v) { return v + s; });
-}
-void AddFIntoD(double* values, const float* src, int32_t count) {
-    ConvertEach(values, src, count, [](float s, double v) { return v + (double)s; });
-}
-void AddDIntoF(float* values, const double* src, int32_t count) {
-    ConvertEach(values, src, count, [](double s, float v) { return v + (float)s; });
-}
-void AddD(double* values, const double* src, int32_t count) {
-    ConvertEach(values, src, count, [](double s, double v) { return v + s; });
-}
-void SubtractF(float* values, const float* src, int32_t count) {
-    ConvertEach(values, src, count, [](float s, float v) { return v - s; });
-}
-void SubtractFFromD(double* values, const float* src, int32_t count) {
-    ConvertEach(values, src, count, [](float s, double v) { return v - (double)s; });
-}
-void SubtractDFromF(float* values, const double* src, int32_t count) {
-    ConvertEach(values, src, count, [](double s, float v) { return v - (float)s; });
-}
-void SubtractD(double* values, const double* src, int32_t count) {
-    ConvertEach(values, src, count, [](double s, double v) { return v - s; });
-}
-
-void ScaleF(float* dst, const float* src, int32_t count, float x) {
-    ConvertEach(dst, src, count, [x](float s, float) { return s * x; });
-}
-void ScaleD(double* dst, const double* src, int32_t count, double x) {
-    ConvertEach(dst, src, count, [x](double s, double) { return s * x; });
-}
-void ScaleFToD(double* dst, const float* src, int32_t count, float x) {
-    ConvertEach(dst, src, count, [x](float s, double) { return (double)(s * x); });
-}
-void WidenScaleFToD(double* dst, const float* src, int32_t count, double x) {
-    ConvertEach(dst, src, count, [x](float s, double) { return (double)s * x; });
-}
-void ScaleDToF(float* dst, const double* src, int32_t count, double x) {
-    ConvertEach(dst, src, count, [x](double s, float) { return (float)(s * x); });
-}
-void NarrowScaleDToF(float* dst, const double* src, int32_t count, float x) {
-    ConvertEach(dst, src, count, [x](double s, float) { return (float)s * x; });
-}
-void ScaleToI16F(int16_t* dst, const float* src, int32_t count, float x) {
-    ConvertEach(dst, src, count, [x](float s, int16_t) { return LowBits16(TruncTo32(s * x)); });
-}
-void ScaleToI16D(int16_t* dst, const double* src, int32_t count, double x) {
-    ConvertEach(dst, src, count, [x](double s, int16_t) { return LowBits16(TruncTo32(s * x)); });
-}
-void ScaleToI32F(int32_t* dst, const float* src, int32_t count, float x) {
-    ConvertEach(dst, src, count, [x](float s, int32_t) { return TruncTo32(s * x); });
-}
-void ScaleToI32D(int32_t* dst, const double* src, int32_t count, double x) {
-    ConvertEach(dst, src, count, [x](double s, int32_t) { return TruncTo32(s * x); });
-}
-void ScaleToI64F(int64_t* dst, const float* src, int32_t count, float x) {
-    ConvertEach(dst, src, count, [x](float s, int64_t) { return TruncTo64(s * x); });
-}
-void ScaleToI64D(int64_t* dst, const double* src, int32_t count, double x) {
-    ConvertEach(dst, src, count, [x](double s, int64_t) { return TruncTo64(s * x); });
-}
-void TruncateToI64F(int64_t* dst, const float* src, int32_t count) {
-    ConvertEach(dst, src, count, [](float s, int64_t) { return TruncTo64(s); });
-}
-void TruncateToI64D(int64_t* dst, const double* src, int32_t count) {
-    ConvertEach(dst, src, count, [](double s, int64_t) { return TruncTo64(s); });
-}
-
-void ScaleRampF(float* dst, const float* src, int32_t count, float gain, float step) {
-    ScaleRampLoop(dst, src, count, gain, step);
-}
-void ScaleRampFToD(double* dst, const float* src, int32_t count, float gain, float step) {
-    ScaleRampLoop(dst, src, count, gain, step);
-}
-void ScaleRampDToF(float* dst, const double* src, int32_t count, double gain, double step) {
-    ScaleRampLoop(dst, src, count, gain, step);
-}
-void ScaleRampD(double* dst, const double* src, int32_t count, double gain, double step) {
-    ScaleRampLoop(dst, src, count, gain, step);
-}
-
-void SplitIntFracF(int32_t* ints, float* fracs, const float* src, int32_t count) {
-    SplitLoop(ints, fracs, src, count);
-}
-void SplitIntFracD(int32_t* ints, double* fracs, const double* src, int32_t count) {
-    SplitLoop(ints, fracs, src, count);
-}
+#include "dsp/ZConversionsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -24,9 +24,7 @@ void ConvolveFours(const float* x, float* y, int32_t begin, int32_t end, const f
     }
 }
 
-} // namespace
-
-void ConvolveAddF(const float* x, float* y, int32_t n, const float* h, int32_t m) {
+void ConvolveAdd(const float* x, float* y, int32_t n, const float* h, int32_t m) {
     if (n <= 0 || m <= 0) return;
     const int32_t blocked = n & ~3;
     ConvolveFours(x, y, 0, blocked, h, m);
@@ -35,6 +33,10 @@ void ConvolveAddF(const float* x, float* y, int32_t n, const float* h, int32_t m
             y[j] = x[j - k] * h[k] + y[j];
     }
 }
+
+} // namespace
+
+#include "dsp/ZConvolutionBodies.inc"
 
 } // namespace kernels::generic
 

@@ -3,13 +3,9 @@
 namespace kernels::generic {
 namespace {
 
-// Sums and differences in the element width, wrapping (computed unsigned).
-int16_t DeltaSum(int16_t a, int16_t b) {
-    return (int16_t)(uint16_t)((uint32_t)(uint16_t)a + (uint32_t)(uint16_t)b);
-}
-int32_t DeltaSum(int32_t a, int32_t b) {
-    return (int32_t)((uint32_t)a + (uint32_t)b);
-}
+#include "dsp/ZDeltaCodingLoops.inc"
+
+// Differences in the element width, wrapping (computed unsigned).
 int16_t DeltaDifference(int16_t a, int16_t b) {
     return (int16_t)(uint16_t)((uint32_t)(uint16_t)a - (uint32_t)(uint16_t)b);
 }
@@ -34,16 +30,13 @@ template <class T> void Encode(T* data, int32_t count, int32_t channels) {
     }
 }
 
-template <class T, class Put> T Decode(const T* src, int32_t count, T start, Put put) {
-    T acc = start;
-    for (int32_t i = 0; i < count; ++i) {
-        acc = DeltaSum(acc, src[i]);
-        put(i, acc);
-    }
-    return acc;
+template <class T> T DecodeToF(float* dst, const T* src, int32_t count, T start, float scale) {
+    return Decode(src, count, start, [=](int32_t i, T acc) { dst[i] = (float)acc * scale; });
 }
 
 } // namespace
+
+#include "dsp/ZDeltaCodingBodies.inc"
 
 void DeltaEncodeI16(int16_t* data, int32_t count, int32_t channels) {
     Encode(data, count, channels);
@@ -56,12 +49,6 @@ int16_t DeltaDecodeI16(int16_t* dst, const int16_t* src, int32_t count, int16_t 
 }
 int32_t DeltaDecodeI32(int32_t* dst, const int32_t* src, int32_t count, int32_t start) {
     return Decode(src, count, start, [dst](int32_t i, int32_t acc) { dst[i] = acc; });
-}
-int16_t DeltaDecodeI16ToF(float* dst, const int16_t* src, int32_t count, int16_t start, float scale) {
-    return Decode(src, count, start, [=](int32_t i, int16_t acc) { dst[i] = (float)acc * scale; });
-}
-int32_t DeltaDecodeI32ToF(float* dst, const int32_t* src, int32_t count, int32_t start, float scale) {
-    return Decode(src, count, start, [=](int32_t i, int32_t acc) { dst[i] = (float)acc * scale; });
 }
 
 } // namespace kernels::generic

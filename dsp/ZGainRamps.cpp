@@ -3,7 +3,7 @@
 namespace kernels::generic {
 namespace {
 
-template <class T> void AddRampLoop(T* values, int32_t count, T start, T step) {
+template <class T> void AddRunningRamp(T* values, int32_t count, T start, T step) {
     T a = start;
     for (int32_t i = 0; i < count; ++i) {
         values[i] = values[i] + a;
@@ -27,7 +27,7 @@ double ClampUnitGain(double sum) {
     return upper > 0.0 ? upper : 0.0;
 }
 
-template <class T> void AddScaledRampLoop(T* values, const T* src, int32_t count, double gain, double step) {
+template <class T> void AddScaledRamp(T* values, const T* src, int32_t count, double gain, double step) {
     double g = gain;
     for (int32_t i = 0; i < count; ++i) {
         const T product = src[i] * (T)g;
@@ -37,8 +37,8 @@ template <class T> void AddScaledRampLoop(T* values, const T* src, int32_t count
 }
 
 template <class T>
-void MulAddRampLoop(T* dst, const T* src, int32_t count, double scale, double scaleStep, double offset,
-                    double offsetStep) {
+void MulAddRamp(T* dst, const T* src, int32_t count, double scale, double scaleStep, double offset,
+                double offsetStep) {
     double s = scale, o = offset;
     for (int32_t i = 0; i < count; ++i) {
         const double product = (double)src[i] * s;
@@ -48,46 +48,19 @@ void MulAddRampLoop(T* dst, const T* src, int32_t count, double scale, double sc
     }
 }
 
+template <class T> double GainRamp(T* dst, const T* src, int32_t count, double gain, double step) {
+    return GainRampLoop(dst, src, count, gain, [step](double g) { return g + step; });
+}
+template <class T> double GainRampUnit(T* dst, const T* src, int32_t count, double gain, double step) {
+    return GainRampLoop(dst, src, count, gain, [step](double g) { return ClampUnitGain(g + step); });
+}
+template <class T> double GainRampExp(T* dst, const T* src, int32_t count, double gain, double factor) {
+    return GainRampLoop(dst, src, count, gain, [factor](double g) { return g * factor; });
+}
+
 } // namespace
 
-void AddRampF(float* values, int32_t count, float start, float step) {
-    AddRampLoop(values, count, start, step);
-}
-void AddRampD(double* values, int32_t count, double start, double step) {
-    AddRampLoop(values, count, start, step);
-}
-double GainRampF(float* dst, const float* src, int32_t count, double gain, double step) {
-    return GainRampLoop(dst, src, count, gain, [step](double g) { return g + step; });
-}
-double GainRampD(double* dst, const double* src, int32_t count, double gain, double step) {
-    return GainRampLoop(dst, src, count, gain, [step](double g) { return g + step; });
-}
-double GainRampUnitF(float* dst, const float* src, int32_t count, double gain, double step) {
-    return GainRampLoop(dst, src, count, gain, [step](double g) { return ClampUnitGain(g + step); });
-}
-double GainRampUnitD(double* dst, const double* src, int32_t count, double gain, double step) {
-    return GainRampLoop(dst, src, count, gain, [step](double g) { return ClampUnitGain(g + step); });
-}
-double GainRampExpF(float* dst, const float* src, int32_t count, double gain, double factor) {
-    return GainRampLoop(dst, src, count, gain, [factor](double g) { return g * factor; });
-}
-double GainRampExpD(double* dst, const double* src, int32_t count, double gain, double factor) {
-    return GainRampLoop(dst, src, count, gain, [factor](double g) { return g * factor; });
-}
-void AddScaledRampF(float* values, const float* src, int32_t count, double gain, double step) {
-    AddScaledRampLoop(values, src, count, gain, step);
-}
-void AddScaledRampD(double* values, const double* src, int32_t count, double gain, double step) {
-    AddScaledRampLoop(values, src, count, gain, step);
-}
-void MulAddRampF(float* dst, const float* src, int32_t count, double scale, double scaleStep, double offset,
-                 double offsetStep) {
-    MulAddRampLoop(dst, src, count, scale, scaleStep, offset, offsetStep);
-}
-void MulAddRampD(double* dst, const double* src, int32_t count, double scale, double scaleStep, double offset,
-                 double offsetStep) {
-    MulAddRampLoop(dst, src, count, scale, scaleStep, offset, offsetStep);
-}
+#include "dsp/ZGainRampsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -57,7 +57,14 @@ void ControlLoop(T* dst, const T* src, const T* control, int32_t count, uint32_t
     });
 }
 
+template <bool Add, class T>
+void ByControl(T* dst, const T* src, const T* control, int32_t count, uint32_t shift) {
+    ControlLoop(dst, src, control, count, shift, Add);
+}
+
 } // namespace
+
+#include "dsp/ZIntArithmeticBodies.inc"
 
 #define TZ_INT_ARITHMETIC_DEFINE(S, T)                                                                       \
     void AddScaled##S(T* values, const T* src, int32_t count, T a) {                                         \
@@ -93,12 +100,6 @@ void ControlLoop(T* dst, const T* src, const T* control, int32_t count, uint32_t
     void AddMultiplyScaled##S(T* dst, const T* x, const T* y, int32_t count, T a) {                          \
         EachElement(dst, count,                                                                              \
                     [=](int32_t i) { return WrapAdd(dst[i], WrapMul(WrapMul(a, x[i]), y[i])); });            \
-    }                                                                                                        \
-    void MultiplyByControl##S(T* dst, const T* src, const T* control, int32_t count, uint32_t shift) {       \
-        ControlLoop(dst, src, control, count, shift, false);                                                 \
-    }                                                                                                        \
-    void AddMultiplyByControl##S(T* dst, const T* src, const T* control, int32_t count, uint32_t shift) {    \
-        ControlLoop(dst, src, control, count, shift, true);                                                  \
     }                                                                                                        \
     void MixTwo##S(T* dst, const T* x, const T* y, int32_t count, T a, T b) {                                \
         EachElement(dst, count, [=](int32_t i) { return WrapAdd(WrapMul(a, x[i]), WrapMul(b, y[i])); });     \

@@ -7,17 +7,7 @@
 namespace kernels::generic {
 namespace {
 
-template <class D, class S, class Op> void ConvertInts(D* dst, const S* src, int32_t count, Op op) {
-    for (int32_t i = 0; i < count; ++i)
-        dst[i] = op(src[i], dst[i]);
-}
-
-template <class D, class S> void IntRampLoop(D* dst, const S* src, int32_t count, S a, S step) {
-    for (int32_t i = 0; i < count; ++i) {
-        dst[i] = (D)WrapMul(a, src[i]);
-        a = WrapAdd(a, step);
-    }
-}
+#include "dsp/ZIntConversionLoops.inc"
 
 // The low 16 or 32 bits, defined for every value.
 int16_t Low16Of(int64_t v) {
@@ -29,34 +19,14 @@ int32_t Low32Of(int64_t v) {
 
 } // namespace
 
+#include "dsp/ZIntConversionsBodies.inc"
+
 void WidenI32ToI64(int64_t* dst, const int32_t* src, int32_t count) {
     ConvertInts(dst, src, count, [](int32_t s, int64_t) { return (int64_t)s; });
 }
 void CopyI64(int64_t* dst, const int64_t* src, int32_t count) {
     if (count > 0) std::memcpy(dst, src, sizeof(int64_t) * (size_t)count);
 }
-
-#define TZ_INT_INTO_FLOAT(S, T, F, D)                                                                        \
-    void AddI##S##Into##F(D* values, const T* src, int32_t count) {                                          \
-        ConvertInts(values, src, count, [](T s, D v) { return (D)s + v; });                                  \
-    }                                                                                                        \
-    void SubtractI##S##From##F(D* values, const T* src, int32_t count) {                                     \
-        ConvertInts(values, src, count, [](T s, D v) { return v - (D)s; });                                  \
-    }                                                                                                        \
-    void ScaleI##S##To##F(D* dst, const T* src, int32_t count, T a) {                                        \
-        ConvertInts(dst, src, count, [a](T s, D) { return (D)WrapMul(a, s); });                              \
-    }                                                                                                        \
-    void ConvertScaleI##S##To##F(D* dst, const T* src, int32_t count, D x) {                                 \
-        ConvertInts(dst, src, count, [x](T s, D) { return (D)s * x; });                                      \
-    }                                                                                                        \
-    void ScaleRampI##S##To##F(D* dst, const T* src, int32_t count, T a, T step) {                            \
-        IntRampLoop(dst, src, count, a, step);                                                               \
-    }
-TZ_INT_INTO_FLOAT(32, int32_t, F, float)
-TZ_INT_INTO_FLOAT(32, int32_t, D, double)
-TZ_INT_INTO_FLOAT(64, int64_t, F, float)
-TZ_INT_INTO_FLOAT(64, int64_t, D, double)
-#undef TZ_INT_INTO_FLOAT
 
 void ScaleToI16I32(int16_t* dst, const int32_t* src, int32_t count, int32_t a) {
     ConvertInts(dst, src, count, [a](int32_t s, int16_t) { return Low16Of(WrapMul(a, s)); });

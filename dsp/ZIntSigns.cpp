@@ -17,7 +17,13 @@ template <class T> T AtLeast(T x, T low) {
     return x < low ? low : x;
 }
 
+template <class T> void ZeroNegatives(T* dst, const T* src, int32_t count) {
+    EachInt(dst, src, count, [](T x, int32_t) { return AtLeast(x, (T)0); });
+}
+
 } // namespace
+
+#include "dsp/ZIntSignsBodies.inc"
 
 #define TZ_INT_SIGN_DEFINE(S, T)                                                                             \
     void NegateInPlace##S(T* values, int32_t count) {                                                        \
@@ -59,9 +65,6 @@ template <class T> T AtLeast(T x, T low) {
     }                                                                                                        \
     void ZeroBelow##S(T* dst, const T* src, int32_t count, T threshold) {                                    \
         EachInt(dst, src, count, [=](T x, int32_t) { return x < threshold ? (T)0 : x; });                    \
-    }                                                                                                        \
-    void ZeroNegatives##S(T* dst, const T* src, int32_t count) {                                             \
-        EachInt(dst, src, count, [](T x, int32_t) { return AtLeast(x, (T)0); });                             \
     }                                                                                                        \
     void ClampArray##S(T* dst, const T* src, int32_t count, T low, T high) {                                 \
         EachInt(dst, src, count, [=](T x, int32_t) { return AtLeast(AtMost(x, high), low); });               \

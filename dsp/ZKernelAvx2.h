@@ -69,7 +69,14 @@ struct VecF {
     // The masked forms the AVX-512 vectors have, by blends: lanes of a - b
     // where mask is set, else of src; square roots where mask is set, else +0.
     static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
+    static V MaskAdd(V src, V mask, V a, V b) { return Select(mask, Add(a, b), src); }
     static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }
+    // The sign bit of a on b, whose own sign bit is clear.
+    static V CopySign(V b, V a) { return Xor(b, And(a, Set(-0.0f))); }
+    // The even lanes of a, then those of b.
+    static V Evens(V a, V b) {
+        return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(a, b, 0x88)), 0xD8));
+    }
     // Lanes of a where mask is clear, else +0.
     static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
 };
@@ -112,13 +119,43 @@ struct VecD {
     static V Floor(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static V Ceil(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
     static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
+    static V MaskAdd(V src, V mask, V a, V b) { return Select(mask, Add(a, b), src); }
     static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }
+    static V CopySign(V b, V a) { return Xor(b, And(a, Set(-0.0))); }
+    static V Evens(V a, V b) { return _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8); }
     static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
+};
+
+// Integer words of 32 or 64 bits, moved and added (sums wrap).
+template <class I> struct VecWords {
+    using T = I;
+    using V = __m256i;
+    static constexpr int32_t kLanes = 32 / (int32_t)sizeof(I);
+
+    static V Load(const T* p) { return _mm256_loadu_si256((const __m256i*)p); }
+    static void Store(T* p, V v) { _mm256_storeu_si256((__m256i*)p, v); }
+    static V Add(V a, V b) {
+        if constexpr (sizeof(I) == 4) {
+            return _mm256_add_epi32(a, b);
+        } else {
+            return _mm256_add_epi64(a, b);
+        }
+    }
+    static V Evens(V a, V b) {
+        if constexpr (sizeof(I) == 4) {
+            const __m256 even = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88);
+            return _mm256_permute4x64_epi64(_mm256_castps_si256(even), 0xD8);
+        } else {
+            return _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8);
+        }
+    }
 };
 
 template <class T> struct VecOf;
 template <> struct VecOf<float> { using Type = VecF; };
 template <> struct VecOf<double> { using Type = VecD; };
+template <> struct VecOf<int32_t> { using Type = VecWords<int32_t>; };
+template <> struct VecOf<int64_t> { using Type = VecWords<int64_t>; };
 
 // dst[i] = op(in0[i], in1[i], ...) for i in 0 .. count - 1. A masked head
 // brings dst to a 32-byte boundary (so no store, and in the common case of

@@ -192,6 +192,14 @@ constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     return v;
 }
 
+// The indices of the even lanes of two vectors of 32-bit or 64-bit lanes.
+inline __m512i EvenLanes32() {
+    return _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+inline __m512i EvenLanes64() {
+    return _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+}
+
 struct Vec16F {
     using T = float;
     using V = __m512;
@@ -236,6 +244,8 @@ struct Vec16F {
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_ps(src, m, a, b); }
     // Lanes of a where m is clear, else +0.
     static V ZeroWhere(Mask m, V a) { return Select(m, Zero(), a); }
+    // The even lanes of a, then those of b.
+    static V Evens(V a, V b) { return _mm512_permutex2var_ps(a, EvenLanes32(), b); }
 };
 
 struct Vec8D {
@@ -272,11 +282,38 @@ struct Vec8D {
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_pd(src, m, a, b); }
     static V ZeroWhere(Mask m, V a) { return Select(m, Zero(), a); }
+    static V Evens(V a, V b) { return _mm512_permutex2var_pd(a, EvenLanes64(), b); }
+};
+
+// Integer words of 32 or 64 bits, moved and added (sums wrap).
+template <class I> struct VecWords {
+    using T = I;
+    using V = __m512i;
+    static constexpr int32_t kLanes = 64 / (int32_t)sizeof(I);
+
+    static V Load(const T* p) { return _mm512_loadu_si512((const void*)p); }
+    static void Store(T* p, V v) { _mm512_storeu_si512((void*)p, v); }
+    static V Add(V a, V b) {
+        if constexpr (sizeof(I) == 4) {
+            return _mm512_add_epi32(a, b);
+        } else {
+            return _mm512_add_epi64(a, b);
+        }
+    }
+    static V Evens(V a, V b) {
+        if constexpr (sizeof(I) == 4) {
+            return _mm512_permutex2var_epi32(a, EvenLanes32(), b);
+        } else {
+            return _mm512_permutex2var_epi64(a, EvenLanes64(), b);
+        }
+    }
 };
 
 template <class T> struct VecOf;
 template <> struct VecOf<float> { using Type = Vec16F; };
 template <> struct VecOf<double> { using Type = Vec8D; };
+template <> struct VecOf<int32_t> { using Type = VecWords<int32_t>; };
+template <> struct VecOf<int64_t> { using Type = VecWords<int64_t>; };
 
 // dst[i] = op(in0[i], in1[i], ...): a masked head up to a 64-byte boundary
 // of dst (a vector is a whole cache line, so unaligned ones would all

@@ -3,31 +3,16 @@
 #include "dsp/ZScaling.h"
 
 namespace kernels::generic {
+namespace {
 
-int32_t ControlPointT7RangeD(const double* block, double* dst, double start, double step, int32_t count) {
-    const double intercept = block[1], slope = block[2];
-    const double increment = step * slope;
-    double v = start * slope + intercept;
-    for (int32_t i = 0; i < count; ++i) {
-        dst[i] = v;
-        v = v + increment;
-    }
-    return count;
+double MulAdd(double a, double b, double c) {
+    const double product = a * b;
+    return product + c;
 }
 
-void ControlPointT7MapD(const double* block, double* out, const double* in, int32_t count) {
-    MulAddScalarD(out, in, count, block[2], block[1]);
-}
+} // namespace
 
-int32_t ControlPointT8RangeD(const double* block, double* dst, double start, double step, int32_t count) {
-    const double a = block[0], b = block[1], c = block[2];
-    double t = start;
-    for (int32_t i = 0; i < count; ++i) {
-        dst[i] = (a * t + b) * t + c;
-        t = t + step;
-    }
-    return count;
-}
+#include "dsp/ZLineSegmentBodies.inc"
 
 } // namespace kernels::generic
 

@@ -16,7 +16,7 @@ template <class T> void SwapWords(T* a, T* b, int32_t count) {
     }
 }
 
-template <class T, class Add> void MatrixProduct(T* out, const T* a, const T* b, int32_t n, Add add) {
+template <class T, class Add> void MatrixProductWith(T* out, const T* a, const T* b, int32_t n, Add add) {
     const int64_t size = n;
     for (int64_t i = 0; i < size; ++i) {
         for (int64_t j = 0; j < size; ++j) {
@@ -28,40 +28,31 @@ template <class T, class Add> void MatrixProduct(T* out, const T* a, const T* b,
     }
 }
 
+// Every product rounded, then its sum.
+template <class T> void MatrixProduct(T* out, const T* a, const T* b, int32_t n) {
+    MatrixProductWith(out, a, b, n, [](T acc, T x, T y) {
+        const T product = x * y;
+        return acc + product;
+    });
+}
+
 } // namespace
 
-void SwapF(float* a, float* b, int32_t count) {
-    SwapWords(a, b, count);
-}
-void SwapD(double* a, double* b, int32_t count) {
-    SwapWords(a, b, count);
-}
+#include "dsp/ZMatrixBodies.inc"
+
 void SwapI32(int32_t* a, int32_t* b, int32_t count) {
     SwapWords(a, b, count);
 }
 void SwapI64(int64_t* a, int64_t* b, int32_t count) {
     SwapWords(a, b, count);
 }
-void MatrixMultiplyF(float* out, const float* a, const float* b, int32_t n) {
-    MatrixProduct(out, a, b, n, [](float acc, float x, float y) {
-        const float product = x * y;
-        return acc + product;
-    });
-}
-void MatrixMultiplyD(double* out, const double* a, const double* b, int32_t n) {
-    MatrixProduct(out, a, b, n, [](double acc, double x, double y) {
-        const double product = x * y;
-        return acc + product;
-    });
-}
 void MatrixMultiplyI32(int32_t* out, const int32_t* a, const int32_t* b, int32_t n) {
-    MatrixProduct(out, a, b, n, [](int32_t acc, int32_t x, int32_t y) {
+    MatrixProductWith(out, a, b, n, [](int32_t acc, int32_t x, int32_t y) {
         return (int32_t)((uint32_t)acc + (uint32_t)x * (uint32_t)y);
     });
 }
-
 void MatrixMultiplyI64(int64_t* out, const int64_t* a, const int64_t* b, int32_t n) {
-    MatrixProduct(out, a, b, n, [](int64_t acc, int64_t x, int64_t y) {
+    MatrixProductWith(out, a, b, n, [](int64_t acc, int64_t x, int64_t y) {
         return (int64_t)((uint64_t)acc + (uint64_t)x * (uint64_t)y);
     });
 }

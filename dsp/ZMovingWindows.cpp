@@ -30,8 +30,7 @@ struct WindowArith {
 
 } // namespace
 
-TZ_MOVING_DEFINE
-#undef TZ_MOVING_DEFINE
+#include "dsp/ZMovingWindowBodies.inc"
 
 } // namespace kernels::generic
 

@@ -10,53 +10,33 @@ template <class T, class Op> void RoundingMap(T* dst, const T* src, int32_t coun
         dst[i] = op(src[i]);
 }
 
+// std::round sends halves away from zero, as the wide bodies do.
+template <class T> void Round(T* dst, const T* src, int32_t count) {
+    RoundingMap(dst, src, count, [](T x) { return std::round(x); });
+}
+template <class T> void Trunc(T* dst, const T* src, int32_t count) {
+    RoundingMap(dst, src, count, [](T x) { return std::trunc(x); });
+}
+template <class T> void Floor(T* dst, const T* src, int32_t count) {
+    RoundingMap(dst, src, count, [](T x) { return std::floor(x); });
+}
+template <class T> void Ceil(T* dst, const T* src, int32_t count) {
+    RoundingMap(dst, src, count, [](T x) { return std::ceil(x); });
+}
+template <class T> void Fraction(T* dst, const T* src, int32_t count) {
+    RoundingMap(dst, src, count, [](T x) { return x - std::floor(x); });
+}
+template <class T> void ModScalar(T* dst, const T* src, int32_t count, T divisor) {
+    RoundingMap(dst, src, count, [divisor](T x) { return std::fmod(x, divisor); });
+}
+template <class T> void ModArray(T* dst, const T* src, const T* divisors, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = std::fmod(src[i], divisors[i]);
+}
+
 } // namespace
 
-// std::round sends halves away from zero, as the wide bodies do.
-void RoundF(float* dst, const float* src, int32_t count) {
-    RoundingMap(dst, src, count, [](float x) { return std::round(x); });
-}
-void RoundD(double* dst, const double* src, int32_t count) {
-    RoundingMap(dst, src, count, [](double x) { return std::round(x); });
-}
-void TruncF(float* dst, const float* src, int32_t count) {
-    RoundingMap(dst, src, count, [](float x) { return std::trunc(x); });
-}
-void TruncD(double* dst, const double* src, int32_t count) {
-    RoundingMap(dst, src, count, [](double x) { return std::trunc(x); });
-}
-void FloorF(float* dst, const float* src, int32_t count) {
-    RoundingMap(dst, src, count, [](float x) { return std::floor(x); });
-}
-void FloorD(double* dst, const double* src, int32_t count) {
-    RoundingMap(dst, src, count, [](double x) { return std::floor(x); });
-}
-void CeilF(float* dst, const float* src, int32_t count) {
-    RoundingMap(dst, src, count, [](float x) { return std::ceil(x); });
-}
-void CeilD(double* dst, const double* src, int32_t count) {
-    RoundingMap(dst, src, count, [](double x) { return std::ceil(x); });
-}
-void FractionF(float* dst, const float* src, int32_t count) {
-    RoundingMap(dst, src, count, [](float x) { return x - std::floor(x); });
-}
-void FractionD(double* dst, const double* src, int32_t count) {
-    RoundingMap(dst, src, count, [](double x) { return x - std::floor(x); });
-}
-void ModScalarF(float* dst, const float* src, int32_t count, float divisor) {
-    RoundingMap(dst, src, count, [divisor](float x) { return std::fmod(x, divisor); });
-}
-void ModScalarD(double* dst, const double* src, int32_t count, double divisor) {
-    RoundingMap(dst, src, count, [divisor](double x) { return std::fmod(x, divisor); });
-}
-void ModArrayF(float* dst, const float* src, const float* divisors, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        dst[i] = std::fmod(src[i], divisors[i]);
-}
-void ModArrayD(double* dst, const double* src, const double* divisors, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        dst[i] = std::fmod(src[i], divisors[i]);
-}
+#include "dsp/ZRoundingBodies.inc"
 
 } // namespace kernels::generic
 

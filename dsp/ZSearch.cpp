@@ -5,9 +5,7 @@ namespace {
 #include "dsp/ZSearchScan.inc"
 } // namespace
 
-TZ_SEARCH_DEFINE(F, float)
-TZ_SEARCH_DEFINE(D, double)
-#undef TZ_SEARCH_DEFINE
+#include "dsp/ZSearchBodies.inc"
 
 } // namespace kernels::generic
 

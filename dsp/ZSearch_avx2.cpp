@@ -8,8 +8,6 @@ namespace {
 #include "dsp/ZSearchScan.inc"
 } // namespace
 
-TZ_SEARCH_DEFINE(F, float)
-TZ_SEARCH_DEFINE(D, double)
-#undef TZ_SEARCH_DEFINE
+#include "dsp/ZSearchBodies.inc"
 
 } // namespace kernels::avx2

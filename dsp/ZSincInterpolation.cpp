@@ -21,20 +21,11 @@ float Dot(const float* w, const double* b, const double* a) {
     return (float)((before0 + before1) + (after0 + after1));
 }
 
-} // namespace
-
-int32_t SincInterpolateRunF(const ZSincRun* run, double* position, double end, int32_t index, int32_t limit) {
-    double pos = *position;
-    for (; pos < end && index < limit; pos += run->ratio, ++index) {
-        const int32_t whole = (int32_t)pos;
-        const double x = (pos - whole) * 128;
-        const int32_t ix = (int32_t)x;
-        const double fx = x - ix;
-        const double y = 128 - x;
-        const int32_t iy = (int32_t)y;
-        const double fy = y - iy;
-        const double* before = run->rows + (int64_t)ix * kSincRowStride;
-        const double* after = run->rows + (int64_t)iy * kSincRowStride;
+// Inside the run's loop, as one body with it: a call a position would cost
+// more than the position's arithmetic.
+struct SincPoint {
+    [[gnu::always_inline]] void Write(const ZSincRun* run, int32_t index, int32_t whole, const double* before,
+                                      double fx, const double* after, double fy) {
         double b[kHalfWidth + 1], a[kHalfWidth];
         b[0] = Lerp(before, 0, fx);
         for (int32_t d = 0; d < kHalfWidth; ++d) {
@@ -44,9 +35,11 @@ int32_t SincInterpolateRunF(const ZSincRun* run, double* position, double end, i
         for (int32_t c = 0; c < run->channels; ++c)
             run->outputs[c][index] = Dot(run->windows[c] + (whole - run->first), b, a);
     }
-    *position = pos;
-    return index;
-}
+};
+
+} // namespace
+
+#include "dsp/ZSincInterpolationBodies.inc"
 
 } // namespace kernels::generic
 

@@ -21,12 +21,7 @@ struct ReduceOrder {
 
 } // namespace
 
-TZ_SUMS_DEFINE(F, float)
-TZ_SUMS_DEFINE(D, double)
-TZ_DISTANCES_DEFINE(F, float, float)
-TZ_DISTANCES_DEFINE(D, double, double)
-#undef TZ_SUMS_DEFINE
-#undef TZ_DISTANCES_DEFINE
+#include "dsp/ZSumsBodies.inc"
 
 } // namespace kernels::generic
 

@@ -43,12 +43,16 @@ int32_t AskRetry(ZPackageInstaller& installer, const ZString& path, const ZExcep
     return 1;
 }
 
-// A link where the package's file goes is taken away, not followed.
-void RemoveLinkAt(ZPackageHost& host, const ZString& path) {
+// A link where the package's file goes is taken away, not followed. True
+// when something other than a link is there (one look at the name serves
+// both).
+bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path) {
     struct stat info;
-    if (::lstat(path.ToStdString().c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return;
+    if (::lstat(path.ToStdString().c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
     host.Log(ZString("    Removing the link ") + path);
     ZFile::Delete(path);
+    return false;
 }
 
 // The time the entry's file is given; the log says when the entry has none.
@@ -175,15 +179,21 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
                       const ZString& fileName, ZString path, bool rewritable) {
     ZPackageHost& host = installer.host;
     ZDateTime time = EntryTime(host, entry, path);
+    // The caller has refused links on the way to the path it names, and has
+    // since changed nothing but, in the data root, moved an older layout
+    // in; a plug-in bundle adds folders below the path.
+    const ZString& dataRoot = host.userDataRoot;
+    bool recheck = !dataRoot.IsEmpty() && path.Length() > dataRoot.Length() &&
+                   path.Left(dataRoot.Length()).EqualsNoCase(dataRoot);
     if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
         ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
+        recheck = true;
     }
-    if (!installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
-    RemoveLinkAt(host, path);
+    if (recheck && !installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
+    bool exists = RemoveLinkAtAndExists(host, path);
     installer.installedFiles.insert(path.ToStdString());
 
-    bool exists = FileExists(path);
     if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
         CreateFolderWithRetries(GetFileDirectory(path));

@@ -207,15 +207,18 @@ void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const Z
                          const ZDateTime* lastAccess) {
     (void)creation; // this system cannot set a birth time
     std::string p = Sys(path);
-    platform::EntryFacts facts;
-    if (!platform::GetEntryFacts(p, facts))
-        ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
     // A time that is no calendar time stays as it is.
     int64_t access = 0, write = 0;
     bool setAccess = lastAccess && ToUnixSeconds(*lastAccess, access);
     bool setWrite = lastWrite && ToUnixSeconds(*lastWrite, write);
-    if (int err = platform::SetEntryTimes(p, setAccess ? &access : nullptr, setWrite ? &write : nullptr))
+    if (int err = platform::SetEntryTimes(p, setAccess ? &access : nullptr, setWrite ? &write : nullptr)) {
+        // A file that cannot be reached is told apart from one whose times
+        // cannot be changed only when the change fails.
+        platform::EntryFacts facts;
+        if (!platform::GetEntryFacts(p, facts))
+            ThrowSystem(Quoted("Cannot change file time for \"", path, "\"."), errno);
         ThrowSystem(Quoted("Could not set system times to ", path, "."), err);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -59,7 +59,8 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
     readHandle = file;
     writeHandle = file;
     lastOp = LastOp::None;
-    sizeAtOpen = GetSize();
+    // A file made here starts empty; asking would cost three calls a file.
+    sizeAtOpen = (flags & kZFileWrite) && (flags & kZFileCreate) ? 0 : GetSize();
     return sizeAtOpen;
 }
 
