@@ -54,6 +54,9 @@ struct ZControlFlags {
     bool showsHotState : 1 = false;
     bool showsPressedState : 1 = true;
     bool paintedState : 1 = false;
+    // The caption controls without a body of the style fill themselves in
+    // the contrasting colour while this is set (a pressed overlay, a tab).
+    bool highlightBackground : 1 = false;
     bool paintedStateCopy : 1 = false;
     bool invertedText : 1 = false;
     bool textShadow : 1 = true;

@@ -131,6 +131,10 @@ ZPoint ZHeadlessWindowSystem::GetCursorPosInWindow(ZControl* window) {
 bool ZHeadlessWindowSystem::SetCursorPosInWindow(ZControl* window, ZPoint point) {
     ZNativeWindowData* data = GetData(window);
     if (!cursorMovingAllowed || !data) return false;
+    if (refuseWarps) {
+        ++refusedWarps;
+        return false;
+    }
     const ZPoint screen{point.x + data->rect.left, point.y + data->rect.top};
     if (screen != cursor_) {
         cursor_ = screen;

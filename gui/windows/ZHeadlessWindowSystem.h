@@ -53,6 +53,11 @@ public:
     int32_t frameDraws = 0;
     ZControl* captured = nullptr;
     std::vector<ZPoint> warps; // every cursor move the program made, in screen points
+    // Refuses every cursor move, as a system does that lets no program move
+    // the pointer (touch input, a window the system does not show, a
+    // compositor that forbids it); the refusals are counted.
+    bool refuseWarps = false;
+    int32_t refusedWarps = 0;
     ZString GetTitle(ZControl* window) const;
 
     void SetSystemScale(double scale) { systemScale_ = scale; }

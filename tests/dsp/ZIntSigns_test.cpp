@@ -171,7 +171,9 @@ TYPED_TEST(SgTyped, ZeroNegativesBodiesAgree) {
             w.body(out + offset, src.data(), 203);
             ASSERT_TRUE(std::equal(ref.begin(), ref.end(), out + offset)) << w.label << " " << offset;
             ASSERT_EQ(out[offset + 203], (T)5) << w.label << " " << offset;
-            if (offset > 0) ASSERT_EQ(out[offset - 1], (T)5) << w.label << " " << offset;
+            if (offset > 0) {
+                ASSERT_EQ(out[offset - 1], (T)5) << w.label << " " << offset;
+            }
         }
 }
 

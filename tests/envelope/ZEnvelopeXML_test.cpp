@@ -11,16 +11,12 @@
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/CatchException.h"
+#include "tests/support/ParseXml.h"
 
 namespace {
 
 std::unique_ptr<ZXMLItem> Parse(const std::string& text) {
-    ZMemoryStream stream;
-    stream.Write(text.data(), (int64_t)text.size());
-    stream.Seek(0, kZSeekStart);
-    auto item = std::make_unique<ZXMLItem>();
-    item->LoadXML(stream);
-    return item;
+    return testsupport::ParseXml(text);
 }
 
 void Read(ZEnvelope& e, ZXMLItem& item, bool normalize = true) {

@@ -6,16 +6,12 @@
 #include "envelope/ZGraphZoom.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "tests/support/ParseXml.h"
 
 namespace {
 
 std::unique_ptr<ZXMLItem> ParseZoomDocument(const std::string& text) {
-    ZMemoryStream stream;
-    stream.Write(text.data(), (int64_t)text.size());
-    stream.Seek(0, kZSeekStart);
-    auto item = std::make_unique<ZXMLItem>();
-    item->LoadXML(stream);
-    return item;
+    return testsupport::ParseXml(text);
 }
 
 ZGraphZoom ReadZoom(ZXMLItem& item) {

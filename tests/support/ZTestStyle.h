@@ -52,7 +52,9 @@ public:
     void SaveResources(ZStream&) override {}
     ZAlphaMask* GetStdIcon(int32_t, ZDrawerControl*, uint8_t) override { return nullptr; }
     ZBitmap* GetStdBitmap(int32_t, ZDrawerControl*, uint8_t) override { return nullptr; }
-    ZFont* GetFont(int32_t, ZDrawerControl*) override { return nullptr; }
+    // The font of every index; none measures and draws no text.
+    ZFont* font = nullptr;
+    ZFont* GetFont(int32_t, ZDrawerControl*) override { return font; }
     // The cursor images the test gave, by kind.
     ZCursorBitmap* cursors[32] = {};
     ZCursorBitmap* GetCursorImage(int32_t kind, ZControl*, uint8_t) override {

@@ -43,6 +43,7 @@
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XDisplay.h"
 
 // SDL's desktop-bus connection keeps allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -51,31 +52,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace sdltest {
 
-bool HaveDisplay() {
-    return std::getenv("DISPLAY") != nullptr;
-}
-
-#define REQUIRE_DISPLAY()                                                                                    \
-    do {                                                                                                     \
-        if (!HaveDisplay()) {                                                                                \
-            if (std::getenv("TESSARAY_REQUIRE_GL"))                                                          \
-                FAIL() << "no X display, but TESSARAY_REQUIRE_GL is set";                                    \
-            GTEST_SKIP() << "no X display";                                                                  \
-        }                                                                                                    \
-    } while (0)
-
-// Runs a command; its standard output.
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-}
+using testsupport::DisplayLock;
+using testsupport::RunCommand;
 
 // The numbers of a property that xprop prints ("NAME = 1, 2, 3").
 std::vector<uint32_t> Numbers(const std::string& text) {
@@ -207,27 +185,6 @@ std::vector<std::string> warnings;
 void RecordWarning(const ZString& text) {
     warnings.push_back(text.ToStdString());
 }
-
-// Holds the X display for one test: the tests of other processes on the
-// same display (ctest runs them side by side) would cover the window that
-// is read back, or take the pointer and the keyboard focus.
-class DisplayLock {
-public:
-    DisplayLock() {
-        std::string name = std::string("/tmp/tessaray-display-") + std::getenv("DISPLAY") + ".lock";
-        std::replace(name.begin() + 5, name.end(), '/', '_');
-        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ >= 0) flock(fd_, LOCK_EX);
-    }
-    ~DisplayLock() {
-        if (fd_ >= 0) close(fd_); // releases the lock
-    }
-    DisplayLock(const DisplayLock&) = delete;
-    DisplayLock& operator=(const DisplayLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 class SdlWindows : public ::testing::Test {
 protected:

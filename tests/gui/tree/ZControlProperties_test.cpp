@@ -21,6 +21,7 @@
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/CatchException.h"
+#include "tests/support/ParseXml.h"
 #include "tests/support/TestText.h"
 #include "values/ZNameLists.h"
 #include "values/ZUnitValues.h"
@@ -30,12 +31,7 @@ namespace propertiestest {
 using testsupport::N;
 
 std::unique_ptr<ZXMLItem> Parse(const std::string& text) {
-    ZMemoryStream stream;
-    stream.Write(text.data(), (int64_t)text.size());
-    stream.Seek(0, kZSeekStart);
-    auto item = std::make_unique<ZXMLItem>();
-    item->LoadXML(stream);
-    return item;
+    return testsupport::ParseXml(text);
 }
 
 class Properties : public ::testing::Test {

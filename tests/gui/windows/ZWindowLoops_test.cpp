@@ -234,6 +234,14 @@ TEST_F(Loops, RecordsOfTheHeadlessSystem) {
     EXPECT_EQ(system.warps.size(), 1u);
     system.cursorMovingAllowed = false;
     EXPECT_FALSE(system.SetCursorPosInWindow(a.get(), ZPoint{0, 0}));
+    system.cursorMovingAllowed = true;
+    // A system that lets no program move the pointer refuses and counts it.
+    system.refuseWarps = true;
+    EXPECT_FALSE(system.SetCursorPosInWindow(a.get(), ZPoint{7, 8}));
+    EXPECT_EQ(system.GetCursorPos(), (ZPoint{15, 16}));
+    EXPECT_EQ(system.warps.size(), 1u);
+    EXPECT_EQ(system.refusedWarps, 1);
+    system.refuseWarps = false;
     // Without a record every operation is neutral.
     ZGenericControl bare(&root, ZString("N"));
     EXPECT_FALSE(system.IsWindowVisible(&bare));

@@ -1,0 +1,170 @@
+#pragma once
+// ZButton: the push button, and through its switched state also the toggle
+// and the radio button. It shows one of four captions chosen by its state
+// and its room, clicks when released under the left button or on Enter,
+// can end a modal window with its modal value, can be a default button of
+// its window, and saves its switched state with the window's state.
+// ZRepeaterButton repeats its click while held, faster and faster.
+// ZActionControl is the thin base that carries the reset and execute events.
+
+#include <cstdint>
+
+#include "base/ZCommand.h"
+#include "gui/controls/ZCaptionControl.h"
+#include "gui/system/ZTimer.h"
+#include "gui/tree/ZGuiServices.h"
+
+// The record of the execute event: the value is passed through.
+struct ZExecuteEventArgs : ZEventArgs {
+    void* reserved = nullptr;
+    int64_t value = 0;
+};
+
+class ZActionControl : public ZCaptionControl {
+public:
+    // A new empty caption.
+    ZActionControl(ZControl* parent, const ZString& name);
+    ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ~ZActionControl() override;
+
+    // The control base's reset, then OnReset at once.
+    void ResetToDefaultState() override;
+    // Runs OnExecute at once; whether a handler ran.
+    virtual bool Execute(int64_t value);
+
+    ZEvent<ZNotifyEventArgs> OnReset;
+    ZEvent<ZExecuteEventArgs> OnExecute;
+};
+
+// The standard buttons of the dialogs: caption, icon and modal value.
+enum ZStandardButtonKind : int32_t {
+    kStandardOk = 0,
+    kStandardCancel = 1,
+    kStandardClose = 2,
+    kStandardYes = 3,
+    kStandardNo = 4,
+    kStandardProcess = 5,
+};
+
+// Modal values: what a click of a button ends its modal window with.
+enum ZModalValue : int32_t {
+    kModalNone = 0,
+    kModalOk = 1,
+    kModalCancel = 2,
+    kModalYes = 3,
+    kModalNo = 4,
+};
+
+class ZButton : public ZActionControl, public ZSwitchStateView {
+public:
+    // A push button; a given handler joins OnClick (no duplicate check).
+    ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
+            const ZEventHandler& onClick = ZEventHandler());
+    // A switchable button whose switched state is the binding's.
+    ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
+            const ZBoolBinding& switchState);
+    // A standard button of the kind (an empty one above kStandardProcess).
+    ZButton(ZControl* parent, const ZString& name, int32_t kind);
+    ~ZButton() override;
+
+    void ReadProperties(ZXMLItem& element) override;
+    void UpdateStyle() override;
+    uint8_t GetStateFlags(uint8_t* flags) override;
+    using ZControl::GetStateFlags;
+    bool PaintStyleParts(ZDrawer* drawer) override;
+    int32_t StartWindowDrag(ZInputEvent& event) override;
+    int32_t OnEvent(ZInputEvent& event) override;
+    int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom) override;
+    bool SaveState(ZXMLItem& element) override;
+    void LoadState(ZXMLItem& element) override;
+    void CaptionChanged(ZCaptionPtr& member) override;
+    ZCaptionPtr GetCaption(ZDrawer* drawer, ZSize available) override;
+    using ZCaptionControl::GetCaption;
+
+    // Points are in window coordinates.
+    virtual void Click(ZPoint point);
+    // False takes the press back.
+    virtual bool OnPress(ZPoint point);
+    virtual void OnRelease(ZPoint point);
+    virtual void OnKeyPress(ZPoint point);
+    virtual void OnKeyRelease(ZPoint point);
+
+    // A radio member ignores the value: it selects itself, or deselects
+    // itself when selected and unswitchable.
+    void SetSwitched(bool value) override;
+    // The radio group's value equals switchedValue, or the switched bool.
+    bool IsSwitched() const override;
+    // Each true when the target or the value changed (and then repaints).
+    bool BindSwitchState(const ZBoolBinding& binding);
+    bool BindAlternateState(const ZBoolBinding& binding);
+    // The shared number outlives the button or is set again.
+    void SetRadioGroup(int32_t* group);
+    void SetSwitchedValue(int32_t value);
+    void SetUnswitchedValue(int32_t value);
+    void SetSwitchedCaption(const ZCaptionPtr& shown);
+    void ClearSwitchedCaption();
+    void SetAlternateCaption(const ZCaptionPtr& shown);
+    void SetLargeCaption(const ZCaptionPtr& shown);
+    // Control type "button" with a body, "nobackground" with the overlay.
+    void ShowBackground(bool show);
+    // Bold, and offered Enter by its window.
+    void SetDefault();
+    bool IsDown() const;
+
+    int32_t modalValue = kModalNone;
+    ZCaptionPtr switchedCaption;  // guarded by captionLock
+    ZCaptionPtr alternateCaption; // guarded by captionLock
+    ZCaptionPtr largeCaption;     // guarded by captionLock
+    ZBoolBinding switched;        // its own flag, or the owner's
+    ZBoolBinding alternate;
+    int32_t* radioGroup = nullptr;
+    int32_t switchedValue = 0;
+    int32_t unswitchedValue = -1;
+    ZEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
+    uint8_t pressedAlpha = 255;        // 0 draws no pressed overlay
+    int8_t highlightOverride = -1;     // 0 or 1 decides the highlight of a button without a body
+    bool hasSwitchedCaption : 1 = false;
+    bool mousePressed : 1 = false;
+    bool keyPressed : 1 = false;
+    bool switchable : 1 = false;
+    bool unswitchable : 1 = false;
+    bool largeCaptionEnabled : 1 = false;
+    bool buttonColored : 1 = false;
+    bool isDefault : 1 = false;
+
+private:
+    void SetButtonDefaults();
+    void ReplaceCaption(ZCaptionPtr& member, const ZCaptionPtr& shown);
+};
+
+class ZRepeaterButton : public ZButton {
+public:
+    ZRepeaterButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ~ZRepeaterButton() override;
+
+    void UpdateStyle() override;
+    bool OnPress(ZPoint point) override;
+    void OnRelease(ZPoint point) override;
+    void OnKeyPress(ZPoint point) override;
+    void OnKeyRelease(ZPoint point) override;
+
+    bool IsRepeating() const { return repeatTimer_.IsRunning(); }
+
+    int32_t currentPeriod = 0; // of the next tick, milliseconds
+    int32_t minimumPeriod = 40;
+    int32_t initialDelay = 500;
+
+private:
+    class RepeatTimer : public ZTimer {
+    public:
+        explicit RepeatTimer(ZRepeaterButton& owner) : owner_(owner) {}
+        void OnTimer() override { owner_.Tick(); }
+
+    private:
+        ZRepeaterButton& owner_;
+    };
+    void Start(ZPoint point);
+    void Tick();
+
+    RepeatTimer repeatTimer_{*this};
+};

@@ -1,0 +1,274 @@
+#include "gui/controls/ZCaptionControl.h"
+
+#include <algorithm>
+
+#include "base/ZEvent.h"
+#include "graphics/ZDrawer.h"
+#include "graphics/ZFont.h"
+#include "graphics/ZTextLayout.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/markup/ZCaptions.h"
+#include "gui/markup/ZNameTables.h"
+#include "gui/tree/ZGridLayout.h"
+#include "gui/tree/ZLayout.h"
+#include "gui/tree/ZStyle.h"
+#include "values/ZColorPair.h"
+
+namespace {
+ZRect Intersect(const ZRect& a, const ZRect& b) {
+    return ZRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
+
+// Control types 0 ("empty") and 1 ("nobackground") draw no body of the style.
+constexpr int32_t kLastPlainType = 1;
+} // namespace
+
+// --- ZCaptionControl ---
+
+ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
+    : ZControl(parent, name), caption(shown) {}
+
+ZCaptionControl::~ZCaptionControl() {
+    AcquireLock lock(captionLock);
+    verticalMask.Clear();
+    verticalText = ZString();
+}
+
+void ZCaptionControl::ReadProperties(ZXMLItem& element) {
+    ZControl::ReadProperties(element);
+    AcquireLock lock(captionLock);
+    ZCaptions::ReadProperties(caption.Edit(), element);
+}
+
+void ZCaptionControl::ReleasePaintCache() {
+    ZControl::ReleasePaintCache();
+    AcquireLock lock(captionLock);
+    // Rendered again with the font and scale in use next time.
+    verticalMask.Clear();
+}
+
+std::unique_ptr<ZDrawer> ZCaptionControl::CreateMeasuringDrawer() {
+    if (Window && Window->PaintContext) return Window->PaintContext->CreateDrawer(this);
+    return std::make_unique<ZDrawerToZBitmap>(this, GetScaledStyle());
+}
+
+ZCaptionPtr ZCaptionControl::GetCaption(ZDrawer* drawer, ZSize available) {
+    (void)drawer, (void)available;
+    AcquireLock lock(captionLock);
+    return caption;
+}
+
+ZCaptionPtr ZCaptionControl::GetCaption() const {
+    AcquireLock lock(captionLock);
+    return caption;
+}
+
+void ZCaptionControl::RenderVerticalText() {
+    if (verticalText.IsEmpty() || (verticalMask.GetWidth() > 0 && verticalMask.GetHeight() > 0)) return;
+    if (ZFont* font = GetFont()) font->RenderRotatedText(verticalText, verticalMask, verticalLeft);
+    caption = CreateMaskCaption(&verticalMask, 1, 0);
+}
+
+void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
+    if (!measureWidth && !measureHeight) return;
+    AcquireLock lock(captionLock);
+    std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
+    RenderVerticalText();
+    const ZCaptionPtr shown = GetCaption(nullptr, ZSize{0, 0});
+    int32_t w = 0, h = 0;
+    if (flags.plastic) {
+        w = ZCaptions::GetMinimumWidth(shown, *drawer);
+        h = ZCaptions::GetTextHeight(shown, *drawer);
+    } else {
+        ZCaptions::Measure(shown, *drawer, w, h);
+    }
+    if (measureWidth) width = w;
+    if (measureHeight) height = h;
+}
+
+void ZCaptionControl::MeasureContent(int32_t& width, int32_t& height) {
+    MeasureCaption(width, height);
+}
+
+int32_t ZCaptionControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
+    AcquireLock lock(captionLock);
+    std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
+    const ZCaptionPtr shown = GetCaption(nullptr, ZSize{0, 0});
+    // Axis 0 asks for the width that goes with the proposed height.
+    return axis == 0 ? ZCaptions::GetWidthForHeight(shown, *drawer, proposed)
+                     : ZCaptions::GetHeightForWidth(shown, *drawer, proposed);
+}
+
+bool ZCaptionControl::PaintStyleParts(ZDrawer* drawer) {
+    if (ControlType > kLastPlainType) return ZControl::PaintStyleParts(drawer);
+    if (!flags.highlightBackground) return true;
+    ZColor fill = GetStyleColor(1);
+    GetContrastingColor(fill);
+    drawer->FillRectangle(ZRect{0, 0, Size.x - 1, Size.y - 1}, fill, kBlendAlphaBlend);
+    return true;
+}
+
+void ZCaptionControl::Paint(ZDrawer* drawer) {
+    const ZRect rect = Intersect(ClientRect, drawer->GetClipRect());
+    if (rect.IsEmpty()) return;
+    ZDrawerClip clip(drawer, rect, false);
+    AcquireLock lock(captionLock);
+    RenderVerticalText();
+    const ZCaptionPtr shown = GetCaption(drawer, ZSize{ClientRect.Width(), ClientRect.Height()});
+    ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha);
+}
+
+void ZCaptionControl::AssignCaption(const ZCaptionPtr& newCaption) {
+    AcquireLock lock(captionLock);
+    // The new reference is taken before the old one goes, so the caption
+    // already held survives being set again.
+    ZCaptionPtr keep = newCaption;
+    std::swap(caption, keep);
+    CaptionChanged(caption);
+}
+
+void ZCaptionControl::SetCaption(const ZCaptionPtr& newCaption) {
+    if (IsGuiThread()) {
+        AcquireLock lock(captionLock);
+        AssignCaption(newCaption);
+        Invalidate();
+        return;
+    }
+    // A worker's status text: the window is the GUI thread's, so only the
+    // dirty rectangle is recorded here and the repaint runs when the queue
+    // drains.
+    AssignCaption(newCaption);
+    {
+        AcquireLock lock(PaintLock());
+        ZControl::Invalidate();
+    }
+    captionFollowUp_.Connect(this, &ZCaptionControl::OnCaptionFollowUp);
+    ZNotifyEventArgs args;
+    args.sender = this;
+    captionFollowUp_.PostOnce(&ZPendingEventQueue::Global(), args);
+}
+
+void ZCaptionControl::OnCaptionFollowUp(ZNotifyEventArgs& args) {
+    (void)args;
+    Invalidate();
+}
+
+void ZCaptionControl::SetVerticalText(const ZString& text, bool counterClockwise) {
+    AcquireLock lock(captionLock);
+    verticalText = text;
+    verticalMask.Clear();
+    verticalLeft = counterClockwise;
+}
+
+// --- Statics ---
+
+ZStatic::ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& shown, bool keepLayoutRatio)
+    : ZCaptionControl(parent, name, shown) {
+    ControlType = 7;
+    alpha = 180;
+    flags.tabStop = false;
+    flags.noRepaintOnFocus = true;
+    flags.upperCaseText = false;
+    if (!keepLayoutRatio) LayoutRatio.x = 0;
+}
+
+ZLabel::ZLabel(ZControl* parent, const ZString& name, const ZCaptionPtr& shown, bool keepLayoutRatio)
+    : ZStatic(parent, name, shown, keepLayoutRatio) {
+    LayoutPlacement = 1;
+    LayoutRatio = Pair{0, 0};
+}
+
+void ZLabel::MeasureContent(int32_t& width, int32_t& height) {
+    MeasureCaption(width, height);
+    static const int32_t labelSpace = GetStyleMetricIndex(ZString("LabelSpace"));
+    if (!measureWidth) return;
+    if (ZStyle* style = GetScaledStyle()) width += style->GetMetric(labelSpace);
+}
+
+void ZLabel::SetCentered() {
+    LayoutRatio.x = 100;
+    LayoutPlacement = 0;
+    AcquireLock lock(captionLock);
+    caption.Edit().textAlignment = kTextCenter | kTextCenterV | kTextSingleLine;
+}
+
+ZMultiLineStatic::ZMultiLineStatic(ZControl* parent, const ZString& name, const ZString& text,
+                                   int32_t textLayout)
+    : ZStatic(parent, name, ZCaptionPtr(text, textLayout & ~kTextSingleLine)) {
+    LayoutRatio = Pair{100, 100};
+}
+
+// --- Colour box ---
+
+ZColorBox::ZColorBox(ZControl* parent, const ZString& name)
+    : ZCaptionControl(parent, name, ZCaptionPtr(ZString(), kTextCenterV | kTextSingleLine)) {
+    ControlType = 1;
+    flags.tabStop = false;
+    flags.noRepaintOnFocus = true;
+}
+
+void ZColorBox::MeasureContent(int32_t& width, int32_t& height) {
+    if (ZCaptions::IsEmpty(GetCaption())) {
+        width = height = 1;
+        return;
+    }
+    MeasureCaption(width, height);
+}
+
+void ZColorBox::Paint(ZDrawer* drawer) {
+    const ZRect all = ClientRect;
+    const ZRect fillRect{all.left + inset, all.top + inset, all.right - inset, all.bottom - inset};
+    ZColor fill = color.A() != 0 ? color : GetStyleColor(colorIndex);
+    const int32_t a = ((fill.A() + 1) * fillAlpha) >> 8;
+    fill.SetA((uint8_t)(((a + 1) * GetStyleColor(1).A()) >> 8));
+    if (!fillRect.IsEmpty()) {
+        if (cornerRadius != 0)
+            drawer->FillRoundRectangle(fillRect, cornerRadius, fill, kBlendAlphaBlend);
+        else
+            drawer->FillRectangle(fillRect, fill, kBlendAlphaBlend);
+    }
+    if (!ZCaptions::IsEmpty(GetCaption())) ZCaptionControl::Paint(drawer);
+}
+
+int32_t ZColorBox::GetCursorAt(ZPoint point, ZCursorBitmap** custom) {
+    if (linkCursor) return 4;
+    return ZCaptionControl::GetCursorAt(point, custom);
+}
+
+// --- Labelled rows and mask captions ---
+
+ZLabel* AddLabeledControl(ZControl* parent, const ZCaptionPtr& labelCaption, ZControl* control) {
+    ZLayout* layout =
+        parent->Layouts.empty() ? ZLayout::Make<ZGridLayout>(parent, 2) : parent->Layouts.back().get();
+    ZString labelName = control->name;
+    labelName.Append(ZString("Label"));
+    auto* label = new ZLabel(parent, labelName, labelCaption, false);
+    label->LayoutRatio = ZControl::Pair{0, 0};
+    layout->InsertControl(label);
+    control->LayoutRatio.x = 100;
+    control->Companion = label;
+    layout->InsertControl(control);
+    return label;
+}
+
+ZCaptionPtr CreateMaskCaption(const ZAlphaMask* mask, int32_t colorIndex, uint8_t imageFlags) {
+    ZCaptionPtr holder;
+    ZCaption& c = holder.Edit();
+    ZCaptions::SetMask(c, mask);
+    ZCaptions::Fields(c).iconColorIndex = colorIndex;
+    c.imageAlignment = imageFlags;
+    return holder;
+}
+
+ZCaptionPtr CreateTextMaskCaption(const char* text, const ZAlphaMask* mask, int32_t colorIndex,
+                                  int32_t imagePosition) {
+    ZCaptionPtr holder;
+    ZCaption& c = holder.Edit();
+    ZCaptions::SetText(c, ZString::FromNarrow(text));
+    ZCaptions::SetMask(c, mask);
+    ZCaptionFields& f = ZCaptions::Fields(c);
+    f.iconColorIndex = colorIndex;
+    f.imagePosition = imagePosition;
+    return holder;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// ZCaptionControl: the base of every control whose content is one shared
+// caption (text or markup, an icon, a bitmap or a mask). The caption is
+// replaced from worker threads (status texts of the install engine) while
+// the GUI thread measures and paints, so every read and replacement of it,
+// and all work on the turned text, happens under the caption lock.
+//
+// The statics are the plainest members of the family: they show a caption
+// and take no input. AddLabeledControl pairs a control with a label in a
+// two-column grid, the way dialogs and panels lay out their fields.
+
+#include <cstdint>
+#include <memory>
+
+#include "base/ZCaption.h"
+#include "base/ZLock.h"
+#include "graphics/ZAlphaMask.h"
+#include "gui/tree/ZControl.h"
+
+class ZDrawer;
+
+class ZCaptionControl : public ZControl {
+public:
+    ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ~ZCaptionControl() override;
+
+    void ReadProperties(ZXMLItem& element) override;
+    void ReleasePaintCache() override;
+    void MeasureContent(int32_t& width, int32_t& height) override;
+    int32_t ComputePlasticSize(int32_t axis, int32_t proposed) override;
+    bool PaintStyleParts(ZDrawer* drawer) override;
+    void Paint(ZDrawer* drawer) override;
+
+    // Called under the caption lock with the member just replaced.
+    virtual void CaptionChanged(ZCaptionPtr& member) { (void)member; }
+    // The caption to measure and paint: drawer and room may be absent (0 x 0).
+    virtual ZCaptionPtr GetCaption(ZDrawer* drawer, ZSize available);
+    // The member itself, read without the lock.
+    virtual ZCaptionPtr* GetCaptionRef() { return &caption; }
+
+    // The caption shown, as a new reference.
+    ZCaptionPtr GetCaption() const;
+    // Replaces the caption and repaints; safe from any thread.
+    void SetCaption(const ZCaptionPtr& newCaption);
+    using ZControl::SetCaption; // a window's title
+    // The same without the repaint.
+    void AssignCaption(const ZCaptionPtr& newCaption);
+    // Shows the text turned a quarter (counter-clockwise reads bottom to
+    // top); an empty text stops rendering it.
+    void SetVerticalText(const ZString& text, bool counterClockwise);
+
+    // The drawer that measuring uses: the window's paint context lends one,
+    // else a software drawer without a surface.
+    std::unique_ptr<ZDrawer> CreateMeasuringDrawer();
+
+    ZCaptionPtr caption; // guarded by captionLock
+    mutable ZCriticalSection captionLock;
+    ZString verticalText;     // guarded by captionLock
+    ZAlphaMask verticalMask;  // guarded by captionLock
+    bool verticalLeft = true; // guarded by captionLock
+    bool measureWidth : 1 = true;
+    bool measureHeight : 1 = true;
+    uint8_t alpha = 255;
+
+protected:
+    // The caption control's own measurement, without what derived classes add.
+    void MeasureCaption(int32_t& width, int32_t& height);
+    // Renders the turned text when it has no pixels yet; under captionLock.
+    void RenderVerticalText();
+
+private:
+    // What a caption replaced off the GUI thread leaves to it.
+    void OnCaptionFollowUp(ZNotifyEventArgs& args);
+    ZEvent<ZNotifyEventArgs> captionFollowUp_;
+};
+
+class ZStatic : public ZCaptionControl {
+public:
+    // Without keepLayoutRatio the static takes no free width.
+    ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& caption, bool keepLayoutRatio = true);
+};
+
+class ZLabel : public ZStatic {
+public:
+    ZLabel(ZControl* parent, const ZString& name, const ZCaptionPtr& caption, bool keepLayoutRatio = true);
+    void MeasureContent(int32_t& width, int32_t& height) override;
+    // Fills its row and centres its one line of text.
+    void SetCentered();
+};
+
+class ZMultiLineStatic : public ZStatic {
+public:
+    // The text wraps: the single-line flag is taken out of the layout flags.
+    ZMultiLineStatic(ZControl* parent, const ZString& name, const ZString& text, int32_t textLayout);
+};
+
+// A caption over a filled rectangle of one colour.
+class ZColorBox : public ZCaptionControl {
+public:
+    ZColorBox(ZControl* parent, const ZString& name);
+    void MeasureContent(int32_t& width, int32_t& height) override;
+    void Paint(ZDrawer* drawer) override;
+    int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom) override;
+
+    int32_t colorIndex = 1; // the style colour used while color is transparent
+    uint8_t fillAlpha = 255;
+    ZColor color{0x00FFFFFFu}; // alpha 0: colorIndex instead
+    int32_t cornerRadius = 0;
+    int32_t inset = 0; // distance of the fill from every side
+    bool linkCursor = false;
+};
+
+// A new label named after the control, placed with the control in the
+// parent's last layout (a new two-column grid when it has none).
+ZLabel* AddLabeledControl(ZControl* parent, const ZCaptionPtr& labelCaption, ZControl* control);
+// A caption showing only the mask (not owned) in a style colour.
+ZCaptionPtr CreateMaskCaption(const ZAlphaMask* mask, int32_t colorIndex, uint8_t imageFlags);
+// A caption of the text with the mask (not owned) beside it at the position.
+ZCaptionPtr CreateTextMaskCaption(const char* text, const ZAlphaMask* mask, int32_t colorIndex,
+                                  int32_t imagePosition);

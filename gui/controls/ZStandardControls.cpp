@@ -1,0 +1,149 @@
+#include "gui/controls/ZStandardControls.h"
+
+#include "graphics/ZTextLayout.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
+#include "gui/tree/ZGuiTypeRegistry.h"
+
+namespace {
+
+constexpr int32_t kOneCentredLine = kTextCenterV | kTextSingleLine;
+
+// The element creators: each builds its control with an empty name; the
+// registry gives it the element's settings and places it.
+struct ElementBinding {
+    const char* name;
+    ZControlMaker make;
+};
+
+const ElementBinding kBindings[] = {
+    {"static",
+     [](ZControl* parent) -> ZControl* {
+         return new ZStatic(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine), false);
+     }},
+    {"label",
+     [](ZControl* parent) -> ZControl* {
+         return new ZLabel(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine), false);
+     }},
+    {"multilinestatic",
+     [](ZControl* parent) -> ZControl* {
+         return new ZMultiLineStatic(parent, ZString(), ZString(), kTextCenterV);
+     }},
+    {"button", [](ZControl* parent) -> ZControl* { return new ZButton(parent, ZString(), ZCaptionPtr()); }},
+    {"repeaterbutton",
+     [](ZControl* parent) -> ZControl* {
+         return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+};
+
+ZButton* Real(ZControl* control) {
+    return dynamic_cast<ZButton*>(control);
+}
+
+} // namespace
+
+ZControl* ZStandardControlsService::MakeButton(ZControl* parent, const ZString& name,
+                                               const ZCaptionPtr& caption, int32_t result) {
+    // Owned by the parent from here on.
+    auto* button = new ZButton(parent, name, caption);
+    button->modalValue = result;
+    return button;
+}
+
+void ZStandardControlsService::SetDefault(ZControl* button) {
+    if (auto* real = dynamic_cast<ZButton*>(button))
+        real->SetDefault();
+    else
+        ZStandardControls::SetDefault(button);
+}
+
+// --- Caption buttons ---
+
+ZControl* ZStandardControlsService::MakeCaptionButton(ZControl* panel, const ZString& name,
+                                                      const ZCaptionPtr& caption) {
+    // Owned by the panel from here on; the caption bar sets the rest.
+    auto* button = new ZButton(panel, name, caption);
+    button->ControlType = 9;
+    button->flags.tabStop = false;
+    button->LayoutRatio.x = 0;
+    return button;
+}
+
+void ZStandardControlsService::SetCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button))
+        b->SetCaption(caption);
+    else
+        ZStandardControls::SetCaption(button, caption);
+}
+
+void ZStandardControlsService::SetCaptionAlpha(ZControl* button, uint8_t alpha) {
+    if (ZButton* b = Real(button)) {
+        b->alpha = alpha;
+        b->RepaintIfShown();
+    } else {
+        ZStandardControls::SetCaptionAlpha(button, alpha);
+    }
+}
+
+void ZStandardControlsService::SetSwitchedCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button))
+        b->SetSwitchedCaption(caption);
+    else
+        ZStandardControls::SetSwitchedCaption(button, caption);
+}
+
+void ZStandardControlsService::ClearSwitchedCaption(ZControl* button) {
+    if (ZButton* b = Real(button))
+        b->ClearSwitchedCaption();
+    else
+        ZStandardControls::ClearSwitchedCaption(button);
+}
+
+void ZStandardControlsService::SetAlternateCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button))
+        b->SetAlternateCaption(caption);
+    else
+        ZStandardControls::SetAlternateCaption(button, caption);
+}
+
+void ZStandardControlsService::SetLargeCaption(ZControl* button, const ZCaptionPtr& caption) {
+    if (ZButton* b = Real(button)) {
+        b->SetLargeCaption(caption);
+        b->largeCaptionEnabled = true;
+    } else {
+        ZStandardControls::SetLargeCaption(button, caption);
+    }
+}
+
+void ZStandardControlsService::BindSwitchState(ZControl* button, const ZBoolBinding& state) {
+    if (ZButton* b = Real(button))
+        b->BindSwitchState(state);
+    else
+        ZStandardControls::BindSwitchState(button, state);
+}
+
+void ZStandardControlsService::BindAlternateState(ZControl* button, const ZBoolBinding& state) {
+    if (ZButton* b = Real(button))
+        b->BindAlternateState(state);
+    else
+        ZStandardControls::BindAlternateState(button, state);
+}
+
+void ZStandardControlsService::AttachClickHandler(ZControl* button, const ZEventHandler& handler) {
+    // A button's own click event, not the raw release of the control base.
+    if (ZButton* b = Real(button))
+        b->OnClick.AttachHandler(handler);
+    else
+        ZStandardControls::AttachClickHandler(button, handler);
+}
+
+ZStandardControlsService& GetStandardControlsService() {
+    static ZStandardControlsService service;
+    return service;
+}
+
+void InstallStandardControls() {
+    for (const ElementBinding& binding : kBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    ZStandardControls::Set(&GetStandardControlsService());
+}
