@@ -175,6 +175,15 @@ public:
 
     void SetRoot(T* item);
     void SelectItem(T* item, bool notify);
+    // Makes the item current again without an event (a list that ended a
+    // drag puts back the folder its window keeps selected): brought into
+    // view and repainted when it was not current.
+    void RestoreCurrentItem(T* item) {
+        if (!item || item == current) return;
+        current = item;
+        EnsureItemVisible(item);
+        InvalidateTree();
+    }
     void EnsureItemVisible(T* item);
     void ScrollToRow(int32_t row);
     void OpenParents(T* item, bool open, bool actualise);

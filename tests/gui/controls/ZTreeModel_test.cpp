@@ -8,6 +8,7 @@
 #include "gui/controls/ZTreeControlItem.h"
 #include "gui/controls/ZTreeModel.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/tree/ZControl.h"
 #include "io/ZXMLItem.h"
 #include "tests/support/ParseXml.h"
 
@@ -312,6 +313,17 @@ TEST(TreeModel, EnsureItemVisibleOpensOrWaitsForTheRowHeight) {
     tree.ActualiseState();
     EXPECT_EQ(tree.pending, nullptr);
     EXPECT_EQ(tree.scroll, 40);
+}
+
+TEST(TreeModel, RestoringTheCurrentItemPostsNothing) {
+    Tree tree;
+    Load(tree, kFolders);
+    tree.RestoreCurrentItem(tree.Find("b1"));
+    EXPECT_EQ(tree.current, tree.Find("b1"));
+    EXPECT_EQ(tree.Rows(), "root a a1 a2 b b1 c") << "its branch opened";
+    tree.RestoreCurrentItem(nullptr);
+    EXPECT_EQ(tree.current, tree.Find("b1"));
+    EXPECT_EQ(tree.Events(), "");
 }
 
 TEST(TreeModel, SetRootDeletesAnOwnedTreeAndStartsAtTheFirstRow) {
