@@ -3,6 +3,7 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -34,6 +35,8 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    {"scrollbar",
+     [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
 };
 
 ZButton* Real(ZControl* control) {
