@@ -4,6 +4,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -35,6 +36,8 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    {"scrollbar",
+     [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
 };
 
 ZButton* Real(ZControl* control) {
