@@ -3,6 +3,8 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -34,6 +36,15 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+};
+
+// Check boxes, tab sets and menu bars.
+const ElementBinding kSwitchBindings[] = {
+    {"checkbox",
+     [](ZControl* parent) -> ZControl* {
+         return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+    {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -144,6 +155,8 @@ ZStandardControlsService& GetStandardControlsService() {
 
 void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 }
