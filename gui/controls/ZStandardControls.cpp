@@ -5,6 +5,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -37,6 +38,8 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    {"scrollbar",
+     [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
 };
 
 // Check boxes, tab sets and menu bars.
