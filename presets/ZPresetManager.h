@@ -101,6 +101,19 @@ public:
     // The clipboard's stored form to the owner as it is. False on any failure.
     bool ClipboardPaste(ZControl* context);
 
+    // --- Creating and storing ---
+    // The owner's settings, silently, as a new preset of that name; with
+    // folderPath, "Pads/Warm/Soft" is Soft in Warm in Pads, folders made as
+    // needed. Saved when asked; a refused save adds nothing.
+    void CreatePreset(ZControl* parent, const ZString& name, bool folderPath, bool save);
+    // A new top-level preset named by the user (the proposal, else
+    // "Preset 1"); cancelling adds nothing.
+    void NewPreset(ZControl* parent, const ZString& proposal);
+    // The owner's settings over the current preset (randomiser folders
+    // included), keeping its name and marks; throws "No preset is selected."
+    // when the current ID names none.
+    bool StoreCurrentPreset(ZControl* parent, bool normalizeName);
+
     // Sender: the refresh control.
     ZEvent<ZEventArgs> PresetLoaded;
     // Sender: the manager.
@@ -149,6 +162,9 @@ private:
     bool HasStore() const { return !className.IsEmpty() || !explicitPath.IsEmpty(); }
     // Reads path into the tree and writes it back when the rebuild packed something.
     void ReadAndRebuild(const ZString& path);
+    // A new preset at the end of the folder, filled by the owner; removed
+    // again (null) when the owner refuses.
+    ZXMLItem* AddOwnersPreset(ZXMLItem& folder, ZControl* parent, bool silent, const ZString& proposal);
     // Keeps a copy of a store that could not be read before it is replaced.
     void KeepUnreadableStore();
 
