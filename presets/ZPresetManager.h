@@ -114,10 +114,23 @@ public:
     // when the current ID names none.
     bool StoreCurrentPreset(ZControl* parent, bool normalizeName);
 
+    // --- The randomiser ---
+    // New settings mixed from presets drawn at random (from the "Randomizer"
+    // or "Randomizer Multi" folder when there is one); the number of
+    // variants, 0 when the owner refused the result. Empties the current preset.
+    int32_t Randomize();
+    // Appended to the names of the weight attributes the randomiser reads.
+    void SetRandomizerSuffix(const ZString& suffix) { randomizerSuffix = suffix; }
+    // "Word1 word2" from the word lists in the user data folder, else the
+    // local date and time.
+    static ZString MakeRandomPresetName();
+
     // Sender: the refresh control.
     ZEvent<ZEventArgs> PresetLoaded;
     // Sender: the manager.
     ZEvent<ZEventArgs> RandomPresetLoaded;
+    // Sender: the manager.
+    ZEvent<ZEventArgs> Randomized;
 
     // --- The store ---
     ZString GetStorePath(bool machineWide) const;
@@ -170,6 +183,7 @@ private:
 
     ZString className;
     ZString explicitPath;
+    ZString randomizerSuffix;
     ZPresetTarget* owner = nullptr;     // not owned
     ZControl* refreshControl = nullptr; // not owned; may be null
     ZCurrentPreset ownCurrent;
@@ -180,6 +194,11 @@ private:
     ZDateTime cachedTime;         // 1980-01-01 00:00:00 until the first refresh
     bool storeUnreadable = false; // the store path exists but its last read failed
 };
+
+// A line of the word list "WORDLIST<list>.txt" in the user data folder,
+// drawn with a chance in proportion to the length of the line before it;
+// throws when the list cannot be read or the draw falls into its last line.
+ZString ReadRandomWord(int32_t list);
 
 // Installs the preset manager's merges as the merge services of the lower
 // layers (the install engine, the library extraction, the addon installers).
