@@ -3,11 +3,20 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZListBox.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
 
 constexpr int32_t kOneCentredLine = kTextCenterV | kTextSingleLine;
+
+// The list box of a "listbox" element, which carries its items.
+class ZElementListBox : public ZListBox {
+public:
+    explicit ZElementListBox(ZControl* parent) : ZListBox(parent, ZString(), kOwnItemList) {}
+    void ReadProperties(ZXMLItem& element) override { ReadItems(element); }
+};
 
 // The element creators: each builds its control with an empty name; the
 // registry gives it the element's settings and places it.
@@ -34,6 +43,8 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    // Lists and menus.
+    {"listbox", [](ZControl* parent) -> ZControl* { return new ZElementListBox(parent); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -41,6 +52,17 @@ ZButton* Real(ZControl* control) {
 }
 
 } // namespace
+
+int32_t ZStandardControlsService::RunPopupMenu(ZControl* owner, const std::vector<ZMenuEntry>& entries) {
+    if (!owner || !owner->Module || !owner->Module->GetRootControl()) return 0;
+    ZPopupMenu menu(owner, ZString());
+    for (const ZMenuEntry& entry : entries)
+        menu.AddItem(entry.description.IsEmpty()
+                         ? std::make_unique<ZPopupMenuItem>(entry.caption, entry.icon, entry.result)
+                         : std::make_unique<ZPopupMenuItem>(entry.caption, entry.description, entry.icon,
+                                                            entry.result));
+    return menu.ShowModal() == 1 ? (int32_t)menu.resultValue : 0;
+}
 
 ZControl* ZStandardControlsService::MakeButton(ZControl* parent, const ZString& name,
                                                const ZCaptionPtr& caption, int32_t result) {
