@@ -173,6 +173,8 @@ ZPopupMenu::ZPopupMenu(ZControl* owner, const ZString& name) : ZPopupList(MenuRo
 
     auto* close = new ZButton(this, ZString("Close"), kStandardClose);
     close->ControlType = kTypeNoBackground;
+    // The keys belong to the list: Enter and Space choose its current item.
+    close->flags.tabStop = false;
     // The chain closes from its root, whichever menu's button it was.
     close->modalValue = kModalNone;
     close->OnClick.Attach(this, &ZPopupMenu::OnCloseClicked);
