@@ -5,6 +5,7 @@
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZListBoxParts.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/tree/ZControl.h"
 #include "io/ZXMLItem.h"
 
 ZListItem::ZListItem() : caption(ZString(), kTextSingleLine | kTextCenterV) {
@@ -82,4 +83,28 @@ void ZListItem::ReadProperties(ZXMLItem& element) {
     if (listboxparts::ReadFlag(element, "hascheckbox", on)) SetHasCheckBox(on);
     if (listboxparts::ReadFlag(element, "enabled", on)) SetEnabled(on);
     if (listboxparts::ReadFlag(element, "selected", on)) SetSelected(on);
+}
+
+// --- ZControlListItem ---
+
+ZControlListItem::ZControlListItem(const ZCaptionPtr& shared, ZControl* control, bool ownsControl,
+                                   int32_t flag)
+    : ZListItem(shared), flag(flag), control_(control), ownsControl_(ownsControl) {
+    if (control_) control_->attachments.SetObject(kControlListItemTag, this, false);
+}
+
+ZControlListItem::~ZControlListItem() {
+    if (!control_) return;
+    if (ownsControl_) {
+        delete control_;
+        return;
+    }
+    // A control the item does not own outlives it: it must not point back.
+    if (control_->attachments.GetObject(kControlListItemTag) == this)
+        control_->attachments.Remove(kControlListItemTag);
+}
+
+ZControlListItem* ZControlListItem::Of(ZControl* control) {
+    return control ? static_cast<ZControlListItem*>(control->attachments.GetObject(kControlListItemTag))
+                   : nullptr;
 }

@@ -7,11 +7,14 @@
 
 #include <cstdint>
 
+#include "base/ZAttachmentTable.h"
 #include "base/ZCaption.h"
 #include "base/ZColor.h"
+#include "base/ZEvent.h"
 #include "base/ZGeometry.h"
 #include "base/ZString.h"
 #include "graphics/ZListItemSource.h"
+#include "gui/tree/ZControl.h"
 
 class ZDrawer;
 class ZListBox;
@@ -127,4 +130,27 @@ protected:
     bool enabled = true;
     bool selected = false;
     bool hasCheckBox = true;
+};
+
+// The tag under which a control embedded in a list item finds its item.
+constexpr int32_t kControlListItemTag = ZAttachmentTable<16>::Tag("CLIT");
+
+// A list item that carries a control of its own (shown over its row by the
+// list's owner) and an event for the owner's use. The control finds its
+// item through its attachment table.
+class ZControlListItem : public ZListItem {
+public:
+    ZControlListItem(const ZCaptionPtr& shared, ZControl* control, bool ownsControl, int32_t flag);
+    ~ZControlListItem() override;
+
+    ZControl* GetControl() const { return control_; }
+    // The item a control was embedded in, or none.
+    static ZControlListItem* Of(ZControl* control);
+
+    ZEvent<ZNotifyEventArgs> Changed;
+    int32_t flag;
+
+private:
+    ZControl* control_;
+    bool ownsControl_;
 };

@@ -444,4 +444,76 @@ TEST_F(ListBoxModel, PaintingVisitsOnlyTheVisibleRows) {
     EXPECT_LE((int32_t)rows.size(), visible + 1);
 }
 
+// --- The scrolled view's rows and the items that carry controls ---
+
+TEST_F(ListBoxModel, RowRectanglesFollowTheScrollPosition) {
+    ZListBox* list = AddList(50);
+    Show();
+    const ZRect c = list->ClientRect;
+    EXPECT_EQ(list->GetRowRect(0), (ZRect{c.left, c.top, c.right, c.top + kMinRow - 1}));
+    EXPECT_EQ(list->GetRowRect(-1), ZRect{});
+    EXPECT_EQ(list->GetRowRect(50), ZRect{});
+    list->ScrollToItem(49);
+    const int32_t scrolled = list->GetScrollPosition();
+    ASSERT_GT(scrolled, 0);
+    EXPECT_EQ(list->GetRowRect(10).top, c.top + 10 * kMinRow - scrolled);
+    EXPECT_EQ(list->GetRowRect(10), list->GetItemRect(10));
+}
+
+TEST_F(ListBoxModel, TheViewAttributesComeFromTheElement) {
+    ZListBox* list = AddList(3);
+    auto element = testsupport::ParseXml(
+        "<listbox itemchecks=\"1\" itemheight=\"24\" minvisiblerows=\"5\" multiselect=\"1\" "
+        "selectonmove=\"1\" itemmovable=\"1\" columncount=\"2\" columnwidth=\"40\" "
+        "computecolumncount=\"1\" selected=\"2\"/>");
+    list->ReadProperties(*element);
+    EXPECT_TRUE(list->itemChecks);
+    EXPECT_EQ(list->itemHeight, 24);
+    EXPECT_EQ(list->minVisibleRows, 5);
+    EXPECT_TRUE(list->IsMultiSelect());
+    EXPECT_TRUE(list->HasFlag(ZListBox::kSelectOnMove));
+    EXPECT_TRUE(list->HasFlag(ZListBox::kItemsMovable));
+    EXPECT_TRUE(list->HasFlag(ZListBox::kComputeColumnCount));
+    EXPECT_EQ(list->columnCount, 2);
+    EXPECT_EQ(list->columnWidth, 40);
+    EXPECT_EQ(list->GetCurrent(), 2);
+    // Absent attributes leave the fields as they are.
+    auto empty = testsupport::ParseXml("<listbox/>");
+    list->ReadProperties(*empty);
+    EXPECT_EQ(list->itemHeight, 24);
+    EXPECT_TRUE(list->IsMultiSelect());
+}
+
+TEST_F(ListBoxModel, AnItemWithAControlPointsBackAndOwnsItWhenAsked) {
+    auto* owned = new ZGenericControl(window.get(), N("Owned"));
+    auto* kept = new ZGenericControl(window.get(), N("Kept"));
+    const size_t before = window->GetChildren().size();
+    {
+        ZControlListItem withOwned(ZCaptionPtr(N("a")), owned, true, 7);
+        ZControlListItem withKept(ZCaptionPtr(N("b")), kept, false, 0);
+        EXPECT_EQ(ZControlListItem::Of(owned), &withOwned);
+        EXPECT_EQ(ZControlListItem::Of(kept), &withKept);
+        EXPECT_EQ(withOwned.GetControl(), owned);
+        EXPECT_EQ(withOwned.flag, 7);
+        EXPECT_EQ(withOwned.GetText(), N("a"));
+    }
+    EXPECT_EQ(window->GetChildren().size(), before - 1);
+    EXPECT_EQ(ZControlListItem::Of(kept), nullptr);
+    EXPECT_EQ(ZControlListItem::Of(nullptr), nullptr);
+}
+
+TEST_F(ListBoxModel, SetCurrentItemFindsTheItem) {
+    ZListBox* list = AddList(4);
+    Show();
+    ListEvents seen;
+    seen.Watch(list);
+    list->SetCurrentItem(list->GetItem(3), true);
+    list->SetCurrentItem(list->GetItem(3), true);
+    ZListItem stranger;
+    list->SetCurrentItem(&stranger, true);
+    RunPosted();
+    EXPECT_EQ(list->GetCurrent(), 3);
+    EXPECT_EQ(seen.selections, 1);
+}
+
 } // namespace listboxmodeltest
