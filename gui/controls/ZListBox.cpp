@@ -439,6 +439,18 @@ void ZListBox::ScrollToItem(int32_t index) {
     }
 }
 
+void ZListBox::OpenSubmenu(ZControl* window, int32_t index) {
+    if (!window) return;
+    window->UseStyleOf(this);
+    window->UpdateMinimumSize();
+    const ZRect item = GetItemRect(index);
+    const ZPoint origin = Window ? Window->Position : ZPoint();
+    window->KeepOnScreen(
+        ZPoint{origin.x + Origin.x + GetEffectiveSize().width, origin.y + Origin.y + std::max(item.top, 0)});
+    window->ShowWindow();
+    ActivateWindow();
+}
+
 void ZListBox::InvalidateItem(int32_t index) {
     if (!source) return;
     ZRect r = GetItemRect(index);

@@ -149,6 +149,10 @@ public:
 
     ZRect GetCheckBoxRect(int32_t index);
     void ScrollToItem(int32_t index);
+    // Shows a window (a submenu) to the right of the list, level with the
+    // item, inside the work area, with the list's style; the list's window
+    // then takes the keyboard back.
+    void OpenSubmenu(ZControl* window, int32_t index);
     void InvalidateItem(int32_t index);
     void UpdateRowHeight();
     int32_t GetMinRowHeight() const;

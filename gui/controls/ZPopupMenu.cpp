@@ -427,15 +427,10 @@ void ZPopupMenu::ShowSubmenu(ZPopupMenu* submenu, int32_t index) {
     if (!submenu) return;
     // Owned by this menu, so that a modal root leaves the chain usable and hides it with itself.
     submenu->SetOwnerWindow(this);
-    submenu->UseStyleOf(this);
-    submenu->UpdateMinimumSize();
-    const ZRect item = GetItemRect(index);
-    submenu->KeepOnScreen(ZPoint{Position.x + GetEffectiveSize().width, Position.y + std::max(item.top, 0)});
     submenu->chosenItem = nullptr;
     submenu->openSubmenu = nullptr;
     submenu->parentMenu = this;
-    submenu->ShowWindow();
-    ActivateWindow();
+    OpenSubmenu(submenu, index);
 }
 
 // --- Input ---

@@ -125,6 +125,7 @@ public:
     void CloseUnrelated(ZControl* focused);
     // The enabled item's submenu, or none: closes what is open otherwise.
     void OpenSubmenu(int32_t index);
+    using ZPopupList::OpenSubmenu;
     void OpenCurrentSubmenu() { OpenSubmenu(GetCurrent()); }
     void ShowSubmenu(ZPopupMenu* submenu, int32_t index);
     // The first menu of the chain.
