@@ -359,6 +359,27 @@ TEST_F(PopupMenus, AMenuShownForAnOwnerReportsItsEndToIt) {
     EXPECT_NE(std::find(owner->seen.begin(), owner->seen.end(), (int32_t)EventKeyDown), owner->seen.end());
 }
 
+TEST_F(PopupMenus, AModelessMenuTellsItsClosedEventAndShowsTheHandOverItems) {
+    auto menu = Menu(3);
+    struct Closed : ZEventReceiver {
+        int32_t calls = 0;
+        void On(ZNotifyEventArgs&) { ++calls; }
+    } closed;
+    menu->OnClosedEvent.Connect(&closed, &Closed::On);
+    menu->columnCount = 2; // two rows, the last cell empty
+    menu->ShowModeless();
+    EXPECT_TRUE(menu->IsWindowVisible());
+    const ZRect item = menu->GetItemRect(1);
+    EXPECT_EQ(menu->GetCursorAt(ZPoint{item.left + 2, item.top + 2}, nullptr), 4);
+    const ZRect empty = menu->GetItemRect(1);
+    EXPECT_EQ(menu->GetCursorAt(ZPoint{empty.left + 2, empty.bottom + 3}, nullptr), 5);
+    Input(menu.get()).Click(ItemPoint(menu.get(), 2));
+    RunPosted();
+    EXPECT_FALSE(menu->IsWindowVisible());
+    EXPECT_EQ(menu->resultValue, 102);
+    EXPECT_EQ(closed.calls, 1);
+}
+
 // --- Rows and their markup ---
 
 TEST_F(PopupMenus, RowMarkupEscapesTextsAndNamesIcons) {
