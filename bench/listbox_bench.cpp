@@ -13,17 +13,27 @@
 
 #include "bench/BestTimeReporter.h"
 #include "graphics/ZBitmap.h"
+#include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZStandardControls.h"
+#include "gui/styles/ZBuiltInStyle.h"
+#include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
+#include "io/ZLibraryState.h"
 
 namespace {
 
 struct Module {
     Module() {
+        // The built-in style, with its embedded fonts: the rows paint real text.
+        InitFontLibrary();
+        InstallBuiltInStyle();
+        GetLibraryState().InitZLibrarySubSystems();
+        InstallTexturedStyles();
         module = std::make_unique<ZWindowsModule>();
         module->InitializeGui(nullptr, nullptr, std::make_unique<ZHeadlessWindowSystem>());
         InstallStandardControls();
@@ -63,6 +73,16 @@ struct ListWindow {
     void Step() {
         list->Actualise();
         list->Paint(drawer.get());
+    }
+    // Pixels the paint changed, to show that rows with text were drawn.
+    int64_t Inked() {
+        picture.Fill(ZColor(0));
+        Step();
+        int64_t n = 0;
+        for (int32_t y = 0; y < picture.GetHeight(); ++y)
+            for (int32_t x = 0; x < picture.GetWidth(); ++x)
+                n += picture.At(x, y) != ZColor(0);
+        return n;
     }
 
     std::unique_ptr<ZControl> window;
