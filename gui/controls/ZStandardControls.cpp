@@ -4,6 +4,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZListBox.h"
+#include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -168,4 +169,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
+
+    // Questions and errors of the layers below go to the message boxes.
+    static ZMessageBoxDialogs boxes;
+    ZDialogService::Set(&boxes);
 }
