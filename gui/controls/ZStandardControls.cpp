@@ -6,6 +6,7 @@
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -44,6 +45,8 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    {"scrollbar",
+     [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
     // Lists and menus.
     {"listbox", [](ZControl* parent) -> ZControl* { return new ZElementListBox(parent); }},
 };
