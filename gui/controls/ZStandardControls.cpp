@@ -3,10 +3,12 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -49,6 +51,15 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
     // Lists and menus.
     {"listbox", [](ZControl* parent) -> ZControl* { return new ZElementListBox(parent); }},
+};
+
+// Check boxes, tab sets and menu bars.
+const ElementBinding kSwitchBindings[] = {
+    {"checkbox",
+     [](ZControl* parent) -> ZControl* {
+         return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+    {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -170,6 +181,8 @@ ZStandardControlsService& GetStandardControlsService() {
 
 void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
