@@ -12,31 +12,26 @@
 #include <string>
 
 #include "bench/BestTimeReporter.h"
+#include "bench/BuiltInStyleStart.h"
 #include "graphics/ZBitmap.h"
-#include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZStandardControls.h"
-#include "gui/styles/ZBuiltInStyle.h"
-#include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
-#include "io/ZLibraryState.h"
 
 namespace {
 
 struct Module {
     Module() {
         // The built-in style, with its embedded fonts: the rows paint real text.
-        InitFontLibrary();
-        InstallBuiltInStyle();
-        GetLibraryState().InitZLibrarySubSystems();
-        InstallTexturedStyles();
-        module = std::make_unique<ZWindowsModule>();
-        module->InitializeGui(nullptr, nullptr, std::make_unique<ZHeadlessWindowSystem>());
-        InstallStandardControls();
+        StartWithBuiltInStyle("The list's module", [&] {
+            module = std::make_unique<ZWindowsModule>();
+            module->InitializeGui(nullptr, nullptr, std::make_unique<ZHeadlessWindowSystem>());
+            InstallStandardControls();
+        });
     }
     std::unique_ptr<ZWindowsModule> module;
 };

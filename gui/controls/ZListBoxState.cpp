@@ -10,20 +10,20 @@
 
 namespace {
 
-const ZHashedName& SelectedKey() {
+const ZHashedName& ListSelectedKey() {
     static const ZHashedName key = ZHashedName::FromNarrow("selected");
     return key;
 }
-const ZHashedName& IdKey() {
+const ZHashedName& ListIdKey() {
     static const ZHashedName key = ZHashedName::FromNarrow("id");
     return key;
 }
-const ZHashedName& CheckKey() {
+const ZHashedName& ListCheckKey() {
     static const ZHashedName key = ZHashedName::FromNarrow("check");
     return key;
 }
 
-int32_t IntAttribute(ZXMLItem& element, const ZHashedName& key) {
+int32_t ListIntAttribute(ZXMLItem& element, const ZHashedName& key) {
     return element.HasAttribute(key) ? element.GetAttribute().ToInt() : 0;
 }
 
@@ -37,7 +37,7 @@ bool ZListBox::SaveState(ZXMLItem& element) {
     if (c >= 0 && c < n) {
         const ZString text = GetItem(c)->GetText();
         if (!text.IsEmpty()) {
-            element.SetAttribute(SelectedKey(), ZVariant(text));
+            element.SetAttribute(ListSelectedKey(), ZVariant(text));
             wrote = true;
         }
     }
@@ -50,9 +50,9 @@ bool ZListBox::SaveState(ZXMLItem& element) {
         const bool selected = IsMultiSelect() && item->IsSelected();
         if (check == 0 && !selected) continue;
         ZXMLItem* saved = element.AddSubItem(ZString("item"));
-        saved->SetAttribute(IdKey(), ZVariant(text));
-        if (check != 0) saved->SetAttribute(CheckKey(), ZVariant::FromInt32(check));
-        if (selected) saved->SetAttribute(SelectedKey(), ZVariant::FromInt32(1));
+        saved->SetAttribute(ListIdKey(), ZVariant(text));
+        if (check != 0) saved->SetAttribute(ListCheckKey(), ZVariant::FromInt32(check));
+        if (selected) saved->SetAttribute(ListSelectedKey(), ZVariant::FromInt32(1));
         wrote = true;
     }
     return wrote;
@@ -62,17 +62,18 @@ void ZListBox::LoadState(ZXMLItem& element) {
     ZScrolledView::LoadState(element);
     ResetItemStates();
     if (GetCount() == 0 || !GetItem(0)->HasTextKey()) return;
-    if (element.HasAttribute(SelectedKey())) {
+    if (element.HasAttribute(ListSelectedKey())) {
         const int32_t found = FindItemByText(element.GetAttribute().ToString());
         if (found >= 0) BindSelected(found, true);
     }
     if (!IsMultiSelect() && !itemChecks) return;
     for (ZXMLItem* saved = element.GetFirstSubItem(); saved; saved = saved->GetNext()) {
         if (!saved->GetName().Equals(ZString("item"))) continue;
-        const int32_t i = FindItemByText(saved->GetAttributeText(IdKey()));
+        const int32_t i = FindItemByText(saved->GetAttributeText(ListIdKey()));
         if (i < 0) continue;
-        if (itemChecks && GetItem(i)->HasCheckBox()) SetItemCheck(i, IntAttribute(*saved, CheckKey()), true);
-        if (IsMultiSelect()) SetItemSelected(i, IntAttribute(*saved, SelectedKey()) != 0, true);
+        if (itemChecks && GetItem(i)->HasCheckBox())
+            SetItemCheck(i, ListIntAttribute(*saved, ListCheckKey()), true);
+        if (IsMultiSelect()) SetItemSelected(i, ListIntAttribute(*saved, ListSelectedKey()) != 0, true);
     }
 }
 

@@ -11,18 +11,9 @@
 #include <string>
 
 #include "graphics/ZBitmap.h"
-#include "graphics/ZFontLibrary.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZPopupMenu.h"
-#include "gui/controls/ZStandardControls.h"
-#include "gui/styles/ZBuiltInStyle.h"
-#include "gui/styles/ZTexturedStyle.h"
-#include "gui/system/ZGlobalSettings.h"
-#include "gui/tree/ZLayout.h"
-#include "gui/tree/ZWindows.h"
-#include "gui/windows/ZHeadlessWindowSystem.h"
-#include "io/ZLibraryState.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestText.h"
 
@@ -30,47 +21,8 @@ namespace listgoldentest {
 
 using testsupport::N;
 
-class ListGolden : public ::testing::Test {
+class ListGolden : public controltest::DefaultStyleTest {
 protected:
-    void SetUp() override {
-        saved = GlobalSettings();
-        InitFontLibrary();
-        InstallBuiltInStyle();
-        GetLibraryState().InitZLibrarySubSystems();
-        InstallTexturedStyles();
-        module = std::make_unique<ZWindowsModule>();
-        module->SetDataName(N("App"));
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        headless->SetTime(1000);
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
-    }
-    void TearDown() override {
-        window.reset();
-        module.reset();
-        ZWindows::SetStyleFactory(nullptr);
-        ZWindowsModule::SetDefaultStyleMaker(nullptr);
-        SetStyleImageTables(ZStyleImageTables());
-        GlobalSettings() = saved;
-        DoneFontLibrary();
-    }
-    std::unique_ptr<ZControl> MakeWindow(ZPoint size) {
-        auto w = CreateWindowControl(module->GetRootControl(), N("Golden"), N("Golden"), 0);
-        w->CaptionType = 0;
-        w->Size = size;
-        w->flags.sizeFollowsMinimum = false;
-        w->flags.autoSaveState = false;
-        ZLayout::Make<ZLinearLayout>(w.get(), ZLinearLayout::kVertical);
-        return w;
-    }
-    void ShowAndPaint(ZControl* w) {
-        w->ShowWindow();
-        w->flags.minimumSizeValid = false;
-        w->RelayoutWindow();
-        w->PaintNow();
-        headless->ProcessPendingMessages();
-    }
     ZBitmap Shot(ZControl* w) {
         ZBitmap shot;
         EXPECT_TRUE(headless->GetScreenShot(w, shot));
@@ -83,16 +35,9 @@ protected:
                     at.y + y < sheet.GetHeight())
                     sheet.At(at.x + x, at.y + y) = picture.At(x, y);
     }
-
-    windowtest::TempHome home;
-    ZGlobalSettingValues saved;
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
 };
 
 TEST_F(ListGolden, AListInEveryRowState) {
-    window = MakeWindow(ZPoint{240, 200});
     auto* list = new ZListBox(window.get(), N("List"), ZListBox::kOwnItemList);
     list->SetFlag(ZListBox::kMultiSelect, true);
     list->itemChecks = true;
@@ -109,18 +54,15 @@ TEST_F(ListGolden, AListInEveryRowState) {
     list->GetItem(4)->SetSelected(true);
     list->GetItem(5)->SetSelected(true);
     list->GetItem(6)->SetHasCheckBox(false);
-    ShowAndPaint(window.get());
+    Picture(ZPoint{240, 200});
     list->BindSelected(5, false);
     list->SetFocus();
-    window->PaintNow();
-    headless->ProcessPendingMessages();
-    ZBitmap shot = Shot(window.get());
+    ZBitmap shot = Picture(ZPoint{240, 200});
     testsupport::ExpectGolden(shot, "controls", "listbox_states");
 }
 
 TEST_F(ListGolden, AnOpenMenuWithItsSubmenu) {
-    window = MakeWindow(ZPoint{120, 60});
-    ShowAndPaint(window.get());
+    Picture(ZPoint{120, 60});
     auto* owner = new ZGenericControl(window.get(), N("Owner"));
     auto menu = std::make_unique<ZPopupMenu>(owner, N("Menu"));
     auto recent = std::make_unique<ZPopupMenu>(owner, N("Recent"));
