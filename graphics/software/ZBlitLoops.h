@@ -137,14 +137,23 @@ class BilinearRows {
 public:
     BilinearRows(const ZBitmap& source, const zpixel::ZStretchWalk& walk)
         : source(source), n(walk.rect.right - walk.rect.left + 1), tables(Tables()) {
-        // The tables of the thread's last stretch are reused: they only grow.
-        Grow(tables.columns, (size_t)n);
-        Grow(tables.weights, 2 * (size_t)n);
+        // The thread's buffers are reused and only grow. The columns of the
+        // last two geometries are kept: the parts of a nine-part image above
+        // and below each other, and controls of one size, share them.
         Grow(tables.across[0], 4 * (size_t)n + 8);
         Grow(tables.across[1], 4 * (size_t)n + 8);
         Grow(tables.mixed, (size_t)n);
-        int32_t* const columns = tables.columns.data();
-        uint64_t* const weights = tables.weights.data();
+        const Geometry geometry{n, source.GetWidth(), walk.kx, walk.x0};
+        if (!(tables.sets[tables.last].geometry == geometry)) tables.last ^= 1;
+        ColumnSet& set = tables.sets[tables.last];
+        column = &set.columns;
+        weight = &set.weights;
+        if (set.geometry == geometry) return;
+        set.geometry = geometry;
+        Grow(set.columns, (size_t)n);
+        Grow(set.weights, 2 * (size_t)n);
+        int32_t* const columns = set.columns.data();
+        uint64_t* const weights = set.weights.data();
         const float maxX = (float)(source.GetWidth() - 1);
         for (int32_t i = 0; i < n; ++i) {
             const float fx = std::clamp((float)i * walk.kx + walk.x0, 0.0f, maxX);
@@ -196,8 +205,8 @@ private:
         // Locals, so the stores below (which may alias anything) do not make
         // every step reload the tables.
         const ZColor* const row = source.GetRow(y);
-        const int32_t* const column = tables.columns.data();
-        const uint64_t* const weight = tables.weights.data();
+        const int32_t* const column = this->column->data();
+        const uint64_t* const weight = this->weight->data();
         uint16_t* const lanes = tables.across[b].data();
         const int32_t count = n;
         const __m128i zero = _mm_setzero_si128();
@@ -221,9 +230,20 @@ private:
         return lanes;
     }
 
-    struct TableSet {
+    // What a column's pair and weights depend on; the same walk gives the same bits.
+    struct Geometry {
+        int32_t n = -1, sourceWidth = 0;
+        float kx = 0, x0 = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    struct ColumnSet {
+        Geometry geometry;
         std::vector<int32_t> columns;
-        std::vector<uint64_t> weights;   // a column's left and right weights, four lanes each
+        std::vector<uint64_t> weights; // a column's left and right weights, four lanes each
+    };
+    struct TableSet {
+        ColumnSet sets[2];
+        int last = 0;
         std::vector<uint16_t> across[2]; // padded so the last step may load past n
         std::vector<ZColor> mixed;
     };
@@ -238,6 +258,8 @@ private:
     const ZBitmap& source;
     const int32_t n;
     TableSet& tables;
+    const std::vector<int32_t>* column = nullptr;
+    const std::vector<uint64_t>* weight = nullptr;
     int32_t rows[2] = {-1, -1};
 };
 
