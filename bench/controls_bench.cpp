@@ -3,8 +3,8 @@
 // (every control's background step and caption, each into its backing
 // bitmap and then into the window), against drawing the same captions with
 // AlignedTextOut and filling the same rectangles with FillRectangle alone
-// into one bitmap. Prints the times and RATIO controls_paint <pass /
-// drawing alone> (target at most 2).
+// into one bitmap. Prints the times and RATIO controls_paint <drawing alone /
+// pass> (target 0.5: the pass at most 2x).
 
 #include <benchmark/benchmark.h>
 
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     const double pass = reporter.Best("BM_PaintPass"), alone = reporter.Best("BM_TextAndFillAlone");
     std::printf("paint pass of 300 controls: %.1f us; fills and texts alone: %.1f us\n", pass * 1e6,
                 alone * 1e6);
-    if (pass > 0 && alone > 0) std::printf("RATIO controls_paint %.2f (target at most 2)\n", pass / alone);
+    if (pass > 0 && alone > 0)
+        std::printf("RATIO controls_paint %.3f (target 0.5, at most 2x)\n", alone / pass);
     benchmark::Shutdown();
     return 0;
 }
