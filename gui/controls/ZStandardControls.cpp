@@ -3,6 +3,7 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZMessageBox.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -146,4 +147,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
+
+    // Questions and errors of the layers below go to the message boxes.
+    static ZMessageBoxDialogs boxes;
+    ZDialogService::Set(&boxes);
 }
