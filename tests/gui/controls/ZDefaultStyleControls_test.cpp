@@ -10,21 +10,12 @@
 
 #include "base/ZCommand.h"
 #include "graphics/ZBitmap.h"
-#include "graphics/ZFontLibrary.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZStandardControls.h"
-#include "gui/styles/ZBuiltInStyle.h"
-#include "gui/styles/ZTexturedStyle.h"
-#include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZGridLayout.h"
-#include "gui/tree/ZLayoutKinds.h"
 #include "gui/tree/ZStyle.h"
-#include "gui/tree/ZWindows.h"
-#include "gui/windows/ZHeadlessWindowSystem.h"
-#include "io/ZLibraryState.h"
-#include "io/ZResourceLibrary.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestInput.h"
 #include "tests/support/TestText.h"
@@ -38,52 +29,20 @@ struct Runs : ZEventReceiver {
     void OnExecute(ZCommandEventArgs& args) { values.push_back(args.value); }
 };
 
-class DefaultStyleControls : public ::testing::Test {
+class DefaultStyleControls : public controltest::DefaultStyleTest {
 protected:
-    void SetUp() override {
-        saved = GlobalSettings();
-        InstallBuiltInStyle();
-        GetLibraryState().InitZLibrarySubSystems();
-        InitFontLibrary();
-        ASSERT_TRUE(GetGlobalResourceStore().HasResource(N("zstyle")));
-        InstallTexturedStyles();
-        module = std::make_unique<ZWindowsModule>();
-        module->SetDataName(N("App"));
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        headless->SetTime(1000);
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        ASSERT_NE(dynamic_cast<ZTexturedStyle*>(module->style), nullptr);
-        InstallStandardControls();
-    }
-    void TearDown() override {
-        window.reset();
-        module.reset();
-        ZWindows::SetStyleFactory(nullptr);
-        ZWindowsModule::SetDefaultStyleMaker(nullptr);
-        SetStyleImageTables(ZStyleImageTables());
-        GlobalSettings() = saved;
-    }
-
-    // A window of the size with a grid of the columns, not yet shown.
-    ZControl* MakeWindow(ZPoint size, int32_t columns, int32_t captionType = 0) {
-        window = CreateWindowControl(module->GetRootControl(), N("W"), N("Settings"), 0);
-        window->CaptionType = captionType;
-        window->Size = size;
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
+    // The fixture's window at the size, with a grid of the columns in place of
+    // its layout, titled "Settings".
+    void Arrange(ZPoint size, int32_t columns, int32_t captionType = 0) {
+        window->ClearLayouts();
         ZLayout::Make<ZGridLayout>(window.get(), columns);
-        return window.get();
+        window->Size = size;
+        window->CaptionType = captionType;
+        window->CaptionText = N("Settings");
     }
     template <class Control> Control* Add(Control* control) {
         window->Layouts.back()->InsertControl(control);
         return control;
-    }
-    void Show() {
-        window->ShowWindow();
-        window->flags.minimumSizeValid = false;
-        window->RelayoutWindow();
-        Paint();
     }
     void Paint() {
         window->FlushInvalidRect();
@@ -95,12 +54,6 @@ protected:
         return shot;
     }
     testsupport::TestInput Input() { return testsupport::TestInput(*headless, window.get()); }
-
-    windowtest::TempHome home;
-    ZGlobalSettingValues saved;
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
 };
 
 // Pictures stacked top to bottom, as wide as the widest.
@@ -127,14 +80,13 @@ using namespace defaultstylecontrolstest;
 // Normal, hot, pressed, disabled and default buttons: the window at rest,
 // with the pointer over the second button, and with the third held down.
 TEST_F(DefaultStyleControls, ButtonsInTheirStates) {
-    MakeWindow(ZPoint{460, 40}, 5);
+    Arrange(ZPoint{460, 40}, 5);
     std::vector<ZButton*> buttons;
     for (const char* name : {"Normal", "Hot", "Pressed", "Disabled", "Default"})
         buttons.push_back(Add(new ZButton(window.get(), N(name), ZCaptionPtr(N(name)))));
     buttons[3]->SetEnabled(false);
     ZStandardControls::Get().SetDefault(buttons[4]);
-    Show();
-    std::vector<ZBitmap> shots{Shot()};
+    std::vector<ZBitmap> shots{Picture(window->Size)};
 
     Input().MoveTo(testsupport::CentreOf(buttons[1]));
     Paint();
@@ -154,7 +106,7 @@ TEST_F(DefaultStyleControls, ButtonsInTheirStates) {
 // colour, an explicit colour with rounded corners and a caption, an inset
 // half-transparent fill.
 TEST_F(DefaultStyleControls, LabelsAndColourBoxes) {
-    MakeWindow(ZPoint{320, 84}, 3);
+    Arrange(ZPoint{320, 84}, 3);
     Add(new ZLabel(window.get(), N("A"), ZCaptionPtr(N("Label"))));
     Add(new ZLabel(window.get(), N("B"), ZCaptionPtr(N("Disabled label"))))->SetEnabled(false);
     Add(new ZStatic(window.get(), N("C"), ZCaptionPtr(N("Static text"))));
@@ -172,22 +124,21 @@ TEST_F(DefaultStyleControls, LabelsAndColourBoxes) {
     inset->inset = 3;
     for (ZColorBox* box : {plain, rounded, inset})
         box->MinClientSize = ZPoint{90, 20};
-    Show();
-    ZBitmap shot = Shot();
+    ZBitmap shot = Picture(window->Size);
     testsupport::ExpectGolden(shot, "controls", "default_labels_colour_boxes");
 }
 
 // A checkable command of a captioned window shows as a button of its caption
 // bar; clicking that button toggles the command and runs it once a click.
 TEST_F(DefaultStyleControls, ACaptionBarCommandIsClickedThroughItsButton) {
-    MakeWindow(ZPoint{320, 120}, 1, 3);
+    Arrange(ZPoint{320, 120}, 1, 3);
     window->HelpFlags = 0x01; // Close only
     bool muted = false;
     ZCommand* command = window->AddCommand(
         std::make_unique<ZCommand>(N("Mute"), ZCaptionPtr(N("Mute")), true, ZBoolBinding(&muted)));
     Runs runs;
     command->OnExecute.Connect(&runs, &Runs::OnExecute);
-    Show();
+    Picture(window->Size);
 
     auto* button = dynamic_cast<ZButton*>(module->style->GetCommandButton(command));
     ASSERT_NE(button, nullptr);
