@@ -3,6 +3,7 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZEdit.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -33,6 +34,16 @@ const ElementBinding kBindings[] = {
     {"repeaterbutton",
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+    // Edits
+    {"edit", [](ZControl* parent) -> ZControl* { return new ZEdit(parent, ZString(), ZString(), true); }},
+    {"multilineedit",
+     [](ZControl* parent) -> ZControl* {
+         auto* edit = new ZEdit(parent, ZString(), ZString(), true);
+         edit->SetMultiLine(true);
+         edit->LayoutRatio.y = 100;
+         edit->minLines = 5;
+         return edit;
      }},
 };
 
