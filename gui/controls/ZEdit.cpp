@@ -8,6 +8,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/styles/ZBuiltInStyle.h"
 #include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZLayout.h"
 #include "io/ZClipboard.h"
@@ -17,21 +18,6 @@ namespace {
 
 constexpr int32_t kTypeEdit = 17;
 constexpr uint8_t kModifiers = kModifierCtrl | kModifierAlt | kModifierShift;
-
-// The keyboard glyph of the "Key" button: 19 x 11, a key cap outline with
-// three rows of keys and a space bar.
-const char* const kKeyboardIconRows[] = {
-    "###################", "#.................#", "#.#.#.#.#.#.#.#.#.#", "#.................#",
-    "#..#.#.#.#.#.#.#..#", "#.................#", "#.#.#.#.#.#.#.#.#.#", "#.................#",
-    "#....#########....#", "#.................#", "###################",
-};
-
-void EditMaskFromRows(ZAlphaMask& mask, const char* const* rows, int32_t width, int32_t height) {
-    mask.SetSize({width, height});
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            mask.At(x, y) = rows[y][x] == '#' ? 255 : 0;
-}
 
 ZSideLayout* DockEditPart(ZControl* owner, int32_t side, ZControl* member) {
     auto* layout = ZLayout::Make<ZSideLayout>(owner, side);
@@ -75,7 +61,7 @@ ZEdit::ZEdit(ZControl* parent, const ZString& name, const ZString& initial, bool
     DockEditPart(this, ZSideLayout::kBottom, hScroll);
 
     if (withKeyboard) {
-        EditMaskFromRows(keyboardIcon, kKeyboardIconRows, 19, 11);
+        LoadBuiltInMask(keyboardIcon, ZBuiltInMask::kKeyboard);
         keyButton = new ZButton(this, ZString("Key"), CreateMaskCaption(&keyboardIcon, 0, 0));
         keyButton->ShowBackground(false);
         keyButton->flags.tabStop = false;

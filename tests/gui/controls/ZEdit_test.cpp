@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/ZButton.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZScrollBar.h"
 #include "io/ZClipboard.h"
