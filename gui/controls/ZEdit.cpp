@@ -7,6 +7,7 @@
 #include "graphics/ZFont.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZOnScreenKeyboard.h"
 #include "gui/controls/ZScrollBar.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/tree/ZGuiServices.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int32_t kTypeEdit = 17;
+constexpr int32_t kTypeWindow = 2;
 constexpr uint8_t kModifiers = kModifierCtrl | kModifierAlt | kModifierShift;
 
 ZSideLayout* DockEditPart(ZControl* owner, int32_t side, ZControl* member) {
@@ -586,6 +588,61 @@ void ZEdit::OnContextMenuClosed(ZNotifyEventArgs& args) {
 
 void ZEdit::OnKeyButton(ZControlEventArgs& args) {
     (void)args;
+    OpenKeyboard();
+}
+
+// --- The on-screen keyboard ---
+
+ZOnScreenKeyboard* ZEdit::CreateKeyboard(ZControl* parent) {
+    auto* keyboard = new ZOnScreenKeyboard(parent, ZString("Keyboard"), filter, multiLine);
+    keyboard->targetEdit = this;
+    return keyboard;
+}
+
+void ZEdit::OpenKeyboard() {
+    keyboardEdit = nullptr;
+    ZControl* root = Module ? Module->GetRootControl() : nullptr;
+    if (!root) return;
+    if (keyboardWindow) keyboardWindow->CloseIfOpen();
+    keyboardWindow.reset();
+    auto keyboard = std::make_unique<ZOnScreenKeyboard>(root, ZString("Keyboard"), filter, multiLine);
+    keyboard->ControlType = kTypeWindow;
+
+    keyboardEdit = new ZEdit(keyboard.get(), ZString("Edit"), *text, false);
+    CopyStateTo(*keyboardEdit);
+    keyboardEdit->LayoutRatio.y = multiLine ? 100 : 0;
+    keyboard->editLayout->InsertControl(keyboardEdit);
+    keyboard->targetEdit = keyboardEdit;
+
+    auto* close = new ZButton(keyboard.get(), ZString("Close"), kStandardClose);
+    close->flags.tabStop = false;
+    keyboard->buttonLayout->InsertControl(close);
+
+    keyboard->CreateWindow(this, ZString("Keyboard"), 1, ZPoint(), ZPoint{1, 1}, 0);
+    keyboard->CaptionType = 0;
+    // A popup: dragged by its background, closed (2) when another window
+    // takes the focus, and no state file of its own.
+    keyboard->flags.popup = true;
+    keyboard->flags.dragNeedsStyleConsent = false;
+    keyboard->flags.moveToScreenCentre = false;
+    keyboard->flags.autoSaveState = false;
+    keyboard->PositionNear(this, true);
+    keyboard->OnClosedEvent.Connect(this, &ZEdit::OnKeyboardClosed);
+    keyboardWindow = std::move(keyboard);
+    keyboardEdit->SetFocus();
+    keyboardWindow->ShowModeless();
+}
+
+void ZEdit::OnKeyboardClosed(ZNotifyEventArgs& args) {
+    // Only the window open now hands its text back.
+    if (!keyboardEdit || args.sender != keyboardWindow.get()) return;
+    keyboardEdit->CopyStateTo(*this);
+    PostOnChange();
+    if (OnEnter.HasHandlers()) {
+        ZNotifyEventArgs enter;
+        enter.sender = this;
+        OnEnter.Post(&ZPendingEventQueue::Global(), enter);
+    }
 }
 
 // --- Attributes, state and help ---

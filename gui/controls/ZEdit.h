@@ -86,6 +86,12 @@ public:
     bool IsMultiLine() const { return multiLine; }
     // Hands text and settings over to another edit (the keyboard window's).
     void CopyStateTo(ZEdit& other);
+    // An on-screen keyboard named "Keyboard" under the parent whose keys act
+    // on this edit directly (the parent owns it).
+    ZOnScreenKeyboard* CreateKeyboard(ZControl* parent);
+    // The keyboard in a popup window next to the edit, with a copy of the
+    // edit; the text comes back when the window closes.
+    void OpenKeyboard();
 
     // --- Editing steps (the keys and the context menu run them) ---
     void DeleteSelection();
@@ -134,9 +140,9 @@ public:
     bool readOnly = false;
     bool multiLine = false;
     bool centred = false;
-    std::unique_ptr<ZControl> contextMenu;    // the last context menu built
-    std::unique_ptr<ZControl> keyboardWindow; // the on-screen keyboard's popup window
-    ZEdit* keyboardEdit = nullptr;            // a child of the keyboard window
+    std::unique_ptr<ZControl> contextMenu;             // the last context menu built
+    std::unique_ptr<ZOnScreenKeyboard> keyboardWindow; // the on-screen keyboard's popup window
+    ZEdit* keyboardEdit = nullptr;                     // a child of the keyboard window
 
 protected:
     // The blink timer: a timer of its own, so the edit stays one event receiver.
@@ -164,6 +170,7 @@ protected:
     void ShowContextMenu();
     void OnContextMenuClosed(ZNotifyEventArgs& args);
     void OnKeyButton(ZControlEventArgs& args);
+    void OnKeyboardClosed(ZNotifyEventArgs& args);
     void ShowClipboardError(const ZString& message);
     // The caret and the selection inside a text that may have shrunk.
     void ClampToText();
