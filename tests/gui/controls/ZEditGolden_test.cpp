@@ -1,7 +1,7 @@
 // Edits in the default style, painted headless by the software drawer and
 // kept as golden pictures: a single-line edit with a selection and the
 // caret (both inverted), a wrapped multi-line edit with its scroll bar, and
-// a password edit.
+// a password edit; and the on-screen keyboard.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFontLibrary.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZOnScreenKeyboard.h"
 #include "gui/controls/ZPasswordEdit.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/styles/ZBuiltInStyle.h"
@@ -101,6 +102,15 @@ TEST_F(EditGolden, AWrappedMultiLineEditWithItsScrollBar) {
 TEST_F(EditGolden, APasswordEdit) {
     Add<ZPasswordEdit>("password", ZPoint{200, 18});
     Expect("edit-password", ZPoint{240, 30});
+}
+
+TEST_F(EditGolden, TheOnScreenKeyboard) {
+    auto* keyboard = new ZOnScreenKeyboard(window.get(), N("Keyboard"), nullptr, false);
+    window->Layouts.back()->InsertControl(keyboard);
+    auto* edit = new ZEdit(keyboard, N("Edit"), N("Typed"), false);
+    keyboard->editLayout->InsertControl(edit);
+    keyboard->targetEdit = edit;
+    Expect("edit-keyboard", ZPoint{760, 250});
 }
 
 } // namespace editgolden

@@ -1,6 +1,7 @@
 // Edits in a real window on the X display (Xvfb under scripts/test.sh):
 // text typed by xdotool arrives through the system's text input, and the
-// clipboard goes to and comes from xclip as the other program.
+// clipboard goes to and comes from xclip as the other program, and the
+// on-screen keyboard's window closes when another window takes the focus.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZOnScreenKeyboard.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/sdl/ZSdlWindowSystem.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -126,6 +128,35 @@ TEST_F(EditOnScreen, TheClipboardRoundTripsWithXclip) {
     EXPECT_TRUE(RunUntil([&] { return done.load(); }));
     reader.join();
     EXPECT_EQ(read, "e\ntw");
+}
+
+TEST_F(EditOnScreen, TheKeyboardWindowClosesWhenAnotherWindowTakesTheFocus) {
+    REQUIRE_DISPLAY();
+    struct Heard : ZEventReceiver {
+        int32_t changes = 0;
+        void On(ZNotifyEventArgs&) { ++changes; }
+    } heard;
+    edit->OnChange.Connect(&heard, &Heard::On);
+    edit->SetText(ZString("ab"));
+    edit->SetCaretPos(2);
+    edit->OpenKeyboard();
+    ZOnScreenKeyboard* keyboard = edit->keyboardWindow.get();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return sdl->GetForegroundWindow() == keyboard; }));
+    // Typed into the keyboard's own edit.
+    RunCommand("xdotool type --delay 30 'cd'");
+    ASSERT_TRUE(RunUntil([&] { return edit->keyboardEdit->GetText().Length() == 4; }));
+    EXPECT_EQ(edit->GetText().ToStdString(), "ab");
+
+    auto other = CreateWindowControl(module->GetRootControl(), ZString("Other"), ZString("tz-other"), 1);
+    other->Size = ZPoint{120, 80};
+    other->flags.sizeFollowsMinimum = false;
+    other->flags.autoSaveState = false;
+    other->ShowWindow();
+    sdl->Activate(other.get());
+    EXPECT_TRUE(RunUntil([&] { return !keyboard->flags.visible && heard.changes > 0; }));
+    EXPECT_EQ(edit->GetText().ToStdString(), "abcd");
+    other.reset();
 }
 
 } // namespace editonscreen
