@@ -9,37 +9,25 @@ namespace {
 constexpr int kRoundDown = 0x01 | 0x08;
 
 struct WideF : Vec16F {
-    static V LoadTail(const float* p, int32_t n) { return _mm512_maskz_loadu_ps(TailMask(n), p); }
     static void StoreTail(float* p, int32_t n, V v) { _mm512_mask_storeu_ps(p, TailMask(n), v); }
-    static V Fma(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
     static V Floor(V a) { return _mm512_mask_roundscale_ps(a, (Mask)0xFFFF, a, kRoundDown); }
     static Mask Odd32(V x) {
         const __m512i n = _mm512_maskz_cvttps_epi32((Mask)0xFFFF, x);
         return _mm512_test_epi32_mask(n, _mm512_set1_epi32(1));
     }
-    // As in the AVX2 body: for floats the 32-bit and 64-bit parities agree.
-    static Mask Odd64(V x) { return Odd32(x); }
 };
 
 struct WideD : Vec8D {
-    static V LoadTail(const double* p, int32_t n) { return _mm512_maskz_loadu_pd(TailMask(n), p); }
     static __m512 Narrow(V v) { return _mm512_castps256_ps512(_mm512_maskz_cvtpd_ps((Mask)0xFF, v)); }
     static void Store(float* p, V v) { _mm512_mask_storeu_ps(p, (__mmask16)0xFF, Narrow(v)); }
     static void StoreTail(float* p, int32_t n, V v) {
         _mm512_mask_storeu_ps(p, (__mmask16)((1u << n) - 1u), Narrow(v));
     }
-    static V Fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
     static V Floor(V a) { return _mm512_mask_roundscale_pd(a, (Mask)0xFF, a, kRoundDown); }
     static Mask Odd32(V x) {
         const __m256i n = _mm512_maskz_cvttpd_epi32((Mask)0xFF, x);
         const __m512i wide = _mm512_maskz_cvtepi32_epi64((Mask)0xFF, n);
         return _mm512_test_epi64_mask(wide, _mm512_set1_epi64(1));
-    }
-    // The parity of the truncated value in double, as in the AVX2 body.
-    static Mask Odd64(V x) {
-        const V t = Trunc(x);
-        const V half = _mm512_mul_pd(t, _mm512_set1_pd(0.5));
-        return _mm512_cmp_pd_mask(Trunc(half), half, _CMP_NEQ_OQ);
     }
 };
 

@@ -108,6 +108,8 @@ struct VecD {
     static V And(V a, V b) { return _mm256_and_pd(a, b); }
     static V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
     static V Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    // False where either is NaN.
+    static V NotEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_OQ); }
     static V Select(V mask, V yes, V no) { return _mm256_blendv_pd(no, yes, mask); }
     static V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
     static V AndNot(V mask, V b) { return _mm256_andnot_pd(mask, b); }

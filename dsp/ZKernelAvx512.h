@@ -265,6 +265,8 @@ struct Vec8D {
     static V Sqrt(V a) { return _mm512_mask_sqrt_pd(a, (Mask)0xFF, a); }
     static Mask Less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
     static Mask Greater(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    // False where either is NaN.
+    static Mask NotEqual(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_OQ); }
     static V MaskSub(V src, Mask m, V a, V b) { return _mm512_mask_sub_pd(src, m, a, b); }
     static V MaskSqrt(V src, Mask m, V a) { return _mm512_mask_sqrt_pd(src, m, a); }
     static V SqrtWhere(Mask m, V a) { return MaskSqrt(Zero(), m, a); }

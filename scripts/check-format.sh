@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source differs from what the project's .clang-format makes of
 # it, and names the files. Every C and C++ source, header and .inc file the
-# repository tracks is checked but those below the folders in NOT_YET; a
-# table laid out by hand keeps its layout between "// clang-format off" and
-# "// clang-format on".
+# repository tracks is checked; a table laid out by hand keeps its layout
+# between "// clang-format off" and "// clang-format on".
 #   scripts/check-format.sh [--fix]   (--fix rewrites the files instead)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +13,7 @@ if ! command -v "$FORMAT" >/dev/null; then
   exit 2
 fi
 
-# The kernel folders are formatted with their rework into one recipe.
-NOT_YET=(dsp tests/dsp)
-excluded=()
-for folder in "${NOT_YET[@]}"; do excluded+=(":(exclude)$folder/"); done
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.inc' '*.c' "${excluded[@]}")
+mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.inc' '*.c')
 if [ "${1:-}" = "--fix" ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 64 -P "$(nproc)" "$FORMAT" -i
   exit 0

@@ -4,6 +4,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZMessageBox.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -157,4 +158,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
+
+    // Questions and errors of the layers below go to the message boxes.
+    static ZMessageBoxDialogs boxes;
+    ZDialogService::Set(&boxes);
 }

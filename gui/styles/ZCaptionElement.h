@@ -8,6 +8,8 @@
 
 #include "gui/styles/ZStyleElement.h"
 
+class ZTexturedStyle;
+
 class ZCaptionElement : public ZStyleElement {
 public:
     // Reads the states (every image scaled when the body is oversampled)
@@ -41,6 +43,9 @@ public:
     void Reset();
     // Caption type 1 to 3, or none.
     ZCaptionElement* GetCaption(int32_t captionType);
+    // Paints a control of the group: the body, and with a caption type the
+    // caption element over the caption strip and the caption text.
+    void PaintControl(ZControl* control, ZDrawer& drawer, ZTexturedStyle& style, ZRect rect, uint8_t state);
 
     ZStyleElement body;
     ZCaptionElement small, normal, large;

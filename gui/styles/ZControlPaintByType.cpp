@@ -163,7 +163,7 @@ void ZTexturedStyle::UpdateInversion(ZControl* control) {
 
 void ZTexturedStyle::PaintCaptionedControl(ZCaptionElementGroup& group, ZControl* control, ZDrawer& drawer,
                                            const ZRect& rect, uint8_t state) {
-    group.body.Paint(control, drawer, rect, state, true);
+    group.PaintControl(control, drawer, *this, rect, state);
 }
 
 bool ZTexturedStyle::PaintControl(ZControl* control, ZDrawer* drawer) {

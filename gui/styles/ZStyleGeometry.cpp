@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/styles/ZCaptionBar.h"
 #include "gui/styles/ZStyleRecords.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/styles/ZValueControlView.h"
@@ -74,7 +75,13 @@ ZSize GetMinimumSize(ZStyleRecords& records, ZControl* control) {
     const ZPoint border = GetTypeBorder(records, control->ControlType);
     const ZCaptionElement* caption = GetCaptionElement(records, control->ControlType, control->CaptionType);
     if (!caption) return ZSize{0, 2 * border.y};
-    return ZSize{0, caption->captionHeight + (caption->backgroundUnderCaption ? 0 : border.y)};
+    int32_t width = 0;
+    // The caption bar's row sets the least width of a captioned control.
+    if (ZCaptionBar* bar = ZCaptionBar::Of(control); bar && bar->panel) {
+        bar->panel->UpdateMinimumSize();
+        width = bar->panel->MinimumSize.x;
+    }
+    return ZSize{width, caption->captionHeight + (caption->backgroundUnderCaption ? 0 : border.y)};
 }
 
 ZSize GetSizeForClient(ZTexturedStyleBase& style, ZStyleRecords& records, ZControl* control, ZSize client,

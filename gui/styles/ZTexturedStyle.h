@@ -63,6 +63,21 @@ public:
     void PaintSplitter(ZControl* control, ZDrawer* drawer, const ZRect& rect, int32_t index,
                        bool flag) override;
 
+    // --- Caption bars (ZCaptionBarPaint.cpp) ---
+
+    // Makes the control's caption bar when it has a caption element, and
+    // refreshes it; removes it with every command's button.
+    void AttachControlCache(ZControl* control) override;
+    void DetachControlCache(ZControl* control) override;
+    ZControl* GetCommandButton(ZCommand* command) override;
+    // The base rule, with a pressed control's text turned by its type's
+    // "invertclicked".
+    bool IsTextDark(ZControl* control, uint8_t state) override;
+    // Whether the type's "invertclicked" turns the text of its pressed controls.
+    bool InvertsClicked(int32_t controlType) const;
+    // The caption text in the caption bar's title area; never fails.
+    void PaintCaption(ZControl* control, ZDrawer& drawer);
+
     // Deletes the scaled copies; the library they share stays with this style.
     void DropScaledCopies();
 

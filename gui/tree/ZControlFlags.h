@@ -48,6 +48,7 @@ struct ZControlFlags {
     bool independentChild : 1 = false;
     bool roundHitArea : 1 = false;
     bool upperCaseText : 1 = true;
+    bool upperCaseCaption : 1 = true; // the caption bar's text may be drawn in capitals
     bool noRepaintOnFocus : 1 = false;
     bool mouseTransparent : 1 = false;
     bool showsHotState : 1 = false;

@@ -198,9 +198,10 @@ void ZControl::RemoveLayout(ZLayout* layout) {
 }
 
 int32_t ZControl::GetParentBackgroundType() const {
+    // An editor is a background too: knobs and rotators on it take its variant.
     for (const ZControl* c = Parent; c; c = c->Parent) {
         const int32_t t = c->ControlType;
-        if (t == 2 || t == 3 || t == 4 || t == 5 || t == 17 || t == 23) return t;
+        if (t == 2 || t == 3 || t == 4 || t == 5 || t == 6 || t == 17 || t == 23) return t;
     }
     return 2;
 }

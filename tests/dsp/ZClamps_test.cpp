@@ -85,7 +85,7 @@ TEST(Clamps, NaNAndOppositeZerosGiveEachBodysResult) {
     const std::vector<Case> clampArray = {
         {"NaN", kClampNaN, 0, 1, 1, kClampNaN},       {"-0 under high +0", -0.0f, -1, 0, 0, -0.0f},
         {"+0 under high -0", 0, -1, -0.0f, -0.0f, 0}, {"-0 over low +0", -0.0f, 0, 1, 0, -0.0f},
-        {"+0 over low -0", 0, -0.0f, 1, -0.0f, 0},        {"infinity", INFINITY, 0, 1, 1, 1},
+        {"+0 over low -0", 0, -0.0f, 1, -0.0f, 0},    {"infinity", INFINITY, 0, 1, 1, 1},
     };
     for (const Case& c : clampArray) {
         for (auto& b : kt::AllBodies(ClampArrayF)) {

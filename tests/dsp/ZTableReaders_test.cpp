@@ -253,8 +253,8 @@ TEST(TableRead, HintKeptAndBroken) {
 // body converts a fixed-point fraction as (float)f 2^-32, ties included.
 TEST(TableRead, WideFixedFractionsAreRoundedOnce) {
     const float table[16] = {0.0f, 1.0f};
-    std::vector<uint32_t> fractions = {0u, 1u, 0xFFFFu, 0x10000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFF7Fu,
-                                       0xFFFFFF80u, 0xFFFFFF81u, 0xFFFFFFFFu};
+    std::vector<uint32_t> fractions = {0u,          1u,          0xFFFFu,     0x10000u,    0x7FFFFFFFu,
+                                       0x80000000u, 0xFFFFFF7Fu, 0xFFFFFF80u, 0xFFFFFF81u, 0xFFFFFFFFu};
     for (int32_t shift = 1; shift < 32; ++shift) {
         const uint32_t bit = 1u << shift;
         for (uint32_t f : {bit - 1, bit, bit + 1, bit | (bit >> 1), (bit - 1) ^ (bit >> 1)})

@@ -2,7 +2,8 @@
 // Whole pictures against golden PNGs kept in tests/fixtures/<area>/.
 // TESSARAY_UPDATE_GOLDENS=1 rewrites the golden file from the picture; a
 // picture that differs writes "<name>-diff.png" into the working folder,
-// red where pixels differ and the picture darkened elsewhere.
+// red where pixels differ and the picture darkened elsewhere (each channel
+// divided by four, so no bright colour reads as a difference).
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ inline void ExpectGolden(ZBitmap& picture, const std::string& area, const std::s
     for (int32_t y = 0; y < picture.GetHeight(); ++y)
         for (int32_t x = 0; x < picture.GetWidth(); ++x) {
             const bool same = golden.At(x, y) == picture.At(x, y);
-            diff.At(x, y) =
-                same ? ZColor(0xFF000000u | (picture.At(x, y).value & 0x3F3F3Fu)) : ZColor(0xFFFF0000u);
+            diff.At(x, y) = same ? ZColor(0xFF000000u | ((picture.At(x, y).value >> 2) & 0x3F3F3Fu))
+                                 : ZColor(0xFFFF0000u);
             differing += !same;
         }
     if (differing) diff.SavePNGFile(ZString::FromUTF8(name + "-diff.png"));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/tree/ZControl.h"
@@ -309,10 +310,16 @@ TEST_F(Geometry, LayoutsHelpAndBackgrounds) {
     SizedControl* panel = Child(window.get());
     SizedControl* button = Child(panel);
     panel->ControlType = 8; // a button is no background
-    window->ControlType = 3;
-    EXPECT_EQ(button->GetParentBackgroundType(), 3);
-    window->ControlType = 9;
-    EXPECT_EQ(button->GetParentBackgroundType(), 2);
+    // The nearest background above the button answers; none answers "window".
+    for (const auto& [type, answer] : std::vector<std::pair<int32_t, int32_t>>{
+             {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {17, 17}, {23, 23}, {9, 2}, {14, 2}}) {
+        window->ControlType = type;
+        EXPECT_EQ(button->GetParentBackgroundType(), answer) << "type " << type;
+    }
+    window->ControlType = 6;
+    panel->ControlType = 5;
+    EXPECT_EQ(button->GetParentBackgroundType(), 5);
+    panel->ControlType = 8;
 
     EXPECT_FALSE(window->HasHelp(false));
     button->HelpText = ZString("Press");

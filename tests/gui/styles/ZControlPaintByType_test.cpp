@@ -156,6 +156,29 @@ TEST_F(ControlPaint, SizeGripOfResizableWindows) {
 
 // --- Type elements and inversion ---
 
+TEST_F(ControlPaint, KnobsAndRotatorsTakeTheVariantOfTheirBackground) {
+    Load("<knobincontrol enabled='1'/><knobindisplay enabled='1'/><knobineditor enabled='1'/>"
+         "<rotatorincontrol enabled='1'/><rotatorindisplay enabled='1'/><rotatorineditor enabled='1'/>");
+    ZStyleRecords& r = style->records;
+    struct Case {
+        int32_t background;
+        ZKnobStyle* knob;
+        ZKnobStyle* rotator;
+    };
+    for (const Case& c : {Case{4, &r.knobVariants[kKnobInControl], &r.knobVariants[kRotatorInControl]},
+                          Case{5, &r.knobVariants[kKnobInDisplay], &r.knobVariants[kRotatorInDisplay]},
+                          Case{6, &r.knobVariants[kKnobInEditor], &r.knobVariants[kRotatorInEditor]},
+                          Case{3, &r.knob, &r.rotator}, Case{2, &r.knob, &r.rotator}}) {
+        auto* background = Make(c.background, ZSize{200, 100});
+        // A control without background between them changes nothing.
+        auto* group = new TestControl(background, 0, ZSize{100, 100});
+        auto* knob = new TestControl(group, 14, ZSize{40, 40});
+        auto* rotator = new TestControl(group, 13, ZSize{80, 40});
+        EXPECT_EQ(style->GetTypeElement(knob), &c.knob->valueButton) << "background " << c.background;
+        EXPECT_EQ(style->GetTypeElement(rotator), &c.rotator->valueButton) << "background " << c.background;
+    }
+}
+
 TEST_F(ControlPaint, InversionFollowsTheTypeElementOrTheParent) {
     Load(
         "<knob enablevaluebutton='1'><valuebutton inversion='Not inverted'/></knob>"
