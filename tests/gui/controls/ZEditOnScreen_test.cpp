@@ -34,6 +34,7 @@ class EditOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::HaveDisplay()) return;
+        display = std::make_unique<testsupport::DisplayLock>();
         saved = GlobalSettings();
         GlobalSettings().enableOpenGL = 0;
         module = std::make_unique<ZWindowsModule>();
@@ -84,7 +85,7 @@ protected:
         edit->OnEvent(event);
     }
 
-    testsupport::DisplayLock display;
+    std::unique_ptr<testsupport::DisplayLock> display;
     windowtest::TempHome home;
     ZGlobalSettingValues saved;
     testsupport::ZBoxFont font;

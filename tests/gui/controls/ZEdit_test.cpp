@@ -14,10 +14,13 @@
 
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/markup/ZCaptions.h"
 #include "io/ZClipboard.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/controls/ControlFixture.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestText.h"
 #include "tests/support/ZRecordingDrawer.h"
 
@@ -59,7 +62,6 @@ protected:
         previous = SetClipboardService(nullptr);
         GetMemoryClipboard().Clear();
         GetMemoryClipboard().setFault = GetMemoryClipboard().getFault = ZMemoryClipboard::kNoFault;
-        ZDialogService::Get().asked.clear();
     }
     void TearDown() override {
         SetClipboardService(previous);
@@ -551,32 +553,53 @@ TEST_F(Edits, PastingIntoAFullEditWhoseSelectionGoesStillTellsTheOwner) {
 }
 
 TEST_F(Edits, ClipboardFaultsShowTheirMessageAndChangeNothing) {
-    const ZMemoryClipboard::Fault faults[] = {ZMemoryClipboard::kOpenFails, ZMemoryClipboard::kAccessFails,
-                                              ZMemoryClipboard::kMemoryFails};
-    for (ZMemoryClipboard::Fault fault : faults) {
-        SCOPED_TRACE((int)fault);
+    struct Case {
+        ZMemoryClipboard::Fault fault;
+        const char* pasteMessage;
+        const char* copyMessage;
+    };
+    const Case cases[] = {
+        {ZMemoryClipboard::kOpenFails, "Error accessing system clipboard. The clipboard is in use.",
+         "Error opening system clipboard. The clipboard is in use."},
+        {ZMemoryClipboard::kAccessFails, "Error accessing system clipboard. The clipboard is in use.",
+         "Error accessing system clipboard. The clipboard is in use."},
+        {ZMemoryClipboard::kMemoryFails, "System memory error occurred. The clipboard is in use.",
+         "System memory error occurred. The clipboard is in use."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasteMessage);
         ClearWindow();
         ZEdit* e = Add("abcd");
         Show();
         Heard heard;
         heard.Watch(e);
         SetClipboardText(N("x"));
-        ZDialogService::Get().asked.clear();
-        GetMemoryClipboard().getFault = fault;
+        std::vector<std::string> shown;
+        testsupport::ModalAnswerer answerer(*headless);
+        for (int32_t i = 0; i < 2; ++i)
+            answerer
+                .Then("Error",
+                      [&](ZHeadlessWindowSystem&, ZControl* w) {
+                          auto* box = dynamic_cast<ZMessageBox*>(w);
+                          ASSERT_NE(box, nullptr);
+                          EXPECT_EQ(box->GetTitle().ToStdString(), "Error");
+                          shown.push_back(ZCaptions::GetText(box->textStatic->GetCaption()).ToStdString());
+                      })
+                .Click("Error", "Button0");
+        GetMemoryClipboard().getFault = c.fault;
         e->SetSelection(1, 3);
         e->PasteFromClipboard();
         RunPosted();
         EXPECT_EQ(Text(e), "abcd");
         EXPECT_EQ(e->selEnd, 3);
         EXPECT_EQ(heard.changes, 0);
-        ASSERT_EQ(ZDialogService::Get().asked.size(), 1u);
-        EXPECT_EQ(ZDialogService::Get().asked[0].Find(N("Error: ")), 0);
         GetMemoryClipboard().getFault = ZMemoryClipboard::kNoFault;
-        GetMemoryClipboard().setFault = fault;
+        GetMemoryClipboard().setFault = c.fault;
         e->CopyToClipboard();
-        EXPECT_EQ(ZDialogService::Get().asked.size(), 2u);
         GetMemoryClipboard().setFault = ZMemoryClipboard::kNoFault;
         EXPECT_EQ(GetClipboardText().ToStdString(), "x");
+        EXPECT_TRUE(answerer.Done());
+        EXPECT_EQ(shown, (std::vector<std::string>{c.pasteMessage, c.copyMessage}));
     }
 }
 
