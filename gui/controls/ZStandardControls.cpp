@@ -5,6 +5,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -46,6 +47,8 @@ const ElementBinding kBindings[] = {
          edit->minLines = 5;
          return edit;
      }},
+    {"scrollbar",
+     [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
 };
 
 ZButton* Real(ZControl* control) {

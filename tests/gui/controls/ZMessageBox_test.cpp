@@ -16,6 +16,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZLayout.h"
 #include "io/ZLog.h"
 #include "tests/gui/controls/ControlFixture.h"
@@ -319,6 +320,36 @@ TEST_F(MessageBoxes, WidthFollowsTheTextUpTo800AndLongTextsWrap) {
     EXPECT_GT(wide.height, small.height);
 }
 
+TEST_F(MessageBoxes, AtAScaleTheCapAndTheTextBlockScaleWithTheStyle) {
+    style->scale = 1.5;
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t width;  // of the text static, pixels
+        int32_t height; // lines of 12 pixels
+    };
+    std::string wide;
+    for (int32_t i = 0; i < 40; ++i)
+        wide += "word" + std::to_string(i % 10) + " ";
+    const Case cases[] = {
+        // 150 style units at 1.5.
+        {"short", "Short", 225, 12},
+        // 301 pixels are 200.7 units: rounded up, so that the line still fits.
+        {"one line", "aaaaaa bbbbbb cccccc dddddd eeeeee ffffff g", 302, 12},
+        // 1680 pixels wrap at 800 units, 1200 pixels.
+        {"wrapped", wide, 1200, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswerer answerer(*headless);
+        ZPoint size;
+        Inspect(answerer, "Information", [&](ZMessageBox& box) { size = box.textStatic->Size; });
+        answerer.End("Information", 1);
+        ShowInformation(window.get(), MessageText(N(c.text.c_str())));
+        EXPECT_EQ(size, (ZPoint{c.width, c.height}));
+    }
+}
+
 TEST_F(MessageBoxes, TheCallersCaptionStaysAsItWas) {
     struct Case {
         int32_t flags;
@@ -512,6 +543,20 @@ TEST_F(UnattendedBoxes, WithTheHeadlessSystemStandingInNothingIsShownAndTheSafeA
              "\nQuestion answered \"Ignore\", no display to ask it: Copy failed Again?\r\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+    headless->standsInForDisplay = false;
+}
+
+TEST_F(UnattendedBoxes, AWorkerGetsTheSafeAnswerWithoutWaitingForTheGuiThread) {
+    headless->standsInForDisplay = true;
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    int32_t answer = -1;
+    // The GUI thread serves nothing meanwhile: a wait for it would never end.
+    std::thread worker(
+        [&] { answer = AskQuestionWithCancel(window.get(), MessageText(N("From a worker")), 1); });
+    worker.join();
+    ZControl::ClearGuiThread();
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(ZGuiRequests::Pending(), 0);
     headless->standsInForDisplay = false;
 }
 
