@@ -180,4 +180,5 @@ protected:
 
     BlinkTimer blink{*this};
     bool mouseDown = false;
+    bool rearranging = false; // UpdateScrollBars lays the edit out again
 };

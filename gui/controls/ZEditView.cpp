@@ -94,13 +94,26 @@ int32_t ZEdit::GetCaretLine() const {
 
 void ZEdit::UpdateScrollBars() {
     if (!vScroll || !hScroll) return;
+    const bool vShown = vScroll->flags.visible, hShown = hScroll->flags.visible;
     if (!multiLine) {
         vScroll->SetVisible(false);
         hScroll->SetVisible(false);
+    } else {
+        hScroll->SetVisible(!wrap);
+        vScroll->SetVisible(true);
+    }
+    if ((vShown != vScroll->flags.visible || hShown != hScroll->flags.visible) && !rearranging) {
+        // A bar that came or went changes the text area: place the bars and
+        // lay the lines out again in what is left.
+        rearranging = true;
+        Arrange();
+        RebuildLines();
+        rearranging = false;
+        Invalidate();
         return;
     }
+    if (!multiLine) return;
     const ZRect area = GetTextArea(ClientRect);
-    hScroll->SetVisible(!wrap);
     if (!wrap) {
         hScroll->minimum = 0;
         hScroll->maximum = widestLine;
@@ -110,7 +123,6 @@ void ZEdit::UpdateScrollBars() {
         scrollX = hScroll->position;
     }
     const int32_t count = (int32_t)lines.size();
-    vScroll->SetVisible(true);
     vScroll->minimum = 0;
     vScroll->maximum = count - 1;
     vScroll->pageSize = std::max(std::min(count, pageLines), 1);

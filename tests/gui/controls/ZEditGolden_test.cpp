@@ -12,6 +12,7 @@
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZOnScreenKeyboard.h"
 #include "gui/controls/ZPasswordEdit.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/styles/ZTexturedStyle.h"

@@ -881,6 +881,29 @@ TEST_F(Edits, TheVerticalBarStaysVisibleAndIsDisabledWhenEverythingFits) {
     EXPECT_FALSE(single->hScroll->flags.visible);
 }
 
+TEST_F(Edits, TheWheelScrollsAMultiLineEditThroughItsBar) {
+    ZEdit* e = Add("", true);
+    std::string many;
+    for (int32_t i = 0; i < 40; ++i)
+        many += "line\n";
+    e->SetText(Z(many));
+    Show();
+    ASSERT_EQ(e->firstLine, 0);
+    ZInputEvent wheel;
+    wheel.target = e;
+    wheel.code = EventMouseWheel;
+    wheel.point = testsupport::CentreOf(e);
+    wheel.wheel = -120;
+    e->OnEvent(wheel);
+    EXPECT_GT(e->firstLine, 0);
+    EXPECT_EQ(e->firstLine, e->vScroll->position);
+    // With Ctrl the wheel is not the edit's.
+    const int32_t first = e->firstLine;
+    wheel.buttons = kModifierCtrl;
+    e->OnEvent(wheel);
+    EXPECT_EQ(e->firstLine, first);
+}
+
 TEST_F(Edits, HitTests) {
     AreaEdit* m = AddArea("abcd efgh\nab", ZRect{4, 2, 38, 49});
     Show();
