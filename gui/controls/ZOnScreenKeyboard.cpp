@@ -3,6 +3,7 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZCollapsibleContainer.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/styles/ZBuiltInStyle.h"
@@ -36,6 +37,7 @@ ZOnScreenKeyboard::ZOnScreenKeyboard(ZControl* parent, const ZString& name, cons
                                      bool multiLine)
     : ZControl(parent, name) {
     ControlType = kKeyboardTypeEmpty;
+    capsModes = std::make_unique<ZCheckBoxGroup>();
     LoadBuiltInMask(enterIcon, ZBuiltInMask::kEnter);
     LoadBuiltInMask(backspaceIcon, ZBuiltInMask::kBackspace);
 
@@ -88,7 +90,9 @@ ZOnScreenKeyboard::ZOnScreenKeyboard(ZControl* parent, const ZString& name, cons
     }
 }
 
-ZOnScreenKeyboard::~ZOnScreenKeyboard() = default;
+ZOnScreenKeyboard::~ZOnScreenKeyboard() {
+    capsModes->Free();
+}
 
 ZControl* ZOnScreenKeyboard::AddGroup(ZLayout* into, const char* name, int32_t ratioX) {
     ZControl* group = MakeKeyContainer(this, name);
@@ -226,5 +230,24 @@ void ZOnScreenKeyboard::OnKeyClick(ZControlEventArgs& args) {
 }
 
 void ZOnScreenKeyboard::AddCapsModes(ZControl* caps) {
-    (void)caps;
+    struct Mode {
+        const char* name;
+        const char* caption;
+        uint8_t* state; // none: a value of the box's own
+    };
+    const Mode modes[] = {
+        {"AutoCapsLock", " Auto Caps ", &autoCaps},
+        {"CapsLock", " Caps Lock ", &capsLock},
+        {"NoCapsLock", " Disabled ", nullptr},
+    };
+    for (const Mode& m : modes) {
+        const ZCheckStateBinding binding =
+            m.state ? ZCheckStateBinding::Share(m.state) : ZCheckStateBinding();
+        auto* box = new ZCheckBox(caps, ZString::FromNarrow(m.name),
+                                  ZCaptionPtr(ZString::FromNarrow(m.caption), kTextCenterV | kTextSingleLine),
+                                  binding);
+        box->flags.tabStop = false;
+        caps->Layouts.back()->InsertControl(box);
+        capsModes->Add(box);
+    }
 }

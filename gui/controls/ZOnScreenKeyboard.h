@@ -8,6 +8,7 @@
 // real keys, filter and maximum length included.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/ZCharSet.h"
 #include "graphics/ZAlphaMask.h"
@@ -43,10 +44,11 @@ public:
     // The character a letter key types now (auto caps, caps lock).
     ZChar ChooseCase(ZChar key) const;
 
-    bool autoCaps = true;
-    bool capsLock = false;
-    bool noCaps = false;
-    ZCheckBoxGroup* capsModes = nullptr;
+    // The capitalisation modes, as the check boxes of the "Symbols" panel
+    // hold them (one ticked at a time).
+    uint8_t autoCaps = 1;
+    uint8_t capsLock = 0;
+    std::unique_ptr<ZCheckBoxGroup> capsModes;
     ZAlphaMask enterIcon;
     ZAlphaMask backspaceIcon;
     ZLayout* editLayout = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZCollapsibleContainer.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZOnScreenKeyboard.h"
@@ -146,10 +147,20 @@ TEST_F(Keyboards, AutoCapsLooksAtTheCharacterBeforeTheInsertionPoint) {
     ZEdit* e = AddEdit("ab");
     e->SetCaretPos(2);
     k->targetEdit = e;
-    k->autoCaps = false;
-    k->capsLock = true;
+    auto* autoBox = dynamic_cast<ZCheckBox*>(FindControl(k, "AutoCapsLock"));
+    auto* capsBox = dynamic_cast<ZCheckBox*>(FindControl(k, "CapsLock"));
+    auto* noBox = dynamic_cast<ZCheckBox*>(FindControl(k, "NoCapsLock"));
+    ASSERT_TRUE(autoBox && capsBox && noBox);
+    EXPECT_EQ(k->capsModes->current, autoBox); // Auto Caps starts ticked
+    EXPECT_EQ(autoBox->GetState(), 1);
+    EXPECT_EQ(capsBox->GetState(), 0);
+    EXPECT_FALSE(autoBox->flags.tabStop);
+    k->capsModes->SetCurrent(capsBox);
+    EXPECT_EQ(k->autoCaps, 0);
+    EXPECT_EQ(k->capsLock, 1);
     Press(KeyOf(k, 'Q'));
-    k->capsLock = false;
+    k->capsModes->SetCurrent(noBox);
+    EXPECT_EQ(k->capsLock, 0);
     Press(KeyOf(k, 'W'));
     Press(KeyOf(k, '7'));
     EXPECT_EQ(e->GetText().ToStdString(), "abQw7");
