@@ -4,7 +4,10 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZSplitter.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -38,6 +41,10 @@ const ElementBinding kBindings[] = {
      }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
+    {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
+    {"splitter", [](ZControl* parent) -> ZControl* { return new ZSplitter(parent, ZString(), false); }},
+    {"progressbar",
+     [](ZControl* parent) -> ZControl* { return new ZProgressBar(parent, ZString(), 0, 100); }},
 };
 
 ZButton* Real(ZControl* control) {
