@@ -3,11 +3,13 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
 #include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
+#include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -45,6 +47,15 @@ const ElementBinding kBindings[] = {
     {"splitter", [](ZControl* parent) -> ZControl* { return new ZSplitter(parent, ZString(), false); }},
     {"progressbar",
      [](ZControl* parent) -> ZControl* { return new ZProgressBar(parent, ZString(), 0, 100); }},
+};
+
+// Check boxes, tab sets and menu bars.
+const ElementBinding kSwitchBindings[] = {
+    {"checkbox",
+     [](ZControl* parent) -> ZControl* {
+         return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+    {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -155,6 +166,8 @@ ZStandardControlsService& GetStandardControlsService() {
 
 void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
