@@ -16,9 +16,9 @@ constexpr int32_t kSplitterPlain = 1;          // "nobackground"
 constexpr int32_t kSplitterWithBackground = 4; // "control"
 constexpr int32_t kBetweenRows = 1;
 constexpr int32_t kBetweenColumns = 2;
-constexpr int32_t kCursorSize = 10;
-constexpr int32_t kCursorUpDown = 11;
-constexpr int32_t kCursorLeftRight = 12;
+constexpr int32_t kSplitterCursorCross = 10;
+constexpr int32_t kSplitterCursorUpDown = 11;
+constexpr int32_t kSplitterCursorLeftRight = 12;
 
 int32_t Whole(double size) {
     if (!(size > 0)) return 0;
@@ -319,9 +319,9 @@ int32_t ZSplitter::GetCursorAt(ZPoint point, ZCursorBitmap** custom) {
         int32_t x = 0, y = 0;
         HitBars(point, column, row, x, y);
     }
-    if (column >= 0 && row >= 0) return kCursorSize;
-    if (column >= 0) return kCursorLeftRight;
-    if (row >= 0) return kCursorUpDown;
+    if (column >= 0 && row >= 0) return kSplitterCursorCross;
+    if (column >= 0) return kSplitterCursorLeftRight;
+    if (row >= 0) return kSplitterCursorUpDown;
     return ZPanel::GetCursorAt(point, custom);
 }
 
