@@ -4,6 +4,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZEdit.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
 #include "gui/controls/ZProgressBar.h"
@@ -40,6 +41,16 @@ const ElementBinding kBindings[] = {
     {"repeaterbutton",
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+    // Edits
+    {"edit", [](ZControl* parent) -> ZControl* { return new ZEdit(parent, ZString(), ZString(), true); }},
+    {"multilineedit",
+     [](ZControl* parent) -> ZControl* {
+         auto* edit = new ZEdit(parent, ZString(), ZString(), true);
+         edit->SetMultiLine(true);
+         edit->LayoutRatio.y = 100;
+         edit->minLines = 5;
+         return edit;
      }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
