@@ -6,7 +6,10 @@
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -51,6 +54,10 @@ const ElementBinding kBindings[] = {
      }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
+    {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
+    {"splitter", [](ZControl* parent) -> ZControl* { return new ZSplitter(parent, ZString(), false); }},
+    {"progressbar",
+     [](ZControl* parent) -> ZControl* { return new ZProgressBar(parent, ZString(), 0, 100); }},
 };
 
 // Check boxes, tab sets and menu bars.
