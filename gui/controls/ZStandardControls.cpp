@@ -4,10 +4,14 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZEdit.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
 #include "gui/controls/ZPopupMenu.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -47,8 +51,22 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    // Edits
+    {"edit", [](ZControl* parent) -> ZControl* { return new ZEdit(parent, ZString(), ZString(), true); }},
+    {"multilineedit",
+     [](ZControl* parent) -> ZControl* {
+         auto* edit = new ZEdit(parent, ZString(), ZString(), true);
+         edit->SetMultiLine(true);
+         edit->LayoutRatio.y = 100;
+         edit->minLines = 5;
+         return edit;
+     }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
+    {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
+    {"splitter", [](ZControl* parent) -> ZControl* { return new ZSplitter(parent, ZString(), false); }},
+    {"progressbar",
+     [](ZControl* parent) -> ZControl* { return new ZProgressBar(parent, ZString(), 0, 100); }},
     // Lists and menus.
     {"listbox", [](ZControl* parent) -> ZControl* { return new ZElementListBox(parent); }},
 };
