@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary XML text loaded as the saved state of a headless
-// window that holds one of each control that keeps state: a switchable
-// button and a tree control with check boxes, nested, case-equal and empty
-// item names. What the window then saves must load again.
+// window that holds one of each element that keeps state: a switchable
+// button, a check box, an edit, a list box, a scroll bar, a splitter, a tab
+// set and a tree control with check boxes, nested, case-equal and empty item
+// names. What the window then saves must load again.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,12 @@ namespace {
 
 const char kLayout[] = R"(<w><vertical>
 <button id="Switch" text="S" switchable="1"/>
+<checkbox id="Check" text="C"/>
+<edit id="Edit" text="abc"/>
+<listbox id="List" checkboxes="1" multiselect="1"><item text="a"/><item text="b"/><item text="B"/></listbox>
+<scrollbar id="Bar" vertical="0" position="5"/>
+<splitter id="Split"><control id="l"/><control id="r"/></splitter>
+<tabset id="Tabs"><items><item text="One"/><item text="Two"/></items></tabset>
 <treecontrol id="Tree" itemchecks="1"><item text="root">
   <item text="a"><item text="a1" check="1"/><item text="A1"/><item text=""><item text="x"/></item></item>
   <item text="b" open="0"><item text="b1" check="2"/></item>

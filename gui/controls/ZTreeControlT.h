@@ -97,6 +97,8 @@ ZTreeControlT<T>::ZTreeControlT(ZControl* parent, const ZString& name) : ZScroll
     // The scrolled view repaints on every scroll.
     itemHeight = ztree::StyleMetric(*this, "DefaultTreeItemHeight");
     ControlType = 4;
+    // Item captions are shown as written, as in the list box.
+    flags.upperCaseText = false;
 }
 
 template <ZTreeItem T> void ZTreeControlT<T>::ReadProperties(ZXMLItem& element) {
@@ -313,7 +315,9 @@ template <ZTreeItem T> int32_t ZTreeControlT<T>::OnKey(ZInputEvent& event) {
         return 1;
     case kKeyPrior:
     case kKeyNext: {
-        const int32_t step = rowHeight > 0 ? scrollBar->pageSize / rowHeight : 0;
+        // Without a row height there is no page to move by.
+        if (rowHeight < 1) return 1;
+        const int32_t step = scrollBar->pageSize / rowHeight;
         target = event.key == kKeyPrior ? at - step : at + step;
         if (target >= count) target = count - 1;
         if (target < 0) target = 0;

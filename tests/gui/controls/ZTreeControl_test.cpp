@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ TEST_F(TreeControl, TheElementBuildsTheItemsAndTheOptions) {
          "r x z", "z"},
         // A hidden root: its children are the top level.
         {R"(<treecontrol showroot="0"><item text="r"><item text="x"/><item text="z"/></item></treecontrol>)",
-         "x z", "r"},
+         "x z", "x"},
         // "open" = 0 closes the first level only.
         {R"(<treecontrol open="0"><item text="r"><item text="x"><item text="x1"/></item></item></treecontrol>)",
          "r x", "r"},
@@ -202,6 +203,123 @@ TEST_F(TreeControl, KeysMoveTheSelectionAndOpenAndCheck) {
     EXPECT_EQ(Rows(tree), "root");
 }
 
+TEST_F(TreeControl, DownWithoutARowSelectsTheFirstAndPagingNeedsARowHeight) {
+    ZTreeControl* tree = Make(kTree);
+    tree->SetFocus();
+    testsupport::TestInput input = Input();
+    // The current item hidden under a closed branch has no row.
+    tree->current = tree->GetRowItem(2); // a1
+    tree->GetRowItem(1)->SetOpen(false);
+    tree->ActualiseState();
+    tree->current = tree->GetRoot()->GetChild(0)->GetChild(0);
+    input.PressKey(kKeyDown);
+    EXPECT_EQ(Current(tree), "root");
+    EXPECT_EQ(Events(), "selection ");
+    // Without a row height the paging keys are taken but move nothing.
+    tree->rowHeight = 0;
+    for (int32_t key : {kKeyNext, kKeyPrior}) {
+        input.PressKey(key);
+        EXPECT_EQ(Current(tree), "root") << key;
+        EXPECT_EQ(Events(), "") << key;
+    }
+}
+
+TEST_F(TreeControl, TheWheelScrollsOnlyWithoutModifiers) {
+    std::string xml = R"(<treecontrol><item text="r">)";
+    for (int32_t i = 0; i < 40; ++i)
+        xml += "<item text=\"n" + std::to_string(i) + "\"/>";
+    ZTreeControl* tree = Make(xml + "</item></treecontrol>");
+    CursorAt(window.get(), At(tree, 60, 30));
+    for (uint8_t modifier : {kModifierShift, kModifierCtrl, kModifierAlt}) {
+        headless->inputState = modifier;
+        headless->Dispatch(ZNativeEvent{.kind = ZNativeEvent::kInput,
+                                        .window = window.get(),
+                                        .code = EventMouseWheel,
+                                        .buttons = modifier,
+                                        .wheel = -240});
+        headless->inputState = 0;
+        EXPECT_EQ(tree->GetScrollPosition(), 0) << (int)modifier;
+    }
+    headless->Dispatch(ZNativeEvent{
+        .kind = ZNativeEvent::kInput, .window = window.get(), .code = EventMouseWheel, .wheel = -240});
+    EXPECT_GT(tree->GetScrollPosition(), 0);
+    EXPECT_EQ(Current(tree), "r") << "the wheel scrolls, it does not select";
+}
+
+// Lines, open/close boxes and check boxes of a tree without and with its root
+// row: what the style is asked to paint, row by row.
+TEST_F(TreeControl, PaintingPassesLinesBoxesAndCheckBoxesToTheStyle) {
+    const char* xml = R"(<treecontrol itemchecks="1" showroot="%d"><item text="r">
+        <item text="x"><item text="x1" check="2"/><item text="x2" enabled="0"/></item>
+        <item text="y" hascheckbox="0"/></item></treecontrol>)";
+    char text[400];
+    std::snprintf(text, sizeof text, xml, 0);
+    ZTreeControl* tree = Make(text);
+    ASSERT_EQ(Rows(tree), "x x1 x2 y");
+    style->treeLines.clear();
+    style->treeBoxes.clear();
+    style->itemChecks.clear();
+    tree->Invalidate();
+    Paint();
+    const ZRect client = tree->ClientRect;
+    const int32_t x0 = client.left + 2, t = client.top;
+    // Row r: top t + 16 r, middle t + 16 r + 7; level k: its line at x0 + 14 k + 5, content at x0 + 14 (k +
+    // 1).
+    auto top = [&](int32_t r) { return t + 16 * r; };
+    auto mid = [&](int32_t r) { return t + 16 * r + 7; };
+    const std::vector<ZRect> lines = {
+        // x: a next sibling, so the whole row; then across to the content.
+        {x0 + 5, top(0), x0 + 5, top(0) + 15},
+        {x0 + 5, mid(0), x0 + 14 - 2, mid(0)},
+        // x1: a next sibling; its parent x has one too.
+        {x0 + 19, top(1), x0 + 19, top(1) + 15},
+        {x0 + 19, mid(1), x0 + 28 - 2, mid(1)},
+        {x0 + 5, top(1), x0 + 5, top(1) + 15},
+        // x2: the last child stops in the middle; x's line goes on.
+        {x0 + 19, top(2), x0 + 19, mid(2)},
+        {x0 + 19, mid(2), x0 + 28 - 2, mid(2)},
+        {x0 + 5, top(2), x0 + 5, top(2) + 15},
+        // y: the last at the top level; the hidden root draws no line.
+        {x0 + 5, top(3), x0 + 5, mid(3)},
+        {x0 + 5, mid(3), x0 + 14 - 2, mid(3)},
+    };
+    EXPECT_EQ(style->treeLines, lines);
+    ASSERT_EQ(style->treeBoxes.size(), 1u);
+    EXPECT_EQ(style->treeBoxes[0].rect, (ZRect{x0 + 1, mid(0) - 4, x0 + 10, mid(0) + 5}));
+    EXPECT_TRUE(style->treeBoxes[0].open);
+    // Check boxes of 10 centred in the row at the content's left; y has none.
+    ASSERT_EQ(style->itemChecks.size(), 3u);
+    EXPECT_EQ(style->itemChecks[0].rect, (ZRect{x0 + 14, top(0) + 3, x0 + 23, top(0) + 12}));
+    EXPECT_EQ(style->itemChecks[0].flags, 0x34u | ztree::kSelected) << "x is current";
+    EXPECT_EQ(style->itemChecks[1].rect, (ZRect{x0 + 28, top(1) + 3, x0 + 37, top(1) + 12}));
+    EXPECT_EQ(style->itemChecks[1].flags, 0x36u);
+    EXPECT_EQ(style->itemChecks[2].flags, 0x30u) << "disabled";
+
+    // With the root row every level moves one indent to the right.
+    std::snprintf(text, sizeof text, xml, 1);
+    tree = Make(text);
+    ASSERT_EQ(Rows(tree), "r x x1 x2 y");
+    style->treeLines.clear();
+    style->treeBoxes.clear();
+    tree->Invalidate();
+    Paint();
+    ASSERT_GE(style->treeLines.size(), 4u);
+    EXPECT_EQ(style->treeLines[0], (ZRect{x0 + 5, top(0), x0 + 5, mid(0)})) << "the root has no sibling";
+    EXPECT_EQ(style->treeLines[2], (ZRect{x0 + 19, top(1), x0 + 19, top(1) + 15}));
+    EXPECT_EQ(style->treeLines[3], (ZRect{x0 + 19, mid(1), x0 + 28 - 2, mid(1)})) << "nothing for the root";
+    ASSERT_EQ(style->treeBoxes.size(), 2u);
+    EXPECT_EQ(style->treeBoxes[1].rect.left, x0 + 15);
+
+    // Without lines neither lines nor boxes.
+    style->treeLines.clear();
+    style->treeBoxes.clear();
+    tree->showLines = 0;
+    tree->Invalidate();
+    Paint();
+    EXPECT_TRUE(style->treeLines.empty());
+    EXPECT_TRUE(style->treeBoxes.empty());
+}
+
 TEST_F(TreeControl, OpenOnClickKeepsASingleBranchOpen) {
     ZTreeControl* tree = Make(R"(<treecontrol showroot="0"><item text="r">
         <item text="x"><item text="x1"/></item><item text="y" open="0"><item text="y1"/></item></item>
@@ -244,6 +362,102 @@ TEST_F(TreeControl, StateRoundTripsThroughTheControl) {
     EXPECT_EQ(Current(other), "SAME") << "case-equal names load into the first";
     EXPECT_EQ(Rows(other), "r SAME same  B");
     EXPECT_EQ(other->GetRowItem(5 - 1)->GetChild(0)->GetState() & 3u, 1u);
+}
+
+// What a tree saves: the selected path, open and check states, by the
+// items' texts.
+TEST_F(TreeControl, SavedStateTable) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        const char* select; // made current before saving; null keeps the first row
+        const char* saved;
+    } cases[] = {
+        {"the root current, open items still saved",
+         R"(<treecontrol><item text="r"><item text="a"><item text="a1" open="0"/></item></item></treecontrol>)",
+         nullptr, R"(<T open="1"><selected/><item open="1" id="a"/></T>)"},
+        {"without check boxes nothing below a closed item",
+         R"(<treecontrol><item text="r"><item text="a" open="0"><item text="a1"><item text="deep"/></item>
+            </item><item text="b" open="0"/></item></treecontrol>)",
+         "b", R"(<T open="1"><selected><item id="b"/></selected></T>)"},
+        {"with check boxes a checked item in a closed branch, wrapped, without open (a new leaf is open)",
+         R"(<treecontrol itemchecks="1"><item text="r"><item text="a" open="0"><item text="a1" open="0">
+            <item text="deep" check="1"/></item></item></item></treecontrol>)",
+         nullptr,
+         R"(<T open="1"><selected/><item id="a"><item id="a1"><item check="1" open="1" id="deep"/></item></item></T>)"},
+        {"a grayed item saves as checked",
+         R"(<treecontrol itemchecks="1"><item text="r"><item text="g" check="2"/></item></treecontrol>)", "g",
+         R"(<T open="1"><selected><item id="g"/></selected><item check="1" open="1" id="g"/></T>)"},
+        {"an empty text: neither the item nor anything below it",
+         R"(<treecontrol itemchecks="1"><item text="r"><item text=""><item text="x" check="1"/></item></item>
+            </treecontrol>)",
+         "x", R"(<T open="1"><selected><item id="x"/></selected></T>)"},
+        {"a hidden root saves open",
+         R"(<treecontrol showroot="0"><item text="r" open="0"><item text="a"/></item></treecontrol>)",
+         nullptr, R"(<T open="1"><item open="1" id="a"/></T>)"},
+    };
+    for (const Case& c : cases) {
+        ZTreeControl* tree = Make(c.xml);
+        if (c.select) {
+            for (int32_t i = 0; i < tree->GetRowCount(); ++i)
+                if (tree->GetRowItem(i)->GetIdentifyingText().ToStdString() == c.select)
+                    tree->SelectItem(tree->GetRowItem(i), false);
+            ZTreeControlItem* item = tree->current;
+            ASSERT_TRUE(item && item->GetIdentifyingText().ToStdString() == c.select) << c.name;
+        }
+        ZXMLItem state(ZString("T"));
+        tree->SaveState(state);
+        // The scroll bar keeps its own state, as under every scrolled view.
+        ZXMLItem* bar = state.FindSubItem(ZString("VScrollBar"));
+        ASSERT_NE(bar, nullptr) << c.name;
+        bar->Delete();
+        EXPECT_EQ(testsupport::DumpXml(state), c.saved) << c.name;
+    }
+}
+
+// What loading a saved state does to a tree of the same or changed items.
+TEST_F(TreeControl, LoadedStateTable) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        const char* state;
+        bool openOnClick;
+        const char* rows;
+        const char* current;
+        const char* events;
+    } cases[] = {
+        {"items not named end closed",
+         R"(<treecontrol><item text="r"><item text="a"><item text="a1"/></item><item text="b"><item text="b1"/>
+            </item></item></treecontrol>)",
+         R"(<T open="1"><item open="1" id="b"/></T>)", false, "r a b b1", "r", ""},
+        {"a renamed item on the path: its parent is selected",
+         R"(<treecontrol><item text="r"><item text="a"><item text="renamed"/></item></item></treecontrol>)",
+         R"(<T open="1"><selected><item id="a"/><item id="old"/></selected><item open="1" id="a">)"
+         R"(<item open="1" id="old"/></item></T>)",
+         false, "r a renamed", "a", "selection "},
+        {"a selection in a closed branch opens its path",
+         R"(<treecontrol><item text="r"><item text="a"><item text="a1"/></item></item></treecontrol>)",
+         R"(<T open="1"><selected><item id="a"/><item id="a1"/></selected></T>)", false, "r a a1", "a1",
+         "selection "},
+        // Loading selects the root when nothing was saved, even a hidden one.
+        {"a hidden root is open whatever was saved",
+         R"(<treecontrol showroot="0"><item text="r"><item text="a"/><item text="b"/></item></treecontrol>)",
+         R"(<T/>)", false, "a b", "r", "selection "},
+        {"open on click: only the selected branch stays open at the first level",
+         R"(<treecontrol><item text="r"><item text="a"><item text="a1"/></item><item text="b"><item text="b1"/>
+            </item></item></treecontrol>)",
+         R"(<T open="1"><selected><item id="b"/><item id="b1"/></selected><item open="1" id="a"/>)"
+         R"(<item open="1" id="b"/></T>)",
+         true, "r a b b1", "b1", "selection "},
+    };
+    for (const Case& c : cases) {
+        ZTreeControl* tree = Make(c.xml);
+        if (c.openOnClick) tree->options |= ztree::kOpenOnClick;
+        tree->LoadState(*ParseXml(c.state));
+        EXPECT_EQ(Rows(tree), c.rows) << c.name;
+        EXPECT_EQ(Current(tree), c.current) << c.name;
+        EXPECT_EQ(Events(), c.events) << c.name;
+    }
 }
 
 } // namespace
