@@ -140,14 +140,14 @@ public:
     int32_t GetCheckState() const override { return position > 0.5; }
     bool IsRadioButton() const override { return false; }
     const ZCaptionPtr* GetStateCaption(int32_t) const override { return nullptr; }
-    bool HandlePress(int32_t, ZInputEvent&) override { return false; }
-    int32_t HitTest(int32_t, ZPoint) override { return 0; }
-    void UpdateLocator(int32_t arrowLength, int32_t minimumLength) override {
+    bool HandleMouse(int32_t, ZInputEvent&) override { return false; }
+    int32_t GetCursorKind(int32_t, ZPoint) override { return 0; }
+    void UpdateThumb(int32_t arrowLength, int32_t minimumLength) override {
         start = arrowLength + (int32_t)(position * (Size.x - 2 * arrowLength - minimumLength));
         end = start + minimumLength - 1;
     }
-    int32_t GetLocatorStart() const override { return start; }
-    int32_t GetLocatorEnd() const override { return end; }
+    int32_t GetThumbStart() const override { return start; }
+    int32_t GetThumbEnd() const override { return end; }
     double GetFraction() const override { return position; }
 
     double position;

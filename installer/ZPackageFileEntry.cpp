@@ -1,7 +1,5 @@
 #include "installer/ZPackageInstall.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "base/ZException.h"
@@ -15,6 +13,7 @@
 #include "io/ZLog.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "platform/kernel/Files.h"
 
 using namespace packageinstall;
 
@@ -47,9 +46,9 @@ int32_t AskRetry(ZPackageInstaller& installer, const ZString& path, const ZExcep
 // when something other than a link is there (one look at the name serves
 // both).
 bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path) {
-    struct stat info;
-    if (::lstat(path.ToStdString().c_str(), &info) != 0) return false;
-    if (!S_ISLNK(info.st_mode)) return true;
+    platform::EntryFacts facts;
+    if (!platform::GetLinkFacts(path.ToStdString(), facts)) return false;
+    if (facts.kind != platform::EntryKind::Link) return true;
     host.Log(ZString("    Removing the link ") + path);
     ZFile::Delete(path);
     return false;

@@ -1,7 +1,5 @@
 #include "installer/ZPackageInstallParts.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "installer/ZPackageInstall.h"
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
+#include "platform/kernel/Files.h"
 
 namespace {
 
@@ -88,8 +87,8 @@ void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLa
     for (int32_t i = prefix.Length(); i <= end; ++i) {
         if (i < end && path.CharAt(i) != '/') continue;
         ZString step = path.Left(i);
-        struct stat info;
-        if (::lstat(step.ToStdString().c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        platform::EntryFacts facts;
+        if (platform::GetLinkFacts(step.ToStdString(), facts) && facts.kind == platform::EntryKind::Link)
             throw ZException(
                 ZFormat(ZString("The folder {0} below the install folder {1} is a link; nothing is "
                                 "installed or removed through it."),

@@ -1,7 +1,5 @@
 #include "installer/ZSelfUpdate.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -277,9 +275,9 @@ void DownloadSelfUpdateSetup(ZInstallerState& state, const ZString& setupName) {
 int32_t LaunchSelfUpdateSetup(const ZString& path) {
     WriteLogLine(ZString("Launching new Tessaray setup for update."));
     std::string file = path.ToStdString();
-    struct stat st;
+    platform::EntryFacts facts;
     if (CheckAbsolutePath(path) != ZPathRefusal::None || !IsPlainSetupName(GetFileName(path)) ||
-        ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        !platform::GetLinkFacts(file, facts) || facts.kind != platform::EntryKind::File)
         throw ZException(ZFormat(ZString("The setup \"{0}\" is not a setup file; it is not started."), path));
     VerifySetupDigestList(path);
     if (int err = platform::MakeExecutable(file))

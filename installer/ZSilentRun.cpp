@@ -1,6 +1,5 @@
 #include "installer/ZSilentRun.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "io/ZModule.h"
 #include "io/ZSocketStream.h"
 #include "io/ZXMLItem.h"
+#include "platform/kernel/Files.h"
 #include "platform/net/Sockets.h"
 
 namespace {
@@ -456,10 +456,10 @@ ZString FolderFault(const char* kind, const ZString& folder) {
     if (folder.IsEmpty()) return ZString();
     std::string path = folder.ToStdString();
     while (!path.empty()) {
-        struct stat info;
-        if (::stat(path.c_str(), &info) == 0) {
+        platform::EntryFacts facts;
+        if (platform::GetEntryFacts(path, facts)) {
             ZString existing = ZString::FromUTF8(path);
-            if (!S_ISDIR(info.st_mode))
+            if (facts.kind != platform::EntryKind::Folder)
                 return ZFormat(ZString("The {0} folder {1} cannot be a folder: {2} is a file."),
                                ZString::FromNarrow(kind), folder, existing);
             if (::access(path.c_str(), W_OK | X_OK) != 0)

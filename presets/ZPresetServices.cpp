@@ -3,6 +3,7 @@
 
 #include "io/ZLargeResourceLibrary.h"
 #include "presets/ZPresetManager.h"
+#include "presets/ZPresetQuestionBox.h"
 #include "presets/ZPresetTreeMerger.h"
 
 namespace {
@@ -30,5 +31,7 @@ void InstallPresetMerges() {
     static PresetTreeMerge trees;
     SetPresetMergeService(&installed);
     SetPresetTreeMerger(&trees);
+    static ZPresetQuestionBox question;
+    SetPresetQuestion(&question);
     InstallStyleSchemeStore();
 }

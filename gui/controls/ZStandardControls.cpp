@@ -3,6 +3,8 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -34,6 +36,8 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    {"scrollbar",
+     [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -146,4 +150,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
+
+    // Questions and errors of the layers below go to the message boxes.
+    static ZMessageBoxDialogs boxes;
+    ZDialogService::Set(&boxes);
 }

@@ -150,7 +150,9 @@ std::unique_ptr<ZWindowSystem> ZSdlWindowSystem::Create() {
 std::unique_ptr<ZWindowSystem> ZSdlWindowSystem::CreateForDisplay() {
     if (std::unique_ptr<ZWindowSystem> system = Create()) return system;
     std::fprintf(stderr, "No display: windows are kept by the headless window system.\n");
-    return std::make_unique<ZHeadlessWindowSystem>();
+    auto headless = std::make_unique<ZHeadlessWindowSystem>();
+    headless->standsInForDisplay = true;
+    return headless;
 }
 
 ZSdlWindowSystem::ZSdlWindowSystem() = default;

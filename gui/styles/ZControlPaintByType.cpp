@@ -91,10 +91,10 @@ void PaintScrollBar(ZStyleRecords& records, ZControl* bar, ZDrawer& drawer, cons
     ZScrollBarView* view = ZScrollBarView::Of(bar);
     if (!view) return;
     if (horizontal)
-        view->UpdateLocator(record.arrowSize.width, record.minimumLocator.width);
+        view->UpdateThumb(record.arrowSize.width, record.minimumLocator.width);
     else
-        view->UpdateLocator(record.arrowSize.height, record.minimumLocator.height);
-    const int32_t start = view->GetLocatorStart(), end = view->GetLocatorEnd();
+        view->UpdateThumb(record.arrowSize.height, record.minimumLocator.height);
+    const int32_t start = view->GetThumbStart(), end = view->GetThumbEnd();
     const ZRect locator = horizontal ? ZRect{start, 0, end, r.bottom} : ZRect{0, start, r.right, end};
     (dark ? record.locatorDark : record.locator).Paint(bar, drawer, locator, state, true);
 }

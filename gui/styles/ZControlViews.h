@@ -32,14 +32,14 @@ public:
     virtual ~ZScrollBarView() = default;
 
     // A press, release or drag with the style's arrow length; true when taken.
-    virtual bool HandlePress(int32_t arrowLength, ZInputEvent& event) = 0;
-    // The cursor kind over the point: 9 locator, 4 arrow zone, 0 track.
-    virtual int32_t HitTest(int32_t arrowLength, ZPoint point) = 0;
-    // Places the locator on the track between the arrow zones.
-    virtual void UpdateLocator(int32_t arrowLength, int32_t minimumLength) = 0;
-    // First and last pixel of the locator along the bar.
-    virtual int32_t GetLocatorStart() const = 0;
-    virtual int32_t GetLocatorEnd() const = 0;
+    virtual bool HandleMouse(int32_t arrowLength, ZInputEvent& event) = 0;
+    // The cursor kind over the point: 9 thumb, 4 arrow zone, 0 track.
+    virtual int32_t GetCursorKind(int32_t arrowLength, ZPoint point) = 0;
+    // Places the thumb on the track between the arrow zones.
+    virtual void UpdateThumb(int32_t arrowLength, int32_t minimumLength) = 0;
+    // First and last pixel of the thumb along the bar.
+    virtual int32_t GetThumbStart() const = 0;
+    virtual int32_t GetThumbEnd() const = 0;
 
     static ZScrollBarView* Of(ZControl* control);
 };

@@ -55,12 +55,12 @@ bool PaintBarItem(ZTabBarStyle& bar, ZControl* control, ZDrawer& drawer, const Z
 
 bool ZTexturedStyle::ScrollBarClick(ZControl* scrollBar, ZInputEvent& event) {
     ZScrollBarView* view = ZScrollBarView::Of(scrollBar);
-    return view && view->HandlePress(ArrowLength(records, scrollBar), event);
+    return view && view->HandleMouse(ArrowLength(records, scrollBar), event);
 }
 
 int32_t ZTexturedStyle::ScrollBarHitTest(ZControl* scrollBar, ZPoint point) {
     ZScrollBarView* view = ZScrollBarView::Of(scrollBar);
-    return view ? view->HitTest(ArrowLength(records, scrollBar), point) : 0;
+    return view ? view->GetCursorKind(ArrowLength(records, scrollBar), point) : 0;
 }
 
 void ZTexturedStyle::PaintItemCheck(ZControl* control, ZDrawer* drawer, uint32_t itemFlags,

@@ -572,6 +572,9 @@ public:
 // The error of a plastic control whose class cannot compute its size.
 [[noreturn]] void ThrowPlasticNotImplemented();
 
+// The module's root control, under which the owner's windows are made; a
+// ZException when the owner belongs to no window module.
+ZControl* GetWindowRoot(ZControl* owner);
 // A window of its own under the module's root control, made with the owner's
 // window as owner (none when the owner is the root), position 0, 0 and size 1, 1.
 std::unique_ptr<ZControl> CreateWindowControl(ZControl* owner, const ZString& name, const ZString& title,

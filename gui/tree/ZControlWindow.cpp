@@ -31,14 +31,18 @@ private:
 
 // --- Creation ---
 
-std::unique_ptr<ZControl> CreateWindowControl(ZControl* owner, const ZString& name, const ZString& title,
-                                              int32_t option) {
+ZControl* GetWindowRoot(ZControl* owner) {
     ZControl* root = nullptr;
     if (owner) root = owner->flags.root ? owner : owner->Module ? owner->Module->GetRootControl() : nullptr;
     if (!root)
         throw ZException(ZString("A window needs the root control of a window module."),
                          kZErrInvalidArgument);
-    auto window = std::make_unique<ZGenericControl>(root, name);
+    return root;
+}
+
+std::unique_ptr<ZControl> CreateWindowControl(ZControl* owner, const ZString& name, const ZString& title,
+                                              int32_t option) {
+    auto window = std::make_unique<ZGenericControl>(GetWindowRoot(owner), name);
     ZControl* ownerWindow = owner->flags.root ? nullptr : owner->GetWindow();
     window->CreateWindow(ownerWindow, title, option, ZPoint(), ZPoint{1, 1}, 0);
     return window;

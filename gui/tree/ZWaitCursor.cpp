@@ -17,12 +17,15 @@ void RefreshForegroundCursor(ZWindowSystem* system) {
 } // namespace
 
 void ZWindows::ForceWaitCursor() {
-    forcedCursor = 1;
-    RefreshForegroundCursor(windowSystem_.get());
+    SetForcedCursor(1);
 }
 
 void ZWindows::ClearForcedCursor() {
-    forcedCursor = -1;
+    SetForcedCursor(-1);
+}
+
+void ZWindows::SetForcedCursor(int32_t kind) {
+    forcedCursor = kind;
     RefreshForegroundCursor(windowSystem_.get());
 }
 

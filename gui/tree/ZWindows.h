@@ -81,6 +81,8 @@ public:
     void ForceWaitCursor();
     // Ends a forced cursor; the foreground window shows its own again.
     void ClearForcedCursor();
+    // Forces the cursor kind (-1 none) and lets the foreground window show it.
+    void SetForcedCursor(int32_t kind);
     // The scale of the primary monitor; 1 without a window system.
     double GetSystemScale() const;
 

@@ -72,6 +72,12 @@ ZString ZHeadlessWindowSystem::GetTitle(ZControl* window) const {
     return data ? data->title : ZString();
 }
 
+void ZHeadlessWindowSystem::ForgetWindow(ZControl* window) {
+    if (foreground_ == window) foreground_ = nullptr;
+    if (captured == window) captured = nullptr;
+    ZWindowSystemBase::ForgetWindow(window);
+}
+
 void ZHeadlessWindowSystem::Activate(ZControl* window) {
     if (!GetData(window)) return;
     captured = nullptr;

@@ -35,6 +35,10 @@ public:
     void DrawFrameOnScreen(int32_t x, int32_t y, int32_t width, int32_t height) override;
     uint8_t GetInputState() override { return inputState; }
 
+    // Set where the system stands in for a display that could not be
+    // opened: nobody sees its windows, so nothing waits for an answer there.
+    bool standsInForDisplay = false;
+
     // --- What tests set and read ---
 
     // Bit 0: the system reports the mouse leaving; bit 1: windows resize live.
@@ -80,6 +84,8 @@ public:
 
 protected:
     std::unique_ptr<ZNativeWindowData> MakeData() override;
+    // A window that goes is neither in front nor capturing any more.
+    void ForgetWindow(ZControl* window) override;
     bool WaitForWork(ZControl* modalWindow) override;
 
 private:

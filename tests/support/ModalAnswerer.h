@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/tree/ZControl.h"
@@ -118,5 +120,25 @@ private:
     int32_t budget_;
     std::map<std::string, std::deque<Step>> scripts_;
 };
+
+// Runs the work on a worker thread while the calling thread, recorded as the
+// GUI thread for the time, serves the system's loop (the requests the worker
+// hands to the GUI thread, and the modal loops they open) until the work is
+// done; at most about five seconds of idle waiting.
+inline void RunOnWorker(ZHeadlessWindowSystem& system, const std::function<void()>& work) {
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+        system.Wake();
+    });
+    for (int32_t i = 0; i < 500 && !done; ++i) {
+        system.ProcessPendingMessages();
+        system.WaitForPosted(10);
+    }
+    worker.join();
+    ZControl::ClearGuiThread();
+}
 
 } // namespace testsupport

@@ -1,10 +1,13 @@
 #pragma once
 // ZTestStyle: a style whose data the test sets (scale, metrics, colours,
 // borders per control type, caption heights) and that records which
-// controls it was asked to paint. It has no resources and paints nothing.
+// controls it was asked to paint. It has no resources and paints nothing;
+// scroll bars get their thumb placed and their mouse events and cursor
+// questions back with the arrow and thumb lengths the test sets.
 
 #include <vector>
 
+#include "gui/styles/ZControlViews.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZControl.h"
 
@@ -21,6 +24,8 @@ public:
     int32_t captionHeights[4] = {0, 10, 14, 20}; // per caption type
     int32_t captionTopBorder = 0;                // added unless for a window
     uint8_t textShadowAlpha = 255;
+    int32_t scrollArrowLength = 0;   // of both scroll-bar elements, pixels
+    int32_t scrollMinimumThumb = 16; // likewise
 
     // --- What happened ---
     std::vector<ZControl*> painted;
@@ -77,14 +82,22 @@ public:
     }
     bool PaintControl(ZControl* control, ZDrawer*) override {
         painted.push_back(control);
+        if (ZScrollBarView* bar = ZScrollBarView::Of(control))
+            bar->UpdateThumb(scrollArrowLength, scrollMinimumThumb);
         return paintAnswer;
     }
     void DetachControlCache(ZControl* control) override { detached.push_back(control); }
     double GetTrackerValue(ZControl*, int32_t) override { return 0; }
     ZRect GetTrackerRect(ZControl*) override { return {}; }
     ZRect GetVTrackerRect(ZControl*) override { return {}; }
-    bool ScrollBarClick(ZControl*, ZInputEvent&) override { return false; }
-    int32_t ScrollBarHitTest(ZControl*, ZPoint) override { return 0; }
+    bool ScrollBarClick(ZControl* control, ZInputEvent& event) override {
+        ZScrollBarView* bar = ZScrollBarView::Of(control);
+        return bar && bar->HandleMouse(scrollArrowLength, event);
+    }
+    int32_t ScrollBarHitTest(ZControl* control, ZPoint point) override {
+        ZScrollBarView* bar = ZScrollBarView::Of(control);
+        return bar ? bar->GetCursorKind(scrollArrowLength, point) : 0;
+    }
     void PaintItemCheck(ZControl*, ZDrawer*, uint32_t, const ZRect&) override {}
     bool PaintItemBackground(ZControl*, ZDrawer*, const ZRect&, uint32_t, bool) override { return false; }
     void PaintTreeBox(ZControl*, ZDrawer*, const ZRect&, int32_t, int32_t, bool) override {}

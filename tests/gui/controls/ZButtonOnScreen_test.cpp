@@ -8,16 +8,9 @@
 #include <thread>
 
 #include "gui/controls/ZButton.h"
-#include "gui/controls/ZStandardControls.h"
-#include "gui/sdl/ZSdlWindowSystem.h"
-#include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZLayoutKinds.h"
-#include "gui/tree/ZWindows.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/controls/OnScreenFixture.h"
 #include "tests/support/TestInput.h"
-#include "tests/support/XDisplay.h"
-#include "tests/support/ZBoxFont.h"
-#include "tests/support/ZTestStyle.h"
 
 // SDL's desktop-bus connection keeps allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -31,59 +24,42 @@ struct Counter : ZEventReceiver {
     void OnClick(ZControlEventArgs&) { ++clicks; }
 };
 
-TEST(ButtonOnScreen, XdotoolClicksARealButton) {
-    REQUIRE_DISPLAY();
-    testsupport::DisplayLock display;
-    windowtest::TempHome home;
-    const ZGlobalSettingValues saved = GlobalSettings();
-    GlobalSettings().enableOpenGL = 0;
-    testsupport::ZBoxFont font;
-    {
-        auto module = std::make_unique<ZWindowsModule>();
-        std::unique_ptr<ZWindowSystem> made = ZSdlWindowSystem::Create();
-        ASSERT_NE(made, nullptr);
-        ZWindowSystem* sdl = made.get();
-        auto* style = new ZTestStyle; // the manager deletes it with its last reference
-        style->font = &font;
-        module->InitializeGui(nullptr, style, std::move(made));
-        InstallStandardControls();
+using ButtonOnScreen = OnScreenTest;
 
-        auto window = CreateWindowControl(module->GetRootControl(), ZString("OnScreen"),
-                                          ZString("tz-controls-test"), 1);
-        window->CaptionType = 0;
-        window->Size = ZPoint{240, 120};
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
-        ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
-        auto* button = new ZButton(window.get(), ZString("Press"), ZCaptionPtr(ZString("Press me")));
-        button->MinClientSize = ZPoint{120, 40};
-        window->Layouts.back()->InsertControl(button);
-        Counter counter;
-        button->OnClick.Connect(&counter, &Counter::OnClick);
+TEST_F(ButtonOnScreen, XdotoolClicksARealButton) {
+    auto window =
+        CreateWindowControl(module->GetRootControl(), ZString("OnScreen"), ZString("tz-controls-test"), 1);
+    window->CaptionType = 0;
+    window->Size = ZPoint{240, 120};
+    window->flags.sizeFollowsMinimum = false;
+    window->flags.autoSaveState = false;
+    ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
+    auto* button = new ZButton(window.get(), ZString("Press"), ZCaptionPtr(ZString("Press me")));
+    button->MinClientSize = ZPoint{120, 40};
+    window->Layouts.back()->InsertControl(button);
+    Counter counter;
+    button->OnClick.Connect(&counter, &Counter::OnClick);
 
-        window->ShowWindow();
-        sdl->Activate(window.get());
-        const auto runUntil = [&](auto done) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!done() && std::chrono::steady_clock::now() < deadline) {
-                sdl->ProcessPendingMessages();
-                ZPendingEventQueue::Global().ExecuteAll();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            return done();
-        };
-        ASSERT_TRUE(runUntil([&] { return sdl->GetForegroundWindow() == window.get(); }));
+    window->ShowWindow();
+    sdl->Activate(window.get());
+    const auto runUntil = [&](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            sdl->ProcessPendingMessages();
+            ZPendingEventQueue::Global().ExecuteAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return sdl->GetForegroundWindow() == window.get(); }));
 
-        const ZRect rect = sdl->GetWindowRect(window.get());
-        const ZPoint at = testsupport::CentreOf(button);
-        testsupport::RunCommand("xdotool mousemove " + std::to_string(rect.left + at.x) + " " +
-                                std::to_string(rect.top + at.y) + " click 1");
-        EXPECT_TRUE(runUntil([&] { return counter.clicks > 0; }));
-        EXPECT_EQ(counter.clicks, 1);
-        EXPECT_FALSE(button->IsDown());
-        window.reset();
-    }
-    GlobalSettings() = saved;
+    const ZRect rect = sdl->GetWindowRect(window.get());
+    const ZPoint at = testsupport::CentreOf(button);
+    testsupport::RunCommand("xdotool mousemove " + std::to_string(rect.left + at.x) + " " +
+                            std::to_string(rect.top + at.y) + " click 1");
+    EXPECT_TRUE(runUntil([&] { return counter.clicks > 0; }));
+    EXPECT_EQ(counter.clicks, 1);
+    EXPECT_FALSE(button->IsDown());
 }
 
 } // namespace onscreentest

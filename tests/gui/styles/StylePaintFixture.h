@@ -86,20 +86,20 @@ public:
 class TestScrollBar : public TestControl, public ZScrollBarView {
 public:
     using TestControl::TestControl;
-    bool HandlePress(int32_t arrowLength, ZInputEvent&) override {
+    bool HandleMouse(int32_t arrowLength, ZInputEvent&) override {
         arrows.push_back(arrowLength);
         return true;
     }
-    int32_t HitTest(int32_t arrowLength, ZPoint) override {
+    int32_t GetCursorKind(int32_t arrowLength, ZPoint) override {
         arrows.push_back(arrowLength);
         return 9;
     }
-    void UpdateLocator(int32_t arrowLength, int32_t minimumLength) override {
+    void UpdateThumb(int32_t arrowLength, int32_t minimumLength) override {
         arrows.push_back(arrowLength);
         minimums.push_back(minimumLength);
     }
-    int32_t GetLocatorStart() const override { return start; }
-    int32_t GetLocatorEnd() const override { return end; }
+    int32_t GetThumbStart() const override { return start; }
+    int32_t GetThumbEnd() const override { return end; }
 
     int32_t start = 0, end = -1;
     std::vector<int32_t> arrows, minimums;
