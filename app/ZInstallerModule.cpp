@@ -68,7 +68,12 @@ ZInstallerModule::ZInstallerModule() = default;
 ZInstallerModule::~ZInstallerModule() = default;
 
 std::unique_ptr<ZWindowSystem> ZInstallerModule::MakeWindowSystem(bool silent) {
-    if (silent) return std::make_unique<ZHeadlessWindowSystem>();
+    if (silent) {
+        // Nobody sees a silent run's windows: its boxes go to the log.
+        auto headless = std::make_unique<ZHeadlessWindowSystem>();
+        headless->standsInForDisplay = true;
+        return headless;
+    }
     std::unique_ptr<ZWindowSystem> system = ZSdlWindowSystem::Create();
     if (!system)
         throw ZException(
@@ -168,7 +173,7 @@ int32_t ZInstallerModule::Run() {
             WriteLogLine(e.GetMessage());
             Tell(reasonOutput, e.GetMessage());
         } else {
-            ShowErrorBox(GetRootControl(), e.GetMessage());
+            ShowErrorBox(GetRootControl(), ZUiText(e.GetMessage()));
         }
         WriteLogLine(ZString("\nClosing the Tessaray, error code: 5"));
         return Finish(kExitFailed);

@@ -6,6 +6,7 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "gui/controls/ZMessageBox.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
@@ -41,20 +42,19 @@ constexpr char kWindowHelp[] =
     "from our servers. Simply select which addons you want and let it run, and it will do all the magic "
     "ensuring data has been downloaded and installed correctly.";
 
-// A plain text for the boxes of the dialog service, which take markup as it is.
-ZString BoxText(const ZUiText& text) {
-    return text.text;
+// The caption a box shows for a text.
+ZCaptionPtr BoxCaption(const ZUiText& text) {
+    return text.markup ? MessageMarkup(text.text) : MessageText(text.text);
 }
 
 } // namespace
 
 void ShowInformationBox(ZControl* parent, const ZUiText& message, const ZString& title) {
-    ZDialogService::Get().ShowHelpBox(parent, CreateCaptionPtr(BoxText(message), 0, 5),
-                                      title.IsEmpty() ? ZString("Information") : title, true);
+    ::ShowInformation(parent, BoxCaption(message), title);
 }
 
-void ShowErrorBox(ZControl* parent, const ZString& message, const ZString& title) {
-    ZDialogService::Get().ShowErrorMessage(parent, message, title);
+void ShowErrorBox(ZControl* parent, const ZUiText& message, const ZString& title) {
+    ::ShowErrorMessage(parent, BoxCaption(message), title);
 }
 
 const char* SettingsCheckKey(ZSettingsCheck check) {
@@ -250,33 +250,30 @@ void ZInstallerWindow::OnGui(const std::function<void()>& call) {
 // --- Boxes ---
 
 void ZInstallerWindow::ShowErrorMessage(const ZUiText& message, const ZString& title) {
-    OnGui([&] { ShowErrorBox(this, BoxText(message), title); });
+    ShowErrorBox(this, message, title);
 }
 
 void ZInstallerWindow::ShowInformation(const ZUiText& message, const ZString& title) {
-    OnGui([&] { ShowInformationBox(this, message, title); });
+    ShowInformationBox(this, message, title);
 }
 
 void ZInstallerWindow::ShowInformationOk(const ZUiText& message, const ZString& title) {
-    ShowInformation(message, title);
+    ::ShowInformationOk(this, BoxCaption(message), title);
 }
 
-bool ZInstallerWindow::AskQuestion(const ZUiText& message, bool, const ZString&) {
-    bool answer = false;
-    OnGui([&] { answer = ZDialogService::Get().AskQuestion(this, BoxText(message)); });
-    return answer;
+bool ZInstallerWindow::AskQuestion(const ZUiText& message, bool defaultYes, const ZString& title) {
+    return ::AskQuestion(this, BoxCaption(message), defaultYes, title);
 }
 
-int32_t ZInstallerWindow::AskQuestionWithButtons(const ZUiText& message, const ZString&, const ZString&,
-                                                 const ZString&, int32_t defaultResult, const ZString&) {
-    // Nobody answers a box of three buttons yet: the default stands, as a
-    // box closed without a choice gives it.
-    WriteLogLine(ZString("Question: ") + message.text);
-    return defaultResult;
+int32_t ZInstallerWindow::AskQuestionWithButtons(const ZUiText& message, const ZString& button1,
+                                                 const ZString& button2, const ZString& button3,
+                                                 int32_t defaultResult, const ZString& title) {
+    return ::AskQuestionWithButtons(this, BoxCaption(message), MessageText(button1), MessageText(button2),
+                                    MessageText(button3), defaultResult - 1, title);
 }
 
 void ZInstallerWindow::ShowHelpPanel(const ZUiText& text, const ZString& title) {
-    OnGui([&] { ZDialogService::Get().ShowHelpBox(this, CreateCaptionPtr(text.text, 0, 5), title, true); });
+    OnGui([&] { ZDialogService::Get().ShowHelpBox(this, BoxCaption(text), title, true); });
 }
 
 std::unique_ptr<ZUiProgressDialog> ZInstallerWindow::CreateProgressDialog(const ZUiProgressOptions& options) {

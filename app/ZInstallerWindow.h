@@ -52,10 +52,10 @@ enum class ZSettingsCheck : int32_t {
 const char* SettingsCheckKey(ZSettingsCheck check);
 bool SettingsCheckDefault(ZSettingsCheck check);
 
-// The program's message boxes over a parent, through the dialogs' service
-// (an empty title gives the kind's own).
+// The program's message boxes over a parent (an empty title gives the
+// kind's own); where nobody can see them they go to the log.
 void ShowInformationBox(ZControl* parent, const ZUiText& message, const ZString& title);
-void ShowErrorBox(ZControl* parent, const ZString& message, const ZString& title = ZString());
+void ShowErrorBox(ZControl* parent, const ZUiText& message, const ZString& title = ZString());
 
 // Process-wide: the one main window while it lives, for handlers that have
 // none at hand.

@@ -9,12 +9,18 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ZInstallerModule.h"
 #include "app/ZInstallerWindow.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZMessageBox.h"
+#include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZGuiServices.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
@@ -34,19 +40,15 @@ using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 using testsupport::TestHttpServer;
 
-// Every box as "kind: text"; questions get the prepared answer.
-class RecordingDialogs : public ZDialogService {
+// Answers the modal loops of a run on the headless system: every message
+// box is recorded as "title: text" and ended with the next prepared modal
+// value (kModalYes, kModalNo, ...), else with its first button's; the main
+// window's loop runs the step the test gives it on each idle pass, and ends
+// without one. A budget of idle passes keeps any test from hanging.
+class BoxAnswers {
 public:
-    bool AskQuestion(ZControl*, const ZString& question) override {
-        boxes.push_back("question: " + question.ToStdString());
-        return answer;
-    }
-    void ShowErrorMessage(ZControl*, const ZString& message, const ZString&) override {
-        boxes.push_back("error: " + message.ToStdString());
-    }
-    bool ShowHelpBox(ZControl*, const ZCaptionPtr& caption, const ZString& title, bool) override {
-        boxes.push_back(title.ToStdString() + ": " + caption->text.ToStdString());
-        return false;
+    void Attach(ZHeadlessWindowSystem& system) {
+        system.onIdle = [this](ZHeadlessWindowSystem& s, ZControl* modal) { return OnIdle(s, modal); };
     }
     bool Saw(const std::string& part) const {
         for (const std::string& box : boxes)
@@ -55,19 +57,49 @@ public:
     }
 
     std::vector<std::string> boxes;
-    bool answer = false;
+    std::deque<int32_t> answers;
+    // The main window's idle step: true to go on, false to end its loop.
+    std::function<bool(ZHeadlessWindowSystem& system, ZControl* window)> mainIdle;
+    int32_t budget = 3000;
+
+private:
+    bool OnIdle(ZHeadlessWindowSystem& system, ZControl* modal) {
+        if (!modal || --budget < 0) return false;
+        if (auto* box = dynamic_cast<ZMessageBox*>(modal)) {
+            ZString text = box->textStatic ? ZCaptions::GetText(box->textStatic->GetCaption()) : ZString();
+            boxes.push_back(box->GetTitle().ToStdString() + ": " + text.ToStdString());
+            int32_t value = kModalOk;
+            if (!answers.empty()) {
+                value = answers.front();
+                answers.pop_front();
+            } else if (ZButton* first = box->GetButton(0)) {
+                value = first->modalValue;
+            }
+            box->EndModal(value);
+            return true;
+        }
+        if (mainIdle && mainIdle(system, modal)) return true;
+        modal->EndModal(0);
+        return true;
+    }
 };
 
-// The program's module with the headless window system and the test style.
+// The program's module with the headless window system and the test style;
+// a silent run's system stands in for a display nobody sees, as the
+// program's does.
 class TestModule : public ZInstallerModule {
 public:
-    std::unique_ptr<ZWindowSystem> MakeWindowSystem(bool) override {
+    explicit TestModule(BoxAnswers* answers = nullptr) : answers(answers) {}
+    std::unique_ptr<ZWindowSystem> MakeWindowSystem(bool silent) override {
         auto system = std::make_unique<ZHeadlessWindowSystem>();
+        system->standsInForDisplay = silent;
         headless = system.get();
+        if (answers) answers->Attach(*system);
         return system;
     }
     ZStyle* MakeReadyStyle() override { return new ZTestStyle; }
 
+    BoxAnswers* answers;
     ZHeadlessWindowSystem* headless = nullptr;
 };
 
@@ -103,7 +135,6 @@ protected:
         ::chmod(temp.Sub("run").c_str(), 0700);
         ResetSystemPathTable();
         saved = GlobalSettings();
-        ZDialogService::Set(&dialogs);
         home = temp.Sub("home");
         logFolder = home + "/.config/Corvimont/Downloader";
         vst = temp.Sub("plugins/vst");
@@ -111,7 +142,6 @@ protected:
     }
 
     void TearDown() override {
-        ZDialogService::Set(nullptr);
         if (IsLogOpen()) CloseLogFile();
         LogFolder.Clear();
         DownloadPath.Clear();
@@ -160,7 +190,7 @@ protected:
 
     // Runs the program's module with the arguments; the exit code.
     int Run(const std::vector<std::string>& arguments) {
-        TestModule module;
+        TestModule module(&dialogs);
         for (const std::string& argument : arguments)
             module.GetArguments().Add(ZString::FromUTF8(argument));
         module.reasonOutput = reason.file;
@@ -187,7 +217,7 @@ protected:
 
     TempFolder temp;
     std::string home, logFolder, vst, served;
-    RecordingDialogs dialogs;
+    BoxAnswers dialogs;
     TestHttpServer server;
     democatalogue::DemoCatalogue catalogue;
     CapturedFile reason;

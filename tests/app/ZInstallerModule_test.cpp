@@ -63,18 +63,21 @@ TEST(CommandLine, SwitchesAreWholeArgumentsOfAnyCase) {
 class ProgramRun : public AppTest {};
 
 TEST_F(ProgramRun, HelpShowsTheUsageAndEndsWithThreeEvenWhenSilent) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"/help"}, std::vector<std::string>{"/silent", "DemoSynth", "/HELP"}}) {
-        dialogs.boxes.clear();
-        EXPECT_EQ(Run(arguments), 3);
-        ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_NE(dialogs.boxes[0].find("Usage: {tessaray} [/silent {list_of_plugins}] [/uninstall]"),
-                  std::string::npos);
-        EXPECT_TRUE(LogHas("Argument count " + std::to_string(arguments.size()) + "\r\n"));
-        EXPECT_TRUE(LogHas("Argument 0: " + arguments[0] + "\r\n"));
-        // No window was built.
-        EXPECT_FALSE(LogHas("Tessaray()"));
-    }
+    EXPECT_EQ(Run({"/help"}), 3);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].rfind("Information: ", 0), 0u) << dialogs.boxes[0];
+    EXPECT_TRUE(LogHas("Argument count 1\r\n"));
+    EXPECT_TRUE(LogHas("Argument 0: /help\r\n"));
+    // No window was built.
+    EXPECT_FALSE(LogHas("Tessaray()"));
+
+    // Silent, nobody sees the box: the usage goes to the log.
+    EXPECT_EQ(Run({"/silent", "DemoSynth", "/HELP"}), 3);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(LogHas("Argument 2: /HELP\r\n"));
+    EXPECT_TRUE(LogHas("\nInformation: Usage: {tessaray} [/silent {list_of_plugins}] [/uninstall]"))
+        << LogText();
+    EXPECT_FALSE(LogHas("Tessaray()"));
 }
 
 // Holds the user's instance lock with flock(1), as another program start would.

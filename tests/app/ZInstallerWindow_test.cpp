@@ -228,9 +228,9 @@ TEST_F(StartupFailures, OfflineWithoutCopiesTheAddonListIsMissing) {
         << reason.Text();
     // Interactive, the message is a box.
     EXPECT_EQ(Run({}), 5) << LogText();
-    EXPECT_TRUE(dialogs.Saw("error: List of available addons is corrupt, please reinstall Tessaray."))
+    EXPECT_TRUE(dialogs.Saw("Error: List of available addons is corrupt, please reinstall Tessaray."))
         << LogText();
-    EXPECT_TRUE(dialogs.Saw("Could not fully connect to Corvimont servers."));
+    EXPECT_TRUE(dialogs.Saw("Information: Could not fully connect to Corvimont servers."));
 }
 
 TEST_F(StartupFailures, DownloadsThatKeepFailingEndTheSilentRunWithFive) {
