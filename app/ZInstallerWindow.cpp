@@ -47,6 +47,12 @@ ZCaptionPtr BoxCaption(const ZUiText& text) {
     return text.markup ? MessageMarkup(text.text) : MessageText(text.text);
 }
 
+// The share of its row's width that the layout gives a control.
+void SetLayoutShare(ZControl& control, int32_t share) {
+    control.LayoutRatio.x = share;
+    if (ZControl* parent = control.GetParent()) parent->Invalidate();
+}
+
 } // namespace
 
 void ShowInformationBox(ZControl* parent, const ZUiText& message, const ZString& title) {
@@ -325,7 +331,7 @@ void ZInstallerWindow::SetCaption(ZInstallerControl control, const ZUiCaption& c
 
 void ZInstallerWindow::SetControlLayoutSize(ZInstallerControl control, int32_t size) {
     OnGui([&] {
-        if (ZControl* c = Find(control)) c->SetSizeRequest(ZPoint{size, size});
+        if (ZControl* c = Find(control)) SetLayoutShare(*c, size);
     });
 }
 
@@ -375,7 +381,7 @@ void ZInstallerWindow::SetAddonPartCaption(const ZDownloadItem& addon, ZAddonRow
 
 void ZInstallerWindow::SetAddonPartLayoutSize(const ZDownloadItem& addon, ZAddonRowPart part, int32_t size) {
     OnGui([&] {
-        if (ZControl* c = FindPart(&addon, part)) c->SetSizeRequest(ZPoint{size, size});
+        if (ZControl* c = FindPart(&addon, part)) SetLayoutShare(*c, size);
     });
 }
 

@@ -382,8 +382,8 @@ void ZInstallerWindow::StartWorker() {
     if (state.run.SilentMode && !engine.HasQueuedWork()) {
         // No worker would ever end a queue that does not exist.
         WriteLogLine(state.run.UninstallSwitch
-                         ? ZString("Nothing to uninstall: the plug-ins are not installed.")
-                         : ZString("Nothing to install or change: the plug-ins are installed."));
+                         ? ZString("Nothing to uninstall for the plug-ins named.")
+                         : ZString("Nothing to install or change for the plug-ins named."));
         return;
     }
     WriteLogLine(ZString("\nStarting download thread ..."));

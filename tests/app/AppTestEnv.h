@@ -151,9 +151,9 @@ protected:
     }
 
     // The demo catalogue under "/download/" of the server.
-    void ServeCatalogue(int64_t bigMiB = 0) {
+    void ServeCatalogue(bool shipPresets = false) {
         democatalogue::DemoCatalogueOptions options;
-        options.bigPackageMiB = bigMiB;
+        options.shipPresets = shipPresets;
         options.server = server.HostAndPort();
         catalogue = democatalogue::WriteDemoCatalogue(served, options);
         server.ServeFolder(served, "/download/");

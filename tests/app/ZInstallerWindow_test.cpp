@@ -22,8 +22,9 @@ class MainWindowTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        module = std::make_unique<TestModule>();
-        module->InitializeGui(nullptr, new ZTestStyle, module->MakeWindowSystem(true));
+        // Somebody is at this window system: its boxes are answered.
+        module = std::make_unique<TestModule>(&dialogs);
+        module->InitializeGui(nullptr, new ZTestStyle, module->MakeWindowSystem(false));
         LogFolder = ZString::FromUTF8(logFolder);
         CreatePath(LogFolder);
         OpenLogFile(LogFolder);
@@ -142,6 +143,31 @@ TEST_F(MainWindowTest, OfflineTheDigestListsOfTheOfflineDataStay) {
     Build(Quiet());
     EXPECT_TRUE(window->state.offlineMode);
     EXPECT_TRUE(window->state.offlinePackagesFound);
+    // The controls the offline state switches, as the tabs make them.
+    std::vector<std::unique_ptr<ZControl>> made;
+    auto make = [&](ZInstallerControl id) {
+        made.push_back(std::make_unique<ZGenericControl>(window.get(), ZString("c")));
+        window->RegisterControl(id, made.back().get());
+        return made.back().get();
+    };
+    ZControl* download = make(ZInstallerControl::OfflineDownloadButton);
+    ZControl* load = make(ZInstallerControl::OfflineLoadButton);
+    ZControl* install = make(ZInstallerControl::InstallButton);
+    ZControl* repair = make(ZInstallerControl::RepairButton);
+    load->SetEnabled(false);
+    window->ApplyOfflineControlState();
+    EXPECT_FALSE(download->IsEnabled());
+    EXPECT_TRUE(load->IsEnabled());
+    EXPECT_TRUE(install->IsEnabled());
+    window->state.offlinePackagesFound = false;
+    window->ApplyOfflineControlState();
+    EXPECT_FALSE(install->IsEnabled());
+    EXPECT_FALSE(repair->IsEnabled());
+    for (ZInstallerControl id :
+         {ZInstallerControl::OfflineDownloadButton, ZInstallerControl::OfflineLoadButton,
+          ZInstallerControl::InstallButton, ZInstallerControl::RepairButton})
+        window->RegisterControl(id, nullptr);
+    made.clear();
     Destroy();
     EXPECT_TRUE(Exists(logFolder + "/" + lists[0]));
     EXPECT_FALSE(Exists(logFolder + "/" + lists[1]));
@@ -167,6 +193,45 @@ TEST_F(MainWindowTest, TheDestructorStopsAWorkerInTheMiddleOfADownload) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(SettingOf("SettingsPackage.xml", "InstalledVersion"), "17");
     EXPECT_FALSE(Exists(vst + "/DemoSynth.dll"));
+}
+
+TEST_F(MainWindowTest, ClosingAsksWhileWorkIsUnderWayAndCancelsItOnYes) {
+    WritePackageSettings(server.HostAndPort());
+    Build(Quiet());
+    EXPECT_TRUE(window->CanClose());
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    ZPluginEntry* plugin = window->state.catalogue.pluginEntries.At(0);
+    window->state.work.queueKind.store(kQueueInstall);
+    plugin->installRequested.store(true);
+    dialogs.answers = {kModalNo, kModalYes};
+    EXPECT_FALSE(window->CanClose());
+    EXPECT_TRUE(plugin->installRequested.load());
+    EXPECT_TRUE(window->CanClose());
+    EXPECT_FALSE(plugin->installRequested.load());
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0],
+              "Question: Plugin (un)installation is in progress. Do you really want to cancel the whole "
+              "(un)installaion process? ");
+    window->state.work.queueKind.store(kQueueNone);
+
+    window->state.offline.offlineState.store(2);
+    dialogs.answers = {kModalNo};
+    EXPECT_FALSE(window->CanClose());
+    EXPECT_NE(dialogs.boxes.back().find("Download of offline installation data is in progress."),
+              std::string::npos);
+    window->state.offline.offlineState.store(0);
+
+    window->state.work.installationRunning.store(true);
+    dialogs.answers = {kModalYes};
+    EXPECT_TRUE(window->CanClose());
+    EXPECT_NE(dialogs.boxes.back().find("An (un)installation is in progress."), std::string::npos);
+    window->state.work.installationRunning.store(false);
+
+    // The timer takes a finished queue over on the GUI thread.
+    window->state.work.queueFinishedFlag.store(true);
+    window->OnTimer();
+    EXPECT_FALSE(window->state.work.queueFinishedFlag.load());
 }
 
 class StartupFailures : public AppTest {};
