@@ -15,6 +15,7 @@
 
 #include "base/ZException.h"
 #include "bench/BestTimeReporter.h"
+#include "bench/BuiltInStyleStart.h"
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFontLibrary.h"
@@ -97,16 +98,7 @@ BENCHMARK(PeerDecodeImages)->Unit(benchmark::kMillisecond)->Repetitions(kRepetit
 } // namespace
 
 int main(int argc, char** argv) {
-    InstallBuiltInStyle();
-    GetLibraryState().InitZLibrarySubSystems();
-    InitFontLibrary();
-    InstallTexturedStyles();
-    try {
-        Module();
-    } catch (const ZException& e) {
-        std::printf("the default style cannot be made: %s\n", e.GetMessage().ToStdString().c_str());
-        return 1;
-    }
+    if (!StartWithBuiltInStyle("the default style", [] { Module(); })) return 1;
     BestTimeReporter reporter;
     RunInterleaved(argc, argv, reporter);
     const double ours = reporter.Best("OursCreateDefaultStyle"), peer = reporter.Best("PeerDecodeImages");

@@ -71,7 +71,7 @@ ZPresetManager::ZPresetManager(const ZString& className, const ZString& storePat
 }
 
 void ZPresetManager::Setup(const ZString& newClassName, const ZString& newStorePath) {
-    if (newClassName == className && newStorePath == explicitPath) return;
+    if (newClassName.EqualsNoCase(className) && newStorePath.EqualsNoCase(explicitPath)) return;
     className = newClassName;
     explicitPath = newStorePath;
     presets.Clear();

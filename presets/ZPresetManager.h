@@ -11,9 +11,13 @@
 #include <cstdint>
 
 #include "base/ZDateTime.h"
+#include "base/ZEvent.h"
 #include "base/ZString.h"
 #include "io/ZXMLItem.h"
+#include "presets/ZCurrentPreset.h"
 
+class ZControl;
+class ZPresetTarget;
 class ZStream;
 class ZWindow;
 
@@ -34,8 +38,14 @@ void SetPresetQuestion(ZPresetQuestion* question);
 // Appends a line to a log text, with a line break before it unless the text is empty.
 void AppendLogLine(ZString& log, const ZString& line);
 
-class ZPresetManager {
+// The presets of one class as an owner (an editor, a control, the signal
+// generator) meets them: the store, the current preset, stepping, random
+// presets and the clipboard. GUI thread only.
+class ZPresetManager : public ZEventReceiver {
 public:
+    // The browse list: presets in the order Previous and Next walk them.
+    using PresetList = ZXMLItemPointerArray;
+
     // MergeInstalledPresets: the target was made anew as a copy of the shipped data.
     static constexpr int32_t kShippedCopied = 2147483647;
     // The mark on a tree's root that tells element readers they read a preset.
@@ -46,10 +56,81 @@ public:
     ZPresetManager(const ZPresetManager&) = delete;
     ZPresetManager& operator=(const ZPresetManager&) = delete;
 
-    // A new class or store path empties the tree; the next operation reads the store.
+    // Owner and refresh control are always taken; a new class or store path
+    // (compared without case) empties the tree, and the next operation reads
+    // the store.
+    void Setup(ZPresetTarget* owner, const ZString& className, ZControl* refreshControl,
+               const ZString& storePath);
+    // As above, keeping the owner and refresh control.
     void Setup(const ZString& className, const ZString& storePath);
     const ZString& GetClassName() const { return className; }
     ZXMLItem& GetPresets() { return presets; }
+    ZPresetTarget* GetOwner() const { return owner; }
+
+    // --- The current preset and browsing ---
+    // Owners may point the manager at a record of their own (their saved
+    // state keeps it); null goes back to the manager's.
+    void SetCurrentPresetRecord(ZCurrentPreset* record) { current = record ? record : &ownCurrent; }
+    ZCurrentPreset& GetCurrentPreset() { return *current; }
+    // A folder's own presets in element order, then its folders by "Name"
+    // without case (stably), each the same way; at the top level the first
+    // "Randomizer" and "Randomizer Multi" folders are left out unless the
+    // window manager's "SecretFeatures" is on.
+    static void CollectPresets(ZXMLItem& folder, PresetList& list, bool topLevel);
+    // The folder names from the top level down and the preset's, joined by '~'.
+    static ZString GetPresetPath(ZXMLItem& preset);
+    // The path of a named preset; "~" and the index in the list for a nameless one.
+    static ZString GetPresetID(ZXMLItem& preset, const PresetList& list);
+    // The index in the list of the preset the ID names; -1 when none.
+    static int32_t FindPresetIndex(ZXMLItem& root, const PresetList& list, const ZString& id);
+    // Hands the stored preset (unpacked) to the owner under the preset mark;
+    // the owner's answer. A packed value that does not read throws.
+    bool LoadPreset(ZXMLItem& stored, ZControl* context);
+    void AfterPresetLoaded();
+    // step -1: previous, +1: next, wrapping; false when there is no preset.
+    bool StepPreset(ZControl* context, int32_t step);
+    // A preset other than the current one when ten draws find one.
+    bool LoadRandomPreset(ZControl* context);
+    // The index-th preset directly below the root; throws when there is none.
+    ZXMLItem& FindRootPreset(int32_t index);
+    // That preset in full (unpacked with its shared attributes) into destination.
+    void GetPresetAt(int32_t index, ZXMLItem& destination);
+    // The owner's settings to the clipboard: "$" and Base64 of compressed ZBX,
+    // XML text with Alt held. False on any failure.
+    bool ClipboardCopy(ZControl* context);
+    // The clipboard's stored form to the owner as it is. False on any failure.
+    bool ClipboardPaste(ZControl* context);
+
+    // --- Creating and storing ---
+    // The owner's settings, silently, as a new preset of that name; with
+    // folderPath, "Pads/Warm/Soft" is Soft in Warm in Pads, folders made as
+    // needed. Saved when asked; a refused save adds nothing.
+    void CreatePreset(ZControl* parent, const ZString& name, bool folderPath, bool save);
+    // A new top-level preset named by the user (the proposal, else
+    // "Preset 1"); cancelling adds nothing.
+    void NewPreset(ZControl* parent, const ZString& proposal);
+    // The owner's settings over the current preset (randomiser folders
+    // included), keeping its name and marks; throws "No preset is selected."
+    // when the current ID names none.
+    bool StoreCurrentPreset(ZControl* parent, bool normalizeName);
+
+    // --- The randomiser ---
+    // New settings mixed from presets drawn at random (from the "Randomizer"
+    // or "Randomizer Multi" folder when there is one); the number of
+    // variants, 0 when the owner refused the result. Empties the current preset.
+    int32_t Randomize();
+    // Appended to the names of the weight attributes the randomiser reads.
+    void SetRandomizerSuffix(const ZString& suffix) { randomizerSuffix = suffix; }
+    // "Word1 word2" from the word lists in the user data folder, else the
+    // local date and time.
+    static ZString MakeRandomPresetName();
+
+    // Sender: the refresh control.
+    ZEvent<ZEventArgs> PresetLoaded;
+    // Sender: the manager.
+    ZEvent<ZEventArgs> RandomPresetLoaded;
+    // Sender: the manager.
+    ZEvent<ZEventArgs> Randomized;
 
     // --- The store ---
     ZString GetStorePath(bool machineWide) const;
@@ -94,17 +175,30 @@ private:
     bool HasStore() const { return !className.IsEmpty() || !explicitPath.IsEmpty(); }
     // Reads path into the tree and writes it back when the rebuild packed something.
     void ReadAndRebuild(const ZString& path);
+    // A new preset at the end of the folder, filled by the owner; removed
+    // again (null) when the owner refuses.
+    ZXMLItem* AddOwnersPreset(ZXMLItem& folder, ZControl* parent, bool silent, const ZString& proposal);
     // Keeps a copy of a store that could not be read before it is replaced.
     void KeepUnreadableStore();
 
     ZString className;
     ZString explicitPath;
+    ZString randomizerSuffix;
+    ZPresetTarget* owner = nullptr;     // not owned
+    ZControl* refreshControl = nullptr; // not owned; may be null
+    ZCurrentPreset ownCurrent;
+    ZCurrentPreset* current = &ownCurrent;
     ZXMLItem presets;
     ZString storePath;
     int64_t cachedSize = 0;
     ZDateTime cachedTime;         // 1980-01-01 00:00:00 until the first refresh
     bool storeUnreadable = false; // the store path exists but its last read failed
 };
+
+// A line of the word list "WORDLIST<list>.txt" in the user data folder,
+// drawn with a chance in proportion to the length of the line before it;
+// throws when the list cannot be read or the draw falls into its last line.
+ZString ReadRandomWord(int32_t list);
 
 // Installs the preset manager's merges as the merge services of the lower
 // layers (the install engine, the library extraction, the addon installers).

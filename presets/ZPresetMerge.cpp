@@ -566,7 +566,7 @@ int32_t preset_tree::NormalizeAndMergeThrowaway(ZXMLItem& destination, ZXMLItem&
             plan = parent == &destination || IsFolder(*parent) ? &plans[parent] : nullptr;
         }
         if (item == &destination || !plan || !IsPreset(*item)) {
-            NormalizePresetName(*item);
+            NormalizePresetNameBlanks(*item);
             if (item != &destination && plan && IsFolder(*item)) plan->folders.push_back(item);
             continue;
         }

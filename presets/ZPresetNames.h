@@ -12,8 +12,15 @@ class ZXMLItem;
 // run of them is cut to its last character.
 void NormalizePresetNames(ZXMLItem& tree);
 // The same for one item alone, not the items below it.
-void NormalizePresetName(ZXMLItem& item);
+void NormalizePresetNameBlanks(ZXMLItem& item);
 // The same for the first "name" attribute of a "preset" item, found by the caller.
 void NormalizePresetNameAttribute(ZXMLAttribute& name);
 // The same rule on one text.
 void NormalizeBlanks(ZString& text);
+
+// The name a user typed as stored: trimmed of characters of code 32 or below,
+// a first letter 'a' to 'z' made upper case, and a name whose first letter
+// or digit after the first character is not a lower-case letter lowered from
+// the second character on ("BASS LEAD" -> "Bass lead"); only ASCII letters
+// change case.
+ZString NormalizePresetName(const ZString& name);

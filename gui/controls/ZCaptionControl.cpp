@@ -49,8 +49,13 @@ void ZCaptionControl::ReleasePaintCache() {
 }
 
 std::unique_ptr<ZDrawer> ZCaptionControl::CreateMeasuringDrawer() {
-    if (Window && Window->PaintContext) return Window->PaintContext->CreateDrawer(this);
-    return std::make_unique<ZDrawerToZBitmap>(this, GetScaledStyle());
+    return ::CreateMeasuringDrawer(this);
+}
+
+std::unique_ptr<ZDrawer> CreateMeasuringDrawer(ZControl* control) {
+    ZControl* window = control->GetWindow();
+    if (window && window->PaintContext) return window->PaintContext->CreateDrawer(control);
+    return std::make_unique<ZDrawerToZBitmap>(control, control->GetScaledStyle());
 }
 
 ZCaptionPtr ZCaptionControl::GetCaption(ZDrawer* drawer, ZSize available) {

@@ -110,6 +110,9 @@ public:
     bool linkCursor = false;
 };
 
+// The drawer that measuring for the control uses: its window's paint
+// context lends one, else a software drawer without a surface.
+std::unique_ptr<ZDrawer> CreateMeasuringDrawer(ZControl* control);
 // A new label named after the control, placed with the control in the
 // parent's last layout (a new two-column grid when it has none).
 ZLabel* AddLabeledControl(ZControl* parent, const ZCaptionPtr& labelCaption, ZControl* control);

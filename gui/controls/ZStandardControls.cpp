@@ -3,8 +3,10 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -38,6 +40,15 @@ const ElementBinding kBindings[] = {
      }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
+};
+
+// Check boxes, tab sets and menu bars.
+const ElementBinding kSwitchBindings[] = {
+    {"checkbox",
+     [](ZControl* parent) -> ZControl* {
+         return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
+     }},
+    {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -148,6 +159,8 @@ ZStandardControlsService& GetStandardControlsService() {
 
 void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 

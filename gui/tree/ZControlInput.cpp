@@ -528,8 +528,8 @@ int32_t ZControl::OnEvent(ZInputEvent& event) {
     switch (event.code) {
     case EventRightUp:
         if (!IsWindow() && !HelpText.IsEmpty() && !OnRightClick.HasHandlers()) {
-            std::vector<ZPopupMenuItem> entries{
-                ZPopupMenuItem{ZString("Help"), ZString("Displays information about the control."), 30, 2}};
+            std::vector<ZMenuEntry> entries{
+                ZMenuEntry{ZString("Help"), ZString("Displays information about the control."), 30, 2}};
             if (ZStandardControls::Get().RunPopupMenu(this, entries) == 2) ShowControlHelp(this);
         }
         return 1;

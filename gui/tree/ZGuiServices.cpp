@@ -17,7 +17,7 @@ std::atomic<ZDialogService*> dialogs{nullptr};
 std::atomic<ZWindowStateHook> stateHook{nullptr};
 } // namespace
 
-int32_t ZStandardControls::RunPopupMenu(ZControl* owner, const std::vector<ZPopupMenuItem>& entries) {
+int32_t ZStandardControls::RunPopupMenu(ZControl* owner, const std::vector<ZMenuEntry>& entries) {
     (void)owner;
     menus.push_back(entries);
     return 0;

@@ -18,7 +18,7 @@
 class ZCaptionPtr;
 
 // An entry of a popup menu that the control base builds (the "Help" menu).
-struct ZPopupMenuItem {
+struct ZMenuEntry {
     ZString caption;
     ZString description;
     int32_t icon = 0;   // a standard icon number
@@ -30,7 +30,7 @@ public:
     virtual ~ZStandardControls() = default;
     // Runs a popup menu of the entries modally at the mouse; the chosen
     // entry's result, 0 for none.
-    virtual int32_t RunPopupMenu(ZControl* owner, const std::vector<ZPopupMenuItem>& entries);
+    virtual int32_t RunPopupMenu(ZControl* owner, const std::vector<ZMenuEntry>& entries);
 
     // A button with the caption whose click ends its window with the
     // result; until the buttons are installed a plain control of type
@@ -74,7 +74,7 @@ public:
     static void Set(ZStandardControls* controls);
 
     // What the default was asked, newest last.
-    std::vector<std::vector<ZPopupMenuItem>> menus;
+    std::vector<std::vector<ZMenuEntry>> menus;
 };
 
 // The caption button keeps the command it shows under this tag (not owned).

@@ -164,7 +164,7 @@ TEST_F(InputRouting, TheRightClickHelpMenuAndTheHelpKeys) {
     helped.clear();
     SetControlHelpHook([](ZControl* control) { helped.push_back(control); });
     struct ChoosesHelp : ZStandardControls {
-        int32_t RunPopupMenu(ZControl* owner, const std::vector<ZPopupMenuItem>& entries) override {
+        int32_t RunPopupMenu(ZControl* owner, const std::vector<ZMenuEntry>& entries) override {
             ZStandardControls::RunPopupMenu(owner, entries);
             return entries.at(0).result;
         }

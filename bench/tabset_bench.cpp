@@ -1,0 +1,120 @@
+// A scrolling tab set of 200 tabs in the default style: measuring it
+// (every caption through the caption layout) and painting it (the tabs the
+// row shows through the style, their captions over them) into a bitmap with
+// the software drawer, against measuring the same captions with
+// ZFont::GetTextWidth and filling the same tab rectangles alone (target: at
+// most 2 times that time, a ratio of at least 0.5).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BestTimeReporter.h"
+#include "bench/BuiltInStyleStart.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZFont.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/controls/ZStandardControls.h"
+#include "gui/controls/ZTabSet.h"
+#include "gui/markup/ZNameTables.h"
+#include "gui/tree/ZLayoutKinds.h"
+#include "gui/tree/ZStyle.h"
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
+
+namespace {
+
+constexpr int kRepetitions = 7;
+constexpr int32_t kTabs = 200;
+
+struct Bench {
+    Bench() {
+        module = std::make_unique<ZWindowsModule>();
+        module->InitializeGui(nullptr, nullptr, std::make_unique<ZHeadlessWindowSystem>());
+        InstallStandardControls();
+        window = CreateWindowControl(module->GetRootControl(), ZString("Bench"), ZString("Bench"), 0);
+        window->Size = ZPoint{1000, 60};
+        window->flags.sizeFollowsMinimum = false;
+        window->flags.autoSaveState = false;
+        ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
+        tabs = new ZTabSet(window.get(), ZString("Tabs"), false); // the window owns it
+        window->Layouts.back()->InsertControl(tabs);
+        for (int32_t i = 0; i < kTabs; ++i) {
+            captions.push_back(ZString::FromNarrow(("Page " + std::to_string(i + 1)).c_str()));
+            tabs->AddTab(ZCaptionPtr(captions.back()), nullptr);
+        }
+        window->ShowWindow();
+        window->RelayoutWindow();
+        tabs->BindSelected(ZValueRef<int32_t>(kTabs / 2), false);
+        picture = ZBitmap(ZSize{tabs->Size.x, tabs->Size.y});
+    }
+
+    std::unique_ptr<ZWindowsModule> module;
+    std::unique_ptr<ZControl> window;
+    ZTabSet* tabs = nullptr;
+    std::vector<ZString> captions;
+    ZBitmap picture;
+};
+
+Bench& Get() {
+    static Bench* bench = new Bench;
+    return *bench;
+}
+
+void OursMeasureAndPaintTabSet(benchmark::State& state) {
+    Bench& b = Get();
+    for (auto _ : state) {
+        int32_t w = 0, h = 0;
+        b.tabs->MeasureContent(w, h);
+        ZDrawerToZBitmap drawer(b.tabs, b.tabs->GetScaledStyle());
+        drawer.SetTarget(&b.picture);
+        drawer.SetClipRect(ZRect{0, 0, b.picture.GetWidth() - 1, b.picture.GetHeight() - 1});
+        b.tabs->Paint(&drawer);
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(OursMeasureAndPaintTabSet)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
+void PeerTextWidthsAndFills(benchmark::State& state) {
+    Bench& b = Get();
+    ZFont* font = b.tabs->GetFont();
+    ZStyle* style = b.tabs->GetScaledStyle();
+    const int32_t decoration = style->GetMetric(GetStyleMetricIndex(ZString("TabSetLeftSize"))) +
+                               style->GetMetric(GetStyleMetricIndex(ZString("TabSetRightSize")));
+    const int32_t advance = decoration - style->GetMetric(GetStyleMetricIndex(ZString("TabSetOverlapSize")));
+    const ZColor fill(0xFF3D8FD6);
+    std::vector<int32_t> widths(b.captions.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < b.captions.size(); ++i)
+            widths[i] = font->GetTextWidth(b.captions[i]);
+        ZDrawerToZBitmap drawer(b.tabs, style);
+        drawer.SetTarget(&b.picture);
+        const ZRect all{0, 0, b.picture.GetWidth() - 1, b.picture.GetHeight() - 1};
+        drawer.SetClipRect(all);
+        // The same row, scrolled as the tab set is.
+        int32_t x = b.tabs->ClientRect.left - b.tabs->scrollOffset;
+        for (int32_t w : widths) {
+            const ZRect r{x, 0, x + decoration + w - 1, all.bottom};
+            if (r.right >= all.left && r.left <= all.right) drawer.FillRectangle(r, fill, kBlendAlphaBlend);
+            x += advance + w;
+        }
+        benchmark::DoNotOptimize(widths.data());
+    }
+}
+BENCHMARK(PeerTextWidthsAndFills)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!StartWithBuiltInStyle("the tab set", [] { Get(); })) return 1;
+    BestTimeReporter reporter;
+    RunInterleaved(argc, argv, reporter);
+    const double ours = reporter.Best("OursMeasureAndPaintTabSet"),
+                 peer = reporter.Best("PeerTextWidthsAndFills");
+    std::printf("tab set %.1f us, widths and fills %.1f us\n", ours * 1e6, peer * 1e6);
+    std::printf("RATIO tabset_measure_paint %.3f (target 0.5)\n", ours > 0 ? peer / ours : 0.0);
+    return 0;
+}
