@@ -4,8 +4,12 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZEdit.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -38,8 +42,22 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    // Edits
+    {"edit", [](ZControl* parent) -> ZControl* { return new ZEdit(parent, ZString(), ZString(), true); }},
+    {"multilineedit",
+     [](ZControl* parent) -> ZControl* {
+         auto* edit = new ZEdit(parent, ZString(), ZString(), true);
+         edit->SetMultiLine(true);
+         edit->LayoutRatio.y = 100;
+         edit->minLines = 5;
+         return edit;
+     }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
+    {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
+    {"splitter", [](ZControl* parent) -> ZControl* { return new ZSplitter(parent, ZString(), false); }},
+    {"progressbar",
+     [](ZControl* parent) -> ZControl* { return new ZProgressBar(parent, ZString(), 0, 100); }},
 };
 
 // Check boxes, tab sets and menu bars.
