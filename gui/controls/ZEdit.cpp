@@ -659,7 +659,8 @@ void ZEdit::OpenKeyboard() {
     keyboard->flags.dragNeedsStyleConsent = false;
     keyboard->flags.moveToScreenCentre = false;
     keyboard->flags.autoSaveState = false;
-    keyboard->PositionNear(this, true);
+    // Over the edit, not below it: the window's own copy of the edit takes its place.
+    keyboard->PositionNear(this, false);
     keyboard->OnClosedEvent.Connect(this, &ZEdit::OnKeyboardClosed);
     keyboardWindow = std::move(keyboard);
     keyboardEdit->SetFocus();
