@@ -220,5 +220,9 @@ std::unique_ptr<ZEditDialog> CreateEditDialog(ZControl* parent, const ZString& t
 
 bool PromptPresetName(ZControl* parent, const ZString& prompt, ZString& name, const ZString& infoLabel,
                       ZString& info) {
+    // Nobody to ask: the proposal stands, as it does where no prompt is installed.
+    bool attended = CanShowMessageBoxes();
+    if (attended && !parent) ZGuiRequests::Run([&] { attended = FindMessageBoxOwner() != nullptr; });
+    if (!attended) return true;
     return RunEditDialogWithInfo(parent, prompt, name, infoLabel, info, true);
 }

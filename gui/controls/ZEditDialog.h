@@ -95,6 +95,7 @@ std::unique_ptr<ZEditDialog> CreateEditDialog(ZControl* parent, const ZString& t
                                               bool hideCharacters = false);
 
 // The preset naming prompt of the controls' presets: RunEditDialogWithInfo
-// with a Cancel button. InstallStandardControls installs it.
+// with a Cancel button; where nobody can answer, the proposed name and
+// information stand (true). InstallStandardControls installs it.
 bool PromptPresetName(ZControl* parent, const ZString& prompt, ZString& name, const ZString& infoLabel,
                       ZString& info);

@@ -365,4 +365,21 @@ TEST_F(PresetNaming, AnEmptyNameAsksAgainUntilANameIsGiven) {
     EXPECT_EQ(element.GetAttributeText(ZHashedName("info")).ToStdString(), "Warm");
 }
 
+TEST_F(PresetNaming, WhereNobodyCanAnswerTheProposalStands) {
+    // The headless system standing in for a missing display: nobody sees a dialog.
+    headless->standsInForDisplay = true;
+    ZXMLItem element;
+    element.SetAttribute(ZHashedName("info"), ZVariant(N("Kept")));
+    EXPECT_TRUE(Name(element));
+    headless->standsInForDisplay = false;
+    EXPECT_EQ(element.GetAttributeText(ZHashedName("name")).ToStdString(), "Preset 3");
+    EXPECT_EQ(element.GetAttributeText(ZHashedName("info")).ToStdString(), "Kept");
+    // The runners answer as Cancel would.
+    headless->standsInForDisplay = true;
+    ZString text = N("unchanged");
+    EXPECT_FALSE(RunEditDialog(window.get(), N("Name"), text));
+    headless->standsInForDisplay = false;
+    EXPECT_EQ(text.ToStdString(), "unchanged");
+}
+
 } // namespace editdialogtest
