@@ -15,6 +15,7 @@
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -81,6 +82,11 @@ const ElementBinding kSwitchBindings[] = {
          return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
+};
+
+// Zoomers.
+const ElementBinding kZoomBindings[] = {
+    {"zoomer", [](ZControl* parent) -> ZControl* { return new ZZoomer(parent, ZString()); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -204,6 +210,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kSwitchBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kZoomBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
