@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "graphics/ZDrawerServices.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 
 // --- Colorized copies ---
@@ -38,6 +39,40 @@ const ZBitmap& ZStyleImage::GetColorized(ZColor tint, const ZColorChange& change
     return colorized[0]->bitmap;
 }
 
+const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame,
+                                            ZSize size) {
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const DrawnBorders& d = *drawn[i];
+        if (d.tint != tint || d.frame != frame || d.size != size) continue;
+        if (i > 0) std::rotate(drawn.begin(), drawn.begin() + (ptrdiff_t)i, drawn.begin() + (ptrdiff_t)i + 1);
+        return drawn[0]->bitmap;
+    }
+    // A window holds a few sizes of each control; the oldest drawing goes.
+    constexpr size_t kKept = 16;
+    if (drawn.size() >= kKept) drawn.pop_back();
+    auto d = std::make_unique<DrawnBorders>();
+    d->tint = tint;
+    d->frame = frame;
+    d->size = size;
+    d->bitmap.SetSize(size);
+    d->bitmap.Fill(ZColor(0));
+    // Copied, the parts keep their own colours and alphas; blending the
+    // whole later gives what blending each part would.
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&d->bitmap);
+    const ZRect whole{0, 0, size.width - 1, size.height - 1};
+    drawer.SetClipRect(whole);
+    drawer.DrawBitmapBorders(whole, source, frame, ZSize{layout.cornerWidth, layout.cornerHeight},
+                             layout.fill, layout.hfill, layout.vfill, 255, kBlendCopy, 1.0);
+    drawn.insert(drawn.begin(), std::move(d));
+    return drawn[0]->bitmap;
+}
+
+void ZStyleImage::ForgetCopies() {
+    drawn.clear();
+    colorized.Clear();
+}
+
 // --- States ---
 
 ZElementState& ZElementState::operator=(const ZElementState& other) {
@@ -64,6 +99,7 @@ void ZElementState::Clear() {
 
 void ZElementState::Transpose() {
     for (ZStyleImage* image : images) {
+        image->ForgetCopies();
         image->bitmap.RotateRight();
         std::swap(image->layout.cornerWidth, image->layout.cornerHeight);
         std::swap(image->layout.minWidth, image->layout.minHeight);

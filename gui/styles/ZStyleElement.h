@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/ZArray.h"
 #include "base/ZColor.h"
@@ -96,10 +97,26 @@ public:
     // The bitmap recoloured for the tint at that strength, from the cache
     // of recent tints (most recent first, at most 32 older ones kept).
     const ZBitmap& GetColorized(ZColor tint, const ZColorChange& change);
+    // The source (the bitmap, or its colorized copy for the tint; tint 0 for
+    // the bitmap itself) drawn as a nine-part image over a whole bitmap of
+    // the size, copied, from the cache of recent drawings (most recent first):
+    // controls of one size and state draw the same picture again and again.
+    const ZBitmap& GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size);
+    // Drops the kept drawings and colorized copies; for a bitmap changed in place.
+    void ForgetCopies();
 
     ZImageLayout layout;
     ZBitmap bitmap;
     ZColorizedCopyArray colorized;
+
+private:
+    struct DrawnBorders {
+        ZColor tint;
+        ZRect frame;
+        ZSize size;
+        ZBitmap bitmap;
+    };
+    std::vector<std::unique_ptr<DrawnBorders>> drawn;
 };
 
 class ZStyleImageArray : public ZObjectArray<ZStyleImage> {};

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "graphics/ZDrawer.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/styles/ZStyleElement.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZControl.h"
@@ -43,6 +44,29 @@ ZColor GradientColor(ZColor fill, int32_t gradient) {
     return out;
 }
 
+// The nine-part image copied from the image's kept drawing at the rectangle's
+// size, where that gives the pixels drawing its parts would: the bitmap
+// drawer's own loops (a device section target takes other paths), alpha
+// blending (the parts' gaps are transparent, a no-op), and the whole
+// rectangle inside the clip (a cut stretch starts from other positions).
+// False when the parts must be drawn.
+bool DrawKeptBorders(ZStyleImage& image, ZDrawer& drawer, const ZRect& r, const ZBitmap& bitmap, ZColor tint,
+                     const ZRect& frame, uint8_t alpha, ZBlendMode mode) {
+    // Larger drawings are rare and would hold much memory each.
+    constexpr int64_t kLargestKept = 512 * 512;
+    if (mode != kBlendAlphaBlend || r.IsEmpty() || (int64_t)r.Width() * r.Height() > kLargestKept)
+        return false;
+    if (r.Width() == frame.Width() && r.Height() == frame.Height()) return false;
+    auto* software = dynamic_cast<ZDrawerToZBitmap*>(&drawer);
+    if (!software || !software->GetTarget() || software->GetTarget()->GetGdiBitmap()) return false;
+    const ZRect clip = drawer.GetClipRect();
+    if (r.left < clip.left || r.top < clip.top || r.right > clip.right || r.bottom > clip.bottom)
+        return false;
+    const ZBitmap& drawn = image.GetDrawnBorders(bitmap, tint, frame, ZSize{r.Width(), r.Height()});
+    drawer.BitBlt(r, drawn, {0, 0}, alpha, mode);
+    return true;
+}
+
 } // namespace
 
 void ZElementState::GetColors(ZControl* control, ZColor& fill, ZColor& border) const {
@@ -71,9 +95,9 @@ ZStyleImage* ZElementState::ChooseImage(const ZRect& r) {
 void ZElementState::PaintImage(ZStyleImage& image, ZControl* control, ZDrawer& drawer, const ZRect& r,
                                uint8_t alpha, bool fitted) {
     const ZColor tint = ElementTint(control);
-    const ZBitmap& bitmap = tint.A() > 0 && layout.colorChange.colorizeAmount > 0
-                                ? image.GetColorized(tint, layout.colorChange)
-                                : image.bitmap;
+    const bool colorized = tint.A() > 0 && layout.colorChange.colorizeAmount > 0;
+    const ZBitmap& bitmap = colorized ? image.GetColorized(tint, layout.colorChange) : image.bitmap;
+    const ZColor drawnKey = colorized ? tint : ZColor(0);
     const ZBlendMode mode = (ZBlendMode)rect.blendMode;
     const ZRect whole{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1};
     const ZSize corners{image.layout.cornerWidth, image.layout.cornerHeight};
@@ -82,6 +106,7 @@ void ZElementState::PaintImage(ZStyleImage& image, ZControl* control, ZDrawer& d
     } else if (rotation && value) {
         drawer.RotatedBlt(r, bitmap, whole, (float)((2 * baseAngle - kTwoPi) * *value), alpha, mode);
     } else if (!value) {
+        if (DrawKeptBorders(image, drawer, r, bitmap, drawnKey, whole, alpha, mode)) return;
         drawer.DrawBitmapBorders(r, bitmap, whole, corners, image.layout.fill, image.layout.hfill,
                                  image.layout.vfill, alpha, mode, 1.0);
     } else {
@@ -92,6 +117,7 @@ void ZElementState::PaintImage(ZStyleImage& image, ZControl* control, ZDrawer& d
         const int32_t i = std::max(0, (int32_t)std::nearbyint(n * Position(value)));
         const ZRect frame{0, i * w, w - 1, i * w + w - 1};
         if (!arc) {
+            if (DrawKeptBorders(image, drawer, r, bitmap, drawnKey, frame, alpha, mode)) return;
             drawer.DrawBitmapBorders(r, bitmap, frame, corners, image.layout.fill, image.layout.hfill,
                                      image.layout.vfill, alpha, mode, 1.0);
             return;

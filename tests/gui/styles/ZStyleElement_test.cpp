@@ -531,6 +531,107 @@ TEST_F(ElementPaint, ColorizedCopiesAreCachedMostRecentFirst) {
     EXPECT_EQ(image.colorized.Count(), 33);
 }
 
+// A 24 x 24 picture of every colour and alpha, so each part's pixels differ.
+TestPicture NoisePicture() {
+    TestPicture p{24, 24, {}};
+    uint32_t x = 2463534242u;
+    for (int i = 0; i < 24 * 24; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        p.pixels.push_back(x);
+    }
+    return p;
+}
+
+class KeptDrawings : public ElementPaint {
+protected:
+    // The element as the controls paint it, and the same nine parts drawn
+    // one by one over the same pixels: both must give the same bytes.
+    void ExpectPartsPixels(ZStyleElement& e, const ZRect& r, const ZRect& clip, const std::string& what) {
+        ZElementState& s = e.states[kStateNormal];
+        ZStyleImage& image = *s.images[0];
+        const ZColor tint = root.ColorizeTint;
+        const ZBitmap& bitmap = tint.A() > 0 ? image.GetColorized(tint, s.layout.colorChange) : image.bitmap;
+        ZBitmap expected{ZSize{64, 64}};
+        expected.Fill(ZColor(0xFF336699));
+        ZDrawerToZBitmap parts;
+        parts.SetTarget(&expected);
+        parts.SetClipRect(clip);
+        const uint8_t alpha = (uint8_t)((e.ChooseAlpha(kControlEnabled) * (s.rect.alpha + 1)) >> 8);
+        parts.DrawBitmapBorders(r, bitmap, {0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1},
+                                {image.layout.cornerWidth, image.layout.cornerHeight}, image.layout.fill,
+                                image.layout.hfill, image.layout.vfill, alpha, kBlendAlphaBlend, 1.0);
+        // Twice: drawn and kept, then copied from the kept drawing.
+        for (int pass = 0; pass < 2; ++pass) {
+            target.Fill(ZColor(0xFF336699));
+            drawer.SetClipRect(clip);
+            e.Paint(&root, drawer, r, kControlEnabled, true);
+            for (int32_t y = 0; y < 64; ++y)
+                for (int32_t x = 0; x < 64; ++x)
+                    ASSERT_EQ(target.At(x, y), expected.At(x, y))
+                        << what << " pass " << pass << " at " << x << ", " << y;
+        }
+    }
+
+    std::unique_ptr<ZStyleElement> ReadNoise(const std::string& extra, int32_t mode = 0) {
+        auto e = std::make_unique<ZStyleElement>();
+        Read(*e,
+             "<b color='00000000' rectanglecolor='00000000' " + extra +
+                 "><normal><image id='n' hcorner='7' vcorner='5'/></normal></b>",
+             mode);
+        return e;
+    }
+};
+
+struct KeptCase {
+    const char* what;
+    const char* attributes;
+    ZRect rect, clip;
+};
+
+TEST_F(KeptDrawings, PaintTheBytesThePartsWould) {
+    host.AddImage("n", NoisePicture());
+    const ZRect all{0, 0, 63, 63};
+    const KeptCase cases[] = {
+        {"stretched", "", {3, 4, 50, 30}, all},
+        {"narrower than the corners", "", {0, 0, 9, 40}, all},
+        {"one pixel", "", {5, 5, 5, 5}, all},
+        {"own size", "", {1, 1, 24, 24}, all},
+        {"translucent", "alpha='100'", {2, 2, 61, 20}, all},
+        {"patterns", "hfill='Pattern' vfill='Pattern' fill='Pattern'", {0, 0, 62, 47}, all},
+        {"no middle", "fill='None'", {0, 0, 62, 47}, all},
+        {"cut by the clip", "", {-5, 3, 70, 40}, {0, 0, 40, 63}},
+    };
+    for (const KeptCase& c : cases) {
+        auto e = ReadNoise(c.attributes);
+        ExpectPartsPixels(*e, c.rect, c.clip, c.what);
+    }
+}
+
+TEST_F(KeptDrawings, NoStalePictureAfterTintColoursScaleOrTurn) {
+    host.AddImage("n", NoisePicture());
+    const ZRect r{2, 3, 58, 33}, all{0, 0, 63, 63};
+    auto e = ReadNoise("changecolorbycolorize='255'");
+    e->states[kStateNormal].layout.colorChange.colorizeAmount = 255;
+    ExpectPartsPixels(*e, r, all, "first");
+    // Another tint at the same size and state.
+    root.ColorizeTint = ZColor(0xFF20C040);
+    ExpectPartsPixels(*e, r, all, "tinted");
+    root.ColorizeTint = ZColor(0xFFC02040);
+    ExpectPartsPixels(*e, r, all, "tinted again");
+    root.ColorizeTint = ZColor(0);
+    // The style's main colours changed: the element is read again.
+    host.effectiveMainColors[1] = ZColor(0xFF0000FF);
+    *e = *ReadNoise("changecolortomain1='255'");
+    ExpectPartsPixels(*e, r, all, "main colour");
+    // Another scale: the images are read again at their new size.
+    host.scale = 1.5;
+    e = ReadNoise("", 1);
+    ExpectPartsPixels(*e, r, all, "scale 1.5");
+    // Turned in place.
+    e->Transpose();
+    ExpectPartsPixels(*e, r, all, "turned");
+}
+
 // --- Inversion ---
 
 TEST_F(StyleElement, InversionModes) {
