@@ -49,7 +49,14 @@ ZStatic* AddStatic(ZControl* parent, ZLayout& row, const char* text, int32_t fon
 
 ZPluginsTab::ZPluginsTab(ZInstallerWindow& window) : window(window) {}
 
-ZPluginsTab::~ZPluginsTab() = default;
+ZPluginsTab::~ZPluginsTab() {
+    // The boxes outlive the filter they show: each takes its byte back.
+    for (ZCheckBox* box : categoryBoxes) {
+        const uint8_t shown = box->GetState();
+        box->BindCheckState(ZCheckStateBinding());
+        box->BindCheckState(ZCheckStateBinding(shown));
+    }
+}
 
 void ZPluginsTab::Build(ZTabsPanel& tabs) {
     page = tabs.AddPage(ZString("Plugin installation"), ZString("Plugins"));
@@ -78,6 +85,7 @@ void ZPluginsTab::FinishTopRow(ZSideLayout& row) {
     searchEdit->ColorizeTint = ZColor(kSearchTint);
     searchEdit->textColor = kSearchTextColor;
     searchEdit->SetHelp(ZString(kSearchHelp));
+    searchEdit->flags.enableSaveState = false;
     searchEdit->OnChange.Connect(this, &ZPluginsTab::OnSearchChanged);
     row.InsertControl(searchEdit);
     auto* clear = new ZButton(page, ZString("Clear"), ZCaptionPtr(ZString("Clear")));
@@ -130,6 +138,8 @@ void ZPluginsTab::BuildCategoryBoxes(ZSideLayout& row) {
                                       ZCheckStateBinding::Share(categoryFilter.Find(name)));
             box->SetFont(kFilterFont);
             box->LayoutRatio.x = 0;
+            // Every start shows every category.
+            box->flags.enableSaveState = false;
             box->OnChange.Connect(this, &ZPluginsTab::OnCategoryFilterChanged);
             row.InsertControl(box);
             categoryBoxes.push_back(box);

@@ -41,6 +41,19 @@ struct ZBundleRecord {
     ZString name;
 };
 
+// The postfix of a plug-in's title as the title shows it: "(new)" green,
+// "(alpha)" blue (either in any case), otherwise a red "FREE" in the
+// category "Free effects", else as it is.
+ZString DecoratePluginPostfix(const ZString& postfix, const ZString& categoryName);
+
+// Where the action row's requests go: the install engine, or a recorder.
+class ZPluginRequests {
+public:
+    virtual ~ZPluginRequests() = default;
+    virtual void RequestInstallChange(bool repair, bool redownload) = 0;
+    virtual void RequestUninstall() = 0;
+};
+
 class ZPluginsTab : public ZEventReceiver {
 public:
     // Opacities of an entry's panel: unselected (style colour 1) and
@@ -111,6 +124,8 @@ public:
     };
 
     ZInstallerWindow& window;
+    // The requests of the action row; none sends them to the window's engine.
+    ZPluginRequests* requests = nullptr;
     ZPanel* page = nullptr;
     ZControl* list = nullptr; // the scrolling list
     ZControl* listContent = nullptr;
@@ -143,6 +158,7 @@ private:
     void BuildBundlesColumn(ZPanel& column);
     void BuildBundleButtons(ZControl& column);
     void BuildActionRow();
+    void RequestInstallChange(bool repair, bool redownload);
     ZHelpPanel* PanelOf(int32_t entry) const;
     // The selection notification of an entry's panel: the plug-in's
     // selected flag follows the panel, and the count follows both.

@@ -113,6 +113,8 @@ void ZPluginsTab::BuildBundlesColumn(ZPanel& panel) {
     allowBetaBox->SetHelp(ZString(kAllowBetaHelp));
     allowBetaBox->SetFont(kBetaFont);
     allowBetaBox->LayoutRatio.x = 100;
+    // "CheckBeta" keeps the channel; the window's state file must not.
+    allowBetaBox->flags.enableSaveState = false;
     // Set before the handler listens: the start is no change of channel.
     const ZHashedName checkBeta("CheckBeta");
     const bool beta = !settings.HasAttribute(checkBeta) || settings.GetAttribute().ToInt() != 0;

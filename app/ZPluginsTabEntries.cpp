@@ -63,14 +63,6 @@ bool ReadMark(ZXMLItem* settings, const char* name) {
     return settings && settings->HasAttribute(key) && settings->GetAttribute().ToInt() != 0;
 }
 
-// The postfix as the title shows it.
-ZString DecoratePostfix(const ZString& postfix, const ZString& categoryName) {
-    if (postfix.CompareNoCase("(new)") == 0) return ZString("<cgreen>") + postfix + ZString("</cgreen>");
-    if (postfix.CompareNoCase("(alpha)") == 0) return ZString("<cblue>") + postfix + ZString("</cblue>");
-    if (categoryName.CompareNoCase("Free effects") == 0) return ZString("<cred>FREE</cred>");
-    return postfix;
-}
-
 // A page name goes to the desktop's handler after the site's address: it
 // must not break out of the address or start another one.
 bool IsPlainPageName(const ZString& name) {
@@ -98,6 +90,13 @@ ZCaptionPtr PictureCaption(const std::shared_ptr<ZBitmap>& picture) {
 }
 
 } // namespace
+
+ZString DecoratePluginPostfix(const ZString& postfix, const ZString& categoryName) {
+    if (postfix.CompareNoCase("(new)") == 0) return ZString("<cgreen>") + postfix + ZString("</cgreen>");
+    if (postfix.CompareNoCase("(alpha)") == 0) return ZString("<cblue>") + postfix + ZString("</cblue>");
+    if (categoryName.CompareNoCase("Free effects") == 0) return ZString("<cred>FREE</cred>");
+    return postfix;
+}
 
 void ZPluginsTab::BuildEntry(ZXMLItem& element, const ZString& categoryName, int32_t categoryIndex,
                              bool hidden, ZLayout& grid) {
@@ -133,7 +132,10 @@ void ZPluginsTab::BuildEntry(ZXMLItem& element, const ZString& categoryName, int
     ZLayout::Make<ZOccupyBorderLayout>(panel, kEntryBorder, kEntryBorder, kEntryBorder, kEntryBorder);
     entries[(size_t)index].webPage = GlobalSettings().makerWebAddress + name;
     entries[(size_t)index].hidden = hidden;
-    BuildEntryControls(index, *panel, visualName, DecoratePostfix(postfix, categoryName));
+    BuildEntryControls(index, *panel, visualName, DecoratePluginPostfix(postfix, categoryName));
+    // The mark follows the kernel from the start: a press on the frame of a
+    // plug-in the kernel cannot run must not select it before any click.
+    plugin.IsCompatible();
     plugin.UpdateStatus();
 }
 
@@ -233,8 +235,11 @@ void ZPluginsTab::ClickEntry(int32_t entry) {
     ZHelpPanel* panel = PanelOf(entry);
     if (!panel) return;
     ZPluginEntry& plugin = *entries[(size_t)entry].plugin;
-    // The check renews the panel's selectable mark.
+    // The check renews the panel's selectable mark, except at a kernel equal
+    // to the minimum, where a mark an earlier kernel took would refuse a
+    // plug-in the check has just found compatible.
     if (plugin.IsCompatible()) {
+        panel->flags.showsPressedState = true;
         panel->Activate(false);
         panel->Invalidate();
         return;

@@ -82,12 +82,22 @@ void ZPluginsTab::BuildActionRow() {
 
 // --- Install, repair, uninstall ---
 
+void ZPluginsTab::RequestInstallChange(bool repair, bool redownload) {
+    if (requests)
+        requests->RequestInstallChange(repair, redownload);
+    else
+        window.engine.RequestInstallChange(repair, redownload);
+}
+
 void ZPluginsTab::InstallChange() {
-    window.engine.RequestInstallChange(false, false);
+    RequestInstallChange(false, false);
 }
 
 void ZPluginsTab::UninstallAll() {
-    window.engine.RequestUninstall();
+    if (requests)
+        requests->RequestUninstall();
+    else
+        window.engine.RequestUninstall();
 }
 
 void ZPluginsTab::Repair() {
@@ -105,16 +115,16 @@ void ZPluginsTab::Repair() {
     if (ZFile::IsDirectory(CombinePath(LogFolder, ZString("PKG")))) {
         // Offline, the packages at hand are all there is to repair from.
         if (offline) {
-            window.engine.RequestInstallChange(true, false);
+            RequestInstallChange(true, false);
             return;
         }
         switch (window.AskQuestionWithCancel(
             ZUiText("Do you want to re-download all the installation packages?"))) {
         case kModalYes:
-            window.engine.RequestInstallChange(true, true);
+            RequestInstallChange(true, true);
             break;
         case kModalNo:
-            window.engine.RequestInstallChange(true, false);
+            RequestInstallChange(true, false);
             break;
         default:
             break;
@@ -131,7 +141,7 @@ void ZPluginsTab::Repair() {
             ZUiText("No installation packages were found. All packages must be re-downloaded. Do "
                     "you want to continue with the repair?"),
             true, ZString()))
-        window.engine.RequestInstallChange(true, true);
+        RequestInstallChange(true, true);
 }
 
 // --- The channel ---
@@ -171,7 +181,7 @@ void ZPluginsTab::AllowBetaChanged(bool beta) {
     window.engine.InitializePkgsProgress(false);
     state.work.queueKind.store(kQueueUpdate);
     window.engine.EnableControls(false);
-    window.engine.RequestInstallChange(true, false);
+    RequestInstallChange(true, false);
 }
 
 void ZPluginsTab::OnInstallChange(ZControlEventArgs&) {
