@@ -205,6 +205,12 @@ protected:
         ZPendingEventQueue::Global().ExecuteAll();
     }
     ZControl* Named(const char* name) { return testsupport::FindControl(window.get(), name); }
+    int RequestsFor(const std::string& path) const {
+        int count = 0;
+        for (const testsupport::HttpRequestLog& request : server.Requests())
+            count += request.Path() == path;
+        return count;
+    }
 
     std::unique_ptr<TestModule> module;
     std::unique_ptr<ZInstallerWindow> window;

@@ -29,6 +29,17 @@ using testsupport::HttpRequestLog;
 const std::vector<std::string> kAllPlugins = {"DemoSynth", "DemoDelay", "FutureVerb",
                                               "FreeGate",  "FreeComp",  "SecretTool"};
 
+class PluginsTabTest : public apptest::PluginsTabTest {
+protected:
+    // The entries the user sees, in list order.
+    std::vector<std::string> ShownEntries() {
+        std::vector<std::string> shown;
+        for (const std::string& name : kAllPlugins)
+            if (Panel(name.c_str())->IsDisplayed()) shown.push_back(name);
+        return shown;
+    }
+};
+
 // --- What the page builds ---
 
 TEST_F(PluginsTabTest, TheTabSetHoldsThePluginsPageAndTheWindowItsCloseButton) {
@@ -290,18 +301,285 @@ TEST_F(PluginsTabTest, KernelVersionsOfFewerPartsCompareTheMissingPartsAsEmpty) 
     }
 }
 
+// --- Filters and search ---
+
+TEST_F(PluginsTabTest, TheSearchLooksAtTheNameOnlyAndHidesTheOtherCaptions) {
+    Build();
+    Type("de");
+    EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"DemoSynth", "DemoDelay"}));
+    EXPECT_TRUE(Tab().categoryCaptions[0]->IsDisplayed());
+    EXPECT_FALSE(Tab().categoryCaptions[1]->IsDisplayed());
+    EXPECT_FALSE(Tab().categoryCaptions[2]->IsDisplayed());
+    // "Delay Deluxe" is only DemoDelay's visual name.
+    Tab().searchEdit->SetText(ZString());
+    Type("Deluxe");
+    EXPECT_TRUE(ShownEntries().empty());
+    EXPECT_FALSE(Tab().categoryCaptions[0]->IsDisplayed());
+    // Emptying the field by hand brings the list and its captions back.
+    Tab().searchEdit->SetText(ZString());
+    Tab().searchEdit->PostOnChange();
+    ZPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(ShownEntries(),
+              (std::vector<std::string>{"DemoSynth", "DemoDelay", "FutureVerb", "FreeGate", "FreeComp"}));
+    EXPECT_TRUE(Tab().categoryCaptions[0]->IsDisplayed());
+    EXPECT_TRUE(Tab().categoryCaptions[1]->IsDisplayed());
+    EXPECT_FALSE(Tab().categoryCaptions[2]->IsDisplayed());
+}
+
+TEST_F(PluginsTabTest, ClearShowsWhatTheCategoryBoxesAllow) {
+    Build();
+    ZCheckBox* demo = dynamic_cast<ZCheckBox*>(Named("Demo effects"));
+    ASSERT_NE(demo, nullptr);
+    Click(demo);
+    EXPECT_EQ(demo->GetState(), 0);
+    Type("free");
+    EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"FreeGate", "FreeComp"}));
+    Click(Named("Clear"));
+    EXPECT_EQ(Tab().searchEdit->GetText().ToStdString(), "");
+    EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"FreeGate", "FreeComp"}));
+    EXPECT_FALSE(Tab().categoryCaptions[0]->IsDisplayed());
+    EXPECT_TRUE(Tab().categoryCaptions[1]->IsDisplayed());
+}
+
+TEST_F(PluginsTabTest, ACategoryBoxHidesAndShowsItsEntriesAndCaption) {
+    Build();
+    ZControl* free = Named("Free effects");
+    Click(free);
+    EXPECT_EQ(ShownEntries(), (std::vector<std::string>{"DemoSynth", "DemoDelay", "FutureVerb"}));
+    EXPECT_FALSE(Tab().categoryCaptions[1]->IsDisplayed());
+    EXPECT_FALSE(Tab().IsCategoryShown(Index("FreeGate")));
+    EXPECT_TRUE(Tab().IsCategoryShown(Index("SecretTool"))); // no filter entry
+    Click(free);
+    EXPECT_EQ(ShownEntries().size(), 5u);
+    EXPECT_TRUE(Tab().categoryCaptions[1]->IsDisplayed());
+}
+
+// --- Selection buttons and bundles ---
+
+TEST_F(PluginsTabTest, SelectAllTakesTheShownCompatibleEntriesAndSelectNoneAllOfThem) {
+    Build();
+    Click(Named("Free effects")); // FreeGate and FreeComp hidden
+    Click(Named("SelectAll"));
+    for (const char* name : {"DemoSynth", "DemoDelay"})
+        EXPECT_TRUE(Selected(name)) << name;
+    for (const char* name : {"FutureVerb", "FreeGate", "FreeComp", "SecretTool"})
+        EXPECT_FALSE(Selected(name)) << name;
+    EXPECT_EQ(Panel("DemoSynth")->fillAlpha, window->selectionShade);
+    EXPECT_EQ(CountText(), "2");
+    Click(Named("Free effects"));
+    ClickFrame("FreeGate");
+    EXPECT_EQ(CountText(), "3");
+    Click(Named("Free effects"));
+    // Select none reaches the entries the filter hides, too.
+    Click(Named("SelectNone"));
+    for (const std::string& name : kAllPlugins)
+        EXPECT_FALSE(Selected(name.c_str())) << name;
+    EXPECT_FALSE(Plugin("FreeGate").IsSelected());
+    EXPECT_EQ(CountText(), "0");
+}
+
+TEST_F(PluginsTabTest, SelectAllWithCtrlShiftAndAltShowsTheHiddenCategoryInstead) {
+    Build();
+    Click(Named("SelectAll"), 0x10 | 0x40); // Ctrl and Shift only: selects
+    EXPECT_EQ(CountText(), "4");
+    Click(Named("SelectNone"));
+    Click(Named("SelectAll"), 0x10 | 0x20 | 0x40);
+    EXPECT_TRUE(Shown("SecretTool"));
+    EXPECT_TRUE(Tab().categoryCaptions[2]->IsDisplayed());
+    EXPECT_EQ(CountText(), "0");
+    Click(Named("SelectAll"));
+    EXPECT_TRUE(Selected("SecretTool"));
+}
+
+TEST_F(PluginsTabTest, ABundleAddsItsShownCompatiblePluginsByTheTextOfItsId) {
+    Build();
+    ClickFrame("FreeGate");
+    // Id 1 is found in "1;5", "12" and "1"; FutureVerb is above the kernel
+    // and SecretTool hidden.
+    Click(Named("SelectEverything"));
+    for (const char* name : {"DemoSynth", "DemoDelay", "FreeGate"})
+        EXPECT_TRUE(Selected(name)) << name;
+    for (const char* name : {"FutureVerb", "FreeComp", "SecretTool"})
+        EXPECT_FALSE(Selected(name)) << name;
+    EXPECT_EQ(CountText(), "3");
+    Click(Named("SelectNone"));
+    Click(Named("SelectStarter")); // "12" only
+    EXPECT_TRUE(Selected("DemoDelay"));
+    EXPECT_FALSE(Selected("DemoSynth"));
+}
+
+TEST_F(PluginsTabTest, BundlesAreKeptByIdWhileTheirButtonsKeepTheDefinitionsOrder) {
+    Build();
+    ASSERT_EQ(Tab().bundles.size(), 3u);
+    EXPECT_EQ(Tab().bundles[0].id, 1);
+    EXPECT_EQ(Tab().bundles[0].name.ToStdString(), "Everything");
+    EXPECT_EQ(Tab().bundles[1].id, 2);
+    EXPECT_EQ(Tab().bundles[2].id, 12);
+    const struct {
+        const char* name;
+        int32_t height;
+        int32_t colour;
+    } buttons[] = {{"SelectStarter", 27, 0}, {"SelectEverything", 39, 3}, {"SelectFree", 27, 0}};
+    ASSERT_EQ(Tab().bundleButtons.size(), 3u);
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        ZButton* button = Tab().bundleButtons[i];
+        EXPECT_EQ(button->name.ToStdString(), buttons[i].name);
+        EXPECT_EQ(button->MinClientSize.y, buttons[i].height);
+        EXPECT_EQ(ZCaptions::Fields(button->GetCaption().Get()).textColorIndex, buttons[i].colour);
+        if (i > 0) EXPECT_GT(button->Origin.y, Tab().bundleButtons[i - 1]->Origin.y);
+    }
+    EXPECT_EQ(Tab().bundleButtons[1]->HelpText.ToStdString(), "Select plugins according to Everything.");
+}
+
+TEST_F(PluginsTabTest, TheColumnShowsTheVersionsAndAllowBetasFromTheSettings) {
+    const struct {
+        const char* checkBeta; // nullptr: absent
+        uint8_t state;
+    } cases[] = {{nullptr, 1}, {"0", 0}, {"1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checkBeta ? c.checkBeta : "absent");
+        std::vector<std::pair<std::string, std::string>> extra{{"InstalledVersion", "18"}};
+        if (c.checkBeta) extra.push_back({"CheckBeta", c.checkBeta});
+        WritePackageSettings(server.HostAndPort(), extra);
+        Build();
+        EXPECT_EQ(Tab().allowBetaBox->GetState(), c.state);
+        EXPECT_TRUE(Tab().allowBetaBox->IsEnabled());
+        EXPECT_EQ(ZCaptions::GetText(Tab().pluginVersionLabel->GetCaption()).ToStdString(), "Plugin v18");
+        EXPECT_EQ(ZCaptions::GetText(Tab().installerVersionLabel->GetCaption()).ToStdString(),
+                  "Installer v" + ProgramVersion.ToStdString());
+        EXPECT_TRUE(dialogs.boxes.empty() || !dialogs.Saw("You are about to change the packages"));
+        Destroy();
+    }
+}
+
+// --- Pictures ---
+
+TEST_F(PluginsTabTest, PicturesAreFetchedOnceAndACorruptOneIsDeletedForTheNextStart) {
+    ServePicture("DemoSynth");
+    ServePicture("DemoDelay", true);
+    Build();
+    std::shared_ptr<ZBitmap> synth = window->PluginPicture(Plugin("DemoSynth"));
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(synth->GetSize(), (ZSize{120, 64}));
+    EXPECT_EQ(synth->resolution, 2);
+    EXPECT_GT(Part("DemoSynth", 0)->Size.x, 0);
+    std::shared_ptr<ZBitmap> delay = window->PluginPicture(Plugin("DemoDelay"));
+    ASSERT_NE(delay, nullptr);
+    EXPECT_TRUE(delay->IsEmpty());
+    EXPECT_EQ(delay->resolution, 2);
+    const std::string pictures = logFolder + "/PluginPictures/";
+    EXPECT_TRUE(Exists(pictures + "DemoSynth00.png"));
+    EXPECT_FALSE(Exists(pictures + "DemoDelay00.png"));
+    // Nothing was served for the others: their empty files went too.
+    EXPECT_FALSE(Exists(pictures + "FreeGate00.png"));
+    Destroy();
+
+    server.ClearLog();
+    Build();
+    EXPECT_EQ(RequestsFor("/download/PluginPictures/DemoSynth00.png"), 0);
+    EXPECT_EQ(RequestsFor("/download/PluginPictures/DemoDelay00.png"), 1);
+    EXPECT_EQ(window->PluginPicture(Plugin("DemoSynth"))->GetSize(), (ZSize{120, 64}));
+}
+
+TEST_F(PluginsTabTest, ANameThatIsNoPlainFileNameGetsNoPictureFileOrRequest) {
+    ServeDefinition("<category name=\"Odd\" columns=\"2\"><item name=\"../Escape\"/><item name=\"a/b\"/>"
+                    "<item name=\"a\\b\"/><item name=\"..00\"/><item name=\"DemoSynth\"/></category>");
+    ServePicture("DemoSynth");
+    Build();
+    for (const HttpRequestLog& request : server.Requests())
+        if (request.Path().find("/PluginPictures/") != std::string::npos)
+            EXPECT_TRUE(request.Path() == "/download/PluginPictures/DemoSynth00.png" ||
+                        request.Path() == "/download/PluginPictures/..0000.png")
+                << request.Path();
+    EXPECT_FALSE(Exists(logFolder + "/Escape00.png"));
+    EXPECT_FALSE(Exists(logFolder + "/PluginPictures/a"));
+    EXPECT_TRUE(LogHas("Plugin picture skipped, the name is no plain file name: \"../Escape\""));
+    // The entries work all the same.
+    Click(Part("../Escape", 1));
+    EXPECT_TRUE(Selected("../Escape"));
+    EXPECT_TRUE(window->PluginPicture(Plugin("a/b"))->IsEmpty());
+}
+
+TEST_F(PluginsTabTest, ASilentRunFetchesNoPictures) {
+    ServePicture("DemoSynth");
+    ZRunOptions run;
+    run.SilentMode = 1;
+    run.UninstallSwitch = 1;
+    Build(run);
+    EXPECT_EQ(RequestsFor("/download/PluginPictures/DemoSynth00.png"), 0);
+    EXPECT_TRUE(window->PluginPicture(Plugin("DemoSynth"))->IsEmpty());
+}
+
+// --- What ends the window's construction ---
+
+TEST_F(PluginsTabTest, ARequiredAttributeMissingEndsTheWindowsConstruction) {
+    const struct {
+        const char* elements;
+        const char* attribute;
+    } cases[] = {
+        {"<category columns=\"2\"><item name=\"A\"/></category>", "name"},
+        {"<category name=\"C\"><item name=\"A\"/></category>", "columns"},
+        {"<category name=\"C\" columns=\"2\"><item namevisual=\"A\"/></category>", "name"},
+        {"<category name=\"C\" columns=\"2\"><item name=\"A\"/></category><bundle name=\"B\"/>", "id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elements);
+        ServeDefinition(c.elements);
+        try {
+            Build();
+            ADD_FAILURE() << "built";
+        } catch (const ZException& e) {
+            EXPECT_EQ(e.GetMessage().ToStdString(),
+                      std::string("Could not find required attribute (") + c.attribute + ").");
+        }
+        EXPECT_EQ(MainWindow, nullptr);
+        window.reset();
+        if (!IsLogOpen()) OpenLogFile(LogFolder);
+    }
+}
+
+TEST_F(PluginsTabTest, ASilentRunForAllListsEveryPluginHiddenOnesIncluded) {
+    ZRunOptions run;
+    run.SilentMode = 1;
+    run.InstallAll = 1;
+    run.UninstallSwitch = 1;
+    Build(run);
+    std::vector<std::string> listed;
+    for (const ZString& name : window->state.run.SilentPluginList)
+        listed.push_back(name.ToStdString());
+    EXPECT_EQ(listed, kAllPlugins);
+}
+
+TEST_F(PluginsTabTest, AnEmptyDefinitionGivesAnEmptyListAndTheRestOfThePage) {
+    ServeDefinition("");
+    temp.WriteFile("served/ZInstallerDefinition.install", "<InstallerDefinition/>");
+    testsupport::ParseXml("<InstallerDefinition/>")
+        ->SaveZBXFile(ZString::FromUTF8(served + "/ZInstallerDefinition.zbx"), true);
+    Build();
+    EXPECT_TRUE(Tab().entries.empty());
+    EXPECT_TRUE(Tab().categoryCaptions.empty());
+    EXPECT_TRUE(Tab().categoryBoxes.empty());
+    EXPECT_NE(Tab().installChangeButton, nullptr);
+    Tab().ApplySearch();
+    Tab().ShowHiddenPlugins(true);
+    Click(Named("SelectAll"));
+    EXPECT_EQ(CountText(), "0");
+}
+
 // --- Web pages ---
 
-class WebPages : public PluginsTabTest {
+class WebPages : public apptest::PluginsTabTest {
 protected:
     void SetUp() override {
         PluginsTabTest::SetUp();
-        const std::string script = temp.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" +
-                                                                      temp.Sub("seen") + "\"\n");
+        // The desktop's handler: the address it is given, once it is all written.
+        const std::string script = temp.WriteFile(
+            "bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + temp.Sub("seen.tmp") + "\"\nmv \"" +
+                                temp.Sub("seen.tmp") + "\" \"" + temp.Sub("seen") + "\"\n");
         ::chmod(script.c_str(), 0700);
     }
     std::string Seen(bool wait) {
-        for (int i = 0; wait && i < 500 && !Exists(temp.Sub("seen")); ++i)
+        for (int i = 0; wait && i < 2000 && !Exists(temp.Sub("seen")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return testsupport::ReadFileBytes(temp.Sub("seen"));
     }
