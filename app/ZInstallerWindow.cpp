@@ -19,6 +19,7 @@
 #include "gui/tree/ZWindows.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZOfflineData.h"
+#include "installer/ZSelfUpdate.h"
 #include "io/ZLog.h"
 
 ZInstallerWindow* MainWindow = nullptr;
