@@ -20,6 +20,7 @@
 #include "graphics/ZFontLibrary.h"
 #include "graphics/ZSystemFonts.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZEdit.h"
 #include "gui/controls/ZPanel.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/controls/ZTabSet.h"

@@ -426,7 +426,9 @@ TEST_F(PluginsTabTest, BundlesAreKeptByIdWhileTheirButtonsKeepTheDefinitionsOrde
         EXPECT_EQ(button->name.ToStdString(), buttons[i].name);
         EXPECT_EQ(button->MinClientSize.y, buttons[i].height);
         EXPECT_EQ(ZCaptions::Fields(button->GetCaption().Get()).textColorIndex, buttons[i].colour);
-        if (i > 0) EXPECT_GT(button->Origin.y, Tab().bundleButtons[i - 1]->Origin.y);
+        if (i > 0) {
+            EXPECT_GT(button->Origin.y, Tab().bundleButtons[i - 1]->Origin.y);
+        }
     }
     EXPECT_EQ(Tab().bundleButtons[1]->HelpText.ToStdString(), "Select plugins according to Everything.");
 }
@@ -486,11 +488,12 @@ TEST_F(PluginsTabTest, ANameThatIsNoPlainFileNameGetsNoPictureFileOrRequest) {
                     "<item name=\"a\\b\"/><item name=\"..00\"/><item name=\"DemoSynth\"/></category>");
     ServePicture("DemoSynth");
     Build();
-    for (const HttpRequestLog& request : server.Requests())
-        if (request.Path().find("/PluginPictures/") != std::string::npos)
-            EXPECT_TRUE(request.Path() == "/download/PluginPictures/DemoSynth00.png" ||
-                        request.Path() == "/download/PluginPictures/..0000.png")
-                << request.Path();
+    for (const HttpRequestLog& request : server.Requests()) {
+        if (request.Path().find("/PluginPictures/") == std::string::npos) continue;
+        EXPECT_TRUE(request.Path() == "/download/PluginPictures/DemoSynth00.png" ||
+                    request.Path() == "/download/PluginPictures/..0000.png")
+            << request.Path();
+    }
     EXPECT_FALSE(Exists(logFolder + "/Escape00.png"));
     EXPECT_FALSE(Exists(logFolder + "/PluginPictures/a"));
     EXPECT_TRUE(LogHas("Plugin picture skipped, the name is no plain file name: \"../Escape\""));
