@@ -12,6 +12,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
+#include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
@@ -312,7 +313,7 @@ int32_t ZInstallerWindow::AskQuestionWithButtons(const ZUiText& message, const Z
 }
 
 void ZInstallerWindow::ShowHelpPanel(const ZUiText& text, const ZString& title) {
-    OnGui([&] { ZDialogService::Get().ShowHelpBox(this, BoxCaption(text), title, true); });
+    OnGui([&] { ShowInformationWindow(this, BoxCaption(text), title); });
 }
 
 std::unique_ptr<ZUiProgressDialog> ZInstallerWindow::CreateProgressDialog(const ZUiProgressOptions& options) {

@@ -6,6 +6,7 @@
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
@@ -14,6 +15,7 @@
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -80,6 +82,11 @@ const ElementBinding kSwitchBindings[] = {
          return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
+};
+
+// Zoomers.
+const ElementBinding kZoomBindings[] = {
+    {"zoomer", [](ZControl* parent) -> ZControl* { return new ZZoomer(parent, ZString()); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -204,9 +211,14 @@ void InstallStandardControls() {
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kZoomBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
     // Questions and errors of the layers below go to the message boxes.
     static ZMessageBoxDialogs boxes;
     ZDialogService::Set(&boxes);
+
+    // Presets saved from controls ask for their name in the edit dialog.
+    SetPresetNamePrompt(&PromptPresetName);
 }
