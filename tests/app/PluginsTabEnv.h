@@ -55,6 +55,10 @@ inline constexpr char kPluginList[] =
     "  <bundle name=\"Everything\" id=\"1\" highlight=\"1\"/>\n"
     "  <bundle name=\"Free\" id=\"2\"/>\n";
 
+// The plug-ins of that definition, in list order.
+inline const std::vector<std::string> kAllPlugins = {"DemoSynth", "DemoDelay", "FutureVerb",
+                                                     "FreeGate",  "FreeComp",  "SecretTool"};
+
 // Records what the action row asks of the engine.
 class RecordedRequests : public ZPluginRequests {
 public:
@@ -176,6 +180,13 @@ protected:
     }
     bool Selected(const char* name) { return Panel(name)->selected; }
     bool Shown(const char* name) { return Panel(name)->IsDisplayed(); }
+    // The entries the user sees, in list order.
+    std::vector<std::string> ShownEntries() {
+        std::vector<std::string> shown;
+        for (const std::string& name : kAllPlugins)
+            if (Panel(name.c_str())->IsDisplayed()) shown.push_back(name);
+        return shown;
+    }
     std::string CountText() {
         return ZCaptions::GetText(Tab().selectedCountLabel->GetCaption()).ToStdString();
     }

@@ -200,7 +200,7 @@ TEST_F(OfflineActionRow, WithLocalPackagesRepairWorksFromThemWithoutAsking) {
 
 // --- The real engine ---
 
-TEST_F(PluginsTabTest, APluginChosenByClicksIsInstalledByTheEngine) {
+TEST_F(ActionRow, APluginChosenByClicksIsInstalledByTheEngine) {
     Build(ZRunOptions(), true);
     dialogs.boxes.clear();
     bool clicked = false;

@@ -26,20 +26,6 @@ namespace {
 
 using testsupport::HttpRequestLog;
 
-const std::vector<std::string> kAllPlugins = {"DemoSynth", "DemoDelay", "FutureVerb",
-                                              "FreeGate",  "FreeComp",  "SecretTool"};
-
-class PluginsTabTest : public apptest::PluginsTabTest {
-protected:
-    // The entries the user sees, in list order.
-    std::vector<std::string> ShownEntries() {
-        std::vector<std::string> shown;
-        for (const std::string& name : kAllPlugins)
-            if (Panel(name.c_str())->IsDisplayed()) shown.push_back(name);
-        return shown;
-    }
-};
-
 // --- What the page builds ---
 
 TEST_F(PluginsTabTest, TheTabSetHoldsThePluginsPageAndTheWindowItsCloseButton) {
@@ -571,7 +557,7 @@ TEST_F(PluginsTabTest, AnEmptyDefinitionGivesAnEmptyListAndTheRestOfThePage) {
 
 // --- Web pages ---
 
-class WebPages : public apptest::PluginsTabTest {
+class WebPages : public PluginsTabTest {
 protected:
     void SetUp() override {
         PluginsTabTest::SetUp();
