@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/ZInstallerProgressDialog.h"
 #include "app/ZPluginsTab.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZException.h"
@@ -317,7 +318,7 @@ void ZInstallerWindow::ShowHelpPanel(const ZUiText& text, const ZString& title) 
 }
 
 std::unique_ptr<ZUiProgressDialog> ZInstallerWindow::CreateProgressDialog(const ZUiProgressOptions& options) {
-    return ZNullInstallerUi().CreateProgressDialog(options);
+    return CreateInstallerProgressDialog(this, options);
 }
 
 bool ZInstallerWindow::ChooseFolder(const ZString&, const ZString&, const ZString&, int32_t, ZString&) {
