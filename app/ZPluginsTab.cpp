@@ -19,12 +19,9 @@ namespace {
 constexpr int32_t kFilterFont = 4;
 constexpr int32_t kCategoryFont = 6;
 constexpr int32_t kListMinHeight = 400;
-constexpr int32_t kRowBorder = 8;
 // The search field's tint and the style colour of its text.
 constexpr uint32_t kSearchTint = 0xFF7F0000u;
 constexpr int32_t kSearchTextColor = 2;
-// Control type "display".
-constexpr int32_t kDisplayType = 5;
 
 constexpr char kSearchHelp[] = "<name>Search</name> filters the list of available plugins to those "
                                "containing the keywords in their name.";

@@ -60,6 +60,10 @@ public:
     // selected (style colour 3).
     static constexpr uint8_t kUnselectedShade = 16;
     static constexpr uint8_t kSelectedShade = 55;
+    // The border around the controls of the filter and action rows, and
+    // the control type "display" of the list and the column.
+    static constexpr int32_t kRowBorder = 8;
+    static constexpr int32_t kDisplayType = 5;
 
     explicit ZPluginsTab(ZInstallerWindow& window);
     ~ZPluginsTab() override;

@@ -28,9 +28,8 @@ constexpr int32_t kHighlightColor = 3;
 constexpr int32_t kBundleHeight = 27;
 constexpr int32_t kHighlightedBundleHeight = 39;
 constexpr int32_t kBundleTag = 0; // a bundle button's attachment: the bundle's id
-// Control types "empty" and "display".
+// Control type "empty".
 constexpr int32_t kEmptyType = 0;
-constexpr int32_t kDisplayType = 5;
 // Ctrl, Alt and Shift in the window's input state.
 constexpr uint8_t kHiddenPluginKeys = 0x10 | 0x20 | 0x40;
 

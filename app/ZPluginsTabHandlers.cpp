@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kRowBorder = 8;
 constexpr int32_t kActionHeight = 40;
 constexpr int32_t kInstallFont = 5;
 
