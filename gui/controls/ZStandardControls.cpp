@@ -4,6 +4,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
@@ -13,6 +14,7 @@
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -61,6 +63,7 @@ const ElementBinding kBindings[] = {
          edit->minLines = 5;
          return edit;
      }},
+    {"comboedit", [](ZControl* parent) -> ZControl* { return new ZComboEdit(parent, ZString(), ZString()); }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
     {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
@@ -78,6 +81,11 @@ const ElementBinding kSwitchBindings[] = {
          return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
+};
+
+// Zoomers.
+const ElementBinding kZoomBindings[] = {
+    {"zoomer", [](ZControl* parent) -> ZControl* { return new ZZoomer(parent, ZString()); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -201,6 +209,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kSwitchBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kZoomBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
