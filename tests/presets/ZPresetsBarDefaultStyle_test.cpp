@@ -43,8 +43,9 @@ protected:
 
 TEST_F(PresetsBarInTheDefaultStyle, TheCaptionBarShowsTheBarAndItsButtonsStep) {
     const std::string path = folder.Path() + "/bar.presets";
-    WriteAt(path, "<zenvelopepresets><preset name=\"Warm pad\" gain=\"1\"/><preset name=\"Bright\" gain=\"2\"/>"
-                  "</zenvelopepresets>");
+    WriteAt(path,
+            "<zenvelopepresets><preset name=\"Warm pad\" gain=\"1\"/><preset name=\"Bright\" gain=\"2\"/>"
+            "</zenvelopepresets>");
     manager.Setup(&owner, Z("zenvelope"), window.get(), Z(path));
     window->CaptionType = 3;
     window->CaptionText = Z("Envelope");
@@ -55,7 +56,7 @@ TEST_F(PresetsBarInTheDefaultStyle, TheCaptionBarShowsTheBarAndItsButtonsStep) {
     const struct {
         const char* name;
         int32_t order;
-    } row[] = {{"Presets", 156}, {"Previous", 157}, {"Next", 158}, {"Random", 159},
+    } row[] = {{"Presets", 156}, {"Previous", 157}, {"Next", 158},  {"Random", 159},
                {"Create", 161},  {"Copy", 165},     {"Paste", 165}, {"Random", 166}};
     std::vector<ZButton*> buttons;
     for (const auto& entry : row) {
