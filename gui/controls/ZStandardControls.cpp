@@ -6,6 +6,7 @@
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
@@ -217,4 +218,7 @@ void InstallStandardControls() {
     // Questions and errors of the layers below go to the message boxes.
     static ZMessageBoxDialogs boxes;
     ZDialogService::Set(&boxes);
+
+    // Presets saved from controls ask for their name in the edit dialog.
+    SetPresetNamePrompt(&PromptPresetName);
 }
