@@ -97,6 +97,9 @@ public:
     // Value step lists longer than this are offered in no menu or list.
     static constexpr int32_t kMaxListedSteps = 10000;
     void OnChoiceMenuSelect(ZNotifyEventArgs& args);
+    // The window of buttons that ShowParameterMenu would run, built but not
+    // shown; none when the steps make a popup menu.
+    std::unique_ptr<ZControl> CreateChoiceWindow();
 
     // --- Settings ---
 
@@ -130,8 +133,11 @@ protected:
 
 private:
     void ApplyCaptionStyle(ZCaptionPtr& shown);
-    // The choice window of the grouped or prefixed form.
-    void RunChoiceWindow(const ZCaptionArray& entries, const std::vector<int32_t>& steps, bool grouped);
+    // Collects the steps to offer (the current one marked); true when they
+    // make a choice window, grouped by " # " or by prefixes.
+    bool CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& steps, bool& grouped);
+    std::unique_ptr<ZControl> BuildChoiceWindow(const ZCaptionArray& entries,
+                                                const std::vector<int32_t>& steps, bool grouped);
 
     std::unique_ptr<ZParameterValue> ownedValue_;
     std::unique_ptr<ZParameterValue> ownedMaxValue_;

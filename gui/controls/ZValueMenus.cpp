@@ -108,15 +108,12 @@ void ZValueControl::ReplaceChoiceMenu(std::unique_ptr<ZPopupMenu> menu) {
     choiceMenu_ = std::move(menu);
 }
 
-void ZValueControl::ShowParameterMenu() {
-    if (!value) return;
+bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& steps, bool& grouped) {
+    grouped = false;
     const int32_t n = value->GetItemCount();
-    if (n > kMaxListedSteps) return;
+    if (n > kMaxListedSteps) return false;
     const int32_t current = GetCurrentStep();
-    ZCaptionArray entries;
-    std::vector<int32_t> steps;
     std::vector<ZString> prefixes;
-    bool grouped = false;
     for (int32_t i = 0; i < n; ++i) {
         ZCaptionPtr caption = value->GetItemCaption(i);
         if (ZCaptions::IsEmpty(caption)) continue;
@@ -130,12 +127,35 @@ void ZValueControl::ShowParameterMenu() {
             steps.resize((size_t)n);
             for (int32_t k = 0; k < n; ++k)
                 steps[(size_t)k] = k;
-            break;
+            return true;
         }
         prefixes.push_back(PrefixOf(text));
     }
-    if (grouped || (entries.Count() >= kPrefixWindowEntries && HasPrefixRun(prefixes))) {
-        RunChoiceWindow(entries, steps, grouped);
+    return entries.Count() >= kPrefixWindowEntries && HasPrefixRun(prefixes);
+}
+
+std::unique_ptr<ZControl> ZValueControl::CreateChoiceWindow() {
+    if (!value) return nullptr;
+    ZCaptionArray entries;
+    std::vector<int32_t> steps;
+    bool grouped = false;
+    if (!CollectSteps(entries, steps, grouped)) return nullptr;
+    return BuildChoiceWindow(entries, steps, grouped);
+}
+
+void ZValueControl::ShowParameterMenu() {
+    if (!value || value->GetItemCount() > kMaxListedSteps) return;
+    ZCaptionArray entries;
+    std::vector<int32_t> steps;
+    bool grouped = false;
+    if (CollectSteps(entries, steps, grouped)) {
+        std::unique_ptr<ZControl> window = BuildChoiceWindow(entries, steps, grouped);
+        const int32_t result = window->ShowModalAtCursor();
+        if (result >= kChoiceResultBase) {
+            value->SetItem(result - kChoiceResultBase);
+            ExecuteOnChange();
+            Repaint();
+        }
         return;
     }
     auto menu = std::make_unique<ZPopupMenu>(this, ZString());
@@ -147,8 +167,8 @@ void ZValueControl::ShowParameterMenu() {
     choiceMenu_->ShowModeless();
 }
 
-void ZValueControl::RunChoiceWindow(const ZCaptionArray& entries, const std::vector<int32_t>& steps,
-                                    bool grouped) {
+std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& entries,
+                                                           const std::vector<int32_t>& steps, bool grouped) {
     ZString windowName = name;
     windowName.Append(ZString("Menu"));
     std::unique_ptr<ZControl> window = CreatePopupWindowControl(this, windowName);
@@ -194,12 +214,7 @@ void ZValueControl::RunChoiceWindow(const ZCaptionArray& entries, const std::vec
         if (step == current) MarkCurrentEntry(caption);
         columns.AddButton(k, caption, step);
     }
-    const int32_t result = window->ShowModalAtCursor();
-    if (result >= kChoiceResultBase) {
-        value->SetItem(result - kChoiceResultBase);
-        ExecuteOnChange();
-        Repaint();
-    }
+    return window;
 }
 
 void ZValueControl::OnChoiceMenuSelect(ZNotifyEventArgs& args) {
