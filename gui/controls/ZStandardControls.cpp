@@ -4,7 +4,9 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZItemListControl.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZListBox.h"
@@ -17,6 +19,7 @@
 #include "gui/controls/ZSwitcher.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/controls/ZTracker.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -65,6 +68,7 @@ const ElementBinding kBindings[] = {
          edit->minLines = 5;
          return edit;
      }},
+    {"comboedit", [](ZControl* parent) -> ZControl* { return new ZComboEdit(parent, ZString(), ZString()); }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
     {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
@@ -106,6 +110,11 @@ const ElementBinding kValueBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZItemListControl(parent, ZString(), nullptr, false, true);
      }},
+};
+
+// Zoomers.
+const ElementBinding kZoomBindings[] = {
+    {"zoomer", [](ZControl* parent) -> ZControl* { return new ZZoomer(parent, ZString()); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -232,9 +241,14 @@ void InstallStandardControls() {
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kValueBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kZoomBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
     // Questions and errors of the layers below go to the message boxes.
     static ZMessageBoxDialogs boxes;
     ZDialogService::Set(&boxes);
+
+    // Presets saved from controls ask for their name in the edit dialog.
+    SetPresetNamePrompt(&PromptPresetName);
 }
