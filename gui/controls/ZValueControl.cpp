@@ -6,6 +6,7 @@
 #include "base/ZColor.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZTextLayout.h"
+#include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -81,10 +82,12 @@ ZValueControl::ZValueControl(ZControl* parent, const ZString& name, ZParameterVa
 }
 
 ZValueControl::~ZValueControl() {
+    // The dialog and the menu go first: closing them must find the values alive.
+    ReplaceEntryDialog(nullptr);
+    ReplaceChoiceMenu(nullptr);
+    value = maxValue = nullptr;
     ownedValue_.reset();
     ownedMaxValue_.reset();
-    value = maxValue = nullptr;
-    ReplaceChoiceMenu(nullptr);
 }
 
 // --- Binding ---

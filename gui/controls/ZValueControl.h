@@ -21,7 +21,9 @@
 #include "values/ZValue.h"
 
 class ZCaptionArray;
+class ZEditDialog;
 class ZPopupMenu;
+struct ZTextAcceptedArgs;
 
 class ZValueControl : public ZCaptionControl, public ZValueControlView {
 public:
@@ -108,8 +110,9 @@ public:
     int32_t captionAlphaMetric = -1; // -1: alpha 255
     int32_t captionColorMetric = -1; // -1: the caption keeps its colour
 
-    // The last modeless menu of steps, while it exists.
+    // The last modeless menu of steps and typed-entry dialog, while they exist.
     ZPopupMenu* GetChoiceMenu() const { return choiceMenu_.get(); }
+    ZEditDialog* GetEntryDialog() const { return entryDialog_.get(); }
 
 protected:
     // The value the operation works on: maxValue with onMax, else value.
@@ -127,12 +130,16 @@ protected:
     void BindValue(ZParameterValue* newValue, bool owns);
     // Replaces the modeless menu of steps, closing the old one first.
     void ReplaceChoiceMenu(std::unique_ptr<ZPopupMenu> menu);
+    void ReplaceEntryDialog(std::unique_ptr<ZEditDialog> dialog);
 
     ZParameterValue* value = nullptr;
     ZParameterValue* maxValue = nullptr;
 
 private:
     void ApplyCaptionStyle(ZCaptionPtr& shown);
+    void OnValueEntered(ZTextAcceptedArgs& args);
+    void OnMaxValueEntered(ZTextAcceptedArgs& args);
+    void ApplyEnteredText(ZParameterValue* target, const ZString& text);
     // Collects the steps to offer (the current one marked); true when they
     // make a choice window, grouped by " # " or by prefixes.
     bool CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& steps, bool& grouped);
@@ -142,6 +149,7 @@ private:
     std::unique_ptr<ZParameterValue> ownedValue_;
     std::unique_ptr<ZParameterValue> ownedMaxValue_;
     std::unique_ptr<ZPopupMenu> choiceMenu_;
+    std::unique_ptr<ZEditDialog> entryDialog_;
 };
 
 // Whole notches of a wheel value (120 a notch, truncated); less than a notch

@@ -1,6 +1,7 @@
 // The menu of a value's steps: a modeless popup menu for short or ungrouped
 // lists, or a modal window of buttons in titled columns when the step names
-// carry group prefixes ("Basic # Sine", or runs like "Saw 1" ... "Saw 20").
+// carry group prefixes ("Basic # Sine", or runs like "Saw 1" ... "Saw 20");
+// and typed entry in a modeless edit dialog.
 
 #include <memory>
 #include <vector>
@@ -8,8 +9,11 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionArray.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZEditDialog.h"
+#include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZValueControl.h"
+#include "gui/controls/ZValueEntryDialog.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZLayout.h"
@@ -225,6 +229,56 @@ void ZValueControl::OnChoiceMenuSelect(ZNotifyEventArgs& args) {
     Repaint();
 }
 
+// --- Typed entry ---
+
+ZValueEntryDialog::ZValueEntryDialog(ZControl* parent, const ZString& title, const ZString& text,
+                                     const ZCharSet* filter)
+    : ZEditDialog(parent, ZString("ValueByText"), title, text, true, filter, false, kEditDialogSingleLine,
+                  false) {}
+
+void ZValueControl::ReplaceEntryDialog(std::unique_ptr<ZEditDialog> dialog) {
+    if (entryDialog_) entryDialog_->CloseIfOpen();
+    entryDialog_ = std::move(dialog);
+}
+
 void ZValueControl::EnterValueByText(bool onMax) {
-    (void)onMax;
+    ZWaitCursorSuspender suspender(Window);
+    ZString suffix;
+    GetDisplayName(suffix);
+    if (!suffix.IsEmpty()) suffix.Insert(0, ZString(": "));
+    if (onMax && maxValue) {
+        ZString title("Enter new maximum value");
+        title.Append(suffix);
+        ReplaceEntryDialog(CreateEditDialog(this, title, maxValue->GetText(),
+                                            ZEventHandler::Make(this, &ZValueControl::OnMaxValueEntered),
+                                            true, maxValue->GetInputFilter(), false));
+        return;
+    }
+    if (onMax || !value) return;
+    ZString title("Enter new value");
+    title.Append(suffix);
+    auto dialog = std::make_unique<ZValueEntryDialog>(this, title, value->GetText(), value->GetInputFilter());
+    ZValueEntryDialog* shown = dialog.get();
+    value->AttachEntryExtras(shown);
+    shown->PositionNear(this, true);
+    shown->OnTextAccepted.Connect(this, &ZValueControl::OnValueEntered);
+    ReplaceEntryDialog(std::move(dialog));
+    shown->ShowModeless();
+}
+
+void ZValueControl::ApplyEnteredText(ZParameterValue* target, const ZString& text) {
+    if (!target) return;
+    // Text the value cannot read leaves it as it was; the change is announced all the same.
+    target->SetFromText(text);
+    target->Clamp();
+    ExecuteOnChange();
+    Actualise();
+}
+
+void ZValueControl::OnValueEntered(ZTextAcceptedArgs& args) {
+    ApplyEnteredText(value, args.text);
+}
+
+void ZValueControl::OnMaxValueEntered(ZTextAcceptedArgs& args) {
+    ApplyEnteredText(maxValue, args.text);
 }

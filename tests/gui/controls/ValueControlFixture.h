@@ -18,14 +18,14 @@ namespace controltest {
 inline const char* const kWaveNames[] = {"Sine", "Saw", "Square", "Triangle", "Noise"};
 
 // Counts OnChange and OnStateLoaded calls of the controls it listens to.
-struct ChangeCounter : ZEventReceiver {
+struct ValueEventCounter : ZEventReceiver {
     int32_t changes = 0;
     int32_t loads = 0;
     void OnChange(ZNotifyEventArgs&) { ++changes; }
     void OnLoaded(ZNotifyEventArgs&) { ++loads; }
     void Watch(ZControl* control) {
-        control->OnChange.Connect(this, &ChangeCounter::OnChange);
-        control->OnStateLoaded.Connect(this, &ChangeCounter::OnLoaded);
+        control->OnChange.Connect(this, &ValueEventCounter::OnChange);
+        control->OnStateLoaded.Connect(this, &ValueEventCounter::OnLoaded);
     }
 };
 
@@ -50,7 +50,7 @@ protected:
         return ZPoint{control->Origin.x + x, control->Origin.y + y};
     }
 
-    ChangeCounter counter;
+    ValueEventCounter counter;
 };
 
 } // namespace controltest

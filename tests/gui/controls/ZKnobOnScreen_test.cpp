@@ -14,11 +14,6 @@
 #include "tests/support/TestInput.h"
 #include "values/ZDoubleValue.h"
 
-// SDL's desktop-bus connection keeps allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace onscreentest {
 
 using KnobOnScreen = OnScreenTest;

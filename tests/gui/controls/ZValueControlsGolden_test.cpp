@@ -32,58 +32,55 @@ ZParameterValue* Shapes(int32_t at) {
 ZParameterValue* Level(double at) {
     return new ZDoubleValue(ZValueRef<double>(at), 0.0, 1.0);
 }
+ZParameterValue* Percent(int32_t at) {
+    return new ZIntegerValue(ZValueRef<int32_t>(at), 0, 100);
+}
 
-class ValueControlsGolden : public controltest::DefaultStyleTest {
-protected:
-    template <class C> C* Add(C* control) {
-        window->Layouts.back()->InsertControl(control);
-        return control;
-    }
-};
+// Puts the control into its window's layout.
+template <class C> C* Add(C* control) {
+    control->GetParent()->Layouts.back()->InsertControl(control);
+    return control;
+}
+
+using ValueControlsGolden = controltest::DefaultStyleTest;
 
 TEST_F(ValueControlsGolden, EachControlInTheDefaultStyle) {
     struct Case {
         const char* name;
         ZPoint size;
-        std::function<void(ValueControlsGolden&, ZControl*)> build;
+        std::function<void(ZControl*)> build;
     };
     const Case cases[] = {
         {"knob",
          {170, 52},
-         [](ValueControlsGolden& t, ZControl* w) {
-             auto* knob = t.Add(new ZKnob(w, N("Gain"), Level(0.7), true));
+         [](ZControl* w) {
+             auto* knob = Add(new ZKnob(w, N("Gain"), Level(0.7), true));
              knob->SetLabel(ZCaptionPtr(N("Gain")));
          }},
         {"rotator",
          {170, 52},
-         [](ValueControlsGolden& t, ZControl* w) {
-             auto* rotator = t.Add(new ZKnob(w, N("Tune"), Level(0.35), true));
+         [](ZControl* w) {
+             auto* rotator = Add(new ZKnob(w, N("Tune"), Level(0.35), true));
              rotator->ControlType = 13;
              rotator->FontIndex = 4;
              rotator->SetLabel(ZCaptionPtr(N("Tune")));
          }},
         {"valuebutton",
          {120, 26},
-         [](ValueControlsGolden& t, ZControl* w) {
-             t.Add(new ZValueButton(w, N("Steps"), new ZIntegerValue(ZValueRef<int32_t>(3), 0, 4), true));
+         [](ZControl* w) {
+             Add(new ZValueButton(w, N("Steps"), new ZIntegerValue(ZValueRef<int32_t>(3), 0, 4), true));
          }},
-        {"vtracker",
-         {56, 130},
-         [](ValueControlsGolden& t, ZControl* w) { t.Add(new ZVTracker(w, N("Depth"), Level(0.6), true)); }},
+        {"vtracker", {56, 130}, [](ZControl* w) { Add(new ZVTracker(w, N("Depth"), Percent(60), true)); }},
         {"tracker-interval",
          {260, 30},
-         [](ValueControlsGolden& t, ZControl* w) {
-             t.Add(new ZTracker(w, N("Range"), Level(0.25), true, Level(0.75), true));
-         }},
+         [](ZControl* w) { Add(new ZTracker(w, N("Range"), Percent(25), true, Percent(75), true)); }},
         {"switcher",
          {150, 26},
-         [](ValueControlsGolden& t, ZControl* w) {
-             t.Add(new ZSwitcher(w, N("Shape"), Shapes(2), true, true));
-         }},
+         [](ZControl* w) { Add(new ZSwitcher(w, N("Shape"), Shapes(2), true, true)); }},
         {"itemlist",
          {300, 30},
-         [](ValueControlsGolden& t, ZControl* w) {
-             auto* list = t.Add(new ZItemListControl(w, N("Shapes"), Shapes(1), true, true));
+         [](ZControl* w) {
+             auto* list = Add(new ZItemListControl(w, N("Shapes"), Shapes(1), true, true));
              list->hotItem = 3;
          }},
     };
@@ -92,7 +89,7 @@ TEST_F(ValueControlsGolden, EachControlInTheDefaultStyle) {
         window->DeleteChildren(0);
         window->ClearLayouts();
         ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
-        k.build(*this, window.get());
+        k.build(window.get());
         ZBitmap picture = Picture(k.size);
         testsupport::ExpectGolden(picture, "gui", std::string("valuecontrol-") + k.name);
     }
