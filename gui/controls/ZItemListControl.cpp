@@ -1,6 +1,7 @@
 #include "gui/controls/ZItemListControl.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "graphics/ZDrawer.h"
 #include "graphics/ZTextLayout.h"

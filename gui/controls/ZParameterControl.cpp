@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "gui/system/ZWindowSystem.h"
 #include "io/ZXMLItem.h"
