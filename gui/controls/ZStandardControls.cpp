@@ -19,6 +19,7 @@
 #include "gui/controls/ZSwitcher.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/controls/ZTracker.h"
+#include "gui/controls/ZTreeControl.h"
 #include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -110,6 +111,11 @@ const ElementBinding kValueBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZItemListControl(parent, ZString(), nullptr, false, true);
      }},
+};
+
+// Trees.
+const ElementBinding kTreeBindings[] = {
+    {"treecontrol", [](ZControl* parent) -> ZControl* { return new ZTreeControl(parent, ZString()); }},
 };
 
 // Zoomers.
@@ -240,6 +246,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kValueBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kTreeBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kZoomBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);

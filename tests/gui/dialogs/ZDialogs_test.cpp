@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZScrollerContainer.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGuiServices.h"
@@ -167,6 +169,27 @@ TEST_F(Dialogs, TheLayersBelowGetTheHelpWindowForTheirHelpBox) {
     EXPECT_TRUE(ZDialogService::Get().ShowHelpBox(window.get(), ZCaptionPtr("Help text"), N("Help")));
     EXPECT_TRUE(answerer.Done());
     EXPECT_TRUE(ZDialogService::Get().asked.empty());
+}
+
+TEST_F(Dialogs, AControlsHelpOpensInTheHelpWindow) {
+    auto* zoomer = new ZZoomer(window.get(), N("Zoomer"), ZZoomer::kHorizontal, 0, 1, ZZoomer::kZoomIn, 0.1);
+    window->Layouts.back()->InsertControl(zoomer);
+    Show();
+    std::string shown;
+    ModalAnswerer answerer(*headless);
+    answerer.Then("Help", [&shown](ZHeadlessWindowSystem&, ZControl* w) {
+        auto* viewer = dynamic_cast<ZInformationViewer*>(w);
+        ASSERT_NE(viewer, nullptr);
+        shown = CaptionLogText(viewer->viewer->GetText()->GetCaption()).ToStdString();
+    });
+    answerer.End("Help", 1);
+    // The bar defers to the zoomer, whose class help is shown.
+    ShowControlHelp(zoomer->GetScrollBar());
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_NE(shown.find("Zoomer provides a simple way to zoom and move in an enlargeable view."),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Plus button zooms-in."), std::string::npos) << shown;
 }
 
 // --- Nobody to ask ---
