@@ -271,6 +271,30 @@ template <class KeyOf> void SortListBy(ZXMLItemList& list, KeyOf keyOf) {
 
 } // namespace
 
+void ZXMLItemList::MoveItem(int32_t from, int32_t to) {
+    if (from == to || count < 2 || from < 0 || from >= count) return;
+    ZXMLItem* item = first;
+    for (int32_t i = 0; i < from; ++i)
+        item = item->next;
+    Unlink(item);
+    if (to >= count) {
+        PushBack(item);
+        return;
+    }
+    ZXMLItem* before = first;
+    for (int32_t i = 0; i < to; ++i)
+        before = before->next;
+    // Linked in front of the item that now stands at the index.
+    item->previous = before->previous;
+    item->next = before;
+    if (before->previous)
+        before->previous->next = item;
+    else
+        first = item;
+    before->previous = item;
+    ++count;
+}
+
 void ZXMLItemList::SortByName() {
     SortListBy(*this, [](const ZXMLItem& item) { return item.name; });
 }
@@ -400,11 +424,14 @@ ZXMLItem* FindNamed(const ZXMLItemList& list, const ZString& subName) {
     return nullptr;
 }
 
-ZXMLItem* FindNamedRecursive(const ZXMLItemList& list, const ZString& subName) {
-    for (ZXMLItem* item = list.first; item; item = item->next) {
-        if (SameName(item->name, subName)) return item;
-        if (ZXMLItem* hit = FindNamedRecursive(item->subItems, subName)) return hit;
-    }
+// Visits every item below the root in pre-order until the visit answers
+// true; the item it stopped at, or null. No recursion: the walk keeps its
+// own stack, so the depth of a tree never matters.
+template <class Visit> ZXMLItem* FindBelow(const ZXMLItem& root, Visit visit) {
+    ZXMLTreeIterator walk(const_cast<ZXMLItem*>(&root));
+    walk.Next(); // the root itself
+    while (walk.Next())
+        if (visit(*walk.GetCurrent())) return walk.GetCurrent();
     return nullptr;
 }
 
@@ -429,13 +456,22 @@ void ZXMLItem::MoveSubItemsTo(ZXMLItem& target) {
     }
 }
 
+void ZXMLItem::MoveTo(ZXMLItem& newParent) {
+    if (!parent) throw ZException(ZString("An item without a parent cannot be moved."));
+    // Below itself the item would own its own ancestors and leave the tree.
+    for (const ZXMLItem* above = &newParent; above; above = above->parent)
+        if (above == this) throw ZException(ZString("An item cannot be moved below itself."));
+    parent->subItems.Remove(this, true);
+    newParent.AppendSubItem(this);
+}
+
 bool ZXMLItem::HasSubItem(const ZString& subName) {
     subItemCache = FindNamed(subItems, subName);
     return subItemCache != nullptr;
 }
 
-bool ZXMLItem::HasSubItemRecursive(const ZString& subName) {
-    subItemCache = FindNamedRecursive(subItems, subName);
+bool ZXMLItem::HasSubItemDeep(const ZString& subName) {
+    subItemCache = FindBelow(*this, [&](const ZXMLItem& item) { return SameName(item.name, subName); });
     return subItemCache != nullptr;
 }
 
@@ -488,36 +524,35 @@ ZXMLItem* ZXMLItem::FindSubItemWithValue(const ZString& subName, const ZString& 
 
 int32_t ZXMLItem::CountItemsNamed(const ZString& subName) const {
     int32_t n = 0;
-    for (ZXMLItem* item = subItems.first; item; item = item->next) {
-        if (SameName(item->name, subName)) ++n;
-        n += item->CountItemsNamed(subName);
-    }
+    FindBelow(*this, [&](const ZXMLItem& item) {
+        if (SameName(item.name, subName)) ++n;
+        return false;
+    });
     return n;
 }
 
 void ZXMLItem::CollectItemsNamed(const ZString& subName, ZXMLItemPointerArray& out) const {
-    for (ZXMLItem* item = subItems.first; item; item = item->next) {
-        if (SameName(item->name, subName)) out.Add(item);
-        item->CollectItemsNamed(subName, out);
-    }
+    FindBelow(*this, [&](ZXMLItem& item) {
+        if (SameName(item.name, subName)) out.Add(&item);
+        return false;
+    });
 }
 
-int32_t ZXMLItem::CountMatchingItems(const ZString& subName, const ZHashedName& attributeA,
+int32_t ZXMLItem::CountItemsMatching(const ZString& subName, const ZHashedName& attributeA,
                                      const ZHashedName& attributeB, const ZSearchFilter& filter) const {
     int32_t n = 0;
-    for (ZXMLItem* item = subItems.first; item; item = item->next) {
-        if (SameName(item->name, subName)) {
-            ZString text = item->GetAttributeText(attributeA);
-            text.AppendChar(' ');
-            text.Append(item->GetAttributeText(attributeB));
-            if (filter.Matches(text)) ++n;
-        }
-        n += item->CountMatchingItems(subName, attributeA, attributeB, filter);
-    }
+    FindBelow(*this, [&](const ZXMLItem& item) {
+        if (!SameName(item.name, subName)) return false;
+        ZString text = item.GetAttributeText(attributeA);
+        text.AppendChar(' ');
+        text.Append(item.GetAttributeText(attributeB));
+        if (filter.Matches(text)) ++n;
+        return false;
+    });
     return n;
 }
 
-void ZXMLItem::SortSubItems(const ZHashedName& attributeName) {
+void ZXMLItem::SortSubItemsByAttribute(const ZHashedName& attributeName) {
     SortListBy(subItems, [&](const ZXMLItem& item) { return item.GetAttributeText(attributeName); });
 }
 

@@ -89,6 +89,11 @@ public:
     // Stable reorder by element name (ZString::CompareNoCase); links change,
     // no item is copied.
     void SortByName();
+    // Takes the item at from out and links it in again so that it stands at
+    // to: 0 or below puts it first, the number of the other items or more
+    // last. Nothing happens for equal indices, fewer than two items or a
+    // from index outside the list.
+    void MoveItem(int32_t from, int32_t to);
 
     ZXMLItem* First() const { return first; }
     ZXMLItem* Last() const { return last; }
@@ -170,8 +175,9 @@ public:
     // Appends an item (taking ownership); it must not be in another list.
     void AppendSubItem(ZXMLItem* item);
     bool HasSubItem(const ZString& subName);
-    // Depth-first search below the item; the hit is cached on this item.
-    bool HasSubItemRecursive(const ZString& subName);
+    // Depth-first search below the item (each sub-item, then its own
+    // sub-items, before the next sibling); the hit is cached on this item.
+    bool HasSubItemDeep(const ZString& subName);
     ZXMLItem* GetSubItem();
     ZXMLItem* FindSubItem(const ZString& subName) const;
     ZXMLItem* GetRequiredSubItem(const ZString& subName) const;
@@ -185,15 +191,24 @@ public:
     // Moves every sub-item, in order, to the end of the target's sub-items;
     // this item is left without any. Nothing happens when target is this item.
     void MoveSubItemsTo(ZXMLItem& target);
+    // Takes the item out of its parent's sub-items, keeping it and its
+    // sub-tree, and appends it to the new parent's. Throws for an item
+    // without a parent (its owner is unknown) and for a new parent that is
+    // the item or lies below it.
+    void MoveTo(ZXMLItem& newParent);
+    // The walks below go through the tree without recursion, so a tree
+    // thousands of levels deep (a store from elsewhere) cannot overflow
+    // the stack.
     // Items of that name anywhere below (the item itself not counted).
     int32_t CountItemsNamed(const ZString& subName) const;
     // Appends every item of that name below, in pre-order.
     void CollectItemsNamed(const ZString& subName, ZXMLItemPointerArray& out) const;
     // Items of that name below whose "A B" attribute text the filter accepts.
-    int32_t CountMatchingItems(const ZString& subName, const ZHashedName& attributeA,
+    int32_t CountItemsMatching(const ZString& subName, const ZHashedName& attributeA,
                                const ZHashedName& attributeB, const ZSearchFilter& filter) const;
-    // Stable reorder of the sub-items by the text of an attribute.
-    void SortSubItems(const ZHashedName& attributeName);
+    // Stable reorder of the sub-items by the text of an attribute (empty when
+    // missing), compared without case.
+    void SortSubItemsByAttribute(const ZHashedName& attributeName);
 
     // --- Copy and merge ---
     // Clear, then name, value, attributes and a deep copy of the sub-items.

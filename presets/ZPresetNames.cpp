@@ -82,3 +82,9 @@ ZString NormalizePresetName(const ZString& name) {
     }
     return result;
 }
+
+ZString PlainTextOf(const ZString& text) {
+    ZString plain = text;
+    plain.HtmlToPlainText();
+    return plain;
+}

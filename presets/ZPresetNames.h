@@ -24,3 +24,8 @@ void NormalizeBlanks(ZString& text);
 // the second character on ("BASS LEAD" -> "Bass lead"); only ASCII letters
 // change case.
 ZString NormalizePresetName(const ZString& name);
+
+// A preset name as plain text for a message: line-break tags become line
+// breaks, other tags go, character entities are decoded. The result is no
+// markup: a caller that puts it into markup escapes it there.
+ZString PlainTextOf(const ZString& text);

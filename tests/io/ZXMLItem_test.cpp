@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ZException.h"
 #include "base/ZRandom.h"
 #include "base/ZSearchPattern.h"
 #include "io/ZXMLItem.h"
@@ -86,7 +87,7 @@ TEST(ZXMLItem, SubItemCacheFollowsTheLastLookup) {
     ExpectZException(
         [&] { root.GetSubItem(); },
         "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
-    ASSERT_TRUE(root.HasSubItemRecursive(Z("deep")));
+    ASSERT_TRUE(root.HasSubItemDeep(Z("deep")));
     EXPECT_EQ(root.GetSubItem(), deep);
 }
 
@@ -151,7 +152,7 @@ TEST(ZXMLItem, CountItemsNamedCountsOnlyBelowTheItem) {
     EXPECT_EQ(found[2], root.GetLastSubItem()->GetFirstSubItem());
 }
 
-TEST(ZXMLItem, CountMatchingItemsFiltersOnTwoAttributes) {
+TEST(ZXMLItem, CountItemsMatchingFiltersOnTwoAttributes) {
     ZXMLItem root(Z("root"));
     auto add = [&](ZXMLItem* parent, const char* a, const char* b) {
         ZXMLItem* item = parent->AddSubItem(Z("p"));
@@ -164,9 +165,9 @@ TEST(ZXMLItem, CountMatchingItemsFiltersOnTwoAttributes) {
     add(&root, nullptr, "drum");
     ZSearchFilter filter;
     filter.Parse(Z("drum&electro|kit"));
-    EXPECT_EQ(root.CountMatchingItems(Z("p"), "name", "tags", filter), 2);
+    EXPECT_EQ(root.CountItemsMatching(Z("p"), "name", "tags", filter), 2);
     ZSearchFilter all;
-    EXPECT_EQ(root.CountMatchingItems(Z("p"), "name", "tags", all), 4);
+    EXPECT_EQ(root.CountItemsMatching(Z("p"), "name", "tags", all), 4);
 }
 
 TEST(ZXMLItem, ValueDataRoundTripsWithAndWithoutCompression) {
@@ -311,14 +312,14 @@ TEST(ZXMLItem, VeryDeepTreesAreDestroyedWithoutRecursion) {
     root.reset();
 }
 
-TEST(ZXMLItem, SortSubItemsIsStableByAttributeText) {
+TEST(ZXMLItem, SortSubItemsByAttributeIsStableByAttributeTextWithoutCase) {
     ZXMLItem root(Z("root"));
     const char* keys[] = {"b", "A", nullptr, "a", "c", "B"};
     for (int i = 0; i < 6; ++i) {
         ZXMLItem* item = root.AddSubItem(ZString::FromSignedInteger(i));
         if (keys[i]) item->SetAttribute("k", ZVariant(Z(keys[i])));
     }
-    root.SortSubItems("k");
+    root.SortSubItemsByAttribute("k");
     EXPECT_EQ(ChildNames(root), "2,1,3,0,5,4");
     ExpectListSound(root);
 }
@@ -495,4 +496,118 @@ TEST(ZXMLItem, MoveSubItemsToAppendsThemInOrderAndLeavesTheItemEmpty) {
     // Onto itself nothing happens.
     target.MoveSubItemsTo(target);
     EXPECT_EQ(ChildNames(target), "a,b,c");
+}
+
+// --- Moving items ---
+
+TEST(ZXMLItem, MoveToAppendsTheItemWithItsSubTreeToTheNewParent) {
+    ZXMLItem root(Z("root"));
+    ZXMLItem* from = root.AddSubItem(Z("from"));
+    ZXMLItem* to = root.AddSubItem(Z("to"));
+    to->AddSubItem(Z("old"));
+    ZXMLItem* a = from->AddSubItem(Z("a"));
+    ZXMLItem* b = from->AddSubItem(Z("b"));
+    b->AddSubItem(Z("inner"));
+    from->AddSubItem(Z("c"));
+    ASSERT_TRUE(from->HasSubItem(Z("b")));
+
+    b->MoveTo(*to);
+    EXPECT_EQ(ChildNames(*from), "a,c");
+    EXPECT_EQ(ChildNames(*to), "old,b");
+    EXPECT_EQ(ChildNames(*b), "inner");
+    ExpectListSound(*from);
+    ExpectListSound(*to);
+    // The old parent's lookup cache forgot the item that left.
+    EXPECT_THROW(from->GetSubItem(), ZException);
+
+    // Moved within its own parent it goes to the end.
+    a->MoveTo(*from);
+    EXPECT_EQ(ChildNames(*from), "c,a");
+    ExpectListSound(*from);
+}
+
+TEST(ZXMLItem, MoveToRefusesWhatWouldBreakTheTree) {
+    ZXMLItem root(Z("root"));
+    ZXMLItem* folder = root.AddSubItem(Z("folder"));
+    ZXMLItem* inner = folder->AddSubItem(Z("inner"));
+    ZXMLItem* deepest = inner->AddSubItem(Z("deepest"));
+    const struct {
+        const char* name;
+        ZXMLItem* item;
+        ZXMLItem* target;
+        const char* message;
+    } cases[] = {
+        {"into itself", folder, folder, "An item cannot be moved below itself."},
+        {"below itself", folder, deepest, "An item cannot be moved below itself."},
+        {"a root", &root, folder, "An item without a parent cannot be moved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.item->MoveTo(*c.target);
+            ADD_FAILURE() << "no exception";
+        } catch (const ZException& e) {
+            EXPECT_EQ(e.GetMessage().ToStdString(), c.message);
+        }
+        EXPECT_EQ(ChildNames(root), "folder");
+        EXPECT_EQ(folder->GetParent(), &root);
+        EXPECT_EQ(ChildNames(*inner), "deepest");
+    }
+}
+
+TEST(ZXMLItemList, MoveItemPutsTheItemAtTheIndex) {
+    const struct {
+        int32_t count, from, to;
+        const char* order;
+    } cases[] = {
+        {5, 0, 2, "1,2,0,3,4"},  {5, 2, 0, "2,0,1,3,4"},  {5, 4, 0, "4,0,1,2,3"},  {5, 0, 4, "1,2,3,4,0"},
+        {5, 1, -3, "1,0,2,3,4"}, {5, 1, 10, "0,2,3,4,1"}, {5, 3, 1, "0,3,1,2,4"},  {5, 1, 3, "0,2,3,1,4"},
+        {5, 2, 2, "0,1,2,3,4"},  {5, 5, 0, "0,1,2,3,4"},  {5, -1, 0, "0,1,2,3,4"}, {2, 1, 0, "1,0"},
+        {2, 0, 1, "1,0"},        {1, 0, 5, "0"},          {0, 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " items, " << c.from << " to " << c.to);
+        ZXMLItem root(Z("root"));
+        for (int32_t i = 0; i < c.count; ++i)
+            root.AddSubItem(ZString::FromSignedInteger(i));
+        root.subItems.MoveItem(c.from, c.to);
+        EXPECT_EQ(ChildNames(root), c.order);
+        ExpectListSound(root);
+    }
+}
+
+// --- Walks below an item ---
+
+TEST(ZXMLItem, HasSubItemDeepFindsTheFirstInPreOrder) {
+    ZXMLItem root(Z("root"));
+    ZXMLItem* a = root.AddSubItem(Z("a"));
+    ZXMLItem* deep = a->AddSubItem(Z("b"))->AddSubItem(Z("X"));
+    root.AddSubItem(Z("x"));
+    // A sub-item's own sub-items come before its next sibling.
+    ASSERT_TRUE(root.HasSubItemDeep(Z("x")));
+    EXPECT_EQ(root.GetSubItem(), deep);
+    EXPECT_FALSE(root.HasSubItemDeep(Z("root")));
+    EXPECT_THROW(root.GetSubItem(), ZException);
+    EXPECT_FALSE(deep->HasSubItemDeep(Z("x")));
+}
+
+TEST(ZXMLItem, WalksBelowAnItemSurviveVeryDeepTrees) {
+    const int32_t depth = 100000;
+    auto root = std::make_unique<ZXMLItem>(Z("root"));
+    ZXMLItem* item = root.get();
+    for (int32_t i = 0; i < depth; ++i) {
+        item = item->AddSubItem(Z("Directory"));
+        item->AddSubItem(Z("preset"))->SetAttribute("name", ZVariant(Z(i % 2 ? "odd" : "even")));
+    }
+    item->AddSubItem(Z("bottom"));
+    ASSERT_TRUE(root->HasSubItemDeep(Z("bottom")));
+    EXPECT_EQ(root->GetSubItem()->GetParent(), item);
+    EXPECT_EQ(root->CountItemsNamed(Z("preset")), depth);
+    ZSearchFilter filter;
+    filter.Parse(Z("odd"));
+    EXPECT_EQ(root->CountItemsMatching(Z("preset"), "name", "info", filter), depth / 2);
+    ZXMLItemPointerArray found;
+    root->CollectItemsNamed(Z("bottom"), found);
+    ASSERT_EQ(found.Count(), 1);
+    EXPECT_EQ(found.At(0)->GetParent(), item);
 }

@@ -31,4 +31,25 @@ TEST(PresetNames, BlanksAreTrimmedAndRunsCutToTheirLastCharacter) {
     }
 }
 
+TEST(PresetNames, PlainTextOfDropsTagsAndDecodesEntitiesOfACopy) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Warm pad", "Warm pad"},
+        {"Two<br />lines<br/>and<br>more", "Two\nlines\nand\nmore"},
+        {"<b>Bold</b> &amp; <i>thin</i>", "Bold & thin"},
+        {"a&nbsp;b &lt;c&gt; &quot;d&quot;", "a b <c> \"d\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const ZString in = ZString::FromUTF8(c.in);
+        const ZString shared = in; // copies share their text until one changes
+        EXPECT_EQ(PlainTextOf(in).ToStdString(), c.out);
+        EXPECT_EQ(in.ToStdString(), c.in);
+        EXPECT_EQ(shared.ToStdString(), c.in);
+    }
+}
+
 } // namespace
