@@ -28,6 +28,8 @@ template <class T> struct ZRelocatable : std::bool_constant<std::is_trivially_co
 // points into the string object itself.
 template <int N> struct ZRelocatable<ZStringT<N>> : std::true_type {};
 template <> struct ZRelocatable<ZString> : std::true_type {};
+// The owned pointer is all a unique_ptr with the plain deleter holds.
+template <class T> struct ZRelocatable<std::unique_ptr<T>> : std::true_type {};
 
 namespace zarray_detail {
 

@@ -112,6 +112,9 @@ public:
     uint8_t flags;
     uint8_t flags2 = 1;
     uint8_t layoutRatio = 0;
+    // Where the command's button stands among its control's buttons,
+    // ascending (ZControl::SortCommands).
+    int8_t order = 0;
     // Alpha 0: registering the command with a control takes the control's colour.
     ZColor color{0x00808080};
 };

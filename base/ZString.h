@@ -308,6 +308,13 @@ public:
     void RemoveControlCharacters();
     // Every character mapped through RemoveDiacritic.
     void RemoveDiacritics();
+    // Plain text from a short HTML fragment: line-break tags become line
+    // feeds, tags and stray '>' go, the six XML entities and "&nbsp;" are
+    // decoded. The result may hold '<', '&' and quotes again: a caller that
+    // puts it into markup must escape it there.
+    void HtmlToPlainText();
+    // A copy with only 0-9, A-Z and a-z kept; the text itself is unchanged.
+    ZString AlphanumericCopy() const;
 
     // --- Splitting and natural order ---
     void Split(ZChar separator, ZStringArray& out) const;
@@ -373,6 +380,12 @@ inline bool operator!=(const ZString& a, const ZString& b) {
     return !a.Equals(b);
 }
 std::ostream& operator<<(std::ostream& os, const ZString& s); // UTF-8
+
+// The references "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and "&#10;"
+// (names without regard to the case of A-Z) replaced by their characters,
+// as the XML reader reads them: the character after a name goes with it,
+// whatever it is. Other references stay.
+ZString DecodeEntityReferences(const ZString& text);
 
 // The UTF-8 form of UTF-16 text.
 class ZUtf8Codec {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "envelope/ZEnvelope.h"
 #include "io/ZXMLItem.h"
 
 namespace {
@@ -50,4 +51,44 @@ void ZGraphZoom::Serialize(ZXMLSerializeContext& context, const ZString& name) {
     SerializeLock(*item, writing, lx, LockX);
     SerializeLock(*item, writing, ly, LockY);
     if (item->GetAttributeCount() == 0 && item->GetSubItemCount() == 0) item->Delete();
+}
+
+namespace {
+
+double Ratio(double numerator, double denominator) {
+    return denominator != 0 ? numerator / denominator : 0.0;
+}
+
+// One axis: its offset and both scales from the range, the zoom share and
+// the pixel length (negative for y, which grows upwards).
+void ComputeAxis(double low, double high, bool follows, double zoomStart, double zoomEnd, double pixels,
+                 double& offset, double& pixelsPerUnit, double& unitsPerPixel) {
+    double start = low, span = high - low;
+    if (follows) {
+        start = low + zoomStart * (high - low);
+        span = low + zoomEnd * (high - low) - start;
+    }
+    offset = -start;
+    pixelsPerUnit = Ratio(pixels, span);
+    unitsPerPixel = Ratio(span, pixels);
+}
+
+} // namespace
+
+ZEnvelopeViewTransform ZEnvelopeViewTransform::Compute(const ZEnvelope& envelope, const ZRect& plot,
+                                                       const ZGraphZoom& zoom, bool zoomX, bool zoomY) {
+    ZEnvelopeViewTransform t;
+    t.x0 = envelope.MinX;
+    t.x1 = envelope.MaxX;
+    t.y0 = envelope.MinY;
+    t.y1 = envelope.MaxY;
+    ComputeAxis(t.x0, t.x1, zoomX, zoom.MinX, zoom.MaxX, (double)plot.right - plot.left, t.xOffset,
+                t.xPixelsPerUnit, t.xUnitsPerPixel);
+    t.xOrigin = plot.left;
+    ComputeAxis(t.y0, t.y1, zoomY, zoom.MinY, zoom.MaxY, (double)plot.top - plot.bottom, t.yOffset,
+                t.yPixelsPerUnit, t.yUnitsPerPixel);
+    t.yOrigin = plot.bottom;
+    t.xRangeReciprocal = Ratio(1.0, t.x1 - t.x0);
+    t.yRangeReciprocal = Ratio(1.0, t.y1 - t.y0);
+    return t;
 }

@@ -303,25 +303,7 @@ ZString ZXMLEntities::Escape(const ZString& text) const {
 }
 
 ZString ZXMLEntities::Unescape(const ZString& text) {
-    int32_t i = text.FindChar('&');
-    if (i < 0) return text;
-    ZString out = text;
-    while (i >= 0 && i < out.Length()) {
-        for (const Entity& e : kEntities) {
-            int32_t nameLength = (int32_t)std::strlen(e.name);
-            int32_t k = 0;
-            while (k < nameLength && FoldAZ(out.CharAt(i + 1 + k)) == (ZChar)e.name[k])
-                ++k;
-            if (k < nameLength) continue;
-            // The reference's closing character goes with it, whatever it is.
-            int32_t count = 1 + nameLength + (i + 1 + nameLength < out.Length() ? 1 : 0);
-            out.Remove(i, count);
-            out.InsertChar(i, e.character);
-            break;
-        }
-        i = out.FindChar('&', i + 1);
-    }
-    return out;
+    return DecodeEntityReferences(text);
 }
 
 ZString EscapeXMLText(const ZString& text) {

@@ -3,8 +3,20 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ZSortedSearch.h"
+
 void ZDoubleArray::Sort() {
     SortDoublesStable(Data(), Count());
+}
+
+int32_t ZDoubleArray::Search(int32_t first, int32_t last, double key, bool roundUp) const {
+    const double* values = Data();
+    return zsorted::SearchTolerant(first, last, key, roundUp, [values](int32_t i) { return values[i]; });
+}
+
+int32_t ZDoubleArray::FindInterval(int32_t first, int32_t last, double key) const {
+    const double* values = Data();
+    return zsorted::FindIntervalTolerant(first, last, key, [values](int32_t i) { return values[i]; });
 }
 
 namespace {

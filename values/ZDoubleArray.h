@@ -9,6 +9,15 @@ class ZDoubleArray : public ZInlineArray<double, 8> {
 public:
     // Ascending; values within 1e-10 of each other keep their order.
     void Sort();
+
+    // On an ascending array, values within 1e-10 taken as equal: an index
+    // of first .. last whose value equals the key, else the neighbour below
+    // it (above with roundUp); first or last for a key outside the values.
+    int32_t Search(int32_t first, int32_t last, double key, bool roundUp) const;
+    // The interval i (values i and i + 1) of first .. last that holds the
+    // key; first below the values, the last interval above them; -1 with
+    // fewer than two values.
+    int32_t FindInterval(int32_t first, int32_t last, double key) const;
 };
 
 using ZChannelPointerArray = ZInlineArray<float*, 2>;

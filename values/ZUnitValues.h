@@ -14,7 +14,8 @@
 //   ZLogFrequencyValue    "frequencylog" log10 of hertz
 //   ZLinearFrequencyValue "frequencylinear"  hertz, linear position
 //   ZFrequencyValue       "frequency"    hertz, logarithmic position
-//   ZSquareLawValue       (analysis)     a value whose position is the square root
+//   ZSquareLawValue       (analysis)     a value whose position is the square root,
+//                                        stepped along the position
 
 #include "values/ZDoubleValue.h"
 
@@ -194,9 +195,12 @@ private:
     void SetLogRange();
 };
 
-class ZSquareLawValue : public ZDoubleValue {
+// Steps move the position by 0.00025 each, as a fine value's do: the
+// value's own step is a fixed share of the range, which near the bottom of
+// a square law would be many positions wide.
+class ZSquareLawValue : public ZFineDoubleValue {
 public:
-    using ZDoubleValue::ZDoubleValue;
+    using ZFineDoubleValue::ZFineDoubleValue;
 
     double LinearToPosition(double fraction) const override;
     double PositionToLinear(double position) const override { return position * position; }

@@ -129,22 +129,42 @@ template <Sampler S> inline ZColor Sample(const ZBitmap& source, float fx, float
 }
 
 // The bilinear stretch a row at a time, bit for bit Sample<Bilinear> per
-// pixel: each column's pair and weight are found once, each source row is
+// pixel: each column's pair and weights are found once, each source row is
 // mixed across once into 16-bit lanes for all columns, and a destination row
 // only mixes down the two rows it lies between, then blends as a row. The
 // positions are the per-pixel ones, computed by the same expressions.
 class BilinearRows {
 public:
     BilinearRows(const ZBitmap& source, const zpixel::ZStretchWalk& walk)
-        : source(source), n(walk.rect.right - walk.rect.left + 1), columns((size_t)n),
-          weights((size_t)n), across{std::vector<uint16_t>(4 * (size_t)n + 8),
-                                     std::vector<uint16_t>(4 * (size_t)n + 8)},
-          mixed((size_t)n) {
+        : source(source), n(walk.rect.right - walk.rect.left + 1), tables(Tables()) {
+        // The thread's buffers are reused and only grow. The columns of the
+        // last two geometries are kept: the parts of a nine-part image above
+        // and below each other, and controls of one size, share them.
+        Grow(tables.across[0], 4 * (size_t)n + 8);
+        Grow(tables.across[1], 4 * (size_t)n + 8);
+        Grow(tables.mixed, (size_t)n);
+        const Geometry geometry{n, source.GetWidth(), walk.kx, walk.x0};
+        if (!(tables.sets[tables.last].geometry == geometry)) tables.last ^= 1;
+        ColumnSet& set = tables.sets[tables.last];
+        column = &set.columns;
+        weight = &set.weights;
+        if (set.geometry == geometry) return;
+        set.geometry = geometry;
+        Grow(set.columns, (size_t)n);
+        Grow(set.weights, 2 * (size_t)n);
+        int32_t* const columns = set.columns.data();
+        uint64_t* const weights = set.weights.data();
         const float maxX = (float)(source.GetWidth() - 1);
         for (int32_t i = 0; i < n; ++i) {
             const float fx = std::clamp((float)i * walk.kx + walk.x0, 0.0f, maxX);
             columns[i] = std::min((int32_t)fx, source.GetWidth() - 2);
-            weights[i] = WeightOf(fx - (float)columns[i]);
+            // The left pixel's weight in four lanes, the right one's in four:
+            // 256 and 0 at the ends keep MixLanes' exact ends without a branch.
+            const int32_t w = WeightOf(fx - (float)columns[i]);
+            const uint64_t left = w == 0 ? 256 : w == 255 ? 0 : (uint64_t)(255 - w);
+            const uint64_t right = w == 0 ? 0 : w == 255 ? 256 : (uint64_t)w;
+            weights[2 * (size_t)i] = left * 0x0001000100010001u;
+            weights[2 * (size_t)i + 1] = right * 0x0001000100010001u;
         }
     }
 
@@ -154,18 +174,22 @@ public:
         const int32_t y0 = std::min((int32_t)fy, source.GetHeight() - 2);
         const int32_t wy = WeightOf(fy - (float)y0);
         const uint16_t* upper = Across(y0, y0 + 1);
-        const uint16_t* lower = Across(y0 + 1, y0);
+        // At weight 0 the lower row adds nothing; it is mixed across only
+        // when a later row needs it.
+        const uint16_t* lower = wy == 0 ? upper : Across(y0 + 1, y0);
+        ZColor* out = tables.mixed.data();
+        const int32_t count = n;
         int32_t i = 0;
-        for (; i + 4 <= n; i += 4) {
+        for (; i + 4 <= count; i += 4) {
             const __m128i a = MixLanes(Load(upper + 4 * i), Load(lower + 4 * i), wy);
             const __m128i b = MixLanes(Load(upper + 4 * i + 8), Load(lower + 4 * i + 8), wy);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&mixed[i]), _mm_packus_epi16(a, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
         }
-        for (; i < n; ++i) {
+        for (; i < count; ++i) {
             const __m128i a = MixLanes(Load(upper + 4 * i), Load(lower + 4 * i), wy);
-            mixed[i] = ZColor((uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+            out[i] = ZColor((uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
         }
-        return mixed.data();
+        return out;
     }
 
 private:
@@ -175,27 +199,68 @@ private:
     // not hold row other (the second row the caller needs beside it).
     const uint16_t* Across(int32_t y, int32_t other) {
         for (int b = 0; b < 2; ++b)
-            if (rows[b] == y) return across[b].data();
+            if (rows[b] == y) return tables.across[b].data();
         const int b = rows[0] == other ? 1 : 0;
         rows[b] = y;
-        const ZColor* row = source.GetRow(y);
-        uint16_t* lanes = across[b].data();
+        // Locals, so the stores below (which may alias anything) do not make
+        // every step reload the tables.
+        const ZColor* const row = source.GetRow(y);
+        const int32_t* const column = this->column->data();
+        const uint64_t* const weight = this->weight->data();
+        uint16_t* const lanes = tables.across[b].data();
+        const int32_t count = n;
         const __m128i zero = _mm_setzero_si128();
-        for (int32_t i = 0; i < n; ++i) {
+        // A column's pair times its weights: the left pixel's lanes, then the right one's.
+        auto products = [&](int32_t i) {
             const __m128i pair =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + columns[i])), zero);
-            const __m128i m = MixLanes(pair, _mm_unpackhi_epi64(pair, pair), weights[i]);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes + 4 * i), m);
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column[i])), zero);
+            return _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + 2 * i)));
+        };
+        int32_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const __m128i a = products(i), c = products(i + 1);
+            const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(a, c), _mm_unpackhi_epi64(a, c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 4 * i), _mm_srli_epi16(sums, 8));
+        }
+        if (i < count) {
+            const __m128i a = products(i);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes + 4 * i),
+                             _mm_srli_epi16(_mm_add_epi16(a, _mm_unpackhi_epi64(a, a)), 8));
         }
         return lanes;
     }
 
+    // What a column's pair and weights depend on; the same walk gives the same bits.
+    struct Geometry {
+        int32_t n = -1, sourceWidth = 0;
+        float kx = 0, x0 = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    struct ColumnSet {
+        Geometry geometry;
+        std::vector<int32_t> columns;
+        std::vector<uint64_t> weights; // a column's left and right weights, four lanes each
+    };
+    struct TableSet {
+        ColumnSet sets[2];
+        int last = 0;
+        std::vector<uint16_t> across[2]; // padded so the last step may load past n
+        std::vector<ZColor> mixed;
+    };
+    static TableSet& Tables() {
+        thread_local TableSet set;
+        return set;
+    }
+    template <class T> static void Grow(std::vector<T>& v, size_t size) {
+        if (v.size() < size) v.resize(size);
+    }
+
     const ZBitmap& source;
     const int32_t n;
-    std::vector<int32_t> columns, weights;
-    std::vector<uint16_t> across[2]; // padded so the last step may load past n
+    TableSet& tables;
+    const std::vector<int32_t>* column = nullptr;
+    const std::vector<uint64_t>* weight = nullptr;
     int32_t rows[2] = {-1, -1};
-    std::vector<ZColor> mixed;
 };
 
 template <int32_t M, Sampler S>

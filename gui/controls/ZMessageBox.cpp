@@ -106,15 +106,6 @@ void LogUnattended(const BoxKind& kind, const ZString& title, const ZCaptionPtr&
 
 // --- Where boxes go ---
 
-// The window a box without a parent goes over: the foreground window, else
-// any listed window; none when the program has no window at all.
-ZControl* FindBoxOwner(ZWindows& manager) {
-    if (ZWindowSystem* system = manager.GetWindowSystem())
-        if (ZControl* foreground = system->GetForegroundWindow()) return foreground;
-    const std::vector<ZControl*>& windows = manager.GetWindows();
-    return windows.empty() ? nullptr : windows.front();
-}
-
 // Shows the box on the GUI thread and answers its modal value.
 int32_t ShowBox(ZControl* parent, const ZCaptionPtr& text, const ZString& title, const BoxKind& kind) {
     ZMessageBox box(parent, title, text, CreateMessageIcon(kind.bitmap, 0), (int32_t)kind.buttons.size(),
@@ -137,8 +128,7 @@ int32_t RunBox(ZControl* parent, const ZCaptionPtr& text, const ZString& givenTi
     }
     int32_t result = kind.unattended;
     ZGuiRequests::Run([&] {
-        ZWindows* manager = ZWindows::Get();
-        ZControl* owner = parent ? parent : manager ? FindBoxOwner(*manager) : nullptr;
+        ZControl* owner = parent ? parent : FindMessageBoxOwner();
         if (!owner) {
             LogUnattended(kind, title, text);
             return;
@@ -328,6 +318,17 @@ int32_t AskQuestionWithButtons(ZControl* parent, const ZCaptionPtr& text, const 
     const BoxKind kind{kMessageIconQuestion, "Question", {{first, 1}, {second, 2}, {third, 3}},
                        defaultButton,        true,       kModalCancel};
     return RunBox(parent, text, title, kind);
+}
+
+ZControl* FindMessageBoxOwner() {
+    ZWindows* manager = ZWindows::Get();
+    ZWindowSystem* system = manager ? manager->GetWindowSystem() : nullptr;
+    if (!system) return nullptr;
+    if (ZControl* foreground = system->GetForegroundWindow(); foreground && foreground->IsWindowVisible())
+        return foreground;
+    for (ZControl* window : manager->GetWindows())
+        if (window->IsWindowVisible()) return window;
+    return nullptr;
 }
 
 bool CanShowMessageBoxes() {

@@ -99,6 +99,11 @@ int32_t AskQuestionWithButtons(ZControl* parent, const ZCaptionPtr& text, const 
 // Whether a box would be shown now: a window manager with a window system
 // that somebody sees. Any thread.
 bool CanShowMessageBoxes();
+// The window a box without a parent goes over: the window in front when it
+// is shown, else the first shown window; none while no window is shown (a
+// silent run's hidden main window), where nobody would see a box and the
+// safe answer is logged instead. GUI thread.
+ZControl* FindMessageBoxOwner();
 
 // Lifts the window manager's forced cursor for its lifetime and restores the
 // one it found; nested suspenders restore in turn, also on the way out of an

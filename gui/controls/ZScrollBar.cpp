@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t kCursorArrow = 0;
-constexpr int32_t kCursorHand = 4;
-constexpr int32_t kCursorMove = 9;
+constexpr int32_t kBarCursorArrow = 0;
+constexpr int32_t kBarCursorHand = 4;
+constexpr int32_t kBarCursorMove = 9;
 
 const ZHashedName kKeyMinimum("mmin");
 const ZHashedName kKeyMaximum("mmax");
@@ -211,12 +211,12 @@ bool ZScrollBar::HandleMouse(int32_t arrowLength, ZInputEvent& event) {
 }
 
 int32_t ZScrollBar::GetCursorKind(int32_t arrowLength, ZPoint point) {
-    if (dragging) return kCursorMove;
+    if (dragging) return kBarCursorMove;
     const int32_t length = GetLength();
     const int32_t b = IsHorizontal() ? point.x : point.y;
-    if (b < arrowLength || b > length - arrowLength) return kCursorHand;
-    if (b >= thumbStart && b <= thumbEnd) return kCursorMove;
-    return kCursorArrow;
+    if (b < arrowLength || b > length - arrowLength) return kBarCursorHand;
+    if (b >= thumbStart && b <= thumbEnd) return kBarCursorMove;
+    return kBarCursorArrow;
 }
 
 // --- Input ---
@@ -281,7 +281,7 @@ bool ZScrollBar::OnKey(ZInputEvent& event) {
 int32_t ZScrollBar::GetCursorAt(ZPoint point, ZCursorBitmap** custom) {
     (void)custom;
     ZStyle* style = GetScaledStyle();
-    return style ? style->ScrollBarHitTest(this, point) : kCursorArrow;
+    return style ? style->ScrollBarHitTest(this, point) : kBarCursorArrow;
 }
 
 // --- State ---

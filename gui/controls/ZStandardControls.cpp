@@ -4,14 +4,27 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZEdit.h"
+#include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
+#include "gui/controls/ZPopupMenu.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
+#include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
 
 constexpr int32_t kOneCentredLine = kTextCenterV | kTextSingleLine;
+
+// The list box of a "listbox" element, which carries its items.
+class ZElementListBox : public ZListBox {
+public:
+    explicit ZElementListBox(ZControl* parent) : ZListBox(parent, ZString(), kOwnItemList) {}
+    void ReadProperties(ZXMLItem& element) override { ReadItems(element); }
+};
 
 // The element creators: each builds its control with an empty name; the
 // registry gives it the element's settings and places it.
@@ -38,8 +51,24 @@ const ElementBinding kBindings[] = {
      [](ZControl* parent) -> ZControl* {
          return new ZRepeaterButton(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
+    // Edits
+    {"edit", [](ZControl* parent) -> ZControl* { return new ZEdit(parent, ZString(), ZString(), true); }},
+    {"multilineedit",
+     [](ZControl* parent) -> ZControl* {
+         auto* edit = new ZEdit(parent, ZString(), ZString(), true);
+         edit->SetMultiLine(true);
+         edit->LayoutRatio.y = 100;
+         edit->minLines = 5;
+         return edit;
+     }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
+    {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},
+    {"splitter", [](ZControl* parent) -> ZControl* { return new ZSplitter(parent, ZString(), false); }},
+    {"progressbar",
+     [](ZControl* parent) -> ZControl* { return new ZProgressBar(parent, ZString(), 0, 100); }},
+    // Lists and menus.
+    {"listbox", [](ZControl* parent) -> ZControl* { return new ZElementListBox(parent); }},
 };
 
 // Check boxes, tab sets and menu bars.
@@ -56,6 +85,17 @@ ZButton* Real(ZControl* control) {
 }
 
 } // namespace
+
+int32_t ZStandardControlsService::RunPopupMenu(ZControl* owner, const std::vector<ZMenuEntry>& entries) {
+    if (!owner || !owner->Module || !owner->Module->GetRootControl()) return 0;
+    ZPopupMenu menu(owner, ZString());
+    for (const ZMenuEntry& entry : entries)
+        menu.AddItem(entry.description.IsEmpty()
+                         ? std::make_unique<ZPopupMenuItem>(entry.caption, entry.icon, entry.result)
+                         : std::make_unique<ZPopupMenuItem>(entry.caption, entry.description, entry.icon,
+                                                            entry.result));
+    return menu.ShowModal() == 1 ? (int32_t)menu.resultValue : 0;
+}
 
 ZControl* ZStandardControlsService::MakeButton(ZControl* parent, const ZString& name,
                                                const ZCaptionPtr& caption, int32_t result) {

@@ -8,6 +8,10 @@
 
 class ZStandardControlsService : public ZStandardControls {
 public:
+    // A real popup menu at the mouse, run modally; the chosen entry's
+    // result, 0 when nothing was chosen.
+    int32_t RunPopupMenu(ZControl* owner, const std::vector<ZMenuEntry>& entries) override;
+
     ZControl* MakeButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
                          int32_t result) override;
     void SetDefault(ZControl* button) override;

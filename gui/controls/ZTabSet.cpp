@@ -24,7 +24,7 @@ constexpr int32_t kIconRightTriangle = 8;
 constexpr int32_t kIconEnable = 47;
 constexpr int32_t kPositionTag = 0; // the display position on pages and Enable buttons
 constexpr int32_t kCursorLink = 4;
-constexpr int32_t kCursorMove = 9;
+constexpr int32_t kTabCursorMove = 9;
 constexpr uint8_t kDimmedAlpha = 80;
 constexpr uint8_t kEnableOffAlpha = 60;
 
@@ -583,7 +583,7 @@ int32_t ZTabSet::DispatchEvent(ZControl* child, ZInputEvent& event) {
 int32_t ZTabSet::GetCursorAt(ZPoint point, ZCursorBitmap** custom) {
     const int32_t c = TabAtPoint(point.x, point.y);
     if (c >= 0 && c == Limit(selected.Get()))
-        return order ? kCursorMove : ZControl::GetCursorAt(point, custom);
+        return order ? kTabCursorMove : ZControl::GetCursorAt(point, custom);
     if (c >= 0) return kCursorLink;
     return ZControl::GetCursorAt(point, custom);
 }

@@ -229,6 +229,7 @@ void ZCaptionBar::Update(ZCaptionElement* element) {
     panel->ClearLayouts();
     ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kHorizontal)->InsertControl(panel->title);
     buttonCount = 0;
+    control->SortCommands();
     for (const auto& command : control->Commands)
         UpdateCommandButton(command.get());
     UpdateStandardButtons();

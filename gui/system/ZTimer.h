@@ -35,6 +35,9 @@ public:
     // Milliseconds of the clock the timers run on: the monotonic clock, or
     // the one a window system installs (a test's manual clock).
     static int64_t Now();
+    // The same clock read without the lock, the monotonic one at the
+    // resolution of the system's tick: for throttles on hot paths.
+    static int64_t CoarseNow();
     using Clock = int64_t (*)(void* context);
     // None restores the monotonic clock.
     static void SetClock(Clock clock, void* context);

@@ -418,6 +418,9 @@ public:
     ZColor GetColorizeColor() const;
     // The control owns the command from now on.
     ZCommand* AddCommand(std::unique_ptr<ZCommand> command);
+    // Orders the commands by their order numbers, equal numbers in the
+    // order they were added; the style makes their buttons in this order.
+    void SortCommands();
     // A button of the control's last layout, minimum client height 24.
     ZControl* AddButton(const ZCaptionPtr& caption, int32_t result, bool makeDefault);
     // A bottom row of "Ok" and "Cancel" in front of the other layouts; the

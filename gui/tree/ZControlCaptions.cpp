@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ZArray.h"
 #include "base/ZCaption.h"
 #include "base/ZCommand.h"
 #include "gui/markup/ZCaptions.h"
@@ -88,6 +89,13 @@ ZCommand* ZControl::AddCommand(std::unique_ptr<ZCommand> command) {
     if (added->color.A() == 0) added->color = ColorizeTint;
     Commands.push_back(std::move(command));
     return added;
+}
+
+void ZControl::SortCommands() {
+    ZMergeSort(Commands.data(), (int32_t)Commands.size(),
+               [](const std::unique_ptr<ZCommand>& l, const std::unique_ptr<ZCommand>& r) {
+                   return r->order < l->order;
+               });
 }
 
 // --- Button rows ---

@@ -8,14 +8,6 @@
 
 namespace {
 
-// The same text as a borrowed literal and as UTF-16 units, so that every loop
-// pairing is exercised.
-ZString Widened(const ZString& s) {
-    ZString w(s);
-    w.MakeUnique();
-    return w;
-}
-
 TEST(ZStringOps, FindCharAndFindLastChar) {
     for (ZString s : {ZString("abcabc"), Widened(ZString("abcabc"))}) {
         EXPECT_EQ(s.FindChar('b'), 1);

@@ -13,3 +13,10 @@ inline ZString Literal(const char* text) {
     s.AssignLiteral(text);
     return s;
 }
+
+// The same text as UTF-16 units, so that the loops over both storages run.
+inline ZString Widened(const ZString& s) {
+    ZString w(s);
+    w.MakeUnique();
+    return w;
+}

@@ -336,6 +336,33 @@ TEST(ZXMLItem, SortByNameGroupsNamesStably) {
     ExpectListSound(root);
 }
 
+// The cocktail sort of sub-elements: equal names never swap, whichever
+// direction a pass runs.
+TEST(ZXMLItem, SortByNameTable) {
+    struct Case {
+        std::vector<const char*> names;
+        const char* order;
+    } cases[] = {
+        {{"b", "a", "c", "a"}, "1302"},
+        {{"b", "A", "a", "B"}, "1203"},
+        {{"d", "c", "b", "a"}, "3210"},
+        {{"a", "a", "a"}, "012"},
+        {{"z"}, "0"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        ZXMLItem root(Z("root"));
+        for (size_t i = 0; i < c.names.size(); ++i)
+            root.AddSubItem(Z(c.names[i]))->SetAttribute("i", ZVariant::FromInt32((int32_t)i));
+        root.subItems.SortByName();
+        std::string order;
+        for (ZXMLItem* child = root.GetFirstSubItem(); child; child = child->GetNext())
+            order += child->GetAttributeText("i").ToStdString();
+        EXPECT_EQ(order, c.order);
+        ExpectListSound(root);
+    }
+}
+
 TEST(ZXMLItemArray, SortByNameUsesTheNameAttribute) {
     ZXMLItemArray items;
     const char* names[] = {"b", nullptr, "A", "a"};

@@ -109,6 +109,17 @@ TEST_F(PresetQuestionBox, TheMergeOnAWorkerAsksOnTheGuiThread) {
     SetPresetQuestion(nullptr);
 }
 
+TEST_F(PresetQuestionBox, WithoutAShownWindowTheQuestionIsLoggedAndAnsweredNo) {
+    // A silent run's main window is never shown: nobody would see the box.
+    OpenLogFile(Z(home.folder.Sub("log")));
+    window->Hide();
+    ModalAnswerer answerer(*headless); // any loop would fail the test
+    EXPECT_EQ(question.AskCorruptFile(nullptr, Z(kQuestion)), ZPresetAnswer::No);
+    CloseLogFile();
+    EXPECT_EQ(answerer.passes, 0);
+    EXPECT_EQ(ReadFileBytes(home.folder.Sub("log/log.txt")), std::string(kQuestion) + "\r\n");
+}
+
 TEST(PresetQuestionBoxWithoutWindows, TheQuestionIsLoggedAndAnsweredNo) {
     PresetHome home;
     OpenLogFile(Z(home.temp.MakeFolder("log")));

@@ -104,5 +104,15 @@ public:
     void PaintTreeLine(ZControl*, ZDrawer*, int32_t, int32_t, int32_t, int32_t) override {}
     bool PaintTab(ZControl*, ZDrawer*, const ZRect&, bool) override { return false; }
     bool PaintMenuBarItem(ZControl*, ZDrawer*, const ZRect&, int32_t, bool) override { return false; }
-    void PaintSplitter(ZControl*, ZDrawer*, const ZRect&, int32_t, bool) override {}
+    // Each splitter bar painted: its rectangle, 1 between rows or 2 between columns, highlighted.
+    struct SplitterBar {
+        ZRect rect;
+        int32_t orientation;
+        bool highlighted;
+    };
+    std::vector<SplitterBar> splitterBars;
+    void PaintSplitter(ZControl*, ZDrawer*, const ZRect& rect, int32_t orientation,
+                       bool highlighted) override {
+        splitterBars.push_back(SplitterBar{rect, orientation, highlighted});
+    }
 };

@@ -149,6 +149,23 @@ TEST(ZCurvedTimeValue, PositionIsTheFourthRoot) {
     EXPECT_DOUBLE_EQ(s.Get(), 1 + 255 / 16.0);
 }
 
+// Steps move the position, not the value: n steps are n x 0.00025 of it,
+// clamped to the ends.
+TEST(ZUnitValues, SquareLawStepsAlongThePosition) {
+    struct Case {
+        int32_t steps;
+        double position;
+    } cases[] = {{4000, 1.0},  {-4000, 0.0}, {1000, 0.75}, {-1000, 0.25},
+                 {1, 0.50025}, {0, 0.5},     {40000, 1.0}};
+    for (const Case& c : cases) {
+        ZSquareLawValue s(ZValueRef<double>(64.75), 1, 256);
+        ASSERT_DOUBLE_EQ(s.GetPosition(), 0.5);
+        s.Nudge(c.steps);
+        EXPECT_NEAR(s.GetPosition(), c.position, 1e-12) << c.steps;
+        EXPECT_NEAR(s.Get(), 1 + 255 * c.position * c.position, 1e-9) << c.steps;
+    }
+}
+
 // The array forms give what the scalar mapping gives, element by element.
 TEST(ZUnitValues, ArraysMapLikeSinglePositions) {
     struct Case {

@@ -573,19 +573,35 @@ TEST(UnattendedBoxesWithoutWindows, WithoutAWindowManagerTheSafeAnswersComeAtOnc
     ZWaitCursorSuspender nothingToSuspend(nullptr);
 }
 
-TEST_F(UnattendedBoxes, ABoxWithoutAParentGoesOverTheForegroundWindowOrIsLoggedWithoutOne) {
+TEST_F(UnattendedBoxes, ABoxWithoutAParentGoesOverAShownWindowOrIsLoggedWithoutOne) {
+    // The window in front when it is shown, else the first shown window.
+    auto second = MakeWindow("Second", ZPoint{100, 80});
+    second->ShowWindow();
     headless->Activate(window.get());
+    std::vector<ZControl*> owners;
     ModalAnswerer answerer(*headless);
-    ZControl* owner = nullptr;
-    answerer.Then("Question", [&](ZHeadlessWindowSystem&, ZControl* box) { owner = box->OwnerWindow; });
-    answerer.Click("Question", "Button0");
+    for (int32_t i = 0; i < 2; ++i) {
+        answerer.Then("Question",
+                      [&](ZHeadlessWindowSystem&, ZControl* box) { owners.push_back(box->OwnerWindow); });
+        answerer.Click("Question", "Button0");
+    }
     EXPECT_TRUE(AskQuestion(nullptr, MessageText(N("Whose?"))));
-    EXPECT_EQ(owner, window.get());
+    headless->Activate(window.get());
+    window->Hide();
+    EXPECT_TRUE(AskQuestion(nullptr, MessageText(N("Whose now?"))));
+    EXPECT_EQ(owners, (std::vector<ZControl*>{window.get(), second.get()}));
 
-    window.reset(); // no window left to put a box over
+    // Only hidden windows, as in a silent run, or none at all: nobody would
+    // see a box.
+    second->Hide();
+    EXPECT_FALSE(AskQuestion(nullptr, MessageText(N("Hidden?"))));
+    window.reset();
+    second.reset();
     EXPECT_FALSE(AskQuestion(nullptr, MessageText(N("Nobody?"))));
-    EXPECT_NE(Log().find("\nQuestion answered \"No\", no display to ask it: Nobody?\r\n"), std::string::npos)
-        << Log();
+    EXPECT_TRUE(answerer.Done());
+    for (const char* line : {"\nQuestion answered \"No\", no display to ask it: Hidden?\r\n",
+                             "\nQuestion answered \"No\", no display to ask it: Nobody?\r\n"})
+        EXPECT_NE(Log().find(line), std::string::npos) << line << "\nin:\n" << Log();
 }
 
 // --- The dialog service of the lower layers ---

@@ -10,11 +10,9 @@
 #include <string>
 
 #include "gui/controls/ZScrollBar.h"
-#include "gui/styles/ZBuiltInStyle.h"
-#include "io/ZResourceLibrary.h"
 #include "io/ZXMLItem.h"
+#include "tests/gui/controls/BuiltInStyleFixture.h"
 #include "tests/gui/controls/ControlFixture.h"
-#include "tests/gui/styles/StylePaintFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestText.h"
 
@@ -606,25 +604,8 @@ TEST_F(ScrollBars, StateKeysRoundTripAndNormalise) {
 
 // --- In the program's own style ---
 
-class ScrollBarGolden : public stylepaint::StylePaint {
+class ScrollBarGolden : public controltest::BuiltInStylePaint {
 protected:
-    void TearDown() override {
-        SetStyleImageTables(ZStyleImageTables());
-        StylePaint::TearDown();
-    }
-    void LoadBuiltIn() {
-        ZResourceLibrary builtIn;
-        ZMemoryStream block;
-        const ZBuiltInBlock data = GetBuiltInResourceLibrary();
-        block.Attach(data.data, data.size);
-        builtIn.LoadFromMemory(block);
-        auto library = std::make_unique<ZResourceLibrary>();
-        library->LoadSmall(builtIn.FindResource(ZString("zstyle")).GetStream());
-        SetStyleImageTables(GetBuiltInStyleImageTables());
-        style->SetResources(library.release());
-        style->ReadDefinition(nullptr);
-        parent->Style = style.get();
-    }
     ZScrollBar* MakeBar(int32_t orientation, ZSize size, int32_t at, int32_t page) {
         auto* bar = new ZScrollBar(parent.get(), N("Bar"), orientation, 0, 100, at, page);
         bar->Style = style.get();

@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         saved = GlobalSettings();
         module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
+        auto system = MakeSystem();
         headless = system.get();
         headless->SetTime(1000);
         style = new ZTestStyle; // the manager deletes it with its last reference
@@ -78,6 +78,10 @@ protected:
         GlobalSettings() = saved;
     }
 
+    // The system the module runs on; a fixture may hand in a derived one.
+    virtual std::unique_ptr<ZHeadlessWindowSystem> MakeSystem() {
+        return std::make_unique<ZHeadlessWindowSystem>();
+    }
     // A window of the size (pixels) without caption, not yet shown.
     std::unique_ptr<ZControl> MakeWindow(const char* name, ZPoint size, ZControl* owner = nullptr) {
         auto w = CreateWindowControl(owner ? owner : module->GetRootControl(), ZString::FromNarrow(name),

@@ -198,6 +198,16 @@ TEST_F(CaptionBars, CommandButtonsComeFirstWithSpacersAndHiddenOnesKept) {
         EXPECT_EQ(style->GetCommandButton(k), k->button);
 }
 
+TEST_F(CaptionBars, CommandButtonsStandInTheOrderOfTheirNumbers) {
+    ZControl* w = MakeWindow(0x01, false);
+    AddCommand(w, "A");
+    AddCommand(w, "B")->order = -100;
+    AddCommand(w, "C")->order = 3;
+    AddCommand(w, "D")->order = -100;
+    style->AttachControlCache(w);
+    EXPECT_EQ(Row(w), (Names{"Dummy", "B", "D", "A", "C", "Close"}));
+}
+
 TEST_F(CaptionBars, CommandButtonTakesItsCommandsSettings) {
     ZControl* w = MakeWindow(0, false);
     ZCommand* loop = AddCommand(w, "Loop", true);

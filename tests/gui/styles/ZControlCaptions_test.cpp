@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "base/ZCaption.h"
 #include "base/ZCommand.h"
@@ -89,6 +90,26 @@ TEST_F(ControlCaptions, ACommandLearnsItsOwnerAndTakesItsColourWhenItHasNone) {
     EXPECT_EQ(own->color, ZColor(0x80FF0000));
     ASSERT_EQ(window->Commands.size(), 2u);
     EXPECT_EQ(window->Commands[1].get(), own);
+}
+
+TEST_F(ControlCaptions, CommandsSortByOrderNumberKeepingTheOrderOfAdding) {
+    const struct {
+        const char* name;
+        int8_t order;
+    } commands[] = {{"a", 0}, {"b", -95}, {"c", 5},    {"d", -100},
+                    {"e", 0}, {"f", -95}, {"g", -128}, {"h", 127}};
+    for (const auto& c : commands) {
+        auto command =
+            std::make_unique<ZCommand>(ZString::FromNarrow(c.name), ZCaptionPtr(ZString::FromNarrow(c.name)));
+        command->order = c.order;
+        window->AddCommand(std::move(command));
+    }
+    window->SortCommands();
+    std::string order;
+    for (const auto& command : window->Commands)
+        order += command->name.ToStdString();
+    EXPECT_EQ(order, "gdbfaech");
+    EXPECT_EQ(window->Commands[0]->owner, window.get());
 }
 
 TEST_F(ControlCaptions, EnableCommandSwitchesTheTargetOrItsContents) {
