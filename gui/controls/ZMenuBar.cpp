@@ -172,13 +172,14 @@ void ZMenuBar::Paint(ZDrawer* drawer) {
         const ZMenuBarEntry* entry = entries[(size_t)i].get();
         const ZRect r = GetEntryRect(i);
         const ZRect background{r.left, 0, r.right, Size.y - 1};
-        const ZRect area = IntersectSpans(IntersectSpans(background, ZRect{ClientRect.left, 0, ClientRect.right,
-                                                                               Size.y - 1}),
-                                          drawer->GetClipRect());
+        const ZRect area = IntersectSpans(
+            IntersectSpans(background, ZRect{ClientRect.left, 0, ClientRect.right, Size.y - 1}),
+            drawer->GetClipRect());
         if (area.IsEmpty()) return;
         ZDrawerClip clip(drawer, area, true);
         if (clip.IsNothingVisible()) return;
-        if (style) style->PaintMenuBarItem(this, drawer, background, i == currentEntry ? 1 : 0, entry->enabled);
+        if (style)
+            style->PaintMenuBarItem(this, drawer, background, i == currentEntry ? 1 : 0, entry->enabled);
         PaintEntryCaption(drawer, i, GetEntryCaptionRect(r),
                           entry->enabled ? state : (uint8_t)(state & ~kControlEnabled));
         clip.Restore();
@@ -205,6 +206,10 @@ bool ZMenuBar::HasOpenableMenu(int32_t index) const {
     return entry && entry->enabled && entry->menu;
 }
 
+bool ZMenuBar::MenuIsOpen() const {
+    return active && HasOpenableMenu(currentEntry) && GetEntry(currentEntry)->menu->IsWindowVisible();
+}
+
 void ZMenuBar::SetCurrentEntry(int32_t index) {
     if (index != currentEntry || !active) CloseEntryMenu(currentEntry);
     if (index != currentEntry) {
@@ -228,7 +233,9 @@ void ZMenuBar::CloseEntryMenu(int32_t index) {
     if (!HasOpenableMenu(index)) return;
     ZPopupMenu* menu = GetEntry(index)->menu;
     menu->ShowSubmenu(nullptr, 0);
-    menu->Hide();
+    // Hiding a window makes the system drop clicks for a moment, so a menu
+    // that is not shown is left alone.
+    if (menu->IsWindowVisible()) menu->Hide();
     flags.submenuOpen = false;
 }
 
@@ -252,7 +259,9 @@ int32_t ZMenuBar::OnEvent(ZInputEvent& event) {
         if (!IsFocused() && !active) SetCurrentEntry(-1);
         break;
     case EventFocusLost:
-        SetCurrentEntry(-1);
+        // Every activation of the open menu takes the focus from the bar's
+        // window; that loss leaves the menu open.
+        if (!MenuIsOpen()) SetCurrentEntry(-1);
         break;
     case EventKeyDown:
         if (int32_t used = HandleKeyDown(event)) return used;

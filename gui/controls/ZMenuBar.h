@@ -31,7 +31,7 @@ public:
     ZPopupMenu* menu = nullptr; // none for a plain entry
     bool ownsMenu = false;
     bool enabled = true;
-    int32_t width = 0, height = 0; // of the caption, from MeasureEntries
+    int32_t width = 0, height = 0;    // of the caption, from MeasureEntries
     ZEvent<ZNotifyEventArgs> Clicked; // sender: the entry
 };
 
@@ -84,6 +84,7 @@ private:
     Metrics GetMetrics() const;
     ZMenuBarEntry* GetEntry(int32_t index) const;
     bool HasOpenableMenu(int32_t index) const;
+    bool MenuIsOpen() const;
     void PostChosen(ZPopupMenu* menu, ZPopupMenuItem* item, ZMenuBarEntry* entry);
     int32_t HandlePointer(ZInputEvent& event);
     int32_t HandleKeyDown(ZInputEvent& event);

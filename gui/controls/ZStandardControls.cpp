@@ -6,6 +6,7 @@
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZListBox.h"
+#include "gui/controls/ZMenuBar.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
 #include "gui/controls/ZPopupMenu.h"
@@ -78,6 +79,7 @@ const ElementBinding kSwitchBindings[] = {
          return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
+    {"menubar", [](ZControl* parent) -> ZControl* { return new ZMenuBar(parent, ZString()); }},
 };
 
 ZButton* Real(ZControl* control) {

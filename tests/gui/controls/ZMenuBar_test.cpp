@@ -48,8 +48,8 @@ protected:
             if (withMenu) {
                 menu = new ZPopupMenu(bar, N(std::string("Menu") + caption));
                 for (int32_t j = 0; j < 3; ++j)
-                    menu->AddItem(std::make_unique<ZPopupMenuItem>(N(caption + std::string(" ") + std::to_string(j)),
-                                                                   -1, 10 * i + j));
+                    menu->AddItem(std::make_unique<ZPopupMenuItem>(
+                        N(caption + std::string(" ") + std::to_string(j)), -1, 10 * i + j));
             }
             bar->AddEntry(ZCaptionPtr(N(caption)), menu, true, true);
             ++i;
@@ -124,6 +124,9 @@ TEST_F(MenuBars, APlainEntryPostsItsClickAndTheChoice) {
 TEST_F(MenuBars, MenusOpenBelowTheirEntryAndFollowTheMouse) {
     Make({{"File", true}, {"Edit", true}, {"View", true}});
     Show();
+    // Showing the window gave the bar the focus, which made the first entry current.
+    RunPosted();
+    events.changes = 0;
     auto input = Input();
     input.MoveTo(EntryPoint(1));
     EXPECT_EQ(bar->currentEntry, 1); // highlighted only
@@ -139,7 +142,9 @@ TEST_F(MenuBars, MenusOpenBelowTheirEntryAndFollowTheMouse) {
     input.MoveTo(EntryPoint(2));
     EXPECT_FALSE(MenuOf(0)->IsWindowVisible());
     EXPECT_TRUE(MenuOf(2)->IsWindowVisible());
-    // A second press makes the bar inactive and closes the menu.
+    // A second press makes the bar inactive and closes the menu (after the
+    // moment in which the system drops clicks meant for a window just hidden).
+    headless->AdvanceTime(200);
     input.Press(EntryPoint(2));
     input.Release(EntryPoint(2));
     EXPECT_FALSE(bar->active);
@@ -199,6 +204,42 @@ TEST_F(MenuBars, LeftAndRightStayWithinTheEntries) {
     EXPECT_FALSE(bar->active);
 }
 
+TEST_F(MenuBars, TheKeysOfAnOpenMenuWorkTheBar) {
+    Make({{"File", true}, {"Help", false}, {"Edit", true}, {"View", true}});
+    Show();
+    bar->SetFocus();
+    Key(EventKeyDown, kKeyReturn);
+    ASSERT_TRUE(MenuOf(0)->IsWindowVisible());
+    // Right beyond the menu's items goes to the bar: the next entry becomes
+    // current; a plain entry opens nothing, the one after it its menu.
+    const struct {
+        int32_t key, current;
+        bool open;
+    } steps[] = {{kKeyRight, 1, false}, {kKeyRight, 2, true}, {kKeyRight, 3, true}, {kKeyLeft, 2, true}};
+    ZControl* focused = MenuOf(0);
+    for (const auto& s : steps) {
+        headless->AdvanceTime(200);
+        Key(EventKeyDown, s.key, 0, focused->IsWindowVisible() ? focused : window.get());
+        EXPECT_EQ(bar->currentEntry, s.current);
+        EXPECT_TRUE(bar->active);
+        for (int32_t i = 0; i < bar->GetEntryCount(); ++i) {
+            if (!MenuOf(i)) continue;
+            EXPECT_EQ(MenuOf(i)->IsWindowVisible(), s.open && i == s.current) << i;
+        }
+        if (s.open) focused = MenuOf(s.current);
+    }
+    // Enter in the open menu chooses its current item.
+    ZPopupMenu* menu = MenuOf(2);
+    menu->BindSelected(1, false);
+    Key(EventKeyDown, kKeyReturn, 0, menu);
+    RunPosted();
+    ASSERT_EQ(events.chosen.size(), 1u);
+    EXPECT_EQ(events.chosen[0].item, menu->GetMenuItem(1));
+    EXPECT_EQ(menu->resultValue, 21);
+    EXPECT_FALSE(bar->active);
+    EXPECT_EQ(bar->currentEntry, -1);
+}
+
 TEST_F(MenuBars, AMenuDestroyedFirstLeavesItsEntryWithoutOne) {
     Make({{"File", false}});
     auto* menu = new ZPopupMenu(bar, N("Loose"));
@@ -225,10 +266,11 @@ TEST_F(MenuBars, AMenuDestroyedFirstLeavesItsEntryWithoutOne) {
 }
 
 TEST_F(MenuBars, TheElementMakesEntriesWithMenus) {
-    auto layout = testsupport::ParseXml("<w><menubar id=\"B\">"
-                                        "<item text=\"File\"><item text=\"Open\" id=\"1\"/><item text=\"Quit\" id=\"2\"/></item>"
-                                        "<item text=\"About\"/>"
-                                        "</menubar></w>");
+    auto layout = testsupport::ParseXml(
+        "<w><menubar id=\"B\">"
+        "<item text=\"File\"><item text=\"Open\" id=\"1\"/><item text=\"Quit\" id=\"2\"/></item>"
+        "<item text=\"About\"/>"
+        "</menubar></w>");
     ZControl::CreateChildren(window.get(), *layout, true);
     auto* made = dynamic_cast<ZMenuBar*>(testsupport::FindControl(window.get(), "B"));
     ASSERT_NE(made, nullptr);
