@@ -40,6 +40,8 @@ macro(tessaray_add_folder folder)
   tessaray_folder_name(${folder} _name)
   file(GLOB _srcs CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+  # The program's entry point is its own target, never part of a library.
+  list(REMOVE_ITEM _srcs ${PROJECT_SOURCE_DIR}/app/main.cpp)
   set(_lib "")
   if(_srcs)
     set(_lib tz_${_name})

@@ -17,6 +17,14 @@ struct ZRunOptions {
     // 1 when the command line holds "/rovorev": the host application installs
     // only the VST3 form and brings its own runtime.
     uint8_t RovorevSwitch = 0;
+    // 1 when the command line holds "/launchfromplugin": a plug-in started
+    // the program, which then opens on its second tab.
+    uint8_t LaunchedFromPlugin = 0;
+    // 1 in a silent run whose list is empty: every plug-in is meant.
+    uint8_t InstallAll = 0;
+    // The exit code that the main window decided while it was built in a
+    // silent run (2: the server cannot be reached); 0 for none.
+    int32_t SilentExitCode = 0;
     // The plug-ins named after "/silent".
     ZStringArray SilentPluginList;
 };

@@ -82,26 +82,18 @@ void LoadDefinitionForRun(ZInstallerState& state) {
     throw ZException(ZString("No installer definition: ") + failure, kZErrData);
 }
 
-// An HTML page or any other document in place of the database lists no
-// package; the run would then look for files that are not there.
-void CheckPackageDatabase(const ZInstallerState& state) {
-    for (ZXMLItem* item = state.catalogue.packageDatabase.GetFirstSubItem(); item; item = item->GetNext())
-        if (item->GetName().CompareNoCase("packages") == 0) return;
-    throw ZException(ZString("The package database ") +
-                         ServerUrl(state, ZString("/download/ZINSTALLERDATABASE.xml")) +
-                         ZString(" lists no package (its root element is <") +
-                         state.catalogue.packageDatabase.GetName() + ZString(">)."),
-                     kZErrData);
-}
-
 void LoadSettingsDocument(ZXMLItem& document, ZString& path, const char* name) {
+    ZString root = document.GetName();
     path = CombinePath(LogFolder, ZString::FromNarrow(name));
-    if (!ZFile::IsFile(path)) return;
-    try {
-        document.LoadFile(path);
-    } catch (const ZException& e) {
-        WriteLogLine(ZString("Cannot read ") + path + ZString(": ") + e.GetMessage());
+    if (ZFile::IsFile(path)) {
+        try {
+            document.LoadFile(path);
+        } catch (const ZException& e) {
+            document.Clear();
+            WriteLogLine(ZString("Cannot read ") + path + ZString(": ") + e.GetMessage());
+        }
     }
+    document.SetName(root);
 }
 
 uint8_t ReadMark(ZXMLItem* settings, const char* name) {
@@ -120,6 +112,18 @@ public:
 };
 
 } // namespace
+
+// An HTML page or any other document in place of the database lists no
+// package; the run would then look for files that are not there.
+void CheckPackageDatabase(const ZInstallerState& state) {
+    for (ZXMLItem* item = state.catalogue.packageDatabase.GetFirstSubItem(); item; item = item->GetNext())
+        if (item->GetName().CompareNoCase("packages") == 0) return;
+    throw ZException(ZString("The package database ") +
+                         ServerUrl(state, ZString("/download/ZINSTALLERDATABASE.xml")) +
+                         ZString(" lists no package (its root element is <") +
+                         state.catalogue.packageDatabase.GetName() + ZString(">)."),
+                     kZErrData);
+}
 
 void CreatePluginEntries(ZInstallerState& state) {
     state.catalogue.pluginEntries.Clear();
@@ -147,6 +151,15 @@ void CreatePluginEntries(ZInstallerState& state) {
     }
 }
 
+void ReadPackageItemVersions(ZInstallerState& state) {
+    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
+        ZPackageItem& package = *state.catalogue.GetPackageItem(i);
+        ReadPackageVersions(package, state.settings.checkBeta);
+        if (package.installed.load() == 0 || package.currentVersion.IsEmpty())
+            package.SetCurrentPackageVersion(true);
+    }
+}
+
 bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason) {
     if (TestConnection(state, offlineReason)) return false;
     LoadDefinitionForRun(state);
@@ -159,12 +172,7 @@ bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason) {
     ReadServerDocument(state, "/download/ZINSTALLERDATABASE.xml", state.catalogue.packageDatabase, true);
     CheckPackageDatabase(state);
     LoadPackageDefinitions(state);
-    for (int32_t i = 0; i < state.catalogue.packageItems.Count(); i++) {
-        ZPackageItem& package = *state.catalogue.GetPackageItem(i);
-        ReadPackageVersions(package, state.settings.checkBeta);
-        if (package.installed.load() == 0 || package.currentVersion.IsEmpty())
-            package.SetCurrentPackageVersion(true);
-    }
+    ReadPackageItemVersions(state);
     CreatePluginEntries(state);
     if (state.catalogue.pluginEntries.Count() == 0)
         throw ZException(ZString("The installer definition lists no plug-in."), kZErrData);
@@ -336,18 +344,13 @@ int32_t WaitForWorker(ZInstallEngine& engine, const std::vector<WatchedPackage>&
     // The status as the deadline found it: once it has passed, the worker's
     // waits end and their failures take the status over.
     ZString lastStatus = engine.GetStatusText();
-    while (!engine.worker->Wait(100)) {
-        // Nobody runs a loop meanwhile: the worker's questions are served here.
-        PumpRequests();
+    bool ended = WaitForInstallWorker(engine, start + std::chrono::milliseconds(options.timeoutMs), [&] {
         if (options.observer && ++turns % 2 == 0) Observe(engine, watched, *options.observer);
-        auto waited = std::chrono::steady_clock::now() - start;
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() > options.timeoutMs) {
-            report.reason = TimedOutReason(options, lastStatus);
-            return kSilentRunTimedOut;
-        }
         lastStatus = engine.GetStatusText();
-        // "/uninstall" with nothing installed ends without a queue.
-        if (engine.state.work.quitFlag.load() != 0) break;
+    });
+    if (!ended) {
+        report.reason = TimedOutReason(options, lastStatus);
+        return kSilentRunTimedOut;
     }
     if (options.observer) Observe(engine, watched, *options.observer);
     return kSilentRunDone;
@@ -383,11 +386,7 @@ int32_t RunRequest(ZInstallEngine& engine, const ZSilentRunOptions& options,
         result = WaitForWorker(engine, watched, options, start, report);
         engine.StopWorker();
     }
-    if (result == kSilentRunDone && state.work.operationFailed.load() != 0) {
-        result = kSilentRunFailed;
-        AcquireLock guard(state.work.statusLock);
-        report.reason = state.work.failureReason.IsEmpty() ? state.work.statusText : state.work.failureReason;
-    }
+    if (result == kSilentRunDone) result = SilentOperationResult(engine, report.reason);
     FillSummary(state, before, Marks::Take(state), report);
     return result;
 }
@@ -418,20 +417,10 @@ int32_t RunOverState(const ZSilentRunOptions& options, ZInstallerUi* ui,
     state.settings.vst64PluginsPath = options.vstFolder;
     state.settings.vst3CustomPath = options.vst3Folder;
     state.settings.aaxCustomPath = options.aaxFolder;
-    LoadSettingsDocument(state.settings.addonSettings, state.settings.addonSettingsPath, "Settings.xml");
-    LoadSettingsDocument(state.settings.packageSettings, state.settings.packageSettingsPath,
-                         "SettingsPackage.xml");
-    LoadSettingsDocument(state.settings.pluginSettings, state.settings.pluginSettingsPath,
-                         "SettingsPlugins.xml");
+    LoadSettingsDocuments(state.settings);
     ZInstallEngine engine(state);
-    engine.attempts.limit = options.attempts;
-    engine.attempts.firstPauseMs = options.retryPauseMs;
-    engine.attempts.maxPauseMs = std::max<uint32_t>(options.retryPauseMs, 8000);
-    // Every network wait of the run, the catalogue's included, ends by its
-    // deadline.
-    engine.network.SetDeadline(
-        start + std::chrono::milliseconds(options.timeoutMs),
-        ZFormat(ZString("The run's time of {0} seconds is up."), (options.timeoutMs + 999) / 1000));
+    LimitSilentEngine(engine, options.attempts, options.retryPauseMs,
+                      start + std::chrono::milliseconds(options.timeoutMs), options.timeoutMs);
     ZNetworkLimit::Join network(engine.network);
     int32_t result = PrepareRun(state, options, out);
     if ((result == kSilentRunOffline || result == kSilentRunError) && engine.network.IsPastDeadline()) {
@@ -505,6 +494,42 @@ int32_t CheckInstallFolders(const ZSilentRunOptions& options, ZSilentRunReport& 
 }
 
 } // namespace
+
+void LoadSettingsDocuments(ZSettingsState& settings) {
+    LoadSettingsDocument(settings.addonSettings, settings.addonSettingsPath, "Settings.xml");
+    LoadSettingsDocument(settings.packageSettings, settings.packageSettingsPath, "SettingsPackage.xml");
+    LoadSettingsDocument(settings.pluginSettings, settings.pluginSettingsPath, "SettingsPlugins.xml");
+}
+
+void LimitSilentEngine(ZInstallEngine& engine, int32_t attempts, uint32_t retryPauseMs,
+                       std::chrono::steady_clock::time_point deadline, int64_t timeoutMs) {
+    engine.attempts.limit = attempts;
+    engine.attempts.firstPauseMs = retryPauseMs;
+    engine.attempts.maxPauseMs = std::max<uint32_t>(retryPauseMs, 8000);
+    engine.network.SetDeadline(
+        deadline, ZFormat(ZString("The run's time of {0} seconds is up."), (timeoutMs + 999) / 1000));
+}
+
+bool WaitForInstallWorker(ZInstallEngine& engine, std::chrono::steady_clock::time_point deadline,
+                          const std::function<void()>& eachTurn) {
+    while (engine.worker && !engine.worker->Wait(100)) {
+        // Nobody runs a loop meanwhile: the worker's questions are served here.
+        PumpRequests();
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (eachTurn) eachTurn();
+        // "/uninstall" with nothing installed ends without a queue.
+        if (engine.state.work.quitFlag.load() != 0) break;
+    }
+    return true;
+}
+
+int32_t SilentOperationResult(ZInstallEngine& engine, ZString& reason) {
+    ZWorkStatus& work = engine.state.work;
+    if (work.operationFailed.load() == 0) return kSilentRunDone;
+    AcquireLock guard(work.statusLock);
+    reason = work.failureReason.IsEmpty() ? work.statusText : work.failureReason;
+    return kSilentRunFailed;
+}
 
 int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSilentRunReport* report) {
     ZSilentRunReport ownReport;

@@ -9,14 +9,18 @@
 // that keeps failing is given up after a few tries, the whole run after its
 // time-out, and a request that queues nothing ends the run at once.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "base/ZArray.h"
 #include "base/ZString.h"
 #include "io/ZServerAddress.h"
 
+class ZInstallEngine;
 class ZInstallerState;
 class ZInstallerUi;
+struct ZSettingsState;
 
 // What an observer of a silent run sees a few times a second.
 struct ZSilentRunProgress {
@@ -82,9 +86,42 @@ struct ZSilentRunReport {
 // ZException that names it.
 bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason = nullptr);
 
+// Throws a ZException naming the package database's address when the
+// database lists no package (an HTML page or another document in its place).
+void CheckPackageDatabase(const ZInstallerState& state);
+
 // One plug-in entry per "item" of the definition's categories, each with a
 // stand-in control, since no window makes buttons here.
 void CreatePluginEntries(ZInstallerState& state);
+
+// Reads every package item's versions from the package database and, for
+// one not installed or without a known version, takes the catalogue's
+// version as its current one.
+void ReadPackageItemVersions(ZInstallerState& state);
+
+// Loads "Settings.xml", "SettingsPackage.xml" and "SettingsPlugins.xml" from
+// LogFolder into the settings documents, in that order, and names each root
+// as the program saves it, whatever the file held. A file that is missing or
+// cannot be read leaves its document empty (the reason is logged).
+void LoadSettingsDocuments(ZSettingsState& settings);
+
+// What a silent run asks of its engine, where nobody can press Stop: a
+// package gives up after the given number of failed tries in a row (the
+// pause doubling from retryPauseMs), and every network wait, the
+// catalogue's included, ends by the deadline.
+void LimitSilentEngine(ZInstallEngine& engine, int32_t attempts, uint32_t retryPauseMs,
+                       std::chrono::steady_clock::time_point deadline, int64_t timeoutMs);
+
+// Waits for the install worker's end, serving the GUI thread's queued
+// requests (the worker's boxes) between waits of 100 ms, and calls eachTurn
+// (when set) after each. Ends too when the quit flag is set ("/uninstall"
+// with nothing installed). False when the deadline passed first.
+bool WaitForInstallWorker(ZInstallEngine& engine, std::chrono::steady_clock::time_point deadline,
+                          const std::function<void()>& eachTurn = nullptr);
+
+// The outcome of a silent operation the worker ended: kSilentRunFailed with
+// the engine's reason when it reported a failure, else kSilentRunDone.
+int32_t SilentOperationResult(ZInstallEngine& engine, ZString& reason);
 
 // The whole silent run over the data folder "Downloader" (LogFolder, made
 // and its log opened when not open yet), holding the data folder's

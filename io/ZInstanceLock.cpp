@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,11 +30,20 @@ ZInstanceLock::~ZInstanceLock() {
 
 bool ZInstanceLock::TryAcquire(const ZString& path, int64_t* holder) {
     Release();
-    int file = ::open(path.ToStdString().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A lock file may lie in a folder others can write to (/tmp): a link
+    // planted there is not followed, and a file of another user, who could
+    // hold its lock for ever, is not taken.
+    int file = ::open(path.ToStdString().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0)
         throw ZException(
             ZFormat(ZString("The lock file \"{0}\" could not be opened: {1}"), path, GetLastErrorText()),
             kZErrOpen);
+    struct stat info;
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(file);
+        throw ZException(ZFormat(ZString("The lock file \"{0}\" is not a file of this user."), path),
+                         kZErrOpen);
+    }
     int r;
     do {
         r = ::flock(file, LOCK_EX | LOCK_NB);

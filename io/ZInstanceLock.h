@@ -18,8 +18,9 @@ public:
     // Takes the lock on the file (made when missing) without waiting and
     // writes this process's id into it. False when another holder has it;
     // holder then gets its process id, or 0 when the file does not say.
-    // A file that cannot be opened throws ZException (257) with the system's
-    // reason.
+    // A file that cannot be opened, a link, or a file of another user
+    // throws ZException (257) with the reason. The file is made readable by
+    // its owner only.
     bool TryAcquire(const ZString& path, int64_t* holder = nullptr);
     void Release();
     bool IsHeld() const { return fd >= 0; }

@@ -19,6 +19,26 @@ const ZHashedName& CollapsedStateKey() {
     return key;
 }
 
+// Clears the window's laid-out flag while it lives, as the tree's own
+// teardown and state loading do, so that the changes in between neither
+// relayout nor repaint the window; the flag comes back as it was.
+class LayoutPause {
+public:
+    explicit LayoutPause(ZControl* window)
+        : window_(window), wasLaidOut_(window && window->flags.windowLaidOut) {
+        if (window_) window_->flags.windowLaidOut = false;
+    }
+    ~LayoutPause() {
+        if (window_) window_->flags.windowLaidOut = wasLaidOut_;
+    }
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+private:
+    ZControl* window_;
+    bool wasLaidOut_;
+};
+
 ZCaptionPtr FoldIconCaption(int32_t icon) {
     return CreateCaptionPtr(ZString(), icon, 0);
 }
@@ -141,21 +161,29 @@ void ZCollapsibleContainer::Toggle() {
     ZControl* window = Window;
     const ZSize before = window ? window->GetEffectiveSize() : ZSize{};
     const ZPoint minimumBefore = window ? window->MinimumSize : Pair();
-    ApplyCollapsed();
     const bool nowCollapsed = collapsed.Get();
-    if (window && resizeWindow && nowCollapsed) {
-        ZPoint size;
-        if (growth.x < 0 && growth.y < 0) {
-            window->UpdateMinimumSize();
-            const int32_t dw = std::max(minimumBefore.x - window->MinimumSize.x, 0);
-            const int32_t dh = std::max(minimumBefore.y - window->MinimumSize.y, 0);
-            size = ZPoint{std::max(before.width - dw, 0), std::max(before.height - dh, 0)};
-        } else {
-            size = ZPoint{before.width - growth.x, before.height - growth.y};
+    {
+        // One relayout and paint at the end instead of one per change.
+        LayoutPause pause(window);
+        ApplyCollapsed();
+        if (window && resizeWindow && nowCollapsed) {
+            ZPoint size;
+            if (growth.x < 0 && growth.y < 0) {
+                window->UpdateMinimumSize();
+                const int32_t dw = std::max(minimumBefore.x - window->MinimumSize.x, 0);
+                const int32_t dh = std::max(minimumBefore.y - window->MinimumSize.y, 0);
+                size = ZPoint{std::max(before.width - dw, 0), std::max(before.height - dh, 0)};
+            } else {
+                size = ZPoint{before.width - growth.x, before.height - growth.y};
+            }
+            window->SetSize(size);
         }
-        window->SetSize(size);
     }
     if (window) {
+        // Hiding skipped its focus move while the window was paused: the
+        // focus must not stay on the button that just went away.
+        if (ZControl* focused = window->FocusedControl; focused && !focused->IsDisplayed())
+            focused->FocusFirst();
         window->flags.minimumSizeValid = false;
         window->Repaint();
         if (!nowCollapsed) {

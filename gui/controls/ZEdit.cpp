@@ -8,6 +8,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZOnScreenKeyboard.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZScrollBar.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/tree/ZGuiServices.h"
@@ -580,10 +581,42 @@ int32_t ZEdit::OnEvent(ZInputEvent& event) {
 
 // --- Context menu ---
 
-void ZEdit::ShowContextMenu() {}
+void ZEdit::ShowContextMenu() {
+    if (contextMenu) contextMenu->CloseIfOpen();
+    contextMenu.reset();
+    struct Entry {
+        const char* text;
+        int32_t icon, value;
+        bool present, enabled;
+    };
+    const Entry entries[] = {
+        {"Copy", 63, 0, true, HasSelection()},     {"Paste", 64, 1, !readOnly, true},
+        {"Cut", 13, 2, !readOnly, HasSelection()}, {"Clear", 50, 3, !readOnly, !text->IsEmpty()},
+        {"Select all", 49, 4, true, true},
+    };
+    auto menu = std::make_unique<ZPopupMenu>(this, ZString());
+    for (const Entry& e : entries) {
+        if (!e.present) continue;
+        auto item = std::make_unique<ZPopupMenuItem>(ZString::FromNarrow(e.text), e.icon, e.value, false);
+        item->SetEnabled(e.enabled);
+        menu->AddItem(std::move(item));
+    }
+    menu->OnClosedEvent.Connect(this, &ZEdit::OnContextMenuClosed);
+    ZPopupMenu* shown = menu.get();
+    contextMenu = std::move(menu);
+    shown->ShowModeless();
+}
+
+ZPopupMenu* ZEdit::GetContextMenu() const {
+    return static_cast<ZPopupMenu*>(contextMenu.get());
+}
 
 void ZEdit::OnContextMenuClosed(ZNotifyEventArgs& args) {
-    (void)args;
+    ZPopupMenu* menu = GetContextMenu();
+    // A closing posted by a menu that was replaced meanwhile says nothing.
+    const ZControl* sender = menu;
+    if (!menu || args.sender != sender || !menu->chosenItem || menu->resultValue < 0) return;
+    RunMenuCommand((int32_t)menu->resultValue);
 }
 
 void ZEdit::OnKeyButton(ZControlEventArgs& args) {
@@ -626,7 +659,8 @@ void ZEdit::OpenKeyboard() {
     keyboard->flags.dragNeedsStyleConsent = false;
     keyboard->flags.moveToScreenCentre = false;
     keyboard->flags.autoSaveState = false;
-    keyboard->PositionNear(this, true);
+    // Over the edit, not below it: the window's own copy of the edit takes its place.
+    keyboard->PositionNear(this, false);
     keyboard->OnClosedEvent.Connect(this, &ZEdit::OnKeyboardClosed);
     keyboardWindow = std::move(keyboard);
     keyboardEdit->SetFocus();

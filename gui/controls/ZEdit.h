@@ -101,6 +101,8 @@ public:
     // What a context-menu entry does: 0 copy, 1 paste, 2 cut, 3 clear,
     // 4 select all; other values nothing.
     void RunMenuCommand(int32_t value);
+    // The menu the last right click showed (kept until the next), or none.
+    ZPopupMenu* GetContextMenu() const;
 
     // --- View (ZEditView.cpp) ---
     void RebuildLines();

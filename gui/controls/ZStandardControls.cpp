@@ -4,6 +4,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMenuBar.h"
@@ -62,6 +63,7 @@ const ElementBinding kBindings[] = {
          edit->minLines = 5;
          return edit;
      }},
+    {"comboedit", [](ZControl* parent) -> ZControl* { return new ZComboEdit(parent, ZString(), ZString()); }},
     {"scrollbar",
      [](ZControl* parent) -> ZControl* { return new ZScrollBar(parent, ZString(), 0, 0, 100, 0, 10); }},
     {"panel", [](ZControl* parent) -> ZControl* { return new ZPanel(parent, ZString(), true); }},

@@ -24,6 +24,12 @@ constexpr int32_t kLabelSpace = 5;
 
 using testsupport::ParseXml;
 
+// Counts the posted OnChange events of the controls it watches.
+struct ChangeCounter : ZEventReceiver {
+    int32_t count = 0;
+    void On(ZNotifyEventArgs&) { ++count; }
+};
+
 class ControlTest : public windowtest::WindowTest {
 protected:
     void SetUp() override {

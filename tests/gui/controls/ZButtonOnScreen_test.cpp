@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
+#include <string>
 
 #include "gui/controls/ZButton.h"
 #include "gui/tree/ZLayoutKinds.h"
@@ -27,12 +26,7 @@ struct Counter : ZEventReceiver {
 using ButtonOnScreen = OnScreenTest;
 
 TEST_F(ButtonOnScreen, XdotoolClicksARealButton) {
-    auto window =
-        CreateWindowControl(module->GetRootControl(), ZString("OnScreen"), ZString("tz-controls-test"), 1);
-    window->CaptionType = 0;
-    window->Size = ZPoint{240, 120};
-    window->flags.sizeFollowsMinimum = false;
-    window->flags.autoSaveState = false;
+    auto window = PlainWindow("OnScreen", "tz-controls-test", ZPoint{240, 120});
     ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
     auto* button = new ZButton(window.get(), ZString("Press"), ZCaptionPtr(ZString("Press me")));
     button->MinClientSize = ZPoint{120, 40};
@@ -42,22 +36,13 @@ TEST_F(ButtonOnScreen, XdotoolClicksARealButton) {
 
     window->ShowWindow();
     sdl->Activate(window.get());
-    const auto runUntil = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            sdl->ProcessPendingMessages();
-            ZPendingEventQueue::Global().ExecuteAll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
-    };
-    ASSERT_TRUE(runUntil([&] { return sdl->GetForegroundWindow() == window.get(); }));
+    ASSERT_TRUE(RunUntil([&] { return sdl->GetForegroundWindow() == window.get(); }));
 
     const ZRect rect = sdl->GetWindowRect(window.get());
     const ZPoint at = testsupport::CentreOf(button);
     testsupport::RunCommand("xdotool mousemove " + std::to_string(rect.left + at.x) + " " +
                             std::to_string(rect.top + at.y) + " click 1");
-    EXPECT_TRUE(runUntil([&] { return counter.clicks > 0; }));
+    EXPECT_TRUE(RunUntil([&] { return counter.clicks > 0; }));
     EXPECT_EQ(counter.clicks, 1);
     EXPECT_FALSE(button->IsDown());
 }

@@ -15,13 +15,9 @@
 
 namespace collapsibletest {
 
+using controltest::ChangeCounter;
 using controltest::ControlTest;
 using testsupport::N;
-
-struct Changes : ZEventReceiver {
-    int32_t count = 0;
-    void On(ZNotifyEventArgs&) { ++count; }
-};
 
 class Collapsibles : public ControlTest {
 protected:
@@ -48,8 +44,8 @@ TEST_F(Collapsibles, ButtonsAndContentFollowTheState) {
     EXPECT_FALSE(p->flags.tabStop);
     EXPECT_EQ(p->ControlType, 0);
     Show();
-    Changes changes;
-    p->OnChange.Connect(&changes, &Changes::On);
+    ChangeCounter changes;
+    p->OnChange.Connect(&changes, &ChangeCounter::On);
     Input().ClickControl(p->collapseButton);
     RunPosted(); // the click
     RunPosted(); // the change it posts
@@ -85,6 +81,40 @@ TEST_F(Collapsibles, TheWindowShrinksByTheMinimumSizeFirstAndByItsGrowthLater) {
     const ZSize after = window->GetEffectiveSize();
     EXPECT_EQ(after.height, reopened.height - p->growth.y);
     EXPECT_EQ(after.width, reopened.width - p->growth.x);
+}
+
+// Counts the window's relayouts: each one styles every control again.
+class StyleCounter : public ZGenericControl {
+public:
+    explicit StyleCounter(ZControl* parent) : ZGenericControl(parent, N("Counter")) {}
+    void UpdateStyle() override {
+        ++styled;
+        ZGenericControl::UpdateStyle();
+    }
+    int32_t styled = 0;
+};
+
+TEST_F(Collapsibles, ToggleLaysTheWindowOutOnceAndMovesTheFocusOffHiddenButtons) {
+    window->flags.sizeFollowsMinimum = true;
+    auto* counter = new StyleCounter(window.get());
+    counter->MinClientSize = ZPoint{20, 10};
+    window->Layouts.back()->InsertControl(counter);
+    ZCollapsibleContainer* p = Add(ZSideLayout::kTop, 2);
+    Show();
+    for (const bool collapsing : {true, false, true}) {
+        SCOPED_TRACE(collapsing ? "collapsing" : "expanding");
+        ZButton* pressed = collapsing ? p->collapseButton : p->expandButton;
+        pressed->SetFocus();
+        ASSERT_EQ(window->FocusedControl, pressed);
+        counter->styled = 0;
+        p->Toggle();
+        EXPECT_EQ(counter->styled, 1);
+        EXPECT_TRUE(window->flags.windowLaidOut);
+        EXPECT_EQ(p->IsFolded(), collapsing);
+        EXPECT_FALSE(pressed->IsDisplayed());
+        ASSERT_NE(window->FocusedControl, nullptr);
+        EXPECT_TRUE(window->FocusedControl->IsDisplayed());
+    }
 }
 
 TEST_F(Collapsibles, RatiosWhileCollapsed) {

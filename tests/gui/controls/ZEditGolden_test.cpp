@@ -1,61 +1,31 @@
 // Edits in the default style, painted headless by the software drawer and
 // kept as golden pictures: a single-line edit with a selection and the
-// caret (both inverted), a wrapped multi-line edit with its scroll bar, and
-// a password edit; and the on-screen keyboard.
+// caret (both inverted), a wrapped multi-line edit with its scroll bar, a
+// password edit, a combo edit with its "Menu" and "Key" buttons, the
+// context menu of an edit without a selection; and the on-screen keyboard.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "graphics/ZBitmap.h"
-#include "graphics/ZFontLibrary.h"
+#include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZOnScreenKeyboard.h"
 #include "gui/controls/ZPasswordEdit.h"
-#include "gui/controls/ZScrollBar.h"
-#include "gui/controls/ZStandardControls.h"
-#include "gui/styles/ZBuiltInStyle.h"
-#include "gui/styles/ZTexturedStyle.h"
-#include "gui/system/ZGlobalSettings.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/tree/ZLayout.h"
-#include "gui/tree/ZWindows.h"
-#include "gui/windows/ZHeadlessWindowSystem.h"
-#include "io/ZLibraryState.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/TestInput.h"
 #include "tests/support/TestText.h"
 
 namespace editgolden {
 
 using testsupport::N;
 
-class EditGolden : public ::testing::Test {
+class EditGolden : public controltest::DefaultStyleTest {
 protected:
-    void SetUp() override {
-        saved = GlobalSettings();
-        GlobalSettings().enableOpenGL = 0;
-        InitFontLibrary();
-        InstallBuiltInStyle();
-        GetLibraryState().InitZLibrarySubSystems();
-        InstallTexturedStyles();
-        module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        headless->SetTime(1000);
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
-        window = CreateWindowControl(module->GetRootControl(), N("W"), N("W"), 0);
-        window->CaptionType = 0;
-        window->flags.autoSaveState = false;
-        window->flags.sizeFollowsMinimum = false;
-        ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
-    }
-    void TearDown() override {
-        window.reset();
-        module.reset();
-        DoneFontLibrary();
-        GlobalSettings() = saved;
-    }
     template <class E = ZEdit> E* Add(const char* text, ZPoint size) {
         auto* e = new E(window.get(), N("Edit"), testsupport::Z(text), false);
         e->MinClientSize = size;
@@ -64,22 +34,9 @@ protected:
         return e;
     }
     void Expect(const char* name, ZPoint size) {
-        window->Size = size;
-        window->ShowWindow();
-        window->flags.minimumSizeValid = false;
-        window->RelayoutWindow();
-        window->FlushInvalidRect();
-        headless->ProcessPendingMessages();
-        ZBitmap shot;
-        ASSERT_TRUE(headless->GetScreenShot(window.get(), shot));
+        ZBitmap shot = Picture(size);
         testsupport::ExpectGolden(shot, "gui", name);
     }
-
-    windowtest::TempHome home;
-    ZGlobalSettingValues saved;
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
 };
 
 TEST_F(EditGolden, ASingleLineEditWithSelectionAndCaret) {
@@ -103,6 +60,28 @@ TEST_F(EditGolden, AWrappedMultiLineEditWithItsScrollBar) {
 TEST_F(EditGolden, APasswordEdit) {
     Add<ZPasswordEdit>("password", ZPoint{200, 18});
     Expect("edit-password", ZPoint{240, 30});
+}
+
+TEST_F(EditGolden, AComboEditWithItsButtons) {
+    auto* combo = new ZComboEdit(window.get(), N("Combo"), N("Second choice"));
+    combo->SetItems({N("First choice"), N("Second choice")});
+    combo->MinClientSize = ZPoint{200, 18};
+    combo->LayoutRatio = ZPoint{0, 0};
+    window->Layouts.back()->InsertControl(combo);
+    Expect("edit-combo", ZPoint{260, 30});
+}
+
+TEST_F(EditGolden, TheContextMenuWithoutASelection) {
+    ZEdit* e = Add("Some text", ZPoint{200, 18});
+    Picture(ZPoint{240, 30});
+    testsupport::TestInput(*headless, window.get()).RightClick(testsupport::CentreOf(e));
+    ZPopupMenu* menu = e->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->FlushInvalidRect();
+    headless->ProcessPendingMessages();
+    ZBitmap shot;
+    ASSERT_TRUE(headless->GetScreenShot(menu, shot));
+    testsupport::ExpectGolden(shot, "gui", "edit-context-menu");
 }
 
 TEST_F(EditGolden, TheOnScreenKeyboard) {

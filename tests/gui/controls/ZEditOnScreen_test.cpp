@@ -6,51 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "base/ZException.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZOnScreenKeyboard.h"
-#include "gui/controls/ZStandardControls.h"
-#include "gui/sdl/ZSdlWindowSystem.h"
-#include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZClipboard.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/controls/OnScreenFixture.h"
 #include "tests/support/TestInput.h"
 #include "tests/support/XDisplay.h"
-#include "tests/support/ZBoxFont.h"
-#include "tests/support/ZTestStyle.h"
 
 namespace editonscreen {
 
 using testsupport::RunCommand;
 
-class EditOnScreen : public ::testing::Test {
+class EditOnScreen : public onscreentest::OnScreenTest {
 protected:
     void SetUp() override {
-        if (!testsupport::HaveDisplay()) return;
-        display = std::make_unique<testsupport::DisplayLock>();
-        saved = GlobalSettings();
-        GlobalSettings().enableOpenGL = 0;
-        module = std::make_unique<ZWindowsModule>();
-        std::unique_ptr<ZWindowSystem> made = ZSdlWindowSystem::Create();
-        ASSERT_NE(made, nullptr);
-        sdl = made.get();
-        auto* style = new ZTestStyle; // the manager deletes it with its last reference
-        style->font = &font;
-        module->InitializeGui(nullptr, style, std::move(made));
-        InstallStandardControls();
-        window = CreateWindowControl(module->GetRootControl(), ZString("EditOnScreen"),
-                                     ZString("tz-edit-test"), 1);
-        window->CaptionType = 0;
-        window->Size = ZPoint{300, 120};
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
+        OnScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        window = PlainWindow("EditOnScreen", "tz-edit-test", ZPoint{300, 120});
         ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
         edit = new ZEdit(window.get(), ZString("Edit"), ZString(), false);
         edit->SetMultiLine(true);
@@ -62,19 +41,8 @@ protected:
         edit->SetFocus();
     }
     void TearDown() override {
-        if (!module) return;
         window.reset();
-        module.reset();
-        GlobalSettings() = saved;
-    }
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            sdl->ProcessPendingMessages();
-            ZPendingEventQueue::Global().ExecuteAll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        OnScreenTest::TearDown();
     }
     void Key(int32_t key, uint8_t modifiers) {
         ZInputEvent event;
@@ -85,18 +53,11 @@ protected:
         edit->OnEvent(event);
     }
 
-    std::unique_ptr<testsupport::DisplayLock> display;
-    windowtest::TempHome home;
-    ZGlobalSettingValues saved;
-    testsupport::ZBoxFont font;
-    std::unique_ptr<ZWindowsModule> module;
-    ZWindowSystem* sdl = nullptr;
     std::unique_ptr<ZControl> window;
     ZEdit* edit = nullptr;
 };
 
 TEST_F(EditOnScreen, XdotoolTypesThroughTheTextInput) {
-    REQUIRE_DISPLAY();
     RunCommand("xdotool type --delay 30 'Hi there'");
     EXPECT_TRUE(RunUntil([&] { return edit->GetText().Length() >= 8; }));
     EXPECT_EQ(edit->GetText().ToStdString(), "Hi there");
@@ -104,7 +65,6 @@ TEST_F(EditOnScreen, XdotoolTypesThroughTheTextInput) {
 }
 
 TEST_F(EditOnScreen, TheClipboardRoundTripsWithXclip) {
-    REQUIRE_DISPLAY();
     RunCommand("printf 'one\\r\\ntwo' | xclip -selection clipboard >/dev/null 2>&1");
     ASSERT_TRUE(RunUntil([] {
         try {
@@ -132,7 +92,6 @@ TEST_F(EditOnScreen, TheClipboardRoundTripsWithXclip) {
 }
 
 TEST_F(EditOnScreen, TheKeyboardWindowClosesWhenAnotherWindowTakesTheFocus) {
-    REQUIRE_DISPLAY();
     struct Heard : ZEventReceiver {
         int32_t changes = 0;
         void On(ZNotifyEventArgs&) { ++changes; }

@@ -15,6 +15,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZScrollBar.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZClipboard.h"
@@ -75,6 +76,15 @@ protected:
         e->MinClientSize = ZPoint{200, multi ? 60 : 20};
         e->LayoutRatio = ZPoint{0, 0};
         window->Layouts.back()->InsertControl(e);
+        return e;
+    }
+    // A window holding only a new shown edit, whose changes (and, when
+    // asked, Enter presses) the receiver hears.
+    ZEdit* Fresh(const char* text, bool multi, Heard& heard, bool enter = false) {
+        ClearWindow();
+        ZEdit* e = Add(text, multi);
+        Show();
+        heard.Watch(e, enter);
         return e;
     }
     AreaEdit* AddArea(const char* text, ZRect area) {
@@ -155,11 +165,8 @@ TEST_F(Edits, TypingInsertsWhatTheFilterAndTheLengthAllow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearWindow();
-        ZEdit* e = Add(c.text);
-        Show();
         Heard heard;
-        heard.Watch(e);
+        ZEdit* e = Fresh(c.text, false, heard);
         e->SetMaxLength(c.maxLength);
         e->SetFilter(c.filter);
         e->SetReadOnly(c.readOnly);
@@ -250,11 +257,8 @@ TEST_F(Edits, TheKeyTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearWindow();
-        ZEdit* e = Add(c.text, c.multi);
-        Show();
         Heard heard;
-        heard.Watch(e);
+        ZEdit* e = Fresh(c.text, c.multi, heard);
         e->SetReadOnly(c.readOnly);
         e->SetCaretPos(c.caret);
         e->SetSelection(c.anchor, c.selEnd);
@@ -394,11 +398,8 @@ TEST_F(Edits, KeyReleases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearWindow();
-        ZEdit* e = Add("ab", c.multi);
-        Show();
         Heard heard;
-        heard.Watch(e, c.enterHandler);
+        ZEdit* e = Fresh("ab", c.multi, heard, c.enterHandler);
         e->SetReadOnly(c.readOnly);
         const int32_t expected = c.consumed ? 1 : BaseAnswer(EventKeyUp, c.key, 0);
         EXPECT_EQ(Release(e, c.key), expected);
@@ -516,11 +517,8 @@ TEST_F(Edits, PasteTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearWindow();
-        ZEdit* e = Add(c.text, c.multi);
-        Show();
         Heard heard;
-        heard.Watch(e);
+        ZEdit* e = Fresh(c.text, c.multi, heard);
         e->SetMaxLength(c.maxLength);
         e->SetFilter(c.filter);
         e->SetCaretPos(c.caret);
@@ -568,11 +566,8 @@ TEST_F(Edits, ClipboardFaultsShowTheirMessageAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pasteMessage);
-        ClearWindow();
-        ZEdit* e = Add("abcd");
-        Show();
         Heard heard;
-        heard.Watch(e);
+        ZEdit* e = Fresh("abcd", false, heard);
         SetClipboardText(N("x"));
         std::vector<std::string> shown;
         testsupport::ModalAnswerer answerer(*headless);
@@ -623,6 +618,135 @@ TEST_F(Edits, MenuCommandsCutAndClear) {
     EXPECT_EQ(Text(e), "bc");
     e->RunMenuCommand(-1);
     EXPECT_EQ(Text(e), "bc");
+}
+
+// --- The context menu of a right click ---
+
+// Right-clicks the edit a while after the last window was hidden (input
+// right after a hide is dropped); the menu it showed.
+ZPopupMenu* RightClickMenu(ZHeadlessWindowSystem& system, ZControl* window, ZEdit* e) {
+    system.AdvanceTime(500);
+    testsupport::TestInput(system, window).RightClick(testsupport::CentreOf(e));
+    return e->GetContextMenu();
+}
+
+// Clicks a menu's entry a while after the right click (which deleted the
+// last menu, a hide too); the closed event's command posts its change,
+// hence the second run.
+void ClickEntry(ZHeadlessWindowSystem& system, ZPopupMenu* menu, int32_t index) {
+    system.AdvanceTime(500);
+    const ZRect r = menu->GetItemRect(index);
+    testsupport::TestInput(system, menu)
+        .Click(ZPoint{menu->Origin.x + (r.left + r.right) / 2, menu->Origin.y + (r.top + r.bottom) / 2});
+    ZPendingEventQueue::Global().ExecuteAll();
+    ZPendingEventQueue::Global().ExecuteAll();
+}
+
+// The entries by their result values (0 Copy, 1 Paste, 2 Cut, 3 Clear,
+// 4 Select all), each with "+" when enabled and "-" when not; their texts
+// and icons are checked by the golden picture of the menu.
+std::string MenuEntries(ZPopupMenu* menu) {
+    std::string out;
+    for (int32_t i = 0; i < menu->GetCount(); ++i) {
+        ZPopupMenuItem* item = menu->GetMenuItem(i);
+        out += (out.empty() ? "" : " ") + std::to_string(item->resultValue) + (item->IsEnabled() ? "+" : "-");
+    }
+    return out;
+}
+
+TEST_F(Edits, TheContextMenuOffersWhatTheEditAllows) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool selected, readOnly;
+        const char* entries;
+    };
+    const Case cases[] = {
+        {"nothing selected", "abc", false, false, "0- 1+ 2- 3+ 4+"},
+        {"a selection", "abc", true, false, "0+ 1+ 2+ 3+ 4+"},
+        {"an empty edit", "", false, false, "0- 1+ 2- 3- 4+"},
+        {"read-only with a selection", "abc", true, true, "0+ 4+"},
+        {"read-only without", "abc", false, true, "0- 4+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearWindow();
+        ZEdit* e = Add(c.text);
+        e->SetReadOnly(c.readOnly);
+        Show();
+        if (c.selected) e->SetSelection(0, 2);
+        ZPopupMenu* menu = RightClickMenu(*headless, window.get(), e);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->IsWindowVisible());
+        EXPECT_EQ(MenuEntries(menu), c.entries);
+        menu->CloseIfOpen();
+    }
+}
+
+TEST_F(Edits, ChoosingAContextMenuEntryRunsIt) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        int32_t index;
+        const char* text;
+        const char* clipboard;
+        int32_t changes;
+    };
+    const Case cases[] = {
+        {"Copy", false, 0, "abcdef", "bc", 0},
+        {"Paste", false, 1, "aXYdef", "XY", 1},
+        {"Cut", false, 2, "adef", "bc", 1},
+        {"Clear", false, 3, "", "XY", 1},
+        {"Select all", false, 4, "abcdef", "XY", 0},
+        {"Select all of a read-only edit", true, 1, "abcdef", "XY", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Heard heard;
+        ZEdit* e = Fresh("abcdef", false, heard);
+        e->SetReadOnly(c.readOnly);
+        SetClipboardText(N("XY"));
+        e->SetCaretPos(3);
+        e->SetSelection(1, 3);
+        ZPopupMenu* menu = RightClickMenu(*headless, window.get(), e);
+        ASSERT_NE(menu, nullptr);
+        ClickEntry(*headless, menu, c.index);
+        EXPECT_FALSE(menu->IsWindowVisible());
+        EXPECT_EQ(Text(e), c.text);
+        EXPECT_EQ(GetClipboardText().ToStdString(), c.clipboard);
+        EXPECT_EQ(heard.changes, c.changes);
+        if (std::string(c.name).rfind("Select all", 0) == 0) {
+            // The caret stays; the selection runs to the end.
+            EXPECT_EQ(e->caret, 3);
+            EXPECT_EQ(e->anchor, 0);
+            EXPECT_EQ(e->selEnd, ZEdit::kToTheEnd);
+        }
+    }
+}
+
+TEST_F(Edits, DisabledOrCancelledContextMenuEntriesDoNothing) {
+    ZEdit* e = Add("abc");
+    Show();
+    Heard heard;
+    heard.Watch(e);
+    ZPopupMenu* first = RightClickMenu(*headless, window.get(), e);
+    ASSERT_NE(first, nullptr);
+    // "Copy" and "Cut" are disabled without a selection: clicks stay in the menu.
+    ClickEntry(*headless, first, 0);
+    ClickEntry(*headless, first, 2);
+    EXPECT_TRUE(first->IsWindowVisible());
+    Input(first).PressKey(kKeyEscape);
+    RunPosted();
+    EXPECT_FALSE(first->IsWindowVisible());
+    EXPECT_EQ(Text(e), "abc");
+    EXPECT_EQ(heard.changes, 0);
+    // The next right click builds a new menu in place of the last.
+    ZPopupMenu* second = RightClickMenu(*headless, window.get(), e);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsWindowVisible());
+    ClickEntry(*headless, second, 3);
+    EXPECT_EQ(Text(e), "");
+    EXPECT_EQ(heard.changes, 1);
 }
 
 // --- Attributes, state and help ---

@@ -4,19 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "graphics/ZBitmap.h"
 #include "gui/controls/ZMessageBox.h"
-#include "gui/controls/ZStandardControls.h"
-#include "gui/styles/ZBuiltInStyle.h"
-#include "gui/styles/ZTexturedStyle.h"
-#include "gui/system/ZGlobalSettings.h"
-#include "gui/tree/ZWindows.h"
-#include "gui/windows/ZHeadlessWindowSystem.h"
-#include "io/ZLibraryState.h"
-#include "tests/gui/styles/StyleTestLibrary.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestText.h"
@@ -25,34 +17,15 @@ namespace {
 
 using testsupport::N;
 
-class MessageBoxGolden : public styletest::StyleHome {
+// The fixture's window, shown, owns the boxes.
+class MessageBoxGolden : public controltest::DefaultStyleTest {
 protected:
     void SetUp() override {
-        StyleHome::SetUp();
-        saved = GlobalSettings();
-        InstallBuiltInStyle();
-        GetLibraryState().InitZLibrarySubSystems();
-        InstallTexturedStyles();
-        module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
-        owner = CreateWindowControl(module->GetRootControl(), N("Owner"), N("Owner"), 0);
-        owner->flags.autoSaveState = false;
-        owner->ShowWindow();
-    }
-    void TearDown() override {
-        owner.reset();
-        module.reset();
-        ZWindows::SetStyleFactory(nullptr);
-        ZWindowsModule::SetDefaultStyleMaker(nullptr);
-        SetStyleImageTables(ZStyleImageTables());
-        GlobalSettings() = saved;
-        StyleHome::TearDown();
+        DefaultStyleTest::SetUp();
+        window->ShowWindow();
     }
     // Takes the picture of the box the answerer finds, then ends it.
-    void Picture(testsupport::ModalAnswerer& answerer, const std::string& title, const std::string& name) {
+    void BoxPicture(testsupport::ModalAnswerer& answerer, const std::string& title, const std::string& name) {
         answerer.Then(title, [name](ZHeadlessWindowSystem& s, ZControl* box) {
             ZBitmap picture;
             ASSERT_TRUE(s.GetScreenShot(box, picture));
@@ -60,25 +33,20 @@ protected:
             box->EndModal(2);
         });
     }
-
-    ZGlobalSettingValues saved;
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> owner;
 };
 
 TEST_F(MessageBoxGolden, AnErrorBoxWithOneLine) {
     testsupport::ModalAnswerer answerer(*headless);
-    Picture(answerer, "Error", "messagebox-error");
-    ShowErrorMessage(owner.get(), MessageText(N("Could not delete file \"/tmp/settings.xml\".")));
+    BoxPicture(answerer, "Error", "messagebox-error");
+    ShowErrorMessage(window.get(), MessageText(N("Could not delete file \"/tmp/settings.xml\".")));
     EXPECT_TRUE(answerer.Done());
 }
 
 TEST_F(MessageBoxGolden, AQuestionWithThreeButtonsAndWrappedMarkup) {
     testsupport::ModalAnswerer answerer(*headless);
-    Picture(answerer, "Question", "messagebox-question");
+    BoxPicture(answerer, "Question", "messagebox-question");
     AskQuestionWithCancel(
-        owner.get(),
+        window.get(),
         MessageMarkup(N("<b>Do you want to re-download all the installation packages?</b><p>"
                         "Every package of the selected plug-ins is fetched again from the "
                         "server, which can take a long time on a slow connection, and the "

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gui/controls/ZButton.h"
@@ -192,6 +193,23 @@ TEST_F(Keyboards, CreateKeyboardActsOnTheEditDirectly) {
     EXPECT_EQ(FindControl(k, "Letters"), nullptr);
     Press(KeyOf(k, '4'));
     EXPECT_EQ(e->GetText().ToStdString(), "4");
+}
+
+TEST_F(Keyboards, TheKeyboardWindowOpensOverTheEditCentredOnIt) {
+    window->Position = ZPoint{600, 400};
+    ZEdit* e = AddEdit("ab");
+    Show();
+    e->OpenKeyboard();
+    ZOnScreenKeyboard* k = e->keyboardWindow.get();
+    ASSERT_NE(k, nullptr);
+    const ZRect host = headless->GetWindowRect(window.get());
+    const ZPoint anchor{host.left + e->Origin.x, host.top + e->Origin.y};
+    const ZSize edit = e->GetEffectiveSize(), own = k->GetEffectiveSize();
+    // Far from the work area's edges, nothing moves it back in.
+    ASSERT_LE(anchor.y + own.height, headless->workArea.bottom);
+    EXPECT_EQ(k->Position.y, anchor.y);
+    EXPECT_EQ(k->Position.x, std::max(anchor.x + edit.width / 2 - own.width / 2, 0));
+    EXPECT_EQ(headless->GetWindowRect(k).top, anchor.y);
 }
 
 TEST_F(Keyboards, TheKeyboardWindowCopiesBackWhenItCloses) {

@@ -247,9 +247,10 @@ class ScrollBarMouse : public ScrollBars {
 protected:
     // A horizontal bar of 300 pixels with arrow zones of 16: the track has
     // 268 pixels, the thumb of page 10 in 101 values is 26 or 27 long.
-    std::unique_ptr<CountingBar> Long(int32_t at) {
-        auto bar = Bar(kHorizontal, 0, 100, at, 10);
-        bar->SetLength(300);
+    // Other lengths and the vertical bar on request.
+    std::unique_ptr<CountingBar> Long(int32_t at, int32_t length = 300, int32_t orientation = kHorizontal) {
+        auto bar = Bar(orientation, 0, 100, at, 10);
+        bar->SetLength(length);
         bar->UpdateThumb(16, 16);
         return bar;
     }
@@ -353,9 +354,7 @@ TEST_F(ScrollBarMouse, BarsAtOrBelowTwoArrowZonesHaveNoThumbDrag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bar = Bar(kHorizontal, 0, 100, 50, 10);
-        bar->SetLength(c.length);
-        bar->UpdateThumb(16, 16);
+        auto bar = Long(50, c.length);
         Press(*bar, c.along);
         EXPECT_EQ(bar->dragging, 0);
         EXPECT_EQ(bar->position, c.moved);
@@ -400,9 +399,7 @@ TEST_F(ScrollBarMouse, CursorKinds) {
     for (const Case& c : cases)
         EXPECT_EQ(bar->GetCursorKind(16, ZPoint{c.along, 40}), c.kind) << c.name;
     // A vertical bar reads y.
-    auto vertical = Bar(kVertical, 0, 100, 50, 10);
-    vertical->SetLength(300);
-    vertical->UpdateThumb(16, 16);
+    auto vertical = Long(50, 300, kVertical);
     EXPECT_EQ(vertical->GetCursorKind(16, ZPoint{1000, 160}), 9);
     EXPECT_EQ(vertical->GetCursorKind(16, ZPoint{160, 5}), 4);
     // While dragging, the move cursor everywhere.
