@@ -7,6 +7,7 @@
 #include "graphics/ZDrawer.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZGuiServices.h"
@@ -591,13 +592,25 @@ int32_t ZTabSet::GetCursorAt(ZPoint point, ZCursorBitmap** custom) {
 void ZTabSet::ShowContextMenu() {
     if (contextMenu) contextMenu->CloseIfOpen();
     contextMenu.reset();
-    // Results are display positions plus one: the menu answers 0 for none.
-    std::vector<ZMenuEntry> entries;
+    auto menu = std::make_unique<ZPopupMenu>(this, ZString("ZTabSetContextMenu"));
     for (int32_t p = 0; p < GetTabCount(); ++p)
-        entries.push_back(ZMenuEntry{ZCaptions::GetText(GetTab(p)->caption), ZString(), -1, p + 1});
-    const int32_t chosen = ZStandardControls::Get().RunPopupMenu(this, entries);
-    if (chosen < 1) return;
-    BindSelected(ZValueRef<int32_t>(chosen - 1), false);
+        menu->AddItem(std::make_unique<ZPopupMenuItem>(GetTab(p)->caption, p));
+    menu->OnClosedEvent.Connect(this, &ZTabSet::OnContextMenuClosed);
+    ZPopupMenu* shown = menu.get();
+    contextMenu = std::move(menu);
+    shown->ShowModeless();
+}
+
+ZPopupMenu* ZTabSet::GetContextMenu() const {
+    return static_cast<ZPopupMenu*>(contextMenu.get());
+}
+
+void ZTabSet::OnContextMenuClosed(ZNotifyEventArgs& args) {
+    ZPopupMenu* menu = GetContextMenu();
+    // A closing posted by a menu that was replaced meanwhile says nothing.
+    const ZControl* sender = menu;
+    if (!menu || args.sender != sender || menu->resultValue < 0) return;
+    BindSelected(ZValueRef<int32_t>((int32_t)menu->resultValue), false);
     PostOnChange();
 }
 

@@ -27,6 +27,7 @@
 #include "values/ZValue.h"
 
 class ZButton;
+class ZPopupMenu;
 class ZLayout;
 class ZRepeaterButton;
 
@@ -90,7 +91,9 @@ public:
     void LoadState(ZXMLItem& element) override;
 
     virtual void PaintTabCaption(ZDrawer* drawer, int32_t position, const ZRect& rect, uint8_t state);
+    // The menu of tabs, shown without a modal loop: choosing a tab selects it.
     virtual void ShowContextMenu();
+    ZPopupMenu* GetContextMenu() const;
 
     // The page is shown when it is the first tab's, hidden otherwise; the
     // last argument is not used.
@@ -126,7 +129,7 @@ public:
     int32_t dragTab = -1;
     ZRepeaterButton* leftButton = nullptr;  // a child
     ZRepeaterButton* rightButton = nullptr; // a child
-    std::unique_ptr<ZControl> contextMenu;  // the last menu of tabs
+    std::unique_ptr<ZControl> contextMenu;  // the last menu of tabs, a ZPopupMenu
     ZEvent<ZNotifyEventArgs> enableChanged; // argument: the display position
     ZEvent<ZTabMovedEventArgs> tabMoved;
     uint8_t tabFlags = kEnableButtons;
@@ -155,6 +158,7 @@ private:
     void OnRightClicked(ZControlEventArgs& args);
     void OnEnableClicked(ZControlEventArgs& args);
     void OnPageClosed(ZNotifyEventArgs& args);
+    void OnContextMenuClosed(ZNotifyEventArgs& args);
     int32_t HandleLeftPress(ZInputEvent& event, ZPoint at);
     int32_t HandleMove(ZPoint at);
 
