@@ -3,10 +3,12 @@
 #include <functional>
 #include <utility>
 
+#include "app/ZInstallerProgressDialog.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
@@ -14,6 +16,7 @@
 #include "gui/tree/ZWindows.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZOfflineData.h"
+#include "installer/ZSelfUpdate.h"
 #include "io/ZLog.h"
 
 ZInstallerWindow* MainWindow = nullptr;
@@ -279,11 +282,11 @@ int32_t ZInstallerWindow::AskQuestionWithButtons(const ZUiText& message, const Z
 }
 
 void ZInstallerWindow::ShowHelpPanel(const ZUiText& text, const ZString& title) {
-    OnGui([&] { ZDialogService::Get().ShowHelpBox(this, BoxCaption(text), title, true); });
+    OnGui([&] { ShowInformationWindow(this, BoxCaption(text), title); });
 }
 
 std::unique_ptr<ZUiProgressDialog> ZInstallerWindow::CreateProgressDialog(const ZUiProgressOptions& options) {
-    return ZNullInstallerUi().CreateProgressDialog(options);
+    return CreateInstallerProgressDialog(this, options);
 }
 
 bool ZInstallerWindow::ChooseFolder(const ZString&, const ZString&, const ZString&, int32_t, ZString&) {

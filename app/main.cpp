@@ -5,6 +5,7 @@
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZGdiSystemBitmaps.h"
 #include "gui/controls/ZStandardControls.h"
+#include "gui/dialogs/ZDialogs.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "io/ZLibraryState.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     InstallTexturedStyles();
     InstallPresetMerges();
     InstallStandardControls();
+    InstallDialogs();
     SetModuleFactory(&CreateApplicationModule);
     return ZModuleMain(argc, argv);
 }

@@ -32,6 +32,9 @@ ZComboEdit::~ZComboEdit() {
 }
 
 void ZComboEdit::SetItems(const std::vector<ZString>& texts) {
+    // A choice whose closed event is still pending names an entry deleted here.
+    menu->chosenItem = nullptr;
+    menu->resultValue = -1;
     menu->GetItems()->GetArray()->Clear();
     for (const ZString& t : texts)
         menu->AddItem(std::make_unique<ZComboEditItem>(t));

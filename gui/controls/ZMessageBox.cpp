@@ -82,14 +82,6 @@ void AppendBoxPlainText(const ZStmlElement& element, ZString& out) {
     }
 }
 
-ZString LogTextOf(const ZCaptionPtr& text) {
-    const ZCaptionFields& fields = ZCaptions::Fields(text.Get());
-    if (!(fields.flags & kCaptionDocument) || !fields.document) return ZCaptions::GetText(text);
-    ZString plain;
-    AppendBoxPlainText(*fields.document, plain);
-    return plain;
-}
-
 void LogUnattended(const BoxKind& kind, const ZString& title, const ZCaptionPtr& text) {
     ZString answer;
     for (const BoxButton& button : kind.buttons)
@@ -98,10 +90,10 @@ void LogUnattended(const BoxKind& kind, const ZString& title, const ZCaptionPtr&
             break;
         }
     if (kind.buttons.size() < 2)
-        WriteLogLine(ZFormat(ZString("\n{0}: {1}"), title, LogTextOf(text)));
+        WriteLogLine(ZFormat(ZString("\n{0}: {1}"), title, CaptionLogText(text)));
     else
         WriteLogLine(ZFormat(ZString("\n{0} answered \"{1}\", no display to ask it: {2}"), title, answer,
-                             LogTextOf(text)));
+                             CaptionLogText(text)));
 }
 
 // --- Where boxes go ---
@@ -250,6 +242,14 @@ ZCaptionPtr MessageMarkup(const ZString& markup) {
         return MessageText(markup);
     }
     return holder;
+}
+
+ZString CaptionLogText(const ZCaptionPtr& text) {
+    const ZCaptionFields& fields = ZCaptions::Fields(text.Get());
+    if (!(fields.flags & kCaptionDocument) || !fields.document) return ZCaptions::GetText(text);
+    ZString plain;
+    AppendBoxPlainText(*fields.document, plain);
+    return plain;
 }
 
 // --- The box functions ---

@@ -68,6 +68,8 @@ ZCaptionPtr CreateMessageIcon(int32_t bitmap, int32_t imageAlignment);
 // that does not parse is shown as plain text).
 ZCaptionPtr MessageText(const ZString& text);
 ZCaptionPtr MessageMarkup(const ZString& markup);
+// The text of a caption as one line for the log (markup without its tags).
+ZString CaptionLogText(const ZCaptionPtr& text);
 
 // An empty title stands for the function's default ("Error", "Information",
 // "Question").

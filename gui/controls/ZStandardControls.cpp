@@ -6,6 +6,7 @@
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
+#include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMenuBar.h"
 #include "gui/controls/ZMessageBox.h"
@@ -15,6 +16,8 @@
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
+#include "gui/controls/ZTreeControl.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
 namespace {
@@ -82,6 +85,16 @@ const ElementBinding kSwitchBindings[] = {
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
     {"menubar", [](ZControl* parent) -> ZControl* { return new ZMenuBar(parent, ZString()); }},
+};
+
+// Trees.
+const ElementBinding kTreeBindings[] = {
+    {"treecontrol", [](ZControl* parent) -> ZControl* { return new ZTreeControl(parent, ZString()); }},
+};
+
+// Zoomers.
+const ElementBinding kZoomBindings[] = {
+    {"zoomer", [](ZControl* parent) -> ZControl* { return new ZZoomer(parent, ZString()); }},
 };
 
 ZButton* Real(ZControl* control) {
@@ -206,9 +219,16 @@ void InstallStandardControls() {
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kSwitchBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kTreeBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kZoomBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     ZStandardControls::Set(&GetStandardControlsService());
 
     // Questions and errors of the layers below go to the message boxes.
     static ZMessageBoxDialogs boxes;
     ZDialogService::Set(&boxes);
+
+    // Presets saved from controls ask for their name in the edit dialog.
+    SetPresetNamePrompt(&PromptPresetName);
 }

@@ -1,6 +1,7 @@
 #include "gui/styles/ZTexturedStyle.h"
 
 #include <cmath>
+#include <memory>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -12,6 +13,7 @@
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
 #include "io/ZFileStream.h"
+#include "io/ZMemoryStream.h"
 #include "io/ZResourceLibrary.h"
 
 namespace {
@@ -60,7 +62,18 @@ ZStyleDescription& ZTexturedStyle::GetDescription(ZStyleDescription& out) {
 }
 
 ZStyle* ZTexturedStyle::Clone() {
-    return new ZTexturedStyle;
+    auto copy = std::make_unique<ZTexturedStyle>();
+    // A handed-in library (the built-in style) has no file to load again, so
+    // the copy gets a library of its own with the same definition and data.
+    if (resourcesHandedIn && resources) {
+        ZMemoryStream bytes;
+        resources->SaveSmall(bytes);
+        bytes.Seek(0, kZSeekStart);
+        auto library = std::make_unique<ZResourceLibrary>();
+        library->LoadSmall(bytes);
+        copy->SetResources(library.release());
+    }
+    return copy.release();
 }
 
 // --- Scaled copies ---

@@ -180,6 +180,25 @@ TEST_F(ComboEdits, CancellingLeavesTheText) {
     }
 }
 
+TEST_F(ComboEdits, ReplacingTheChoicesDropsAChoiceNotYetHeard) {
+    ZComboEdit* combo = Add("kept", {"first", "second"});
+    combo->ShowMenu();
+    Input(combo->menu.get()).Click(ItemPoint(combo->menu.get(), 1));
+    ASSERT_FALSE(combo->menu->IsWindowVisible());
+    // The closed event is still pending when the entries go.
+    combo->SetItems({N("other")});
+    RunPosted();
+    EXPECT_EQ(Text(combo), "kept");
+    // While the menu is open the new entries are the ones chosen.
+    Later();
+    combo->ShowMenu();
+    combo->SetItems({N("one"), N("two")});
+    Later();
+    Input(combo->menu.get()).Click(ItemPoint(combo->menu.get(), 1));
+    RunPosted();
+    EXPECT_EQ(Text(combo), "two");
+}
+
 TEST_F(ComboEdits, OtherKeysAndTypingStayTheEdits) {
     ZComboEdit* combo = Add("ab", {"x"});
     combo->SetFocus();

@@ -747,6 +747,11 @@ TEST_F(Edits, DisabledOrCancelledContextMenuEntriesDoNothing) {
     ClickEntry(*headless, second, 3);
     EXPECT_EQ(Text(e), "");
     EXPECT_EQ(heard.changes, 1);
+    // An edit deleted while its menu is open takes the menu with it.
+    ASSERT_NE(RightClickMenu(*headless, window.get(), e), nullptr);
+    delete e;
+    RunPosted();
+    Paint();
 }
 
 // --- Attributes, state and help ---

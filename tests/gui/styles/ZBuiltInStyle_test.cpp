@@ -136,6 +136,40 @@ TEST_F(BuiltInStyle, DefaultStyleNeedsNoSystemFontAndNoStyleFolder) {
     SetStyleImageTables(ZStyleImageTables());
 }
 
+// A shared built-in style made writable (the style configuration does it)
+// cannot reload a file: the copy gets its own library and stands alone.
+TEST_F(BuiltInStyle, AWritableCopyNeedsNoStyleFile) {
+    InstallBuiltInStyle();
+    GetLibraryState().InitZLibrarySubSystems();
+    InstallTexturedStyles();
+    {
+        ZWindowsModule module;
+        module.SetDataName(ZString("App"));
+        module.InitializeGui(nullptr, nullptr, std::make_unique<ZHeadlessWindowSystem>());
+        auto* shared = dynamic_cast<ZTexturedStyle*>(module.style);
+        ASSERT_NE(shared, nullptr);
+        ++shared->referenceCount; // a second holder
+        ZStyle* writable = ZWindows::Get()->MakeStyleWritable(shared);
+        auto* copy = dynamic_cast<ZTexturedStyle*>(writable);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, shared);
+        EXPECT_FALSE(std::filesystem::exists(StyleFolder()));
+        ASSERT_NE(&copy->GetResources(), &shared->GetResources());
+        EXPECT_EQ(copy->GetResources().data.Size(), shared->GetResources().data.Size());
+        EXPECT_DOUBLE_EQ(copy->GetScale(), shared->GetScale());
+        EXPECT_NE(copy->GetFont(0, nullptr)->GetFace(), nullptr);
+        // Changing the copy leaves the shared style as it was.
+        const std::string before = styletest::AttributeText(shared->GetResources().definition, "Resize");
+        copy->GetResources().definition.SetAttribute("Resize", ZVariant::FromDouble(2.5));
+        EXPECT_EQ(styletest::AttributeText(shared->GetResources().definition, "Resize"), before);
+        ZWindows::Get()->ReleaseStyle(copy);
+        module.style = shared;
+    }
+    ZWindows::SetStyleFactory(nullptr);
+    ZWindowsModule::SetDefaultStyleMaker(nullptr);
+    SetStyleImageTables(ZStyleImageTables());
+}
+
 TEST_F(BuiltInStyle, DefinitionReadsAtEveryScale) {
     ScopedBuiltInTables tables;
     for (double resize : {1.0, 1.5, 2.0}) {
