@@ -12,6 +12,7 @@
 
 #include "gui/controls/ZMenuBar.h"
 #include "gui/controls/ZPopupMenu.h"
+#include "gui/markup/ZCaptions.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/controls/ListBoxFixture.h"
 

@@ -203,6 +203,45 @@ TEST_F(TabSets, AWrappingCaptionBecomesNarrowerInATallerRow) {
     EXPECT_EQ(tabs->tabs[1]->width, Width("A"));
 }
 
+TEST_F(TabSets, KeptCaptionSizesFollowWhatTheyDependOn) {
+    auto* tabs = Make(true, {"one", "two", "three", "one two three"});
+    tabs->tabs[3]->caption.Edit().textAlignment = 0; // may wrap
+    Show();
+    const auto widths = [&] {
+        int32_t w = 0, h = 0;
+        tabs->MeasureContent(w, h);
+        std::vector<int32_t> out;
+        for (const auto& tab : tabs->tabs)
+            out.push_back(tab->width);
+        return out;
+    };
+    using W = std::vector<int32_t>;
+    EXPECT_EQ(widths(), (W{Width("one"), Width("two"), Width("three"), Width("one two three")}));
+    EXPECT_EQ(widths(), (W{Width("one"), Width("two"), Width("three"), Width("one two three")}));
+
+    // A text changed in place, a caption replaced, a text that a callback gives.
+    ZCaptions::SetText(tabs->tabs[0]->caption, N("first"));
+    tabs->tabs[1]->caption = ZCaptionPtr(N("2"));
+    ZString given = N("ab");
+    ZCaptions::SetTextCallback(tabs->tabs[2]->caption.Edit(),
+                               [&given](ZString& text, const ZCaptionPtr&) { text = given; });
+    EXPECT_EQ(widths(), (W{Width("first"), Width("2"), Width("ab"), Width("one two three")}));
+    given = N("abcd");
+    EXPECT_EQ(widths()[2], Width("abcd"));
+    // Borders of the caption's own.
+    ZCaptions::SetBorders(tabs->tabs[1]->caption.Edit(), 3, 0);
+    EXPECT_EQ(widths()[1], Width("2") + 6);
+    // A taller row lets the wrapping caption take three lines.
+    tabs->MinClientSize = ZPoint{0, 40};
+    Show();
+    EXPECT_EQ(widths()[3], Width("three"));
+    // A font that changes with the style: one pixel more a character.
+    font.letterSpacing = 64;
+    tabs->UpdateStyle();
+    EXPECT_EQ(widths()[0], Width("first") + 5);
+    font.letterSpacing = 0;
+}
+
 TEST_F(TabSets, EmptyTabSetsMeasurePaintAndSelectNothing) {
     ZTabSet* tabs = Make(false, {});
     Show();
