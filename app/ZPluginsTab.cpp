@@ -10,6 +10,7 @@
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZPanel.h"
+#include "gui/controls/ZScrollerContainer.h"
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZLayout.h"
 #include "io/ZXMLItem.h"
@@ -94,13 +95,13 @@ void ZPluginsTab::FinishTopRow(ZSideLayout& row) {
 }
 
 void ZPluginsTab::BuildList() {
-    // Until the scrolling container stands, the list is a plain display panel.
-    auto* scroller = new ZPanel(page, ZString("AddOns"), false);
-    scroller->ControlType = kDisplayType;
+    auto* scroller =
+        new ZScrollerContainer(page, ZString("AddOns"), ZScrollerContainer::kScrollVertically, kDisplayType);
+    scroller->wheelWithoutModifier = true;
     scroller->MinClientSize.y = kListMinHeight;
     page->SetClientControl(scroller);
     list = scroller;
-    listContent = scroller;
+    listContent = scroller->GetContent();
 
     ZXMLItem& definition = window.state.catalogue.installerDefinition;
     if (IsBlankDocument(definition)) return;

@@ -7,6 +7,8 @@
 #include "gui/controls/ZComboEdit.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZEditDialog.h"
+#include "gui/controls/ZItemListControl.h"
+#include "gui/controls/ZKnob.h"
 #include "gui/controls/ZListBox.h"
 #include "gui/controls/ZMenuBar.h"
 #include "gui/controls/ZMessageBox.h"
@@ -15,7 +17,9 @@
 #include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
+#include "gui/controls/ZSwitcher.h"
 #include "gui/controls/ZTabSet.h"
+#include "gui/controls/ZTracker.h"
 #include "gui/controls/ZTreeControl.h"
 #include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
@@ -85,6 +89,30 @@ const ElementBinding kSwitchBindings[] = {
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
     {"menubar", [](ZControl* parent) -> ZControl* { return new ZMenuBar(parent, ZString()); }},
+};
+
+// Value controls: built without a value (their "value" sub-element binds one).
+const ElementBinding kValueBindings[] = {
+    {"knob", [](ZControl* parent) -> ZControl* { return new ZKnob(parent, ZString(), nullptr, false); }},
+    {"rotator",
+     [](ZControl* parent) -> ZControl* {
+         auto* knob = new ZKnob(parent, ZString(), nullptr, false);
+         knob->ControlType = 13;
+         knob->FontIndex = 4;
+         return knob;
+     }},
+    {"valuebutton",
+     [](ZControl* parent) -> ZControl* { return new ZValueButton(parent, ZString(), nullptr, false); }},
+    {"vtracker",
+     [](ZControl* parent) -> ZControl* { return new ZVTracker(parent, ZString(), nullptr, false); }},
+    {"tracker",
+     [](ZControl* parent) -> ZControl* { return new ZTracker(parent, ZString(), nullptr, false); }},
+    {"switcher",
+     [](ZControl* parent) -> ZControl* { return new ZSwitcher(parent, ZString(), nullptr, false, true); }},
+    {"selector",
+     [](ZControl* parent) -> ZControl* {
+         return new ZItemListControl(parent, ZString(), nullptr, false, true);
+     }},
 };
 
 // Trees.
@@ -218,6 +246,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kSwitchBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kValueBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kTreeBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);

@@ -155,6 +155,7 @@ protected:
     }
     void Layout() {
         window->Size = ZPoint{1400, 1200};
+        window->flags.sizeFollowsMinimum = false;
         window->ShowWindow();
         window->flags.minimumSizeValid = false;
         window->RelayoutWindow();

@@ -87,9 +87,16 @@ public:
         return paintAnswer;
     }
     void DetachControlCache(ZControl* control) override { detached.push_back(control); }
-    double GetTrackerValue(ZControl*, int32_t) override { return 0; }
-    ZRect GetTrackerRect(ZControl*) override { return {}; }
-    ZRect GetVTrackerRect(ZControl*) override { return {}; }
+    // A tracker's track runs from trackStart (position 0) to trackEnd (1);
+    // the text rectangles the trackers keep, empty unless the test sets them.
+    int32_t trackStart = 0, trackEnd = 0;
+    ZRect trackerTextRect{0, 0, -1, -1};
+    ZRect vtrackerTextRect{0, 0, -1, -1};
+    double GetTrackerValue(ZControl*, int32_t x) override {
+        return trackEnd == trackStart ? 0 : (double)(x - trackStart) / (trackEnd - trackStart);
+    }
+    ZRect GetTrackerRect(ZControl*) override { return trackerTextRect; }
+    ZRect GetVTrackerRect(ZControl*) override { return vtrackerTextRect; }
     bool ScrollBarClick(ZControl* control, ZInputEvent& event) override {
         ZScrollBarView* bar = ZScrollBarView::Of(control);
         return bar && bar->HandleMouse(scrollArrowLength, event);

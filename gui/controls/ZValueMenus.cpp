@@ -1,0 +1,284 @@
+// The menu of a value's steps: a modeless popup menu for short or ungrouped
+// lists, or a modal window of buttons in titled columns when the step names
+// carry group prefixes ("Basic # Sine", or runs like "Saw 1" ... "Saw 20");
+// and typed entry in a modeless edit dialog.
+
+#include <memory>
+#include <vector>
+
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionArray.h"
+#include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZEditDialog.h"
+#include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPopupMenu.h"
+#include "gui/controls/ZValueControl.h"
+#include "gui/controls/ZValueEntryDialog.h"
+#include "gui/markup/ZCaptions.h"
+#include "gui/tree/ZGridLayout.h"
+#include "gui/tree/ZLayout.h"
+
+namespace {
+
+// A popup menu gets one more column for every so many entries.
+constexpr int32_t kEntriesPerMenuColumn = 32;
+// From this many entries on, runs of one prefix make the choice window.
+constexpr int32_t kPrefixWindowEntries = 20;
+constexpr int32_t kPrefixRun = 5;
+// The window's results are the step index plus this.
+constexpr int32_t kChoiceResultBase = 100;
+
+const ZString& GroupMark() {
+    static const ZString mark(" # ");
+    return mark;
+}
+
+// The current step shows bold and red.
+void MarkCurrentEntry(ZCaptionPtr& caption) {
+    ZCaptionFields& f = ZCaptions::Fields(caption.Edit());
+    f.fontIndex = 1;
+    f.textColorIndex = 2;
+}
+
+// The text up to the first space; the whole text without a space or when it
+// starts with one.
+ZString PrefixOf(const ZString& text) {
+    const int32_t space = text.FindChar(' ');
+    return space > 0 ? text.Left(space) : text;
+}
+
+bool SamePrefix(const ZString& a, const ZString& b) {
+    return !a.IsEmpty() && a.CompareNoCase(b) == 0;
+}
+
+bool HasPrefixRun(const std::vector<ZString>& prefixes) {
+    int32_t run = 0;
+    for (size_t i = 0; i < prefixes.size(); ++i) {
+        run = i > 0 && SamePrefix(prefixes[i], prefixes[i - 1]) ? run + 1 : 1;
+        if (!prefixes[i].IsEmpty() && run >= kPrefixRun) return true;
+    }
+    return false;
+}
+
+// Builds the columns of the choice window from left to right.
+class ChoiceColumns {
+public:
+    explicit ChoiceColumns(ZControl* window) : window_(window) {}
+
+    // A spacer column before every column but the first, then the column
+    // with its header and a spacer.
+    void StartColumn(const ZString& header) {
+        if (column_) ZLayout::Make<ZSideLayout>(window_, ZSideLayout::kLeft)->InsertControl(Spacer());
+        column_ = ZLayout::Make<ZSideLayout>(window_, ZSideLayout::kLeft);
+        auto* title = new ZStatic(window_, ZString(), ZCaptionPtr(header, kValueCaptionAlignment));
+        title->flags.tabStop = false;
+        title->FontIndex = 5;
+        title->LayoutBorder.x = 10;
+        title->LayoutPlacement = 0;
+        title->LayoutRatio = ZControl::Pair{0, 0};
+        LastLayout()->InsertControl(title);
+        column_->InsertControl(Spacer());
+    }
+    void AddButton(int32_t position, const ZCaptionPtr& caption, int32_t step) {
+        auto* button = new ZButton(window_, ZString::FromInteger((uint64_t)position), caption);
+        button->ControlType = 1;
+        button->MinClientSize.y = 20;
+        button->modalValue = step + kChoiceResultBase;
+        column_->InsertControl(button);
+    }
+    bool HasColumn() const { return column_ != nullptr; }
+
+private:
+    ZControl* Spacer() {
+        auto* spacer = new ZGenericControl(window_, ZString());
+        spacer->ControlType = 0;
+        spacer->MinClientSize = ZControl::Pair{8, 8};
+        spacer->LayoutRatio = ZControl::Pair{0, 0};
+        return spacer;
+    }
+    ZLayout* LastLayout() {
+        if (window_->Layouts.empty()) ZLayout::Make<ZGridLayout>(window_, 1);
+        return window_->Layouts.back().get();
+    }
+
+    ZControl* window_;
+    ZLayout* column_ = nullptr;
+};
+
+} // namespace
+
+void ZValueControl::ReplaceChoiceMenu(std::unique_ptr<ZPopupMenu> menu) {
+    if (choiceMenu_) choiceMenu_->CloseIfOpen();
+    choiceMenu_ = std::move(menu);
+}
+
+bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& steps, bool& grouped) {
+    grouped = false;
+    const int32_t n = value->GetItemCount();
+    if (n > kMaxListedSteps) return false;
+    const int32_t current = GetCurrentStep();
+    std::vector<ZString> prefixes;
+    for (int32_t i = 0; i < n; ++i) {
+        ZCaptionPtr caption = value->GetItemCaption(i);
+        if (ZCaptions::IsEmpty(caption)) continue;
+        const ZString text = ZCaptions::GetText(caption);
+        if (i == current) MarkCurrentEntry(caption);
+        entries.Add(caption);
+        steps.push_back(i);
+        if (text.Find(GroupMark().Ref()) >= 0) {
+            grouped = true;
+            entries.Clear(false);
+            steps.resize((size_t)n);
+            for (int32_t k = 0; k < n; ++k)
+                steps[(size_t)k] = k;
+            return true;
+        }
+        prefixes.push_back(PrefixOf(text));
+    }
+    return entries.Count() >= kPrefixWindowEntries && HasPrefixRun(prefixes);
+}
+
+std::unique_ptr<ZControl> ZValueControl::CreateChoiceWindow() {
+    if (!value) return nullptr;
+    ZCaptionArray entries;
+    std::vector<int32_t> steps;
+    bool grouped = false;
+    if (!CollectSteps(entries, steps, grouped)) return nullptr;
+    return BuildChoiceWindow(entries, steps, grouped);
+}
+
+void ZValueControl::ShowParameterMenu() {
+    if (!value || value->GetItemCount() > kMaxListedSteps) return;
+    ZCaptionArray entries;
+    std::vector<int32_t> steps;
+    bool grouped = false;
+    if (CollectSteps(entries, steps, grouped)) {
+        std::unique_ptr<ZControl> window = BuildChoiceWindow(entries, steps, grouped);
+        const int32_t result = window->ShowModalAtCursor();
+        if (result >= kChoiceResultBase) {
+            value->SetItem(result - kChoiceResultBase);
+            ExecuteOnChange();
+            Repaint();
+        }
+        return;
+    }
+    auto menu = std::make_unique<ZPopupMenu>(this, ZString());
+    for (int32_t k = 0; k < entries.Count(); ++k)
+        menu->AddItem(std::make_unique<ZPopupMenuItem>(entries[k], steps[(size_t)k]));
+    if (entries.Count() > kEntriesPerMenuColumn) menu->columnCount = entries.Count() / kEntriesPerMenuColumn;
+    menu->OnClosedEvent.Connect(this, &ZValueControl::OnChoiceMenuSelect);
+    ReplaceChoiceMenu(std::move(menu));
+    choiceMenu_->ShowModeless();
+}
+
+std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& entries,
+                                                           const std::vector<int32_t>& steps, bool grouped) {
+    ZString windowName = name;
+    windowName.Append(ZString("Menu"));
+    std::unique_ptr<ZControl> window = CreatePopupWindowControl(this, windowName);
+    ChoiceColumns columns(window.get());
+    const int32_t current = GetCurrentStep();
+    const int32_t count = grouped ? (int32_t)steps.size() : entries.Count();
+    ZString group;
+    bool columnGrouped = false; // the current column holds a group's entries
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t step = steps[(size_t)k];
+        ZCaptionPtr caption = grouped ? value->GetItemCaption(step) : entries[k];
+        const ZString text = ZCaptions::GetText(caption);
+        if (grouped) {
+            if (text.IsEmpty()) continue;
+            ZString g;
+            const int32_t mark = text.Find(GroupMark().Ref());
+            if (mark >= 0) {
+                g = text.Left(mark).Trimmed();
+                ZCaptions::SetText(caption.Edit(), text.Mid(mark + 3, text.Length() - mark - 3).Trimmed());
+            }
+            if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
+            group = g;
+        } else {
+            ZString g = PrefixOf(text);
+            const bool nextSame =
+                k + 1 < count && SamePrefix(g, PrefixOf(ZCaptions::GetText(entries[k + 1])));
+            if (k == 0 || !SamePrefix(g, group)) {
+                if (k == 0 || columnGrouped || nextSame) {
+                    columns.StartColumn(nextSame ? g : ZString());
+                    columnGrouped = nextSame;
+                }
+                if (!nextSame) g = ZString();
+            }
+            // "Saw 12" in the group "Saw" shows "12".
+            const int32_t cut = g.Length() + 1;
+            if (!g.IsEmpty() && ZCaptions::IsTextOnly(caption) && text.Length() > cut) {
+                const ZChar after = text[cut];
+                if ((after >= 'A' && after <= 'Z') || (after >= '0' && after <= '9'))
+                    ZCaptions::SetText(caption.Edit(), text.Mid(cut, text.Length() - cut));
+            }
+            group = g;
+        }
+        if (step == current) MarkCurrentEntry(caption);
+        columns.AddButton(k, caption, step);
+    }
+    return window;
+}
+
+void ZValueControl::OnChoiceMenuSelect(ZNotifyEventArgs& args) {
+    (void)args;
+    if (!choiceMenu_ || choiceMenu_->resultValue < 0 || !value) return;
+    value->SetItem((int32_t)choiceMenu_->resultValue);
+    ExecuteOnChange();
+    Repaint();
+}
+
+// --- Typed entry ---
+
+ZValueEntryDialog::ZValueEntryDialog(ZControl* parent, const ZString& title, const ZString& text,
+                                     const ZCharSet* filter)
+    : ZEditDialog(parent, ZString("ValueByText"), title, text, true, filter, false, kEditDialogSingleLine,
+                  false) {}
+
+void ZValueControl::ReplaceEntryDialog(std::unique_ptr<ZEditDialog> dialog) {
+    if (entryDialog_) entryDialog_->CloseIfOpen();
+    entryDialog_ = std::move(dialog);
+}
+
+void ZValueControl::EnterValueByText(bool onMax) {
+    ZWaitCursorSuspender suspender(Window);
+    ZString suffix;
+    GetDisplayName(suffix);
+    if (!suffix.IsEmpty()) suffix.Insert(0, ZString(": "));
+    if (onMax && maxValue) {
+        ZString title("Enter new maximum value");
+        title.Append(suffix);
+        ReplaceEntryDialog(CreateEditDialog(this, title, maxValue->GetText(),
+                                            ZEventHandler::Make(this, &ZValueControl::OnMaxValueEntered),
+                                            true, maxValue->GetInputFilter(), false));
+        return;
+    }
+    if (onMax || !value) return;
+    ZString title("Enter new value");
+    title.Append(suffix);
+    auto dialog = std::make_unique<ZValueEntryDialog>(this, title, value->GetText(), value->GetInputFilter());
+    ZValueEntryDialog* shown = dialog.get();
+    value->AttachEntryExtras(shown);
+    shown->PositionNear(this, true);
+    shown->OnTextAccepted.Connect(this, &ZValueControl::OnValueEntered);
+    ReplaceEntryDialog(std::move(dialog));
+    shown->ShowModeless();
+}
+
+void ZValueControl::ApplyEnteredText(ZParameterValue* target, const ZString& text) {
+    if (!target) return;
+    // Text the value cannot read leaves it as it was; the change is announced all the same.
+    target->SetFromText(text);
+    target->Clamp();
+    ExecuteOnChange();
+    Actualise();
+}
+
+void ZValueControl::OnValueEntered(ZTextAcceptedArgs& args) {
+    ApplyEnteredText(value, args.text);
+}
+
+void ZValueControl::OnMaxValueEntered(ZTextAcceptedArgs& args) {
+    ApplyEnteredText(maxValue, args.text);
+}

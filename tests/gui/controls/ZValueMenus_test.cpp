@@ -1,0 +1,258 @@
+// The menus of a value's steps: the modeless popup menu with the current
+// step marked, its column count, choosing and closing it; the modal choice
+// window grouped by " # " or by prefixes, with its columns, headers,
+// spacers and shortened captions, answered by the modal answerer; and the
+// caption array the entries are collected in.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionArray.h"
+#include "gui/controls/ZPopupMenu.h"
+#include "gui/controls/ZValueControl.h"
+#include "gui/markup/ZCaptions.h"
+#include "tests/gui/controls/ValueControlFixture.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestText.h"
+
+namespace valuemenutest {
+
+using controltest::ValueControlTest;
+using testsupport::N;
+
+// An enumeration over names the test keeps.
+struct Names {
+    explicit Names(std::vector<std::string> list) : texts(std::move(list)) {
+        for (const std::string& t : texts)
+            pointers.push_back(t.c_str());
+    }
+    std::unique_ptr<ZEnumValue> Value(int32_t at = 0) const {
+        return std::make_unique<ZEnumValue>(ZValueRef<int32_t>(at), (int32_t)pointers.size(),
+                                            pointers.data());
+    }
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+};
+
+Names Numbered(const std::vector<std::pair<std::string, int32_t>>& runs) {
+    std::vector<std::string> out;
+    for (const auto& [prefix, count] : runs)
+        for (int32_t i = 1; i <= count; ++i)
+            out.push_back(prefix + " " + std::to_string(i));
+    return Names(out);
+}
+
+std::string Text(const ZCaptionPtr& caption) {
+    return ZCaptions::GetText(caption).ToStdString();
+}
+
+// What a choice window shows: for each column its header and its buttons'
+// texts; spacer columns as "|".
+std::vector<std::string> Describe(ZControl* window) {
+    std::vector<std::string> out;
+    for (const auto& layout : window->Layouts) {
+        std::string column;
+        for (int32_t i = 0; i < layout->Count(); ++i) {
+            ZControl* member = layout->At(i);
+            if (auto* button = dynamic_cast<ZButton*>(member)) {
+                column += "[" + Text(button->GetCaption()) + "]";
+            } else if (auto* header = dynamic_cast<ZStatic*>(member)) {
+                column += Text(header->GetCaption()) + ":";
+            } else {
+                column += "|";
+            }
+        }
+        out.push_back(column);
+    }
+    return out;
+}
+
+class ValueMenus : public ValueControlTest {
+protected:
+    ZValueControl* Make(ZParameterValue* value) {
+        auto* c = Place(new ZValueControl(window.get(), N("P"), value, true));
+        counter.Watch(c);
+        Show();
+        return c;
+    }
+};
+
+TEST_F(ValueMenus, FiveNamedStepsGiveAPopupMenuWithTheCurrentOneMarked) {
+    ZValueControl* c = Make(Waves(2).release());
+    c->ShowParameterMenu();
+    ZPopupMenu* menu = c->GetChoiceMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetCount(), 5);
+    EXPECT_TRUE(menu->flags.visible);
+    for (int32_t k = 0; k < 5; ++k) {
+        ZPopupMenuItem* item = menu->GetMenuItem(k);
+        EXPECT_EQ(item->resultValue, k);
+        const ZCaptionFields& f = ZCaptions::Fields(item->GetCaption(*menu, 0).Get());
+        EXPECT_EQ(f.fontIndex, k == 2 ? 1 : -1) << k;
+        EXPECT_EQ(f.textColorIndex, k == 2 ? 2 : 0) << k;
+    }
+    // The value's own captions stay unmarked.
+    EXPECT_EQ(ZCaptions::Fields(c->GetValue()->GetItemCaption(2).Get()).fontIndex, -1);
+
+    // Closed without a choice: nothing changes.
+    menu->CloseMenu(2);
+    RunPosted();
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_EQ(c->GetValue()->GetText().ToStdString(), "Square");
+
+    // A new menu replaces the old one; choosing sets the step.
+    c->ShowParameterMenu();
+    menu = c->GetChoiceMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->SetCurrentItem(4, false);
+    menu->ChooseCurrent();
+    RunPosted();
+    EXPECT_EQ(c->GetValue()->GetText().ToStdString(), "Noise");
+    EXPECT_EQ(counter.changes, 1);
+}
+
+TEST_F(ValueMenus, LongMenusGetAColumnPerThirtyTwoEntries) {
+    struct Case {
+        int32_t count, columns;
+    } cases[] = {{19, 1}, {32, 1}, {40, 1}, {64, 2}, {100, 3}};
+    for (const Case& k : cases) {
+        ClearWindow();
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < k.count; ++i)
+            names.push_back("Entry" + std::to_string(i)); // one word each: no prefix runs
+        Names list(names);
+        ZValueControl* c = Make(list.Value().release());
+        c->ShowParameterMenu();
+        ASSERT_NE(c->GetChoiceMenu(), nullptr) << k.count;
+        EXPECT_EQ(c->GetChoiceMenu()->GetCount(), k.count);
+        // The menu may use more columns when the screen needs them, never fewer.
+        EXPECT_GE(c->GetChoiceMenu()->columnCount, k.columns) << k.count;
+        c->GetChoiceMenu()->CloseMenu(2);
+        RunPosted();
+    }
+}
+
+TEST_F(ValueMenus, NineteenPrefixedEntriesStillGiveAPopupMenu) {
+    Names list = Numbered({{"Saw", 19}});
+    ZValueControl* c = Make(list.Value().release());
+    c->ShowParameterMenu();
+    ASSERT_NE(c->GetChoiceMenu(), nullptr);
+    EXPECT_EQ(c->GetChoiceMenu()->GetCount(), 19);
+}
+
+TEST_F(ValueMenus, PrefixRunsGiveTitledColumnsWithShortenedCaptions) {
+    Names list = Numbered({{"Saw", 20}, {"Square", 20}});
+    ZValueControl* c = Make(list.Value(3).release());
+    testsupport::ModalAnswerer answerer(*headless);
+    std::vector<std::string> shown;
+    answerer.Then("PMenu", [&](ZHeadlessWindowSystem&, ZControl* w) { shown = Describe(w); })
+        .Click("PMenu", "25");
+    c->ShowParameterMenu();
+    EXPECT_TRUE(answerer.Done());
+    ASSERT_EQ(shown.size(), 3u);
+    std::string saw = "Saw:|", square = "Square:|";
+    for (int32_t i = 1; i <= 20; ++i) {
+        saw += "[" + std::to_string(i) + "]";
+        square += "[" + std::to_string(i) + "]";
+    }
+    EXPECT_EQ(shown[0], saw);
+    EXPECT_EQ(shown[1], "|");
+    EXPECT_EQ(shown[2], square);
+    EXPECT_EQ(c->GetValue()->GetText().ToStdString(), "Square 6");
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(c->GetChoiceMenu(), nullptr);
+}
+
+TEST_F(ValueMenus, ALoneEntryBeforeARunStaysUntitled) {
+    std::vector<std::string> names{"Off"};
+    for (int32_t i = 1; i <= 24; ++i)
+        names.push_back("Pulse " + std::to_string(i));
+    names.push_back("Random");
+    Names list(names);
+    ZValueControl* c = Make(list.Value().release());
+    testsupport::ModalAnswerer answerer(*headless);
+    std::vector<std::string> shown;
+    answerer.Then("PMenu", [&](ZHeadlessWindowSystem&, ZControl* w) { shown = Describe(w); }).End("PMenu", 2);
+    c->ShowParameterMenu();
+    std::string pulses = "Pulse:|";
+    for (int32_t i = 1; i <= 24; ++i)
+        pulses += "[" + std::to_string(i) + "]";
+    // "Off" alone; the run; "Random" after a titled column starts a new untitled one.
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], ":|[Off]");
+    EXPECT_EQ(shown[2], pulses);
+    EXPECT_EQ(shown[4], ":|[Random]");
+    EXPECT_EQ(counter.changes, 0);
+}
+
+TEST_F(ValueMenus, HashGroupsGiveOneColumnPerGroup) {
+    Names list({"Basic # Sine", "Basic # Saw", "", "Noise # White", "noise # Pink"});
+    ZValueControl* c = Make(list.Value(1).release());
+    testsupport::ModalAnswerer answerer(*headless);
+    std::vector<std::string> shown;
+    std::vector<int32_t> results;
+    answerer
+        .Then("PMenu",
+              [&](ZHeadlessWindowSystem&, ZControl* w) {
+                  shown = Describe(w);
+                  for (ZControl* child : w->GetChildren())
+                      if (auto* b = dynamic_cast<ZButton*>(child)) results.push_back(b->modalValue);
+              })
+        .Click("PMenu", "4");
+    c->ShowParameterMenu();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "Basic:|[Sine][Saw]");
+    EXPECT_EQ(shown[2], "Noise:|[White][Pink]");
+    // The empty step is left out; results stay the real step indices.
+    EXPECT_EQ(results, (std::vector<int32_t>{100, 101, 103, 104}));
+    EXPECT_EQ(c->GetValue()->GetText().ToStdString(), "noise # Pink");
+}
+
+TEST_F(ValueMenus, EmptyStepsAreLeftOutOfThePopupMenu) {
+    Names list({"One", "", "Three"});
+    ZValueControl* c = Make(list.Value().release());
+    c->ShowParameterMenu();
+    ZPopupMenu* menu = c->GetChoiceMenu();
+    ASSERT_EQ(menu->GetCount(), 2);
+    EXPECT_EQ(menu->GetMenuItem(1)->resultValue, 2);
+}
+
+TEST_F(ValueMenus, NothingIsOfferedWithoutAValueOrWithTooManySteps) {
+    ZValueControl* none = Make(nullptr);
+    none->ShowParameterMenu();
+    EXPECT_EQ(none->GetChoiceMenu(), nullptr);
+    ClearWindow();
+    ZValueControl* huge = Make(new ZIntegerValue(ZValueRef<int32_t>(0), 0, 2000000000));
+    huge->ShowParameterMenu();
+    EXPECT_EQ(huge->GetChoiceMenu(), nullptr);
+    // A continuous value has no steps: an empty menu.
+    ClearWindow();
+    ZValueControl* smooth = Make(Continuous().release());
+    smooth->ShowParameterMenu();
+    ASSERT_NE(smooth->GetChoiceMenu(), nullptr);
+    EXPECT_EQ(smooth->GetChoiceMenu()->GetCount(), 0);
+}
+
+TEST(CaptionArray, HoldsOneReferencePerElement) {
+    ZCaptionPtr shared(N("x"));
+    {
+        ZCaptionArray array;
+        array.Add(shared);
+        array.Add(shared);
+        EXPECT_EQ(shared.ShareCount(), 3);
+        array.Clear(false);
+        EXPECT_EQ(shared.ShareCount(), 1);
+        array.Add(shared);
+        std::vector<ZCaptionPtr> taken = array.Detach();
+        EXPECT_EQ(array.Count(), 0);
+        EXPECT_EQ(shared.ShareCount(), 2);
+        array.Add(shared);
+    }
+    EXPECT_EQ(shared.ShareCount(), 1);
+}
+
+} // namespace valuemenutest
