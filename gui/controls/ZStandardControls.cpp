@@ -10,6 +10,7 @@
 #include "gui/controls/ZItemListControl.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZListBox.h"
+#include "gui/controls/ZMenuBar.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
 #include "gui/controls/ZPopupMenu.h"
@@ -87,6 +88,7 @@ const ElementBinding kSwitchBindings[] = {
          return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
+    {"menubar", [](ZControl* parent) -> ZControl* { return new ZMenuBar(parent, ZString()); }},
 };
 
 // Value controls: built without a value (their "value" sub-element binds one).

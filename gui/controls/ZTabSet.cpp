@@ -7,6 +7,7 @@
 #include "graphics/ZDrawer.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZGuiServices.h"
@@ -267,12 +268,7 @@ void ZTabSet::MeasureContent(int32_t& width, int32_t& height) {
     for (int32_t p = 0; p < count; ++p) {
         ZTabSetItem* tab = GetTab(p);
         int32_t w = 0, t = 0;
-        ZCaptions::Measure(tab->caption, *drawer, w, t);
-        // A wrapping caption grows to the row's height to become narrower.
-        if (t < h && ZCaptions::CanWrap(tab->caption, *drawer)) {
-            const int32_t narrower = ZCaptions::GetWidthForHeight(tab->caption, *drawer, h);
-            if (narrower < w) w = narrower, t = h;
-        }
+        MeasureTabCaption(tab, *drawer, h, w, t);
         tab->width = vertical ? t : w;
         if (tab->container) {
             w += tab->container->MinimumSize.x + m.gap;
@@ -297,6 +293,52 @@ void ZTabSet::MeasureContent(int32_t& width, int32_t& height) {
     else
         width = Wsum + E * count - (count - 1) * Os;
     height = H;
+}
+
+namespace {
+
+// A caption of plain text without a callback measures by its text, font,
+// layout and borders alone.
+bool MeasuresByItsText(const ZCaption& caption) {
+    const uint16_t content = ZCaptions::Flags(caption) & ~(kCaptionBorderX | kCaptionBorderY);
+    return content == kCaptionText && !ZCaptions::Fields(caption).textCallback;
+}
+
+} // namespace
+
+void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, ZDrawer& drawer, int32_t available, int32_t& w,
+                                int32_t& t) {
+    const ZCaption& caption = tab->caption.Get();
+    ZTabCaptionSize& kept = tab->captionSize;
+    const bool plain = MeasuresByItsText(caption);
+    ZTabCaptionSize now;
+    if (plain) {
+        now.font = drawer.GetFont(ZCaptions::Fields(caption).fontIndex);
+        now.textAlignment = caption.textAlignment;
+        now.borderX = ZCaptions::GetBorderX(caption, drawer);
+        now.borderY = ZCaptions::GetBorderY(caption, drawer);
+        now.available = available;
+        if (kept.valid && kept.font == now.font && kept.textAlignment == now.textAlignment &&
+            kept.borderX == now.borderX && kept.borderY == now.borderY && kept.available == available &&
+            kept.text == caption.text) {
+            w = kept.width, t = kept.height;
+            return;
+        }
+    }
+    ZCaptions::Measure(tab->caption, drawer, w, t);
+    // A wrapping caption grows to the row's height to become narrower.
+    if (t < available && ZCaptions::CanWrap(tab->caption, drawer)) {
+        const int32_t narrower = ZCaptions::GetWidthForHeight(tab->caption, drawer, available);
+        if (narrower < w) w = narrower, t = available;
+    }
+    if (!plain) {
+        kept.valid = false;
+        return;
+    }
+    now.text = caption.text;
+    now.width = w, now.height = t;
+    now.valid = true;
+    kept = std::move(now);
 }
 
 uint8_t ZTabSet::GetResizable(uint8_t* bits) {
@@ -377,6 +419,9 @@ void ZTabSet::ActualisePages() {
 // --- Style and painting ---
 
 void ZTabSet::UpdateStyle() {
+    // Fonts and metrics may be new.
+    for (const auto& tab : tabs)
+        tab->captionSize.valid = false;
     for (const auto& tab : tabs)
         if (tab->enableButton) {
             tab->enableButton->flags.visible = true;
@@ -591,13 +636,25 @@ int32_t ZTabSet::GetCursorAt(ZPoint point, ZCursorBitmap** custom) {
 void ZTabSet::ShowContextMenu() {
     if (contextMenu) contextMenu->CloseIfOpen();
     contextMenu.reset();
-    // Results are display positions plus one: the menu answers 0 for none.
-    std::vector<ZMenuEntry> entries;
+    auto menu = std::make_unique<ZPopupMenu>(this, ZString("ZTabSetContextMenu"));
     for (int32_t p = 0; p < GetTabCount(); ++p)
-        entries.push_back(ZMenuEntry{ZCaptions::GetText(GetTab(p)->caption), ZString(), -1, p + 1});
-    const int32_t chosen = ZStandardControls::Get().RunPopupMenu(this, entries);
-    if (chosen < 1) return;
-    BindSelected(ZValueRef<int32_t>(chosen - 1), false);
+        menu->AddItem(std::make_unique<ZPopupMenuItem>(GetTab(p)->caption, p));
+    menu->OnClosedEvent.Connect(this, &ZTabSet::OnContextMenuClosed);
+    ZPopupMenu* shown = menu.get();
+    contextMenu = std::move(menu);
+    shown->ShowModeless();
+}
+
+ZPopupMenu* ZTabSet::GetContextMenu() const {
+    return static_cast<ZPopupMenu*>(contextMenu.get());
+}
+
+void ZTabSet::OnContextMenuClosed(ZNotifyEventArgs& args) {
+    ZPopupMenu* menu = GetContextMenu();
+    // A closing posted by a menu that was replaced meanwhile says nothing.
+    const ZControl* sender = menu;
+    if (!menu || args.sender != sender || menu->resultValue < 0) return;
+    BindSelected(ZValueRef<int32_t>((int32_t)menu->resultValue), false);
     PostOnChange();
 }
 

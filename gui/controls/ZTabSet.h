@@ -27,6 +27,9 @@
 #include "values/ZValue.h"
 
 class ZButton;
+class ZDrawer;
+class ZFont;
+class ZPopupMenu;
 class ZLayout;
 class ZRepeaterButton;
 
@@ -34,6 +37,17 @@ class ZRepeaterButton;
 struct ZTabMovedEventArgs : ZEventArgs {
     int32_t from = 0;
     int32_t to = 0;
+};
+
+// What measuring found for a tab's caption of plain text and what that
+// depended on, kept while they hold: laying the captions out is most of the
+// work of measuring a tab set, which every layout pass repeats.
+struct ZTabCaptionSize {
+    ZString text;
+    const ZFont* font = nullptr;
+    int32_t textAlignment = 0, borderX = 0, borderY = 0, available = 0;
+    int32_t width = 0, height = 0;
+    bool valid = false;
 };
 
 class ZTabSetItem {
@@ -58,6 +72,7 @@ public:
     std::vector<ZButton*> buttons; // children of the container
     ZEvent<ZNotifyEventArgs> enableChanged;
     ZButton* enableButton = nullptr;
+    ZTabCaptionSize captionSize;
 };
 
 class ZTabSet : public ZControl {
@@ -90,7 +105,9 @@ public:
     void LoadState(ZXMLItem& element) override;
 
     virtual void PaintTabCaption(ZDrawer* drawer, int32_t position, const ZRect& rect, uint8_t state);
+    // The menu of tabs, shown without a modal loop: choosing a tab selects it.
     virtual void ShowContextMenu();
+    ZPopupMenu* GetContextMenu() const;
 
     // The page is shown when it is the first tab's, hidden otherwise; the
     // last argument is not used.
@@ -126,7 +143,7 @@ public:
     int32_t dragTab = -1;
     ZRepeaterButton* leftButton = nullptr;  // a child
     ZRepeaterButton* rightButton = nullptr; // a child
-    std::unique_ptr<ZControl> contextMenu;  // the last menu of tabs
+    std::unique_ptr<ZControl> contextMenu;  // the last menu of tabs, a ZPopupMenu
     ZEvent<ZNotifyEventArgs> enableChanged; // argument: the display position
     ZEvent<ZTabMovedEventArgs> tabMoved;
     uint8_t tabFlags = kEnableButtons;
@@ -139,6 +156,9 @@ private:
     };
     Metrics GetMetrics() const;
     int32_t ContainerWidth(int32_t position) const;
+    // The caption's size for the row's height, kept while it cannot change.
+    void MeasureTabCaption(ZTabSetItem* tab, ZDrawer& drawer, int32_t available, int32_t& width,
+                           int32_t& height);
     // Every tab's rectangle, by display position; none without tabs or room.
     void ComputeTabRects(std::vector<ZRect>& out);
     void ComputeFitAllTabRects(const ZRect& client, const Metrics& m, std::vector<ZRect>& out);
@@ -155,6 +175,7 @@ private:
     void OnRightClicked(ZControlEventArgs& args);
     void OnEnableClicked(ZControlEventArgs& args);
     void OnPageClosed(ZNotifyEventArgs& args);
+    void OnContextMenuClosed(ZNotifyEventArgs& args);
     int32_t HandleLeftPress(ZInputEvent& event, ZPoint at);
     int32_t HandleMove(ZPoint at);
 

@@ -60,6 +60,25 @@ struct Parts {
     int32_t gap = 0;
 };
 
+// The narrowest width at which a text in one font fits the height. When the
+// text laid out on one line has no room for a second line, every narrower
+// width the search would try breaks it into two lines or more, which do not
+// fit either: the one-line width is the answer, found by one layout instead
+// of one for each step of the search. That holds when the text has no line
+// feed and does not end in a blank or control character (a narrower width
+// could then push nothing but that character to the next line).
+int32_t PlainTextWidthForHeight(const ZString& text, const ZFont* font, int32_t maxHeight, uint8_t layout) {
+    ZPlainTextSource source(text, font);
+    const int32_t n = text.Length();
+    if (layout & kTextSingleLine || n == 0 || !font || !font->GetFace() || text[n - 1] <= 32 ||
+        text.FindChar('\n') >= 0)
+        return source.MeasureWidthForHeight(maxHeight, layout);
+    const ZTextRun oneLine(ZRect{0, 0, 2147483645, 2147483646}, source, 0);
+    if (oneLine.lineCount != 1 || (int64_t)oneLine.totalHeight + oneLine.lineAdvance <= maxHeight)
+        return source.MeasureWidthForHeight(maxHeight, layout);
+    return oneLine.widestLine;
+}
+
 } // namespace
 
 void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height) {
@@ -126,10 +145,7 @@ int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer,
     const Parts p(holder, drawer);
     const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
     const int32_t avail = ClampToInt32((int64_t)height - 2 * p.by);
-    auto textWidth = [&](int32_t h) {
-        ZPlainTextSource source(p.text, p.font);
-        return source.MeasureWidthForHeight(h, p.layout);
-    };
+    auto textWidth = [&](int32_t h) { return PlainTextWidthForHeight(p.text, p.font, h, p.layout); };
     int32_t w = 0;
     if (p.Custom()) {
         if (p.fields.paintCallback || !p.fields.content) return 0;

@@ -2,7 +2,8 @@
 // headless by the windows' software drawers and kept as golden pictures:
 // the selected, current, disabled and grayed rows, the three check box
 // images, the arrow column, a separator and texts with markup characters
-// shown as they are.
+// shown as they are; a menu bar with the menu of its current entry open
+// below it, a disabled entry and a plain one.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,12 @@
 
 #include "graphics/ZBitmap.h"
 #include "gui/controls/ZListBox.h"
+#include "gui/controls/ZMenuBar.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "tests/gui/controls/DefaultStyleFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/ParseXml.h"
+#include "tests/support/TestInput.h"
 #include "tests/support/TestText.h"
 
 namespace listgoldentest {
@@ -34,6 +38,17 @@ protected:
                 if (at.x + x >= 0 && at.y + y >= 0 && at.x + x < sheet.GetWidth() &&
                     at.y + y < sheet.GetHeight())
                     sheet.At(at.x + x, at.y + y) = picture.At(x, y);
+    }
+    // Two windows as the screen shows them, on black.
+    ZBitmap Sheet(ZControl* first, ZControl* second) {
+        const ZRect a = headless->GetWindowRect(first), b = headless->GetWindowRect(second);
+        const ZRect all{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                        std::max(a.bottom, b.bottom)};
+        ZBitmap sheet(ZSize{all.Width(), all.Height()});
+        sheet.Fill(ZColor(0xFF000000));
+        CopyInto(sheet, Shot(first), ZPoint{a.left - all.left, a.top - all.top});
+        CopyInto(sheet, Shot(second), ZPoint{b.left - all.left, b.top - all.top});
+        return sheet;
     }
 };
 
@@ -90,13 +105,39 @@ TEST_F(ListGolden, AnOpenMenuWithItsSubmenu) {
 
     const ZRect a = headless->GetWindowRect(menu.get()), b = headless->GetWindowRect(open);
     EXPECT_EQ(b.left, a.right + 1);
-    const ZRect all{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                    std::max(a.bottom, b.bottom)};
-    ZBitmap sheet(ZSize{all.Width(), all.Height()});
-    sheet.Fill(ZColor(0xFF000000));
-    CopyInto(sheet, Shot(menu.get()), ZPoint{a.left - all.left, a.top - all.top});
-    CopyInto(sheet, Shot(open), ZPoint{b.left - all.left, b.top - all.top});
+    ZBitmap sheet = Sheet(menu.get(), open);
     testsupport::ExpectGolden(sheet, "controls", "popupmenu_submenu");
+    menu->CloseMenu(2);
+}
+
+TEST_F(ListGolden, AMenuBarWithItsMenuOpen) {
+    auto layout = testsupport::ParseXml(
+        "<w><menubar id=\"Bar\">"
+        "<item text=\"File\"><item text=\"Open\" icon=\"load\" id=\"1\"/>"
+        "<item text=\"Save\" icon=\"save\" id=\"2\"/><item text=\"Quit\" id=\"3\"/></item>"
+        "<item text=\"Edit\"><item text=\"Copy\" id=\"4\"/></item>"
+        "<item text=\"Tools\"><item text=\"Options\" id=\"5\"/></item>"
+        "<item text=\"About\"/>"
+        "</menubar></w>");
+    ZControl::CreateChildren(window.get(), *layout, true);
+    auto* bar = dynamic_cast<ZMenuBar*>(testsupport::FindControl(window.get(), "Bar"));
+    ASSERT_NE(bar, nullptr);
+    bar->entries[2]->enabled = false;
+    Picture(ZPoint{240, 60});
+    const ZRect file = bar->GetEntryRect(0);
+    testsupport::TestInput(*headless, window.get())
+        .Click(ZPoint{bar->Origin.x + (file.left + file.right) / 2,
+                      bar->Origin.y + (file.top + file.bottom) / 2});
+    ZPopupMenu* menu = bar->entries[0]->menu;
+    ASSERT_TRUE(menu->IsWindowVisible());
+    window->FlushInvalidRect();
+    headless->ProcessPendingMessages();
+
+    const ZRect a = headless->GetWindowRect(window.get()), b = headless->GetWindowRect(menu);
+    EXPECT_EQ(b.left, a.left + bar->Origin.x + file.left);
+    EXPECT_EQ(b.top, a.top + bar->Origin.y + bar->Size.y);
+    ZBitmap sheet = Sheet(window.get(), menu);
+    testsupport::ExpectGolden(sheet, "controls", "menubar_open");
     menu->CloseMenu(2);
 }
 

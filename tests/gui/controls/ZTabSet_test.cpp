@@ -14,6 +14,7 @@
 
 #include "base/ZException.h"
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZXMLItem.h"
@@ -82,6 +83,11 @@ protected:
     ZPoint At(ZTabSet* tabs, int32_t position) {
         const ZRect r = tabs->GetTabRect(position);
         return ZPoint{tabs->Origin.x + (r.left + r.right) / 2, tabs->Origin.y + (r.top + r.bottom) / 2};
+    }
+    // The middle of a menu row in the menu's window.
+    static ZPoint ItemPoint(ZPopupMenu* menu, int32_t index) {
+        const ZRect r = menu->GetItemRect(index);
+        return ZPoint{menu->Origin.x + (r.left + r.right) / 2, menu->Origin.y + (r.top + r.bottom) / 2};
     }
     std::vector<int32_t> Visible(const std::vector<ZControl*>& pages) {
         std::vector<int32_t> shown;
@@ -195,6 +201,45 @@ TEST_F(TabSets, AWrappingCaptionBecomesNarrowerInATallerRow) {
     EXPECT_EQ(tabs->tabs[0]->width, Width("three"));
     EXPECT_EQ(h, tabs->ClientRect.Height());
     EXPECT_EQ(tabs->tabs[1]->width, Width("A"));
+}
+
+TEST_F(TabSets, KeptCaptionSizesFollowWhatTheyDependOn) {
+    auto* tabs = Make(true, {"one", "two", "three", "one two three"});
+    tabs->tabs[3]->caption.Edit().textAlignment = 0; // may wrap
+    Show();
+    const auto widths = [&] {
+        int32_t w = 0, h = 0;
+        tabs->MeasureContent(w, h);
+        std::vector<int32_t> out;
+        for (const auto& tab : tabs->tabs)
+            out.push_back(tab->width);
+        return out;
+    };
+    using W = std::vector<int32_t>;
+    EXPECT_EQ(widths(), (W{Width("one"), Width("two"), Width("three"), Width("one two three")}));
+    EXPECT_EQ(widths(), (W{Width("one"), Width("two"), Width("three"), Width("one two three")}));
+
+    // A text changed in place, a caption replaced, a text that a callback gives.
+    ZCaptions::SetText(tabs->tabs[0]->caption, N("first"));
+    tabs->tabs[1]->caption = ZCaptionPtr(N("2"));
+    ZString given = N("ab");
+    ZCaptions::SetTextCallback(tabs->tabs[2]->caption.Edit(),
+                               [&given](ZString& text, const ZCaptionPtr&) { text = given; });
+    EXPECT_EQ(widths(), (W{Width("first"), Width("2"), Width("ab"), Width("one two three")}));
+    given = N("abcd");
+    EXPECT_EQ(widths()[2], Width("abcd"));
+    // Borders of the caption's own.
+    ZCaptions::SetBorders(tabs->tabs[1]->caption.Edit(), 3, 0);
+    EXPECT_EQ(widths()[1], Width("2") + 6);
+    // A taller row lets the wrapping caption take three lines.
+    tabs->MinClientSize = ZPoint{0, 40};
+    Show();
+    EXPECT_EQ(widths()[3], Width("three"));
+    // A font that changes with the style: one pixel more a character.
+    font.letterSpacing = 64;
+    tabs->UpdateStyle();
+    EXPECT_EQ(widths()[0], Width("first") + 5);
+    font.letterSpacing = 0;
 }
 
 TEST_F(TabSets, EmptyTabSetsMeasurePaintAndSelectNothing) {
@@ -320,20 +365,72 @@ TEST_F(TabSets, MouseAndKeysSelect) {
     EXPECT_EQ(tabs->GetCursorAt(ZPoint{s.left + 10, 2}, nullptr), 9);
 }
 
-TEST_F(TabSets, TheMenuOfTabsSelects) {
+TEST_F(TabSets, TheMenuOfTabsSelectsWithoutAModalLoop) {
+    ZTabSet* tabs = Make(false, {"First", "Second", "Third"});
+    tabs->order = std::vector<int32_t>{2, 0, 1};
+    Show();
+    Input().RightClick(At(tabs, 0));
+    // The menu is open and the right click has returned.
+    ZPopupMenu* menu = tabs->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->name, N("ZTabSetContextMenu"));
+    EXPECT_TRUE(menu->IsWindowVisible());
+    EXPECT_TRUE(menus.listed.empty());
+    // One row a tab in display order, sharing the tab's caption; the result is the display position.
+    ASSERT_EQ(menu->GetCount(), 3);
+    for (int32_t p = 0; p < 3; ++p) {
+        EXPECT_TRUE(menu->GetMenuItem(p)->caption.SharesWith(tabs->GetTab(p)->caption)) << p;
+        EXPECT_EQ(menu->GetMenuItem(p)->resultValue, p);
+    }
+    headless->AdvanceTime(200);
+    Input(menu).Click(ItemPoint(menu, 2));
+    EXPECT_FALSE(menu->IsWindowVisible());
+    EXPECT_EQ(tabs->GetSelected(), 0); // the choice arrives with the closed event
+    RunPosted();
+    EXPECT_EQ(tabs->GetSelected(), 2);
+    RunPosted(); // the change that the closed event posted
+    EXPECT_EQ(posts.changes, 1);
+
+    // Escape chooses nothing; a new menu replaces the last one.
+    headless->AdvanceTime(200);
+    Input().RightClick(At(tabs, 0));
+    ZPopupMenu* second = tabs->GetContextMenu();
+    ASSERT_TRUE(second->IsWindowVisible());
+    headless->AdvanceTime(200);
+    Key(EventKeyDown, kKeyEscape, 0, second);
+    RunPosted();
+    EXPECT_EQ(tabs->GetSelected(), 2);
+    EXPECT_EQ(posts.changes, 1);
+    // Choosing the tab already selected still reports a change, as any choice does.
+    headless->AdvanceTime(200);
+    Input().RightClick(At(tabs, 0));
+    ZPopupMenu* third = tabs->GetContextMenu();
+    headless->AdvanceTime(200);
+    Input(third).Click(ItemPoint(third, 2));
+    RunPosted();
+    RunPosted();
+    EXPECT_EQ(tabs->GetSelected(), 2);
+    EXPECT_EQ(posts.changes, 2);
+}
+
+TEST_F(TabSets, AMenuOfTabsReplacedWhileItsClosingIsPendingSaysNothing) {
     ZTabSet* tabs = Make(false, {"First", "Second", "Third"});
     Show();
-    menus.answer = 3; // the third entry
     Input().RightClick(At(tabs, 0));
-    ASSERT_EQ(menus.listed.size(), 1u);
-    ASSERT_EQ(menus.listed[0].size(), 3u);
-    EXPECT_EQ(menus.listed[0][1].caption, N("Second"));
-    EXPECT_EQ(tabs->GetSelected(), 2);
+    ZPopupMenu* first = tabs->GetContextMenu();
+    headless->AdvanceTime(200);
+    Input(first).Click(ItemPoint(first, 1));
+    // A new menu before the closed event of the first ran.
+    headless->AdvanceTime(200);
+    Input().RightClick(At(tabs, 0));
+    ASSERT_NE(tabs->GetContextMenu(), nullptr);
     RunPosted();
-    EXPECT_EQ(posts.changes, 1);
-    menus.answer = 0; // closed without a choice
-    Input().RightClick(At(tabs, 0));
-    EXPECT_EQ(tabs->GetSelected(), 2);
+    RunPosted();
+    EXPECT_EQ(tabs->GetSelected(), 0);
+    EXPECT_EQ(posts.changes, 0);
+    // The tab set closes and destroys an open menu with itself.
+    delete tabs;
+    RunPosted();
 }
 
 TEST_F(TabSets, DraggingReordersOnlyWithAnOrder) {

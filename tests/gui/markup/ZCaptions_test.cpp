@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "graphics/ZTextLayout.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/markup/MarkupTestStyle.h"
@@ -260,6 +261,30 @@ TEST_F(ZCaptionDrawing, MeasuresTextAndImage) {
     ZCaptions::Measure(doc, *drawer, w, h);
     EXPECT_EQ(h, LineHeight() + 4);
     EXPECT_LE(std::abs(w - (TextWidth("Bold", 1) + TextWidth(" text") + 6)), 1);
+}
+
+TEST_F(ZCaptionDrawing, WidthForHeightMatchesTheWrappingSearch) {
+    // Texts one line high take a short way when no second line fits; the
+    // answer must be the search's for every text and height around that.
+    NewScene(4, 4);
+    const char* const texts[] = {"Page 12",   "Install",    "Install now and later", "a b",
+                                 "Trailing ", "Two\nlines", "Tab\tbetween",          "Wide   blanks",
+                                 " Leading",  "x",          "Ends\x01here\x01",      "W i d e  w o r d s"};
+    const int32_t line = LineHeight();
+    const int32_t by = ZCaptions::GetBorderY(ZCaptionPtr(ZString("x")).Get(), *drawer),
+                  bx = ZCaptions::GetBorderX(ZCaptionPtr(ZString("x")).Get(), *drawer);
+    for (const char* text : texts) {
+        for (int32_t layout : {0, 1, 8, 24}) {
+            const ZCaptionPtr caption(ZString::FromUTF8(text), layout);
+            for (int32_t height = 0; height <= 4 * line + 2 * by; ++height) {
+                ZPlainTextSource source(ZCaptions::GetDisplayText(caption), style->fonts[0].get());
+                const int32_t searched =
+                    source.MeasureWidthForHeight(height - 2 * by, (uint8_t)layout) + 2 * bx;
+                EXPECT_EQ(ZCaptions::GetWidthForHeight(caption, *drawer, height), searched)
+                    << text << ", layout " << layout << ", height " << height;
+            }
+        }
+    }
 }
 
 TEST_F(ZCaptionDrawing, PlaceContentTable) {
