@@ -387,7 +387,9 @@ TEST_F(DirectoryTree, CreateAndRenameTakeOnlyNamesThatStayInTheFolder) {
             tree->CreateFolder();
         EXPECT_TRUE(answerer.Done());
         EXPECT_EQ(Current(tree), c.current);
-        if (c.exists) EXPECT_TRUE(fs::is_directory(disk.Sub(std::string("d/") + c.exists)));
+        if (c.exists) {
+            EXPECT_TRUE(fs::is_directory(disk.Sub(std::string("d/") + c.exists)));
+        }
     }
     EXPECT_FALSE(fs::exists(disk.Sub("up")));
     EXPECT_FALSE(fs::exists(disk.Sub("d/moved")));
