@@ -123,8 +123,15 @@ bool ZFile::IsAccessibleFolder(const ZString& path) {
     return platform::CanListFolder(Sys(path));
 }
 
+ZString ZFile::GetRealPath(const ZString& path) {
+    std::string resolved;
+    if (path.IsEmpty() || platform::ResolvePath(Sys(path), resolved) != 0) return path;
+    return ZString::FromUTF8(resolved.c_str());
+}
+
 bool ZFile::IsHiddenSystemEntry(const ZString& folder, const ZString& name) {
-    if (folder.Length() < 2) return false;
+    // Only the computer level (the empty path) shows everything; "/" hides its dot folders too.
+    if (folder.IsEmpty()) return false;
     // This system has no hidden or system attributes: a leading dot is all.
     return name.IsEmpty() || name.CharAt(0) == '.';
 }

@@ -49,8 +49,11 @@ public:
     static bool IsDirectory(const ZString& path);
     // "", or an existing folder that can be listed.
     static bool IsAccessibleFolder(const ZString& path);
-    // A name that is empty or starts with '.'; false when the folder has fewer than 2 characters.
+    // A name that is empty or starts with '.'; false at the computer level (the empty folder).
     static bool IsHiddenSystemEntry(const ZString& folder, const ZString& name);
+    // The absolute path with links, "." and ".." resolved; the path itself
+    // when it does not exist or cannot be resolved.
+    static ZString GetRealPath(const ZString& path);
     // The size of a readable file; -1 when it cannot be opened as one.
     static int64_t GetSize(const ZString& path);
     // UTC calendar times in whole seconds; null arguments are skipped. The

@@ -73,6 +73,12 @@ concept ZTreeItem = requires(T& item, const T& constant, uint32_t state, int32_t
 
 // What an instance may choose differently; specialise for an item type.
 template <class T> struct ZTreeItemTraits {
+    // Whether closing an item deletes its children and reading them again
+    // costs (folders on disk). Then opening a subtree opens the direct
+    // children only, resetting drops the children instead of walking them,
+    // and the tree lets go of rows, the current and the pending item below
+    // an item before it closes.
+    static constexpr bool kChildrenOnDemand = false;
     // The first child whose identifying text equals the saved text without
     // regard to case or accents; -1 for an empty text or none. A type whose
     // names differ by case alone (folders on Linux) looks for an exact
@@ -237,6 +243,16 @@ protected:
     static void SetOpenBit(T* item, bool open) {
         const uint32_t state = item->GetState();
         item->SetState(open ? state | ztree::kOpen : state & ~ztree::kOpen);
+    }
+    // Closes an item through the item type; a type that then drops the
+    // children leaves nothing of the tree pointing at them.
+    void CloseItem(T* item) {
+        if constexpr (Traits::kChildrenOnDemand) {
+            if (IsBelow(current, item)) current = item;
+            if (IsBelow(pending, item)) pending = nullptr;
+            rows.Clear();
+        }
+        item->SetOpen(false);
     }
     static bool IsBelow(const T* item, const T* ancestor) {
         for (const T* p = item ? item->GetParent() : nullptr; p; p = p->GetParent())
@@ -410,6 +426,19 @@ template <ZTreeItem T> void ZTreeModelT<T>::OpenParents(T* item, bool open, bool
 template <ZTreeItem T> void ZTreeModelT<T>::SetSubtreeOpen(T* item, bool open) {
     if (!item) item = root;
     if (!item) return;
+    if constexpr (Traits::kChildrenOnDemand) {
+        // One level: opening everything below would read the whole disk.
+        const int32_t n = item->GetChildCount();
+        for (int32_t i = 0; i < n; ++i) {
+            T* child = item->GetChild(i);
+            if (!child) continue;
+            if (open)
+                child->SetOpen(true);
+            else
+                CloseItem(child);
+        }
+        return;
+    }
     if (!open) {
         const int32_t n = item->GetChildCount();
         for (int32_t i = 0; i < n; ++i)
@@ -426,7 +455,7 @@ template <ZTreeItem T> void ZTreeModelT<T>::ToggleOpen(T* item) {
     if (!item || !item->HasChildren()) return;
     if (IsOpen(item)) {
         if (IsBelow(current, item)) current = item;
-        item->SetOpen(false);
+        CloseItem(item);
     } else {
         item->SetOpen(true);
         ActualiseState();
@@ -528,7 +557,10 @@ template <ZTreeItem T> void ZTreeModelT<T>::LoadItemState(T* item, ZXMLItem& ele
         item->SetState((item->GetState() & ~ztree::kCheckMask) | bits);
     }
     const ZXMLAttribute* open = element.FindAttribute(ztree::kOpenName);
-    item->SetOpen(open && (open->value.ToInt() & 0xFF) != 0);
+    if (open && (open->value.ToInt() & 0xFF) != 0)
+        item->SetOpen(true);
+    else
+        CloseItem(item);
     for (ZXMLItem* sub = element.GetFirstSubItem(); sub; sub = sub->GetNext()) {
         if (sub->GetName().CompareNoCase(ZTextRef("item")) != 0) continue;
         const int32_t i = FindChildByName(item, sub->GetAttributeText(ztree::kIdName));
@@ -557,6 +589,13 @@ template <ZTreeItem T> T* ZTreeModelT<T>::FindSavedSelection(ZXMLItem& element, 
 }
 
 template <ZTreeItem T> void ZTreeModelT<T>::ResetSubtree(T* item) {
+    if constexpr (Traits::kChildrenOnDemand) {
+        // The children go; they are read again when something asks for them.
+        if (!item) return;
+        item->SetState(item->GetState() & ~ztree::kCheckMask);
+        CloseItem(item);
+        return;
+    }
     Walk(item, [](T* each) {
         each->SetState(each->GetState() & ~(ztree::kCheckMask | ztree::kOpen));
         return true;

@@ -6,6 +6,7 @@
 #include "graphics/ZTextLayout.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZScrollerContainer.h"
+#include "gui/dialogs/ZDirectoryTree.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZWindows.h"
@@ -84,4 +85,5 @@ bool ZDialogs::ShowHelpBox(ZControl* parent, const ZCaptionPtr& caption, const Z
 void InstallDialogs() {
     static ZDialogs dialogs;
     ZDialogService::Set(&dialogs);
+    InstallDirectoryTree();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -109,6 +110,14 @@ int ReadLink(const std::string& path, std::string& target) {
     ssize_t n = ::readlink(path.c_str(), text.data(), text.size() - 1);
     if (n < 0) return errno;
     target.assign(text.data(), (size_t)n);
+    return 0;
+}
+
+int ResolvePath(const std::string& path, std::string& resolved) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return errno;
+    resolved.assign(real);
+    std::free(real);
     return 0;
 }
 

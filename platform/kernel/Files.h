@@ -52,6 +52,8 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 int SetPermissions(const std::string& path, uint32_t permissions);
 // The text a link holds.
 int ReadLink(const std::string& path, std::string& target);
+// The absolute path with every link, "." and ".." resolved; the entry must exist.
+int ResolvePath(const std::string& path, std::string& resolved);
 // Makes a link at path holding target; replaces anything there but a folder.
 int ReplaceWithLink(const std::string& target, const std::string& path);
 // Lets the owner run a regular file (adds the owner's execute permission,

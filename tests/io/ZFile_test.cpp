@@ -69,7 +69,8 @@ TEST_F(FileOps, HiddenEntriesStartWithADot) {
     EXPECT_TRUE(ZFile::IsHiddenSystemEntry(P(""), ZString(".config")));
     EXPECT_TRUE(ZFile::IsHiddenSystemEntry(P(""), ZString()));
     EXPECT_FALSE(ZFile::IsHiddenSystemEntry(P(""), ZString("visible")));
-    EXPECT_FALSE(ZFile::IsHiddenSystemEntry(ZString("/"), ZString(".config")));
+    EXPECT_TRUE(ZFile::IsHiddenSystemEntry(ZString("/"), ZString(".config")));
+    EXPECT_FALSE(ZFile::IsHiddenSystemEntry(ZString(), ZString(".config")));
 }
 
 TEST_F(FileOps, DeleteRemovesReadOnlyFilesAndReportsFailures) {

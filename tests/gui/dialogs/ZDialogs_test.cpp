@@ -18,6 +18,7 @@
 #include "gui/tree/ZLayout.h"
 #include "io/ZLog.h"
 #include "tests/gui/controls/ControlFixture.h"
+#include "tests/gui/dialogs/DialogFixture.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestText.h"
@@ -28,17 +29,8 @@ using testsupport::FindControl;
 using testsupport::ModalAnswerer;
 using testsupport::N;
 
-class Dialogs : public controltest::ControlTest {
+class Dialogs : public dialogtest::DialogTest {
 protected:
-    void SetUp() override {
-        ControlTest::SetUp();
-        InstallDialogs();
-        Show();
-    }
-    void TearDown() override {
-        ZDialogService::Set(nullptr);
-        ControlTest::TearDown();
-    }
     static std::string Text(ZControl* button) {
         auto* b = dynamic_cast<ZButton*>(button);
         return b ? ZCaptions::GetText(b->caption).ToStdString() : std::string();
