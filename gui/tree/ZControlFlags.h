@@ -3,11 +3,28 @@
 // descriptions set, and the bits that only windows use. Defaults are the
 // initialisers; ZControl::SetDefaults restores them.
 
+#include <atomic>
 #include <cstdint>
+
+// A flag one thread may set while another reads it: a relaxed atomic byte
+// (a plain load or store here) that copies like a bool.
+class ZSharedFlag {
+public:
+    ZSharedFlag(bool value = false) : value(value) {}
+    ZSharedFlag(const ZSharedFlag& other) : value(other.value.load(std::memory_order_relaxed)) {}
+    ZSharedFlag& operator=(const ZSharedFlag& other) { return *this = (bool)other; }
+    ZSharedFlag& operator=(bool v) {
+        value.store(v, std::memory_order_relaxed);
+        return *this;
+    }
+    operator bool() const { return value.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> value;
+};
 
 struct ZControlFlags {
     bool root : 1 = false;
-    bool enabled : 1 = true;
     bool mayBeShown : 1 = true;
     bool visible : 1 = true;
     bool styled : 1 = false;
@@ -53,11 +70,9 @@ struct ZControlFlags {
     bool mouseTransparent : 1 = false;
     bool showsHotState : 1 = false;
     bool showsPressedState : 1 = true;
-    bool paintedState : 1 = false;
     // The caption controls without a body of the style fill themselves in
     // the contrasting colour while this is set (a pressed overlay, a tab).
     bool highlightBackground : 1 = false;
-    bool paintedStateCopy : 1 = false;
     bool invertedText : 1 = false;
     bool textShadow : 1 = true;
     bool wholeWindowRepaint : 1 = false;
@@ -104,4 +119,10 @@ struct ZControlFlags {
     bool saveSubControlState : 1 = true;
     bool stateFileRead : 1 = false;
     bool positionRestored : 1 = false;
+    // Whole bytes, apart from the bits above: a worker sets enabled (under the
+    // paint lock) and reads the other flags to invalidate while the paint pass
+    // writes the painted state, and writing one bit of a word rewrites the word.
+    ZSharedFlag enabled{true};
+    bool paintedState = false;
+    bool paintedStateCopy = false;
 };

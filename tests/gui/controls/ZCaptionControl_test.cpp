@@ -391,6 +391,31 @@ TEST_F(CaptionControls, AWorkerReplacesTheCaptionWhileTheGuiThreadPaints) {
     ZControl::ClearGuiThread();
 }
 
+TEST_F(CaptionControls, AWorkerEnablesAndDisablesWhileTheGuiThreadPaints) {
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    auto* status = new ZStatic(window.get(), N("Status"), ZCaptionPtr(N("Idle"), 24));
+    window->Layouts.back()->InsertControl(status);
+    Show();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int32_t i = 0; i < 400; ++i)
+            status->SetEnabled(i % 2 != 0);
+        status->SetEnabled(false);
+        done = true;
+    });
+    int32_t paints = 0;
+    while (!done || paints < 5) {
+        status->ZControl::Invalidate();
+        window->PaintNow();
+        ++paints;
+    }
+    worker.join();
+    ZControl::ClearGuiThread();
+    RunPosted();
+    uint8_t state = 0;
+    EXPECT_EQ(status->GetStateFlags(&state) & kControlEnabled, 0);
+}
+
 TEST_F(CaptionControls, AWorkerCaptionMarksTheControlDirtyForTheNextPaint) {
     ZControl::SetGuiThread(std::this_thread::get_id());
     auto* status = new ZStatic(window.get(), N("Status"), ZCaptionPtr(N("Idle"), 24));
