@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/ZInstallerProgressDialog.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
@@ -285,7 +286,7 @@ void ZInstallerWindow::ShowHelpPanel(const ZUiText& text, const ZString& title) 
 }
 
 std::unique_ptr<ZUiProgressDialog> ZInstallerWindow::CreateProgressDialog(const ZUiProgressOptions& options) {
-    return ZNullInstallerUi().CreateProgressDialog(options);
+    return CreateInstallerProgressDialog(this, options);
 }
 
 bool ZInstallerWindow::ChooseFolder(const ZString&, const ZString&, const ZString&, int32_t, ZString&) {

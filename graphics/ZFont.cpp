@@ -39,6 +39,16 @@ void ZFont::LoadFromData(ZStream& stream, bool bold, bool italic, double height,
     face->SetSize(height, width);
 }
 
+void ZFont::LoadSharingFile(const ZFont& other, bool bold, bool italic, double height, double width) {
+    if (!other.face) throw ZException(ZString("The font has no file to share."));
+    Clear();
+    face = new ZFontFace();
+    face->shared = false;
+    face->ShareFileOf(*other.face);
+    face->SetSyntheticStyle(bold, italic);
+    face->SetSize(height, width);
+}
+
 void ZFont::AttachPrivateFace(std::unique_ptr<ZFontFace> privateFace) {
     Clear();
     privateFace->shared = false;

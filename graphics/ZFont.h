@@ -100,6 +100,10 @@ public:
 
     void LoadFile(const ZString& path);
     void LoadStream(ZStream& stream);
+    // Opens the face on the font file another face has read, sharing the
+    // bytes instead of copying them (a style's fonts of one file in several
+    // sizes).
+    void ShareFileOf(const ZFontFace& other);
     void OpenFace(const uint8_t* data, int64_t size);
     void SetSyntheticStyle(bool wantBold, bool wantItalic);
     // Shrinks the height by 0.9 until the rasteriser accepts it; "Unable to
@@ -114,6 +118,9 @@ public:
     ZGlyph& DefineGlyph(uint16_t code);
 
     bool HasFace() const { return face != nullptr; }
+    // Where the bytes of a face loaded from memory were copied from: compared
+    // to find a file read already, never read through.
+    const uint8_t* GetSourceBytes() const { return sourceBytes; }
     bool IsShared() const { return shared; }
     int32_t GetReferences() const { return references.load(); }
     double GetHeight() const { return height; }
@@ -130,8 +137,9 @@ private:
 
     std::atomic<int32_t> references{0};
     FT_FaceRec_* face = nullptr;
-    ZCriticalSection glyphLock; // guards direct, map and the rasteriser calls on face
-    ZMemoryStream fontData;     // the font file; the face reads from it
+    ZCriticalSection glyphLock;                    // guards direct, map and the rasteriser calls on face
+    std::shared_ptr<const ZMemoryStream> fontData; // the font file; the face reads from it
+    const uint8_t* sourceBytes = nullptr;
     double height = 0;
     double width = 0;
     ZGlyph direct[256]; // guarded by glyphLock until loaded
@@ -154,6 +162,8 @@ public:
     // A private face from font-file bytes. A failure leaves the font with
     // the half-loaded face, which draws nothing.
     void LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width);
+    // The same, on the font file another font with a private face read.
+    void LoadSharingFile(const ZFont& other, bool bold, bool italic, double height, double width);
     // A private face made by the caller (see ZFontFace::DefineGlyph).
     void AttachPrivateFace(std::unique_ptr<ZFontFace> privateFace);
     // Releases the face; never throws.

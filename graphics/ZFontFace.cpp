@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "base/ZException.h"
 #include "base/ZSortedSearch.h"
@@ -93,7 +94,7 @@ ZFontFace::~ZFontFace() {
     }
     map.Clear();
     CloseFace();
-    fontData.Clear();
+    fontData.reset();
 }
 
 void ZFontFace::CloseFace() {
@@ -158,19 +159,38 @@ void ZFontFace::LoadFile(const ZString& filePath) {
 
 void ZFontFace::LoadStream(ZStream& stream) {
     try {
-        fontData.Clear();
+        fontData.reset();
+        sourceBytes = nullptr;
+        auto data = std::make_shared<ZMemoryStream>();
+        const uint8_t* source = nullptr;
         if (auto* memory = dynamic_cast<ZMemoryStream*>(&stream)) {
             // Bytes in memory already (an embedded font) go over in one piece.
             const int64_t at = std::clamp<int64_t>(memory->GetPosition(), 0, memory->Size());
-            fontData.Reserve(memory->Size() - at);
-            fontData.Write(memory->Data() + at, memory->Size() - at);
+            source = memory->Data() + at;
+            data->Reserve(memory->Size() - at);
+            data->Write(source, memory->Size() - at);
             memory->Seek(0, kZSeekEnd);
         } else {
-            CopyStream(stream, fontData);
+            CopyStream(stream, *data);
         }
-        OpenFace(fontData.Data(), fontData.Size());
+        fontData = std::move(data);
+        OpenFace(fontData->Data(), fontData->Size());
+        sourceBytes = source;
     } catch (const ZException&) {
-        fontData.Clear();
+        fontData.reset();
+        sourceBytes = nullptr;
+        throw;
+    }
+}
+
+void ZFontFace::ShareFileOf(const ZFontFace& other) {
+    if (!other.fontData) throw ZException(ZString("The font has no file to share."));
+    fontData = other.fontData;
+    try {
+        OpenFace(fontData->Data(), fontData->Size());
+        sourceBytes = other.sourceBytes;
+    } catch (const ZException&) {
+        fontData.reset();
         throw;
     }
 }

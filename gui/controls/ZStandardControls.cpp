@@ -15,6 +15,7 @@
 #include "gui/controls/ZScrollBar.h"
 #include "gui/controls/ZSplitter.h"
 #include "gui/controls/ZTabSet.h"
+#include "gui/controls/ZTreeControl.h"
 #include "gui/controls/ZZoomer.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 
@@ -82,6 +83,11 @@ const ElementBinding kSwitchBindings[] = {
          return new ZCheckBox(parent, ZString(), ZCaptionPtr(ZString(), kOneCentredLine));
      }},
     {"tabset", [](ZControl* parent) -> ZControl* { return new ZTabSet(parent, ZString(), true); }},
+};
+
+// Trees.
+const ElementBinding kTreeBindings[] = {
+    {"treecontrol", [](ZControl* parent) -> ZControl* { return new ZTreeControl(parent, ZString()); }},
 };
 
 // Zoomers.
@@ -210,6 +216,8 @@ void InstallStandardControls() {
     for (const ElementBinding& binding : kBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kSwitchBindings)
+        ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
+    for (const ElementBinding& binding : kTreeBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);
     for (const ElementBinding& binding : kZoomBindings)
         ZGuiTypeRegistry::BindElementCreator(ZString::FromNarrow(binding.name), binding.make);

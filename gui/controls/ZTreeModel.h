@@ -515,6 +515,8 @@ template <ZTreeItem T> void ZTreeModelT<T>::LoadTreeState(ZXMLItem& element) {
     current = nullptr;
     ResetSubtree(root);
     LoadItemState(root, element);
+    // A hidden root has no row to open it by: closed, the tree would stay empty.
+    if (!IsShowingRoot()) SetOpenBit(root, true);
     ActualiseTree();
     if (T* saved = FindSavedSelection(element, ZString("selected"))) SelectItem(saved, true);
 }

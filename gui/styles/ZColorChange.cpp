@@ -1,6 +1,7 @@
 #include "gui/styles/ZColorChange.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "graphics/ZBitmap.h"
 #include "gui/styles/ZStyleReading.h"
@@ -15,6 +16,33 @@ ZHashedName Named(const ZString& prefix, const char* name) {
 
 ZHashedName NamedDigit(const ZString& prefix, const char* name, int32_t digit) {
     return ZHashedName(prefix + ZString::FromNarrow(name) + ZString::FromInteger(digit));
+}
+
+// The attribute names of one prefix, hashed once: every image state of a
+// style reads them, and building and hashing them dominated the reading.
+struct ColorChangeNames {
+    explicit ColorChangeNames(const ZString& prefix)
+        : colorize(Named(prefix, "changecolorbycolorize")),
+          rectColorize(Named(prefix, "changerectcolorbycolorize")),
+          saturation(Named(prefix, "colorizewithsaturation")),
+          saturation2(Named(prefix, "colorizewithsaturation2")),
+          brightness(Named(prefix, "colorizewithbrightness")),
+          algorithm(Named(prefix, "colorizationalgorithm")) {
+        for (int32_t i = 0; i < 5; ++i) {
+            main[i] = NamedDigit(prefix, "changecolortomain", i);
+            rectMain[i] = NamedDigit(prefix, "changerectcolortomain", i);
+        }
+    }
+    ZHashedName main[5], rectMain[5];
+    ZHashedName colorize, rectColorize, saturation, saturation2, brightness, algorithm;
+};
+
+const ColorChangeNames* KnownNames(const ZString& prefix) {
+    static const ColorChangeNames plain{ZString()}, label{ZString("label")}, units{ZString("units")};
+    if (prefix.IsEmpty()) return &plain;
+    if (prefix.Equals(ZString("label"))) return &label;
+    if (prefix.Equals(ZString("units"))) return &units;
+    return nullptr;
 }
 
 int32_t LargestMainAmount(const uint8_t amounts[5]) {
@@ -33,27 +61,27 @@ ZColorChange ZColorChange::Defaults() {
 
 void ReadColorChange(ZColorChange& out, ZXMLItem& element, const ZColorChange& defaults,
                      const ZString& prefix) {
+    const ColorChangeNames* known = KnownNames(prefix);
+    std::unique_ptr<ColorChangeNames> made;
+    if (!known) known = (made = std::make_unique<ColorChangeNames>(prefix)).get();
+    const ColorChangeNames& names = *known;
     for (int32_t i = 0; i < 5; ++i) {
-        out.mainAmounts[i] = (uint8_t)ReadStyleInt(element, NamedDigit(prefix, "changecolortomain", i),
-                                                   defaults.mainAmounts[i]);
-        out.rectMainAmounts[i] = (uint8_t)ReadStyleInt(
-            element, NamedDigit(prefix, "changerectcolortomain", i), defaults.rectMainAmounts[i]);
+        out.mainAmounts[i] = (uint8_t)ReadStyleInt(element, names.main[i], defaults.mainAmounts[i]);
+        out.rectMainAmounts[i] =
+            (uint8_t)ReadStyleInt(element, names.rectMain[i], defaults.rectMainAmounts[i]);
     }
-    out.colorizeAmount = ReadStyleInt(element, Named(prefix, "changecolorbycolorize"), -1);
+    out.colorizeAmount = ReadStyleInt(element, names.colorize, -1);
     if (out.colorizeAmount < 0) out.colorizeAmount = LargestMainAmount(out.mainAmounts);
-    out.rectColorizeAmount = ReadStyleInt(element, Named(prefix, "changerectcolorbycolorize"), -1);
+    out.rectColorizeAmount = ReadStyleInt(element, names.rectColorize, -1);
     if (out.rectColorizeAmount < 0) out.rectColorizeAmount = LargestMainAmount(out.rectMainAmounts);
 
-    const bool saturation =
-        ReadStyleInt(element, Named(prefix, "colorizewithsaturation"), defaults.useTintSaturation) != 0;
+    const bool saturation = ReadStyleInt(element, names.saturation, defaults.useTintSaturation) != 0;
     out.useTintSaturation = saturation;
     out.tintUseTintSaturation = saturation;
-    if (ReadStyleInt(element, Named(prefix, "colorizewithsaturation2"), 0) != 0)
+    if (ReadStyleInt(element, names.saturation2, 0) != 0)
         out.tintUseTintSaturation = !out.tintUseTintSaturation;
-    out.adjustValue =
-        ReadStyleInt(element, Named(prefix, "colorizewithbrightness"), defaults.adjustValue) != 0;
-    const ZHashedName algorithm = Named(prefix, "colorizationalgorithm");
-    out.algorithm = element.HasAttribute(algorithm)
+    out.adjustValue = ReadStyleInt(element, names.brightness, defaults.adjustValue) != 0;
+    out.algorithm = element.HasAttribute(names.algorithm)
                         ? ColorizeBrightnessModeFromName(element.GetAttribute().ToString())
                         : defaults.algorithm;
 }

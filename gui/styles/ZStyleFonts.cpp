@@ -10,6 +10,7 @@
 #include "gui/styles/ZStyleReading.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZControl.h"
+#include "io/ZMemoryStream.h"
 #include "io/ZResourceLibrary.h"
 
 namespace {
@@ -97,8 +98,20 @@ void ZTexturedStyleBase::ReadFont(int32_t index, ZXMLItem& item, double factor) 
     if (!done && !id.IsEmpty()) {
         try {
             ZResource& resource = GetResources().FindResource(id);
-            font.LoadFromData(resource.GetStream(), ReadFlag(item, "bold"), ReadFlag(item, "italic"), height,
-                              width);
+            ZStream& stream = resource.GetStream();
+            // Fonts of one embedded file in other sizes share its bytes.
+            const ZFont* sameFile = nullptr;
+            if (auto* memory = dynamic_cast<ZMemoryStream*>(&stream))
+                for (int32_t j = 0; j < index && !sameFile; ++j) {
+                    const ZFontFace* other = fonts[j].GetFace();
+                    if (other && !other->IsShared() && other->GetSourceBytes() == memory->Data())
+                        sameFile = &fonts[j];
+                }
+            const bool bold = ReadFlag(item, "bold"), italic = ReadFlag(item, "italic");
+            if (sameFile)
+                font.LoadSharingFile(*sameFile, bold, italic, height, width);
+            else
+                font.LoadFromData(stream, bold, italic, height, width);
             done = true;
         } catch (const ZException&) {
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
 #include "tests/graphics/FontTestUtil.h"
+#include "tests/support/CatchException.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -309,6 +312,43 @@ TEST_F(FontFolders, PrivateFacesFromBytes) {
     EXPECT_EQ(font.GetTextWidth("abc"), 0);
     font.Clear();
     EXPECT_EQ(font.GetFace(), nullptr);
+}
+
+// A style's fonts of one embedded file share its bytes; each keeps them as
+// long as it lives, whichever font goes first.
+TEST_F(FontFolders, PrivateFacesShareTheFileTheyWereReadFrom) {
+    const std::string bytes = testsupport::ReadFileBytes(SystemFont("dejavu", "DejaVuSans.ttf"));
+    ZMemoryStream embedded;
+    embedded.Attach(bytes.data(), (int64_t)bytes.size());
+    auto first = std::make_unique<ZFont>();
+    first->LoadFromData(embedded, false, false, 12, 0);
+    ASSERT_EQ(first->GetFace()->GetSourceBytes(), (const uint8_t*)bytes.data());
+    const int32_t width12 = first->GetTextWidth("abc");
+
+    ZFont larger, italic;
+    larger.LoadSharingFile(*first, false, false, 24, 0);
+    italic.LoadSharingFile(*first, false, true, 12, 0);
+    EXPECT_EQ(larger.GetFace()->GetSourceBytes(), first->GetFace()->GetSourceBytes());
+    EXPECT_FALSE(larger.GetFace()->IsShared());
+    EXPECT_TRUE(italic.GetFace()->italic);
+    first.reset();
+    EXPECT_GT(larger.GetTextWidth("abc"), width12); // renders from the bytes the first font read
+    EXPECT_EQ(italic.GetTextWidth("abc"), width12);
+
+    // A file from a stream that is not memory has no source to match, and a
+    // font without a private file has nothing to share.
+    ZFont fromFile, none;
+    {
+        ZFileStream file(ZString::FromUTF8(SystemFont("dejavu", "DejaVuSans.ttf")), kZFileRead);
+        fromFile.LoadFromData(file, false, false, 12, 0);
+    }
+    EXPECT_EQ(fromFile.GetFace()->GetSourceBytes(), nullptr);
+    ZFont sharing;
+    sharing.LoadSharingFile(fromFile, true, false, 14, 0);
+    EXPECT_GT(sharing.GetTextWidth("abc"), 0);
+    const ZException e =
+        testsupport::CatchZException([&] { sharing.LoadSharingFile(none, false, false, 12, 0); });
+    EXPECT_EQ(e.GetMessage().ToStdString(), "The font has no file to share.");
 }
 
 TEST_F(FontFolders, WhatADamagedFontClaimsIsCutAtSixteenEm) {

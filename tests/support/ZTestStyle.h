@@ -98,10 +98,28 @@ public:
         ZScrollBarView* bar = ZScrollBarView::Of(control);
         return bar ? bar->GetCursorKind(scrollArrowLength, point) : 0;
     }
-    void PaintItemCheck(ZControl*, ZDrawer*, uint32_t, const ZRect&) override {}
+    // Item check boxes with their row flags, tree lines and open/close boxes, in painting order.
+    struct ItemCheck {
+        uint32_t flags;
+        ZRect rect;
+    };
+    struct TreeBox {
+        ZRect rect;
+        bool open;
+    };
+    std::vector<ItemCheck> itemChecks;
+    std::vector<ZRect> treeLines; // from (left, top) to (right, bottom)
+    std::vector<TreeBox> treeBoxes;
+    void PaintItemCheck(ZControl*, ZDrawer*, uint32_t flags, const ZRect& rect) override {
+        itemChecks.push_back({flags, rect});
+    }
     bool PaintItemBackground(ZControl*, ZDrawer*, const ZRect&, uint32_t, bool) override { return false; }
-    void PaintTreeBox(ZControl*, ZDrawer*, const ZRect&, int32_t, int32_t, bool) override {}
-    void PaintTreeLine(ZControl*, ZDrawer*, int32_t, int32_t, int32_t, int32_t) override {}
+    void PaintTreeBox(ZControl*, ZDrawer*, const ZRect& rect, int32_t, int32_t, bool open) override {
+        treeBoxes.push_back({rect, open});
+    }
+    void PaintTreeLine(ZControl*, ZDrawer*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+        treeLines.push_back(ZRect{x1, y1, x2, y2});
+    }
     bool PaintTab(ZControl*, ZDrawer*, const ZRect&, bool) override { return false; }
     bool PaintMenuBarItem(ZControl*, ZDrawer*, const ZRect&, int32_t, bool) override { return false; }
     // Each splitter bar painted: its rectangle, 1 between rows or 2 between columns, highlighted.

@@ -349,17 +349,6 @@ TEST(TreeModel, SetRootDeletesAnOwnedTreeAndStartsAtTheFirstRow) {
 // --- Saved state ---
 
 // An element as compact XML text, for comparing saved state.
-std::string Dump(const ZXMLItem& element) {
-    std::string out = "<" + element.GetName().ToStdString();
-    for (const ZXMLAttribute* a = element.GetFirstAttribute(); a; a = a->next)
-        out += " " + a->name.name.ToStdString() + "=\"" + a->value.ToString().ToStdString() + "\"";
-    if (!element.GetFirstSubItem()) return out + "/>";
-    out += ">";
-    for (const ZXMLItem* sub = element.GetFirstSubItem(); sub; sub = sub->GetNext())
-        out += Dump(*sub);
-    return out + "</" + element.GetName().ToStdString() + ">";
-}
-
 TEST(TreeModel, StateRoundTrip) {
     // New items are open, leaves too, and save so.
     Tree tree;
@@ -370,7 +359,7 @@ TEST(TreeModel, StateRoundTrip) {
     ZXMLItem saved(ZString("state"));
     EXPECT_TRUE(tree.SaveTreeState(saved));
     EXPECT_EQ(
-        Dump(saved),
+        testsupport::DumpXml(saved),
         R"(<state open="1"><selected><item id="a"/><item id="a1"/></selected><item open="1" id="a">)"
         R"(<item check="1" open="1" id="a1"/><item id="A2"><item check="1" open="1" id="deep"/></item></item>)"
         R"(</state>)");
