@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ZException.h"
