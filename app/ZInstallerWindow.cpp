@@ -4,10 +4,15 @@
 #include <utility>
 
 #include "app/ZInstallerProgressDialog.h"
+#include "app/ZPluginsTab.h"
+#include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -173,6 +178,10 @@ void ZInstallerWindow::OnTimer() {
     RefreshStatusDisplay(state);
 }
 
+void ZInstallerWindow::OnClose(ZControlEventArgs&) {
+    if (CanClose()) Close();
+}
+
 bool ZInstallerWindow::CanClose() {
     if (state.work.operationRunning.load() || state.work.installationRunning.load())
         return AskQuestion(
@@ -227,9 +236,33 @@ void ZInstallerWindow::RegisterAddonRow(ZDownloadItem& addon, ZControl* statusLa
     addon.hasActionButton = actionButton != nullptr;
 }
 
-void ZInstallerWindow::RegisterPluginButton(ZPluginEntry& plugin, ZControl* button) {
-    itemControls[&plugin].pluginButton = button;
-    plugin.hasButton = button != nullptr;
+void ZInstallerWindow::RegisterPluginEntry(ZPluginEntry& plugin, ZHelpPanel* panel, ZStatic* status,
+                                           std::shared_ptr<ZBitmap> picture) {
+    ItemControls& entry = itemControls[&plugin];
+    entry.pluginPanel = panel;
+    entry.pluginStatus = status;
+    entry.picture = std::move(picture);
+    plugin.hasButton = panel != nullptr;
+}
+
+const ZInstallerWindow::ItemControls* ZInstallerWindow::FindItem(const void* item) const {
+    auto found = itemControls.find(item);
+    return found == itemControls.end() ? nullptr : &found->second;
+}
+
+ZHelpPanel* ZInstallerWindow::PluginPanel(const ZPluginEntry& plugin) const {
+    const ItemControls* item = FindItem(&plugin);
+    return item ? item->pluginPanel : nullptr;
+}
+
+ZStatic* ZInstallerWindow::PluginStatus(const ZPluginEntry& plugin) const {
+    const ItemControls* item = FindItem(&plugin);
+    return item ? item->pluginStatus : nullptr;
+}
+
+std::shared_ptr<ZBitmap> ZInstallerWindow::PluginPicture(const ZPluginEntry& plugin) const {
+    const ItemControls* item = FindItem(&plugin);
+    return item ? item->picture : nullptr;
 }
 
 void ZInstallerWindow::ForgetItem(const void* item) {
@@ -247,16 +280,15 @@ ZControl* ZInstallerWindow::FindPart(const void* item, ZAddonRowPart part) const
     return part == ZAddonRowPart::StatusLabel ? found->second.statusLabel : found->second.actionButton;
 }
 
-ZControl* ZInstallerWindow::FindButton(const void* item) const {
-    auto found = itemControls.find(item);
-    return found == itemControls.end() ? nullptr : found->second.pluginButton;
-}
-
 void ZInstallerWindow::OnGui(const std::function<void()>& call) {
     ZGuiRequests::Run(call);
 }
 
 // --- Boxes ---
+
+int32_t ZInstallerWindow::AskQuestionWithCancel(const ZUiText& message) {
+    return ::AskQuestionWithCancel(this, BoxCaption(message), 1, ZString());
+}
 
 void ZInstallerWindow::ShowErrorMessage(const ZUiText& message, const ZString& title) {
     ShowErrorBox(this, message, title);
@@ -388,30 +420,32 @@ void ZInstallerWindow::SetAddonPartLayoutSize(const ZDownloadItem& addon, ZAddon
     });
 }
 
-// --- A plug-in's button ---
+// --- A plug-in's entry ---
 
 bool ZInstallerWindow::IsPluginButtonEnabled(const ZPluginEntry& plugin) {
     bool enabled = true;
     OnGui([&] {
-        if (ZControl* c = FindButton(&plugin)) enabled = c->IsEnabled();
+        if (ZHelpPanel* panel = PluginPanel(plugin)) enabled = panel->IsEnabled();
     });
     return enabled;
 }
 
 void ZInstallerWindow::SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) {
     OnGui([&] {
-        if (ZControl* c = FindButton(&plugin)) c->SetEnabled(selectable);
+        // The panel's pressed-state flag is its selectable mark.
+        if (ZHelpPanel* panel = PluginPanel(plugin)) panel->flags.showsPressedState = selectable;
     });
 }
 
 void ZInstallerWindow::DeselectPlugin(const ZPluginEntry& plugin) {
-    const_cast<ZPluginEntry&>(plugin).selected.store(false);
-    InvalidatePluginButton(plugin);
+    OnGui([&] {
+        if (pluginsTab) pluginsTab->SetSelected(pluginsTab->IndexOf(plugin), false);
+    });
 }
 
-void ZInstallerWindow::InvalidatePluginButton(const ZPluginEntry& plugin) {
+void ZInstallerWindow::RefreshPluginStatus(const ZPluginEntry& plugin) {
     OnGui([&] {
-        if (ZControl* c = FindButton(&plugin)) c->Invalidate();
+        if (pluginsTab) pluginsTab->ShowStatus(plugin);
     });
 }
 

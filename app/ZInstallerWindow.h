@@ -29,7 +29,12 @@
 #include "io/ZXMLItem.h"
 
 class ZBitmap;
+class ZButton;
+class ZHelpPanel;
 class ZInstallerWindow;
+class ZPluginsTab;
+class ZStatic;
+class ZTabsPanel;
 
 // The window's title, also its control title.
 inline constexpr char kInstallerWindowTitle[] = "Download & Install plugins and addons for Corvimont plugins";
@@ -97,9 +102,20 @@ public:
     void RegisterControl(ZInstallerControl id, ZControl* control);
     ZControl* GetControl(ZInstallerControl id) const;
     void RegisterAddonRow(ZDownloadItem& addon, ZControl* statusLabel, ZControl* actionButton);
-    void RegisterPluginButton(ZPluginEntry& plugin, ZControl* button);
+    // A plug-in's entry on the plug-ins page: its panel (the selection), its
+    // status text and its picture.
+    void RegisterPluginEntry(ZPluginEntry& plugin, ZHelpPanel* panel, ZStatic* status,
+                             std::shared_ptr<ZBitmap> picture);
+    ZHelpPanel* PluginPanel(const ZPluginEntry& plugin) const;
+    ZStatic* PluginStatus(const ZPluginEntry& plugin) const;
+    std::shared_ptr<ZBitmap> PluginPicture(const ZPluginEntry& plugin) const;
     // Drops the entries of an item (before its controls go).
     void ForgetItem(const void* item);
+
+    // The window's "Close": closes when the close query allows it.
+    void OnClose(ZControlEventArgs& args);
+    // Yes / No / Cancel over the window: kModalYes, kModalNo or kModalCancel.
+    int32_t AskQuestionWithCancel(const ZUiText& message);
 
     // --- ZInstallerUi ---
     void ShowErrorMessage(const ZUiText& message, const ZString& title) override;
@@ -130,7 +146,7 @@ public:
     bool IsPluginButtonEnabled(const ZPluginEntry& plugin) override;
     void SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) override;
     void DeselectPlugin(const ZPluginEntry& plugin) override;
-    void InvalidatePluginButton(const ZPluginEntry& plugin) override;
+    void RefreshPluginStatus(const ZPluginEntry& plugin) override;
     void InvalidateWindow() override;
     void RepaintWindow() override;
     void EnableControls(bool enable) override;
@@ -165,6 +181,11 @@ public:
     ZString offlineButtonCaption{"Download offline installation data"};
     uint8_t selectionShade = 55;
 
+    // The tabs: the panel that is the window's content, and the plug-ins page.
+    ZTabsPanel* tabsPanel = nullptr;
+    std::unique_ptr<ZPluginsTab> pluginsTab;
+    ZButton* closeButton = nullptr;
+
 private:
     // The 100 ms timer; runs the window's OnTimer.
     class StatusTimer : public ZTimer {
@@ -180,7 +201,9 @@ private:
     struct ItemControls {
         ZControl* statusLabel = nullptr;
         ZControl* actionButton = nullptr;
-        ZControl* pluginButton = nullptr;
+        ZHelpPanel* pluginPanel = nullptr;
+        ZStatic* pluginStatus = nullptr;
+        std::shared_ptr<ZBitmap> picture;
     };
 
     // --- Constructor steps (ZInstallerWindowSteps.cpp) ---
@@ -214,7 +237,8 @@ private:
     void OnGui(const std::function<void()>& call);
     ZControl* Find(ZInstallerControl id) const;
     ZControl* FindPart(const void* item, ZAddonRowPart part) const;
-    ZControl* FindButton(const void* item) const;
+    const ItemControls* FindItem(const void* item) const;
+    void BuildCloseButton();
 
     StatusTimer timer{*this};
     std::array<ZControl*, (size_t)ZInstallerControl::Count> controls{};

@@ -8,13 +8,19 @@
 
 #include "app/ZInstallerSettings.h"
 #include "app/ZInstallerWindow.h"
+#include "app/ZPluginsTab.h"
+#include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZVariant.h"
 #include "graphics/ZBitmap.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZTabSet.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/markup/ZNameTables.h"
 #include "gui/markup/ZStmlDocument.h"
+#include "gui/tree/ZLayout.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerDefinition.h"
 #include "installer/ZOfflineData.h"
@@ -324,10 +330,24 @@ void ZInstallerWindow::AddScaleCommands() {
 }
 
 void ZInstallerWindow::BuildTabs() {
-    // Until the plug-ins tab makes the entries with their buttons, each
-    // plug-in of the definition has a stand-in entry, so that the command
-    // line's requests find it.
-    CreatePluginEntries(state);
+    state.catalogue.pluginEntries.Clear();
+    tabsPanel = new ZTabsPanel(this);
+    SetClientControl(tabsPanel);
+    pluginsTab = std::make_unique<ZPluginsTab>(*this);
+    pluginsTab->Build(*tabsPanel);
+    BuildCloseButton();
+}
+
+void ZInstallerWindow::BuildCloseButton() {
+    closeButton = new ZButton(this, ZString(), ZCaptionPtr(ZString("Close")));
+    closeButton->SetFont(0);
+    closeButton->MinClientSize.y = 18;
+    closeButton->LayoutBorder = ZPoint{8, 8};
+    closeButton->SetHelp(ZString(
+        "<name>Close</name> button closes the Tessaray. It makes any download and installation stop. Addons "
+        "downloads will be automatically resumed when you run the Tessaray later."));
+    closeButton->OnClick.Connect(this, &ZInstallerWindow::OnClose);
+    ZLayout::Make<ZSideLayout>(this, ZSideLayout::kBottom)->InsertControl(closeButton);
 }
 
 void ZInstallerWindow::SaveBrassleAndGlobalSettings() {
@@ -335,7 +355,10 @@ void ZInstallerWindow::SaveBrassleAndGlobalSettings() {
 }
 
 void ZInstallerWindow::RefreshPluginLists() {
-    // The plug-in list and its category filter come with the plug-ins tab.
+    pluginsTab->ApplyCategoryFilter();
+    pluginsTab->ShowHiddenPlugins(false);
+    pluginsTab->UpdateSelectedCount();
+    // The addon list's refresh comes with the addons tab.
 }
 
 void ZInstallerWindow::SetVersionCaption() {
@@ -343,6 +366,7 @@ void ZInstallerWindow::SetVersionCaption() {
     caption.text = ZUiText(state.offlineMode && IsEmptyDocument(state.catalogue.packageDatabase)
                                ? ZString("Plugin v17")
                                : ZString("Plugin v") + state.settings.installedVersion);
+    caption.alignment = GetCaptionAlignmentIndex(ZString("center,center"));
     SetCaption(ZInstallerControl::VersionCaption, caption);
 }
 
@@ -374,7 +398,9 @@ void ZInstallerWindow::MakeCommandLineRequests() {
 }
 
 void ZInstallerWindow::SelectLaunchTab() {
-    // With "/launchfromplugin" the tab set opens on its second tab.
+    // A plug-in that starts the program wants its second tab.
+    if (state.run.LaunchedFromPlugin && tabsPanel)
+        tabsPanel->tabSet->BindSelected(ZValueRef<int32_t>(1), false);
 }
 
 void ZInstallerWindow::StartWorker() {

@@ -74,7 +74,12 @@ class ZCommand : public ZEventReceiver {
 public:
     static constexpr uint8_t kFlagsDefault = 0xD3;
     static constexpr uint8_t kFlagHelp = 0x01;      // the help text joins the control's help
+    static constexpr uint8_t kFlagEnabled = 0x02;   // its button is enabled
     static constexpr uint8_t kFlagCheckable = 0x20; // the control saves and loads the check state
+    // The second flag byte: a gap of 8 by 1 follows the button; the button
+    // shows the large caption when its width allows.
+    static constexpr uint8_t kFlag2Spacer = 0x04;
+    static constexpr uint8_t kFlag2LargeCaption = 0x20;
 
     ZCommand(const ZString& name, const ZCaptionPtr& caption, bool checkable = false,
              const ZBoolBinding& checkState = ZBoolBinding());

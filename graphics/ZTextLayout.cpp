@@ -209,8 +209,9 @@ void ZTextRun::StartLine() {
         }
     } else {
         int32_t offset = 0;
+        // A measuring run lays out in an unbounded width (INT32_MAX).
         if (flags & kTextCenter)
-            offset = (width - lineWidth + 1) >> 1;
+            offset = (int32_t)(((int64_t)width - lineWidth + 1) >> 1);
         else if (flags & kTextRight)
             offset = width - lineWidth;
         penX = rect.left + offset;

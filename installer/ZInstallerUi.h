@@ -159,7 +159,9 @@ public:
     // The unselected look, selection cleared, and its selection-changed
     // handler run.
     virtual void DeselectPlugin(const ZPluginEntry& plugin) = 0;
-    virtual void InvalidatePluginButton(const ZPluginEntry& plugin) = 0;
+    // The entry's marks were written: its status text and its selection
+    // follow them (Installed or Install selects, Uninstall deselects).
+    virtual void RefreshPluginStatus(const ZPluginEntry& plugin) = 0;
 
     // --- The main window ---
     virtual void InvalidateWindow() = 0;
@@ -217,7 +219,7 @@ public:
     bool IsPluginButtonEnabled(const ZPluginEntry&) override { return true; }
     void SetPluginSelectable(const ZPluginEntry&, bool) override {}
     void DeselectPlugin(const ZPluginEntry&) override {}
-    void InvalidatePluginButton(const ZPluginEntry&) override {}
+    void RefreshPluginStatus(const ZPluginEntry&) override {}
     void InvalidateWindow() override {}
     void RepaintWindow() override {}
     void EnableControls(bool) override {}

@@ -165,7 +165,7 @@ void ZPluginEntry::UpdateStatus() {
         settingsElement->SetAttribute(ZHashedName("Uninstall"),
                                       ZVariant::FromInt8((int8_t)uninstallRequested.load()));
     }
-    if (hasButton) state->Ui().InvalidatePluginButton(*this);
+    if (hasButton) state->Ui().RefreshPluginStatus(*this);
 }
 
 // ---------------------------------------------------------------------------

@@ -30,7 +30,7 @@ public:
     void AddComponentsToPackage(ZPackageItem& package) const;
 
     // Writes the "Install", "Installed" and "Uninstall" marks into the
-    // settings element and repaints the button.
+    // settings element; the window shows them (status text and selection).
     void UpdateStatus();
     // Whether the plug-in's button exists (requests are built only for those).
     bool HasButton() const { return hasButton; }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -125,6 +126,21 @@ void CheckPackageDatabase(const ZInstallerState& state) {
                      kZErrData);
 }
 
+std::unique_ptr<ZPluginEntry> MakePluginEntry(ZInstallerState& state, ZXMLItem& element) {
+    ZString name = element.GetRequiredAttribute(ZHashedName("name")).ToString();
+    auto entry = std::make_unique<ZPluginEntry>(&state);
+    entry->name = name;
+    entry->definition = &element;
+    entry->flags = element.GetAttributeText(ZHashedName("flags"), ZString());
+    entry->all = element.GetAttributeText(ZHashedName("all"), ZString()).ToInt() != 0 ? 1 : 0;
+    ZString components = element.GetValue().ToString();
+    if (!components.IsEmpty()) components.Split(';', entry->components);
+    entry->settingsElement = state.settings.pluginSettings.GetOrAddSubItemWithAttribute(
+        ZString("item"), ZHashedName("name"), ZVariant(name));
+    entry->installed = ReadMark(entry->settingsElement, "Installed");
+    return entry;
+}
+
 void CreatePluginEntries(ZInstallerState& state) {
     state.catalogue.pluginEntries.Clear();
     for (ZXMLItem* category = state.catalogue.installerDefinition.GetFirstSubItem(); category;
@@ -132,17 +148,7 @@ void CreatePluginEntries(ZInstallerState& state) {
         if (category->GetName().CompareNoCase("category") != 0) continue;
         for (ZXMLItem* element = category->GetFirstSubItem(); element; element = element->GetNext()) {
             if (element->GetName().CompareNoCase("item") != 0) continue;
-            ZString name = element->GetRequiredAttribute(ZHashedName("name")).ToString();
-            auto entry = std::make_unique<ZPluginEntry>(&state);
-            entry->name = name;
-            entry->definition = element;
-            entry->flags = element->GetAttributeText(ZHashedName("flags"), ZString());
-            entry->all = element->GetAttributeText(ZHashedName("all"), ZString()).ToInt() != 0 ? 1 : 0;
-            ZString components = element->GetValue().ToString();
-            if (!components.IsEmpty()) components.Split(';', entry->components);
-            entry->settingsElement = state.settings.pluginSettings.GetOrAddSubItemWithAttribute(
-                ZString("item"), ZHashedName("name"), ZVariant(name));
-            entry->installed = ReadMark(entry->settingsElement, "Installed");
+            auto entry = MakePluginEntry(state, *element);
             // Without a window, the silent list decides; the entry needs a
             // button for requests to be built for it.
             entry->hasButton = true;

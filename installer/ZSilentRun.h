@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "base/ZArray.h"
 #include "base/ZString.h"
@@ -19,6 +20,8 @@
 
 class ZInstallEngine;
 class ZInstallerState;
+class ZPluginEntry;
+class ZXMLItem;
 class ZInstallerUi;
 struct ZSettingsState;
 
@@ -89,6 +92,11 @@ bool LoadCatalogueForRun(ZInstallerState& state, ZString* offlineReason = nullpt
 // Throws a ZException naming the package database's address when the
 // database lists no package (an HTML page or another document in its place).
 void CheckPackageDatabase(const ZInstallerState& state);
+
+// The entry of one "item" of the definition (its "name" required): name,
+// components, "flags", "all", its settings entry (found or added) and its
+// Installed mark; no control yet.
+std::unique_ptr<ZPluginEntry> MakePluginEntry(ZInstallerState& state, ZXMLItem& element);
 
 // One plug-in entry per "item" of the definition's categories, each with a
 // stand-in control, since no window makes buttons here.

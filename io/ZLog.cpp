@@ -57,6 +57,23 @@ void WriteLogLine(const ZString& text) {
     }
 }
 
+ZString QuotedForLog(const ZString& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    ZString quoted("\"");
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const ZChar c = text[i];
+        if (c < 32 || c == 127) {
+            quoted.Append("\\x");
+            quoted.AppendChar((ZChar)kDigits[c >> 4]);
+            quoted.AppendChar((ZChar)kDigits[c & 15]);
+        } else {
+            quoted.AppendChar(c);
+        }
+    }
+    quoted.AppendChar('"');
+    return quoted;
+}
+
 ZLogLineBatch::ZLogLineBatch() {
     LogState& log = Log();
     AcquireLock guard(log.lock);

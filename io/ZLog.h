@@ -15,6 +15,9 @@ bool IsLogOpen();
 // threads. Does nothing while the log is closed; a failure to write never
 // reaches the caller.
 void WriteLogLine(const ZString& text);
+// The text in double quotes with every character below 32 (and 127) written
+// as "\xNN", so a name from outside stays on its own line of the log.
+ZString QuotedForLog(const ZString& text);
 
 // While one lives, the log's lines are flushed together when the last batch
 // ends instead of one by one: a package of many small files logs several

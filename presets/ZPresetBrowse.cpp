@@ -17,12 +17,12 @@
 
 using namespace preset_tree;
 
-namespace {
-
-bool SecretFeaturesOn() {
+bool preset_tree::SecretFeaturesOn() {
     ZWindows* windows = ZWindows::Get();
     return windows && windows->secretFeatures != 0;
 }
+
+namespace {
 
 // The first folder of that name directly below, names compared with case.
 ZXMLItem* FindFolder(ZXMLItem& parent, const ZString& name) {
@@ -169,6 +169,8 @@ bool ZPresetManager::StepPreset(ZControl* context, int32_t step) {
     LoadPreset(chosen, context);
     current->id = GetPresetID(chosen, list);
     current->name = chosen.GetAttributeText(kName);
+    RefreshPresetsButton();
+    ClosePresetWindow();
     return true;
 }
 
@@ -188,9 +190,11 @@ bool ZPresetManager::LoadRandomPreset(ZControl* context) {
     LoadPreset(chosen, context);
     current->id = GetPresetID(chosen, list);
     current->name = chosen.GetAttributeText(kName);
+    RefreshPresetsButton();
     ZEventArgs args;
     args.sender = this;
     RandomPresetLoaded.ExecuteImmediately(args);
+    ClosePresetWindow();
     return true;
 }
 

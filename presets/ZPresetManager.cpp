@@ -76,6 +76,7 @@ void ZPresetManager::Setup(const ZString& newClassName, const ZString& newStoreP
     explicitPath = newStorePath;
     presets.Clear();
     storeUnreadable = false;
+    ClosePresetWindow();
 }
 
 // --- Store paths ---

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "base/ZArray.h"
+#include "base/ZCommand.h"
 #include "base/ZDateTime.h"
 #include "base/ZEvent.h"
 #include "base/ZString.h"
@@ -17,6 +19,8 @@
 #include "presets/ZCurrentPreset.h"
 
 class ZControl;
+class ZPresetManager;
+struct ZNotifyEventArgs;
 class ZPresetTarget;
 class ZStream;
 class ZWindow;
@@ -38,6 +42,30 @@ void SetPresetQuestion(ZPresetQuestion* question);
 // Appends a line to a log text, with a line break before it unless the text is empty.
 void AppendLogLine(ZString& log, const ZString& line);
 
+// A command of a presets bar. The panel it is registered with owns it;
+// Destroyed tells its manager when the panel deletes it, so the manager
+// never touches a command that is gone.
+class ZPresetBarCommand : public ZCommand {
+public:
+    ZPresetBarCommand(const ZString& name, const ZCaptionPtr& caption) : ZCommand(name, caption) {}
+    ~ZPresetBarCommand() override;
+
+    ZEvent<ZEventArgs> Destroyed; // sender: the command
+};
+
+// The bar's "Presets" command.
+class ZPresetsCommand : public ZPresetBarCommand {
+public:
+    ZPresetsCommand(ZPresetManager* manager, const ZCaptionPtr& caption);
+
+    ZPresetManager* manager; // not owned; null once the manager is gone
+};
+
+// Makes the preset window of a manager over a parent control, not yet shown;
+// the preset window's code installs it. Without one no window opens.
+using ZPresetWindowMaker = ZControl* (*)(ZPresetManager& manager, ZControl* parent);
+void SetPresetWindowMaker(ZPresetWindowMaker maker);
+
 // The presets of one class as an owner (an editor, a control, the signal
 // generator) meets them: the store, the current preset, stepping, random
 // presets and the clipboard. GUI thread only.
@@ -51,8 +79,17 @@ public:
     // The mark on a tree's root that tells element readers they read a preset.
     static constexpr uint8_t kPresetMark = ZXMLItem::kMark0;
 
+    // The results of ShowPresetsMenu besides 0: the caller opens the preset
+    // window or the owner's editor.
+    static constexpr int32_t kMenuShowWindow = 1;
+    static constexpr int32_t kMenuEdit = 255;
+    // The presets menu lists at most this many presets.
+    static constexpr int32_t kMenuPresetLimit = 100;
+
     ZPresetManager() = default;
     explicit ZPresetManager(const ZString& className, const ZString& storePath = ZString());
+    // Closes and deletes an open preset window first.
+    ~ZPresetManager() override;
     ZPresetManager(const ZPresetManager&) = delete;
     ZPresetManager& operator=(const ZPresetManager&) = delete;
 
@@ -100,6 +137,58 @@ public:
     bool ClipboardCopy(ZControl* context);
     // The clipboard's stored form to the owner as it is. False on any failure.
     bool ClipboardPaste(ZControl* context);
+
+    // --- The presets bar (ZPresetsBar.cpp) ---
+    // Registers the bar's commands with the panel, whose caption bar shows
+    // them as buttons: Presets (with showName > 0 wide, showing the current
+    // preset's name), with arrows Previous and Next, with random a random
+    // preset, then (arrows and showName > 0) Save under "SecretFeatures" and
+    // Create. menuMode makes Presets open the presets menu.
+    ZPresetsCommand* AddPresetsBar(ZControl* panel, int32_t showName, bool menuMode, bool random,
+                                   bool arrows);
+    void AddCopyPasteButtons(ZControl* panel);
+    // The randomiser's "Random", as the text or the icon.
+    ZCommand* AddRandomButton(ZControl* panel, bool textCaption, bool attachHandler);
+    // The editors' set: the randomiser, the bar, copy and paste.
+    void AddPresetControls(ZControl* panel, int32_t showName, bool textCaption);
+    // Shows the current preset's name on the Presets button and enables the
+    // commands by whether there is a store.
+    void RefreshPresetsButton();
+    ZPresetsCommand* GetPresetsCommand() const { return presetsCommand; }
+    int32_t GetCommandCount() const { return commands.Count(); }
+    ZCommand* GetCommand(int32_t index) const { return commands[index]; }
+    // Shown on the Presets button while no preset is current.
+    const ZString& GetButtonText() const { return buttonText; }
+
+    // A popup menu of the presets directly below the root, "Add", "Presets"
+    // and, when offered, "Edit": 0 when done (a preset loaded or added, or
+    // nothing chosen), kMenuShowWindow or kMenuEdit.
+    int32_t ShowPresetsMenu(ZControl* parent, bool offerEdit);
+    // The menu captions of the first presets directly below the root.
+    void CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum);
+
+    // The commands' handlers; each acts on the control that sent the event.
+    void OnPresetsClicked(ZCommandEventArgs& args);
+    void OnPresetsMenuClicked(ZCommandEventArgs& args);
+    void OnPreviousClicked(ZCommandEventArgs& args);
+    void OnNextClicked(ZCommandEventArgs& args);
+    void OnRandomPresetClicked(ZCommandEventArgs& args);
+    void OnSaveClicked(ZCommandEventArgs& args);
+    void OnCreateClicked(ZCommandEventArgs& args);
+    void OnCopyClicked(ZCommandEventArgs& args);
+    void OnPasteClicked(ZCommandEventArgs& args);
+    void OnRandomizeClicked(ZCommandEventArgs& args);
+    void OnPresetsCommandDestroyed(ZEventArgs& args);
+
+    // --- The preset window ---
+    // Closes a shown preset window; otherwise makes a new one (the maker's),
+    // deletes an older one and shows the new one, modeless when asked or when
+    // the parent's window is.
+    void ToggleWindow(ZControl* parent, bool modeless);
+    // The open preset window, or null.
+    ZControl* GetPresetWindow() const { return presetWindow; }
+    // Closes and deletes an open preset window.
+    void ClosePresetWindow();
 
     // --- Creating and storing ---
     // The owner's settings, silently, as a new preset of that name; with
@@ -180,6 +269,17 @@ private:
     ZXMLItem* AddOwnersPreset(ZXMLItem& folder, ZControl* parent, bool silent, const ZString& proposal);
     // Keeps a copy of a store that could not be read before it is replaced.
     void KeepUnreadableStore();
+    // A command of the bar registered with the panel and kept in the list.
+    // Registers the command with the panel, which owns it from now on, and
+    // keeps it in the list.
+    ZPresetBarCommand* AddBarCommand(ZControl* panel, ZPresetBarCommand* command, int32_t order,
+                                     void (ZPresetManager::*handler)(ZCommandEventArgs&), const char* help);
+    // Another command of the bar was deleted by its panel.
+    void OnBarCommandDestroyed(ZEventArgs& args);
+    // The "presets" icon and the current preset's name, or the button text.
+    ZCaptionPtr MakeNameCaption(bool markSingleLine) const;
+    // The preset window was deleted by someone else (its owner window).
+    void OnPresetWindowDestroyed(ZNotifyEventArgs& args);
 
     ZString className;
     ZString explicitPath;
@@ -191,8 +291,13 @@ private:
     ZXMLItem presets;
     ZString storePath;
     int64_t cachedSize = 0;
-    ZDateTime cachedTime;         // 1980-01-01 00:00:00 until the first refresh
-    bool storeUnreadable = false; // the store path exists but its last read failed
+    ZDateTime cachedTime;                        // 1980-01-01 00:00:00 until the first refresh
+    bool storeUnreadable = false;                // the store path exists but its last read failed
+    ZPresetsCommand* presetsCommand = nullptr;   // not owned: the panel owns its commands
+    ZSmallArray<ZPresetBarCommand*, 8> commands; // every command of the bar, not owned
+    bool showName = true;
+    ZString buttonText{"Presets"};
+    ZControl* presetWindow = nullptr; // owned
 };
 
 // A line of the word list "WORDLIST<list>.txt" in the user data folder,

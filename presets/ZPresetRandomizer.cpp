@@ -125,6 +125,7 @@ int32_t ZPresetManager::Randomize() {
 
     current->name = ZString();
     current->id = ZString();
+    RefreshPresetsButton();
     if (postProcess && owner) owner->PostProcessRandomPreset();
     ZEventArgs args;
     args.sender = this;

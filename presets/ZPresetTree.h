@@ -32,6 +32,10 @@ inline ZXMLItem* NextInTree(ZXMLItem* item, const ZXMLItem* root, bool descend) 
     return nullptr;
 }
 
+// The window manager's "SecretFeatures": the randomiser folders show and
+// the bar offers Save.
+bool SecretFeaturesOn();
+
 // NormalizePresetNames on both trees, then ZPresetManager::MergePresets, for
 // two trees that are thrown away afterwards (the source is left in pieces):
 // the source's items move instead of being copied, and each tree is walked

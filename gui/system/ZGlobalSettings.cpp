@@ -24,7 +24,12 @@ struct BoolSetting {
     bool ZGlobalSettingValues::*field;
     bool fileDefault;
 };
-using Setting = std::variant<IntSetting, BoolSetting, const char*>; // a text: the sample folder
+// A text; the sample folder and the web address have rules of their own.
+struct TextSetting {
+    const char* name;
+    ZString ZGlobalSettingValues::*field;
+};
+using Setting = std::variant<IntSetting, BoolSetting, TextSetting>;
 
 const Setting kSettings[] = {
     IntSetting{"Enable", &ZGlobalSettingValues::enableOpenGL, 1},
@@ -41,7 +46,7 @@ const Setting kSettings[] = {
     BoolSetting{"SampleMinimizeSize", &ZGlobalSettingValues::sampleMinimizeSize, true},
     BoolSetting{"DisableZBX", &ZGlobalSettingValues::disableZBX, false},
     IntSetting{"ParallelLoadingThreads", &ZGlobalSettingValues::parallelLoadingThreads, 4},
-    "SampleRoot",
+    TextSetting{"SampleRoot", &ZGlobalSettingValues::sampleRoot},
     BoolSetting{"TabletMode", &ZGlobalSettingValues::tabletMode, false},
     BoolSetting{"Colorize", &ZGlobalSettingValues::colorize, true},
     BoolSetting{"ColorizePanels", &ZGlobalSettingValues::colorizePanels, true},
@@ -49,7 +54,20 @@ const Setting kSettings[] = {
     BoolSetting{"SilenceWhenBusy", &ZGlobalSettingValues::silenceWhenBusy, false},
     BoolSetting{"RightClickDefault", &ZGlobalSettingValues::rightClickDefault, false},
     BoolSetting{"StoreResampledFiles", &ZGlobalSettingValues::storeResampledFiles, true},
+    TextSetting{"MakerWebAddress", &ZGlobalSettingValues::makerWebAddress},
 };
+
+// The file's default of a text setting.
+ZString TextDefault(const TextSetting& t) {
+    if (t.field == &ZGlobalSettingValues::sampleRoot) return GetDefaultSampleRoot();
+    return ZString(kDefaultMakerWebAddress);
+}
+
+// Pages are addressed by appending their name to the site's address.
+ZString WithTrailingSlash(const ZString& address) {
+    if (address.IsEmpty() || address[address.Length() - 1] == '/') return address;
+    return address + ZString("/");
+}
 
 ZString Absolute(const ZString& path) {
     return path.IsEmpty() ? path : MakeAbsolutePath(path);
@@ -64,10 +82,13 @@ void Read(ZXMLItem& root, ZGlobalSettingValues& v) {
             const ZHashedName name = ZHashedName::FromNarrow(b->name);
             v.*(b->field) = root.HasAttribute(name) ? root.GetAttribute().ToBool() : b->fileDefault;
         } else {
-            const ZHashedName name = ZHashedName::FromNarrow(std::get<const char*>(s));
-            v.sampleRoot = root.HasAttribute(name) ? root.GetAttribute().ToString() : GetDefaultSampleRoot();
+            const TextSetting& t = std::get<TextSetting>(s);
+            const ZHashedName name = ZHashedName::FromNarrow(t.name);
+            v.*(t.field) = root.HasAttribute(name) ? root.GetAttribute().ToString() : TextDefault(t);
         }
     }
+    if (v.makerWebAddress.IsEmpty()) v.makerWebAddress = ZString(kDefaultMakerWebAddress);
+    v.makerWebAddress = WithTrailingSlash(v.makerWebAddress);
     v.sampleRoot = Absolute(v.sampleRoot);
     if (!v.sampleRoot.IsEmpty() && !ZFile::IsDirectory(v.sampleRoot)) v.sampleRoot = GetDefaultSampleRoot();
 }
@@ -87,11 +108,12 @@ void Write(ZXMLItem& root, ZGlobalSettingValues& v) {
             else
                 root.SetAttribute(name, ZVariant(ZString::FromNarrow(v.*(b->field) ? "1" : "0")));
         } else {
-            const ZHashedName name = ZHashedName::FromNarrow(std::get<const char*>(s));
-            if (v.sampleRoot.CompareNoCase(GetDefaultSampleRoot()) == 0)
+            const TextSetting& t = std::get<TextSetting>(s);
+            const ZHashedName name = ZHashedName::FromNarrow(t.name);
+            if ((v.*(t.field)).CompareNoCase(TextDefault(t)) == 0)
                 root.RemoveAttribute(name);
             else
-                root.SetAttribute(name, ZVariant(v.sampleRoot));
+                root.SetAttribute(name, ZVariant(v.*(t.field)));
         }
     }
     v.sampleRoot = Absolute(v.sampleRoot);

@@ -12,6 +12,9 @@
 
 class ZXMLItem;
 
+// The maker's web site until "GPU.xml" names another one.
+inline constexpr char kDefaultMakerWebAddress[] = "http://www.corvimont.example/";
+
 struct ZGlobalSettingValues {
     int32_t enableOpenGL = 1; // "Enable": 0 software; 1 OpenGL; 2 OpenGL without framebuffer objects
     bool hdpi = true;
@@ -35,6 +38,9 @@ struct ZGlobalSettingValues {
     bool silenceWhenBusy = false;
     bool rightClickDefault = false;
     bool storeResampledFiles = true;
+    // The maker's web site, where the plug-ins' pages and the preset exchange
+    // are; always ends in '/'.
+    ZString makerWebAddress{kDefaultMakerWebAddress};
 
     // The tick rate the timer can use: an "FPS" of 0 or below gives 40,
     // above 1000 gives 1000.

@@ -15,6 +15,9 @@ public:
     virtual ~ZPresetTarget() = default;
     // An extension interface; none by default.
     virtual void* GetExtension() { return nullptr; }
+    // True when the presets menu must unpack a packed preset before asking
+    // for its caption.
+    virtual bool NeedsFullPresetForCaption() { return false; }
     // The caption of a preset element: its "name", "Unnamed preset" when that
     // is empty; false (caption unchanged) when the element has no "name".
     virtual bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) = 0;

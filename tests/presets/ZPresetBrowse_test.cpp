@@ -13,41 +13,12 @@
 #include "io/ZClipboard.h"
 #include "presets/ZPresetManager.h"
 #include "tests/presets/PresetTestEnv.h"
+#include "tests/presets/RecordingOwner.h"
 
 namespace presettest {
 namespace {
 
 using testsupport::Z;
-
-// Writes its "gain" into presets and records what it was given to load.
-class RecordingOwner : public ZPresetTarget {
-public:
-    bool ReadPresetName(ZXMLItem& element, ZString& caption, ZControl*) override {
-        return ReadPresetNameAttribute(element, caption);
-    }
-    bool SavePreset(ZXMLItem& element, int32_t, ZControl*, bool, const ZString&) override {
-        element.SetAttribute(ZHashedName("gain"), ZVariant(gain));
-        return true;
-    }
-    bool LoadPreset(ZXMLItem& element) override {
-        ZXMLItem* root = &element;
-        while (root->GetParent())
-            root = root->GetParent();
-        markedWhileLoading.push_back((root->marks & ZPresetManager::kPresetMark) != 0);
-        loaded.push_back(element.GetAttributeText(ZHashedName("name")).ToStdString() + "|" +
-                         element.GetAttributeText(ZHashedName("gain")).ToStdString());
-        if (throwOnLoad) throw ZException(Z("refused"));
-        if (!answer) return false;
-        gain = element.GetAttributeText(ZHashedName("gain"));
-        return true;
-    }
-
-    ZString gain{"0.5"};
-    bool answer = true;
-    bool throwOnLoad = false;
-    std::vector<std::string> loaded;
-    std::vector<bool> markedWhileLoading;
-};
 
 class PresetBrowse : public ::testing::Test {
 protected:

@@ -206,7 +206,7 @@ void ScriptedInstallerUi::DeselectPlugin(const ZPluginEntry& plugin) {
     ++ControlOf(button).deselected;
 }
 
-void ScriptedInstallerUi::InvalidatePluginButton(const ZPluginEntry& plugin) {
+void ScriptedInstallerUi::RefreshPluginStatus(const ZPluginEntry& plugin) {
     ++ControlOf(ButtonOf(plugin)).invalidations;
 }
 

@@ -109,7 +109,7 @@ public:
     bool IsPluginButtonEnabled(const ZPluginEntry& plugin) override;
     void SetPluginSelectable(const ZPluginEntry& plugin, bool selectable) override;
     void DeselectPlugin(const ZPluginEntry& plugin) override;
-    void InvalidatePluginButton(const ZPluginEntry& plugin) override;
+    void RefreshPluginStatus(const ZPluginEntry& plugin) override;
     void InvalidateWindow() override;
     void RepaintWindow() override;
     void EnableControls(bool enable) override;

@@ -1,0 +1,51 @@
+#pragma once
+// A preset owner for the manager's tests: it writes its "gain" into presets
+// and records what it was given to load, whether the tree's root carried the
+// preset mark meanwhile, and what the presets menu asked it for.
+
+#include <string>
+#include <vector>
+
+#include "base/ZException.h"
+#include "gui/tree/ZPresetTarget.h"
+#include "io/ZXMLItem.h"
+#include "presets/ZPresetManager.h"
+
+namespace presettest {
+
+class RecordingOwner : public ZPresetTarget {
+public:
+    bool NeedsFullPresetForCaption() override { return fullPresetForCaption; }
+    bool ReadPresetName(ZXMLItem& element, ZString& caption, ZControl*) override {
+        captionsFromPacked.push_back(element.FindAttribute(ZHashedName("compressed")) != nullptr);
+        return ReadPresetNameAttribute(element, caption);
+    }
+    bool SavePreset(ZXMLItem& element, int32_t, ZControl*, bool, const ZString&) override {
+        if (throwOnSave) throw ZException(ZString::FromNarrow(throwOnSave));
+        element.SetAttribute(ZHashedName("gain"), ZVariant(gain));
+        return true;
+    }
+    bool LoadPreset(ZXMLItem& element) override {
+        ZXMLItem* root = &element;
+        while (root->GetParent())
+            root = root->GetParent();
+        markedWhileLoading.push_back((root->marks & ZPresetManager::kPresetMark) != 0);
+        loaded.push_back(element.GetAttributeText(ZHashedName("name")).ToStdString() + "|" +
+                         element.GetAttributeText(ZHashedName("gain")).ToStdString());
+        if (throwOnLoad) throw ZException(ZString("refused"));
+        if (!answer) return false;
+        gain = element.GetAttributeText(ZHashedName("gain"));
+        return true;
+    }
+
+    ZString gain{"0.5"};
+    bool answer = true;
+    bool throwOnLoad = false;
+    const char* throwOnSave = nullptr; // the message SavePreset throws
+    bool fullPresetForCaption = false;
+    std::vector<std::string> loaded;
+    std::vector<bool> markedWhileLoading;
+    std::vector<bool> captionsFromPacked;
+};
+
+} // namespace presettest
