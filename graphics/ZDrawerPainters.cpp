@@ -11,27 +11,6 @@
 #include "graphics/ZDrawer.h"
 #include "graphics/ZPixelMath.h"
 
-namespace {
-
-// c1 for t = 0, c2 for t = 255, else every channel mixed.
-ZColor GradientColor(ZColor c1, ZColor c2, int32_t t) {
-    if (t == 255) return c2;
-    if (t == 0) return c1;
-    ZColor out;
-    for (int ch = 0; ch < 4; ++ch)
-        out.SetChannel(ch, (uint8_t)((c1.Channel(ch) * (255 - t) + c2.Channel(ch) * t) >> 8));
-    return out;
-}
-
-// The step of a strip at position p of first..last, as a byte.
-int32_t GradientStep(int64_t p, int64_t first, int64_t last) {
-    int64_t span = last - first;
-    if (span < 2) span = 1;
-    return (int32_t)((uint64_t)(((p - first) * 255) / span) & 255);
-}
-
-} // namespace
-
 void ZDrawer::DrawBitmapLayout(const ZRect& rect, const ZBitmap& bitmap, const ZRect& sourceRect,
                                uint32_t layout, uint8_t alpha, ZBlendMode mode) {
     if (bitmap.GetWidth() < 1 || bitmap.GetHeight() < 1 || (layout & kLayoutDisabled)) return;
@@ -137,12 +116,12 @@ void ZDrawer::PaintGradientLine(const ZRect& r, ZColor first, ZColor second, int
     const ZRect clip = GetClipRect();
     if (direction == kGradientLeftToRight) {
         for (int32_t x = std::max(r.left, clip.left); x <= std::min(r.right, clip.right); ++x)
-            FillRectangle({x, r.top, x, r.bottom},
-                          GradientColor(first, second, GradientStep(x, r.left, r.right)), mode);
+            FillRectangle({x, r.top, x, r.bottom}, zpixel::GradientColorAt(first, second, x, r.left, r.right),
+                          mode);
     } else {
         for (int32_t y = std::max(r.top, clip.top); y <= std::min(r.bottom, clip.bottom); ++y)
-            FillRectangle({r.left, y, r.right, y},
-                          GradientColor(first, second, GradientStep(y, r.top, r.bottom)), mode);
+            FillRectangle({r.left, y, r.right, y}, zpixel::GradientColorAt(first, second, y, r.top, r.bottom),
+                          mode);
     }
 }
 

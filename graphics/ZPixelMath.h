@@ -36,12 +36,27 @@ constexpr uint32_t Div255(uint32_t x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 
-// Every channel (a * (255 - w) + b * w) >> 8.
+// Every channel (a * (255 - w) + b * w) >> 8, for w from 0 to 255. Two
+// channels share a word: each sum stays below 65536, so none reaches the
+// next channel's bits.
 inline ZColor MixChannels(ZColor a, ZColor b, int w) {
-    ZColor out;
-    for (int ch = 0; ch < 4; ++ch)
-        out.SetChannel(ch, (uint8_t)((a.Channel(ch) * (255 - w) + b.Channel(ch) * w) >> 8));
-    return out;
+    const uint32_t iw = (uint32_t)(255 - w), bw = (uint32_t)w;
+    const uint32_t even = (((a.value & 0x00FF00FFu) * iw + (b.value & 0x00FF00FFu) * bw) >> 8) & 0x00FF00FFu;
+    const uint32_t odd =
+        (((a.value >> 8) & 0x00FF00FFu) * iw + ((b.value >> 8) & 0x00FF00FFu) * bw) & 0xFF00FF00u;
+    return ZColor(even | odd);
+}
+
+// The colour of a gradient strip at position p of first..last: t = the
+// strip's step as a byte, ((p - first) * 255) / (last - first) (a span
+// below 2 counts as 1); a at t 0, b at t 255, else the channels mixed.
+inline ZColor GradientColorAt(ZColor a, ZColor b, int64_t p, int64_t first, int64_t last) {
+    int64_t span = last - first;
+    if (span < 2) span = 1;
+    const int32_t t = (int32_t)((uint64_t)(((p - first) * 255) / span) & 255);
+    if (t == 255) return b;
+    if (t == 0) return a;
+    return MixChannels(a, b, t);
 }
 
 } // namespace zpixel

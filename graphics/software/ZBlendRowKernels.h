@@ -1,19 +1,25 @@
 #pragma once
-// The AlphaBlend row of source pixels as a kernel: a generic body (SSE2,
-// four pixels a step) and an AVX2 body (eight), the same bytes from both.
-// Pixels are the bitmap's 32-bit words, B, G, R, A from the low byte.
+// The AlphaBlend rows as kernels, of source pixels and of one colour: a
+// generic body (SSE2, four pixels a step) and an AVX2 body (eight), the same
+// bytes from both. Pixels are the bitmap's 32-bit words, B, G, R, A from the
+// low byte.
 
 #include <cstdint>
 
 #include "dsp/ZKernel.h"
 
 using ZBlendRowKernel = void(uint32_t* out, const uint32_t* in, int32_t n, int32_t k);
+// Every pixel mixed towards the colour by the colour's alpha.
+using ZSolidRowKernel = void(uint32_t* out, int32_t n, uint32_t color);
 
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
+extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
 
 namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
+ZSolidRowKernel AlphaBlendSolidRow;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
+ZSolidRowKernel AlphaBlendSolidRow;
 } // namespace kernels::avx2

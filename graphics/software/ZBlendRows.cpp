@@ -78,7 +78,9 @@ void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     AlphaBlendRow(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(in), n, k);
 }
 
-void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
+void kernels::generic::AlphaBlendSolidRow(uint32_t* outWords, int32_t n, uint32_t colorWord) {
+    auto* out = reinterpret_cast<ZColor*>(outWords);
+    const ZColor color(colorWord);
     // One weight for the whole row: its ends are settled once, and c * e is
     // the same for every pixel.
     const int32_t e = color.A();
@@ -95,6 +97,13 @@ void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
     }
     for (; i < n; ++i)
         BlendAlphaBlend(out[i], color, e);
+}
+
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidRow);
+
+void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
+    if (color.A() == 0) return;
+    AlphaBlendSolidRow(reinterpret_cast<uint32_t*>(out), n, color.value);
 }
 
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color) {

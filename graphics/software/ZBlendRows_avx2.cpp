@@ -1,5 +1,5 @@
-// The AVX2 body of the AlphaBlend row: ZBlendRows.cpp's steps on eight pixels
-// at once. Every unpack, shuffle and pack works within each 128-bit half, so
+// The AVX2 bodies of the AlphaBlend rows: ZBlendRows.cpp's steps on eight
+// pixels at once. Every unpack, shuffle and pack works within each 128-bit half, so
 // each half holds four pixels exactly as the SSE2 body does.
 
 #include <immintrin.h>
@@ -52,6 +52,32 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), KeepAlpha(_mm256_packus_epi16(lo, hi), d));
     }
     if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+}
+
+void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
+    const int32_t e = (int32_t)(color >> 24);
+    if (e == 0) return;
+    const __m256i c = _mm256_set1_epi32((int)color);
+    const __m256i ce = _mm256_mullo_epi16(Low(c), _mm256_set1_epi16((short)e));
+    const __m256i inverse = _mm256_set1_epi16((short)(255 - e));
+    auto mix = [&](__m256i p) {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, inverse), ce), 8);
+    };
+    auto blend = [&](__m256i d) {
+        return KeepAlpha(e == 255 ? c : _mm256_packus_epi16(mix(Low(d)), mix(High(d))), d);
+    };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend(d));
+    }
+    // The last pixels under a mask: rows of narrow strips are mostly tail.
+    if (i < n) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+        int* at = reinterpret_cast<int*>(out + i);
+        _mm256_maskstore_epi32(at, mask, blend(_mm256_maskload_epi32(at, mask)));
+    }
 }
 
 } // namespace kernels::avx2

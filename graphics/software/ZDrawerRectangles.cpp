@@ -2,6 +2,9 @@
 // fills, rounded outline and rounded fill.
 
 #include "base/ZException.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/ZPixelMath.h"
+#include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapeDevice.h"
@@ -48,8 +51,45 @@ void ZDrawerToZBitmap::FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) 
 void ZDrawerToZBitmap::FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,
                                              ZBlendMode mode) {
     PutInOrder(rect);
-    CatchAll("ZDrawerToZBitmap::FillRectangleGradient",
-             [&] { PaintGradientLine(rect, first, second, direction, mode); });
+    CatchAll("ZDrawerToZBitmap::FillRectangleGradient", [&] {
+        if (direction == kGradientLeftToRight || mode != kBlendAlphaBlend) {
+            PaintGradientLine(rect, first, second, direction, mode);
+            return;
+        }
+        // The rows FillRectangle would fill one by one, with the clip and the
+        // target taken once: narrow strips spent most of their time there.
+        ZBitmap* into = DrawableTarget();
+        ZRect rows = rect;
+        if (!into || rect.IsEmpty() || into->IntersectClip(rows)) return;
+        // The strip's step t = ((y - top) * 255) / span advances by a
+        // quotient and a remainder, without a division per row.
+        int64_t span = (int64_t)rect.bottom - rect.top;
+        if (span < 2) span = 1;
+        const int64_t start = ((int64_t)rows.top - rect.top) * 255;
+        int64_t t = start / span, remainder = start % span;
+        const int64_t quotient = 255 / span, carry = 255 % span;
+        bool blended = false;
+        for (int32_t y = rows.top; y <= rows.bottom; ++y) {
+            const int32_t step = (int32_t)(t & 255);
+            const ZColor color = step == 255 ? second
+                                 : step == 0 ? first
+                                             : zpixel::MixChannels(first, second, step);
+            t += quotient;
+            remainder += carry;
+            if (remainder >= span) {
+                remainder -= span;
+                ++t;
+            }
+            ZRect row{rows.left, y, rows.right, y};
+            if (color.A() == 255) {
+                into->FillRect(row, color);
+            } else {
+                BlendSolidRowAlphaBlend(into->GetRow(y) + rows.left, rows.Width(), color);
+                blended = true;
+            }
+        }
+        if (blended) into->SetChanged();
+    });
 }
 
 void ZDrawerToZBitmap::RoundRectangle(ZRect rect, int32_t radius, ZColor color, ZBlendMode mode) {

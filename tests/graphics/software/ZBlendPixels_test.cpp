@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "base/ZProcessorLevel.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZBlendPixels.h"
+#include "graphics/software/ZBlendRowKernels.h"
 
 namespace {
 
@@ -147,13 +149,27 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
         for (size_t i = 0; i < narrow.size(); ++i)
             ASSERT_EQ(wide[i].value, narrow[i].value) << "k " << k << " at " << i;
     }
+    // The row of one colour, through the dispatch and through each body the
+    // processor can run, at lengths that leave every tail.
+    std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow};
+    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendSolidRow);
     for (uint32_t color : {0x00FF00FFu, 0x01FF00FFu, 0x80123456u, 0xFEFFFFFFu, 0xFF000000u}) {
-        std::vector<ZColor> wide = target, narrow = target;
-        BlendSolidRow<kBlendAlphaBlend>(wide.data(), (int32_t)wide.size(), ZColor(color));
+        std::vector<ZColor> narrow = target;
         for (ZColor& p : narrow)
             BlendAlphaBlend(p, ZColor(color), (int32_t)(color >> 24));
+        std::vector<ZColor> wide = target;
+        BlendSolidRow<kBlendAlphaBlend>(wide.data(), (int32_t)wide.size(), ZColor(color));
         for (size_t i = 0; i < narrow.size(); ++i)
             ASSERT_EQ(wide[i].value, narrow[i].value) << std::hex << color << " at " << std::dec << i;
+        for (size_t b = 0; b < bodies.size(); ++b)
+            for (int32_t n : {1, 7, 8, 9, 17, 1003}) {
+                std::vector<ZColor> row = target;
+                bodies[b](reinterpret_cast<uint32_t*>(row.data()), n, color);
+                for (size_t i = 0; i < row.size(); ++i)
+                    ASSERT_EQ(row[i].value, (int32_t)i < n ? narrow[i].value : target[i].value)
+                        << "body " << b << " colour " << std::hex << color << std::dec << " length " << n
+                        << " at " << i;
+            }
     }
 }
 

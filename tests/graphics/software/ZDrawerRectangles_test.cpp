@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ZException.h"
@@ -419,6 +420,35 @@ TEST(RectangleShapes, GradientInAlphaBlendPlainFillsItsOpaqueStrips) {
     EXPECT_EQ(b.At(0, 0).value, 0xFFFFFFFFu); // opaque strip: all four bytes
     EXPECT_EQ(b.At(1, 0).A(), 0x40);          // blended strip: the pixel's alpha stays
     EXPECT_EQ(b.At(2, 0).value, 0x40102030u); // alpha 0: unchanged
+}
+
+TEST(RectangleShapes, AlphaBlendedRowGradientsGiveTheStripsBytes) {
+    // Rows blended in one pass against the same rows filled strip by strip,
+    // over random pixels, clipped or not, heights 1 to 67.
+    const ZColor pairs[][2] = {{ZColor(0xFFF0F0F0u), ZColor(0xFFC8C8C8u)},
+                               {ZColor(0xFF141414u), ZColor(0x80FF2040u)},
+                               {ZColor(0x00FFFFFFu), ZColor(0xFF000000u)}};
+    const ZRect rects[] = {{3, 2, 13, 2},   {3, 2, 13, 3},   {3, 2, 13, 4},  {0, -5, 40, 61},
+                           {-7, 10, 5, 30}, {20, 4, 27, 70}, {11, 40, 2, 12}};
+    const ZRect clips[] = {{0, 0, 31, 47}, {5, 7, 25, 33}};
+    for (const ZRect& clip : clips)
+        for (const ZRect& r : rects)
+            for (const auto& pair : pairs) {
+                ZBitmap fast = RandomBitmap(32, 48, 7), strips = fast;
+                ZDrawerToZBitmap d;
+                d.SetTarget(&fast);
+                d.SetClipRect(clip);
+                d.FillRectangleGradient(r, pair[0], pair[1], 2, kBlendAlphaBlend);
+                d.SetTarget(&strips);
+                d.SetClipRect(clip);
+                ZRect ordered = r;
+                if (ordered.top > ordered.bottom) std::swap(ordered.top, ordered.bottom);
+                if (ordered.left > ordered.right) std::swap(ordered.left, ordered.right);
+                d.PaintGradientLine(ordered, pair[0], pair[1], 2, kBlendAlphaBlend);
+                ASSERT_EQ(PixelsOf(fast), PixelsOf(strips))
+                    << r.left << "," << r.top << "," << r.right << "," << r.bottom << " in clip " << clip.left
+                    << " colour " << std::hex << pair[0].value;
+            }
 }
 
 std::vector<std::string> stripReports;
