@@ -72,6 +72,10 @@ void BM_ChoiceWindow(benchmark::State& state) {
         window->UpdateMinimumSize();
         width = window->MinimumSize.x;
         benchmark::DoNotOptimize(width);
+        // Taking the window down is not part of the row.
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
     state.counters["width"] = width;
 }
