@@ -3,7 +3,6 @@
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "graphics/ZBitmap.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
@@ -30,8 +29,8 @@ void FetchPicture(ZInstallerState& state, const ZString& folder, const ZString& 
 
 } // namespace
 
-ZString PluginPictureFolder() {
-    return CombinePath(LogFolder, ZString("PluginPictures"));
+ZString PluginPictureFolder(const ZInstallerState& state) {
+    return CombinePath(state.settings.dataFolder, ZString("PluginPictures"));
 }
 
 std::shared_ptr<ZBitmap> LoadPluginPicture(ZInstallerState& state, const ZString& name) {
@@ -45,7 +44,7 @@ std::shared_ptr<ZBitmap> LoadPluginPicture(ZInstallerState& state, const ZString
                      QuotedForLog(name));
         return picture;
     }
-    const ZString folder = PluginPictureFolder();
+    const ZString folder = PluginPictureFolder(state);
     const ZString file = CombinePath(folder, fileName);
     if (!FileExists(file)) FetchPicture(state, folder, file, name);
     try {
