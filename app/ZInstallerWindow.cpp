@@ -111,10 +111,11 @@ bool SettingsCheckDefault(ZSettingsCheck check) {
 
 // --- Construction ---
 
-ZInstallerWindow::ZInstallerWindow(ZControl* parent, const ZRunOptions& run)
+ZInstallerWindow::ZInstallerWindow(ZControl* parent, const ZRunOptions& run, const ZString& dataFolder)
     : ZGenericControl(parent, ProgramName), state(ZInstallerState::DefaultServer(), this), engine(state),
       runStart(std::chrono::steady_clock::now()) {
     state.run = run;
+    state.settings.dataFolder = dataFolder;
     CreateWindow(nullptr, ZString(kInstallerWindowTitle), 0, ZPoint(), ZPoint{1, 1}, 0);
     Size = ZPoint{960, 680};
     WriteLogLine(ZString("\nTessaray()"));

@@ -566,7 +566,7 @@ TEST_F(PluginsTabTest, ARequiredAttributeMissingEndsTheWindowsConstruction) {
         }
         EXPECT_EQ(MainWindow, nullptr);
         window.reset();
-        if (!IsLogOpen()) OpenLogFile(LogFolder);
+        if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
 }
 
