@@ -123,7 +123,9 @@ TEST_F(AddonsTabTest, BuildsOneFramedItemPerAddonWithItsRowAndTheTopRow) {
             EXPECT_EQ(view.panel->fillAlpha, ZAddonsTab::kPanelShade);
         }
         EXPECT_EQ(view.status->flags.visible, *c.status != 0);
-        if (*c.status) EXPECT_EQ(TextOf(view.status), c.status);
+        if (*c.status) {
+            EXPECT_EQ(TextOf(view.status), c.status);
+        }
         EXPECT_EQ(view.button->flags.visible, c.buttonShown);
     }
     // The installed version's text is in the style's status colour.
