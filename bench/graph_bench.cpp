@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     BestTimeReporter reporter;
     RunInterleaved(argc, argv, reporter);
     const double ours = reporter.Best("OursGraphPaint"), peer = reporter.Best("PeerAlphaFill");
+    const ZRect& plot = Get().editor->plot;
+    std::printf("plot %d x %d pixels\n", plot.right - plot.left + 1, plot.bottom - plot.top + 1);
     std::printf("graph paint %.1f us, one alpha fill of the client area %.1f us\n", ours * 1e6, peer * 1e6);
     std::printf("RATIO graph_paint_vs_alpha_fill %.3f (target 0.67)\n", ours > 0 ? peer / ours : 0.0);
     return 0;
