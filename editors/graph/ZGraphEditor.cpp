@@ -13,6 +13,7 @@
 #include "gui/tree/ZDrawerProxy.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "gui/tree/ZStyle.h"
+#include "gui/tree/ZWindows.h"
 #include "io/ZXMLItem.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int32_t kCornerRight = 6, kCornerBottom = 7;
 constexpr int32_t kAllZoomerButtons =
     ZZoomer::kZoomIn | ZZoomer::kZoomOut | ZZoomer::kZoomDefault | ZZoomer::kZoomLock;
 constexpr double kSmallestZoomRect = 1e-10;
+constexpr int32_t kDocumentationIntroduction = 2;
 // Cursor kinds of the window system.
 constexpr int32_t kCursorCross = 2, kCursorMove = 9, kCursorSizeNS = 11, kCursorSizeWE = 12;
 
@@ -569,6 +571,11 @@ void ZGraphEditor::ResetToDefaultState() {
 }
 
 void ZGraphEditor::Document(void* run) {
+    // In the introduction's mode (2) editors open no windows of their own.
+    ZWindows* manager = ZWindows::Get();
+    if (!manager || manager->documentationMode != kDocumentationIntroduction)
+        for (ZGraphLayer* layer : std::vector<ZGraphLayer*>(layers))
+            layer->Document(this, run);
     ZGraphEditorBase::Document(run);
 }
 

@@ -475,6 +475,27 @@ TEST_F(GraphEditorTest, ResetRunsTheEventThenTheLayers) {
     EXPECT_EQ(a.resets + b.resets, 2);
 }
 
+TEST_F(GraphEditorTest, DocumentationRunsTheLayersUnlessInTheIntroduction) {
+    struct Documented : TestLayer {
+        void Document(ZGraphEditor*, void* run) override { runs.push_back(run); }
+        std::vector<void*> runs;
+    } layer;
+    struct Counter : ZEventReceiver {
+        std::vector<intptr_t> runs;
+        void On(ZControlEventArgs& args) { runs.push_back(args.argument); }
+    } counter;
+    editor->OnExecute.Connect(&counter, &Counter::On);
+    editor->AddLayer(&layer, false);
+    int32_t run = 0;
+    for (int32_t mode : {1, 2}) {
+        manager->documentationMode = mode;
+        editor->Document(&run);
+    }
+    manager->documentationMode = 0;
+    EXPECT_EQ(layer.runs, (std::vector<void*>{&run}));
+    EXPECT_EQ(counter.runs, (std::vector<intptr_t>{(intptr_t)&run, (intptr_t)&run}));
+}
+
 TEST_F(GraphEditorTest, StateKeepsLayersInNumberedElements) {
     ShowAt(ZPoint{300, 200});
     TestLayer first, second;
