@@ -53,7 +53,8 @@ TEST_F(GraphGolden, EvenLabelsCrosshairAndReadout) {
     SineLayer sine;
     sine.colorIndex = 4;
     editor->AddLayer(&sine, false);
-    editor->overlayFlags = ZGraphEditor::kCrossVertical | ZGraphEditor::kCrossHorizontal | ZGraphEditor::kReadout;
+    editor->overlayFlags =
+        ZGraphEditor::kCrossVertical | ZGraphEditor::kCrossHorizontal | ZGraphEditor::kReadout;
     Picture(ZPoint{480, 300});
     MouseAt(ZPoint{editor->Origin.x + 180, editor->Origin.y + 120});
     ZBitmap picture = Picture(ZPoint{480, 300});
