@@ -17,7 +17,9 @@
 #include "gui/controls/ZTreeControlT.h"
 
 struct ZDirectoryEntry;
+class ZButton;
 class ZDirectoryTreeDynamic;
+class ZPopupMenu;
 
 class ZDirectoryTreeDynamicArray : public ZObjectArray<ZDirectoryTreeDynamic> {
 public:
@@ -146,7 +148,9 @@ public:
 
     // --- Folder tool buttons ---
 
-    // "create", "rename" and "delete", below the tree without a container.
+    // "create", "rename" and "delete", below the tree without a container;
+    // on the computer root also, left of it, the quick paths (the computer,
+    // home, desktop, documents, downloads), "Drives" and "Favourites".
     void AddToolButtons(ZControl* container, bool withoutBackground);
     void CreateFolder();
     void RenameFolder();
@@ -159,12 +163,37 @@ public:
     // Deletes a folder with its contents; ZFile::DeleteFolder (tests record).
     std::function<void(const ZString&)> folderDeleter;
 
+    // --- Quick paths and menus ---
+
+    // The root moves to the button's quick path.
+    void OnQuickPath(ZButton* button);
+    // A menu of the drives; choosing one makes it the root.
+    void ShowDrivesMenu();
+    void OnDriveChosen();
+    // The Favourites button's menu, as the favourite paths build it (see
+    // SetFavouritesMenu); nothing while none is bound.
+    void ShowFavouritesMenu();
+    using MenuBuilder = void (*)(ZDirectoryTreeControl& tree);
+    static void SetFavouritesMenu(MenuBuilder builder);
+    // A new popup menu of the tree, held until the next one or the tree's
+    // end; the one still held is closed and deleted first.
+    ZPopupMenu* OpenMenu();
+    ZPopupMenu* GetOpenMenu() const { return openMenu.get(); }
+
+    ZStringArray quickPaths; // by quick button index
+    ZStringArray menuPaths;  // the open menu's paths, by result value
+
 private:
     void OnCreateClicked(ZControlEventArgs&) { CreateFolder(); }
     void OnRenameClicked(ZControlEventArgs&) { RenameFolder(); }
     void OnDeleteClicked(ZControlEventArgs&) { DeleteFolder(); }
+    void OnQuickClicked(ZControlEventArgs& args);
+    void OnDrivesClicked(ZControlEventArgs&) { ShowDrivesMenu(); }
+    void OnFavouritesClicked(ZControlEventArgs&) { ShowFavouritesMenu(); }
+    void OnDriveMenuClosed(ZNotifyEventArgs&) { OnDriveChosen(); }
 
     ZCaptionPtr rootCaption;
+    std::unique_ptr<ZPopupMenu> openMenu;
 };
 
 // Binds "directorytree" (the whole computer, icons, no files).
