@@ -1,6 +1,5 @@
 #include "gui/dialogs/ZDirectoryTree.h"
 
-#include <atomic>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -422,13 +421,6 @@ void ZDirectoryTreeControl::OnQuickPath(ZButton* button) {
     if (index >= 0 && index < quickPaths.Count()) ChangeRoot(quickPaths[(int32_t)index]);
 }
 
-ZPopupMenu* ZDirectoryTreeControl::OpenMenu() {
-    if (openMenu) openMenu->CloseIfOpen();
-    openMenu.reset();
-    openMenu = std::make_unique<ZPopupMenu>(this, ZString());
-    return openMenu.get();
-}
-
 void ZDirectoryTreeControl::ShowDrivesMenu() {
     menuPaths.Clear();
     ZFile::GetDrives(menuPaths);
@@ -440,22 +432,16 @@ void ZDirectoryTreeControl::ShowDrivesMenu() {
     menu->ShowModeless();
 }
 
+void ZDirectoryTreeControl::OnDriveMenuClosed(ZNotifyEventArgs& args) {
+    // A closing posted by a menu replaced meanwhile says nothing.
+    const ZControl* menu = openMenu.get();
+    if (menu && args.sender == menu) OnDriveChosen();
+}
+
 void ZDirectoryTreeControl::OnDriveChosen() {
-    if (!openMenu) return;
+    if (!openMenu || !openMenu->chosenItem) return;
     const int64_t chosen = openMenu->resultValue;
     if (chosen >= 0 && chosen < menuPaths.Count()) ChangeRoot(menuPaths[(int32_t)chosen]);
-}
-
-namespace {
-std::atomic<ZDirectoryTreeControl::MenuBuilder> favouritesMenu{nullptr};
-} // namespace
-
-void ZDirectoryTreeControl::SetFavouritesMenu(MenuBuilder builder) {
-    favouritesMenu.store(builder);
-}
-
-void ZDirectoryTreeControl::ShowFavouritesMenu() {
-    if (MenuBuilder builder = favouritesMenu.load()) builder(*this);
 }
 
 void ZDirectoryTreeControl::CreateFolder() {

@@ -163,25 +163,26 @@ public:
     // Deletes a folder with its contents; ZFile::DeleteFolder (tests record).
     std::function<void(const ZString&)> folderDeleter;
 
-    // --- Quick paths and menus ---
+    // --- Quick paths and the popup menus of the folder buttons ---
 
     // The root moves to the button's quick path.
     void OnQuickPath(ZButton* button);
     // A menu of the drives; choosing one makes it the root.
     void ShowDrivesMenu();
     void OnDriveChosen();
-    // The Favourites button's menu, as the favourite paths build it (see
-    // SetFavouritesMenu); nothing while none is bound.
-    void ShowFavouritesMenu();
-    using MenuBuilder = void (*)(ZDirectoryTreeControl& tree);
-    static void SetFavouritesMenu(MenuBuilder builder);
-    // A new popup menu of the tree, held until the next one or the tree's
-    // end; the one still held is closed and deleted first.
+    // Closes and deletes the menu still held, then holds a new empty one
+    // over the tree until the next menu or the tree's end.
     ZPopupMenu* OpenMenu();
     ZPopupMenu* GetOpenMenu() const { return openMenu.get(); }
+    // The favourite folders of "FavouritePaths.xml" in the user's data
+    // folder (read anew each time), sorted, then Add and Remove.
+    void ShowFavouritesMenu();
+    // The file of the favourites.
+    static ZString GetFavouritesFile();
 
     ZStringArray quickPaths; // by quick button index
-    ZStringArray menuPaths;  // the open menu's paths, by result value
+    // The entries of the open menu, by result value.
+    ZStringArray menuPaths;
 
 private:
     void OnCreateClicked(ZControlEventArgs&) { CreateFolder(); }
@@ -190,7 +191,9 @@ private:
     void OnQuickClicked(ZControlEventArgs& args);
     void OnDrivesClicked(ZControlEventArgs&) { ShowDrivesMenu(); }
     void OnFavouritesClicked(ZControlEventArgs&) { ShowFavouritesMenu(); }
-    void OnDriveMenuClosed(ZNotifyEventArgs&) { OnDriveChosen(); }
+    void OnDriveMenuClosed(ZNotifyEventArgs& args);
+    void OnFavouriteChosen(ZNotifyEventArgs& args);
+    void RunFavouriteChoice(int64_t value);
 
     ZCaptionPtr rootCaption;
     std::unique_ptr<ZPopupMenu> openMenu;

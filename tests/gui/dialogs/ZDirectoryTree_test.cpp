@@ -448,18 +448,18 @@ TEST_F(DirectoryTree, TheDrivesMenuReplacesTheMenuStillOpenAndMovesTheRoot) {
     EXPECT_EQ(tree->GetNodePath(nullptr).ToStdString(), disk.Path());
 }
 
-TEST_F(DirectoryTree, TheFavouritesButtonRunsTheBoundMenu) {
+TEST_F(DirectoryTree, TheFavouritesButtonOpensTheFavouritesInPlaceOfTheDrives) {
     ZDirectoryTreeControl* tree = Make("");
     tree->AddToolButtons(nullptr, false);
     Show();
-    tree->ShowFavouritesMenu();
-    EXPECT_EQ(tree->GetOpenMenu(), nullptr) << "nothing while no menu is bound";
-    static ZDirectoryTreeControl* asked = nullptr;
-    ZDirectoryTreeControl::SetFavouritesMenu([](ZDirectoryTreeControl& t) { asked = &t; });
+    tree->ShowDrivesMenu();
+    controltest::ChangeCounter destroyed;
+    tree->GetOpenMenu()->OnDestroy.Connect(&destroyed, &controltest::ChangeCounter::On);
     Input().ClickControl(testsupport::FindControl(tree, "Favourites"));
     RunPosted();
-    ZDirectoryTreeControl::SetFavouritesMenu(nullptr);
-    EXPECT_EQ(asked, tree);
+    EXPECT_EQ(destroyed.count, 1) << "one menu at a time";
+    ASSERT_NE(tree->GetOpenMenu(), nullptr);
+    EXPECT_EQ(tree->GetOpenMenu()->GetCount(), 2) << "no favourites yet: Add and Remove";
 }
 
 TEST_F(DirectoryTree, TheElementMakesATreeOnTheComputer) {
