@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/dialogs/ZDialogs.h"
