@@ -664,7 +664,8 @@ TEST_F(PluginsTabTest, ThePageAreaDocumentsEveryTabsPage) {
     window->tabsPanel->pageArea->Document(nullptr);
     ZDocumentationService::Set(nullptr);
     EXPECT_EQ(documentation.documented,
-              (std::vector<std::string>{"Plugin installation #", "FWKBrassleInstallation #", "Second #"}));
+              (std::vector<std::string>{"Plugin installation #", "FWKBrassleInstallation #", "Settings #",
+                                        "Second #"}));
     EXPECT_TRUE(second->IsDisplayed());
     EXPECT_FALSE(Tab().page->IsDisplayed());
 }
