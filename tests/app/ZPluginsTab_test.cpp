@@ -606,8 +606,10 @@ TEST_F(WebPages, ANameThatWouldBreakOutOfTheAddressOpensNothing) {
 // --- Documentation ---
 
 struct RecordedDocumentation : ZDocumentationService {
-    void DocumentWindow(ZControl* window, const ZString& path, int32_t) override {
-        documented.push_back(window->name.ToStdString() + " " + path.ToStdString());
+    void DocumentWindow(ZDocumentationGenerator*, ZControl* window, const ZString& name, int32_t placement,
+                        bool) override {
+        documented.push_back(window->name.ToStdString() + " " + name.ToStdString() + " " +
+                             std::to_string(placement));
     }
     std::vector<std::string> documented;
 };
@@ -620,7 +622,7 @@ TEST_F(PluginsTabTest, ThePageAreaDocumentsEveryTabsPage) {
     ZDocumentationService::Set(&documentation);
     window->tabsPanel->pageArea->Document(nullptr);
     ZDocumentationService::Set(nullptr);
-    EXPECT_EQ(documentation.documented, (std::vector<std::string>{"Plugin installation #", "Second #"}));
+    EXPECT_EQ(documentation.documented, (std::vector<std::string>{"Plugin installation # 0", "Second # 0"}));
     EXPECT_TRUE(second->IsDisplayed());
     EXPECT_FALSE(Tab().page->IsDisplayed());
 }
