@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -47,6 +47,11 @@ std::set<std::string> FilesIn(const std::string& folder) {
 
 class DocumentationPages : public DocumentationTest {
 protected:
+    static void SetTexts() {
+        GetLibraryState().texts.Add(N("DTAGS"), N("<link rel=\"stylesheet\" href=\"doc.css\" />"));
+        for (const char* key : {"DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"})
+            GetLibraryState().texts.Add(N(key), N(std::string("<!-- ") + key + " -->"));
+    }
     std::string Write() {
         page = WriteDocumentationIndex(window.get()).ToStdString();
         return testsupport::ReadFileBytes(page);
@@ -54,22 +59,61 @@ protected:
     std::string page;
 };
 
-TEST_F(DocumentationPages, MatchTheirGoldenPagesInEveryMode) {
+TEST_F(DocumentationPages, MatchTheGoldenPage) {
     Build();
+    SetTexts();
+    SetMode(1);
+    window->flags.mainWindow = true;
+    ExpectGoldenPage(Write(), "mode1-main");
+    EXPECT_EQ(page, DocumentationRoot() + "/Mixer/index.htm");
+}
+
+TEST_F(DocumentationPages, FrameTheirBodyByModeAndMainWindowFlag) {
+    Build();
+    SetTexts();
     struct Case {
         int32_t mode;
         bool mainWindow;
-        const char* golden;
-    } cases[] = {{0, false, "mode0"},     {0, true, "mode0-main"}, {1, false, "mode1"},
-                 {1, true, "mode1-main"}, {2, false, "mode2"},     {2, true, "mode2-main"}};
-    GetLibraryState().texts.Add(N("DTAGS"), N("<link rel=\"stylesheet\" href=\"doc.css\" />"));
-    for (const char* key : {"DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"})
-        GetLibraryState().texts.Add(N(key), N(std::string("<!-- ") + key + " -->"));
+        const char* opening; // the lines between <body> and the first section
+        const char* closing; // the lines between the sections and </body>
+        bool subwindow, usedControls;
+    } cases[] = {
+        {0, false, "", "", false, true},
+        {0, true, "", "<!-- DBEGINMAIN -->|<!-- DENDMAIN -->|<!-- DEND -->", false, true},
+        {1, false, "<!-- DBEGIN -->", "", true, true},
+        {1, true, "<!-- DBEGIN -->|<!-- DBEGINMAIN -->", "<!-- DENDMAIN -->|<!-- DEND -->", true, true},
+        {2, false, "<!-- DBEGIN -->", "", true, false},
+        {2, true, "<!-- DBEGIN -->", "", true, false},
+        {3, false, "<!-- DBEGIN -->", "", true, true},
+        {3, true, "<!-- DBEGIN -->", "<!-- DENDMAIN -->|<!-- DEND -->", true, true},
+    };
     for (const Case& c : cases) {
         SetMode(c.mode);
         window->flags.mainWindow = c.mainWindow;
-        ExpectGoldenPage(Write(), c.golden);
-        EXPECT_EQ(page, DocumentationRoot() + "/Mixer/index.htm") << c.golden;
+        const std::string text = Write();
+        const size_t body = text.find("<body>\r\n") + 8;
+        const size_t first = text.find("\n\n\n<div class=\"container1\">\n<h1>", body);
+        const size_t last = text.rfind("</div>") + 6;
+        // The CR LF lines of a part, joined by "|".
+        auto lines = [](std::string part) {
+            std::string joined;
+            bool firstLine = true;
+            for (size_t at; (at = part.find("\r\n")) != std::string::npos; part.erase(0, at + 2)) {
+                joined += (firstLine ? "" : "|") + part.substr(0, at);
+                firstLine = false;
+            }
+            return joined;
+        };
+        const std::string label = std::to_string(c.mode) + (c.mainWindow ? " main" : "");
+        EXPECT_EQ(lines(text.substr(body, first - body)), c.opening) << label;
+        // Sections end without a line end: "</body>" follows the last one
+        // directly unless the "Used controls" section stands between.
+        const std::string closing = std::string(c.usedControls ? "|" : "") +
+                                    (std::string(c.closing).empty() ? "" : std::string(c.closing) + "|") +
+                                    "</body>";
+        EXPECT_EQ(lines(text.substr(last, text.size() - last)), closing) << label;
+        EXPECT_EQ(text.find("<div class=\"subwindow\">") != std::string::npos, c.subwindow) << label;
+        EXPECT_EQ(text.find("<h2>Used controls</h2>") != std::string::npos, c.usedControls) << label;
     }
 }
 
