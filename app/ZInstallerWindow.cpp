@@ -55,10 +55,38 @@ ZCaptionPtr BoxCaption(const ZUiText& text) {
     return text.markup ? MessageMarkup(text.text) : MessageText(text.text);
 }
 
+// A laid-out window measures its controls again and lays them out anew.
+void RelayoutWindowOf(ZControl& control) {
+    ZControl* window = control.GetWindow();
+    if (!window || !window->flags.windowLaidOut) return;
+    window->flags.minimumSizeValid = false;
+    window->Repaint();
+}
+
 // The share of its row's width that the layout gives a control.
 void SetLayoutShare(ZControl& control, int32_t share) {
+    if (control.LayoutRatio.x == share) return;
     control.LayoutRatio.x = share;
-    if (ZControl* parent = control.GetParent()) parent->Invalidate();
+    RelayoutWindowOf(control);
+}
+
+// The content of a caption control (a static's text, a button's caption),
+// else a control's own caption; the style value is the text's style colour.
+// A new text may need another size: the window is laid out again.
+void ShowCaption(ZControl& control, const ZUiCaption& shown) {
+    ZCaptionPtr caption =
+        shown.text.markup ? ZCaptions::FromStml(shown.text.text) : ZCaptionPtr(shown.text.text);
+    ZCaptions::SetAlignment(caption.Edit(), shown.alignment);
+    if (shown.style != 0) ZCaptions::Fields(caption.Edit()).textColorIndex = shown.style;
+    auto* captioned = dynamic_cast<ZCaptionControl*>(&control);
+    if (!captioned) {
+        control.SetCaptionObject(caption);
+        control.Invalidate();
+        return;
+    }
+    const ZCaptionPtr before = captioned->GetCaption();
+    captioned->SetCaption(caption);
+    if (!ZCaptions::GetText(before).Equals(shown.text.text)) RelayoutWindowOf(control);
 }
 
 } // namespace
@@ -81,10 +109,11 @@ bool SettingsCheckDefault(ZSettingsCheck check) {
 
 // --- Construction ---
 
-ZInstallerWindow::ZInstallerWindow(ZControl* parent, const ZRunOptions& run)
+ZInstallerWindow::ZInstallerWindow(ZControl* parent, const ZRunOptions& run, const ZString& dataFolder)
     : ZGenericControl(parent, ProgramName), state(ZInstallerState::DefaultServer(), this), engine(state),
       runStart(std::chrono::steady_clock::now()) {
     state.run = run;
+    state.settings.dataFolder = dataFolder;
     CreateWindow(nullptr, ZString(kInstallerWindowTitle), 0, ZPoint(), ZPoint{1, 1}, 0);
     Size = ZPoint{960, 680};
     WriteLogLine(ZString("\nTessaray()"));
@@ -357,10 +386,7 @@ bool ZInstallerWindow::IsControlDisplayed(ZInstallerControl control) {
 
 void ZInstallerWindow::SetCaption(ZInstallerControl control, const ZUiCaption& caption) {
     OnGui([&] {
-        ZControl* c = Find(control);
-        if (!c) return;
-        c->SetCaptionObject(CreateCaptionPtr(caption.text.text, 0, caption.alignment));
-        c->Invalidate();
+        if (ZControl* c = Find(control)) ShowCaption(*c, caption);
     });
 }
 
@@ -407,10 +433,7 @@ bool ZInstallerWindow::IsAddonPartDisplayed(const ZDownloadItem& addon, ZAddonRo
 void ZInstallerWindow::SetAddonPartCaption(const ZDownloadItem& addon, ZAddonRowPart part,
                                            const ZUiCaption& caption) {
     OnGui([&] {
-        ZControl* c = FindPart(&addon, part);
-        if (!c) return;
-        c->SetCaptionObject(CreateCaptionPtr(caption.text.text, 0, caption.alignment));
-        c->Invalidate();
+        if (ZControl* c = FindPart(&addon, part)) ShowCaption(*c, caption);
     });
 }
 

@@ -69,8 +69,9 @@ extern ZInstallerWindow* MainWindow;
 class ZInstallerWindow : public ZGenericControl, public ZInstallerUi {
 public:
     // Builds the window under the parent (the module's root control) for the
-    // run's switches. Failures that end construction are ZExceptions.
-    ZInstallerWindow(ZControl* parent, const ZRunOptions& run);
+    // run's switches over the data folder (settings, catalogue copies,
+    // packages). Failures that end construction are ZExceptions.
+    ZInstallerWindow(ZControl* parent, const ZRunOptions& run, const ZString& dataFolder);
     ~ZInstallerWindow() override;
 
     // Asks before an (un)installation or an offline preparation is cut off.

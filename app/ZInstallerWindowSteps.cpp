@@ -83,7 +83,7 @@ void ZInstallerWindow::ReadStartSettings() {
         ShowErrorMessage(ZUiText(e.GetMessage()), ZString());
     }
     ZXMLItem& settings = state.settings.packageSettings;
-    DownloadPath = ReadDownloadPath(settings);
+    state.settings.downloadFolder = ReadDownloadPath(settings);
     if (state.run.RovorevSwitch) return;
     vst64DefaultFolder = DefaultVst64Folder();
     state.settings.vst64PluginsPath = ReadVst64Folder(settings, dataRoot, vst64DefaultFolder);
@@ -101,8 +101,9 @@ void ZInstallerWindow::ReadServerSettings() {
 }
 
 void ZInstallerWindow::ReadOfflineFolderPath() {
-    ZString folder = ReadSettingText(state.settings.packageSettings, "OfflineFolderPath", DownloadPath);
-    state.offline.offlineFolder = folder.IsEmpty() ? DownloadPath : folder;
+    ZString folder =
+        ReadSettingText(state.settings.packageSettings, "OfflineFolderPath", state.settings.downloadFolder);
+    state.offline.offlineFolder = folder.IsEmpty() ? state.settings.downloadFolder : folder;
 }
 
 void ZInstallerWindow::ReadInstalledVersion() {
@@ -134,7 +135,7 @@ void ZInstallerWindow::DeleteDigestLists() {
     // what its packages are checked against.
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path root(LogFolder.ToStdString());
+    const fs::path root(state.settings.dataFolder.ToStdString());
     const fs::path offlinePackages = root / "PKG";
     fs::recursive_directory_iterator it(root, error), end;
     while (!error && it != end) {
@@ -183,7 +184,8 @@ void ZInstallerWindow::LoadCatalogue() {
     if (!offline && !IsEmptyDocument(definition)) {
         // A later run without the server works from this copy.
         try {
-            definition.SaveZBXFile(CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")), true);
+            definition.SaveZBXFile(
+                CombinePath(state.settings.dataFolder, ZString("ZInstallerDefinition.zbx")), true);
         } catch (const ZException& e) {
             WriteLogLine(ZString("Could not save InstallerDefinition.zbx, error: ") + e.GetMessage());
         }
@@ -213,7 +215,7 @@ void ZInstallerWindow::LoadCatalogue() {
         }
         try {
             addonList.Clear();
-            LoadXMLFile(addonList, CombinePath(LogFolder, ZString("PRODUCTSX.xml")));
+            LoadXMLFile(addonList, CombinePath(state.settings.dataFolder, ZString("PRODUCTSX.xml")));
             state.SetDownloadHostFromAddonList(
                 addonList.GetRequiredAttribute(ZHashedName("server")).ToString());
             WriteLogLine(ZString("\nOFFLINE mode: PRODUCTSX.xml successfully loaded."));
@@ -239,7 +241,8 @@ void ZInstallerWindow::LoadCatalogue() {
                                  0);
             }
             try {
-                addonList.SaveXMLFile(CombinePath(LogFolder, ZString("PRODUCTSX.xml")), false);
+                addonList.SaveXMLFile(CombinePath(state.settings.dataFolder, ZString("PRODUCTSX.xml")),
+                                      false);
             } catch (const ZException& e) {
                 WriteLogLine(ZString("Could not save PRODUCTSX.xml, error: ") + e.GetMessage());
             }
@@ -248,9 +251,9 @@ void ZInstallerWindow::LoadCatalogue() {
 
     CreatePathMacros(state);
     CatchAll("Creating the uninstall folder",
-             [&] { ZFile::CreateFolder(CombinePath(LogFolder, ZString("Uninstall"))); });
+             [&] { ZFile::CreateFolder(CombinePath(state.settings.dataFolder, ZString("Uninstall"))); });
     for (const char* old : {"ZINSTALLERDATABASE.xml", "TESSARAYDATABASE.xml"}) {
-        ZString path = CombinePath(LogFolder, ZString::FromNarrow(old));
+        ZString path = CombinePath(state.settings.dataFolder, ZString::FromNarrow(old));
         CatchAll("Deleting an old catalogue file", [&] {
             if (ZFile::IsFile(path)) ZFile::Delete(path);
         });
@@ -258,12 +261,13 @@ void ZInstallerWindow::LoadCatalogue() {
 
     // The package database.
     ZXMLItem& database = state.catalogue.packageDatabase;
-    const ZString localDatabase = CombinePath(LogFolder, ZString("ZINSTALLERDATABASE.zbx"));
+    const ZString localDatabase = CombinePath(state.settings.dataFolder, ZString("ZINSTALLERDATABASE.zbx"));
     if (offline) {
         try {
             database.Clear();
             database.LoadFile(localDatabase);
-            state.offlinePackagesFound = ZFile::IsDirectory(CombinePath(LogFolder, ZString("PKG")));
+            state.offlinePackagesFound =
+                ZFile::IsDirectory(CombinePath(state.settings.dataFolder, ZString("PKG")));
         } catch (const ZException& e) {
             WriteLogLine(
                 ZString("Cannot load file INSTALLERDATABASE.zbx, offline data probably not loaded yet. ") +
@@ -302,7 +306,7 @@ void ZInstallerWindow::LoadCatalogue() {
 // --- The window ---
 
 void ZInstallerWindow::LoadIcon() {
-    iconPath = CombinePath(LogFolder, ZString("ico.tga"));
+    iconPath = CombinePath(state.settings.dataFolder, ZString("ico.tga"));
     iconLoaded = false;
     CatchAll("Loading the window icon", [&] {
         if (!ZFile::IsFile(iconPath)) return;

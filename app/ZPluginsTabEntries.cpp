@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/ZInstallerWindow.h"
-#include "app/ZPluginPictures.h"
+#include "app/ZPictures.h"
 #include "app/ZPluginsTab.h"
 #include "base/ZFormatter.h"
 #include "graphics/ZBitmap.h"
@@ -77,15 +77,6 @@ ZCaptionPtr StatusCaption(bool installed) {
     ZCaption& c = caption.Edit();
     ZCaptions::Fields(c).textColorIndex = kStatusColor;
     ZCaptions::SetAlignment(c, GetCaptionAlignmentIndex(ZString("center,center")));
-    return caption;
-}
-
-ZCaptionPtr PictureCaption(const std::shared_ptr<ZBitmap>& picture) {
-    ZCaptionPtr caption;
-    ZCaption& c = caption.Edit();
-    ZCaptions::SetBitmap(c, picture.get());
-    // The caption and its copies keep the picture alive.
-    ZCaptions::Fields(c).ownedBitmap = picture;
     return caption;
 }
 

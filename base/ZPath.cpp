@@ -97,6 +97,12 @@ ZString GetFileNameWithoutExtension(ZString path) {
     return d < 0 ? name : name.Left(d);
 }
 
+ZString GetPathWithoutExtension(ZString path) {
+    const int32_t s = path.FindLastChar('/');
+    const int32_t d = path.FindLastChar('.');
+    return d > s ? path.Left(d) : path;
+}
+
 ZString GetFileExtension(ZString path) {
     ZString name = GetFileName(path);
     int32_t d = name.FindLastChar('.');

@@ -9,6 +9,8 @@ ZString GetCurrentDirectoryPath();
 ZString CombinePath(ZString folder, ZString relative);
 ZString GetFileName(ZString path);
 ZString GetFileNameWithoutExtension(ZString path);
+// The path without its file name's extension and that dot.
+ZString GetPathWithoutExtension(ZString path);
 ZString GetFileExtension(ZString path);
 ZString GetFileDirectory(ZString path);
 ZString ChangeFileExtension(ZString path, ZString extension);

@@ -291,7 +291,8 @@ void ZPackageItem::StartDownload() {
 
 bool ZPackageItem::IsDownloaded() {
     if (state->run.SilentMode) return downloaded != 0;
-    ZString file = CombinePath(CombinePath(LogFolder, GetFolder(false)), GetFileName(GetURL()));
+    ZString file =
+        CombinePath(CombinePath(state->settings.dataFolder, GetFolder(false)), GetFileName(GetURL()));
     downloaded = FileExists(file) && FileExists(file + ".md5") ? 1 : 0;
     WriteLogLine(ZString("File: ") + file + " | downloaded: " + ZString::FromInteger(downloaded));
     return downloaded != 0;

@@ -18,8 +18,17 @@ struct ZFileFilterEntry {
     ZStringArray extensions;
 };
 
+// The entries of a filter, owned, in the order they were added.
+class ZFileFilterEntryArray : public ZObjectArray<ZFileFilterEntry> {
+public:
+    // Deletes every entry.
+    void Clear() { ZObjectArray<ZFileFilterEntry>::Clear(); }
+};
+
 class ZFileFilter {
 public:
+    // No entry: accepts nothing until one is added.
+    ZFileFilter() = default;
     explicit ZFileFilter(const ZString& extensions);
     ZFileFilter(const ZString& description, const ZString& extensions);
     virtual ~ZFileFilter() = default;
@@ -27,6 +36,8 @@ public:
     ZFileFilter& operator=(const ZFileFilter&) = delete;
 
     void Add(const ZString& description, const ZString& extensions);
+    // Deletes every entry.
+    void Clear() { entries.Clear(); }
 
     // Whether an entry takes the extension of the path's file name.
     virtual bool Accepts(const ZString& path) const;
@@ -41,7 +52,7 @@ public:
     const ZFileFilterEntry& GetEntry(int32_t i) const { return *entries.At(i); }
 
 private:
-    ZObjectArray<ZFileFilterEntry> entries;
+    ZFileFilterEntryArray entries;
 };
 
 // The filters the file lists and icons share, made once on first use.

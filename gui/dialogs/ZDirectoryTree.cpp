@@ -11,6 +11,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 #include "gui/tree/ZLayoutKinds.h"

@@ -17,6 +17,7 @@
 #include "gui/controls/ZTreeControlT.h"
 
 struct ZDirectoryEntry;
+class ZPopupMenu;
 class ZDirectoryTreeDynamic;
 
 class ZDirectoryTreeDynamicArray : public ZObjectArray<ZDirectoryTreeDynamic> {
@@ -159,12 +160,29 @@ public:
     // Deletes a folder with its contents; ZFile::DeleteFolder (tests record).
     std::function<void(const ZString&)> folderDeleter;
 
+    // --- Popup menus of the folder buttons ---
+
+    // Closes and deletes the menu still held, then holds a new empty one
+    // over the tree until the next menu or the tree's end.
+    ZPopupMenu* OpenMenu();
+    ZPopupMenu* GetOpenMenu() const { return openMenu.get(); }
+    // The favourite folders of "FavouritePaths.xml" in the user's data
+    // folder (read anew each time), sorted, then Add and Remove.
+    void ShowFavouritesMenu();
+    // The file of the favourites.
+    static ZString GetFavouritesFile();
+    // The entries of the open menu, by result value.
+    ZStringArray menuPaths;
+
 private:
     void OnCreateClicked(ZControlEventArgs&) { CreateFolder(); }
     void OnRenameClicked(ZControlEventArgs&) { RenameFolder(); }
     void OnDeleteClicked(ZControlEventArgs&) { DeleteFolder(); }
+    void OnFavouriteChosen(ZNotifyEventArgs& args);
+    void RunFavouriteChoice(int64_t value);
 
     ZCaptionPtr rootCaption;
+    std::unique_ptr<ZPopupMenu> openMenu;
 };
 
 // Binds "directorytree" (the whole computer, icons, no files).

@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -440,7 +444,44 @@ TEST_F(PluginsTabTest, TheColumnShowsTheVersionsAndAllowBetasFromTheSettings) {
     }
 }
 
+TEST_F(PluginsTabTest, TheVersionLabelShowsTheWholeVersionOfTheStart) {
+    // Without "InstalledVersion" the version comes from the start (17), not
+    // from the label as the column was built.
+    Build();
+    ZStatic* label = Tab().pluginVersionLabel;
+    EXPECT_EQ(ZCaptions::GetText(label->GetCaption()).ToStdString(), "Plugin v17");
+    std::unique_ptr<ZDrawer> drawer = label->CreateMeasuringDrawer();
+    int32_t width = 0, height = 0;
+    ZCaptions::Measure(label->GetCaption(), *drawer, width, height);
+    EXPECT_GE(label->ClientRect.Width(), width);
+    EXPECT_GE(label->ClientRect.Height(), height);
+}
+
 // --- Pictures ---
+
+TEST_F(PluginsTabTest, APictureOfFewColoursIsPainted) {
+    // convert writes a gradient of 64 colours with a palette.
+    ServePicture("DemoSynth");
+    Build();
+    std::shared_ptr<ZBitmap> synth = window->PluginPicture(Plugin("DemoSynth"));
+    ASSERT_NE(synth, nullptr);
+    EXPECT_FALSE(synth->IsPaletted());
+    window->FlushInvalidRect();
+    module->headless->ProcessPendingMessages();
+    ZBitmap shot;
+    ASSERT_TRUE(module->headless->GetScreenShot(window.get(), shot));
+    ZControl* picture = Part("DemoSynth", 0);
+    const int32_t x = testsupport::CentreOf(picture).x;
+    // The picture runs from blue to orange down its middle; the panel is grey.
+    bool blue = false, orange = false;
+    for (int32_t y = picture->Origin.y; y < picture->Origin.y + picture->Size.y; ++y) {
+        const ZColor c = shot.At(x, y);
+        blue |= c.B() > c.R() + 40;
+        orange |= c.R() > c.B() + 40;
+    }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(orange);
+}
 
 TEST_F(PluginsTabTest, PicturesAreFetchedOnceAndACorruptOneIsDeletedForTheNextStart) {
     ServePicture("DemoSynth");
@@ -523,7 +564,7 @@ TEST_F(PluginsTabTest, ARequiredAttributeMissingEndsTheWindowsConstruction) {
         }
         EXPECT_EQ(MainWindow, nullptr);
         window.reset();
-        if (!IsLogOpen()) OpenLogFile(LogFolder);
+        if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
 }
 

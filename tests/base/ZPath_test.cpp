@@ -98,19 +98,21 @@ TEST(ZPath, NameParts) {
         const char* stem;
         const char* ext;
         const char* dir;
+        const char* bare; // the path without the extension
     };
     const Case cases[] = {
-        {"/usr/lib/archive.tar.gz", "archive.tar.gz", "archive.tar", "gz", "/usr/lib"},
-        {"file", "file", "file", "", ""},
-        {"dir.x/file", "file", "file", "", "dir.x"},
-        {"a/b\\c/d", "d", "d", "", "a/b\\c"}, // '\' does not separate
-        {"a\\b.txt", "a\\b.txt", "a\\b", "txt", ""},
-        {"/x", "x", "x", "", "/"},
-        {"/", "", "", "", "/"},
-        {"/dir/", "", "", "", "/dir"},
-        {"/home/.profile", ".profile", "", "profile", "/home"},
-        {"C:/app/Prog.exe", "Prog.exe", "Prog", "exe", "C:/app"},
-        {"", "", "", "", ""},
+        {"/usr/lib/archive.tar.gz", "archive.tar.gz", "archive.tar", "gz", "/usr/lib",
+         "/usr/lib/archive.tar"},
+        {"file", "file", "file", "", "", "file"},
+        {"dir.x/file", "file", "file", "", "dir.x", "dir.x/file"},
+        {"a/b\\c/d", "d", "d", "", "a/b\\c", "a/b\\c/d"}, // '\' does not separate
+        {"a\\b.txt", "a\\b.txt", "a\\b", "txt", "", "a\\b"},
+        {"/x", "x", "x", "", "/", "/x"},
+        {"/", "", "", "", "/", "/"},
+        {"/dir/", "", "", "", "/dir", "/dir/"},
+        {"/home/.profile", ".profile", "", "profile", "/home", "/home/"},
+        {"C:/app/Prog.exe", "Prog.exe", "Prog", "exe", "C:/app", "C:/app/Prog"},
+        {"", "", "", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -118,6 +120,7 @@ TEST(ZPath, NameParts) {
         EXPECT_EQ(GetFileNameWithoutExtension(Z(c.path)), Z(c.stem));
         EXPECT_EQ(GetFileExtension(Z(c.path)), Z(c.ext));
         EXPECT_EQ(GetFileDirectory(Z(c.path)), Z(c.dir));
+        EXPECT_EQ(GetPathWithoutExtension(Z(c.path)), Z(c.bare));
     }
 }
 

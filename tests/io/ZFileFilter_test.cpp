@@ -84,6 +84,21 @@ TEST(FileFilter, DefaultExtensionSkipsEntriesWithoutExtensions) {
     EXPECT_EQ(f.GetExtensionCount(), 2);
 }
 
+TEST(FileFilter, AClearedFilterAcceptsNothingUntilAnEntryIsAdded) {
+    ZFileFilter f(Z("All"), Z(""));
+    f.Add(Z("Images"), Z("png"));
+    f.Clear();
+    EXPECT_EQ(f.GetEntryCount(), 0);
+    EXPECT_FALSE(f.Accepts(Z("any.png")));
+    EXPECT_EQ(f.GetDefaultExtension(), "");
+    f.Add(Z("Audio"), Z("wav"));
+    EXPECT_TRUE(f.Accepts(Z("x.wav")));
+    EXPECT_EQ(f.GetEntry(0).description, "Audio");
+    ZFileFilter empty;
+    EXPECT_EQ(empty.GetEntryCount(), 0);
+    EXPECT_FALSE(empty.Accepts(Z("readme")));
+}
+
 TEST(FileFilter, SharedFiltersNameTheirKinds) {
     EXPECT_EQ(GetAudioFileFilter().GetEntry(0).description, "Audio files");
     EXPECT_TRUE(GetAudioFileFilter().Accepts(Z("take.FLAC")));
