@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/ZAddonsTab.h"
 #include "app/ZInstallerProgressDialog.h"
 #include "app/ZPluginsTab.h"
 #include "app/ZTabsPanel.h"
@@ -13,6 +14,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -507,9 +509,19 @@ void ZInstallerWindow::CloseMainWindow() {
     ZGuiRequests::Post([this] { Close(); });
 }
 
-void ZInstallerWindow::SetProgressBar(ZInstallerControl bar, double, double, double) {
-    // The progress bar comes with the status row of the addons tab.
-    InvalidateControl(bar);
+void ZInstallerWindow::SetProgressBar(ZInstallerControl bar, double minimum, double maximum, double value) {
+    OnGui([&] {
+        if (auto* progress = dynamic_cast<ZProgressBar*>(Find(bar)))
+            progress->SetRange(minimum, maximum, value, false);
+    });
+}
+
+void ZInstallerWindow::RefreshAddonItems() {
+    if (addonsTab) addonsTab->RefreshAddonItems();
+}
+
+bool ZInstallerWindow::IsAddonShownByFilter(const ZDownloadItem& addon) const {
+    return !addonsTab || addonsTab->IsAddonShownByFilter(addon);
 }
 
 ZString ZInstallerWindow::GetSampleRoot() {

@@ -28,6 +28,7 @@
 #include "installer/ZRunOptions.h"
 #include "io/ZXMLItem.h"
 
+class ZAddonsTab;
 class ZBitmap;
 class ZButton;
 class ZHelpPanel;
@@ -96,6 +97,10 @@ public:
     // In offline mode, the offline panel's controls and the three install
     // buttons as far as offline data has been loaded.
     void ApplyOfflineControlState() { UpdateOfflineControls(); }
+    // Enables the addon items the type filter shows and hides the beta ones.
+    void RefreshAddonItems();
+    // Whether the addon's item is enabled by the type filter.
+    bool IsAddonShownByFilter(const ZDownloadItem& addon) const;
     // Saves settings documents (kAllSettings: all three); failures are logged.
     void SaveSettingsFiles(ZSettingsFile which) { engine.SaveSettingsFiles(which); }
 
@@ -185,6 +190,7 @@ public:
     // The tabs: the panel that is the window's content, and the plug-ins page.
     ZTabsPanel* tabsPanel = nullptr;
     std::unique_ptr<ZPluginsTab> pluginsTab;
+    std::unique_ptr<ZAddonsTab> addonsTab;
     ZButton* closeButton = nullptr;
 
 private:

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/ZAddonsTab.h"
 #include "app/ZInstallerSettings.h"
 #include "app/ZInstallerWindow.h"
 #include "app/ZPluginsTab.h"
@@ -340,6 +341,10 @@ void ZInstallerWindow::BuildTabs() {
     pluginsTab = std::make_unique<ZPluginsTab>(*this);
     pluginsTab->Build(*tabsPanel);
     BuildCloseButton();
+    state.catalogue.addonItems.Clear();
+    addonsTab = std::make_unique<ZAddonsTab>(*this);
+    addonsTab->Build(*tabsPanel);
+    addonsTab->BuildStatusRow();
 }
 
 void ZInstallerWindow::BuildCloseButton() {
@@ -362,7 +367,7 @@ void ZInstallerWindow::RefreshPluginLists() {
     pluginsTab->ApplyCategoryFilter();
     pluginsTab->ShowHiddenPlugins(false);
     pluginsTab->UpdateSelectedCount();
-    // The addon list's refresh comes with the addons tab.
+    RefreshAddonItems();
 }
 
 void ZInstallerWindow::SetVersionCaption() {

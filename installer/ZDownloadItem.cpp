@@ -227,6 +227,10 @@ ZString ZDownloadItem::GetMinVersionText() const {
     return ReadText(catalogueElement, ZHashedName("minversion"), ZString("15.00"));
 }
 
+int32_t ZDownloadItem::GetIntAttribute(const ZString& name) const {
+    return ReadItemInt(catalogueElement, ZHashedName(name), 0);
+}
+
 int32_t ZDownloadItem::GetMinVersionNumber() const {
     ZString text = GetMinVersionText();
     text.KeepAlphanumeric();
