@@ -6,6 +6,7 @@
 #include "app/ZAddonsTab.h"
 #include "app/ZInstallerProgressDialog.h"
 #include "app/ZPluginsTab.h"
+#include "app/ZSettingsTab.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"

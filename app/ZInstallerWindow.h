@@ -29,6 +29,7 @@
 #include "io/ZXMLItem.h"
 
 class ZAddonsTab;
+class ZSettingsTab;
 class ZBitmap;
 class ZButton;
 class ZHelpPanel;
@@ -191,6 +192,7 @@ public:
     ZTabsPanel* tabsPanel = nullptr;
     std::unique_ptr<ZPluginsTab> pluginsTab;
     std::unique_ptr<ZAddonsTab> addonsTab;
+    std::unique_ptr<ZSettingsTab> settingsTab;
     ZButton* closeButton = nullptr;
 
 private:

@@ -10,6 +10,7 @@
 #include "app/ZInstallerSettings.h"
 #include "app/ZInstallerWindow.h"
 #include "app/ZPluginsTab.h"
+#include "app/ZSettingsTab.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -22,12 +23,14 @@
 #include "gui/markup/ZNameTables.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZWindows.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerDefinition.h"
 #include "installer/ZOfflineData.h"
 #include "installer/ZPackageDefinitions.h"
 #include "installer/ZSelfUpdate.h"
 #include "installer/ZServerClient.h"
+#include "installer/ZSiblingAddons.h"
 #include "installer/ZSilentRun.h"
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
@@ -345,6 +348,8 @@ void ZInstallerWindow::BuildTabs() {
     addonsTab = std::make_unique<ZAddonsTab>(*this);
     addonsTab->Build(*tabsPanel);
     addonsTab->BuildStatusRow();
+    settingsTab = std::make_unique<ZSettingsTab>(*this);
+    settingsTab->Build(*tabsPanel);
 }
 
 void ZInstallerWindow::BuildCloseButton() {
@@ -360,7 +365,11 @@ void ZInstallerWindow::BuildCloseButton() {
 }
 
 void ZInstallerWindow::SaveBrassleAndGlobalSettings() {
-    // Written by the settings tab, which keeps the Brassle factory path.
+    if (!settingsTab) return;
+    CatchAll("Saving the Brassle factory path",
+             [&] { SetBrassleFactoryPath(state.settings.brassleFactoryPath); });
+    if (ZWindows* manager = ZWindows::Get())
+        CatchAll("Saving the global settings", [&] { manager->SaveGlobalSettings(); });
 }
 
 void ZInstallerWindow::RefreshPluginLists() {

@@ -649,10 +649,11 @@ TEST_F(WebPages, ANameThatWouldBreakOutOfTheAddressOpensNothing) {
 // --- Documentation ---
 
 struct RecordedDocumentation : ZDocumentationService {
+    // Each page is documented as a page of its own (placement 0).
     void DocumentWindow(ZDocumentationGenerator*, ZControl* window, const ZString& name, int32_t placement,
                         bool) override {
-        documented.push_back(window->name.ToStdString() + " " + name.ToStdString() + " " +
-                             std::to_string(placement));
+        EXPECT_EQ(placement, 0);
+        documented.push_back(window->name.ToStdString() + " " + name.ToStdString());
     }
     std::vector<std::string> documented;
 };
@@ -665,9 +666,9 @@ TEST_F(PluginsTabTest, ThePageAreaDocumentsEveryTabsPage) {
     ZDocumentationService::Set(&documentation);
     window->tabsPanel->pageArea->Document(nullptr);
     ZDocumentationService::Set(nullptr);
-    EXPECT_EQ(
-        documentation.documented,
-        (std::vector<std::string>{"Plugin installation # 0", "FWKBrassleInstallation # 0", "Second # 0"}));
+    EXPECT_EQ(documentation.documented,
+              (std::vector<std::string>{"Plugin installation #", "FWKBrassleInstallation #", "Settings #",
+                                        "Second #"}));
     EXPECT_TRUE(second->IsDisplayed());
     EXPECT_FALSE(Tab().page->IsDisplayed());
 }
