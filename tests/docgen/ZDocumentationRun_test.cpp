@@ -42,11 +42,13 @@ protected:
         WriteTool("wkhtmltopdf", body);
     }
     std::vector<std::string> Lines(const std::string& file) {
-        // The viewer is not waited for: give it time to write.
-        for (int i = 0; i < 500 && !fs::exists(tools.Sub(file)); ++i)
-            usleep(10000);
-        std::vector<std::string> lines;
+        // The viewer is not waited for: give it time to write its whole line.
         std::string text = testsupport::ReadFileBytes(tools.Sub(file)), line;
+        for (int i = 0; i < 1000 && (text.empty() || text.back() != '\n'); ++i) {
+            usleep(10000);
+            text = testsupport::ReadFileBytes(tools.Sub(file));
+        }
+        std::vector<std::string> lines;
         for (char c : text)
             if (c == '\n') {
                 lines.push_back(line);
