@@ -92,7 +92,7 @@ int32_t ZInstallerModule::Finish(int32_t code) {
 int32_t ZInstallerModule::Run() {
     name = ProgramName;
     run = ZRunOptions();
-    LogFolder = GetDataPath_User(ZString("Downloader"), false);
+    const ZString dataFolder = GetDataPath_User(ZString("Downloader"), false);
     const ZStringArray& arguments = GetArguments();
     const bool silent = HasSilentSwitch(arguments);
     GuiThreadScope guiThread;
@@ -108,7 +108,7 @@ int32_t ZInstallerModule::Run() {
 
     // Before the log: a second instance must leave the first one's log alone.
     ZString busy;
-    if (!AcquireProgramInstance(programLock, busy) || !AcquireSingleInstance(dataLock, LogFolder, busy)) {
+    if (!AcquireProgramInstance(programLock, busy) || !AcquireSingleInstance(dataLock, dataFolder, busy)) {
         if (silent)
             Tell(reasonOutput, busy);
         else
@@ -116,7 +116,7 @@ int32_t ZInstallerModule::Run() {
         return Finish(kExitTimedOutOrBusy);
     }
 
-    OpenLogFile(LogFolder);
+    OpenLogFile(dataFolder);
     WriteLogLine(ZString("Argument count ") + ZString::FromInteger((uint64_t)arguments.Count()));
     for (int32_t i = 0; i < arguments.Count(); i++)
         WriteLogLine(ZFormat(ZString("Argument {0}: {1}"), i, arguments[i]));
@@ -130,7 +130,7 @@ int32_t ZInstallerModule::Run() {
         }
         if (run.SilentMode && run.SilentPluginList.Count() == 0) run.InstallAll = 1;
         WriteLogLine(ZString("\nCreating Tessaray instance ..."));
-        window = std::make_unique<ZInstallerWindow>(GetRootControl(), run);
+        window = std::make_unique<ZInstallerWindow>(GetRootControl(), run, dataFolder);
 
         if (run.SilentMode) {
             ZInstallerWindow& w = *window;

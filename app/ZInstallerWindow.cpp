@@ -3,8 +3,10 @@
 #include <functional>
 #include <utility>
 
+#include "app/ZAddonsTab.h"
 #include "app/ZInstallerProgressDialog.h"
 #include "app/ZPluginsTab.h"
+#include "app/ZSettingsTab.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -13,6 +15,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -109,10 +112,11 @@ bool SettingsCheckDefault(ZSettingsCheck check) {
 
 // --- Construction ---
 
-ZInstallerWindow::ZInstallerWindow(ZControl* parent, const ZRunOptions& run)
+ZInstallerWindow::ZInstallerWindow(ZControl* parent, const ZRunOptions& run, const ZString& dataFolder)
     : ZGenericControl(parent, ProgramName), state(ZInstallerState::DefaultServer(), this), engine(state),
       runStart(std::chrono::steady_clock::now()) {
     state.run = run;
+    state.settings.dataFolder = dataFolder;
     CreateWindow(nullptr, ZString(kInstallerWindowTitle), 0, ZPoint(), ZPoint{1, 1}, 0);
     Size = ZPoint{960, 680};
     WriteLogLine(ZString("\nTessaray()"));
@@ -506,9 +510,19 @@ void ZInstallerWindow::CloseMainWindow() {
     ZGuiRequests::Post([this] { Close(); });
 }
 
-void ZInstallerWindow::SetProgressBar(ZInstallerControl bar, double, double, double) {
-    // The progress bar comes with the status row of the addons tab.
-    InvalidateControl(bar);
+void ZInstallerWindow::SetProgressBar(ZInstallerControl bar, double minimum, double maximum, double value) {
+    OnGui([&] {
+        if (auto* progress = dynamic_cast<ZProgressBar*>(Find(bar)))
+            progress->SetRange(minimum, maximum, value, false);
+    });
+}
+
+void ZInstallerWindow::RefreshAddonItems() {
+    if (addonsTab) addonsTab->RefreshAddonItems();
+}
+
+bool ZInstallerWindow::IsAddonShownByFilter(const ZDownloadItem& addon) const {
+    return !addonsTab || addonsTab->IsAddonShownByFilter(addon);
 }
 
 ZString ZInstallerWindow::GetSampleRoot() {

@@ -28,6 +28,8 @@
 #include "installer/ZRunOptions.h"
 #include "io/ZXMLItem.h"
 
+class ZAddonsTab;
+class ZSettingsTab;
 class ZBitmap;
 class ZButton;
 class ZHelpPanel;
@@ -69,8 +71,9 @@ extern ZInstallerWindow* MainWindow;
 class ZInstallerWindow : public ZGenericControl, public ZInstallerUi {
 public:
     // Builds the window under the parent (the module's root control) for the
-    // run's switches. Failures that end construction are ZExceptions.
-    ZInstallerWindow(ZControl* parent, const ZRunOptions& run);
+    // run's switches over the data folder (settings, catalogue copies,
+    // packages). Failures that end construction are ZExceptions.
+    ZInstallerWindow(ZControl* parent, const ZRunOptions& run, const ZString& dataFolder);
     ~ZInstallerWindow() override;
 
     // Asks before an (un)installation or an offline preparation is cut off.
@@ -95,6 +98,10 @@ public:
     // In offline mode, the offline panel's controls and the three install
     // buttons as far as offline data has been loaded.
     void ApplyOfflineControlState() { UpdateOfflineControls(); }
+    // Enables the addon items the type filter shows and hides the beta ones.
+    void RefreshAddonItems();
+    // Whether the addon's item is enabled by the type filter.
+    bool IsAddonShownByFilter(const ZDownloadItem& addon) const;
     // Saves settings documents (kAllSettings: all three); failures are logged.
     void SaveSettingsFiles(ZSettingsFile which) { engine.SaveSettingsFiles(which); }
 
@@ -184,6 +191,8 @@ public:
     // The tabs: the panel that is the window's content, and the plug-ins page.
     ZTabsPanel* tabsPanel = nullptr;
     std::unique_ptr<ZPluginsTab> pluginsTab;
+    std::unique_ptr<ZAddonsTab> addonsTab;
+    std::unique_ptr<ZSettingsTab> settingsTab;
     ZButton* closeButton = nullptr;
 
 private:

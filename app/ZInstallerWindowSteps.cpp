@@ -6,9 +6,11 @@
 #include <string>
 #include <system_error>
 
+#include "app/ZAddonsTab.h"
 #include "app/ZInstallerSettings.h"
 #include "app/ZInstallerWindow.h"
 #include "app/ZPluginsTab.h"
+#include "app/ZSettingsTab.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -21,12 +23,14 @@
 #include "gui/markup/ZNameTables.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZWindows.h"
 #include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerDefinition.h"
 #include "installer/ZOfflineData.h"
 #include "installer/ZPackageDefinitions.h"
 #include "installer/ZSelfUpdate.h"
 #include "installer/ZServerClient.h"
+#include "installer/ZSiblingAddons.h"
 #include "installer/ZSilentRun.h"
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
@@ -83,7 +87,7 @@ void ZInstallerWindow::ReadStartSettings() {
         ShowErrorMessage(ZUiText(e.GetMessage()), ZString());
     }
     ZXMLItem& settings = state.settings.packageSettings;
-    DownloadPath = ReadDownloadPath(settings);
+    state.settings.downloadFolder = ReadDownloadPath(settings);
     if (state.run.RovorevSwitch) return;
     vst64DefaultFolder = DefaultVst64Folder();
     state.settings.vst64PluginsPath = ReadVst64Folder(settings, dataRoot, vst64DefaultFolder);
@@ -101,8 +105,9 @@ void ZInstallerWindow::ReadServerSettings() {
 }
 
 void ZInstallerWindow::ReadOfflineFolderPath() {
-    ZString folder = ReadSettingText(state.settings.packageSettings, "OfflineFolderPath", DownloadPath);
-    state.offline.offlineFolder = folder.IsEmpty() ? DownloadPath : folder;
+    ZString folder =
+        ReadSettingText(state.settings.packageSettings, "OfflineFolderPath", state.settings.downloadFolder);
+    state.offline.offlineFolder = folder.IsEmpty() ? state.settings.downloadFolder : folder;
 }
 
 void ZInstallerWindow::ReadInstalledVersion() {
@@ -134,7 +139,7 @@ void ZInstallerWindow::DeleteDigestLists() {
     // what its packages are checked against.
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path root(LogFolder.ToStdString());
+    const fs::path root(state.settings.dataFolder.ToStdString());
     const fs::path offlinePackages = root / "PKG";
     fs::recursive_directory_iterator it(root, error), end;
     while (!error && it != end) {
@@ -183,7 +188,8 @@ void ZInstallerWindow::LoadCatalogue() {
     if (!offline && !IsEmptyDocument(definition)) {
         // A later run without the server works from this copy.
         try {
-            definition.SaveZBXFile(CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")), true);
+            definition.SaveZBXFile(
+                CombinePath(state.settings.dataFolder, ZString("ZInstallerDefinition.zbx")), true);
         } catch (const ZException& e) {
             WriteLogLine(ZString("Could not save InstallerDefinition.zbx, error: ") + e.GetMessage());
         }
@@ -213,7 +219,7 @@ void ZInstallerWindow::LoadCatalogue() {
         }
         try {
             addonList.Clear();
-            LoadXMLFile(addonList, CombinePath(LogFolder, ZString("PRODUCTSX.xml")));
+            LoadXMLFile(addonList, CombinePath(state.settings.dataFolder, ZString("PRODUCTSX.xml")));
             state.SetDownloadHostFromAddonList(
                 addonList.GetRequiredAttribute(ZHashedName("server")).ToString());
             WriteLogLine(ZString("\nOFFLINE mode: PRODUCTSX.xml successfully loaded."));
@@ -239,7 +245,8 @@ void ZInstallerWindow::LoadCatalogue() {
                                  0);
             }
             try {
-                addonList.SaveXMLFile(CombinePath(LogFolder, ZString("PRODUCTSX.xml")), false);
+                addonList.SaveXMLFile(CombinePath(state.settings.dataFolder, ZString("PRODUCTSX.xml")),
+                                      false);
             } catch (const ZException& e) {
                 WriteLogLine(ZString("Could not save PRODUCTSX.xml, error: ") + e.GetMessage());
             }
@@ -248,9 +255,9 @@ void ZInstallerWindow::LoadCatalogue() {
 
     CreatePathMacros(state);
     CatchAll("Creating the uninstall folder",
-             [&] { ZFile::CreateFolder(CombinePath(LogFolder, ZString("Uninstall"))); });
+             [&] { ZFile::CreateFolder(CombinePath(state.settings.dataFolder, ZString("Uninstall"))); });
     for (const char* old : {"ZINSTALLERDATABASE.xml", "TESSARAYDATABASE.xml"}) {
-        ZString path = CombinePath(LogFolder, ZString::FromNarrow(old));
+        ZString path = CombinePath(state.settings.dataFolder, ZString::FromNarrow(old));
         CatchAll("Deleting an old catalogue file", [&] {
             if (ZFile::IsFile(path)) ZFile::Delete(path);
         });
@@ -258,12 +265,13 @@ void ZInstallerWindow::LoadCatalogue() {
 
     // The package database.
     ZXMLItem& database = state.catalogue.packageDatabase;
-    const ZString localDatabase = CombinePath(LogFolder, ZString("ZINSTALLERDATABASE.zbx"));
+    const ZString localDatabase = CombinePath(state.settings.dataFolder, ZString("ZINSTALLERDATABASE.zbx"));
     if (offline) {
         try {
             database.Clear();
             database.LoadFile(localDatabase);
-            state.offlinePackagesFound = ZFile::IsDirectory(CombinePath(LogFolder, ZString("PKG")));
+            state.offlinePackagesFound =
+                ZFile::IsDirectory(CombinePath(state.settings.dataFolder, ZString("PKG")));
         } catch (const ZException& e) {
             WriteLogLine(
                 ZString("Cannot load file INSTALLERDATABASE.zbx, offline data probably not loaded yet. ") +
@@ -302,7 +310,7 @@ void ZInstallerWindow::LoadCatalogue() {
 // --- The window ---
 
 void ZInstallerWindow::LoadIcon() {
-    iconPath = CombinePath(LogFolder, ZString("ico.tga"));
+    iconPath = CombinePath(state.settings.dataFolder, ZString("ico.tga"));
     iconLoaded = false;
     CatchAll("Loading the window icon", [&] {
         if (!ZFile::IsFile(iconPath)) return;
@@ -336,6 +344,12 @@ void ZInstallerWindow::BuildTabs() {
     pluginsTab = std::make_unique<ZPluginsTab>(*this);
     pluginsTab->Build(*tabsPanel);
     BuildCloseButton();
+    state.catalogue.addonItems.Clear();
+    addonsTab = std::make_unique<ZAddonsTab>(*this);
+    addonsTab->Build(*tabsPanel);
+    addonsTab->BuildStatusRow();
+    settingsTab = std::make_unique<ZSettingsTab>(*this);
+    settingsTab->Build(*tabsPanel);
 }
 
 void ZInstallerWindow::BuildCloseButton() {
@@ -351,14 +365,18 @@ void ZInstallerWindow::BuildCloseButton() {
 }
 
 void ZInstallerWindow::SaveBrassleAndGlobalSettings() {
-    // Written by the settings tab, which keeps the Brassle factory path.
+    if (!settingsTab) return;
+    CatchAll("Saving the Brassle factory path",
+             [&] { SetBrassleFactoryPath(state.settings.brassleFactoryPath); });
+    if (ZWindows* manager = ZWindows::Get())
+        CatchAll("Saving the global settings", [&] { manager->SaveGlobalSettings(); });
 }
 
 void ZInstallerWindow::RefreshPluginLists() {
     pluginsTab->ApplyCategoryFilter();
     pluginsTab->ShowHiddenPlugins(false);
     pluginsTab->UpdateSelectedCount();
-    // The addon list's refresh comes with the addons tab.
+    RefreshAddonItems();
 }
 
 void ZInstallerWindow::SetVersionCaption() {

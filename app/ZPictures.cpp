@@ -4,7 +4,6 @@
 #include "base/ZPath.h"
 #include "graphics/ZBitmap.h"
 #include "gui/markup/ZCaptions.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
@@ -58,8 +57,8 @@ std::shared_ptr<ZBitmap> EmptyPicture() {
 
 } // namespace
 
-ZString PluginPictureFolder() {
-    return CombinePath(LogFolder, ZString("PluginPictures"));
+ZString PluginPictureFolder(const ZInstallerState& state) {
+    return CombinePath(state.settings.dataFolder, ZString("PluginPictures"));
 }
 
 std::shared_ptr<ZBitmap> LoadPluginPicture(ZInstallerState& state, const ZString& name) {
@@ -71,7 +70,7 @@ std::shared_ptr<ZBitmap> LoadPluginPicture(ZInstallerState& state, const ZString
                      QuotedForLog(name));
         return EmptyPicture();
     }
-    const ZString folder = PluginPictureFolder();
+    const ZString folder = PluginPictureFolder(state);
     return LoadCachedPicture(state, folder, CombinePath(folder, fileName),
                              ZString("/download/PluginPictures/") + fileName);
 }
@@ -95,7 +94,8 @@ std::shared_ptr<ZBitmap> LoadAddonPicture(ZInstallerState& state, const ZString&
                      QuotedForLog(imageName));
         return EmptyPicture();
     }
-    return LoadCachedPicture(state, LogFolder, CombinePath(LogFolder, fileName), imageName);
+    const ZString& folder = state.settings.dataFolder;
+    return LoadCachedPicture(state, folder, CombinePath(folder, fileName), imageName);
 }
 
 ZCaptionPtr PictureCaption(const std::shared_ptr<ZBitmap>& picture) {

@@ -18,7 +18,7 @@ class ZBitmap;
 class ZInstallerState;
 
 // The cache folder of the plug-in pictures.
-ZString PluginPictureFolder();
+ZString PluginPictureFolder(const ZInstallerState& state);
 
 // The picture of the plug-in; empty in a silent run, when it cannot be had,
 // and for a name that is not a single plain file name (then nothing is

@@ -3,6 +3,7 @@
 
 #include "app/ZPluginsTab.h"
 
+#include "app/ZFilterBoxes.h"
 #include "app/ZInstallerWindow.h"
 #include "app/ZTabsPanel.h"
 #include "gui/controls/ZButton.h"
@@ -48,12 +49,7 @@ ZStatic* AddStatic(ZControl* parent, ZLayout& row, const char* text, int32_t fon
 ZPluginsTab::ZPluginsTab(ZInstallerWindow& window) : window(window) {}
 
 ZPluginsTab::~ZPluginsTab() {
-    // The boxes outlive the filter they show: each takes its byte back.
-    for (ZCheckBox* box : categoryBoxes) {
-        const uint8_t shown = box->GetState();
-        box->BindCheckState(ZCheckStateBinding());
-        box->BindCheckState(ZCheckStateBinding(shown));
-    }
+    ReleaseFilterBoxes(categoryBoxes);
 }
 
 void ZPluginsTab::Build(ZTabsPanel& tabs) {
@@ -127,22 +123,8 @@ void ZPluginsTab::BuildCategory(ZXMLItem& category, int32_t index) {
 }
 
 void ZPluginsTab::BuildCategoryBoxes(ZSideLayout& row) {
-    // Bucket by bucket, each bucket in its sorted order: the map's own order.
-    for (int32_t b = 0; b < categoryFilter.BucketCount(); ++b) {
-        const auto& bucket = categoryFilter.GetBucket(b);
-        for (int32_t i = 0; i < bucket.Count(); ++i) {
-            const ZString& name = bucket[i].key;
-            auto* box = new ZCheckBox(page, name, ZCaptionPtr(name),
-                                      ZCheckStateBinding::Share(categoryFilter.Find(name)));
-            box->SetFont(kFilterFont);
-            box->LayoutRatio.x = 0;
-            // Every start shows every category.
-            box->flags.enableSaveState = false;
-            box->OnChange.Connect(this, &ZPluginsTab::OnCategoryFilterChanged);
-            row.InsertControl(box);
-            categoryBoxes.push_back(box);
-        }
-    }
+    categoryBoxes =
+        AddFilterBoxes(page, row, categoryFilter, kFilterFont, this, &ZPluginsTab::OnCategoryFilterChanged);
 }
 
 // --- Filters ---

@@ -12,7 +12,6 @@
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPanel.h"
 #include "gui/tree/ZLayout.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZUpdateCheck.h"
 #include "io/ZFile.h"
@@ -111,7 +110,7 @@ void ZPluginsTab::Repair() {
         return;
     }
     const bool offline = window.state.offlineMode;
-    if (ZFile::IsDirectory(CombinePath(LogFolder, ZString("PKG")))) {
+    if (ZFile::IsDirectory(CombinePath(window.state.settings.dataFolder, ZString("PKG")))) {
         // Offline, the packages at hand are all there is to repair from.
         if (offline) {
             RequestInstallChange(true, false);

@@ -17,7 +17,6 @@
 #include <memory>
 
 #include "bench/BenchProcess.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallEngine.h"
 #include "installer/ZInstallerState.h"
@@ -40,11 +39,11 @@ constexpr double kMiB = 1024.0 * 1024.0;
 double EngineDownloadSeconds(const std::string& host, const democatalogue::DemoPackage& package,
                              const std::string& folder, long& peakGrowthKiB) {
     double best = 1e9;
-    LogFolder = ZString::FromUTF8(folder);
     for (int round = 0; round < 3; ++round) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         ZInstallerState state(ZString::FromUTF8(host));
+        state.settings.dataFolder = ZString::FromUTF8(folder);
         ZXMLItem files(ZString("files"));
         ZPackageItem item(&state, &files, nullptr, nullptr, ZString::FromUTF8(package.name),
                           ZString::FromUTF8(package.folder), ZString());

@@ -76,9 +76,10 @@ void CheckPackage(ZInstallerState& state, ZPackageItem& package, bool beta) {
     CheckAddress(state.downloadHost, package.GetURL());
     RequireConfined(package.GetFolder(true));
     // Where the engine keeps the downloaded package.
+    const ZString& dataFolder = state.settings.dataFolder;
     ZString local =
-        CombinePath(CombinePath(LogFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
-    RequireConfined(local.Mid(LogFolder.Length() + 1, local.Length()));
+        CombinePath(CombinePath(dataFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
+    RequireConfined(local.Mid(dataFolder.Length() + 1, local.Length()));
 }
 
 void CheckPlugins(ZInstallerState& state) {
@@ -113,7 +114,8 @@ void CheckAddons(ZInstallerState& state, ZXMLItem& products) {
             addon->GetImageName();
             // The name the download step keeps the file under, when it takes it.
             ZString name = url.Mid(url.FindLastChar('/') + 1, url.Length());
-            if (IsSafePathName(name)) Require(GetFileName(CombinePath(DownloadPath, name)) == name);
+            if (IsSafePathName(name))
+                Require(GetFileName(CombinePath(state.settings.downloadFolder, name)) == name);
         } catch (const ZException&) {
         }
         state.catalogue.addonItems.Add(std::move(addon));
@@ -127,8 +129,9 @@ void CheckSetup(ZInstallerState& state) {
     } catch (const ZException&) {
         return;
     }
+    const ZString& downloads = state.settings.downloadFolder;
     if (IsPlainSetupName(setupName))
-        Require(GetFileDirectory(CombinePath(DownloadPath, setupName)) == DownloadPath);
+        Require(GetFileDirectory(CombinePath(downloads, setupName)) == downloads);
 }
 
 bool IsPlainDate(const ZDateTime& t) {
@@ -178,10 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
 
-    LogFolder = ZString(kDataFolder);
-    DownloadPath = ZString("/nonexistent/tessaray-fuzz/Downloads");
     InstalledKernelVersion.Set(ZString());
     ZInstallerState state(ZString("downloads.example:8080"));
+    state.settings.dataFolder = ZString(kDataFolder);
+    state.settings.downloadFolder = ZString("/nonexistent/tessaray-fuzz/Downloads");
     state.run.SilentMode = 1;
     LoadPart(state.catalogue.installerDefinition, parts[0], sizes[0]);
     LoadPart(state.catalogue.packageDatabase, parts[1], sizes[1]);

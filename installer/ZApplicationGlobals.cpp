@@ -2,8 +2,6 @@
 
 const ZString ProgramName("Tessaray");
 const ZString ProgramVersion("01.18");
-ZString DownloadPath;
-ZString LogFolder;
 ZGuardedText InstalledKernelVersion;
 
 const ZString RewriteFailedMessage(

@@ -1,14 +1,13 @@
 #pragma once
 // The application's process-wide values that the main window, the catalogue
 // and the install engine share without passing them around: the program's
-// name and version, two folders (the log's among them), the installed kernel
-// version and one long message. The switches a run starts
-// with are in ZRunOptions, held by the installer state; the log itself is
+// name and version, the installed kernel version and one long message. The
+// switches a run starts with are in ZRunOptions and the folders it works in
+// in ZSettingsState, both held by the installer state; the log itself is
 // io/ZLog.h.
 //
-// They are written on the GUI thread before the install worker starts and
-// only read afterwards, except InstalledKernelVersion (guarded by its own
-// lock, since the worker moves it in silent mode).
+// All are constants but InstalledKernelVersion, which is guarded by its own
+// lock, since the worker moves it in silent mode.
 
 #include <cstdint>
 
@@ -20,12 +19,6 @@
 extern const ZString ProgramName;
 // The program's version text, compared with the newest listed version.
 extern const ZString ProgramVersion;
-// The download folder (setting "DownloadPath").
-extern ZString DownloadPath;
-// The data folder "Downloader": the log, settings files, local catalogue
-// copies and package files.
-extern ZString LogFolder;
-
 // The markup shown when an installed file cannot be written; {0} the file's
 // path, {1} the error message.
 extern const ZString RewriteFailedMessage;

@@ -227,6 +227,10 @@ ZString ZDownloadItem::GetMinVersionText() const {
     return ReadText(catalogueElement, ZHashedName("minversion"), ZString("15.00"));
 }
 
+int32_t ZDownloadItem::GetIntAttribute(const ZString& name) const {
+    return ReadItemInt(catalogueElement, ZHashedName(name), 0);
+}
+
 int32_t ZDownloadItem::GetMinVersionNumber() const {
     ZString text = GetMinVersionText();
     text.KeepAlphanumeric();
@@ -291,7 +295,8 @@ void ZPackageItem::StartDownload() {
 
 bool ZPackageItem::IsDownloaded() {
     if (state->run.SilentMode) return downloaded != 0;
-    ZString file = CombinePath(CombinePath(LogFolder, GetFolder(false)), GetFileName(GetURL()));
+    ZString file =
+        CombinePath(CombinePath(state->settings.dataFolder, GetFolder(false)), GetFileName(GetURL()));
     downloaded = FileExists(file) && FileExists(file + ".md5") ? 1 : 0;
     WriteLogLine(ZString("File: ") + file + " | downloaded: " + ZString::FromInteger(downloaded));
     return downloaded != 0;

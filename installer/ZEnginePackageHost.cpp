@@ -3,7 +3,6 @@
 #include "base/ZException.h"
 #include "base/ZLock.h"
 #include "base/ZPath.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZWorkHost.h"
@@ -11,7 +10,7 @@
 ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work, const ZSettingsState& settings,
                                        const ZCatalogueState& catalogue)
     : work(work) {
-    if (LogFolder.Length()) recordFolder = CombinePath(LogFolder, ZString("Uninstall"));
+    if (settings.dataFolder.Length()) recordFolder = CombinePath(settings.dataFolder, ZString("Uninstall"));
     if (!settings.vst64PluginsPath.IsEmpty()) vstPath = settings.vst64PluginsPath;
     vst3CustomPath = settings.vst3CustomPath;
     aaxCustomPath = settings.aaxCustomPath;

@@ -6,7 +6,6 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "installer/ZAddonUninstall.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZOfflineFolder.h"
 #include "installer/ZPackageDownload.h"
@@ -174,7 +173,7 @@ void ZInstallEngine::UninstallAddons(ZObjectArray<ZXMLItem>& descriptors, ZStrin
 }
 
 bool ZInstallEngine::PrepareOfflineFolder() {
-    return ::PrepareOfflineFolder(*this, *this, state.catalogue, state.offline);
+    return ::PrepareOfflineFolder(*this, *this, state.catalogue, state.settings, state.offline);
 }
 
 void ZInstallEngine::DownloadSetup(const ZString& name) {
@@ -195,7 +194,8 @@ void ZInstallEngine::InstallFernwickAddon(const ZString& path, const ZString& na
 
 ZString ZInstallEngine::CachedPackageFile(const ZPackageItem& package) const {
     if (!package.localFile.IsEmpty()) return package.localFile;
-    return CombinePath(CombinePath(LogFolder, package.GetFolder(false)), GetFileName(package.GetURL()));
+    return CombinePath(CombinePath(state.settings.dataFolder, package.GetFolder(false)),
+                       GetFileName(package.GetURL()));
 }
 
 void ZInstallEngine::InstallPackage(ZPackageItem& package, bool uninstall, bool keepInstalled,

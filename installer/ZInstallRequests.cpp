@@ -4,7 +4,6 @@
 #include "installer/ZInstallRequests.h"
 #include "base/ZException.h"
 #include "base/ZPath.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZPluginEntry.h"
 #include "io/ZFile.h"
@@ -365,12 +364,13 @@ bool ZInstallRequests::BuildInstallRequests(bool repair, bool redownload) {
 }
 
 void ZInstallRequests::DeleteSecurityInfoFiles() {
-    if (LogFolder.IsEmpty()) return;
+    const ZString& folder = settings.dataFolder;
+    if (folder.IsEmpty()) return;
     ZStringArray files;
     ZFileFilter filter(ZString("md5"));
-    ZFile::GetFileList(false, true, LogFolder, LogFolder, false, files, &filter);
+    ZFile::GetFileList(false, true, folder, folder, false, files, &filter);
     for (int32_t i = 0; i < files.Count(); i++)
-        ZFile::DeleteFolder(CombinePath(LogFolder, files.At(i)));
+        ZFile::DeleteFolder(CombinePath(folder, files.At(i)));
 }
 
 bool ZInstallRequests::InterfacesChanged() const {
@@ -397,7 +397,8 @@ void ZInstallRequests::InitializePkgsProgress(bool downloadOnly) {
 
     float share;
     if (downloadOnly) {
-        if (offline.offlineFolder.CompareNoCase(DownloadPath) == 0 || offline.offlineAddonNames.Count() == 0)
+        if (offline.offlineFolder.CompareNoCase(settings.downloadFolder) == 0 ||
+            offline.offlineAddonNames.Count() == 0)
             share = 0.8f;
         else
             share = (float)(0.8 / (offline.offlineAddonNames.Count() + 0.5));

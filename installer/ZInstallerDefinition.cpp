@@ -4,7 +4,6 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZVariant.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
@@ -93,7 +92,8 @@ void LoadInstallerDefinition(ZInstallerState& state, ZString* failure) {
     const char* loaded = nullptr;
     try {
         if (state.offlineMode) {
-            LoadZBXFile(definition, CombinePath(LogFolder, ZString("ZInstallerDefinition.zbx")));
+            LoadZBXFile(definition,
+                        CombinePath(state.settings.dataFolder, ZString("ZInstallerDefinition.zbx")));
             WriteLogLine(ZString("\nFile InstallerDefinition.zbx loaded successfully.\n"));
         } else {
             ZMemoryStream memory;

@@ -1,6 +1,5 @@
 #include "installer/ZInstallerState.h"
 
-#include "installer/ZApplicationGlobals.h"
 #include "io/ZLog.h"
 
 const char kDefaultServerHost[] = "download.corvimont.example";

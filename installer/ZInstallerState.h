@@ -68,10 +68,16 @@ struct ZCatalogueState {
     ZCriticalSection itemLock; // the queue marks, scanned or set as a whole
 };
 
-// The three settings documents with their files, and what the window's
-// settings panel keeps in them. Every change and save of the documents
+// The folders the run works in, the three settings documents with their
+// files, and what the window's settings panel keeps in them. Every change and save of the documents
 // happens under settingsLock.
 struct ZSettingsState {
+    // The data folder "Downloader": the log, the settings files, local
+    // catalogue copies and package files. Set before the settings are read.
+    ZString dataFolder;
+    // The download folder (setting "DownloadPath"): addon files.
+    ZString downloadFolder;
+
     ZXMLItem packageSettings{ZString("TessarayPackagesSettings")}; // "SettingsPackage.xml"
     ZString packageSettingsPath;
     ZXMLItem addonSettings{ZString("TessarayAddonsSettings")}; // "Settings.xml"

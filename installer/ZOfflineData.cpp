@@ -131,10 +131,11 @@ void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path) {
         return;
     }
     WriteLogLine(ZString("\nCopying file : ") + database + "to user data...");
-    ZFile::CopyFileToFolder(database, LogFolder);
+    ZFile::CopyFileToFolder(database, state.settings.dataFolder);
     WriteLogLine(ZString("\nSuccess."));
     state.catalogue.packageDatabase.Clear();
-    LoadZBXFile(state.catalogue.packageDatabase, CombinePath(LogFolder, ZString(kOfflineDatabaseFile)));
+    LoadZBXFile(state.catalogue.packageDatabase,
+                CombinePath(state.settings.dataFolder, ZString(kOfflineDatabaseFile)));
     LoadPackageDefinitions(state);
 
     ProgressWindow progress(ui);
@@ -149,8 +150,8 @@ void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path) {
     for (int32_t i = 0; i < addons.Count(); ++i) {
         ZString source = CombinePath(path, addons[i]);
         int64_t size = ZFile::GetSize(source);
-        WriteLogLine(ZString("Copying file: ") + source + " to " + DownloadPath);
-        ZString destination = CombinePath(DownloadPath, addons[i]);
+        WriteLogLine(ZString("Copying file: ") + source + " to " + state.settings.downloadFolder);
+        ZString destination = CombinePath(state.settings.downloadFolder, addons[i]);
         if (!(ZFile::IsFile(destination) && ZFile::GetSize(destination) == size))
             ZFile::CopyFile(source, destination);
         done += std::max<int64_t>(0, size);
@@ -159,7 +160,8 @@ void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path) {
         WriteLogLine(ZString("Success!"));
     }
 
-    WriteLogLine(ZString("\nCopying folder '(UP)PKG' from : ") + path + "to user data folder: " + LogFolder);
+    WriteLogLine(ZString("\nCopying folder '(UP)PKG' from : ") + path +
+                 "to user data folder: " + state.settings.dataFolder);
     ZString packages = CombinePath(path, ZString("PKG"));
     if (!ZFile::IsDirectory(packages)) {
         ui.ShowErrorMessage(
@@ -168,7 +170,7 @@ void OnLoadOfflineInstallData(ZInstallerState& state, const ZString& path) {
             ZString());
         return;
     }
-    CopyPathRecursive(packages, CombinePath(LogFolder, ZString("PKG")));
+    CopyPathRecursive(packages, CombinePath(state.settings.dataFolder, ZString("PKG")));
     progress.dialog->SetProgress(0, 1.0);
     progress.Hide();
     state.offlinePackagesFound = true;

@@ -19,6 +19,7 @@ struct Preparation {
     ZWorkHost& host;
     ZOfflineHost& setups;
     ZCatalogueState& catalogue;
+    const ZSettingsState& settings;
     ZOfflineState& offline;
 };
 
@@ -52,7 +53,7 @@ int64_t CollectAddonFiles(Preparation& p, ZStringArray& files) {
             if (offline.offlineAddonNames.At(n).CompareNoCase(name) != 0) continue;
             ZString file = CatalogueFileName(
                 addon->catalogueElement->GetRequiredAttribute(ZHashedName("url")).ToString());
-            ZString path = CombinePath(DownloadPath, file);
+            ZString path = CombinePath(p.settings.downloadFolder, file);
             int64_t size = ZFile::GetSize(path);
             // A missing file adds nothing (its size is -1).
             if (size >= 0)
@@ -63,7 +64,7 @@ int64_t CollectAddonFiles(Preparation& p, ZStringArray& files) {
             for (ZXMLItem* update : addon->updates) {
                 ZString updateFile =
                     CatalogueFileName(update->GetRequiredAttribute(ZHashedName("url")).ToString());
-                int64_t updateSize = ZFile::GetSize(CombinePath(DownloadPath, updateFile));
+                int64_t updateSize = ZFile::GetSize(CombinePath(p.settings.downloadFolder, updateFile));
                 if (updateSize > 0) total += updateSize;
                 files.Add(updateFile);
             }
@@ -90,7 +91,7 @@ bool CopyAddonFiles(Preparation& p, const ZString& folder) {
     try {
         for (int32_t i = 0; i < files.Count(); i++) {
             if (Cancelled(p)) return false;
-            source = CombinePath(DownloadPath, files.At(i));
+            source = CombinePath(p.settings.downloadFolder, files.At(i));
             host.Log(ZString("Copying file: ") + source + " to " + folder);
             ZFile::CopyFile(source, CombinePath(folder, files.At(i)));
             copied += ZFile::GetSize(source);
@@ -138,7 +139,7 @@ bool CopyPackages(Preparation& p, const ZString& folder) {
         ZString target = CombinePath(folder, subfolder);
         CreatePath(target);
         ZString local = package->localFile.IsEmpty()
-                            ? CombinePath(CombinePath(LogFolder, subfolder), fileName)
+                            ? CombinePath(CombinePath(p.settings.dataFolder, subfolder), fileName)
                             : package->localFile;
         ZString targetFile = CombinePath(target, fileName);
         ZFile::CopyFile(local, targetFile);
@@ -182,7 +183,7 @@ bool Prepare(Preparation& p, const ZString& folder) {
     host.Log(rule);
     host.Log(ZString("\nCopying packages to destination offline folder..."));
 
-    if (folder.CompareNoCase(DownloadPath) != 0 && offline.offlineAddonNames.Count() > 0 &&
+    if (folder.CompareNoCase(p.settings.downloadFolder) != 0 && offline.offlineAddonNames.Count() > 0 &&
         !CopyAddonFiles(p, folder))
         return false;
 
@@ -219,13 +220,13 @@ bool Prepare(Preparation& p, const ZString& folder) {
 } // namespace
 
 bool PrepareOfflineFolder(ZWorkHost& host, ZOfflineHost& setups, ZCatalogueState& catalogue,
-                          ZOfflineState& offline) {
-    Preparation p{host, setups, catalogue, offline};
+                          const ZSettingsState& settings, ZOfflineState& offline) {
+    Preparation p{host, setups, catalogue, settings, offline};
     try {
         // The setting's default is the download folder; the setup download
         // writes into the setting's folder.
         ZString& folder = offline.offlineFolder;
-        if (folder.IsEmpty()) folder = DownloadPath;
+        if (folder.IsEmpty()) folder = settings.downloadFolder;
         if (folder.IsEmpty()) throw ZException(ZString("No offline installation folder has been chosen."));
         return Prepare(p, folder);
     } catch (const ZException& e) {

@@ -16,9 +16,10 @@ class ZOfflineHost;
 class ZWorkHost;
 struct ZCatalogueState;
 struct ZOfflineState;
+struct ZSettingsState;
 
 // Copies everything into the offline folder (the setting, else the download
 // folder). True when the folder was prepared; false when the user cancelled
 // or it failed (the failure has been shown).
 bool PrepareOfflineFolder(ZWorkHost& host, ZOfflineHost& setups, ZCatalogueState& catalogue,
-                          ZOfflineState& offline);
+                          const ZSettingsState& settings, ZOfflineState& offline);

@@ -11,7 +11,6 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZThread.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
@@ -282,7 +281,7 @@ ZString ZPackageDownload::PrepareLocalFile(ZDownloadItem& item, const ZDownloadP
     ZString subfolder = item.IsPackage() ? item.GetFolder(false) : ZString();
     if (!subfolder.IsEmpty() && CheckRelativePath(subfolder) != ZPathRefusal::None)
         throw ZException(ZFormatter("Invalid folder name {0}!").Arg(subfolder), 0);
-    ZString root = item.IsPackage() ? LogFolder : DownloadPath;
+    ZString root = item.IsPackage() ? settings.dataFolder : settings.downloadFolder;
     ZString folder = subfolder.IsEmpty() ? root : CombinePath(root, subfolder);
     if (!ZFile::IsDirectory(folder)) CreatePath(folder);
     ZString localFile = CombinePath(folder, fileName);

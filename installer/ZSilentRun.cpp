@@ -16,7 +16,6 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZRequestPump.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallEngine.h"
 #include "installer/ZInstallerDefinition.h"
 #include "installer/ZInstallerState.h"
@@ -83,9 +82,9 @@ void LoadDefinitionForRun(ZInstallerState& state) {
     throw ZException(ZString("No installer definition: ") + failure, kZErrData);
 }
 
-void LoadSettingsDocument(ZXMLItem& document, ZString& path, const char* name) {
+void LoadSettingsDocument(const ZString& folder, ZXMLItem& document, ZString& path, const char* name) {
     ZString root = document.GetName();
-    path = CombinePath(LogFolder, ZString::FromNarrow(name));
+    path = CombinePath(folder, ZString::FromNarrow(name));
     if (ZFile::IsFile(path)) {
         try {
             document.LoadFile(path);
@@ -414,6 +413,7 @@ private:
 int32_t RunOverState(const ZSilentRunOptions& options, ZInstallerUi* ui,
                      std::chrono::steady_clock::time_point start, ZSilentRunReport& out) {
     ZInstallerState state(options.serverHost, ui);
+    state.settings.dataFolder = out.dataFolder;
     state.run.SilentMode = 1;
     state.run.UninstallSwitch = options.uninstall ? 1 : 0;
     state.run.SilentPluginList = options.plugins;
@@ -502,9 +502,11 @@ int32_t CheckInstallFolders(const ZSilentRunOptions& options, ZSilentRunReport& 
 } // namespace
 
 void LoadSettingsDocuments(ZSettingsState& settings) {
-    LoadSettingsDocument(settings.addonSettings, settings.addonSettingsPath, "Settings.xml");
-    LoadSettingsDocument(settings.packageSettings, settings.packageSettingsPath, "SettingsPackage.xml");
-    LoadSettingsDocument(settings.pluginSettings, settings.pluginSettingsPath, "SettingsPlugins.xml");
+    const ZString& folder = settings.dataFolder;
+    LoadSettingsDocument(folder, settings.addonSettings, settings.addonSettingsPath, "Settings.xml");
+    LoadSettingsDocument(folder, settings.packageSettings, settings.packageSettingsPath,
+                         "SettingsPackage.xml");
+    LoadSettingsDocument(folder, settings.pluginSettings, settings.pluginSettingsPath, "SettingsPlugins.xml");
 }
 
 void LimitSilentEngine(ZInstallEngine& engine, int32_t attempts, uint32_t retryPauseMs,
@@ -542,16 +544,17 @@ int32_t RunSilentInstall(const ZSilentRunOptions& options, ZInstallerUi* ui, ZSi
     ZSilentRunReport& out = report ? *report : ownReport;
     out = ZSilentRunReport();
     auto start = std::chrono::steady_clock::now();
-    if (LogFolder.IsEmpty()) LogFolder = ZModule::GetDataPath_User(ZString("Downloader"), false);
-    CreatePath(LogFolder);
+    out.dataFolder = options.dataFolder.IsEmpty() ? ZModule::GetDataPath_User(ZString("Downloader"), false)
+                                                  : options.dataFolder;
+    CreatePath(out.dataFolder);
     // Before the log: a second run must not rewrite the first one's.
     ZInstanceLock instance;
-    if (!AcquireSingleInstance(instance, LogFolder, out.reason)) {
+    if (!AcquireSingleInstance(instance, out.dataFolder, out.reason)) {
         out.result = kSilentRunBusy;
         return kSilentRunBusy;
     }
     bool ownLog = !IsLogOpen();
-    if (ownLog) OpenLogFile(LogFolder);
+    if (ownLog) OpenLogFile(out.dataFolder);
 
     WriteLogLine(ZString("\nCreating Tessaray instance ..."));
     SocketTimeoutForRun socketTimeout(options.timeoutMs);

@@ -42,6 +42,8 @@ public:
 
 struct ZSilentRunOptions {
     ZServerAddress serverHost;
+    // The data folder; empty: the user's data folder "Downloader".
+    ZString dataFolder;
     ZStringArray plugins; // the plug-ins to install or remove; empty: all
     bool uninstall = false;
     // Install folders; empty: the system's defaults.
@@ -75,8 +77,9 @@ enum ZSilentRunResult : int32_t {
 // the plug-ins it was asked about (and of packages whose state changed).
 struct ZSilentRunReport {
     int32_t result = kSilentRunDone;
-    ZString reason; // empty when the run succeeded
-    ZString note;   // why nothing was done, when nothing was
+    ZString reason;     // empty when the run succeeded
+    ZString note;       // why nothing was done, when nothing was
+    ZString dataFolder; // the data folder the run worked in (its log is there)
     ZStringArray installed, updated, removed, unchanged;
     ZStringArray packagesInstalled, packagesRemoved;
 };
@@ -108,7 +111,7 @@ void CreatePluginEntries(ZInstallerState& state);
 void ReadPackageItemVersions(ZInstallerState& state);
 
 // Loads "Settings.xml", "SettingsPackage.xml" and "SettingsPlugins.xml" from
-// LogFolder into the settings documents, in that order, and names each root
+// the data folder into the settings documents, in that order, and names each root
 // as the program saves it, whatever the file held. A file that is missing or
 // cannot be read leaves its document empty (the reason is logged).
 void LoadSettingsDocuments(ZSettingsState& settings);
@@ -131,8 +134,8 @@ bool WaitForInstallWorker(ZInstallEngine& engine, std::chrono::steady_clock::tim
 // the engine's reason when it reported a failure, else kSilentRunDone.
 int32_t SilentOperationResult(ZInstallEngine& engine, ZString& reason);
 
-// The whole silent run over the data folder "Downloader" (LogFolder, made
-// and its log opened when not open yet), holding the data folder's
+// The whole silent run over the options' data folder (made and its log
+// opened when not open yet), holding the data folder's
 // single-instance lock: with another instance at work it ends at once with
 // kSilentRunBusy, its log untouched. Returns a ZSilentRunResult; the
 // report, when given, gets the details.

@@ -295,6 +295,7 @@ int RunSilentCommandLine(const std::vector<std::string>& arguments, FILE* out, F
     PrintNames(out, "Packages installed", report.packagesInstalled);
     PrintNames(out, "Packages removed", report.packagesRemoved);
     std::fprintf(out, "%s finished with code %d; log: %s/log.txt\n",
-                 line.options.uninstall ? "Uninstall" : "Install", result, LogFolder.ToStdString().c_str());
+                 line.options.uninstall ? "Uninstall" : "Install", result,
+                 report.dataFolder.ToStdString().c_str());
     return result;
 }

@@ -7,7 +7,6 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZPluginEntry.h"
@@ -158,13 +157,13 @@ bool CheckForUpdates(ZInstallerState& state, bool afterOfflineLoad) {
 }
 
 void RemoveStalePackageFiles(ZInstallerState& state) {
-    std::string root = ResolvedPath(LogFolder);
+    std::string root = ResolvedPath(state.settings.dataFolder);
     for (int32_t i = 0; i < state.catalogue.packageItems.Count(); ++i) {
         ZPackageItem* item = state.catalogue.GetPackageItem(i);
         ZString keepName = GetFileName(item->GetURL());
         ZString keepDigest = keepName + ".md5";
         ZString relative = item->GetFolder(false);
-        ZString folder = CombinePath(LogFolder, relative);
+        ZString folder = CombinePath(state.settings.dataFolder, relative);
         if (!ZFile::IsDirectory(folder)) continue;
         // The folder comes from catalogue data and everything in it but two
         // files is deleted: it must lie strictly inside the data folder.

@@ -143,8 +143,6 @@ protected:
 
     void TearDown() override {
         if (IsLogOpen()) CloseLogFile();
-        LogFolder.Clear();
-        DownloadPath.Clear();
         InstalledKernelVersion.Set(ZString());
         GlobalSettings() = saved;
         ResetSystemPathTable();
@@ -200,6 +198,8 @@ protected:
         return code;
     }
 
+    // The data folder as the program names it.
+    ZString DataFolder() const { return ZString::FromUTF8(logFolder); }
     std::string LogText() const { return testsupport::ReadFileBytes(logFolder + "/log.txt"); }
     bool LogHas(const std::string& part) const { return LogText().find(part) != std::string::npos; }
     std::string DataFile(const std::string& name) const {

@@ -91,9 +91,8 @@ protected:
         module = std::make_unique<DefaultStyleModule>(&dialogs);
         module->InitializeGui(nullptr, nullptr, module->MakeWindowSystem(false));
         module->headless->SetTime(1000);
-        LogFolder = ZString::FromUTF8(logFolder);
-        CreatePath(LogFolder);
-        OpenLogFile(LogFolder);
+        CreatePath(DataFolder());
+        OpenLogFile(DataFolder());
         ServeCatalogue();
         ServeDefinition(kPluginList);
         WritePackageSettings(server.HostAndPort());
@@ -149,7 +148,7 @@ protected:
     // The window, shown and laid out, with the requests of its action row
     // recorded unless the engine is to take them.
     void Build(const ZRunOptions& run = ZRunOptions(), bool realEngine = false) {
-        window = std::make_unique<ZInstallerWindow>(module->GetRootControl(), run);
+        window = std::make_unique<ZInstallerWindow>(module->GetRootControl(), run, DataFolder());
         if (!realEngine && window->pluginsTab) window->pluginsTab->requests = &requests;
         Layout();
     }
@@ -162,7 +161,7 @@ protected:
     }
     void Destroy() {
         window.reset();
-        if (!IsLogOpen()) OpenLogFile(LogFolder);
+        if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
 
     ZPluginsTab& Tab() { return *window->pluginsTab; }

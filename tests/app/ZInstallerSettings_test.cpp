@@ -19,9 +19,8 @@ class Settings : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        LogFolder = ZString::FromUTF8(logFolder);
-        CreatePath(LogFolder);
-        OpenLogFile(LogFolder);
+        CreatePath(DataFolder());
+        OpenLogFile(DataFolder());
     }
     // A settings root with one attribute (none when value is null).
     void Root(const char* key, const char* value) {
@@ -143,6 +142,7 @@ TEST_F(Settings, EveryStoredFormLoadsAndTheRootTakesTheProgramsName) {
     for (const Form& form : forms) {
         temp.WriteFile("home/.config/Corvimont/Downloader/SettingsPackage.xml", form.bytes);
         ZSettingsState state;
+        state.dataFolder = DataFolder();
         LoadSettingsDocuments(state);
         EXPECT_EQ(state.packageSettings.GetName().ToStdString(), "TessarayPackagesSettings") << form.name;
         EXPECT_EQ(state.addonSettings.GetName().ToStdString(), "TessarayAddonsSettings") << form.name;

@@ -25,9 +25,8 @@ protected:
         // Somebody is at this window system: its boxes are answered.
         module = std::make_unique<TestModule>(&dialogs);
         module->InitializeGui(nullptr, new ZTestStyle, module->MakeWindowSystem(false));
-        LogFolder = ZString::FromUTF8(logFolder);
-        CreatePath(LogFolder);
-        OpenLogFile(LogFolder);
+        CreatePath(DataFolder());
+        OpenLogFile(DataFolder());
         ServeCatalogue();
     }
     void TearDown() override {
@@ -45,12 +44,12 @@ protected:
         return run;
     }
     void Build(const ZRunOptions& run) {
-        window = std::make_unique<ZInstallerWindow>(module->GetRootControl(), run);
+        window = std::make_unique<ZInstallerWindow>(module->GetRootControl(), run, DataFolder());
         // The window closes the log when it goes; the next one opens it again.
     }
     void Destroy() {
         window.reset();
-        if (!IsLogOpen()) OpenLogFile(LogFolder);
+        if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
     int RequestsFor(const std::string& path) const {
         int count = 0;
@@ -73,7 +72,7 @@ TEST_F(MainWindowTest, TheSettingsAreReadAtStartAndWrittenBackByTheDestructor) {
     Build(Quiet());
     EXPECT_TRUE(window->IsComplete());
     EXPECT_EQ(MainWindow, window.get());
-    EXPECT_EQ(DownloadPath.ToStdString(), home + "/dl/Corvimont");
+    EXPECT_EQ(window->state.settings.downloadFolder.ToStdString(), home + "/dl/Corvimont");
     EXPECT_EQ(window->state.offline.offlineFolder.ToStdString(), home + "/dl/Corvimont");
     EXPECT_EQ(window->state.settings.installedVersion.ToStdString(), "17");
     EXPECT_EQ(window->state.settings.vst64PluginsPath.ToStdString(), vst);
@@ -107,7 +106,7 @@ TEST_F(MainWindowTest, AForeignOrBinarySettingsFileIsRewrittenAsTextUnderTheProg
     source.SetAttribute(ZHashedName("DownloadPath"), ZVariant(ZString::FromUTF8(home + "/Corvimont")));
     source.SaveZBXFile(ZString::FromUTF8(logFolder + "/SettingsPackage.xml"), true);
     Build(Quiet());
-    EXPECT_EQ(DownloadPath.ToStdString(), home + "/Corvimont");
+    EXPECT_EQ(window->state.settings.downloadFolder.ToStdString(), home + "/Corvimont");
     Destroy();
     std::string saved = DataFile("SettingsPackage.xml");
     ASSERT_FALSE(saved.empty());

@@ -45,9 +45,11 @@ TEST_F(PluginsTabTest, TheTabSetHoldsThePluginsPageAndTheWindowItsCloseButton) {
     EXPECT_EQ(tabs->tabSet->LayoutRatio, (ZPoint{100, 0}));
     EXPECT_EQ(tabs->pageArea->name.ToStdString(), "TessarayTabsPanel");
     EXPECT_EQ(tabs->ClientControl, tabs->pageArea);
-    ASSERT_EQ(tabs->tabSet->GetTabCount(), 1);
+    ASSERT_GE(tabs->tabSet->GetTabCount(), 2);
     EXPECT_EQ(tabs->tabSet->GetTab(0)->page, Tab().page);
     EXPECT_EQ(ZCaptions::GetText(tabs->tabSet->GetTab(0)->caption).ToStdString(), "Plugins");
+    EXPECT_EQ(ZCaptions::GetText(tabs->tabSet->GetTab(1)->caption).ToStdString(),
+              "Fernwick & Brassle Addons");
     EXPECT_EQ(Tab().page->name.ToStdString(), "Plugin installation");
     EXPECT_TRUE(Tab().page->IsDisplayed());
 
@@ -564,7 +566,7 @@ TEST_F(PluginsTabTest, ARequiredAttributeMissingEndsTheWindowsConstruction) {
         }
         EXPECT_EQ(MainWindow, nullptr);
         window.reset();
-        if (!IsLogOpen()) OpenLogFile(LogFolder);
+        if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
 }
 
@@ -661,7 +663,9 @@ TEST_F(PluginsTabTest, ThePageAreaDocumentsEveryTabsPage) {
     ZDocumentationService::Set(&documentation);
     window->tabsPanel->pageArea->Document(nullptr);
     ZDocumentationService::Set(nullptr);
-    EXPECT_EQ(documentation.documented, (std::vector<std::string>{"Plugin installation #", "Second #"}));
+    EXPECT_EQ(documentation.documented,
+              (std::vector<std::string>{"Plugin installation #", "FWKBrassleInstallation #", "Settings #",
+                                        "Second #"}));
     EXPECT_TRUE(second->IsDisplayed());
     EXPECT_FALSE(Tab().page->IsDisplayed());
 }

@@ -173,7 +173,8 @@ TEST_F(EndToEnd, OfflineFolderTakesEveryPackageWithItsBlockList) {
     ZInstallerState state(ZString::FromUTF8(server.HostAndPort()), &ui);
     ASSERT_TRUE(LoadCatalogueForRun(state));
     state.offline.offlineFolder = ZString::FromUTF8(temp.Sub("offline"));
-    DownloadPath = state.offline.offlineFolder;
+    state.settings.dataFolder = ZString::FromUTF8(logFolder);
+    state.settings.downloadFolder = state.offline.offlineFolder;
     ZInstallEngine engine(state);
     engine.QueueOfflinePackages();
     for (int step = 0; step < 50 && state.offline.offlineState.load() != 0; step++)
@@ -189,7 +190,6 @@ TEST_F(EndToEnd, OfflineFolderTakesEveryPackageWithItsBlockList) {
         EXPECT_TRUE(Exists(found + ".md5"));
     }
     EXPECT_TRUE(Exists(temp.Sub("offline/ZINSTALLERDATABASE.zbx")));
-    DownloadPath.Clear();
 }
 
 TEST_F(EndToEnd, SilentInstallFromNginx) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "installer/ZApplicationGlobals.h"
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallEngine.h"
 #include "installer/ZInstallerState.h"
@@ -96,15 +95,8 @@ struct EngineWindow {
 
 class TestEngine : public EngineWindow, public ZInstallEngine {
 public:
-    TestEngine() : ZInstallEngine(windowState) {
-        savedLogFolder = LogFolder;
-        savedDownloadPath = DownloadPath;
-    }
-    ~TestEngine() override {
-        StopWorker();
-        LogFolder = savedLogFolder;
-        DownloadPath = savedDownloadPath;
-    }
+    TestEngine() : ZInstallEngine(windowState) {}
+    ~TestEngine() override { StopWorker(); }
 
     void Log(const ZString& line) override {
         std::lock_guard<std::mutex> guard(logMutex);
@@ -232,8 +224,6 @@ public:
     std::mutex logMutex;
     std::vector<std::string> logs;
     std::vector<std::string> calls;
-    ZString savedLogFolder;
-    ZString savedDownloadPath;
 };
 
 } // namespace enginetest

@@ -41,16 +41,15 @@ protected:
     void SetUp() override {
         ResetSystemPathTable();
         logFolder = temp.Sub("home/.config/Corvimont/Downloader");
-        LogFolder = ZString::FromUTF8(logFolder);
-        OpenLogFile(LogFolder);
+        OpenLogFile(ZString::FromUTF8(logFolder));
         InstalledKernelVersion.Set(ZString());
         state = std::make_unique<ZInstallerState>(ZString("127.0.0.1:1"), &ui);
+        state->settings.dataFolder = ZString::FromUTF8(logFolder);
     }
 
     void TearDown() override {
         state.reset();
         CloseLogFile();
-        LogFolder.Clear();
         InstalledKernelVersion.Set(ZString());
         ResetSystemPathTable();
     }

@@ -315,7 +315,7 @@ TEST(RequestInstallChange, RepairWithRedownloadMarksPackagesAndDeletesTopLevelDi
     std::string other = tmp.WriteFile("Pkg.pkgz", "x");
     std::string nested = tmp.WriteFile("Sub/Deep.md5", "x");
     Catalogue c;
-    LogFolder = ZString::FromUTF8(tmp.Path().c_str());
+    c.engine.state.settings.dataFolder = ZString::FromUTF8(tmp.Path().c_str());
     c.effects.installed = 1;
     c.effects.downloaded = 1;
     c.quillPlugin.installed = 1;
@@ -474,8 +474,8 @@ TEST(InitializePkgsProgress, SharesFollowDownloadsAndOfflineAddons) {
     for (const Case& c : cases) {
         TestEngine engine;
         testsupport::TempFolder data;
-        LogFolder = ZString::FromUTF8(data.Path().c_str());
-        DownloadPath = N("/dl");
+        engine.state.settings.dataFolder = ZString::FromUTF8(data.Path().c_str());
+        engine.state.settings.downloadFolder = N("/dl");
         engine.state.offline.offlineFolder = N("/offline");
         for (int i = 0; i < c.offlineAddons; i++)
             engine.state.offline.offlineAddonNames.Add(N("addon"));

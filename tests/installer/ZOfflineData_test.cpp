@@ -37,7 +37,7 @@ protected:
         InstallerTest::SetUp();
         SetPackageQueueService(&queue);
         downloads = temp.MakeFolder("downloads");
-        DownloadPath = Z(downloads);
+        state->settings.downloadFolder = Z(downloads);
         offline = temp.MakeFolder("offline");
         state->settings.packageSettingsPath = Z(logFolder + "/SettingsPackage.xml");
         state->settings.checkAutoPkgUpdate = true;
@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         SetPackageQueueService(nullptr);
-        DownloadPath.Clear();
         InstallerTest::TearDown();
     }
 

@@ -41,8 +41,8 @@ protected:
         downloads = temp.MakeFolder("downloads");
         data = temp.MakeFolder("data");
         offline = temp.Sub("offline");
-        DownloadPath = Z(downloads);
-        LogFolder = Z(data);
+        engine.state.settings.downloadFolder = Z(downloads);
+        engine.state.settings.dataFolder = Z(data);
         engine.state.offline.offlineFolder = Z(offline);
         engine.state.downloadHost = ZServerAddress::FromText(Z(server.HostAndPort()));
         engine.state.selfUpdate.newestVersion = ZString("01.19");
@@ -113,7 +113,8 @@ TEST_F(OfflineFolderTest, CopiesAddonsPackagesDatabaseAndSetups) {
     engine.state.offline.offlinePcSetupWanted.store(1);
     engine.state.offline.offlineMacSetupWanted.store(1);
 
-    ASSERT_TRUE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline))
+    ASSERT_TRUE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.settings,
+                                     engine.state.offline))
         << ::testing::PrintToString(Boxes());
 
     EXPECT_EQ(ReadFileBytes(offline + "/Alpha.zproduct"), alpha);
@@ -161,7 +162,8 @@ TEST_F(OfflineFolderTest, DownloadFolderAsOfflineFolderCopiesNoAddon) {
     engine.state.offline.offlinePcSetupWanted.store(1);
     server.AddFile("/download/tessaray/Tessaray_01_19_setup.exe", "new pc");
 
-    ASSERT_TRUE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline))
+    ASSERT_TRUE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.settings,
+                                     engine.state.offline))
         << ::testing::PrintToString(Boxes());
     EXPECT_EQ(ReadFileBytes(downloads + "/PKG/Kernel/Kernel_1.0.pkgz"), "kernel bytes");
     EXPECT_TRUE(IsThere(downloads + "/ZINSTALLERDATABASE.zbx"));
@@ -192,7 +194,7 @@ TEST_F(OfflineFolderTest, MissingAddonFilesAreNotCounted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folders;
-        DownloadPath = Z(folders.MakeFolder("downloads"));
+        engine.state.settings.downloadFolder = Z(folders.MakeFolder("downloads"));
         engine.state.offline.offlineFolder = Z(folders.Sub("offline"));
         engine.state.catalogue.addonItems.Clear();
         engine.state.offline.offlineAddonNames.Clear();
@@ -205,7 +207,8 @@ TEST_F(OfflineFolderTest, MissingAddonFilesAreNotCounted) {
         AddUpdate(addon, "/download/addons/Solo2.zproduct");
         engine.state.offline.offlineAddonNames.Add(ZString("Solo"));
 
-        EXPECT_EQ(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline),
+        EXPECT_EQ(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.settings,
+                                       engine.state.offline),
                   c.expected);
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), c.boxes.size()) << ::testing::PrintToString(boxes);
@@ -241,7 +244,7 @@ TEST_F(OfflineFolderTest, RefusesCatalogueNamesThatLeaveTheFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folders;
-        DownloadPath = Z(folders.MakeFolder("downloads"));
+        engine.state.settings.downloadFolder = Z(folders.MakeFolder("downloads"));
         std::string target = folders.Sub("offline/inner");
         engine.state.offline.offlineFolder = Z(target);
         engine.state.catalogue.addonItems.Clear();
@@ -260,7 +263,8 @@ TEST_F(OfflineFolderTest, RefusesCatalogueNamesThatLeaveTheFolder) {
             package.folder = ZString::FromNarrow(c.packageFolder);
         }
 
-        EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline));
+        EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.settings,
+                                          engine.state.offline));
         std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
         EXPECT_EQ(boxes[0].rfind("error:  Exception when copying to offline folder ", 0), 0u) << boxes[0];
@@ -276,7 +280,8 @@ TEST_F(OfflineFolderTest, CancelledPreparationStopsBeforeCopying) {
     engine.state.offline.offlinePcSetupWanted.store(1);
     engine.state.offline.offlineCancelFlag.store(1);
 
-    EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline));
+    EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.settings,
+                                      engine.state.offline));
     EXPECT_FALSE(IsThere(offline + "/PKG/Kernel/Kernel_1.0.pkgz"));
     EXPECT_FALSE(IsThere(offline + "/ZINSTALLERDATABASE.zbx"));
     EXPECT_TRUE(server.Requests().empty());
@@ -286,7 +291,8 @@ TEST_F(OfflineFolderTest, CancelledPreparationStopsBeforeCopying) {
 TEST_F(OfflineFolderTest, MissingPackageFileFailsWithTheErrorBox) {
     engine.AddPackage("Absent").folder = ZString("PKG/Absent");
 
-    EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.offline));
+    EXPECT_FALSE(PrepareOfflineFolder(engine, engine, engine.state.catalogue, engine.state.settings,
+                                      engine.state.offline));
     ASSERT_TRUE(HasBoxStartingWith("error:  Exception when copying to offline folder "))
         << ::testing::PrintToString(Boxes());
 }
@@ -343,9 +349,8 @@ TEST(OfflineFolderHost, SetupsFollowTheNewestVersionAndTheWantedSystems) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.newest) + (c.pc ? " pc" : "") + (c.mac ? " mac" : ""));
         TempFolder temp;
-        ZString savedDownloadPath = DownloadPath;
-        DownloadPath = Z(temp.MakeFolder("downloads"));
         BareOfflineHost host;
+        host.settings.downloadFolder = Z(temp.MakeFolder("downloads"));
         host.offline.offlineFolder = Z(temp.Sub("offline"));
         host.catalogue.packageDatabase.SetName(ZString("database"));
         host.newest = ZString::FromUTF8(c.newest);
@@ -354,8 +359,7 @@ TEST(OfflineFolderHost, SetupsFollowTheNewestVersionAndTheWantedSystems) {
         host.cancelAfterSetup = c.cancel;
         temp.WriteFile("offline/Tessaray_00_1_setup.exe", "older setup");
 
-        EXPECT_EQ(PrepareOfflineFolder(host, host, host.catalogue, host.offline), c.prepared);
-        DownloadPath = savedDownloadPath;
+        EXPECT_EQ(PrepareOfflineFolder(host, host, host.catalogue, host.settings, host.offline), c.prepared);
         EXPECT_EQ(host.setups, c.setups);
         EXPECT_TRUE(IsThere(temp.Sub("offline/ZINSTALLERDATABASE.zbx")));
         EXPECT_FALSE(IsThere(temp.Sub("offline/Tessaray_00_1_setup.exe")));

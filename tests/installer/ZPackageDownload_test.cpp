@@ -64,8 +64,8 @@ void ExpectFile(const std::string& path, const std::string& expected) {
 class PackageDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        LogFolder = ZString::FromUTF8(temp.Sub("data"));
-        DownloadPath = ZString::FromUTF8(temp.Sub("addons"));
+        engine.state.settings.dataFolder = ZString::FromUTF8(temp.Sub("data"));
+        engine.state.settings.downloadFolder = ZString::FromUTF8(temp.Sub("addons"));
         engine.state.downloadHost = ZServerAddress::FromText(ZString::FromUTF8(server.HostAndPort()));
         download.place.host = engine.ServerAddress();
         download.corruptListPauseMs = 0;

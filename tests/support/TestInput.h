@@ -71,6 +71,18 @@ public:
     }
     void ClickControl(const ZControl* control, uint8_t modifiers = 0) { Click(CentreOf(control), modifiers); }
 
+    // The wheel with the modifiers the keyboard reports while it turns.
+    void Wheel(ZPoint p, int32_t amount, uint8_t modifiers = 0) {
+        const ZRect r = system_.GetWindowRect(window_);
+        system_.MoveCursor(ZPoint{r.left + p.x, r.top + p.y});
+        system_.inputState = modifiers;
+        Send(ZNativeEvent{.kind = ZNativeEvent::kInput,
+                          .window = window_,
+                          .code = EventMouseWheel,
+                          .point = p,
+                          .wheel = amount});
+        if (delivery_ == Now) system_.inputState = 0;
+    }
     // Keys carry the modifiers the system reports while they are handled;
     // queued, the modifiers stay reported until the next key call.
     void KeyDown(int32_t key, uint8_t modifiers = 0) { Key(EventKeyDown, key, modifiers); }

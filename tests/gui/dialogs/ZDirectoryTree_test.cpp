@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZMessageBox.h"

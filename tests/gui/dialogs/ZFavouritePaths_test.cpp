@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/dialogs/ZDirectoryTree.h"
