@@ -7,6 +7,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZScrollerContainer.h"
 #include "gui/dialogs/ZDirectoryTree.h"
+#include "gui/dialogs/ZFileList.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZWindows.h"
@@ -86,4 +87,5 @@ void InstallDialogs() {
     static ZDialogs dialogs;
     ZDialogService::Set(&dialogs);
     InstallDirectoryTree();
+    InstallFileList();
 }

@@ -1,5 +1,6 @@
 #include "gui/dialogs/ZDirectoryTree.h"
 
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
+#include "gui/dialogs/ZToolButtons.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 #include "gui/tree/ZLayoutKinds.h"
@@ -49,6 +51,23 @@ template <class Name> int32_t FindName(int32_t count, Name name, const ZString& 
     }
     return -1;
 }
+
+// The quick-access buttons: their captions and folders (kSystemPathCount: the computer).
+struct QuickPath {
+    const char* caption;
+    int32_t systemPath;
+};
+constexpr QuickPath kQuickPaths[] = {{"Root", kSystemPathCount},
+                                     {"Home", kSystemPathProfile},
+                                     {"Desktop", kSystemPathDesktop},
+                                     {"Documents", kSystemPathDocuments},
+                                     {"Downloads", kSystemPathDownloads}};
+constexpr int32_t kQuickIndexTag = 0;
+constexpr int32_t kDriveIcon = 44;       // "drive"
+constexpr int32_t kFavouritesIcon = 109; // "heartfull"
+constexpr int32_t kMenuButtonAlignment = 3;
+constexpr uint32_t kDrivesTint = 0xFF007F1B;
+constexpr uint32_t kFavouritesTint = 0xFF7F0000;
 
 // Whether a ends with the folder b or lies inside it: a == b or a begins with b + '/'.
 bool IsSameOrBelow(const ZString& a, const ZString& b) {
@@ -249,7 +268,9 @@ ZDirectoryTreeControl::ZDirectoryTreeControl(ZControl* parent, const ZString& na
     rootCaption = RootCaption(ZString("Root"));
 }
 
-ZDirectoryTreeControl::~ZDirectoryTreeControl() = default;
+ZDirectoryTreeControl::~ZDirectoryTreeControl() {
+    if (openMenu) openMenu->CloseIfOpen();
+}
 
 bool ZDirectoryTreeControl::SaveState(ZXMLItem& element) {
     ZTreeControlT<ZDirectoryTreeDynamic>::SaveState(element);
@@ -358,23 +379,69 @@ void ZDirectoryTreeControl::RemoveNode(Node* node, bool notify) {
 void ZDirectoryTreeControl::AddToolButtons(ZControl* container, bool withoutBackground) {
     ZLayout* row = container ? nullptr : ZLayout::Make<ZSideLayout>(this, ZSideLayout::kBottom);
     ZControl* owner = container ? container : this;
-    struct Tool {
-        const char* name;
-        const char* caption;
-        void (ZDirectoryTreeControl::*run)(ZControlEventArgs&);
-    } const tools[] = {
-        {"create", "Create", &ZDirectoryTreeControl::OnCreateClicked},
-        {"rename", "Rename", &ZDirectoryTreeControl::OnRenameClicked},
-        {"delete", "Delete", &ZDirectoryTreeControl::OnDeleteClicked},
-    };
-    for (const Tool& tool : tools) {
-        auto* button = new ZButton(owner, ZString::FromNarrow(tool.name),
-                                   ZCaptionPtr(ZString::FromNarrow(tool.caption), kOneCentredLine));
-        button->OnClick.Attach(this, tool.run);
-        button->flags.tabStop = false;
-        button->ShowBackground(!withoutBackground);
-        if (row) row->AddControl(button);
+    AddToolButton(owner, row, ZString("create"), ToolButtonCaption("Create"), withoutBackground)
+        ->OnClick.Attach(this, &ZDirectoryTreeControl::OnCreateClicked);
+    AddToolButton(owner, row, ZString("rename"), ToolButtonCaption("Rename"), withoutBackground)
+        ->OnClick.Attach(this, &ZDirectoryTreeControl::OnRenameClicked);
+    AddToolButton(owner, row, ZString("delete"), ToolButtonCaption("Delete"), withoutBackground)
+        ->OnClick.Attach(this, &ZDirectoryTreeControl::OnDeleteClicked);
+    // The ways to other roots belong to the computer root only.
+    if (!GetNodePath(nullptr).IsEmpty()) return;
+    quickPaths.Clear();
+    ZLayout* column = ZLayout::Make<ZSideLayout>(this, ZSideLayout::kLeft);
+    for (int32_t index = 0; index < (int32_t)std::size(kQuickPaths); ++index) {
+        const QuickPath& quick = kQuickPaths[index];
+        quickPaths.Add(quick.systemPath < kSystemPathCount ? GetSystemPath(quick.systemPath) : ZString());
+        ZString buttonName = ZString::FromNarrow(quick.caption);
+        buttonName.RemoveWhitespace();
+        ZButton* button =
+            AddToolButton(this, column, buttonName, ToolButtonCaption(quick.caption), withoutBackground);
+        button->attachments.SetValue(kQuickIndexTag, index);
+        button->OnClick.Attach(this, &ZDirectoryTreeControl::OnQuickClicked);
     }
+    ZButton* drives = AddToolButton(this, column, ZString("Drives"),
+                                    CreateCaptionPtr(ZString("Drives"), kDriveIcon, kMenuButtonAlignment),
+                                    withoutBackground);
+    drives->ColorizeTint = ZColor(kDrivesTint);
+    drives->OnClick.Attach(this, &ZDirectoryTreeControl::OnDrivesClicked);
+    ZButton* favourites = AddToolButton(
+        this, column, ZString("Favourites"),
+        CreateCaptionPtr(ZString("Favourites"), kFavouritesIcon, kMenuButtonAlignment), withoutBackground);
+    favourites->ColorizeTint = ZColor(kFavouritesTint);
+    favourites->OnClick.Attach(this, &ZDirectoryTreeControl::OnFavouritesClicked);
+}
+
+void ZDirectoryTreeControl::OnQuickClicked(ZControlEventArgs& args) {
+    OnQuickPath(static_cast<ZButton*>(static_cast<ZControl*>(args.sender)));
+}
+
+void ZDirectoryTreeControl::OnQuickPath(ZButton* button) {
+    if (!button) return;
+    const intptr_t index = button->attachments.GetValue(kQuickIndexTag, -1);
+    if (index >= 0 && index < quickPaths.Count()) ChangeRoot(quickPaths[(int32_t)index]);
+}
+
+void ZDirectoryTreeControl::ShowDrivesMenu() {
+    menuPaths.Clear();
+    ZFile::GetDrives(menuPaths);
+    if (menuPaths.Count() == 0) return;
+    ZPopupMenu* menu = OpenMenu();
+    for (int32_t i = 0; i < menuPaths.Count(); ++i)
+        menu->AddItem(std::make_unique<ZPopupMenuItem>(menuPaths[i], kDriveIcon, i));
+    menu->OnClosedEvent.Connect(this, &ZDirectoryTreeControl::OnDriveMenuClosed);
+    menu->ShowModeless();
+}
+
+void ZDirectoryTreeControl::OnDriveMenuClosed(ZNotifyEventArgs& args) {
+    // A closing posted by a menu replaced meanwhile says nothing.
+    const ZControl* menu = openMenu.get();
+    if (menu && args.sender == menu) OnDriveChosen();
+}
+
+void ZDirectoryTreeControl::OnDriveChosen() {
+    if (!openMenu || !openMenu->chosenItem) return;
+    const int64_t chosen = openMenu->resultValue;
+    if (chosen >= 0 && chosen < menuPaths.Count()) ChangeRoot(menuPaths[(int32_t)chosen]);
 }
 
 void ZDirectoryTreeControl::CreateFolder() {

@@ -17,8 +17,9 @@
 #include "gui/controls/ZTreeControlT.h"
 
 struct ZDirectoryEntry;
-class ZPopupMenu;
+class ZButton;
 class ZDirectoryTreeDynamic;
+class ZPopupMenu;
 
 class ZDirectoryTreeDynamicArray : public ZObjectArray<ZDirectoryTreeDynamic> {
 public:
@@ -147,7 +148,9 @@ public:
 
     // --- Folder tool buttons ---
 
-    // "create", "rename" and "delete", below the tree without a container.
+    // "create", "rename" and "delete", below the tree without a container;
+    // on the computer root also, left of it, the quick paths (the computer,
+    // home, desktop, documents, downloads), "Drives" and "Favourites".
     void AddToolButtons(ZControl* container, bool withoutBackground);
     void CreateFolder();
     void RenameFolder();
@@ -160,8 +163,13 @@ public:
     // Deletes a folder with its contents; ZFile::DeleteFolder (tests record).
     std::function<void(const ZString&)> folderDeleter;
 
-    // --- Popup menus of the folder buttons ---
+    // --- Quick paths and the popup menus of the folder buttons ---
 
+    // The root moves to the button's quick path.
+    void OnQuickPath(ZButton* button);
+    // A menu of the drives; choosing one makes it the root.
+    void ShowDrivesMenu();
+    void OnDriveChosen();
     // Closes and deletes the menu still held, then holds a new empty one
     // over the tree until the next menu or the tree's end.
     ZPopupMenu* OpenMenu();
@@ -171,6 +179,8 @@ public:
     void ShowFavouritesMenu();
     // The file of the favourites.
     static ZString GetFavouritesFile();
+
+    ZStringArray quickPaths; // by quick button index
     // The entries of the open menu, by result value.
     ZStringArray menuPaths;
 
@@ -178,6 +188,10 @@ private:
     void OnCreateClicked(ZControlEventArgs&) { CreateFolder(); }
     void OnRenameClicked(ZControlEventArgs&) { RenameFolder(); }
     void OnDeleteClicked(ZControlEventArgs&) { DeleteFolder(); }
+    void OnQuickClicked(ZControlEventArgs& args);
+    void OnDrivesClicked(ZControlEventArgs&) { ShowDrivesMenu(); }
+    void OnFavouritesClicked(ZControlEventArgs&) { ShowFavouritesMenu(); }
+    void OnDriveMenuClosed(ZNotifyEventArgs& args);
     void OnFavouriteChosen(ZNotifyEventArgs& args);
     void RunFavouriteChoice(int64_t value);
 

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
-#include "gui/controls/ZEdit.h"
-#include "gui/controls/ZEditDialog.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPopupMenu.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/dialogs/ZDirectoryTree.h"
 #include "gui/markup/ZCaptions.h"
-#include "gui/markup/ZStmlDocument.h"
-#include "gui/markup/ZStmlElements.h"
 #include "io/ZFile.h"
 #include "tests/gui/controls/ControlFixture.h"
 #include "tests/gui/dialogs/DialogFixture.h"
@@ -63,15 +61,6 @@ protected:
     }
     static std::string Current(ZDirectoryTreeControl* tree) {
         return tree->current ? tree->current->GetRelativePath().ToStdString() : "(none)";
-    }
-    // An edit dialog answered with the text and "Ok".
-    static void Answer(ModalAnswerer& answerer, const std::string& text) {
-        answerer.Then("EditDialog", [text](ZHeadlessWindowSystem&, ZControl* w) {
-            auto* dialog = dynamic_cast<ZEditDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
-            dialog->edit->SetText(ZString::FromUTF8(text));
-        });
-        answerer.Click("EditDialog", "Ok");
     }
 
     testsupport::TempFolder disk;
@@ -321,22 +310,6 @@ TEST_F(DirectoryTree, DeletingAfterYesRemovesTheFolderButNeverFollowsLinks) {
     EXPECT_EQ(Current(tree), "");
 }
 
-// The text of a markup caption's paragraphs, as the user reads it.
-void CollectText(const ZStmlElement& element, std::string& out) {
-    if (const auto* paragraph = dynamic_cast<const ZStmlParagraph*>(&element))
-        for (const ZStmlRun& run : paragraph->runs)
-            out += run.text.ToStdString();
-    if (const auto* container = dynamic_cast<const ZStmlContainer*>(&element))
-        for (const auto& child : container->children)
-            CollectText(*child, out);
-}
-std::string MarkupText(const ZCaptionPtr& caption) {
-    std::string out;
-    const ZCaptionFields& fields = ZCaptions::Fields(caption.Get());
-    if (fields.document) CollectText(*fields.document, out);
-    return out;
-}
-
 TEST_F(DirectoryTree, TheDeleteQuestionShowsMarkupCharactersAsText) {
     disk.MakeFolder("d/x<y>&z");
     ZDirectoryTreeControl* tree = Make(disk.Sub("d"));
@@ -345,7 +318,7 @@ TEST_F(DirectoryTree, TheDeleteQuestionShowsMarkupCharactersAsText) {
     answerer.Then("Question", [](ZHeadlessWindowSystem&, ZControl* w) {
         auto* box = dynamic_cast<ZMessageBox*>(w);
         ASSERT_NE(box, nullptr);
-        const std::string shown = MarkupText(box->textStatic->caption);
+        const std::string shown = dialogtest::MarkupText(box->textStatic->caption);
         EXPECT_NE(shown.find("x<y>&z"), std::string::npos) << shown;
         w->EndModal(4);
     });
@@ -380,7 +353,7 @@ TEST_F(DirectoryTree, CreateAndRenameTakeOnlyNamesThatStayInTheFolder) {
         const char* base = fs::exists(disk.Sub("d/base")) ? "d/base" : "d/renamed";
         tree->SelectPath(ZString::FromUTF8(disk.Sub(base)), false);
         ModalAnswerer answerer(*headless);
-        Answer(answerer, c.text);
+        dialogtest::AnswerEditDialog(answerer, c.text);
         if (c.error) answerer.End("Error", 1);
         if (c.rename)
             tree->RenameFolder();
@@ -395,6 +368,99 @@ TEST_F(DirectoryTree, CreateAndRenameTakeOnlyNamesThatStayInTheFolder) {
     EXPECT_FALSE(fs::exists(disk.Sub("up")));
     EXPECT_FALSE(fs::exists(disk.Sub("d/moved")));
     EXPECT_FALSE(fs::exists(disk.Sub("moved")));
+}
+
+TEST_F(DirectoryTree, QuickPathsDrivesAndFavouritesBelongToTheComputerRootOnly) {
+    for (const char* folder : {"Desktop", "Documents", "Downloads"})
+        home.folder.MakeFolder(folder);
+    ResetSystemPathTable();
+    const char* const quick[] = {"Root", "Home", "Desktop", "Documents", "Downloads"};
+    ZDirectoryTreeControl* folderTree = Make(disk.Path());
+    folderTree->AddToolButtons(nullptr, false);
+    for (const char* name : {"create", "rename", "delete"})
+        EXPECT_NE(testsupport::FindControl(folderTree, name), nullptr) << name;
+    for (const char* name : {"Root", "Home", "Drives", "Favourites"})
+        EXPECT_EQ(testsupport::FindControl(folderTree, name), nullptr) << name;
+    EXPECT_EQ(folderTree->quickPaths.Count(), 0);
+
+    ZDirectoryTreeControl* tree = Make("");
+    tree->AddToolButtons(nullptr, true);
+    Show();
+    const std::string homePath = home.folder.Path();
+    const std::string folders[] = {"", homePath, homePath + "/Desktop", homePath + "/Documents",
+                                   homePath + "/Downloads"};
+    ZControl* previous = nullptr;
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(quick[i]);
+        auto* button = dynamic_cast<ZButton*>(testsupport::FindControl(tree, quick[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(ZCaptions::GetText(button->caption).ToStdString(), quick[i]);
+        EXPECT_FALSE(button->flags.tabStop);
+        EXPECT_LT(button->Position.x, tree->ClientRect.left + 1) << "left of the rows";
+        if (previous) {
+            EXPECT_GT(button->Position.y, previous->Position.y);
+        }
+        previous = button;
+        EXPECT_EQ(tree->quickPaths[i].ToStdString(), folders[i]);
+    }
+    for (const char* name : {"Drives", "Favourites"})
+        EXPECT_NE(testsupport::FindControl(tree, name), nullptr) << name;
+    EXPECT_EQ(testsupport::FindControl(tree, "Drives")->ColorizeTint.value, 0xFF007F1Bu);
+    EXPECT_EQ(testsupport::FindControl(tree, "Favourites")->ColorizeTint.value, 0xFF7F0000u);
+
+    // A quick button moves the root there; the computer's caption is "Root".
+    auto caption = [&] { return ZCaptions::GetText(tree->GetRootCaption()).ToStdString(); };
+    Input().ClickControl(testsupport::FindControl(tree, "Documents"));
+    RunPosted();
+    EXPECT_EQ(tree->GetNodePath(nullptr).ToStdString(), homePath + "/Documents");
+    EXPECT_EQ(caption(), homePath + "/Documents");
+    tree->OnQuickPath(dynamic_cast<ZButton*>(testsupport::FindControl(tree, "Home")));
+    EXPECT_EQ(caption(), homePath);
+    tree->OnQuickPath(dynamic_cast<ZButton*>(testsupport::FindControl(tree, "Root")));
+    EXPECT_EQ(tree->GetNodePath(nullptr).ToStdString(), "");
+    EXPECT_EQ(caption(), "Root");
+}
+
+TEST_F(DirectoryTree, TheDrivesMenuReplacesTheMenuStillOpenAndMovesTheRoot) {
+    ZDirectoryTreeControl* tree = Make(disk.Path());
+    tree->ShowDrivesMenu();
+    ZPopupMenu* first = tree->GetOpenMenu();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(tree->menuPaths.Count(), 1);
+    controltest::ChangeCounter destroyed;
+    first->OnDestroy.Connect(&destroyed, &controltest::ChangeCounter::On);
+    tree->ShowDrivesMenu();
+    ZPopupMenu* menu = tree->GetOpenMenu();
+    EXPECT_EQ(destroyed.count, 1) << "opening a menu deletes the one held";
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetCount(), 1);
+    EXPECT_EQ(menu->GetMenuItem(0)->resultValue, 0);
+    // Choosing "/" makes it the root, with its path as caption.
+    menu->SetCurrentItem(0, false);
+    menu->ChooseCurrent();
+    RunPosted();
+    EXPECT_EQ(tree->GetNodePath(nullptr).ToStdString(), "/");
+    EXPECT_EQ(ZCaptions::GetText(tree->GetRootCaption()).ToStdString(), "/");
+    // A menu closed without a choice changes nothing.
+    tree->ChangeRoot(ZString::FromUTF8(disk.Path()));
+    tree->ShowDrivesMenu();
+    tree->GetOpenMenu()->CloseMenu(2);
+    RunPosted();
+    EXPECT_EQ(tree->GetNodePath(nullptr).ToStdString(), disk.Path());
+}
+
+TEST_F(DirectoryTree, TheFavouritesButtonOpensTheFavouritesInPlaceOfTheDrives) {
+    ZDirectoryTreeControl* tree = Make("");
+    tree->AddToolButtons(nullptr, false);
+    Show();
+    tree->ShowDrivesMenu();
+    controltest::ChangeCounter destroyed;
+    tree->GetOpenMenu()->OnDestroy.Connect(&destroyed, &controltest::ChangeCounter::On);
+    Input().ClickControl(testsupport::FindControl(tree, "Favourites"));
+    RunPosted();
+    EXPECT_EQ(destroyed.count, 1) << "one menu at a time";
+    ASSERT_NE(tree->GetOpenMenu(), nullptr);
+    EXPECT_EQ(tree->GetOpenMenu()->GetCount(), 2) << "no favourites yet: Add and Remove";
 }
 
 TEST_F(DirectoryTree, TheElementMakesATreeOnTheComputer) {

@@ -1,0 +1,111 @@
+#pragma once
+// ZFileList: a list box of the files of one folder, passed through a file
+// filter, optionally followed by the folder's subfolders, each with its
+// icon; it renames and deletes the selected file through two tool buttons
+// and the Delete key. ZFileListItem is one entry: its name in the folder,
+// the name shown and whether it is a folder.
+
+#include <cstdint>
+
+#include "base/ZCaption.h"
+#include "base/ZString.h"
+#include "gui/controls/ZListBox.h"
+
+class ZBitmap;
+class ZFileFilter;
+
+class ZFileListItem : public ZListItem {
+public:
+    ZFileListItem(const ZString& name, const ZString& displayName, bool folder, const ZBitmap* icon);
+    ~ZFileListItem() override;
+
+    // Its height is the list item's: the caption's text height, or for a
+    // positive width the height the caption needs at that width.
+
+    // The display name, one line, vertically centred; the icon, or a
+    // folder's standard icon.
+    ZCaptionPtr GetCaption(ZListBox& list, uint8_t state) override;
+    // The name in the folder.
+    ZString GetText() override { return name; }
+    // Names in natural order: "take 9" before "take 10".
+    int32_t CompareText(const ZString& text) override;
+    // Files first, then the display names in natural order; names that
+    // differ in case alone keep one order.
+    int32_t CompareForOrder(const ZFileListItem& other) const;
+
+    bool IsFolder() const { return (flags & kFolder) != 0; }
+    const ZString& GetName() const { return name; }
+    const ZString& GetDisplayName() const { return displayName; }
+    // New names; the caption follows.
+    void SetNames(const ZString& newName, const ZString& newDisplayName);
+
+    static constexpr uint8_t kFolder = 0x01;
+
+private:
+    void UpdateCaption();
+
+    ZString name;
+    ZString displayName;
+    uint8_t flags = 0;
+    const ZBitmap* icon = nullptr; // shared, from the icon cache
+};
+
+class ZFileList : public ZListBox {
+public:
+    // Icons make rows at least 18 high.
+    ZFileList(ZControl* parent, const ZString& name, bool showFolders, bool icons);
+    ~ZFileList() override;
+
+    // The list box's input; the Delete key is taken also while the list is
+    // empty.
+    int32_t OnEvent(ZInputEvent& event) override;
+    // Deletes the selected file; the key counts as handled either way.
+    bool OnDeleteKey() override;
+
+    // Lists the folder: its files through the filter (every file without
+    // one), then its subfolders when they are shown; hidden entries too.
+    // The filter is not owned and must outlive the list or be replaced.
+    void SetPath(const ZString& path, const ZFileFilter* filter);
+    const ZString& GetPath() const { return path; }
+    const ZFileFilter* GetFilter() const { return filter; }
+
+    // The current item, or none.
+    ZFileListItem* GetCurrentFileItem() const;
+    ZFileListItem* GetFileItem(int32_t index) const { return static_cast<ZFileListItem*>(GetItem(index)); }
+    // The current file's name (empty for a folder or none), its full path,
+    // and the current item's shown name.
+    ZString GetSelectedFileName() const;
+    ZString GetSelectedFilePath() const;
+    ZString GetCurrentDisplayName() const;
+    // The item of that name: an exact match first, then one equal in
+    // natural order; -1 for none.
+    int32_t FindItem(const ZString& name) const;
+    // Makes the named item the selected one (the only one in a
+    // multi-selection list).
+    void SelectItemByName(const ZString& name, bool notify);
+    // A folder shows its name; a file its name without the extension when
+    // the filter names exactly one extension, else its name.
+    ZString GetDisplayName(const ZString& name, bool folder) const;
+    void SortEntries();
+
+    // "rename" and "delete", below the list when no container is given.
+    void AddToolButtons(ZControl* container, bool withoutBackground);
+    // The buttons' and the key's operations; without a current file
+    // nothing happens. Failures are shown in an error box.
+    void RenameSelected();
+    void DeleteSelected();
+
+private:
+    void OnRenameClicked(ZControlEventArgs&) { RenameSelected(); }
+    void OnDeleteClicked(ZControlEventArgs&) { DeleteSelected(); }
+    void Add(const ZString& name, bool folder, bool withIcon);
+    bool HasOneExtension() const;
+
+    ZString path;
+    const ZFileFilter* filter = nullptr;
+    bool showFolders;
+    bool icons;
+};
+
+// Binds "filelistbox" (icons, no folders, the list box attributes).
+void InstallFileList();

@@ -1,0 +1,301 @@
+// The file list on real temporary folders: what a filter shows and how,
+// the order, finding names among case twins, the delete and rename
+// operations answered by the modal answerer (real deletions and renames
+// happen inside the temporary folder only), and the layout element.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZMessageBox.h"
+#include "gui/dialogs/ZFileList.h"
+#include "gui/markup/ZCaptions.h"
+#include "io/ZFileFilter.h"
+#include "tests/gui/dialogs/DialogFixture.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestInput.h"
+
+namespace filelisttest {
+
+using testsupport::ModalAnswerer;
+namespace fs = std::filesystem;
+
+class FileList : public dialogtest::DialogTest {
+protected:
+    // A list alone in the window, shown, on the folder "d" of the disk.
+    ZFileList* Make(const ZFileFilter* filter, bool showFolders = false, bool icons = false) {
+        ClearWindow();
+        auto* list = new ZFileList(window.get(), ZString("Files"), showFolders, icons);
+        list->flags.sizeFollowsMinimum = false;
+        window->Layouts.back()->AddControl(list);
+        Show();
+        list->SetPath(ZString::FromUTF8(disk.Sub("d")), filter);
+        return list;
+    }
+    // The shown names, '|' between them.
+    static std::string Shown(ZFileList* list) {
+        std::string out;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            out += (i ? "|" : "") + list->GetFileItem(i)->GetDisplayName().ToStdString();
+        return out;
+    }
+    void Files(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            disk.WriteFile(std::string("d/") + name, name);
+    }
+
+    testsupport::TempFolder disk;
+};
+
+TEST_F(FileList, AFilterChoosesTheFilesAndOneExtensionIsNotShown) {
+    Files({"b.wav", "A.wav", "c.txt", ".hidden.wav", "readme"});
+    disk.MakeFolder("d/sub.wav");
+    struct Case {
+        const char* extensions; // null: no filter
+        const char* shown;
+    } cases[] = {
+        {"wav", ".hidden|A|b"},
+        {"wav;txt", ".hidden.wav|A.wav|b.wav|c.txt"},
+        {"wav;", ".hidden.wav|A.wav|b.wav|readme"},
+        {"", ".hidden.wav|A.wav|b.wav|c.txt|readme"},
+        {nullptr, ".hidden.wav|A.wav|b.wav|c.txt|readme"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extensions ? c.extensions : "(none)");
+        std::unique_ptr<ZFileFilter> filter;
+        if (c.extensions) filter = std::make_unique<ZFileFilter>(ZString::FromUTF8(c.extensions));
+        ZFileList* list = Make(filter.get());
+        EXPECT_EQ(Shown(list), c.shown);
+    }
+    ZFileFilter wav(ZString("wav"));
+    ZFileList* list = Make(&wav);
+    EXPECT_EQ(list->GetFileItem(1)->GetName().ToStdString(), "A.wav") << "the name keeps its extension";
+    list->SetCurrentItem(1, false);
+    EXPECT_EQ(list->GetSelectedFileName().ToStdString(), "A.wav");
+    EXPECT_EQ(list->GetSelectedFilePath().ToStdString(), disk.Sub("d/A.wav"));
+    EXPECT_EQ(list->GetCurrentDisplayName().ToStdString(), "A");
+}
+
+TEST_F(FileList, FilesComeInNaturalOrderBeforeTheFolders) {
+    Files({"Take 10.wav", "Take 9.wav", "x.wav", "X.wav", "take 1.wav"});
+    for (const char* folder : {"d/zeta", "d/Alpha", "d/.git"})
+        disk.MakeFolder(folder);
+    ZFileList* list = Make(nullptr, true);
+    EXPECT_EQ(Shown(list), "take 1.wav|Take 9.wav|Take 10.wav|X.wav|x.wav|.git|Alpha|zeta");
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        EXPECT_EQ(list->GetFileItem(i)->IsFolder(), i >= 5) << i;
+    list->SetCurrentItem(6, false);
+    EXPECT_TRUE(list->GetSelectedFileName().IsEmpty()) << "a folder is no selected file";
+    EXPECT_TRUE(list->GetSelectedFilePath().IsEmpty());
+    EXPECT_EQ(list->GetCurrentDisplayName().ToStdString(), "Alpha");
+    // A folder that cannot be listed shows nothing, silently.
+    list->SetPath(ZString::FromUTF8(disk.Sub("missing")), nullptr);
+    EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST_F(FileList, NamesAreFoundExactlyFirstThenInNaturalOrder) {
+    Files({"a.wav", "A.wav", "Take 1.wav"});
+    ZFileList* list = Make(nullptr);
+    ASSERT_EQ(Shown(list), "A.wav|a.wav|Take 1.wav");
+    struct Case {
+        const char* name;
+        int32_t index;
+    } cases[] = {{"a.wav", 1}, {"A.wav", 0}, {"take 01.WAV", 2}, {"Take 1", -1}, {"", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(list->FindItem(ZString::FromUTF8(c.name)), c.index) << c.name;
+    list->SelectItemByName(ZString("a.wav"), false);
+    EXPECT_EQ(list->GetCurrent(), 1);
+    list->SelectItemByName(ZString("nothing"), false);
+    EXPECT_EQ(list->GetCurrent(), 1) << "an unknown name changes nothing";
+    // In a multi-selection list the named item becomes the only selected one.
+    list->SetFlag(ZListBox::kMultiSelect, true);
+    list->SelectAll(true, false);
+    list->SelectItemByName(ZString("Take 1.wav"), false);
+    EXPECT_EQ(list->GetCurrent(), 2);
+    EXPECT_EQ(list->GetFirstSelected(), 2);
+    EXPECT_FALSE(list->GetItem(0)->IsSelected());
+}
+
+TEST_F(FileList, ItemsGiveTheirNameCompareNaturallyAndMeasureTheirCaption) {
+    ZFileList* list = Make(nullptr);
+    ZFileListItem item(ZString("Take 10.wav"), ZString("Take 10"), false, nullptr);
+    EXPECT_EQ(item.GetText().ToStdString(), "Take 10.wav");
+    EXPECT_GT(item.CompareText(ZString("Take 9.wav")), 0) << "the digit run 10 comes after 9";
+    EXPECT_LT(item.CompareText(ZString("Take 11.wav")), 0);
+    EXPECT_EQ(item.CompareText(ZString("take 010.WAV")), 0);
+    EXPECT_EQ(ZCaptions::GetText(item.GetCaption(*list, 0)).ToStdString(), "Take 10");
+    // One line of the box font, whatever the width.
+    EXPECT_EQ(item.MeasureHeight(*list, 0, false), 12);
+    EXPECT_EQ(item.MeasureHeight(*list, 20, false), 12);
+    // A folder without an icon shows the standard folder icon; a file none.
+    ZFileListItem folder(ZString("f"), ZString("f"), true, nullptr);
+    EXPECT_EQ(ZCaptions::ImageKind(folder.GetCaption(*list, 0).Get()), kCaptionStdIcon);
+    EXPECT_EQ(ZCaptions::ImageKind(item.GetCaption(*list, 0).Get()), -1);
+}
+
+TEST_F(FileList, IconsComeFromTheIconLookupAndRaiseTheRows) {
+    Files({"a.wav", "b.bin"});
+    disk.MakeFolder("d/sub");
+    ZFileList* plain = Make(nullptr, true, false);
+    EXPECT_EQ(plain->itemHeight, 0);
+    EXPECT_EQ(ZCaptions::ImageKind(plain->GetFileItem(0)->caption.Get()), -1) << "files get no icon";
+    EXPECT_TRUE(ZCaptions::Fields(plain->GetFileItem(2)->caption.Get()).bitmap != nullptr)
+        << "folders always get theirs";
+    ZFileList* withIcons = Make(nullptr, true, true);
+    EXPECT_EQ(withIcons->itemHeight, 18);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(ZCaptions::Fields(withIcons->GetFileItem(i)->caption.Get()).bitmap != nullptr) << i;
+}
+
+TEST_F(FileList, DeletingAsksFirstAndShowsTheNameAsText) {
+    Files({"keep.txt", "x<y>&z.txt"});
+    disk.MakeFolder("d/folder");
+    ZFileList* list = Make(nullptr, true);
+    list->SetFocus();
+    ASSERT_EQ(Shown(list), "keep.txt|x<y>&z.txt|folder");
+    {
+        // "No" keeps the file; the key counts as handled.
+        list->SetCurrentItem(1, false);
+        ModalAnswerer answerer(*headless);
+        answerer.Then("Question", [](ZHeadlessWindowSystem&, ZControl* w) {
+            auto* box = dynamic_cast<ZMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            const std::string shown = dialogtest::MarkupText(box->textStatic->caption);
+            EXPECT_NE(shown.find("x<y>&z.txt"), std::string::npos) << shown;
+            w->EndModal(kModalNo);
+        });
+        EXPECT_NE(Key(EventKeyDown, kKeyDelete), 0);
+        EXPECT_TRUE(answerer.Done());
+        EXPECT_TRUE(fs::exists(disk.Sub("d/x<y>&z.txt")));
+        EXPECT_EQ(list->GetCount(), 3);
+    }
+    {
+        // "Yes" deletes it from disk and from the list.
+        ModalAnswerer answerer(*headless);
+        answerer.End("Question", kModalYes);
+        EXPECT_NE(Key(EventKeyDown, kKeyDelete), 0);
+        EXPECT_TRUE(answerer.Done());
+        EXPECT_FALSE(fs::exists(disk.Sub("d/x<y>&z.txt")));
+        EXPECT_EQ(Shown(list), "keep.txt|folder");
+    }
+    {
+        // A folder item is not deleted, and nothing is asked.
+        list->SetCurrentItem(1, false);
+        ModalAnswerer answerer(*headless);
+        EXPECT_NE(Key(EventKeyDown, kKeyDelete), 0);
+        list->DeleteSelected();
+        EXPECT_TRUE(fs::is_directory(disk.Sub("d/folder")));
+    }
+    {
+        // A file gone meanwhile: the error is shown and the list keeps its item.
+        list->SetCurrentItem(0, false);
+        fs::remove(disk.Sub("d/keep.txt"));
+        ModalAnswerer answerer(*headless);
+        answerer.End("Question", kModalYes);
+        answerer.Then("Error", [](ZHeadlessWindowSystem&, ZControl* w) {
+            auto* box = dynamic_cast<ZMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_NE(
+                ZCaptions::GetText(box->textStatic->caption).ToStdString().find("Could not delete file"),
+                std::string::npos);
+            w->EndModal(1);
+        });
+        list->DeleteSelected();
+        EXPECT_TRUE(answerer.Done());
+        EXPECT_EQ(Shown(list), "keep.txt|folder");
+    }
+    // An empty list: nothing to ask, still handled.
+    list->SetPath(ZString::FromUTF8(disk.Sub("d/folder")), nullptr);
+    ModalAnswerer answerer(*headless);
+    EXPECT_NE(Key(EventKeyDown, kKeyDelete), 0);
+}
+
+TEST_F(FileList, RenamingPutsTheExtensionBackAndRefusesNamesThatLeaveTheFolder) {
+    Files({"A.wav", "other.wav", "notes.txt"});
+    disk.MakeFolder("d/sub");
+    ZFileFilter wav(ZString("wav"));
+    ZFileList* list = Make(&wav);
+    struct Case {
+        const char* name;
+        const char* text; // typed into the dialog
+        bool error;
+        const char* shown; // the list afterwards
+        int32_t current;
+    } cases[] = {
+        {"trimmed, extension put back", " B ", false, "B|other", 0},
+        {"natural order after renaming", "z", false, "other|z", 1},
+        {"an existing name", "other", true, "other|z", 1},
+        {"empty", "  ", true, "other|z", 1},
+        {"a step up", "../up", true, "other|z", 1},
+        {"into a folder", "sub/in", true, "other|z", 1},
+        {"a dot", ".", true, "other|z", 1},
+        {"two dots", "..", true, "other|z", 1},
+        {"markup characters", "a<b>&c", false, "a<b>&c|other", 0},
+    };
+    list->SelectItemByName(ZString("A.wav"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswerer answerer(*headless);
+        dialogtest::AnswerEditDialog(answerer, c.text);
+        if (c.error) answerer.End("Error", 1);
+        list->RenameSelected();
+        EXPECT_TRUE(answerer.Done());
+        EXPECT_EQ(Shown(list), c.shown);
+        EXPECT_EQ(list->GetCurrent(), c.current);
+    }
+    EXPECT_TRUE(fs::exists(disk.Sub("d/a<b>&c.wav")));
+    EXPECT_TRUE(fs::exists(disk.Sub("d/other.wav")));
+    EXPECT_TRUE(fs::exists(disk.Sub("d/notes.txt")));
+    EXPECT_FALSE(fs::exists(disk.Sub("d/.wav")));
+    EXPECT_FALSE(fs::exists(disk.Sub("up.wav")));
+    EXPECT_FALSE(fs::exists(disk.Sub("d/sub/in.wav")));
+    // Cancel changes nothing.
+    ModalAnswerer answerer(*headless);
+    answerer.Click("EditDialog", "Cancel");
+    list->RenameSelected();
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_EQ(Shown(list), "a<b>&c|other");
+}
+
+TEST_F(FileList, ToolButtonsRunTheOperations) {
+    Files({"a.txt"});
+    ZFileList* list = Make(nullptr);
+    list->AddToolButtons(nullptr, false);
+    Show();
+    auto* rename = dynamic_cast<ZButton*>(testsupport::FindControl(list, "rename"));
+    auto* remove = dynamic_cast<ZButton*>(testsupport::FindControl(list, "delete"));
+    ASSERT_NE(rename, nullptr);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(ZCaptions::GetText(rename->caption).ToStdString(), "Rename");
+    EXPECT_EQ(ZCaptions::GetText(remove->caption).ToStdString(), "Delete");
+    EXPECT_FALSE(rename->flags.tabStop);
+    EXPECT_GT(remove->Position.x, rename->Position.x);
+    EXPECT_GT(rename->Position.y, list->ClientRect.top) << "below the rows";
+    ModalAnswerer answerer(*headless);
+    answerer.End("Question", kModalYes);
+    Input().ClickControl(remove);
+    RunPosted();
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_FALSE(fs::exists(disk.Sub("d/a.txt")));
+    EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST_F(FileList, TheElementMakesAnEmptyListWithIcons) {
+    ClearWindow();
+    ZControl::CreateChildren(window.get(),
+                             *controltest::ParseXml(R"(<w><filelistbox id="F" multiselect="1"/></w>)"), true);
+    auto* list = dynamic_cast<ZFileList*>(window->Children.back());
+    ASSERT_NE(list, nullptr);
+    Show();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_TRUE(list->GetPath().IsEmpty());
+    EXPECT_EQ(list->itemHeight, 18);
+    EXPECT_TRUE(list->IsMultiSelect()) << "the list box attributes are read";
+    EXPECT_TRUE(list->HasFlag(ZListBox::kComputeColumnCount));
+}
+
+} // namespace filelisttest
