@@ -33,6 +33,10 @@ void ZFileFilter::Add(const ZString& description, const ZString& extensions) {
     entries.Add(std::make_unique<ZFileFilterEntry>(description, extensions));
 }
 
+void ZFileFilter::Add(const ZFileFilterEntry& entry) {
+    entries.Add(std::make_unique<ZFileFilterEntry>(entry));
+}
+
 bool ZFileFilter::Accepts(const ZString& path) const {
     return FindEntry(GetFileExtension(path)) != nullptr;
 }

@@ -36,6 +36,8 @@ public:
     ZFileFilter& operator=(const ZFileFilter&) = delete;
 
     void Add(const ZString& description, const ZString& extensions);
+    // A copy of another filter's entry, its extensions as they are.
+    void Add(const ZFileFilterEntry& entry);
     // Deletes every entry.
     void Clear() { entries.Clear(); }
 

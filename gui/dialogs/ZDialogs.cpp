@@ -8,6 +8,7 @@
 #include "gui/controls/ZScrollerContainer.h"
 #include "gui/dialogs/ZDirectoryTree.h"
 #include "gui/dialogs/ZFileList.h"
+#include "gui/dialogs/ZFileSelector.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZWindows.h"
@@ -88,4 +89,5 @@ void InstallDialogs() {
     ZDialogService::Set(&dialogs);
     InstallDirectoryTree();
     InstallFileList();
+    InstallFileSelector();
 }

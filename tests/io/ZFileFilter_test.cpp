@@ -97,6 +97,13 @@ TEST(FileFilter, AClearedFilterAcceptsNothingUntilAnEntryIsAdded) {
     ZFileFilter empty;
     EXPECT_EQ(empty.GetEntryCount(), 0);
     EXPECT_FALSE(empty.Accepts(Z("readme")));
+    // A copied entry keeps its extensions as they are, the empty one too.
+    ZFileFilter source(Z("Audio"), Z("wav;"));
+    empty.Add(source.GetEntry(0));
+    EXPECT_EQ(empty.GetEntry(0).description, "Audio");
+    EXPECT_TRUE(empty.Accepts(Z("readme")));
+    EXPECT_FALSE(empty.Accepts(Z("x.mp3")));
+    EXPECT_EQ(empty.GetExtensionCount(), 2);
 }
 
 TEST(FileFilter, SharedFiltersNameTheirKinds) {
