@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/ZException.h"
 #include "base/ZRandom.h"
@@ -59,29 +60,32 @@ void ZPresetManager::Setup(ZPresetTarget* newOwner, const ZString& newClassName,
 
 // --- Browse list and IDs ---
 
-void ZPresetManager::CollectPresets(ZXMLItem& folder, PresetList& list, bool topLevel) {
+void ZPresetManager::CollectPresets(ZXMLItem& top, PresetList& list, bool topLevel) {
     ZXMLItem* hidden1 = nullptr;
     ZXMLItem* hidden2 = nullptr;
     if (topLevel && !SecretFeaturesOn()) {
-        hidden1 = FindFolder(folder, ZString("Randomizer"));
-        hidden2 = FindFolder(folder, ZString("Randomizer Multi"));
+        hidden1 = FindFolder(top, ZString("Randomizer"));
+        hidden2 = FindFolder(top, ZString("Randomizer Multi"));
     }
-    ZXMLItemPointerArray folders;
-    for (ZXMLItem* item = folder.GetFirstSubItem(); item; item = item->GetNext()) {
-        if (IsPreset(*item))
-            list.Add(item);
-        else if (IsFolder(*item) && item != hidden1 && item != hidden2)
-            folders.Add(item);
+    // Folders wait on a stack, the first to walk on top, so that stores
+    // nested thousands deep need no deeper stack than flat ones.
+    std::vector<ZXMLItem*> pending{&top};
+    std::vector<ZXMLItem*> folders;
+    while (!pending.empty()) {
+        ZXMLItem* folder = pending.back();
+        pending.pop_back();
+        folders.clear();
+        for (ZXMLItem* item = folder->GetFirstSubItem(); item; item = item->GetNext()) {
+            if (IsPreset(*item))
+                list.Add(item);
+            else if (IsFolder(*item) && item != hidden1 && item != hidden2)
+                folders.push_back(item);
+        }
+        std::stable_sort(folders.begin(), folders.end(), [](ZXMLItem* a, ZXMLItem* b) {
+            return a->GetAttributeText(kFolderName).CompareNoCase(b->GetAttributeText(kFolderName)) < 0;
+        });
+        pending.insert(pending.end(), folders.rbegin(), folders.rend());
     }
-    std::vector<ZXMLItem*> sorted;
-    sorted.reserve((size_t)folders.Count());
-    for (int32_t i = 0; i < folders.Count(); ++i)
-        sorted.push_back(folders.At(i));
-    std::stable_sort(sorted.begin(), sorted.end(), [](ZXMLItem* a, ZXMLItem* b) {
-        return a->GetAttributeText(kFolderName).CompareNoCase(b->GetAttributeText(kFolderName)) < 0;
-    });
-    for (ZXMLItem* sub : sorted)
-        CollectPresets(*sub, list, false);
 }
 
 ZString ZPresetManager::GetPresetPath(ZXMLItem& preset) {

@@ -166,6 +166,10 @@ public:
     int32_t ShowPresetsMenu(ZControl* parent, bool offerEdit);
     // The menu captions of the first presets directly below the root.
     void CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum);
+    // The owner's caption of a stored preset (unpacked first when the owner
+    // needs the whole preset); without an owner the "name" rule. False when
+    // the preset has no caption to show.
+    bool ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZControl* parent);
 
     // The commands' handlers; each acts on the control that sent the event.
     void OnPresetsClicked(ZCommandEventArgs& args);
@@ -181,6 +185,8 @@ public:
     void OnPresetsCommandDestroyed(ZEventArgs& args);
 
     // --- The preset window ---
+    // A folder item of the window's tree (presets/ZPresetFolderTree.h).
+    class ZPresetTree;
     // Closes a shown preset window; otherwise makes a new one (the maker's),
     // deletes an older one and shows the new one, modeless when asked or when
     // the parent's window is.
@@ -311,3 +317,5 @@ ZString ReadRandomWord(int32_t list);
 void InstallPresetMerges();
 // Keeps the styles' colour schemes in the preset manager (part of InstallPresetMerges).
 void InstallStyleSchemeStore();
+// Makes the preset window the one ToggleWindow opens (part of InstallPresetMerges).
+void InstallPresetWindow();

@@ -34,4 +34,5 @@ void InstallPresetMerges() {
     static ZPresetQuestionBox question;
     SetPresetQuestion(&question);
     InstallStyleSchemeStore();
+    InstallPresetWindow();
 }

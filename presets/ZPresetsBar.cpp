@@ -255,21 +255,25 @@ void ZPresetManager::OnBarCommandDestroyed(ZEventArgs& args) {
 
 // --- The presets menu ---
 
+bool ZPresetManager::ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZControl* parent) {
+    if (!owner) return ReadPresetNameAttribute(preset, caption);
+    if (owner->NeedsFullPresetForCaption() && preset.FindAttribute(kCompressed)) {
+        ZXMLItem full;
+        ZMemoryStream plain;
+        preset.WriteValueTo(plain);
+        full.Load(plain);
+        return owner->ReadPresetName(full, caption, parent);
+    }
+    return owner->ReadPresetName(preset, caption, parent);
+}
+
 void ZPresetManager::CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum) {
     if (!owner) return;
     for (ZXMLItem* item = presets.GetFirstSubItem(); item && captions.Count() < maximum;
          item = item->GetNext()) {
         if (!IsPreset(*item)) continue;
         ZString caption;
-        if (owner->NeedsFullPresetForCaption() && item->FindAttribute(kCompressed)) {
-            ZXMLItem full;
-            ZMemoryStream plain;
-            item->WriteValueTo(plain);
-            full.Load(plain);
-            owner->ReadPresetName(full, caption, parent);
-        } else {
-            owner->ReadPresetName(*item, caption, parent);
-        }
+        ReadPresetCaption(*item, caption, parent);
         captions.Add(caption);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A preset owner for the manager's tests: it writes its "gain" into presets
-// and records what it was given to load, whether the tree's root carried the
-// preset mark meanwhile, and what the presets menu asked it for.
+// and records what it was given to load and to save, whether the tree's
+// root carried the preset mark meanwhile, and what the presets menu asked
+// it for.
 
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@ public:
         captionsFromPacked.push_back(element.FindAttribute(ZHashedName("compressed")) != nullptr);
         return ReadPresetNameAttribute(element, caption);
     }
-    bool SavePreset(ZXMLItem& element, int32_t, ZControl*, bool, const ZString&) override {
+    bool SavePreset(ZXMLItem& element, int32_t number, ZControl*, bool silent,
+                    const ZString& proposal) override {
+        saves.push_back(std::to_string(number) + (silent ? "|silent|" : "|asked|") + proposal.ToStdString());
         if (throwOnSave) throw ZException(ZString::FromNarrow(throwOnSave));
+        if (!acceptSave) return false;
         element.SetAttribute(ZHashedName("gain"), ZVariant(gain));
         return true;
     }
@@ -42,6 +46,8 @@ public:
     bool answer = true;
     bool throwOnLoad = false;
     const char* throwOnSave = nullptr; // the message SavePreset throws
+    bool acceptSave = true;            // false: the naming was cancelled
+    std::vector<std::string> saves;    // "number|silent|proposal" or "number|asked|proposal"
     bool fullPresetForCaption = false;
     std::vector<std::string> loaded;
     std::vector<bool> markedWhileLoading;
