@@ -550,10 +550,14 @@ void RethrowExpansion(const ZException& e) {
 } // namespace
 
 void ZXMLItem::LoadZBX(ZStream& stream) {
+    LoadZBX(stream, kZMaxExpandedSize);
+}
+
+void ZXMLItem::LoadZBX(ZStream& stream, int64_t expansionLimit) {
     int64_t start = StartPosition(stream);
     try {
         ZZlibStream inflating(&stream, false, 100);
-        inflating.SetExpansionLimit(kZMaxExpandedSize);
+        inflating.SetExpansionLimit(expansionLimit);
         LoadZBXPlain(inflating);
         return;
     } catch (const ZException& e) {
@@ -564,16 +568,20 @@ void ZXMLItem::LoadZBX(ZStream& stream) {
 }
 
 void ZXMLItem::Load(ZStream& stream) {
+    Load(stream, kZMaxExpandedSize);
+}
+
+void ZXMLItem::Load(ZStream& stream, int64_t expansionLimit) {
     int64_t start = StartPosition(stream);
     try {
-        LoadZBX(stream);
+        LoadZBX(stream, expansionLimit);
         return;
     } catch (const ZException& e) {
         RethrowExpansion(e);
     }
     stream.Seek(start, kZSeekStart);
     try {
-        LoadXMLCompressedOrPlain(stream);
+        LoadXMLCompressedOrPlain(stream, expansionLimit);
         return;
     } catch (const ZException& e) {
         RethrowExpansion(e);
@@ -586,7 +594,7 @@ void ZXMLItem::Load(ZStream& stream) {
     ZMemoryStream decoded;
     ZStream::WriteBase64(decoded, line, false);
     decoded.Seek(0, kZSeekStart);
-    Load(decoded);
+    Load(decoded, expansionLimit);
 }
 
 // --- Files ---

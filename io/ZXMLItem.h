@@ -223,12 +223,17 @@ public:
     // --- Document forms (io/ZXMLText.cpp, io/ZBX.cpp) ---
     void LoadXML(ZStream& stream);
     void LoadXMLCompressedOrPlain(ZStream& stream);
+    void LoadXMLCompressedOrPlain(ZStream& stream, int64_t expansionLimit);
     void SaveXML(ZStream& stream, bool compress, bool compact) const;
     void SaveZBX(ZStream& stream, bool compress) const;
     void LoadZBXPlain(ZStream& stream);
     void LoadZBX(ZStream& stream);
-    // Any stored form: ZBX, text XML, either compressed, or a "$" line of Base64.
+    void LoadZBX(ZStream& stream, int64_t expansionLimit);
+    // Any stored form: ZBX, text XML, either compressed, or a "$" line of
+    // Base64. Compressed data expands to kZMaxExpandedSize at most, or to
+    // the limit given; past it the document is refused (kZErrExpansion).
     void Load(ZStream& stream);
+    void Load(ZStream& stream, int64_t expansionLimit);
     void ParseZBX(const ZBuffer& buffer, int64_t position = 0);
     ZString ToBase64Text() const;
     // --- The clipboard (io/ZClipboard.cpp) ---

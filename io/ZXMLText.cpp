@@ -460,6 +460,10 @@ void ZXMLItem::LoadXML(ZStream& stream) {
 }
 
 void ZXMLItem::LoadXMLCompressedOrPlain(ZStream& stream) {
+    LoadXMLCompressedOrPlain(stream, kZMaxExpandedSize);
+}
+
+void ZXMLItem::LoadXMLCompressedOrPlain(ZStream& stream, int64_t expansionLimit) {
     int64_t start = 0;
     try {
         start = stream.GetPosition();
@@ -468,7 +472,7 @@ void ZXMLItem::LoadXMLCompressedOrPlain(ZStream& stream) {
     }
     try {
         ZZlibStream inflating(&stream, false, 100);
-        inflating.SetExpansionLimit(kZMaxExpandedSize);
+        inflating.SetExpansionLimit(expansionLimit);
         LoadXML(inflating);
         return;
     } catch (const ZException& e) {

@@ -117,7 +117,7 @@ void ZDirectoryTreeDynamic::ReadSettings(const ZString& folderPath) {
             ZMemoryStream bytes;
             CopyStream(in, bytes);
             bytes.Seek(0, kZSeekStart);
-            settings.Load(bytes);
+            settings.Load(bytes, kMaxSettingsBytes);
         }
         if (const ZXMLAttribute* a = settings.FindAttribute(ZHashedName("font")))
             font = GetStdFontIndex(a->value.ToString());

@@ -160,6 +160,14 @@ bool FolderReader::Next(std::string& name, bool& folder, bool& link) {
             return false;
         }
         if (!std::strcmp(d->d_name, ".") || !std::strcmp(d->d_name, "..")) continue;
+        // The type the folder records spares a call per plain file and
+        // folder; links, and file systems that record none, are asked.
+        if (d->d_type == DT_DIR || d->d_type == DT_REG) {
+            link = false;
+            folder = d->d_type == DT_DIR;
+            name = d->d_name;
+            return true;
+        }
         struct stat st;
         int fd = ::dirfd(dir);
         if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone meanwhile

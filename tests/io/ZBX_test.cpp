@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/ZBase64.h"
 #include "io/ZBX.h"
 #include "io/ZStreamWriteBuffer.h"
 #include "io/ZVariantBuffer.h"
@@ -104,6 +105,36 @@ TEST(ZBX, CompressedDocumentsMayNotExpandPastTheCeiling) {
     ZXMLItem item;
     item.Load(packed);
     EXPECT_EQ(item.GetName().ToStdString(), "a");
+}
+
+TEST(ZBX, ACallersLimitBoundsEveryCompressedForm) {
+    // Small files from anywhere (a folder's settings) take a lower ceiling:
+    // compressed ZBX, compressed XML, and either behind a "$" Base64 line.
+    const std::string magic((const char*)kZBXMagic, 4);
+    const std::string message = "Compressed data expands beyond 1000 bytes.";
+    const auto dollar = [](const std::string& bytes) {
+        std::string text(bytes.size() / 3 * 4 + 8, '\0');
+        text.resize((size_t)EncodeBase64(bytes.data(), (int64_t)bytes.size(), text.data()));
+        return "$" + text + "\n";
+    };
+    for (bool base64 : {false, true}) {
+        SCOPED_TRACE(base64 ? "$ line" : "bytes");
+        for (const ByteRun& run : {ByteRun{magic, '\0', 1001 - 4, ""}, ByteRun{"<a>", ' ', 1000, "</a>"}}) {
+            const std::string packed = run.Compressed(false);
+            ZMemoryStream stream;
+            Fill(stream, base64 ? dollar(packed) : packed);
+            ZXMLItem item;
+            ExpectZException([&] { item.Load(stream, 1000); }, message, kZErrExpansion);
+        }
+        ZMemoryStream stream;
+        Fill(stream, [&] {
+            const std::string packed = ByteRun{"<a>", ' ', 900, "</a>"}.Compressed(false);
+            return base64 ? dollar(packed) : packed;
+        }());
+        ZXMLItem item;
+        item.Load(stream, 1000);
+        EXPECT_EQ(item.GetName().ToStdString(), "a");
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ZBase64.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
@@ -21,6 +22,9 @@
 #include "gui/dialogs/ZDirectoryTree.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZFile.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
+#include "io/ZZlibStream.h"
 #include "tests/gui/controls/ControlFixture.h"
 #include "tests/gui/dialogs/DialogFixture.h"
 #include "tests/support/ModalAnswerer.h"
@@ -88,6 +92,68 @@ TEST_F(DirectoryTree, DotFoldersUnderTheRootAreHidden) {
     Node root(ZString("/"), 0);
     for (int32_t i = 0; i < root.GetChildCount(); ++i)
         EXPECT_NE(root.GetChild(i)->name.CharAt(0), '.') << root.GetChild(i)->name.ToStdString();
+}
+
+// A folder's ".dirsettings" may come from anywhere: read in any stored form,
+// but neither a large file nor data that unpacks past the same bound.
+TEST_F(DirectoryTree, FolderSettingsSetFontAndPriorityWithinTheirBound) {
+    const auto zbx = [](const char* font, bool compress) {
+        ZXMLItem settings(ZString("dirsettings"));
+        settings.SetAttribute(ZHashedName::FromNarrow("font"), ZVariant(ZString::FromNarrow(font)));
+        settings.SetAttribute(ZHashedName::FromNarrow("priority"), ZVariant(ZString("1")));
+        ZMemoryStream bytes;
+        settings.SaveZBX(bytes, compress);
+        return std::string((const char*)bytes.Data(), (size_t)bytes.Size());
+    };
+    const auto packed = [](const std::string& text) {
+        ZMemoryStream bytes;
+        {
+            ZZlibStream out(&bytes, true, 100);
+            out.Write(text.data(), (int64_t)text.size());
+            out.Finish();
+            out.Close();
+        }
+        return std::string((const char*)bytes.Data(), (size_t)bytes.Size());
+    };
+    const auto dollar = [](const std::string& bytes) {
+        std::string text(bytes.size() / 3 * 4 + 8, '\0');
+        text.resize((size_t)EncodeBase64(bytes.data(), (int64_t)bytes.size(), text.data()));
+        return "$" + text + "\n";
+    };
+    const std::string text = R"(<s font="bold" priority="1"/>)";
+    // Spaces that unpack past 64 KiB from a file of a few hundred bytes.
+    const std::string bomb = R"(<s font="bold" priority="1">)" + std::string(70 * 1024, ' ') + "</s>";
+    ASSERT_LT(packed(bomb).size(), 1024u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t font;
+        bool priority;
+    } cases[] = {
+        {"text", text, 1, true},
+        {"ZBX", zbx("bold", false), 1, true},
+        {"compressed ZBX", zbx("italic", true), 2, true},
+        {"compressed text", packed(text), 1, true},
+        {"an unknown font", R"(<s font="fancy"/>)", 0, false},
+        {"damaged", "<s font=", -1, false},
+        {"larger than 64 KiB", R"(<s font="bold" priority="1">)" + std::string(65 * 1024, ' ') + "</s>", -1,
+         false},
+        {"unpacking past 64 KiB", packed(bomb), -1, false},
+        {"a Base64 line unpacking past 64 KiB", dollar(packed(bomb)), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.MakeFolder("d/a");
+        disk.MakeFolder("d/b");
+        disk.MakeFolder("d/c");
+        disk.WriteFile("d/a/.dirsettings", c.bytes);
+        Node root(ZString::FromUTF8(disk.Sub("d")), Node::kLoadIcons);
+        EXPECT_EQ(Names(&root), c.priority ? "b|c|a" : "a|b|c");
+        Node* a = root.GetChild(c.priority ? 2 : 0);
+        EXPECT_EQ(a->font, c.font);
+        EXPECT_EQ(a->priority, c.priority ? 1 : 0);
+        fs::remove_all(disk.Sub("d"));
+    }
 }
 
 TEST_F(DirectoryTree, TheLeafAnswerLooksAheadOnceAndIsKept) {
