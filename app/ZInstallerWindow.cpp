@@ -17,6 +17,7 @@
 #include "gui/controls/ZPanel.h"
 #include "gui/controls/ZProgressBar.h"
 #include "gui/dialogs/ZDialogs.h"
+#include "gui/dialogs/ZDirectorySelection.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
@@ -353,8 +354,16 @@ std::unique_ptr<ZUiProgressDialog> ZInstallerWindow::CreateProgressDialog(const 
     return CreateInstallerProgressDialog(this, options);
 }
 
-bool ZInstallerWindow::ChooseFolder(const ZString&, const ZString&, const ZString&, int32_t, ZString&) {
-    return false;
+bool ZInstallerWindow::ChooseFolder(const ZString& name, const ZString& title, const ZString& startPath,
+                                    int32_t flags, ZString& folder) {
+    bool chosen = false;
+    OnGui([&] {
+        ZDirectorySelectionWindow selection(this, name, title, startPath, flags != 0);
+        if (selection.ShowModal() != 1) return;
+        folder = selection.GetSelectedPath();
+        chosen = true;
+    });
+    return chosen;
 }
 
 // --- The window's controls ---

@@ -5,6 +5,7 @@
 #include "app/ZSettingsTab.h"
 
 #include "app/ZInstallerWindow.h"
+#include "app/ZOfflinePanel.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -74,13 +75,6 @@ constexpr char kSampleHelp[] =
     "folder "
     "with sufficient permissions, i.e. /users/your_username/Documents/Samples ";
 
-// The select button reads "Browse" with the search icon.
-void SetBrowseButtonCaption(ZPathSelector& selector) {
-    ZCaptionPtr caption(ZString("Browse"));
-    ZCaptions::SetStdIcon(caption.Edit(), GetStdIconIndex(ZString("search")));
-    selector.selectButton->SetCaption(caption);
-}
-
 ZPanel* AddSettingsPanel(ZPanel& page, const char* name, const char* caption) {
     auto* panel = new ZPanel(&page, ZString::FromNarrow(name), true);
     panel->LayoutBorder.y = kPanelBorder;
@@ -103,12 +97,33 @@ ZString DefinitionText(ZInstallerWindow& window, const char* key) {
 
 } // namespace
 
+void SetBrowseButtonCaption(ZPathSelector& selector) {
+    ZCaptionPtr caption(ZString("Browse"));
+    ZCaptions::SetStdIcon(caption.Edit(), GetStdIconIndex(ZString("search")));
+    selector.selectButton->SetCaption(caption);
+}
+
+void StorePackageSetting(ZInstallerState& state, const char* key, const ZString& value) {
+    ZSettingsState& settings = state.settings;
+    AcquireLock guard(settings.settingsLock);
+    settings.packageSettings.SetAttribute(ZHashedName::FromNarrow(key), ZVariant(value));
+    try {
+        settings.packageSettings.SaveXMLFile(settings.packageSettingsPath, false);
+    } catch (const ZException&) {
+        // The document keeps the value; the next save writes it.
+    }
+}
+
 ZSettingsTab::ZSettingsTab(ZInstallerWindow& window) : window(window) {}
+
+ZSettingsTab::~ZSettingsTab() = default;
 
 void ZSettingsTab::Build(ZTabsPanel& tabs) {
     page = tabs.AddPage(ZString("Settings"), ZString("Settings"));
     BuildPluginPanel();
     BuildAddonPanel();
+    offlinePanel = std::make_unique<ZOfflinePanel>(window);
+    offlinePanel->Build(*page);
 }
 
 void ZSettingsTab::BuildPluginPanel() {
@@ -237,23 +252,12 @@ void ZSettingsTab::OnCheckChanged(ZNotifyEventArgs&) {
 
 // --- Handlers ---
 
-void ZSettingsTab::StorePackageSetting(const char* key, const ZString& value) {
-    ZSettingsState& settings = window.state.settings;
-    AcquireLock guard(settings.settingsLock);
-    settings.packageSettings.SetAttribute(ZHashedName::FromNarrow(key), ZVariant(value));
-    try {
-        settings.packageSettings.SaveXMLFile(settings.packageSettingsPath, false);
-    } catch (const ZException&) {
-        // The document keeps the value; the next save writes it.
-    }
-}
-
 // The typed folders are stored absolute; the field keeps what the user
 // types, which a rewrite at every key would garble.
 void ZSettingsTab::OnVst64PathChanged(ZNotifyEventArgs&) {
     const ZString folder = MakeAbsolutePath(vstSelector->GetPath());
     window.state.settings.vst64PluginsPath = folder;
-    StorePackageSetting("VST64PluginsPath", folder);
+    StorePackageSetting(window.state, "VST64PluginsPath", folder);
 }
 
 void ZSettingsTab::OnInterfaceChanged(ZNotifyEventArgs& args) {
@@ -319,7 +323,7 @@ void ZSettingsTab::OnDownloadPathChanged(ZNotifyEventArgs&) {
         folder = CombinePath(folder, maker);
     state.settings.downloadFolder = folder;
     downloadSelector->SetPath(folder);
-    StorePackageSetting("DownloadPath", folder);
+    StorePackageSetting(window.state, "DownloadPath", folder);
 }
 
 void ZSettingsTab::OnBrassleFactoryPathChanged(ZNotifyEventArgs&) {

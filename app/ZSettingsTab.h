@@ -9,6 +9,7 @@
 // on the GUI thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/ZEvent.h"
 #include "base/ZString.h"
@@ -17,14 +18,23 @@
 class ZButton;
 class ZCheckBox;
 class ZInstallerWindow;
+class ZOfflinePanel;
 class ZPanel;
 class ZPathSelector;
+class ZInstallerState;
 class ZTabsPanel;
 enum class ZSettingsCheck : int32_t;
+
+// The select button of a path selector reads "Browse" with the search icon.
+void SetBrowseButtonCaption(ZPathSelector& selector);
+// Sets the key of "SettingsPackage.xml" to the text and saves the document;
+// a failed save is dropped (the next save writes it).
+void StorePackageSetting(ZInstallerState& state, const char* key, const ZString& value);
 
 class ZSettingsTab : public ZEventReceiver {
 public:
     explicit ZSettingsTab(ZInstallerWindow& window);
+    ~ZSettingsTab() override;
     ZSettingsTab(const ZSettingsTab&) = delete;
     ZSettingsTab& operator=(const ZSettingsTab&) = delete;
 
@@ -57,6 +67,7 @@ public:
     ZPathSelector* downloadSelector = nullptr;
     ZPathSelector* brassleSelector = nullptr;
     ZPathSelector* sampleSelector = nullptr;
+    std::unique_ptr<ZOfflinePanel> offlinePanel;
 
 private:
     void BuildPluginPanel();
@@ -69,7 +80,4 @@ private:
     // the engine's interface switches.
     void TakeBoxStates();
     void OnCheckChanged(ZNotifyEventArgs& args);
-    // Saves "SettingsPackage.xml" with the key set to the text; a failed
-    // save is dropped (the next save writes it).
-    void StorePackageSetting(const char* key, const ZString& value);
 };

@@ -87,7 +87,7 @@ void ZKnobStyle::Paint(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* con
     (centred ? centerImage : image).Paint(control, drawer, knob, state, true);
     if (hasArc) arc.Paint(control, drawer, knob, state, true);
     if (hasPointer) PaintPointer(drawer, control, g, fitted, state);
-    PaintTexts(style, drawer, control);
+    PaintTexts(style, drawer, control, TextArea(g, control->GetEffectiveSize()));
 }
 
 void ZKnobStyle::PaintPointer(ZDrawer& drawer, ZControl* control, const Geometry& g, ZSize fitted,
@@ -104,17 +104,27 @@ void ZKnobStyle::PaintPointer(ZDrawer& drawer, ZControl* control, const Geometry
                    true);
 }
 
-void ZKnobStyle::PaintTexts(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* control) {
+// Without a value button the dial stands in the middle and the texts go
+// above and below it, over the whole control. With one the dial stands at
+// the left, so the texts share the dial's rows beside it, over the button.
+ZRect ZKnobStyle::TextArea(const Geometry& g, ZSize size) const {
+    const ZRect whole{0, 0, size.width - 1, size.height - 1};
+    if (!hasValueButton || g.side <= 0) return whole;
+    return ZRect{std::max(g.right + 1, g.valueButton.left), std::max(g.top, 0), whole.right,
+                 std::min(g.top + g.side - 1, whole.bottom)};
+}
+
+void ZKnobStyle::PaintTexts(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* control,
+                            const ZRect& area) {
     ZKnobTextView* texts = ZKnobTextView::Of(control);
     if (!texts) return;
     AcquireLock lock(texts->GetCaptionLock());
     texts->RefreshValueText();
     const ZCaptionPtr& name = texts->GetNameCaption();
-    const ZSize size = control->GetEffectiveSize();
     const int32_t bx = ZCaptions::GetBorderX(name.Get(), drawer);
-    const int32_t middle = (size.height - 1) / 2;
-    const ZRect nameBox{bx, 0, size.width - 1 - bx, middle};
-    const ZRect valueBox{bx, middle, size.width - 1 - bx, size.height - 1};
+    const int32_t middle = (area.top + area.bottom) / 2;
+    const ZRect nameBox{area.left + bx, area.top, area.right - bx, middle};
+    const ZRect valueBox{area.left + bx, middle, area.right - bx, area.bottom};
     const ZColor tint = control->GetColorizeColor();
     const ZColor shape = drawer.GetColor(1);
     const uint8_t layout = centerText ? 0x19 : 0x18;

@@ -129,20 +129,26 @@ void ZKnobStyle::FitImageSizes(ZStyleElement& element, ZTexturedStyleBase& style
     }
 }
 
-int32_t ZKnobStyle::ImageSide() const {
+// The size recorded when the image was read, not its bitmap's: images
+// brought to the screen's scale at reading would otherwise be scaled twice.
+ZSize ZKnobStyle::ImageSize() const {
     const ZStyleImage* first = image.FirstNormalImage();
-    if (!first) return 0;
-    return GetFirstImageDisplaySize(image).height / std::max(1, first->layout.oversampling);
+    if (!first) return ZSize();
+    const int32_t k = std::max(1, first->layout.oversampling);
+    const ZSize read = image.states[kStateNormal].firstImageSize;
+    const bool bound = image.states[kStateNormal].value != nullptr;
+    return ZSize{read.width / k, (bound ? read.width : read.height) / k};
+}
+
+int32_t ZKnobStyle::ImageSide() const {
+    return ImageSize().height;
 }
 
 ZKnobStyle::Geometry ZKnobStyle::GetGeometry(ZStyle& style, ZSize displayed) const {
     Geometry g;
-    if (const ZStyleImage* first = image.FirstNormalImage()) {
-        const int32_t k = std::max(1, first->layout.oversampling);
-        const ZSize size = GetFirstImageDisplaySize(image);
-        g.imageWidth = size.width / k;
-        g.imageHeight = size.height / k;
-    }
+    const ZSize size = ImageSize();
+    g.imageWidth = size.width;
+    g.imageHeight = size.height;
     g.side = style.ScaleY(g.imageHeight);
     g.top = (displayed.height - g.side) / 2;
     g.centreY = (2 * g.top + g.side - 1) / 2;

@@ -68,8 +68,12 @@ public:
 private:
     void FitImageSizes(ZStyleElement& element, ZTexturedStyleBase& style);
     void PaintPointer(ZDrawer& drawer, ZControl* control, const Geometry& g, ZSize fitted, uint8_t state);
-    void PaintTexts(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* control);
-    // The first image's height as drawn (its width for a strip), over its oversampling.
+    // Where the name (upper half) and the value text (lower half) go.
+    ZRect TextArea(const Geometry& g, ZSize size) const;
+    void PaintTexts(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl* control, const ZRect& area);
+    // The first image's logical size (a strip's frame is as high as it is
+    // wide), and its height.
+    ZSize ImageSize() const;
     int32_t ImageSide() const;
 };
 

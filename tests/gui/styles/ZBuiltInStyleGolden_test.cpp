@@ -117,11 +117,12 @@ TEST_F(BuiltInStyleGolden, ReferenceControlsAtScalesOneAndTwo) {
         tracker->defaults = {0};
         tracker->valueButton = true;
         next(tracker, 160, 20);
-        auto* knob = Make<TestKnob>(14, size(48, 48));
+        // Wide enough for the field beside the dial.
+        auto* knob = Make<TestKnob>(14, size(110, 48));
         knob->positions = {0.7};
         knob->defaults = {0};
         knob->showsValueText = false;
-        next(knob, 48, 48);
+        next(knob, 110, 48);
         auto* rotator = Make<TestKnob>(13, size(110, 48));
         rotator->positions = {0.3};
         rotator->defaults = {0};

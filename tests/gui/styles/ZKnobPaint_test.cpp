@@ -118,6 +118,25 @@ TEST_F(KnobPaint, NameAboveValueBelowUnderTheCaptionLock) {
     EXPECT_EQ(Count(ZRect{0, 0, 119, 27}, kBlack), 120 * 28);
 }
 
+TEST_F(KnobPaint, WithAValueButtonTheTextsStandBesideTheDial) {
+    Load("<knob enablevaluebutton='1' valuebuttonoffsetx='4' valuebuttonoffsety='8'>"
+         "<image><normal><image id='strip'/></normal></image>" +
+             Plain("valuebutton", "0000FF", "height='16'") + "</knob>",
+         KnobImages(32));
+    auto* knob = Make<TestKnob>(14, ZSize{160, 48});
+    knob->positions = {0.5};
+    knob->defaults = {0};
+    Paint(knob);
+    // The dial fills 0..31 x 8..39 untouched; the field is 35..159 x 23..38.
+    EXPECT_EQ(Count(ZRect{0, 8, 31, 39}, kGreen), 32 * 32);
+    EXPECT_EQ(Count(ZRect{32, 0, 34, 47}, kBlack), 3 * 48);
+    // The texts keep to the dial's rows: the name above the field, the value in it.
+    EXPECT_EQ(Count(ZRect{35, 0, 159, 7}, kBlack), 125 * 8);
+    EXPECT_EQ(Count(ZRect{35, 40, 159, 47}, kBlack), 125 * 8);
+    EXPECT_GT(125 * 15 - Count(ZRect{35, 8, 159, 22}, kBlack), 20);
+    EXPECT_GT(125 * 14 - Count(ZRect{36, 24, 158, 37}, kBlue), 20);
+}
+
 TEST_F(KnobPaint, MeasuredTextsCoverTheWiderOfNameAndValue) {
     Load(KnobDefinition(), KnobImages(16));
     auto* knob = Make<TestKnob>(14, ZSize{120, 80});

@@ -146,6 +146,38 @@ TEST_F(ValueStyles, KnobGeometryWithAndWithoutValueButton) {
     EXPECT_EQ(g.valueButton, (ZRect{21, 14, 99, 23}));
 }
 
+struct KnobSideCase {
+    double scale;
+    const char* attributes;
+    int32_t side;
+};
+
+// The dial is its image's logical size brought to the screen once, whether
+// the image was resized at reading, kept oversampled or reduced.
+TEST_F(ValueStyles, KnobSideIsTheLogicalSizeScaledOnce) {
+    host.AddImage("plain", SolidPicture(20, 100, 0xFF808080));
+    host.AddImage("double", SolidPicture(40, 200, 0xFF808080));
+    const KnobSideCase cases[] = {
+        {1, "<image id='plain'/>", 20},
+        {2, "<image id='plain'/>", 40},
+        {1.5, "<image id='plain'/>", 30},
+        {1, "<image id='double' Oversampling='2'/>", 20},
+        {2, "<image id='double' Oversampling='2'/>", 40},
+        {1.5, "<image id='double' Oversampling='2'/>", 30},
+    };
+    for (const char* multi : {"0", "1"})
+        for (const KnobSideCase& c : cases) {
+            host.scale = c.scale;
+            ZKnobStyle knob;
+            Read(knob,
+                 std::string("<knob enablemultiimage='") + multi + "'><image><normal>" + c.attributes +
+                     "</normal></image></knob>",
+                 false);
+            SCOPED_TRACE(std::string(c.attributes) + " multi " + multi + " at " + std::to_string(c.scale));
+            EXPECT_EQ(knob.GetGeometry(host, ZSize{200, 100}).side, c.side);
+        }
+}
+
 TEST(FitSize, ShrinksOrGrowsIntoTheBox) {
     EXPECT_EQ(FitSize(ZSize{40, 20}, ZSize{20, 20}), (ZSize{20, 10}));
     EXPECT_EQ(FitSize(ZSize{10, 30}, ZSize{20, 20}), (ZSize{6, 20}));
