@@ -18,13 +18,12 @@ constexpr uint8_t kTabOptionBits = ZTabSet::kPopOutTabs | ZTabSet::kVertical;
 ZTabPageArea::ZTabPageArea(ZControl* parent, const ZString& name, ZTabSet& tabs)
     : ZPanel(parent, name, false), tabs(tabs) {}
 
-void ZTabPageArea::Document(void* run) {
-    (void)run;
+void ZTabPageArea::Document(ZDocumentationGenerator* run) {
     for (int32_t i = 0; i < tabs.GetTabCount(); ++i) {
         tabs.BindSelected(ZValueRef<int32_t>(i), true);
         tabs.Actualise();
         if (ZTabSetItem* tab = tabs.GetTab(i); tab && tab->page)
-            ZDocumentationService::Get().DocumentWindow(tab->page, ZString("#"), 0);
+            ZDocumentationService::Get().DocumentWindow(run, tab->page, ZString("#"), 0, false);
     }
 }
 

@@ -18,7 +18,7 @@ public:
     ZTabPageArea(ZControl* parent, const ZString& name, ZTabSet& tabs);
 
     // Selects each tab in order and documents its page.
-    void Document(void* run) override;
+    void Document(ZDocumentationGenerator* run) override;
 
     ZTabSet& tabs;
 };

@@ -2,6 +2,7 @@
 // that the program wires in, then the application module's run.
 
 #include "app/ZInstallerModule.h"
+#include "docgen/ZDocumentationRun.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZGdiSystemBitmaps.h"
 #include "gui/controls/ZStandardControls.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     InstallPresetMerges();
     InstallStandardControls();
     InstallDialogs();
+    InstallDocumentationGenerator();
     SetModuleFactory(&CreateApplicationModule);
     return ZModuleMain(argc, argv);
 }

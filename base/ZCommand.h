@@ -11,6 +11,7 @@
 
 class ZControl;
 class ZCommand;
+class ZDocumentationGenerator;
 
 // A flag in use: the binding's own value, or a flag elsewhere that several
 // commands or controls share. A copy of a binding that uses its own value
@@ -57,6 +58,14 @@ struct ZCommandEventArgs : ZEventArgs {
 };
 
 // An object a service keeps in a command's tagged slots.
+// The record of a command's documentation event: the control whose caption
+// shows the command and the documentation run, which a handler hands back to
+// document the window the command opens.
+struct ZCommandDocumentArgs : ZEventArgs {
+    ZControl* control = nullptr;
+    ZDocumentationGenerator* run = nullptr;
+};
+
 class ZTaggedObject {
 public:
     virtual ~ZTaggedObject() = default;
@@ -73,9 +82,11 @@ struct ZTaggedSlot {
 class ZCommand : public ZEventReceiver {
 public:
     static constexpr uint8_t kFlagsDefault = 0xD3;
-    static constexpr uint8_t kFlagHelp = 0x01;      // the help text joins the control's help
-    static constexpr uint8_t kFlagEnabled = 0x02;   // its button is enabled
-    static constexpr uint8_t kFlagCheckable = 0x20; // the control saves and loads the check state
+    static constexpr uint8_t kFlagHelp = 0x01;       // the help text joins the control's help
+    static constexpr uint8_t kFlagVisible = 0x01;    // the same bit shows its caption button
+    static constexpr uint8_t kFlagDocumented = 0x80; // documentation runs document the command
+    static constexpr uint8_t kFlagEnabled = 0x02;    // its button is enabled
+    static constexpr uint8_t kFlagCheckable = 0x20;  // the control saves and loads the check state
     // The second flag byte: a gap of 8 by 1 follows the button; the button
     // shows the large caption when its width allows.
     static constexpr uint8_t kFlag2Spacer = 0x04;
@@ -112,6 +123,8 @@ public:
     ZEvent<ZCommandEventArgs> OnExecute; // the command's action
     ZEvent<ZCommandEventArgs> OnInput;
     ZEvent<ZCommandEventArgs> OnChange;
+    // Run during documentation runs: a command that opens a window documents it.
+    ZEvent<ZCommandDocumentArgs> OnDocument;
     int32_t minimumWidth = 0;
     int32_t maximumWidth = 2147483647;
     uint8_t flags;

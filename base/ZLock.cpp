@@ -159,7 +159,7 @@ void AcquireOptionalLock::Release() {
 // --- The global lock ---
 
 namespace {
-std::atomic<uint8_t> g_libraryInitialized{0};
+std::atomic<bool> g_libraryInitialized{false};
 
 // Never destroyed: events may still be torn down by static destructors at exit.
 ZCriticalSection& GlobalCriticalSection() {
@@ -184,11 +184,11 @@ void LeaveGlobalLock() {
 }
 
 void SetLibraryInitialized(bool initialized) {
-    g_libraryInitialized.store(initialized ? 1 : 0, std::memory_order_release);
+    g_libraryInitialized.store(initialized, std::memory_order_release);
 }
 
 bool IsLibraryInitialized() {
-    return g_libraryInitialized.load(std::memory_order_acquire) != 0;
+    return g_libraryInitialized.load(std::memory_order_acquire);
 }
 
 GlobalLockGuard::GlobalLockGuard() : entered_(EnterGlobalLockIfActive()) {}

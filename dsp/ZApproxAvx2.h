@@ -1,12 +1,14 @@
 #pragma once
 // Vector approximations of sine, natural logarithm and exponential for AVX2
 // kernel bodies, 8 floats or 4 doubles a vector. Include only from
-// *_avx2.cpp units (internal linkage, see dsp/ZKernel.h).
+// *_avx2.cpp units (internal linkage, see dsp/ZKernel.h). Each name is
+// overloaded by vector type, here and in dsp/ZApproxAvx512.h, so a wide body
+// written once over VecOf<T>::Type calls the one of its set.
 //
 // SineApprox   octant reduction by 4/pi with pi/4 in three parts, then the
-//              sine or cosine polynomial by the octant. CosineApproxF takes
-//              the same reduction with the other polynomial (same bound). |error| < 1e-7 for
-//              |s| <= 1000 (float). Arguments whose octant count leaves the
+//              sine or cosine polynomial by the octant. CosineApprox (float)
+//              takes the same reduction with the other polynomial (same
+//              bound). |error| < 1e-7 for |s| <= 1000 (float). Arguments whose octant count leaves the
 //              32-bit range give +-0 when the block also holds such a finite
 //              argument (float: every such lane, NaN and infinities too;
 //              double: the finite ones only); otherwise NaN for NaN/inf.
@@ -86,7 +88,7 @@ __m256 OctantBit1F(__m256i n) {
         _mm256_cmpeq_epi32(_mm256_and_si256(n, _mm256_set1_epi32(2)), _mm256_set1_epi32(2)));
 }
 
-[[maybe_unused]] __m256 SineApproxF(__m256 s) {
+[[maybe_unused]] __m256 SineApprox(__m256 s) {
     const OctantF o = ReduceOctantF(s);
     const __m256 value = _mm256_blendv_ps(o.ps, o.pc, OctantBit1F(o.n));
     const __m256 sign =
@@ -97,7 +99,7 @@ __m256 OctantBit1F(__m256i n) {
 // The cosine from the same reduction with the other polynomial: cos(n pi/4
 // + r) is cos r, -sin r, -cos r, sin r for n = 0, 2, 4, 6 (mod 8), whatever
 // the argument's sign.
-[[maybe_unused]] __m256 CosineApproxF(__m256 s) {
+[[maybe_unused]] __m256 CosineApprox(__m256 s) {
     const OctantF o = ReduceOctantF(s);
     const __m256 value = _mm256_blendv_ps(o.pc, o.ps, OctantBit1F(o.n));
     const __m256 sign =
@@ -106,7 +108,7 @@ __m256 OctantBit1F(__m256i n) {
     return _mm256_xor_ps(value, sign);
 }
 
-[[maybe_unused]] __m256d SineApproxD(__m256d t) {
+[[maybe_unused]] __m256d SineApprox(__m256d t) {
     const __m256d q = _mm256_andnot_pd(SetBitsD(INT64_MIN), t);
     const __m128i n32 =
         _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(q, SD(1.2732395447351628))), _mm_set1_epi32(1));
@@ -156,7 +158,7 @@ __m256 LogSpecialF(__m256 u, __m256 value) {
     return _mm256_blendv_ps(value, u, _mm256_cmp_ps(u, u, _CMP_UNORD_Q));
 }
 
-[[maybe_unused]] __m256 LogApproxF(__m256 u) {
+[[maybe_unused]] __m256 LogApprox(__m256 u) {
     const __m256i bits = _mm256_castps_si256(u);
     const __m256 m = _mm256_or_ps(_mm256_and_ps(u, SetBitsF((int32_t)0x807FFFFF)), SF(0.5f));
     const __m256i k = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(0xFF)),
@@ -185,7 +187,7 @@ __m256 LogSpecialF(__m256 u, __m256 value) {
     return LogSpecialF(u, L);
 }
 
-[[maybe_unused]] __m256 ExpApproxF(__m256 v) {
+[[maybe_unused]] __m256 ExpApprox(__m256 v) {
     const __m256 n =
         _mm256_round_ps(_mm256_mul_ps(v, SF(1.442695f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256 r = FmaF(n, SF(-0.693359375f), v);
@@ -223,7 +225,7 @@ __m256d LogSpecialD(__m256d u, __m256d value) {
     return _mm256_blendv_pd(value, u, _mm256_cmp_pd(u, u, _CMP_UNORD_Q));
 }
 
-[[maybe_unused]] __m256d LogApproxD(__m256d u) {
+[[maybe_unused]] __m256d LogApprox(__m256d u) {
     const __m256i bits = _mm256_castpd_si256(u);
     const __m256d m = _mm256_or_pd(_mm256_and_pd(u, SetBitsD((int64_t)0x800FFFFFFFFFFFFF)), SD(0.5));
     const __m256i biased = _mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF));
@@ -250,7 +252,7 @@ __m256d LogSpecialD(__m256d u, __m256d value) {
     return LogSpecialD(u, L);
 }
 
-[[maybe_unused]] __m256d ExpApproxD(__m256d v) {
+[[maybe_unused]] __m256d ExpApprox(__m256d v) {
     const __m256d n = _mm256_round_pd(_mm256_mul_pd(v, SD(1.4426950408889634)),
                                       _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256d r = FmaD(n, SD(-0.693145751953125), v);

@@ -97,7 +97,7 @@ Octant16F ReduceOctant16F(__m512 s) {
     return {n, ps, pc};
 }
 
-[[maybe_unused]] __m512 SineApprox16F(__m512 s) {
+[[maybe_unused]] __m512 SineApprox(__m512 s) {
     const Octant16F o = ReduceOctant16F(s);
     const __mmask16 useCosine = _mm512_test_epi32_mask(o.n, _mm512_set1_epi32(2));
     const __m512 value = _mm512_mask_blend_ps(useCosine, o.ps, o.pc);
@@ -107,8 +107,8 @@ Octant16F ReduceOctant16F(__m512 s) {
 }
 
 // The cosine from the same reduction with the other polynomial (see
-// CosineApproxF of dsp/ZApproxAvx2.h).
-[[maybe_unused]] __m512 CosineApprox16F(__m512 s) {
+// CosineApprox of dsp/ZApproxAvx2.h).
+[[maybe_unused]] __m512 CosineApprox(__m512 s) {
     const Octant16F o = ReduceOctant16F(s);
     const __mmask16 useSine = _mm512_test_epi32_mask(o.n, _mm512_set1_epi32(2));
     const __m512 value = _mm512_mask_blend_ps(useSine, o.pc, o.ps);
@@ -118,7 +118,7 @@ Octant16F ReduceOctant16F(__m512 s) {
     return _mm512_xor_ps(value, sign);
 }
 
-[[maybe_unused]] __m512d SineApprox8D(__m512d t) {
+[[maybe_unused]] __m512d SineApprox(__m512d t) {
     const __m512d q = _mm512_andnot_pd(Bits8D(INT64_MIN), t);
     const __m256i n32 =
         _mm256_add_epi32(Truncate8(_mm512_mul_pd(q, S8D(1.2732395447351628))), _mm256_set1_epi32(1));
@@ -167,7 +167,7 @@ __m512 LogSpecial16F(__m512 u, __m512 value) {
     return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(u, u, _CMP_UNORD_Q), value, u);
 }
 
-[[maybe_unused]] __m512 LogApprox16F(__m512 u) {
+[[maybe_unused]] __m512 LogApprox(__m512 u) {
     const __m512i bits = _mm512_castps_si512(u);
     const __m512 m = _mm512_or_ps(_mm512_and_ps(u, Bits16F((int32_t)0x807FFFFF)), S16F(0.5f));
     const __m512i k =
@@ -197,7 +197,7 @@ __m512 LogSpecial16F(__m512 u, __m512 value) {
     return LogSpecial16F(u, L);
 }
 
-[[maybe_unused]] __m512 ExpApprox16F(__m512 v) {
+[[maybe_unused]] __m512 ExpApprox(__m512 v) {
     const __m512 n = RoundNearest16(_mm512_mul_ps(v, S16F(1.442695f)));
     __m512 r = Fma16F(n, S16F(-0.693359375f), v);
     r = Fma16F(n, S16F(0.00021219444f), r);
@@ -235,7 +235,7 @@ __m512d LogSpecial8D(__m512d u, __m512d value) {
     return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(u, u, _CMP_UNORD_Q), value, u);
 }
 
-[[maybe_unused]] __m512d LogApprox8D(__m512d u) {
+[[maybe_unused]] __m512d LogApprox(__m512d u) {
     const __m512i bits = _mm512_castpd_si512(u);
     const __m512d m = _mm512_or_pd(_mm512_and_pd(u, Bits8D((int64_t)0x800FFFFFFFFFFFFF)), S8D(0.5));
     const __m512i biased =
@@ -262,7 +262,7 @@ __m512d LogSpecial8D(__m512d u, __m512d value) {
     return LogSpecial8D(u, L);
 }
 
-[[maybe_unused]] __m512d ExpApprox8D(__m512d v) {
+[[maybe_unused]] __m512d ExpApprox(__m512d v) {
     const __m512d n = RoundNearest8(_mm512_mul_pd(v, S8D(1.4426950408889634)));
     __m512d r = Fma8D(n, S8D(-0.693145751953125), v);
     r = Fma8D(n, S8D(-1.4286068203094173e-06), r);

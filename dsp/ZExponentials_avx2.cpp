@@ -52,7 +52,7 @@ void EightPairs(float* dst, const float* src) {
     // Per 128-bit half: a0 a1 a4 a5 | a2 a3 a6 a7, and the b likewise.
     const __m256 a = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
     const __m256 b = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 e = ExpApproxF(a);
+    const __m256 e = ExpApprox(a);
     const SinCos t = SinCosOf(b);
     const __m256 re = _mm256_mul_ps(t.cosine, e), im = _mm256_mul_ps(t.sine, e);
     _mm256_storeu_ps(dst, _mm256_unpacklo_ps(re, im));
@@ -62,7 +62,7 @@ void EightPairs(float* dst, const float* src) {
 // Four pairs from one vector: each lane computes its pair's a and b.
 void FourPairs(float* dst, const float* src) {
     const __m256 v = _mm256_loadu_ps(src);
-    const __m256 e = ExpApproxF(_mm256_moveldup_ps(v));
+    const __m256 e = ExpApprox(_mm256_moveldup_ps(v));
     const SinCos t = SinCosOf(_mm256_movehdup_ps(v));
     _mm256_storeu_ps(dst, _mm256_mul_ps(_mm256_blend_ps(t.cosine, t.sine, 0xAA), e));
 }
@@ -70,7 +70,7 @@ void FourPairs(float* dst, const float* src) {
 __m256 TiltFactors(__m256 ratio, __m256 g) {
     const __m256 one = SF(1.0f);
     const __m256 above = _mm256_cmp_ps(ratio, one, _CMP_GT_OQ);
-    const __m256 power = ExpApproxF(_mm256_mul_ps(g, LogApproxF(_mm256_max_ps(ratio, one))));
+    const __m256 power = ExpApprox(_mm256_mul_ps(g, LogApprox(_mm256_max_ps(ratio, one))));
     return _mm256_blendv_ps(one, power, above);
 }
 

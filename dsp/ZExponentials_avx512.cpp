@@ -100,8 +100,7 @@ void PairsOfOneVector(float* dst, const float* src, __mmask16 mask) {
 __m512 TiltFactors(__m512 ratio, __m512 g) {
     const __m512 one = S16F(1.0f);
     const __mmask16 above = _mm512_cmp_ps_mask(ratio, one, _CMP_GT_OQ);
-    const __m512 power =
-        ExpScaled16F(_mm512_mul_ps(g, LogApprox16F(_mm512_maskz_max_ps(kAll16, ratio, one))));
+    const __m512 power = ExpScaled16F(_mm512_mul_ps(g, LogApprox(_mm512_maskz_max_ps(kAll16, ratio, one))));
     return _mm512_mask_blend_ps(above, one, power);
 }
 

@@ -66,6 +66,11 @@ struct VecF {
     static V Trunc(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
     static V Floor(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static V Ceil(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
+    // The processor's conversion toward zero to int32 and back: NaN and
+    // values out of its range give -2^31.
+    static V TruncInt32(V a) { return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(a)); }
+    // Lanes above 0, else +0 (NaN too).
+    static V PositivePart(V a) { return Max(a, Zero()); }
     // The masked forms the AVX-512 vectors have, by blends: lanes of a - b
     // where mask is set, else of src; square roots where mask is set, else +0.
     static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
@@ -120,6 +125,8 @@ struct VecD {
     static V Trunc(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
     static V Floor(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static V Ceil(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
+    static V TruncInt32(V a) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(a)); }
+    static V PositivePart(V a) { return Max(a, Zero()); }
     static V MaskSub(V src, V mask, V a, V b) { return Select(mask, Sub(a, b), src); }
     static V MaskAdd(V src, V mask, V a, V b) { return Select(mask, Add(a, b), src); }
     static V SqrtWhere(V mask, V a) { return Sqrt(And(a, mask)); }

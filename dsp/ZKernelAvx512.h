@@ -238,6 +238,13 @@ struct Vec16F {
     static V CopySign(V b, V a) { return _mm512_or_ps(b, _mm512_and_ps(a, _mm512_set1_ps(-0.0f))); }
     // The masked form, as for Sqrt.
     static V Trunc(V a) { return _mm512_mask_roundscale_ps(a, (Mask)0xFFFF, a, kTruncate); }
+    // The processor's conversion toward zero to int32 and back (masked
+    // forms, as for Sqrt): NaN and values out of its range give -2^31.
+    static V TruncInt32(V a) {
+        return _mm512_maskz_cvtepi32_ps((Mask)0xFFFF, _mm512_maskz_cvttps_epi32((Mask)0xFFFF, a));
+    }
+    // Lanes above 0, else +0 (NaN too).
+    static V PositivePart(V a) { return _mm512_maskz_mov_ps(Greater(a, Zero()), a); }
     static Mask GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
     // Lanes of yes where m is set, else of no.
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
@@ -280,6 +287,10 @@ struct Vec8D {
     static V Negate(V a) { return _mm512_xor_pd(a, _mm512_set1_pd(-0.0)); }
     static V CopySign(V b, V a) { return _mm512_or_pd(b, _mm512_and_pd(a, _mm512_set1_pd(-0.0))); }
     static V Trunc(V a) { return _mm512_mask_roundscale_pd(a, (Mask)0xFF, a, kTruncate); }
+    static V TruncInt32(V a) {
+        return _mm512_maskz_cvtepi32_pd((Mask)0xFF, _mm512_maskz_cvttpd_epi32((Mask)0xFF, a));
+    }
+    static V PositivePart(V a) { return _mm512_maskz_mov_pd(Greater(a, Zero()), a); }
     static Mask GreaterEqual(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static V Select(Mask m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_pd(src, m, a, b); }

@@ -62,24 +62,7 @@ template <class T> void PowerCurve(const ZPowerCurveParams<T>& p, T* out, const 
 
 } // namespace
 
-void StairsArrayF(const StairsParamsF* params, float* out, const float* in, int32_t count) {
-    Stairs(*params, out, in, count);
-}
-void StairsArrayD(const StairsParamsD* params, double* out, const double* in, int32_t count) {
-    Stairs(*params, out, in, count);
-}
-void SineSegmentArrayF(const SineSegmentParamsF* params, float* out, const float* in, int32_t count) {
-    SineSegment(*params, out, in, count);
-}
-void SineSegmentArrayD(const SineSegmentParamsD* params, double* out, const double* in, int32_t count) {
-    SineSegment(*params, out, in, count);
-}
-void PowerCurveArrayF(const PowerCurveParamsF* params, float* out, const float* in, int32_t count) {
-    PowerCurve(*params, out, in, count);
-}
-void PowerCurveArrayD(const PowerCurveParamsD* params, double* out, const double* in, int32_t count) {
-    PowerCurve(*params, out, in, count);
-}
+#include "dsp/filters/ZSegmentArraysBodies.inc"
 
 } // namespace kernels::generic
 

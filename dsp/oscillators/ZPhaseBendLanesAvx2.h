@@ -54,10 +54,10 @@ struct Lanes {
     static M Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
     static M GreaterEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
     static V Select(M m, V yes, V no) { return _mm256_blendv_ps(no, yes, m); }
-    static V Exp(V a) { return ExpApproxF(a); }
-    static V Log(V a) { return LogApproxF(a); }
-    static V Sine(V a) { return SineApproxF(a); }
-    static V Cosine(V a) { return CosineApproxF(a); }
+    static V Exp(V a) { return ExpApprox(a); }
+    static V Log(V a) { return LogApprox(a); }
+    static V Sine(V a) { return SineApprox(a); }
+    static V Cosine(V a) { return CosineApprox(a); }
 
     // block(Width<8 or 4>, i) for every whole block; returns where single
     // samples start.

@@ -69,10 +69,10 @@ struct Lanes {
     static M Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
     static M GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
     static V Select(M m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
-    static V Exp(V a) { return ExpApprox16F(a); }
-    static V Log(V a) { return LogApprox16F(a); }
-    static V Sine(V a) { return SineApprox16F(a); }
-    static V Cosine(V a) { return CosineApprox16F(a); }
+    static V Exp(V a) { return ExpApprox(a); }
+    static V Log(V a) { return LogApprox(a); }
+    static V Sine(V a) { return SineApprox(a); }
+    static V Cosine(V a) { return CosineApprox(a); }
 
     // block(Width<16, 8 or 4>, i) for every whole block; returns where
     // single samples start.

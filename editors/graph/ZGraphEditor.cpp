@@ -73,10 +73,10 @@ void ZGraphEditorBase::ResetToDefaultState() {
     OnReset.ExecuteImmediately(args);
 }
 
-void ZGraphEditorBase::Document(void* run) {
+void ZGraphEditorBase::Document(ZDocumentationGenerator* run) {
     ZControlEventArgs args;
     args.sender = this;
-    args.argument = (intptr_t)run;
+    args.argument = reinterpret_cast<intptr_t>(run);
     OnExecute.ExecuteImmediately(args);
 }
 
@@ -570,7 +570,7 @@ void ZGraphEditor::ResetToDefaultState() {
         layer->ResetToDefault(this);
 }
 
-void ZGraphEditor::Document(void* run) {
+void ZGraphEditor::Document(ZDocumentationGenerator* run) {
     // In the introduction's mode (2) editors open no windows of their own.
     ZWindows* manager = ZWindows::Get();
     if (!manager || manager->documentationMode != kDocumentationIntroduction)

@@ -36,7 +36,7 @@ public:
     // The control's reset, then OnReset.
     void ResetToDefaultState() override;
     // OnExecute with the documentation run.
-    void Document(void* run) override;
+    void Document(ZDocumentationGenerator* run) override;
 
     ZEvent<ZNotifyEventArgs> OnReset;    // the sender is the control
     ZEvent<ZControlEventArgs> OnExecute; // the sender is the control, argument the documentation run
@@ -106,7 +106,7 @@ public:
     void WriteHelp(ZXMLItem& element) override;
     bool HasClassHelp() override { return true; }
     void ResetToDefaultState() override;
-    void Document(void* run) override;
+    void Document(ZDocumentationGenerator* run) override;
     int32_t OnEvent(ZInputEvent& event) override;
     int32_t GetCursorAt(ZPoint point, ZCursorBitmap** custom) override;
     bool SaveState(ZXMLItem& element) override;

@@ -164,6 +164,13 @@ bool ZButton::SaveState(ZXMLItem& element) {
     return wrote;
 }
 
+void ZButton::Document(ZDocumentationGenerator* run) {
+    ZControlEventArgs args;
+    args.sender = this;
+    args.argument = reinterpret_cast<intptr_t>(run);
+    OnDocument.ExecuteImmediately(args);
+}
+
 void ZButton::LoadState(ZXMLItem& element) {
     ZActionControl::LoadState(element);
     const bool present = element.HasAttribute(SwitchedKey());

@@ -80,6 +80,9 @@ public:
     void CaptionChanged(ZCaptionPtr& member) override;
     ZCaptionPtr GetCaption(ZDrawer* drawer, ZSize available) override;
     using ZCaptionControl::GetCaption;
+    // Runs OnDocument with the run as the record's argument. The click
+    // handlers are not run: a documentation run must not press buttons.
+    void Document(ZDocumentationGenerator* run) override;
 
     // Points are in window coordinates.
     virtual void Click(ZPoint point);
@@ -111,6 +114,9 @@ public:
     void SetDefault();
     bool IsDown() const;
 
+    // Documentation runs: a handler documents the window the button opens
+    // (the run is the record's argument, a ZDocumentationGenerator*).
+    ZEvent<ZControlEventArgs> OnDocument;
     int32_t modalValue = kModalNone;
     ZCaptionPtr switchedCaption;  // guarded by captionLock
     ZCaptionPtr alternateCaption; // guarded by captionLock

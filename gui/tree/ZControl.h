@@ -32,6 +32,7 @@
 class ZCaptionPtr;
 class ZCommand;
 class ZDrawer;
+class ZDocumentationGenerator;
 class ZDrawerOpenGL;
 class ZFont;
 class ZLayout;
@@ -67,6 +68,8 @@ public:
     // A file in the module's per-user data folder (the state files); the
     // user's data root outside a window module.
     virtual ZString GetUserDataFile(const ZString& file);
+    // The module's name (the product's); empty outside a window module.
+    virtual ZString GetModuleName() { return ZString(); }
 };
 
 // What a window's painter does for the tree: record dirty rectangles, paint
@@ -131,7 +134,9 @@ public:
     virtual void WriteHelp(ZXMLItem& element);
     virtual bool HasClassHelp() { return false; }
     virtual void ResetToDefaultState();
-    virtual void Document(void* run) { (void)run; }
+    // Documents what the control leads to (the windows it opens) into the
+    // run; called during documentation runs.
+    virtual void Document(ZDocumentationGenerator* run) { (void)run; }
     // First look at an event on its way down, with the child under the point
     // (mouse) or the focus child (keys); nonzero stops the routing.
     virtual int32_t DispatchEvent(ZControl* child, ZInputEvent& event);
@@ -285,8 +290,9 @@ public:
     void KeepOnScreen(ZPoint screenPoint);
     void PositionNear(ZControl* anchor, bool below);
     int32_t ShowModalAtCursor();
-    // Shows a window built for the documentation, documents it (once per name) and closes it.
-    void ShowAndDocument(ZStringArray& names, const ZString& path, int32_t option);
+    // Shows a window built for the documentation, documents it into the run
+    // (once per name, see ZDocumentationService::DocumentWindow) and closes it.
+    void ShowAndDocument(ZDocumentationGenerator* run, const ZString& name, int32_t placement);
     void FlushMessagesOfThisWindow();
     void FlushWindowMessages();
     ZControl* GetActiveModalWindow();

@@ -82,6 +82,9 @@ struct ZControlFlags {
     bool documentsSubControls : 1 = true;
     bool helpRoot : 1 = false;
     bool showSubControlHelp : 1 = true;
+    // The program's main window: its documentation is headed by the module's
+    // name and framed by the main texts.
+    bool mainWindow : 1 = false;
     bool leftPressed : 1 = false;
     bool middlePressed : 1 = false;
     bool rightPressed : 1 = false;

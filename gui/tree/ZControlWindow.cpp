@@ -310,21 +310,16 @@ int32_t ZControl::ShowModalAtCursor() {
     return ShowModal();
 }
 
-void ZControl::ShowAndDocument(ZStringArray& names, const ZString& path, int32_t option) {
+void ZControl::ShowAndDocument(ZDocumentationGenerator* run, const ZString& name, int32_t placement) {
     flags.popup = false;
     flags.autoSaveState = false;
     ShowWindow();
-    // The set is kept sorted; a window already documented is skipped.
-    int32_t at = 0;
-    bool present = false;
-    for (; at < names.Count(); ++at) {
-        const int32_t order = names[at].Compare(name);
-        if (order == 0) present = true;
-        if (order >= 0) break;
-    }
-    if (!present) {
-        names.Insert(at, name);
-        ZDocumentationService::Get().DocumentWindow(this, path, option);
+    // A window made only to be documented goes away also when the run fails.
+    try {
+        ZDocumentationService::Get().DocumentWindow(run, this, name, placement, false);
+    } catch (...) {
+        Close();
+        throw;
     }
     Close();
 }

@@ -123,20 +123,29 @@ public:
     std::unique_ptr<ZCaptionPtr> switchedCaption, alternateCaption, largeCaption;
 };
 
+// A documentation run (the documentation generator's); the control base
+// only hands it on.
+class ZDocumentationGenerator;
+
 class ZDocumentationService {
 public:
     virtual ~ZDocumentationService() = default;
-    // Writes the documentation of a shown window under the path.
-    virtual void DocumentWindow(ZControl* window, const ZString& path, int32_t option) {
-        (void)window, (void)path, (void)option;
+    // Documents the window into the run, once per name: the empty name
+    // stands for the window's own, "#" documents it every time. Placement 0
+    // writes a section of its own, a negative one a section of its own
+    // unless a section is being written, a positive one nests it; force
+    // shows a large screenshot even without a help text.
+    virtual void DocumentWindow(ZDocumentationGenerator* run, ZControl* window, const ZString& name,
+                                int32_t placement, bool force) {
+        (void)run, (void)window, (void)name, (void)placement, (void)force;
     }
-    // Writes the documentation of the program's windows (the help button in
-    // documentation mode).
+    // Writes the documentation of the control and converts it to PDF (the
+    // help button in documentation mode).
     virtual void GenerateDocumentation(ZControl* control) { (void)control; }
     // Writes the documentation of the control's window; the path of its
     // index page. The default has none to write and throws.
     virtual ZString WriteDocumentationIndex(ZControl* control);
-    // Writes screenshots of the control's window (Ctrl and Shift on the help button).
+    // Saves a screenshot of the control's window (Ctrl and Shift on the help button).
     virtual void WriteScreenshots(ZControl* control) { (void)control; }
     static ZDocumentationService& Get();
     static void Set(ZDocumentationService* service);

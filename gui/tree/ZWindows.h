@@ -181,6 +181,7 @@ private:
         ZString GetUserDataFile(const ZString& file) override {
             return owner_.GetModuleDataPath_File_User(file, false);
         }
+        ZString GetModuleName() override { return owner_.GetName(); }
 
     private:
         ZWindowsModule& owner_;

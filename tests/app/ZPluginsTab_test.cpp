@@ -649,8 +649,11 @@ TEST_F(WebPages, ANameThatWouldBreakOutOfTheAddressOpensNothing) {
 // --- Documentation ---
 
 struct RecordedDocumentation : ZDocumentationService {
-    void DocumentWindow(ZControl* window, const ZString& path, int32_t) override {
-        documented.push_back(window->name.ToStdString() + " " + path.ToStdString());
+    // Each page is documented as a page of its own (placement 0).
+    void DocumentWindow(ZDocumentationGenerator*, ZControl* window, const ZString& name, int32_t placement,
+                        bool) override {
+        EXPECT_EQ(placement, 0);
+        documented.push_back(window->name.ToStdString() + " " + name.ToStdString());
     }
     std::vector<std::string> documented;
 };

@@ -19,22 +19,22 @@ template <__m256d (*Function)(__m256d)> void OverD(const double* in, double* out
 } // namespace
 
 void SineF(const float* in, float* out, int32_t count) {
-    OverF<kernels::avx2::SineApproxF>(in, out, count);
+    OverF<kernels::avx2::SineApprox>(in, out, count);
 }
 void LogF(const float* in, float* out, int32_t count) {
-    OverF<kernels::avx2::LogApproxF>(in, out, count);
+    OverF<kernels::avx2::LogApprox>(in, out, count);
 }
 void ExpF(const float* in, float* out, int32_t count) {
-    OverF<kernels::avx2::ExpApproxF>(in, out, count);
+    OverF<kernels::avx2::ExpApprox>(in, out, count);
 }
 void SineD(const double* in, double* out, int32_t count) {
-    OverD<kernels::avx2::SineApproxD>(in, out, count);
+    OverD<kernels::avx2::SineApprox>(in, out, count);
 }
 void LogD(const double* in, double* out, int32_t count) {
-    OverD<kernels::avx2::LogApproxD>(in, out, count);
+    OverD<kernels::avx2::LogApprox>(in, out, count);
 }
 void ExpD(const double* in, double* out, int32_t count) {
-    OverD<kernels::avx2::ExpApproxD>(in, out, count);
+    OverD<kernels::avx2::ExpApprox>(in, out, count);
 }
 
 } // namespace approx_probe

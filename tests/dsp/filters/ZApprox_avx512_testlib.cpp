@@ -21,22 +21,22 @@ template <__m512d (*Function)(__m512d)> void OverD(const double* in, double* out
 } // namespace
 
 void SineF(const float* in, float* out, int32_t count) {
-    OverF<kernels::avx512_emulated::SineApprox16F>(in, out, count);
+    OverF<kernels::avx512_emulated::SineApprox>(in, out, count);
 }
 void LogF(const float* in, float* out, int32_t count) {
-    OverF<kernels::avx512_emulated::LogApprox16F>(in, out, count);
+    OverF<kernels::avx512_emulated::LogApprox>(in, out, count);
 }
 void ExpF(const float* in, float* out, int32_t count) {
-    OverF<kernels::avx512_emulated::ExpApprox16F>(in, out, count);
+    OverF<kernels::avx512_emulated::ExpApprox>(in, out, count);
 }
 void SineD(const double* in, double* out, int32_t count) {
-    OverD<kernels::avx512_emulated::SineApprox8D>(in, out, count);
+    OverD<kernels::avx512_emulated::SineApprox>(in, out, count);
 }
 void LogD(const double* in, double* out, int32_t count) {
-    OverD<kernels::avx512_emulated::LogApprox8D>(in, out, count);
+    OverD<kernels::avx512_emulated::LogApprox>(in, out, count);
 }
 void ExpD(const double* in, double* out, int32_t count) {
-    OverD<kernels::avx512_emulated::ExpApprox8D>(in, out, count);
+    OverD<kernels::avx512_emulated::ExpApprox>(in, out, count);
 }
 
 } // namespace approx_probe::avx512_emulated

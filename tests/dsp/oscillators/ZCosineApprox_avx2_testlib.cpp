@@ -6,5 +6,5 @@
 
 void cosine_probe::CosineAvx2(const float* in, float* out, int32_t count) {
     for (int32_t i = 0; i + 8 <= count; i += 8)
-        _mm256_storeu_ps(out + i, kernels::avx2::CosineApproxF(_mm256_loadu_ps(in + i)));
+        _mm256_storeu_ps(out + i, kernels::avx2::CosineApprox(_mm256_loadu_ps(in + i)));
 }

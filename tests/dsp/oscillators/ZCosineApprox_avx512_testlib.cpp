@@ -7,5 +7,5 @@
 
 void cosine_probe::CosineAvx512Emulated(const float* in, float* out, int32_t count) {
     for (int32_t i = 0; i + 16 <= count; i += 16)
-        _mm512_storeu_ps(out + i, kernels::avx512_emulated::CosineApprox16F(_mm512_loadu_ps(in + i)));
+        _mm512_storeu_ps(out + i, kernels::avx512_emulated::CosineApprox(_mm512_loadu_ps(in + i)));
 }

@@ -486,14 +486,16 @@ TEST_F(GraphEditorTest, DocumentationRunsTheLayersUnlessInTheIntroduction) {
     } counter;
     editor->OnExecute.Connect(&counter, &Counter::On);
     editor->AddLayer(&layer, false);
-    int32_t run = 0;
+    // The run is only handed on: any address serves.
+    int32_t marker = 0;
+    auto* run = reinterpret_cast<ZDocumentationGenerator*>(&marker);
     for (int32_t mode : {1, 2}) {
         manager->documentationMode = mode;
-        editor->Document(&run);
+        editor->Document(run);
     }
     manager->documentationMode = 0;
-    EXPECT_EQ(layer.runs, (std::vector<void*>{&run}));
-    EXPECT_EQ(counter.runs, (std::vector<intptr_t>{(intptr_t)&run, (intptr_t)&run}));
+    EXPECT_EQ(layer.runs, (std::vector<void*>{run}));
+    EXPECT_EQ(counter.runs, (std::vector<intptr_t>{(intptr_t)run, (intptr_t)run}));
 }
 
 TEST_F(GraphEditorTest, StateKeepsLayersInNumberedElements) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/ZArray.h"
+#include "base/ZException.h"
 #include "gui/tree/ZGuiServices.h"
 #include "tests/gui/styles/WindowFixture.h"
 
@@ -245,21 +249,26 @@ TEST_F(ModalWindows, FlushingOneWindowDropsTheOthersMessagesAndRestoresTheExclus
     EXPECT_TRUE(probe->Mouse().empty());
 }
 
-TEST_F(ModalWindows, ShowAndDocumentDocumentsEachWindowOnce) {
+TEST_F(ModalWindows, ShowAndDocumentShowsTheWindowWhileItIsDocumented) {
     struct Recorder : ZDocumentationService {
-        std::vector<ZString> documented;
-        void DocumentWindow(ZControl* w, const ZString& path, int32_t) override {
+        std::vector<std::string> documented;
+        bool fail = false;
+        void DocumentWindow(ZDocumentationGenerator*, ZControl* w, const ZString& name, int32_t placement,
+                            bool force) override {
             EXPECT_TRUE(w->flags.visible);
-            documented.push_back(path);
+            EXPECT_FALSE(force);
+            documented.push_back(name.ToStdString() + " " + std::to_string(placement));
+            if (fail) throw ZException(ZString("Window has been unexpectedly closed."));
         }
     } recorder;
     ZDocumentationService::Set(&recorder);
-    ZStringArray names;
-    window->ShowAndDocument(names, ZString("a.html"), 0);
-    window->ShowAndDocument(names, ZString("b.html"), 0);
-    EXPECT_EQ(recorder.documented, std::vector<ZString>{ZString("a.html")});
-    EXPECT_EQ(names.Count(), 1);
+    window->ShowAndDocument(nullptr, ZString(), -1);
     EXPECT_FALSE(window->flags.visible);
+    // A failing run still closes the window it showed.
+    recorder.fail = true;
+    EXPECT_THROW(window->ShowAndDocument(nullptr, ZString("Named"), 1), ZException);
+    EXPECT_FALSE(window->flags.visible);
+    EXPECT_EQ(recorder.documented, (std::vector<std::string>{" -1", "Named 1"}));
     ZDocumentationService::Set(nullptr);
 }
 
