@@ -9,6 +9,7 @@
 // addon installers all go through MergePresets.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/ZArray.h"
 #include "base/ZCommand.h"
@@ -196,6 +197,29 @@ public:
     // Closes and deletes an open preset window.
     void ClosePresetWindow();
 
+    // --- The online exchange (ZPresetExchange.cpp) ---
+    // The longest preset text a submission sends, in hexadecimal characters.
+    static constexpr int64_t kMaxExchangeText = 8388608;
+    // The most reply bytes an exchange takes in.
+    static constexpr int64_t kMaxExchangeReply = int64_t(64) << 20;
+    struct ExchangeReply {
+        int32_t added = 0;   // presets newer than the last exchange, added
+        int32_t already = 0; // presets downloaded before
+        ZString errors;      // one message a line, for the lines that did not read
+    };
+    // Submits the preset (none: only downloads) and adds the service's
+    // presets that are newer than the last exchange to the folder
+    // "ONLINE EXCHANGE"; the number added. Shows its questions, reports and
+    // failures itself. A submission the service did not accept leaves the
+    // preset's marks as they were.
+    int32_t OnlineExchange(ZXMLItem* preset, ZControl* parent);
+    // The service: the maker's web address and "zonlinepresetexchangev11.php".
+    static ZString GetExchangeAddress();
+    // The reply's preset lines (hexadecimal of a stored tree, one a line)
+    // whose "ExchangeIndex" is later than after (microseconds), appended to
+    // the folder without "Favourite"; with a log, each added line there.
+    static ExchangeReply AddExchangedPresets(ZXMLItem& folder, ZStream& lines, int64_t after, ZStream* log);
+
     // --- Creating and storing ---
     // The owner's settings, silently, as a new preset of that name; with
     // folderPath, "Pads/Warm/Soft" is Soft in Warm in Pads, folders made as
@@ -286,6 +310,8 @@ private:
     ZCaptionPtr MakeNameCaption(bool markSingleLine) const;
     // The preset window was deleted by someone else (its owner window).
     void OnPresetWindowDestroyed(ZNotifyEventArgs& args);
+    // The exchange after the question; accepted runs once the service said "OK".
+    int32_t RunExchange(ZXMLItem* preset, ZControl* parent, const std::function<void()>& accepted);
 
     ZString className;
     ZString explicitPath;
