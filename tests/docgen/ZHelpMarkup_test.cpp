@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/ZException.h"
 #include "docgen/ZDocumentationGenerator.h"
 #include "docgen/ZDocumentationScreenshots.h"
 #include "docgen/ZHelpMarkup.h"
