@@ -337,6 +337,9 @@ template <int N> int32_t Lookup(const ZNameLookupTable<N>& table, const ZString&
 } // namespace
 
 int32_t GetStdIconIndex(const ZString& name) {
+    // Two names that help texts use for icons of the set under other names.
+    if (name.EqualsNoCase(ZString("rotate"))) return GetStdIconIndex(ZString("rotate-right"));
+    if (name.EqualsNoCase(ZString("replace"))) return GetStdIconIndex(ZString("swap"));
     TZ_LOOKUP(kStdIcons, name, 0);
 }
 int32_t GetStdBitmapIndex(const ZString& name) {

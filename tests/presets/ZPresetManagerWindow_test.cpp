@@ -143,6 +143,15 @@ TEST_F(PresetWindow, EveryHelpTextIsThere) {
         EXPECT_EQ(texts.count(text), 1u) << text;
 }
 
+TEST_F(PresetWindow, EveryIconTheWindowAndItsHelpNameIsAStandardIcon) {
+    // Index 0 is also what an unknown name falls back to.
+    for (const char* icon : {"heartfull", "randomize", "export", "import", "analyse", "rotate", "network",
+                             "replace", "lefttriangle", "righttriangle", "add", "pencil"})
+        EXPECT_GT(GetStdIconIndex(ZString::FromNarrow(icon)), 0) << icon;
+    EXPECT_EQ(GetStdIconIndex(Z("rotate")), GetStdIconIndex(Z("rotate-right")));
+    EXPECT_EQ(GetStdIconIndex(Z("Replace")), GetStdIconIndex(Z("swap")));
+}
+
 TEST_F(PresetWindow, AutoOpenStartsFromTwentyFolders) {
     for (int folders : {19, 20}) {
         SCOPED_TRACE(folders);
