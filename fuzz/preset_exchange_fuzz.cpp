@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t before = folder->GetSubItemCount();
 
     ZMemoryStream log;
-    const ZPresetManager::ExchangeReply result = ZPresetManager::AddExchangedPresets(*folder, reply, after, &log);
+    const ZPresetManager::ExchangeReply result =
+        ZPresetManager::AddExchangedPresets(*folder, reply, after, &log);
 
     if (result.added < 0 || result.already < 0) __builtin_trap();
     if (folder->GetSubItemCount() != before + result.added) __builtin_trap();
