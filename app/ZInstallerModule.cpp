@@ -160,6 +160,8 @@ int32_t ZInstallerModule::Run() {
                 WriteLogLine(ZString("Error: ") + reason);
                 Tell(reasonOutput, reason);
             }
+            // A worker cut short logs its last lines first: the closing line ends the log.
+            w.StopInstallWorker();
             WriteLogLine(ZString("\nClosing the Tessaray, error code: ") +
                          ZString::FromInteger((uint64_t)code));
             window.reset();
