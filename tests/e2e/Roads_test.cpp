@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,20 @@ using democatalogue::DemoInstalledFile;
 using democatalogue::DemoPackage;
 
 constexpr int64_t kMiB = 1 << 20;
+
+int64_t FileSize(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? (int64_t)info.st_size : -1;
+}
+
+// Polls until the condition holds; false when the program ended first.
+bool WaitWhileRunning(ChildProgram& program, const std::function<bool()>& condition) {
+    while (!condition()) {
+        if (!program.Running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class Road : public ProgramHome {
 protected:
@@ -145,6 +161,98 @@ TEST_F(Road, HelpWithoutADisplayEndsWithThreeAndLogsTheUsage) {
     EXPECT_EQ(run.exitCode, 255) << run.Describe();
     EXPECT_TRUE(Contains(run.err, "Could not initialize the GUI subsystem.")) << run.err;
     EXPECT_FALSE(Exists(dataFolder + "/log.txt"));
+}
+
+TEST_F(Road, AKilledDownloadResumesFromItsLastWholeMiBAndASecondInstanceEndsWithOne) {
+    DemoCatalogueOptions options;
+    options.bigPackageMiB = 6;
+    testsupport::NginxOptions slow;
+    slow.packageRate = 2 * kMiB;
+    ServeCatalogue(options, slow);
+    SeedSettings();
+    const DemoPackage& big = Package("Big_Data");
+    const std::string partial = dataFolder + "/" + big.folder + "/" + big.name + "_" + big.version + ".pkgz";
+
+    std::unique_ptr<ChildProgram> first = Start({"/silent"});
+    ASSERT_TRUE(WaitWhileRunning(*first, [&] { return FileSize(partial) >= 0; })) << first->Wait().Describe();
+    // While it downloads, another start ends at once and leaves its log alone.
+    ChildResult second = Run({"/silent", "DemoSynth"});
+    EXPECT_EQ(second.exitCode, 1) << second.Describe();
+    EXPECT_TRUE(Contains(second.err, "Another instance of Tessaray is already running!")) << second.err;
+    EXPECT_TRUE(LogHasLine("Argument count 1")) << LogText();
+    EXPECT_FALSE(Contains(LogText(), "DemoSynth\r\n")) << LogText();
+
+    ASSERT_TRUE(WaitWhileRunning(*first, [&] { return FileSize(partial) >= 2 * kMiB; }))
+        << first->Wait().Describe() << LogText();
+    ChildResult killed = first->Kill();
+    EXPECT_EQ(killed.signal, SIGKILL) << killed.Describe();
+    const int64_t kept = FileSize(partial);
+    const int64_t resumeAt = kept / kMiB * kMiB;
+    ASSERT_GE(resumeAt, 2 * kMiB);
+    ASSERT_LT(kept, big.size);
+
+    // The dead run's lock does not hold the next one back.
+    nginx->ClearAccessLog();
+    ChildResult resumed = Run({"/silent"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.Describe() << LogText();
+    ExpectWholeLog(1, 0);
+    std::vector<testsupport::NginxRequest> fetched = RequestsFor(big.serverPath);
+    ASSERT_EQ(fetched.size(), 1u) << nginx->AccessLog();
+    EXPECT_EQ(fetched[0].range, "bytes=" + std::to_string(resumeAt) + "-");
+    EXPECT_EQ(fetched[0].status, 206);
+    for (const DemoPackage& package : catalogue.packages)
+        ExpectInstalled(package);
+}
+
+TEST_F(Road, AFolderThatCannotBeMadeFailsTheInstallWithFive) {
+    ServeCatalogue();
+    SeedSettings();
+    // A file where the VST3 folder must go.
+    temp.WriteFile("home/.vst3", "not a folder");
+    ChildResult run = Run({"/silent", "DemoSynth;DemoDelay"});
+    EXPECT_EQ(run.exitCode, 5) << run.Describe() << LogText();
+    ExpectWholeLog(2, 5);
+    std::vector<std::string> reason = ForeignErrLines(run.err);
+    ASSERT_EQ(reason.size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(reason[0], "RURIrirari_binx64")) << reason[0];
+    EXPECT_TRUE(Contains(LogText(), "Error: " + reason[0].substr(reason[0].find(": ") + 2))) << LogText();
+    EXPECT_FALSE(Contains(LogText(), "finished successfully")) << LogText();
+    EXPECT_EQ(testsupport::ReadFileBytes(vst3), "not a folder");
+}
+
+TEST_F(Road, APackageWhoseBlocksNeverVerifyEndsAfterItsTriesWithFive) {
+    ServeCatalogue();
+    SeedSettings();
+    const DemoPackage& kernel = Package("Kernel_binx64");
+    std::string list = testsupport::ReadFileBytes(kernel.md5File);
+    // Every digest wrong: "md5" then one line per block.
+    size_t digests = list.find("md5\n") + 4;
+    for (size_t at = digests; at < list.size(); at++)
+        if (list[at] != '\n') list[at] = '0';
+    temp.WriteFile(kernel.md5File.substr(temp.Path().size() + 1), list);
+
+    ChildResult run = Run({"/silent", "DemoSynth"});
+    EXPECT_EQ(run.exitCode, 5) << run.Describe() << LogText();
+    ExpectWholeLog(2, 5);
+    EXPECT_TRUE(Contains(run.err, "Download of package Kernel_binx64 (" + Host() + kernel.serverPath +
+                                      ") failed 5 times in a row"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "Invalid data has been intercepted")) << run.err;
+    EXPECT_EQ(RequestsFor(kernel.serverPath).size(), 5u) << nginx->AccessLog();
+    EXPECT_FALSE(Exists(vst + "/DemoSynth.dll"));
+}
+
+TEST_F(Road, AStalledServerEndsWithOneAfterTheShortenedWait) {
+    testsupport::NginxOptions stalled;
+    stalled.packageRate = 1;
+    ServeCatalogue({}, stalled);
+    SeedSettings({{"SilentTimeoutSeconds", "2"}});
+    ChildResult run = Run({"/silent", "DemoSynth"});
+    EXPECT_EQ(run.exitCode, 1) << run.Describe() << LogText();
+    ExpectWholeLog(2, 1);
+    EXPECT_TRUE(Contains(run.err, "The run did not end within 2 seconds")) << run.err;
+    EXPECT_TRUE(LogHasLine("The silent run timed out.")) << LogText();
+    EXPECT_FALSE(Exists(vst + "/DemoSynth.dll"));
 }
 
 } // namespace

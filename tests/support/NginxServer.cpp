@@ -143,7 +143,7 @@ bool NginxServer::Start(const std::string& binary, const std::string& folder, co
                          "$status $body_bytes_sent \"$http_referer\" \"$http_user_agent\" \"$http_range\"';\n"
                          "    access_log " +
                          root + "/access.log tzranges;\n" + temps +
-                         "    map $uri $tz_rate { default 0; ~\\.pkgz$ " +
+                         "    map $uri $tz_rate { default 0; ~^/download/.+/.+\\.pkgz$ " +
                          std::to_string(options.packageRate) +
                          "; }\n"
                          "    limit_rate $tz_rate;\n" +

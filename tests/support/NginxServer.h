@@ -18,8 +18,9 @@
 namespace testsupport {
 
 struct NginxOptions {
-    // Bytes a second for each answer whose path ends in ".pkgz" (0: no
-    // limit); everything else comes at full speed.
+    // Bytes a second for each package (a ".pkgz" in a folder below
+    // "/download/"; 0: no limit); everything else, the connection test's
+    // file among it, comes at full speed.
     int64_t packageRate = 0;
 };
 
