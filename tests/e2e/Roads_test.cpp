@@ -267,6 +267,7 @@ TEST_F(Road, AFolderThatCannotBeMadeFailsTheInstallWithFive) {
     EXPECT_TRUE(Contains(reason[0], "RURIrirari_binx64")) << reason[0];
     EXPECT_TRUE(Contains(LogText(), "Error: " + reason[0].substr(reason[0].find(": ") + 2))) << LogText();
     EXPECT_FALSE(Contains(LogText(), "finished successfully")) << LogText();
+    EXPECT_TRUE(Contains(reason[0], "Could not create path \"" + vst3 + "\"")) << reason[0];
     EXPECT_EQ(testsupport::ReadFileBytes(vst3), "not a folder");
 }
 
