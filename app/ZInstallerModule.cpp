@@ -98,11 +98,19 @@ int32_t ZInstallerModule::Run() {
     GuiThreadScope guiThread;
 
     std::unique_ptr<ZWindowSystem> system;
+    bool nobodyAtWindow = silent;
     try {
         system = MakeWindowSystem(silent);
     } catch (const ZException& e) {
-        ShowFatalMessage(ZString("Could not initialize the GUI subsystem.\n\nError: ") + e.GetMessage());
-        throw;
+        // "/help" needs no window: without a display its usage goes to
+        // stdout and the log, and it still ends with its own code.
+        ZRunOptions probe;
+        if (!ReadCommandLineSwitches(arguments, probe)) {
+            ShowFatalMessage(ZString("Could not initialize the GUI subsystem.\n\nError: ") + e.GetMessage());
+            throw;
+        }
+        system = MakeWindowSystem(true);
+        nobodyAtWindow = true;
     }
     InitializeGui(nullptr, MakeReadyStyle(), std::move(system));
 
@@ -124,7 +132,8 @@ int32_t ZInstallerModule::Run() {
     std::unique_ptr<ZInstallerWindow> window;
     try {
         if (ReadCommandLineSwitches(arguments, run)) {
-            if (silent) std::fprintf(stdout, "%s\n", ZString::FromNarrow(kUsageText).ToStdString().c_str());
+            if (nobodyAtWindow)
+                std::fprintf(stdout, "%s\n", ZString::FromNarrow(kUsageText).ToStdString().c_str());
             ShowInformationBox(GetRootControl(), ZUiText::Markup(ZString::FromNarrow(kUsageText)), ZString());
             return Finish(kExitUsage);
         }
@@ -151,6 +160,8 @@ int32_t ZInstallerModule::Run() {
                 WriteLogLine(ZString("Error: ") + reason);
                 Tell(reasonOutput, reason);
             }
+            // A worker cut short logs its last lines first: the closing line ends the log.
+            w.StopInstallWorker();
             WriteLogLine(ZString("\nClosing the Tessaray, error code: ") +
                          ZString::FromInteger((uint64_t)code));
             window.reset();

@@ -86,6 +86,9 @@ public:
     bool IsUpToDate() const { return state.selfUpdate.upToDate != 0; }
     bool IsQuitRequested() const { return state.work.quitFlag.load(); }
     bool IsWorkerRunning() const;
+    // Stops the worker and waits for it, serving its calls to this thread
+    // meanwhile (the destructor does it too).
+    void StopInstallWorker();
     // The silent wait's time-out ("SilentTimeoutSeconds").
     int32_t SilentTimeoutSeconds() const { return silentTimeoutSeconds; }
     // Whether construction ran to its end (the destructor then saves).
@@ -234,10 +237,7 @@ private:
     void MakeCommandLineRequests();      // step 24
     void SelectLaunchTab();              // step 25
     void StartWorker();                  // step 26
-    // Stops the worker and waits for it, serving its calls to this thread
-    // meanwhile.
-    void StopInstallWorker();
-    void LoadStartupOfflineData(); // step 29
+    void LoadStartupOfflineData();       // step 29
     void ReadChecks();
     void WriteSettingsKeys();
     void DeleteDigestLists();

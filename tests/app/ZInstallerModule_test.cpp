@@ -153,6 +153,9 @@ TEST_F(ProgramRun, ASilentRunInstallsFromTheServerAndKeepsTheCatalogueForALaterO
           "Download thread started.\r\n", "\nAll Tessaray controls were created successfully.\r\n",
           "\nClosing the Tessaray, error code: 0\r\n"})
         EXPECT_TRUE(LogHas(line)) << line << LogText();
+    // The closing line is the last one.
+    const std::string closing = "\nClosing the Tessaray, error code: 0\r\n";
+    EXPECT_EQ(LogText().rfind(closing), LogText().size() - closing.size()) << LogText();
     // What the window's destructor wrote.
     // The installed kernel's version, which the install took over.
     EXPECT_EQ(SettingOf("SettingsPackage.xml", "InstalledVersion"), "17.00");

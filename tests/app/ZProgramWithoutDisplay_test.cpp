@@ -65,6 +65,20 @@ TEST_F(WithoutDisplay, AnInteractiveRunFailsWithItsReasonASilentOneRunsHeadless)
     EXPECT_TRUE(Exists(vst + "/DemoSynth.dll")) << LogText();
 }
 
+TEST_F(WithoutDisplay, HelpNeedsNoDisplayItsUsageGoesToTheLog) {
+    Warnings().clear();
+    ZWarningHook previous = SetWarningMessageHook(&RecordWarning);
+    DisplayModule module;
+    module.GetArguments().Add(ZString("/Help"));
+    EXPECT_EQ(module.Run(), 3);
+    SetWarningMessageHook(previous);
+    EXPECT_TRUE(Warnings().empty()) << Warnings()[0];
+    EXPECT_NE(LogText().find("\nInformation: Usage: {tessaray} [/silent {list_of_plugins}] [/uninstall]"),
+              std::string::npos)
+        << LogText();
+    EXPECT_EQ(LogText().find("Tessaray()"), std::string::npos);
+}
+
 #ifdef TESSARAY_PROGRAM
 struct ProcessResult {
     int status = -1;

@@ -100,7 +100,7 @@ std::string NginxServer::FindBinary() {
     return "";
 }
 
-NginxServer::NginxServer(const std::string& folder) {
+NginxServer::NginxServer(const std::string& folder, const NginxOptions& options) {
     std::string binary = FindBinary();
     if (binary.empty()) throw std::runtime_error("NginxServer: nginx is not installed");
     char resolved[PATH_MAX];
@@ -108,7 +108,7 @@ NginxServer::NginxServer(const std::string& folder) {
     std::string absolute = resolved;
     CheckFolder(absolute);
     for (int attempt = 0; attempt < 5; ++attempt)
-        if (Start(binary, absolute)) return;
+        if (Start(binary, absolute, options)) return;
     throw std::runtime_error("NginxServer: nginx did not start:\n" + ErrorLog() +
                              ReadFileBytes(temp_.Sub("stderr.txt")));
 }
@@ -117,7 +117,7 @@ NginxServer::~NginxServer() {
     Stop();
 }
 
-bool NginxServer::Start(const std::string& binary, const std::string& folder) {
+bool NginxServer::Start(const std::string& binary, const std::string& folder, const NginxOptions& options) {
     port_ = FreePort();
     const std::string& root = temp_.Path();
     std::string configure = ConfigureLine(binary);
@@ -139,8 +139,14 @@ bool NginxServer::Start(const std::string& binary, const std::string& folder) {
                          "/error.log warn;\n"
                          "events { worker_connections 64; }\n"
                          "http {\n"
+                         "    log_format tzranges '$remote_addr - $remote_user [$time_local] \"$request\" "
+                         "$status $body_bytes_sent \"$http_referer\" \"$http_user_agent\" \"$http_range\"';\n"
                          "    access_log " +
-                         root + "/access.log;\n" + temps +
+                         root + "/access.log tzranges;\n" + temps +
+                         "    map $uri $tz_rate { default 0; ~^/download/.+/.+\\.pkgz$ " +
+                         std::to_string(options.packageRate) +
+                         "; }\n"
+                         "    limit_rate $tz_rate;\n" +
                          "    default_type application/octet-stream;\n"
                          "    sendfile on;\n"
                          "    server_tokens off;\n"
@@ -219,6 +225,41 @@ std::string NginxServer::AccessLog() const {
 
 std::string NginxServer::ErrorLog() const {
     return ReadFileBytes(temp_.Sub("error.log"));
+}
+
+std::vector<NginxRequest> NginxServer::Requests() const {
+    std::vector<NginxRequest> requests;
+    std::string log = AccessLog();
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        start = end + 1;
+        // ... "GET /path HTTP/1.0" 206 bytes "referer" "agent" "range"
+        size_t open = line.find('"');
+        size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos) continue;
+        std::string request = line.substr(open + 1, close - open - 1);
+        NginxRequest entry;
+        size_t space = request.find(' ');
+        entry.method = request.substr(0, space);
+        if (space != std::string::npos)
+            entry.path = request.substr(space + 1, request.rfind(' ') - space - 1);
+        entry.status = std::atoi(line.c_str() + close + 1);
+        size_t last = line.rfind('"');
+        size_t first = last == std::string::npos || last == 0 ? std::string::npos : line.rfind('"', last - 1);
+        if (first != std::string::npos && first > close)
+            entry.range = line.substr(first + 1, last - first - 1);
+        if (entry.range == "-") entry.range.clear();
+        requests.push_back(entry);
+    }
+    return requests;
+}
+
+void NginxServer::ClearAccessLog() const {
+    // Truncated in place: nginx keeps the file open and appends.
+    int fd = open(temp_.Sub("access.log").c_str(), O_WRONLY | O_TRUNC);
+    if (fd >= 0) close(fd);
 }
 
 } // namespace testsupport

@@ -1,0 +1,340 @@
+// The envelope graph's painting: colours and what is drawn in each mode,
+// the rubber band, the value label, the preview and the preset picture; and
+// golden pictures in the default style.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/ZQuantity.h"
+#include "editors/graph/ZEnvelopeGraph.h"
+#include "gui/markup/ZCaptions.h"
+#include "io/ZXMLItem.h"
+#include "presets/ZPresetManager.h"
+#include "tests/editors/graph/EnvelopeGraphFixture.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestText.h"
+#include "tests/support/ZRecordingDrawer.h"
+
+namespace envgraphpainttest {
+
+using envgraphtest::EnvelopeGraphTest;
+
+// Also records circles, fills under curves and line vertices.
+class ShapeRecorder : public graphtest::RecordingSoftwareDrawer {
+public:
+    using RecordingSoftwareDrawer::RecordingSoftwareDrawer;
+    struct Circle {
+        ZPoint centre;
+        int32_t radius;
+        ZColor color;
+        bool filled;
+    };
+    void FillCircle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override {
+        circles.push_back({centre, radius, color, true});
+        ZDrawerProxy::FillCircle(centre, radius, color, mode);
+    }
+    void Circle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override {
+        circles.push_back({centre, radius, color, false});
+        ZDrawerProxy::Circle(centre, radius, color, mode);
+    }
+    void PaintHorizontalGraph(ZPointDArray& points, int32_t baseline, ZColorSource& colors, ZBlendMode mode,
+                              const ZPoint& offset) override {
+        ZColor c;
+        graphFills.push_back(colors.GetCurveColor(c, 0));
+        graphBaselines.push_back(baseline);
+        ZDrawerProxy::PaintHorizontalGraph(points, baseline, colors, mode, offset);
+    }
+    void LineToF(ZPointD point, const ZPen& pen) override {
+        vertices.push_back(point);
+        lineColors.push_back(pen.color);
+        ZDrawerProxy::LineToF(point, pen);
+    }
+    int32_t FilledCircles(ZColor color) const {
+        int32_t n = 0;
+        for (const auto& c : circles)
+            n += c.filled && c.color == color;
+        return n;
+    }
+    int32_t Outlines() const {
+        int32_t n = 0;
+        for (const auto& c : circles)
+            n += !c.filled;
+        return n;
+    }
+
+    std::vector<struct Circle> circles;
+    std::vector<ZColor> graphFills, lineColors;
+    std::vector<int32_t> graphBaselines;
+    std::vector<ZPointD> vertices;
+};
+
+class EnvelopePaintTest : public EnvelopeGraphTest {
+protected:
+    void SetUp() override {
+        EnvelopeGraphTest::SetUp();
+        layer.customColor = ZColor(0xFF3060C0);
+    }
+    // The layer alone, as the editor's paint calls it.
+    void PaintInto(ShapeRecorder& drawer) {
+        editor->valueLabelText = ZString();
+        layer.Paint(editor, &drawer);
+    }
+};
+
+TEST_F(EnvelopePaintTest, ColoursFromTheLayerAlpha) {
+    struct Case {
+        uint32_t color;
+        int32_t handle, fill;
+    };
+    const Case cases[] = {{0xFF3060C0, 200, 100}, {0x013060C0, 1, 0}};
+    for (const Case& c : cases) {
+        layer.customColor = ZColor(c.color);
+        SetPoints({{100, 150}, {300, 100}});
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        ASSERT_FALSE(drawer.graphFills.empty());
+        EXPECT_EQ(drawer.graphFills[0].A(), c.fill) << std::hex << c.color;
+        ASSERT_FALSE(drawer.lineColors.empty());
+        EXPECT_EQ(drawer.lineColors[0].A(), c.handle) << std::hex << c.color;
+        EXPECT_EQ(drawer.FilledCircles(drawer.lineColors[0]), 2);
+    }
+}
+
+TEST_F(EnvelopePaintTest, WhatEachStateDraws) {
+    // One point: fill and point, no curve, no controller.
+    SetPoints({{200, 100}});
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_EQ(drawer.graphFills.size(), 1u);
+        EXPECT_TRUE(drawer.vertices.empty());
+        EXPECT_EQ(drawer.circles.size(), 1u);
+        EXPECT_TRUE(drawer.fills.empty());
+    }
+    // Two points in Normal mode with a curvature type: controllers, points, a dot.
+    SetPoints({{100, 150}, {300, 100}});
+    envelope[0].type = 3;
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_EQ(drawer.fills.size(), 6u); // bar and two ticks per point
+        EXPECT_EQ(drawer.Outlines(), 1);
+        // The enabled curve starts at the exact point.
+        ASSERT_FALSE(drawer.vertices.empty());
+        EXPECT_DOUBLE_EQ(drawer.vertices.front().x, 100);
+        EXPECT_DOUBLE_EQ(drawer.vertices.front().y, layer.PixelY(envelope[0].y));
+    }
+    // Bells: points and controllers, no dots.
+    envelope.mode = ZEnvelope::kModeBells;
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_EQ(drawer.fills.size(), 6u);
+        EXPECT_EQ(drawer.Outlines(), 0);
+        EXPECT_EQ(drawer.circles.size(), 2u);
+    }
+    // Drawing: no points.
+    envelope.mode = ZEnvelope::kModeDrawing;
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_TRUE(drawer.circles.empty());
+        EXPECT_FALSE(drawer.vertices.empty());
+    }
+    // Disabled: fill and the column values only.
+    envelope.mode = ZEnvelope::kModeNormal;
+    layer.flags &= (uint8_t)~kLayerEnabled;
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_TRUE(drawer.circles.empty());
+        EXPECT_EQ(drawer.graphFills.size(), 1u);
+        ASSERT_FALSE(drawer.vertices.empty());
+        for (const ZPointD& v : drawer.vertices)
+            EXPECT_EQ(v.x, std::floor(v.x));
+    }
+    layer.flags |= kLayerEnabled;
+    // Without the fill flag no area.
+    layer.layerFlags &= (uint8_t)~ZEnvelopeGraph::kFillArea;
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_TRUE(drawer.graphFills.empty());
+    }
+}
+
+TEST_F(EnvelopePaintTest, SizesFollowTheStyleScale) {
+    SetPoints({{100, 150}, {300, 100}});
+    envelope[0].type = 3;
+    for (double scale : {1.0, 2.0}) {
+        style->scale = scale;
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        ASSERT_EQ(drawer.circles.size(), 4u);
+        EXPECT_EQ(drawer.circles[0].radius, editor->Scale(3)) << scale;
+        EXPECT_EQ(drawer.circles[2].radius, editor->Scale(4)) << scale;
+        // The bar reaches at least Scale(8) to each side of the point.
+        EXPECT_LE(drawer.fills[0].left, 100 - editor->Scale(8));
+        EXPECT_GE(drawer.fills[0].right, 100 + editor->Scale(8));
+    }
+}
+
+TEST_F(EnvelopePaintTest, PointColoursAndTheRubberBand) {
+    SetPoints({{100, 150}, {200, 150}, {300, 150}});
+    envelope[0].flags |= ZEnvelopePoint::kSelected;
+    envelope[2].flags |= ZEnvelopePoint::kLocked;
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_EQ(drawer.FilledCircles(ZColor(0xFF00FF00)), 1);
+        EXPECT_EQ(drawer.FilledCircles(ZColor(0xFFFF0000)), 1);
+    }
+    // While a band is dragged over the middle point it turns green at once.
+    auto in = In();
+    in.Press(Win(ZPoint{150, 100}));
+    in.MoveTo(Win(ZPoint{250, 200}), kButtonLeft);
+    {
+        ShapeRecorder drawer(editor);
+        PaintInto(drawer);
+        EXPECT_EQ(drawer.FilledCircles(ZColor(0xFF00FF00)), 1);
+        EXPECT_EQ(drawer.circles[1].color, ZColor(0xFF00FF00));
+        EXPECT_EQ(Selected().size(), 0u);
+        ASSERT_FALSE(editor->valueLabelText.IsEmpty()); // "x1, y1\nx2, y2"
+        EXPECT_NE(editor->valueLabelText.ToStdString().find('\n'), std::string::npos);
+    }
+    in.Release(Win(ZPoint{250, 200}));
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(EnvelopePaintTest, ValueLabels) {
+    SetPoints({{100, 150}, {300, 150}});
+    envelope[0].flags = 0;
+    envelope[0].SmoothX2 = 0.5;
+    auto in = In();
+    in.Press(Win(ZPoint{150, 150}));
+    in.MoveTo(Win(ZPoint{175, 150}), kButtonLeft);
+    ShapeRecorder drawer(editor);
+    PaintInto(drawer);
+    EXPECT_EQ(editor->valueLabelText.ToStdString(), FormatPercent(envelope[0].SmoothX2).ToStdString());
+    in.Release(Win(ZPoint{175, 150}));
+    // Hovering a point shows its text; the point text function replaces it.
+    layer.pointText = [](ZString& out, ZEnvelopeGraph*, int32_t i) { out = ZString::FromInteger(i) + "!"; };
+    in.MoveTo(Win(At(1)));
+    ShapeRecorder hover(editor);
+    PaintInto(hover);
+    EXPECT_EQ(editor->valueLabelText.ToStdString(), "1!");
+    layer.pointText = nullptr;
+    ShapeRecorder readout(editor);
+    PaintInto(readout);
+    EXPECT_EQ(editor->valueLabelText.ToStdString().find("!"), std::string::npos);
+    EXPECT_FALSE(editor->valueLabelText.IsEmpty());
+}
+
+TEST(EnvelopePreview, DrawsTheCurveWithAMarginAndNothingWhenTooSmall) {
+    ZEnvelope e;
+    e.InsertPoint(0, ZEnvelopePoint(0, 0, 0));
+    e.InsertPoint(1, ZEnvelopePoint(1, 1, 0));
+    e.Update();
+    for (ZSize size : {ZSize{2, 10}, ZSize{10, 2}}) {
+        ZRecordingDrawer small(size.width, size.height);
+        PaintEnvelopePreview(e, &small, kBlendAlphaBlend);
+        EXPECT_TRUE(small.calls.empty());
+    }
+    ZBitmap picture(ZSize{12, 12});
+    picture.Fill(ZColor(0));
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&picture);
+    drawer.SetClipRect(ZRect{0, 0, 11, 11});
+    PaintEnvelopePreview(e, &drawer, kBlendCopy);
+    int32_t column0 = 0, lit = 0;
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            if (picture.At(x, y).A() != 0) ++lit, column0 += x == 0;
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(column0, 0);
+}
+
+TEST_F(EnvelopeGraphTest, PresetPictureIsTheSameForAnyRange) {
+    auto saved = [&](double maxX) {
+        ZEnvelopeGraph source;
+        ZEnvelope& e = *source.GetEnvelope();
+        e.MaxX = maxX;
+        e.InsertPoint(0, ZEnvelopePoint(0, 0, 0));
+        e.InsertPoint(1, ZEnvelopePoint(0.3 * maxX, 0.9, 0));
+        e.InsertPoint(2, ZEnvelopePoint(maxX, 0.2, 0));
+        e.Update();
+        auto preset = std::make_unique<ZXMLItem>();
+        source.SavePreset(*preset, 0, nullptr, true, ZString());
+        return preset;
+    };
+    auto picture = [&](ZXMLItem& preset) {
+        ZCaptionPtr caption;
+        EXPECT_TRUE(layer.MakeEnvelopePresetCaption(preset, caption, editor));
+        const ZCaptionFields& fields = ZCaptions::Fields(caption.Get());
+        EXPECT_NE(fields.ownedBitmap, nullptr);
+        return fields.ownedBitmap;
+    };
+    envelope.MinX = 0, envelope.MaxX = 1;
+    auto wide = saved(10), unit = saved(1);
+    const auto a = picture(*wide), b = picture(*unit);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetSize(), (ZSize{48, 48}));
+    int32_t differing = 0, drawn = 0;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            differing += !(a->At(x, y) == b->At(x, y));
+            drawn += a->At(x, y).A() != 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(drawn, 48);
+    // The preset's own tree is left unmarked.
+    EXPECT_EQ(wide->marks & ZPresetManager::kPresetMark, 0);
+    style->scale = 2;
+    EXPECT_EQ(picture(*wide)->GetSize(), (ZSize{96, 96}));
+}
+
+// --- Golden pictures ---
+
+class EnvelopeGolden : public controltest::DefaultStyleTest {
+protected:
+    void SetUp() override {
+        DefaultStyleTest::SetUp();
+        GlobalSettings().enableOpenGL = 0;
+        editor = new ZGraphEditor(window.get(), testsupport::N("Graph"));
+        window->Layouts.back()->InsertControl(editor);
+    }
+    ZGraphEditor* editor = nullptr;
+};
+
+TEST_F(EnvelopeGolden, CurveFillPointsControllersAndDots) {
+    ZGraphGrid xGrid(0, 100, 20), yGrid(0, 100, 20);
+    editor->xGrid = &xGrid;
+    editor->leftGrid = &yGrid;
+    ZEnvelopeGraph layer;
+    ZEnvelope& e = *layer.GetEnvelope();
+    const double xs[] = {0, 0.2, 0.45, 0.7, 1};
+    const double ys[] = {0.1, 0.8, 0.4, 0.9, 0.2};
+    const int32_t types[] = {1, 3, 8, 0, 1};
+    for (int32_t i = 0; i < 5; ++i) {
+        ZEnvelopePoint p(xs[i], ys[i], 0);
+        p.type = types[i];
+        p.SmoothX1 = 0.3;
+        e.InsertPoint(i, p);
+    }
+    e[1].c = 0.6;
+    e[2].c = 0.5;
+    e[3].flags |= ZEnvelopePoint::kSelected;
+    e[0].flags |= ZEnvelopePoint::kFixedX | ZEnvelopePoint::kFixedY;
+    e.Update();
+    editor->AddLayer(&layer, true);
+    Picture(ZPoint{480, 300});
+    ZBitmap picture = Picture(ZPoint{480, 300});
+    testsupport::ExpectGolden(picture, "editors", "envelope-graph");
+    editor->RemoveLayer(&layer, false);
+    editor->xGrid = editor->leftGrid = nullptr;
+}
+
+} // namespace envgraphpainttest
