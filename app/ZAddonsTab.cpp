@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t kAddonTag = 0; // the attachment that names an item's index
 constexpr int32_t kFilterFont = 4;
 constexpr int32_t kSizeFont = 4;
 constexpr int32_t kDisplayType = 5;
@@ -264,6 +263,9 @@ void ZAddonsTab::BuildItemRow(ItemView& view, int32_t index) {
 
     for (ZControl* control : {(ZControl*)view.status, (ZControl*)view.button, (ZControl*)view.webButton})
         control->attachments.SetValue(kAddonTag, index);
+    view.status->OnDoubleClick.Connect(this, &ZAddonsTab::OnStatusDoubleClick);
+    view.button->OnClick.Connect(this, &ZAddonsTab::OnDownloadClicked);
+    view.webButton->OnClick.Connect(this, &ZAddonsTab::OnWebClicked);
 }
 
 void ZAddonsTab::BuildTypeBoxes(ZSideLayout& row) {
@@ -285,6 +287,10 @@ void ZAddonsTab::BuildButtons(ZSideLayout& row) {
         button->LayoutBorder = ZPoint{kTopButtonBorder, kTopButtonBorder};
         row.InsertControl(button);
     }
+    installAllButton->OnClick.Connect(this, &ZAddonsTab::OnInstallAllClicked);
+    installFilesButton->OnClick.Connect(this, &ZAddonsTab::OnInstallFilesClicked);
+    installFilesButton->OnFilesDropped.Connect(this, &ZAddonsTab::OnFilesDropped);
+    uninstallButton->OnClick.Connect(this, &ZAddonsTab::OnUninstallClicked);
     window.RegisterControl(ZInstallerControl::InstallAllAddonsButton, installAllButton);
     window.RegisterControl(ZInstallerControl::ManualAddonsButton, installFilesButton);
     window.RegisterControl(ZInstallerControl::UninstallAddonsButton, uninstallButton);

@@ -34,7 +34,9 @@ class ZSideLayout;
 class ZStatic;
 class ZStatusRowReporter;
 class ZTabsPanel;
+class ZStringArray;
 class ZXMLItem;
+struct ZFilesDroppedEventArgs;
 template <class Base> class ZControlAcceptFilesT;
 
 class ZAddonsTab : public ZEventReceiver {
@@ -44,6 +46,8 @@ public:
     static constexpr uint8_t kEssentialShade = 20;
     static constexpr uint32_t kEssentialColor = 0xFF7F0000u;
     static constexpr int32_t kColumns = 4;
+    // The attachment of a row's controls that names the addon's index.
+    static constexpr int32_t kAddonTag = 0;
 
     explicit ZAddonsTab(ZInstallerWindow& window);
     ~ZAddonsTab() override;
@@ -63,6 +67,26 @@ public:
     bool IsAddonShownByFilter(const ZDownloadItem& addon) const;
     // Enables the items the filter shows and hides the beta addons.
     void RefreshAddonItems();
+
+    // --- What the user asks of the addons (ZAddonsTabHandlers.cpp) ---
+    // Each change of an addon's flags ends with its status, a repaint and
+    // the saving of "Settings.xml". Boxes are never asked under a lock.
+    // Marks an installed addon "not installed" when the user agrees.
+    void MarkNotInstalled(int32_t index);
+    // Queues the addon, or withdraws its request (the engine resumes the
+    // partial download when it is asked again).
+    void ToggleDownload(int32_t index);
+    void OpenWebPage(int32_t index);
+    // Queues every addon the filter shows that the installed version runs.
+    void InstallAllAddons();
+    // The dropped files replace the pending ones; only addon files are kept.
+    void TakeDroppedFiles(const ZStringArray& files);
+    // The files chosen in the file window join the pending ones.
+    void InstallAddonFiles();
+    // Lets the user choose among the install records which addons to remove.
+    void UninstallAddons();
+    // The addon whose row control sent the event, -1 for none.
+    int32_t AddonOfSender(const ZEventArgs& args) const;
 
     // What the page keeps of an item beyond the addon.
     struct ItemView {
@@ -95,6 +119,15 @@ private:
     void BuildTypeBoxes(ZSideLayout& row);
     void BuildButtons(ZSideLayout& row);
     void OnAddonFilterChanged(ZNotifyEventArgs& args);
+    void OnStatusDoubleClick(ZControlEventArgs& args);
+    void OnDownloadClicked(ZControlEventArgs& args);
+    void OnWebClicked(ZControlEventArgs& args);
+    void OnInstallAllClicked(ZControlEventArgs& args);
+    void OnFilesDropped(ZFilesDroppedEventArgs& args);
+    void OnInstallFilesClicked(ZControlEventArgs& args);
+    void OnUninstallClicked(ZControlEventArgs& args);
+    // The addon's status, a repaint and "Settings.xml".
+    void FinishFlagChange(ZDownloadItem& addon);
 
     std::unique_ptr<ZStatusRowReporter> reporter;
 };

@@ -1,12 +1,15 @@
 #include "app/ZInstallerModule.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/ZInstallerSettings.h"
 #include "app/ZInstallerWindow.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
+#include "base/ZPath.h"
 #include "gui/sdl/ZSdlWindowSystem.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZGuiServices.h"
@@ -17,6 +20,7 @@
 #include "installer/ZSingleInstance.h"
 #include "io/ZLibraryState.h"
 #include "io/ZLog.h"
+#include "io/ZXMLItem.h"
 
 namespace {
 
@@ -35,6 +39,20 @@ void Tell(FILE* out, const ZString& text) {
     if (!out) return;
     std::fprintf(out, "tessaray: %s\n", text.ToStdString().c_str());
     std::fflush(out);
+}
+
+// True when a silent run that started at start has used up the time its
+// settings give it ("SilentTimeoutSeconds", which seconds receives).
+bool SilentTimeIsUp(const ZString& dataFolder, std::chrono::steady_clock::time_point start,
+                    int32_t& seconds) {
+    ZXMLItem settings;
+    try {
+        settings.LoadFile(CombinePath(dataFolder, ZString("SettingsPackage.xml")));
+    } catch (const ZException&) {
+        // Unreadable settings give the default time-out, as for the window.
+    }
+    seconds = ReadSilentTimeoutSeconds(settings);
+    return std::chrono::steady_clock::now() >= start + std::chrono::seconds(seconds);
 }
 
 } // namespace
@@ -90,6 +108,7 @@ int32_t ZInstallerModule::Finish(int32_t code) {
 }
 
 int32_t ZInstallerModule::Run() {
+    const auto runStart = std::chrono::steady_clock::now();
     name = ProgramName;
     run = ZRunOptions();
     const ZString dataFolder = GetDataPath_User(ZString("Downloader"), false);
@@ -180,14 +199,25 @@ int32_t ZInstallerModule::Run() {
     } catch (const ZException& e) {
         // The window goes first, as the unwinding would take it.
         window.reset();
+        int32_t code = kExitFailed;
         if (run.SilentMode || silent) {
-            WriteLogLine(e.GetMessage());
-            Tell(reasonOutput, e.GetMessage());
+            ZString reason = e.GetMessage();
+            int32_t seconds = 0;
+            if (SilentTimeIsUp(dataFolder, runStart, seconds)) {
+                // A server that stalls while the catalogue loads ends the run's
+                // time there; what failed after that only followed from it.
+                code = kExitTimedOutOrBusy;
+                reason = ZFormat(ZString("The run did not end within {0} seconds; it was at: {1}"), seconds,
+                                 reason);
+                WriteLogLine(ZString("The silent run timed out."));
+            }
+            WriteLogLine(reason);
+            Tell(reasonOutput, reason);
         } else {
             ShowErrorBox(GetRootControl(), ZUiText(e.GetMessage()));
         }
-        WriteLogLine(ZString("\nClosing the Tessaray, error code: 5"));
-        return Finish(kExitFailed);
+        WriteLogLine(ZString("\nClosing the Tessaray, error code: ") + ZString::FromInteger((uint64_t)code));
+        return Finish(code);
     }
 }
 

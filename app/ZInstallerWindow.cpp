@@ -178,6 +178,10 @@ ZInstallerWindow::~ZInstallerWindow() {
     // The worker calls into this window: it ends before anything here goes.
     StopInstallWorker();
     timer.Stop();
+    if (styleSettingsWindow) {
+        styleSettingsWindow->CloseIfOpen();
+        styleSettingsWindow.reset();
+    }
     if (IsUpToDate()) {
         WriteSettingsKeys();
         SaveSettingsFiles(kAllSettings);

@@ -29,6 +29,7 @@
 #include "io/ZXMLItem.h"
 
 class ZAddonsTab;
+struct ZCommandEventArgs;
 class ZSettingsTab;
 class ZBitmap;
 class ZButton;
@@ -121,6 +122,21 @@ public:
     std::shared_ptr<ZBitmap> PluginPicture(const ZPluginEntry& plugin) const;
     // Drops the entries of an item (before its controls go).
     void ForgetItem(const void* item);
+
+    // --- The GUI scale (ZInstallerScale.cpp) ---
+    static constexpr double kSmallestScale = 0.4;
+    static constexpr double kLargestScale = 2.0;
+    static constexpr double kScaleStep = 0.1;
+    // Moves the scale by the step (0 applies it again), kept between the
+    // limits, restyles every window and stores "Scale". A maximized window
+    // keeps its scale; errors are logged.
+    void UpdateScale(double step);
+    void OnScaleDown(ZCommandEventArgs& args);
+    // With Ctrl, Shift and Alt held it opens the style's settings window
+    // instead (one at a time).
+    void OnScaleUp(ZCommandEventArgs& args);
+    // The style's settings window while one is open.
+    ZControl* StyleSettingsWindow() const { return styleSettingsWindow.get(); }
 
     // The window's "Close": closes when the close query allows it.
     void OnClose(ZControlEventArgs& args);
@@ -249,7 +265,10 @@ private:
     const ItemControls* FindItem(const void* item) const;
     void BuildCloseButton();
 
+    void OpenStyleSettings();
+
     StatusTimer timer{*this};
+    std::unique_ptr<ZControl> styleSettingsWindow;
     std::array<ZControl*, (size_t)ZInstallerControl::Count> controls{};
     std::unordered_map<const void*, ItemControls> itemControls;
     int32_t silentTimeoutSeconds = kSilentTimeoutMaxSeconds;

@@ -333,10 +333,6 @@ void ZInstallerWindow::BuildTitleCaption() {
     SetCaptionObject(ZCaptions::FromDocument(std::move(document)));
 }
 
-void ZInstallerWindow::AddScaleCommands() {
-    // "ScaleDown" and "ScaleUp" come with the GUI scale.
-}
-
 void ZInstallerWindow::BuildTabs() {
     state.catalogue.pluginEntries.Clear();
     tabsPanel = new ZTabsPanel(this);
@@ -386,13 +382,6 @@ void ZInstallerWindow::SetVersionCaption() {
                                : ZString("Plugin v") + state.settings.installedVersion);
     caption.alignment = GetCaptionAlignmentIndex(ZString("center,center"));
     SetCaption(ZInstallerControl::VersionCaption, caption);
-}
-
-void ZInstallerWindow::ApplyScaleSetting() {
-    ZXMLItem& settings = state.settings.packageSettings;
-    AcquireLock guard(state.settings.settingsLock);
-    scale = settings.HasAttribute(ZHashedName("Scale")) ? settings.GetAttribute().ToDouble() : 1.0;
-    // Applied by the GUI scale (not in a silent run).
 }
 
 void ZInstallerWindow::MakeCommandLineRequests() {

@@ -8,6 +8,7 @@
 #include "app/ZInstallerWindow.h"
 #include "app/ZPictures.h"
 #include "app/ZPluginsTab.h"
+#include "app/ZWebPages.h"
 #include "base/ZFormatter.h"
 #include "graphics/ZBitmap.h"
 #include "gui/controls/ZButton.h"
@@ -61,15 +62,6 @@ public:
 bool ReadMark(ZXMLItem* settings, const char* name) {
     const ZHashedName key = ZHashedName::FromNarrow(name);
     return settings && settings->HasAttribute(key) && settings->GetAttribute().ToInt() != 0;
-}
-
-// A page name goes to the desktop's handler after the site's address: it
-// must not break out of the address or start another one.
-bool IsPlainPageName(const ZString& name) {
-    if (name.IsEmpty() || name.Find(ZString("://")) >= 0) return false;
-    for (int32_t i = 0; i < name.Length(); ++i)
-        if (name[i] <= ' ' || name[i] == 0x7F) return false;
-    return true;
 }
 
 ZCaptionPtr StatusCaption(bool installed) {

@@ -3,6 +3,7 @@
 
 #include "app/ZInstallerModule.h"
 #include "docgen/ZDocumentationRun.h"
+#include "editors/ZEditorControls.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZGdiSystemBitmaps.h"
 #include "gui/controls/ZStandardControls.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     InstallPresetMerges();
     InstallStandardControls();
     InstallDialogs();
+    InstallEditorControls();
     InstallDocumentationGenerator();
     SetModuleFactory(&CreateApplicationModule);
     return ZModuleMain(argc, argv);

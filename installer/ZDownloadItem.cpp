@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ZCharSet.h"
+#include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZVariant.h"
@@ -225,6 +226,11 @@ bool ZDownloadItem::IsBeta() const {
 
 ZString ZDownloadItem::GetMinVersionText() const {
     return ReadText(catalogueElement, ZHashedName("minversion"), ZString("15.00"));
+}
+
+ZString ZDownloadItem::GetWebPath() const {
+    if (!catalogueElement) throw ZException(ZString("Could not find required attribute (www)."));
+    return catalogueElement->GetRequiredAttribute(ZHashedName("www")).ToString();
 }
 
 int32_t ZDownloadItem::GetIntAttribute(const ZString& name) const {

@@ -72,6 +72,8 @@ public:
     ZString GetPriceText() const;      // "Essential!", "price" or "FREE"
     bool IsBeta() const;               // "beta"
     ZString GetMinVersionText() const; // "minversion", "15.00" when absent
+    // The addon's page below the maker's site: "www", which it must have.
+    ZString GetWebPath() const;
     // The named attribute as a number, 0 when absent (an addon names another
     // type with a non-zero attribute to be shown under that type too).
     int32_t GetIntAttribute(const ZString& name) const;

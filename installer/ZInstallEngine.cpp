@@ -56,6 +56,7 @@ public:
         engine.SetInterfaceSwitches(disableVst, allOn);
     }
     void InitializePkgsProgress(ZInstallerState&, bool all) override { engine.InitializePkgsProgress(all); }
+    void EnableControls(ZInstallerState&, bool enable) override { engine.EnableControls(enable); }
 
     ZInstallEngine& engine;
 };
@@ -740,7 +741,7 @@ void ZInstallEngine::FinishOfflinePreparation() {
         }
     }
     RestoreOfflineButtonCaption();
-    Ui().EnableControls(true);
+    EnableControls(true);
     state.offline.offlineCancelFlag.exchange(0);
     state.offline.offlineState.store(0);
     try {
@@ -759,7 +760,7 @@ void ZInstallEngine::QueueOfflinePackages() {
     }
     InitializePkgsProgress(true);
     state.offline.offlineState.store(2);
-    Ui().EnableControls(false);
+    EnableControls(false);
     try {
         SaveSettingsFiles(kPackageSettings);
     } catch (const ZException&) {

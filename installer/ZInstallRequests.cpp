@@ -117,7 +117,7 @@ void ZInstallRequests::RequestInstallChange(bool repair, bool redownload) {
         }
         InitializePkgsProgress(false);
         work.queueKind.store(kQueueInstall);
-        host.Ui().EnableControls(false);
+        worker.EnableControls(false);
         return;
     }
     host.Log(ZString("Install/change: Nothing new to install / change."));
@@ -193,7 +193,7 @@ void ZInstallRequests::RequestUninstall() {
 
 void ZInstallRequests::QueueUninstallAll() {
     work.queueKind.store(kQueueUninstall);
-    host.Ui().EnableControls(false);
+    worker.EnableControls(false);
     worker.SetInterfaceSwitches(false, true);
     work.queuedPackageCount = 0.0f;
     work.uninstallProgress = 0.0f;

@@ -58,6 +58,10 @@ void ZPackageQueueService::InitializePkgsProgress(ZInstallerState&, bool all) {
     Record(ZString("InitializePkgsProgress ") + ZString::FromInteger(all));
 }
 
+void ZPackageQueueService::EnableControls(ZInstallerState& state, bool enable) {
+    state.Ui().EnableControls(enable);
+}
+
 ZStringArray ZPackageQueueService::Calls() {
     AcquireLock guard(lock);
     return calls;
@@ -152,7 +156,7 @@ bool CheckForUpdates(ZInstallerState& state, bool afterOfflineLoad) {
         state.catalogue.GetPackageItem(i)->SetCurrentPackageVersion(true);
     queue.InitializePkgsProgress(state, false);
     state.work.queueKind = state.run.SilentMode ? kQueueSilentUpdate : kQueueUpdate;
-    ui.EnableControls(false);
+    queue.EnableControls(state, false);
     return true;
 }
 

@@ -27,6 +27,9 @@ public:
     // Turns the marked packages into the worker's install requests; called
     // with the item lock held.
     virtual void InitializePkgsProgress(ZInstallerState& state, bool all);
+    // Switches the window's operation controls; the default tells the
+    // window alone, unrecorded.
+    virtual void EnableControls(ZInstallerState& state, bool enable);
 
     ZStringArray Calls();
 

@@ -27,6 +27,15 @@ ZTreeControlItemArray::~ZTreeControlItemArray() {
     Clear(false, true);
 }
 
+void ZTreeControlItemArray::Clear(bool detachOnly, bool freeStorage) noexcept {
+    for (int32_t i = 0; i < Count(); ++i) {
+        ZTreeControlItem* item = (*this)[i];
+        (*this)[i] = nullptr;
+        if (!detachOnly) delete item;
+    }
+    ZObjectArray<ZTreeControlItem>::Clear(true, freeStorage);
+}
+
 ZTreeControlItem::ZTreeControlItem() : caption(ZString(), kTextCenterV | kTextSingleLine) {
     ZCaptions::SetAlignment(caption.Edit(), kLeftCentred);
 }
@@ -57,6 +66,10 @@ ZTreeControlItem* ZTreeControlItem::AddChild() {
     }
     children.Add(std::move(child));
     return made;
+}
+
+void ZTreeControlItem::ClearChildren() noexcept {
+    children.Clear(false, true);
 }
 
 ZTreeControlItem* ZTreeControlItem::ReadItem(ZXMLItem& element) {

@@ -26,6 +26,13 @@ public:
     ZTreeControlItemArray(ZTreeControlItemArray&&) noexcept = default;
     ZTreeControlItemArray& operator=(ZTreeControlItemArray&&) noexcept = default;
     ~ZTreeControlItemArray();
+
+    // Empties the array; unless detachOnly each item is deleted, and with it
+    // its whole subtree. The count is read again after each slot, and a slot
+    // is emptied before its item goes, so a destructor that looks at the
+    // array never finds the item it is destroying. With freeStorage the
+    // storage goes too.
+    void Clear(bool detachOnly = false, bool freeStorage = false) noexcept;
 };
 
 class ZTreeControlItem {
@@ -42,6 +49,9 @@ public:
 
     // Appends a new item as the last child and returns it.
     ZTreeControlItem* AddChild();
+    // Deletes every child with its subtree and frees their storage. Used on
+    // clean-up paths, so it never throws: a failure here ends the program.
+    void ClearChildren() noexcept;
     // Reads an "item" element into this item and creates its children from
     // the nested "item" elements; returns the item marked "selected" last in
     // document order, or null.

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "gui/controls/ZTabSet.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/styles/ZTexturedStyle.h"
+#include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZWindows.h"
 #include "installer/ZDownloadItem.h"
 #include "io/ZLibraryState.h"
@@ -68,6 +74,31 @@ public:
     }
     void RequestUninstall() override { calls.push_back("Uninstall"); }
     std::vector<std::string> calls;
+};
+
+// The desktop's handler of web addresses on the PATH: it keeps the address
+// it is given, once it is all written.
+class DesktopHandler {
+public:
+    explicit DesktopHandler(TempFolder& temp)
+        : seen(temp.Sub("seen")), path("PATH", temp.Sub("bin") + ":/usr/bin:/bin") {
+        const std::string script =
+            temp.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + seen + ".tmp\"\nmv \"" +
+                                               seen + ".tmp\" \"" + seen + "\"\n");
+        ::chmod(script.c_str(), 0700);
+    }
+    // What the handler was given ("" for nothing), waiting for it when asked.
+    std::string Seen(bool wait) {
+        for (int i = 0; wait && i < 2000 && !ZFile::IsFile(ZString::FromUTF8(seen)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return testsupport::ReadFileBytes(seen);
+    }
+    // Forgets what it was given.
+    void Clear() { std::remove(seen.c_str()); }
+
+private:
+    std::string seen;
+    ScopedEnv path;
 };
 
 // The program's module in its default style (the built-in "zstyle" with its
@@ -151,6 +182,19 @@ protected:
         window = std::make_unique<ZInstallerWindow>(module->GetRootControl(), run, DataFolder());
         if (!realEngine && window->pluginsTab) window->pluginsTab->requests = &requests;
         Layout();
+    }
+    // The window without its worker.
+    void BuildStill() {
+        Build();
+        ZInstallEngine& engine = window->engine;
+        if (engine.worker) {
+            engine.RequestWorkerStop();
+            while (!engine.worker->Wait(20))
+                while (ZGuiRequests::ServiceOne()) {
+                }
+            engine.StopWorker();
+        }
+        dialogs.boxes.clear();
     }
     void Layout() {
         window->Size = ZPoint{1400, 1200};

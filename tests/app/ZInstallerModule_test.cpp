@@ -193,5 +193,22 @@ TEST_F(ProgramRun, ASilentRunOfflineEndsWithTwoAtOnce) {
     EXPECT_NE(reason.Text().find("cannot be reached"), std::string::npos) << reason.Text();
 }
 
+TEST_F(ProgramRun, AServerStallingWhileTheCatalogueLoadsEndsTheRunAsTimedOut) {
+    ServeCatalogue();
+    testsupport::HttpFault stall;
+    stall.stall = true;
+    server.SetFault("/download/ConnectionTest.pkgz", stall);
+    WritePackageSettings(server.HostAndPort(), {{"SilentTimeoutSeconds", "1"}});
+    // The connection test gives up with the run's time, so the run looks
+    // offline, and without copies of the catalogue it cannot go on: its
+    // time-out is the reason, not the missing copies.
+    EXPECT_EQ(Run({"/silent", "DemoSynth"}), 1) << reason.Text() << LogText();
+    EXPECT_NE(reason.Text().find("The run did not end within 1 seconds; it was at: "), std::string::npos)
+        << reason.Text();
+    EXPECT_TRUE(LogHas("The silent run timed out.\r\n")) << LogText();
+    const std::string closing = "\nClosing the Tessaray, error code: 1\r\n";
+    EXPECT_EQ(LogText().rfind(closing), LogText().size() - closing.size()) << LogText();
+}
+
 } // namespace
 } // namespace apptest

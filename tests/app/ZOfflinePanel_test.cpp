@@ -34,19 +34,6 @@ protected:
         temp.WriteFile("served/PRODUCTSX.xml",
                        "<products server=\"" + server.HostAndPort() + "\">\n" + kTwoAddons + "</products>\n");
     }
-    // The window without its worker.
-    void BuildStill() {
-        Build();
-        ZInstallEngine& engine = window->engine;
-        if (engine.worker) {
-            engine.RequestWorkerStop();
-            while (!engine.worker->Wait(20))
-                while (ZGuiRequests::ServiceOne()) {
-                }
-            engine.StopWorker();
-        }
-        dialogs.boxes.clear();
-    }
     ZOfflinePanel& Panel() { return *window->settingsTab->offlinePanel; }
     ZDownloadItem& Addon(int i) { return *window->state.catalogue.addonItems[i]; }
     void Press() {

@@ -200,6 +200,13 @@ TEST_F(OfflineActionRow, WithLocalPackagesRepairWorksFromThemWithoutAsking) {
 
 // --- The real engine ---
 
+const ZInstallerControl kOperationControls[] = {
+    ZInstallerControl::InstallButton,      ZInstallerControl::RepairButton,
+    ZInstallerControl::UninstallAllButton, ZInstallerControl::DeletePackagesButton,
+    ZInstallerControl::AllowBetasCheck,    ZInstallerControl::OfflineDownloadButton,
+    ZInstallerControl::VstCheck,           ZInstallerControl::Vst3Check,
+};
+
 TEST_F(ActionRow, APluginChosenByClicksIsInstalledByTheEngine) {
     Build(ZRunOptions(), true);
     dialogs.boxes.clear();
@@ -210,6 +217,9 @@ TEST_F(ActionRow, APluginChosenByClicksIsInstalledByTheEngine) {
             EXPECT_TRUE(Plugin("DemoSynth").IsSelected());
             Click(Tab().installChangeButton);
             clicked = true;
+            // While the queue runs the window's operation controls are off.
+            for (ZInstallerControl id : kOperationControls)
+                EXPECT_FALSE(window->GetControl(id)->IsEnabled()) << (int)id;
             return true;
         }
         if (dialogs.Saw("Install/change of selected plugins finished successfully.")) return false;
@@ -224,6 +234,8 @@ TEST_F(ActionRow, APluginChosenByClicksIsInstalledByTheEngine) {
     EXPECT_EQ(StatusText("DemoSynth"), "         Installed");
     EXPECT_TRUE(Selected("DemoSynth"));
     EXPECT_FALSE(Plugin("DemoDelay").installed.load());
+    for (ZInstallerControl id : kOperationControls)
+        EXPECT_TRUE(window->GetControl(id)->IsEnabled()) << (int)id;
 }
 
 } // namespace

@@ -602,20 +602,8 @@ TEST_F(PluginsTabTest, AnEmptyDefinitionGivesAnEmptyListAndTheRestOfThePage) {
 
 class WebPages : public PluginsTabTest {
 protected:
-    void SetUp() override {
-        PluginsTabTest::SetUp();
-        // The desktop's handler: the address it is given, once it is all written.
-        const std::string script = temp.WriteFile(
-            "bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + temp.Sub("seen.tmp") + "\"\nmv \"" +
-                                temp.Sub("seen.tmp") + "\" \"" + temp.Sub("seen") + "\"\n");
-        ::chmod(script.c_str(), 0700);
-    }
-    std::string Seen(bool wait) {
-        for (int i = 0; wait && i < 2000 && !Exists(temp.Sub("seen")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return testsupport::ReadFileBytes(temp.Sub("seen"));
-    }
-    testsupport::ScopedEnv path{"PATH", temp.Sub("bin") + ":/usr/bin:/bin"};
+    std::string Seen(bool wait) { return desktop.Seen(wait); }
+    DesktopHandler desktop{temp};
 };
 
 TEST_F(WebPages, TheWebButtonOpensThePluginsPageAtTheMakersAddress) {

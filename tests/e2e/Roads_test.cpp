@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/ZXMLItem.h"
 #include "tests/e2e/ProgramHome.h"
 
 namespace e2e {
@@ -29,6 +30,16 @@ constexpr int64_t kMiB = 1 << 20;
 int64_t FileSize(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 ? (int64_t)info.st_size : -1;
+}
+
+// The names of the presets in a preset store, in order.
+std::vector<std::string> PresetNames(const std::string& path) {
+    ZXMLItem root;
+    root.LoadFile(ZString::FromUTF8(path));
+    std::vector<std::string> names;
+    for (ZXMLItem* item = root.GetFirstSubItem(); item; item = item->GetNext())
+        names.push_back(item->GetAttributeText(ZHashedName("name")).ToStdString());
+    return names;
 }
 
 // Polls until the condition holds; false when the program ended first.
@@ -96,6 +107,39 @@ TEST_F(Road, InstallPutsEveryPackageInPlaceWithoutADisplay) {
     EXPECT_EQ(DigestListsLeft(), std::vector<std::string>{});
 }
 
+TEST_F(Road, RepairBringsAFileBackAndMergesTheUsersPresets) {
+    ServeShippingPresets();
+    InstallBoth();
+    const DemoPackage& effects = Effects();
+    const std::string store = vst + "/DemoSynth.presets";
+    const std::string own =
+        "<presets plugin=\"DemoSynth\">\n  <preset name=\"My own\" gain=\"0.1\"/>\n</presets>\n";
+    fs::remove(vst + "/DemoDelay.dll");
+    temp.WriteFile(store.substr(temp.Path().size() + 1), own);
+    nginx->ClearAccessLog();
+
+    ChildResult run = Run({"/silent", "DemoSynth"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe() << LogText();
+    EXPECT_EQ(ForeignErrLines(run.err), std::vector<std::string>{}) << run.err;
+    ExpectWholeLog(2, 0);
+    EXPECT_TRUE(LogHasLine("  info : Install/change of selected plugins finished successfully."))
+        << LogText();
+
+    for (const DemoInstalledFile& file : effects.files) {
+        if (Resolve(file) == store) continue;
+        std::string bytes = testsupport::ReadFileBytes(Resolve(file));
+        EXPECT_EQ(democatalogue::Md5Hex(bytes), file.md5) << Resolve(file);
+    }
+    // The user's preset first, the shipped ones added; the user's file kept as it was.
+    EXPECT_EQ(PresetNames(store), (std::vector<std::string>{"My own", "Init", "Bright lead"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(store + "backup"), own);
+    // The block lists were fetched again to check the kept packages; no package was.
+    EXPECT_EQ(RequestsFor(effects.serverPath + ".md5").size(), 1u) << nginx->AccessLog();
+    for (const DemoPackage& package : catalogue.packages)
+        EXPECT_EQ(RequestsFor(package.serverPath).size(), 0u) << package.name << nginx->AccessLog();
+    EXPECT_EQ(DigestListsLeft(), std::vector<std::string>{});
+}
+
 TEST_F(Road, UninstallRemovesThePluginsAndKeepsTheUsersPresets) {
     // Without shipped presets the plug-in folders hold only what the uninstall removes.
     ServeCatalogue();
@@ -123,6 +167,12 @@ TEST_F(Road, UninstallRemovesThePluginsAndKeepsTheUsersPresets) {
     // Nothing was downloaded for the uninstall.
     for (const DemoPackage& package : catalogue.packages)
         EXPECT_EQ(RequestsFor(package.serverPath).size(), 1u) << package.name;
+
+    // A later install puts the plug-ins back from the kept package.
+    run = Run({"/silent", "DemoSynth"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe() << LogText();
+    ExpectInstalled(effects);
+    EXPECT_EQ(ItemSetting("SettingsPlugins.xml", "DemoSynth", "Installed"), "1");
 }
 
 TEST_F(Road, AServerDownEndsWithTwoAndChangesNothing) {
@@ -217,6 +267,7 @@ TEST_F(Road, AFolderThatCannotBeMadeFailsTheInstallWithFive) {
     EXPECT_TRUE(Contains(reason[0], "RURIrirari_binx64")) << reason[0];
     EXPECT_TRUE(Contains(LogText(), "Error: " + reason[0].substr(reason[0].find(": ") + 2))) << LogText();
     EXPECT_FALSE(Contains(LogText(), "finished successfully")) << LogText();
+    EXPECT_TRUE(Contains(reason[0], "Could not create path \"" + vst3 + "\"")) << reason[0];
     EXPECT_EQ(testsupport::ReadFileBytes(vst3), "not a folder");
 }
 

@@ -22,6 +22,10 @@ const char kAllInstalled[] =
 
 using testsupport::N;
 
+// A queued operation switches the window's operation controls off (of them
+// the test window makes only the offline download button) and tells it so.
+const Strings kControlsOff = {"offline-button-off", "disable-controls"};
+
 Strings Components(const ZDownloadItem& item) {
     Strings out;
     for (int32_t i = 0; i < item.components.Count(); i++)
@@ -229,7 +233,7 @@ TEST(RequestInstallChange, DeselectingEverythingUninstallsEverythingWithoutAQues
     EXPECT_EQ(Components(c.effects), (Strings{"Quillmod", "Echo"}));
     EXPECT_EQ(c.quillPlugin.uninstallRequested.load(), 1);
     EXPECT_EQ(c.engine.state.work.queuedPackageCount, 1.0f);
-    EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
+    EXPECT_EQ(c.engine.ui.Boxes(), kControlsOff);
 }
 
 TEST(RequestInstallChange, SelectedAndInstalledWithoutRepairIsNothingToDo) {
@@ -258,7 +262,7 @@ TEST(RequestInstallChange, ChangedInterfaceQueuesTheEffectsPackageAlone) {
     EXPECT_EQ(c.quill.download.load(), 0);
     EXPECT_EQ(c.engine.state.work.queueKind.load(), kQueueInstall);
     EXPECT_EQ(c.engine.GetStatusText(), ZString("\nBeginning installation..."));
-    EXPECT_EQ(c.engine.ui.Boxes(), (Strings{"disable-controls"}));
+    EXPECT_EQ(c.engine.ui.Boxes(), kControlsOff);
 }
 
 TEST(RequestInstallChange, NewPluginQueuesItsPackagesAndGivesThemProgressRanges) {
@@ -339,7 +343,7 @@ TEST(RequestInstallChange, SilentRunNamingNoPluginRequestsAll) {
     c.engine.RequestInstallChange(false, false);
     EXPECT_EQ(c.quillPlugin.installRequested.load(), 1);
     EXPECT_EQ(c.brassPlugin.installRequested.load(), 1);
-    EXPECT_TRUE(c.engine.ui.Boxes() == Strings{} || c.engine.ui.Boxes() == Strings{"disable-controls"});
+    EXPECT_TRUE(c.engine.ui.Boxes() == Strings{} || c.engine.ui.Boxes() == kControlsOff);
     EXPECT_TRUE(c.engine.Logged("Request install for package RURIrirari_binx64"));
 }
 
@@ -422,7 +426,7 @@ TEST(RequestUninstall, CommandLineUninstallTakesOnlyListedPluginsFromTheEffectsP
     c.effects.installed = 1;
     c.quill.installed = 1;
     c.engine.RequestUninstall();
-    EXPECT_TRUE(c.engine.ui.Boxes() == Strings{"disable-controls"});
+    EXPECT_EQ(c.engine.ui.Boxes(), kControlsOff);
     EXPECT_EQ(c.effects.uninstall.load(), 1);
     EXPECT_EQ(c.quill.uninstall.load(), 0);
     EXPECT_EQ(Components(c.effects), (Strings{"Echo"}));

@@ -224,6 +224,16 @@ TEST(HexStream, WritesUppercasePairsAndReadsThemBack) {
     EXPECT_EQ(buffer[0], 1);
 }
 
+TEST(HexStream, AnOddLastDigitCountsNoByte) {
+    ZMemoryStream text;
+    Fill(text, "0102030405F");
+    ZHexStream hex(&text);
+    EXPECT_EQ(hex.GetSize(), 5);
+    uint8_t buffer[8];
+    EXPECT_EQ(hex.Read(buffer, 8), 5);
+    EXPECT_EQ(hex.GetPosition(), 5);
+}
+
 TEST(HexStream, LongDataPassesInPiecesAndPositionsAreHalved) {
     std::string data;
     for (int i = 0; i < 1000; ++i)

@@ -104,12 +104,14 @@ protected:
     // A backup through the window into "all.presetbackup" outside the data root.
     void BackupToAll(ModalAnswerer& answerer) {
         fs::create_directories(Outside(""));
-        answerer.Then("File_BackupPresets", SaveAs(Outside(""), "all", "Backup presets for all Corvimont software"));
+        answerer.Then("File_BackupPresets",
+                      SaveAs(Outside(""), "all", "Backup presets for all Corvimont software"));
         answerer.End("EditDialogMultiLine", 1);
         presetWindow->OnBackup();
     }
     // Keeps a box's text and closes it.
-    static void Box(ModalAnswerer& answerer, const std::string& title, std::string& text, int32_t ending = 1) {
+    static void Box(ModalAnswerer& answerer, const std::string& title, std::string& text,
+                    int32_t ending = 1) {
         answerer.Then(title, ReadBox(text)).End(title, ending);
     }
     // A folder file of the XML's tree at the path, as export writes them.
@@ -195,8 +197,9 @@ TEST_F(PresetWindowFiles, PresetsWithoutNamesAreReplacedByTheArchivedFile) {
     WriteAt(path, R"(<zsynthpresets><preset><v x="current"/></preset></zsynthpresets>)");
 
     std::string title, text;
-    answerer.Then("File_BackupPresets", OpenFile(Outside("all.presetbackup"), "Restore presets from backup for "
-                                                                              "all Corvimont software"));
+    answerer.Then("File_BackupPresets",
+                  OpenFile(Outside("all.presetbackup"), "Restore presets from backup for "
+                                                        "all Corvimont software"));
     answerer.End("Question", kModalYes);
     answerer.Then("EditDialogMultiLine", ReadTextWindow(title, text));
     presetWindow->OnRestore();
@@ -250,8 +253,9 @@ TEST_F(PresetWindowFiles, ExportWritesTheFolderAndReplaceBringsItBackWithTheInfo
     headless->AdvanceTime(1000);
     ClickButton(presetWindow->GetButton(ZPresetManagerWindow::kImport));
     EXPECT_TRUE(answerer.Done());
-    EXPECT_EQ(question, "Do you want to replace the contents of the selected folder or add the imported presets "
-                       "next to existing presets?");
+    EXPECT_EQ(question,
+              "Do you want to replace the contents of the selected folder or add the imported presets "
+              "next to existing presets?");
     EXPECT_EQ(shown, "The contents have been replaced with 2 new presets.");
     EXPECT_EQ(Stored(), "Src{Deep{D} S} Dst{Deep{D} S}");
     ZXMLItem stored;
@@ -297,7 +301,8 @@ TEST_F(PresetWindowFiles, AddAppendsSameNamedPresetsAndAClosedQuestionChangesNot
 
 TEST_F(PresetWindowFiles, AFileOfSomethingElseIsRefusedBeforeTheQuestion) {
     UseStore(R"(<r><Directory Name="F"><preset name="A"/></Directory></r>)");
-    for (const std::string& bytes : {std::string("plain words, no presets"), std::string("<r><preset name=")}) {
+    for (const std::string& bytes :
+         {std::string("plain words, no presets"), std::string("<r><preset name=")}) {
         SCOPED_TRACE(bytes);
         WriteAt(Outside("other.zpresets"), bytes);
         Open();
@@ -316,7 +321,8 @@ TEST_F(PresetWindowFiles, AFileOfSomethingElseIsRefusedBeforeTheQuestion) {
 TEST_F(PresetWindowFiles, ImportAllMergesEveryFolderFileByKeywordAndSkipsOneThatFails) {
     UseStore(R"(<r><Directory Name="F"/></r>)");
     const std::string directory = Outside("all");
-    WriteFolderFile(directory + "/a.zpresets", R"(<x><Directory Name="Deep Bass"><preset name="B1"/></Directory>
+    WriteFolderFile(directory + "/a.zpresets",
+                    R"(<x><Directory Name="Deep Bass"><preset name="B1"/></Directory>
         </x>)");
     WriteFolderFile(directory + "/sub/b.zpresets", R"(<x><preset name="P"/><Directory Name="Sub bass">
         <preset name="B2"/></Directory></x>)");

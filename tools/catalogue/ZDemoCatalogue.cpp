@@ -312,6 +312,9 @@ std::string DefinitionXml(const std::vector<DemoPackage>& packages, const std::v
         xml += "  <files path=\"" + package.path + "\"";
         // One kernel build that every x86-64 machine runs.
         if (package.definitionName == "Kernel") xml += " name=\"Kernel\" archmin=\"SSE2\"";
+        // Every plug-in's install takes the shared package, also once an
+        // uninstall has taken their components out of it.
+        if (package.sharedEffects) xml += " flags=\"global\"";
         xml += "/>\n";
     }
     return xml + "</InstallerDefinition>\n";
