@@ -147,8 +147,9 @@ TEST_F(AddonRequests, AFileOfAnotherTypeEndsInAnErrorAndTheWorkerGoesOnToTheNext
         selection->EndModal(1);
         return true;
     };
-    ASSERT_TRUE(RunUntil([&] { return !Exists(Sample()) && !window->state.work.addonUninstallRequested.load(); },
-                         [&] { Click(Addons().uninstallButton); }))
+    ASSERT_TRUE(
+        RunUntil([&] { return !Exists(Sample()) && !window->state.work.addonUninstallRequested.load(); },
+                 [&] { Click(Addons().uninstallButton); }))
         << LogText() << ::testing::PrintToString(dialogs.boxes);
     EXPECT_EQ(shown, std::vector<std::string>{"Strings"});
     EXPECT_FALSE(Exists(Record()));
