@@ -17,6 +17,7 @@
 #include "gui/tree/ZPresetTarget.h"
 
 class ZControl;
+class ZDocumentationGenerator;
 class ZDrawer;
 class ZGraphEditor;
 class ZGraphLayerControl;
@@ -78,7 +79,7 @@ public:
     virtual void WriteHelp(ZXMLItem& element, int32_t flag) { (void)element, (void)flag; }
     virtual void ResetToDefault(ZGraphEditor* editor) { (void)editor; }
     // The documentation pass: a layer with windows of its own documents them.
-    virtual void Document(ZGraphEditor* editor, void* run) { (void)editor, (void)run; }
+    virtual void Document(ZGraphEditor* editor, ZDocumentationGenerator* run) { (void)editor, (void)run; }
     virtual void UpdateMapping(ZGraphEditor* editor) { (void)editor; }
     virtual bool SaveState(ZXMLItem& element) {
         (void)element;
