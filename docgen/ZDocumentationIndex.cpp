@@ -4,6 +4,7 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "docgen/ZDocumentationGenerator.h"
+#include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZFile.h"
@@ -19,11 +20,6 @@ constexpr char kUsedControlsText[] =
     "should note, that you can always use any question mark button or F1 (or Ctrl+F1 or Ctrl+H) key with the "
     "mouse cursor over a specified control to get detailed information about what it does and how to use "
     "it.</p>";
-
-ZString& TestFolderSetting() {
-    static ZString folder;
-    return folder;
-}
 
 // Opening and closing keys of the page by documentation mode and main-window flag.
 struct FramingKeys {
@@ -114,16 +110,14 @@ ZStringArray& DocumentationBodyEndKeys() {
     return keys;
 }
 
-void SetTestDocumentationFolder(const ZString& folder) {
-    if (folder.IsEmpty() || folder[0] != '/')
-        throw ZException(ZFormatter(ZString("Documentation folder \"{0}\" is not absolute.")).Arg(folder));
-    TestFolderSetting() = folder;
-}
-
 ZString GetTestDocumentationFolder() {
-    const ZString& folder = TestFolderSetting();
-    if (!folder.IsEmpty()) return folder;
-    return CombinePath(GetSystemPath(kSystemPathUserData), ZString("TestDocumentations/HTML"));
+    const ZString& folder = GlobalSettings().testDocumentationFolder;
+    if (folder.IsEmpty())
+        return CombinePath(GetSystemPath(kSystemPathUserData), ZString("TestDocumentations/HTML"));
+    // A relative folder would depend on where the program was started.
+    if (folder[0] != '/')
+        throw ZException(ZFormatter(ZString("Documentation folder \"{0}\" is not absolute.")).Arg(folder));
+    return folder;
 }
 
 ZString GetDocumentationFolder() {

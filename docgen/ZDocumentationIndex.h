@@ -16,13 +16,13 @@ ZStringArray& DocumentationBodyMiddleKeys();
 ZStringArray& DocumentationBodyEndKeys();
 
 // The folder of the documentation folders: with "TestFeatures" the test
-// folder (SetTestDocumentationFolder), else "Documentations/HTML" in the
-// machine-wide data folder (created).
+// folder, else "Documentations/HTML" in the machine-wide data folder
+// (created).
 ZString GetDocumentationFolder();
-// The folder used while "TestFeatures" is set; an absolute path, or
-// "Documentation folder \"{0}\" is not absolute.". By default
-// "TestDocumentations/HTML" in the user's data root.
-void SetTestDocumentationFolder(const ZString& folder);
+// The folder used while "TestFeatures" is set: "TestDocumentationFolder" of
+// the global settings, "TestDocumentations/HTML" in the user's data root
+// when that is empty; "Documentation folder \"{0}\" is not absolute." for
+// a relative one.
 ZString GetTestDocumentationFolder();
 
 // Writes the page of the control (usually a window) and returns its path.

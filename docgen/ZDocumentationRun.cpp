@@ -55,6 +55,9 @@ public:
                         int32_t placement, bool force) override {
         if (run) run->DocumentWindow(window, name, placement, force);
     }
+    void StepDepth(ZDocumentationGenerator* run, int32_t step) override {
+        if (run) run->Depth += step;
+    }
     void GenerateDocumentation(ZControl* control) override { ::GenerateDocumentation(control); }
     ZString WriteDocumentationIndex(ZControl* control) override { return ::WriteDocumentationIndex(control); }
     void WriteScreenshots(ZControl* control) override { SaveWindowScreenshot(control); }

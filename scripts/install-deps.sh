@@ -21,7 +21,7 @@ PACKAGES=(
   libsleef-dev libfftw3-dev
   libsdl2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth libx11-dev
   x11-apps x11-utils xdotool xclip
-  wkhtmltopdf poppler-utils
+  wkhtmltopdf poppler-utils xdg-utils
 )
 
 missing=()

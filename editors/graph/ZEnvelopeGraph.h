@@ -105,7 +105,7 @@ public:
     int32_t OnEvent(ZGraphEditor* editor, ZInputEvent& event) override;
     int32_t GetCursorAt(ZGraphEditor* editor, ZPoint point, ZControl* window) override;
     void WriteHelp(ZXMLItem& element, int32_t flag) override;
-    void Document(ZGraphEditor* editor, void* run) override;
+    void Document(ZGraphEditor* editor, ZDocumentationGenerator* run) override;
     void UpdateMapping(ZGraphEditor* editor) override;
     bool SaveState(ZXMLItem& element) override;
     void LoadState(ZXMLItem& element) override;

@@ -574,7 +574,7 @@ void ZEnvelopeGraph::WriteHelp(ZXMLItem& element, int32_t flag) {
         element.AddSubItem(ZString("controlitem"))->SetValue(ZVariant(ZString::FromNarrow(text)));
 }
 
-void ZEnvelopeGraph::Document(ZGraphEditor* owner, void* run) {
+void ZEnvelopeGraph::Document(ZGraphEditor* owner, ZDocumentationGenerator* run) {
     (void)run;
     ZWindows* manager = ZWindows::Get();
     if (manager && manager->documentationMode == kEnvelopeDocIntroduction) return;

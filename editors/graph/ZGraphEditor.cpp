@@ -11,6 +11,7 @@
 #include "gui/controls/ZZoomer.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZDrawerProxy.h"
+#include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
@@ -573,9 +574,21 @@ void ZGraphEditor::ResetToDefaultState() {
 void ZGraphEditor::Document(ZDocumentationGenerator* run) {
     // In the introduction's mode (2) editors open no windows of their own.
     ZWindows* manager = ZWindows::Get();
-    if (!manager || manager->documentationMode != kDocumentationIntroduction)
+    if (!manager || manager->documentationMode != kDocumentationIntroduction) {
+        // The layers' windows are documented one page deeper, and the run
+        // gets its depth back however they end.
+        struct Deeper {
+            ZDocumentationGenerator* run;
+            explicit Deeper(ZDocumentationGenerator* r) : run(r) {
+                ZDocumentationService::Get().StepDepth(run, 1);
+            }
+            ~Deeper() { ZDocumentationService::Get().StepDepth(run, -1); }
+            Deeper(const Deeper&) = delete;
+            Deeper& operator=(const Deeper&) = delete;
+        } deeper(run);
         for (ZGraphLayer* layer : std::vector<ZGraphLayer*>(layers))
             layer->Document(this, run);
+    }
     ZGraphEditorBase::Document(run);
 }
 

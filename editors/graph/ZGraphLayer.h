@@ -13,10 +13,12 @@
 #include "base/ZEvent.h"
 #include "base/ZGeometry.h"
 #include "base/ZString.h"
+#include "gui/styles/ZGraphColor.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZPresetTarget.h"
 
 class ZControl;
+class ZDocumentationGenerator;
 class ZDrawer;
 class ZGraphEditor;
 class ZGraphLayerControl;
@@ -78,7 +80,7 @@ public:
     virtual void WriteHelp(ZXMLItem& element, int32_t flag) { (void)element, (void)flag; }
     virtual void ResetToDefault(ZGraphEditor* editor) { (void)editor; }
     // The documentation pass: a layer with windows of its own documents them.
-    virtual void Document(ZGraphEditor* editor, void* run) { (void)editor, (void)run; }
+    virtual void Document(ZGraphEditor* editor, ZDocumentationGenerator* run) { (void)editor, (void)run; }
     virtual void UpdateMapping(ZGraphEditor* editor) { (void)editor; }
     virtual bool SaveState(ZXMLItem& element) {
         (void)element;
@@ -112,10 +114,6 @@ public:
     void (*destroyAttached)(void*) = nullptr;
     uint8_t flags = 0x73;
 };
-
-// The colour rule of ZGraphLayer::GetColor for a style colour S (from the
-// drawer), a custom colour and an alpha factor.
-ZColor ResolveGraphColor(ZColor style, ZColor custom, float factor);
 
 class ZValueGraphLayer : public ZGraphLayer {
 public:

@@ -42,10 +42,15 @@ struct Parts {
     bool Custom() const { return (flags & kCaptionCustom) != 0; }
     bool Document() const { return (flags & kCaptionDocument) && fields.document; }
     int32_t LineHeight() const { return font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0; }
-    // The text wrapped to the width: its height, widest gets its widest line.
-    int32_t Wrapped(int32_t width, int32_t* widest, uint8_t flags) const {
+    // The text wrapped to the width: its height, widest gets its widest line
+    // and lines (when asked) the number of lines.
+    int32_t Wrapped(int32_t width, int32_t* widest, uint8_t flags, int32_t* lines = nullptr) const {
         ZPlainTextSource source(text, font);
-        return MeasureTextHeight(source, width, widest, flags);
+        if (!lines) return MeasureTextHeight(source, width, widest, flags);
+        const ZTextRun run(ZRect{0, 0, width - 1, 2147483646}, source, flags);
+        if (widest) *widest = run.widestLine;
+        *lines = run.lineCount;
+        return run.totalHeight;
     }
 
     const ZCaption& caption;
@@ -110,15 +115,24 @@ void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& wid
     height = ClampToInt32((int64_t)h + 2 * p.by);
 }
 
-int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
-                                     int32_t* widest) {
-    const Parts p(holder, drawer);
+namespace {
+
+// The height for the width and the widest line laid out. oneLine (when
+// given) tells whether the width for that height is that widest line: plain
+// text laid out on one line (no line feed, no final blank), beside no taller
+// image, or an image alone. Anything else may be narrower at that height.
+int32_t HeightForWidth(const Parts& p, const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
+                       int32_t* widest, bool* oneLine = nullptr) {
     const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
     const int32_t avail = ClampToInt32((int64_t)width - 2 * p.bx);
-    int32_t h = 0, wide = 0;
+    int32_t h = 0, wide = 0, lines = 0;
+    bool single = false;
+    // A final blank or control character may hang past a narrower width.
+    const bool oneParagraph = p.HasWords() && p.text.FindChar('\n') < 0 && p.text[p.text.Length() - 1] > 32;
     if (p.Custom()) {
         if (p.fields.paintCallback || !p.fields.content) {
             if (widest) *widest = 0;
+            if (oneLine) *oneLine = false;
             return 0;
         }
         h = p.fields.content->GetHeightForWidth(holder, drawer, avail, &wide);
@@ -126,23 +140,28 @@ int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer,
         h = p.fields.document->GetHeightForWidth(drawer, avail, &wide, p.fields.fontIndex);
     } else if (p.HasWords() && p.HasImage() && !p.Stacked()) {
         int32_t textWide = 0;
-        h = std::max(p.Wrapped(ClampToInt32((int64_t)avail - iw - p.gap), &textWide, p.layout), ih);
+        const int32_t th = p.Wrapped(ClampToInt32((int64_t)avail - iw - p.gap), &textWide, p.layout, &lines);
+        h = std::max(th, ih);
         wide = ClampToInt32((int64_t)iw + p.gap + textWide);
+        single = oneParagraph && lines == 1 && ih <= th;
     } else if (p.HasWords() && p.HasImage()) {
         int32_t textWide = 0;
-        h = ClampToInt32((int64_t)ih + p.gap + p.Wrapped(avail, &textWide, p.layout));
+        h = ClampToInt32((int64_t)ih + p.gap + p.Wrapped(avail, &textWide, p.layout, &lines));
         wide = std::max(iw, textWide);
+        single = oneParagraph && lines == 1;
     } else if (p.HasWords()) {
-        h = p.Wrapped(avail, &wide, p.layout);
+        h = p.Wrapped(avail, &wide, p.layout, &lines);
+        single = oneParagraph && lines == 1;
     } else if (p.HasImage()) {
         h = ih, wide = iw;
+        single = true;
     }
     if (widest) *widest = ClampToInt32((int64_t)wide + 2 * p.bx);
+    if (oneLine) *oneLine = single;
     return ClampToInt32((int64_t)h + 2 * p.by);
 }
 
-int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height) {
-    const Parts p(holder, drawer);
+int32_t WidthForHeight(const Parts& p, const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height) {
     const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
     const int32_t avail = ClampToInt32((int64_t)height - 2 * p.by);
     auto textWidth = [&](int32_t h) { return PlainTextWidthForHeight(p.text, p.font, h, p.layout); };
@@ -162,6 +181,17 @@ int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer,
         w = iw;
     }
     return ClampToInt32((int64_t)w + 2 * p.bx);
+}
+
+} // namespace
+
+int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
+                                     int32_t* widest) {
+    return HeightForWidth(Parts(holder, drawer), holder, drawer, width, widest);
+}
+
+int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height) {
+    return WidthForHeight(Parts(holder, drawer), holder, drawer, height);
 }
 
 int32_t ZCaptions::GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
@@ -278,8 +308,11 @@ void ZCaptions::Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& r
     if (code != ZCaption::kDefaultAlignment) {
         const int32_t rw = ClampToInt32((int64_t)rect.right - rect.left + 1),
                       rh = ClampToInt32((int64_t)rect.bottom - rect.top + 1);
-        const int32_t h = GetHeightForWidth(holder, drawer, rw);
-        const int32_t w = GetWidthForHeight(holder, drawer, h);
+        // One layout gives the height and, unless the content wraps, the width.
+        int32_t widest = 0;
+        bool oneLine = false;
+        const int32_t h = HeightForWidth(p, holder, drawer, rw, &widest, &oneLine);
+        const int32_t w = oneLine ? widest : WidthForHeight(p, holder, drawer, h);
         if (h > 0 && w > 0) PlaceContent(box, code, std::min(rw, w), std::min(rh, h));
     }
     box = {ClampToInt32((int64_t)box.left + p.bx), ClampToInt32((int64_t)box.top + p.by),

@@ -313,6 +313,12 @@ void ZCaptionBar::UpdateStandardButtons() {
     }
 }
 
+// The buttons take the strip's own font: the normal font is taller than a
+// small strip.
+void ZCaptionBar::SetStripFont(ZControl* button) const {
+    if (panel->element) button->FontIndex = std::clamp(panel->element->captionFont, 0, 7);
+}
+
 bool ZCaptionBar::UpdateButton(ZControl*& button, bool wanted, const ZString& name,
                                const ZCaptionPtr& caption, const ZEventHandler* click,
                                const ZEventHandler* rightClick, bool spacer, ZCommand* command) {
@@ -324,6 +330,7 @@ bool ZCaptionBar::UpdateButton(ZControl*& button, bool wanted, const ZString& na
     bool made = false;
     if (button) {
         controls.SetCaption(button, caption);
+        SetStripFont(button);
         button->SetVisible(true);
     } else {
         button = controls.MakeCaptionButton(panel, name, caption);
@@ -345,6 +352,7 @@ bool ZCaptionBar::UpdateButton(ZControl*& button, bool wanted, const ZString& na
             if (command->flags2 & kCommandHasLargeCaption)
                 controls.SetLargeCaption(button, command->largeCaption);
         }
+        SetStripFont(button);
         button->UpdateMinimumSize();
         if (click) controls.AttachClickHandler(button, *click);
         if (rightClick) controls.AttachRightClickHandler(button, *rightClick);

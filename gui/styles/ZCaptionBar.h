@@ -108,6 +108,7 @@ private:
     void UpdateCommandButton(ZCommand* command);
     void UpdateStandardButtons();
     void ApplyCommand(ZControl* button, ZCommand* command);
+    void SetStripFont(ZControl* button) const;
 
     // The standard buttons' commands, run on the captioned control.
     void OnHelp(ZControlEventArgs& args);

@@ -24,7 +24,7 @@ struct BoolSetting {
     bool ZGlobalSettingValues::*field;
     bool fileDefault;
 };
-// A text; the sample folder and the web address have rules of their own.
+// A text; the folders and the web address have rules of their own.
 struct TextSetting {
     const char* name;
     ZString ZGlobalSettingValues::*field;
@@ -55,11 +55,13 @@ const Setting kSettings[] = {
     BoolSetting{"RightClickDefault", &ZGlobalSettingValues::rightClickDefault, false},
     BoolSetting{"StoreResampledFiles", &ZGlobalSettingValues::storeResampledFiles, true},
     TextSetting{"MakerWebAddress", &ZGlobalSettingValues::makerWebAddress},
+    TextSetting{"TestDocumentationFolder", &ZGlobalSettingValues::testDocumentationFolder},
 };
 
 // The file's default of a text setting.
 ZString TextDefault(const TextSetting& t) {
     if (t.field == &ZGlobalSettingValues::sampleRoot) return GetDefaultSampleRoot();
+    if (t.field == &ZGlobalSettingValues::testDocumentationFolder) return ZString();
     return ZString(kDefaultMakerWebAddress);
 }
 

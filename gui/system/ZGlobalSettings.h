@@ -41,6 +41,10 @@ struct ZGlobalSettingValues {
     // The maker's web site, where the plug-ins' pages and the preset exchange
     // are; always ends in '/'.
     ZString makerWebAddress{kDefaultMakerWebAddress};
+    // "TestDocumentationFolder": where the documentation goes while
+    // "TestFeatures" is set; empty for "TestDocumentations/HTML" in the
+    // user's data folder. Only an absolute folder is used.
+    ZString testDocumentationFolder;
 
     // The tick rate the timer can use: an "FPS" of 0 or below gives 40,
     // above 1000 gives 1000.

@@ -139,6 +139,9 @@ public:
                                 int32_t placement, bool force) {
         (void)run, (void)window, (void)name, (void)placement, (void)force;
     }
+    // Adds step to the run's count of pages being written: a control that
+    // documents windows of its own counts as one more page around them.
+    virtual void StepDepth(ZDocumentationGenerator* run, int32_t step) { (void)run, (void)step; }
     // Writes the documentation of the control and converts it to PDF (the
     // help button in documentation mode).
     virtual void GenerateDocumentation(ZControl* control) { (void)control; }

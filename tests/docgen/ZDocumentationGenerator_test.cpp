@@ -9,9 +9,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "docgen/ZDocumentationGenerator.h"
 #include "docgen/ZDocumentationScreenshots.h"
+#include "editors/graph/ZGraphEditor.h"
+#include "editors/graph/ZGraphLayer.h"
 #include "graphics/ZBitmap.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
@@ -103,6 +106,21 @@ TEST_F(WindowDocumentation, ANestedWindowIsASubwindowWithoutContainer) {
     EXPECT_NE(text.find("<div class=\"container2\">\n<h2>Level 0</h2>"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 8), "</div>\r\n");
     EXPECT_FALSE(run.InSubwindow);
+}
+
+TEST_F(WindowDocumentation, GraphLayersDocumentTheirWindowsOnePageDeeper) {
+    struct Layer : ZGraphLayer {
+        void Document(ZGraphEditor*, ZDocumentationGenerator* run) override { depths.push_back(run->Depth); }
+        std::vector<int32_t> depths;
+    } layer;
+    auto* editor = new ZGraphEditor(window.get(), N("Graph"));
+    editor->AddLayer(&layer, false);
+    SetMode(1);
+    run.Depth = 2;
+    editor->Document(&run);
+    EXPECT_EQ(layer.depths, (std::vector<int32_t>{3}));
+    EXPECT_EQ(run.Depth, 2);
+    SetMode(0);
 }
 
 TEST_F(WindowDocumentation, HelpThatIsOnlyANameWritesNoSection) {

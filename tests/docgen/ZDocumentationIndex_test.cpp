@@ -11,9 +11,14 @@
 #include <set>
 #include <string>
 
+#include "base/ZPath.h"
 #include "docgen/ZDocumentationGenerator.h"
 #include "docgen/ZDocumentationIndex.h"
 #include "graphics/ZBitmap.h"
+#include "gui/system/ZGlobalSettings.h"
+#include "gui/tree/ZWindows.h"
+#include "io/ZFile.h"
+#include "io/ZXMLItem.h"
 #include "tests/docgen/DocumentationFixture.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/GoldenImage.h"
@@ -211,6 +216,55 @@ TEST_F(DocumentationPages, TitlesAndNamesAreEscapedInThePage) {
     SetMode(0);
     const std::string text = Write();
     EXPECT_NE(text.find("<title>Mix &lt;b&gt;&amp;amp;</title>"), std::string::npos);
+}
+
+TEST_F(DocumentationPages, TestFeaturesWriteIntoTheFolderTheSettingsName) {
+    ZWindows* manager = ZWindows::Get();
+    struct Restore {
+        ZGlobalSettingValues settings = GlobalSettings();
+        uint8_t features = ZWindows::Get()->testFeatures;
+        ~Restore() {
+            GlobalSettings() = settings;
+            ZWindows::Get()->testFeatures = features;
+        }
+    } restore;
+    testsupport::TempFolder elsewhere;
+    const std::string chosen = elsewhere.Sub("pages");
+    auto readSettings = [](const char* folder) {
+        ZXMLItem root(N("GPU"));
+        if (folder)
+            root.SetAttribute(ZHashedName::FromNarrow("TestDocumentationFolder"),
+                              ZVariant(ZString::FromNarrow(folder)));
+        ZGlobalSettings(kGlobalSettingsRead, root);
+    };
+    manager->testFeatures = 0;
+    const std::string standard = DocumentationRoot();
+    manager->testFeatures = 1;
+    readSettings(nullptr);
+    EXPECT_EQ(DocumentationRoot(),
+              CombinePath(GetSystemPath(kSystemPathUserData), N("TestDocumentations/HTML")).ToStdString());
+    readSettings(chosen.c_str());
+    EXPECT_EQ(DocumentationRoot(), chosen);
+    Build();
+    SetMode(0);
+    EXPECT_FALSE(Write().empty());
+    EXPECT_EQ(page.rfind(chosen + "/", 0), 0u) << page;
+    // A relative folder would depend on where the program started.
+    readSettings("pages/html");
+    const ZException e = testsupport::CatchZException([] { GetDocumentationFolder(); });
+    EXPECT_EQ(e.GetMessage().ToStdString(), "Documentation folder \"pages/html\" is not absolute.");
+    // Saved only when it is not the default.
+    for (const char* folder : {"", "/srv/pages"}) {
+        GlobalSettings().testDocumentationFolder = ZString::FromNarrow(folder);
+        ZXMLItem written(N("GPU"));
+        ZGlobalSettings(kGlobalSettingsWrite, written);
+        EXPECT_EQ(written.GetAttributeText(ZHashedName::FromNarrow("TestDocumentationFolder")).ToStdString(),
+                  folder);
+    }
+
+    manager->testFeatures = 0;
+    readSettings(chosen.c_str());
+    EXPECT_EQ(DocumentationRoot(), standard);
 }
 
 } // namespace docgentest

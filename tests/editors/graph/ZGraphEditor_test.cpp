@@ -7,10 +7,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/ZException.h"
 #include "envelope/ZGraphZoom.h"
 #include "envelope/ZXMLSerializeContext.h"
+#include "gui/tree/ZGuiServices.h"
 #include "tests/editors/graph/GraphEditorFixture.h"
 #include "tests/support/TestInput.h"
 
@@ -476,10 +479,28 @@ TEST_F(GraphEditorTest, ResetRunsTheEventThenTheLayers) {
 }
 
 TEST_F(GraphEditorTest, DocumentationRunsTheLayersUnlessInTheIntroduction) {
+    // The run's page count as the documentation service keeps it.
+    struct Depths : ZDocumentationService {
+        std::vector<std::pair<ZDocumentationGenerator*, int32_t>> steps;
+        int32_t depth = 0;
+        void StepDepth(ZDocumentationGenerator* run, int32_t step) override {
+            steps.emplace_back(run, step);
+            depth += step;
+        }
+    } depths;
+    ZDocumentationService::Set(&depths);
     struct Documented : TestLayer {
-        void Document(ZGraphEditor*, void* run) override { runs.push_back(run); }
-        std::vector<void*> runs;
-    } layer;
+        explicit Documented(const Depths& d) : depths(d) {}
+        void Document(ZGraphEditor*, ZDocumentationGenerator* run) override {
+            runs.push_back(run);
+            seen.push_back(depths.depth);
+            if (fail) throw ZException(ZString("layer failed"));
+        }
+        const Depths& depths;
+        std::vector<ZDocumentationGenerator*> runs;
+        std::vector<int32_t> seen;
+        bool fail = false;
+    } layer(depths);
     struct Counter : ZEventReceiver {
         std::vector<intptr_t> runs;
         void On(ZControlEventArgs& args) { runs.push_back(args.argument); }
@@ -493,9 +514,18 @@ TEST_F(GraphEditorTest, DocumentationRunsTheLayersUnlessInTheIntroduction) {
         manager->documentationMode = mode;
         editor->Document(run);
     }
-    manager->documentationMode = 0;
-    EXPECT_EQ(layer.runs, (std::vector<void*>{run}));
+    EXPECT_EQ(layer.runs, (std::vector<ZDocumentationGenerator*>{run}));
+    EXPECT_EQ(layer.seen, (std::vector<int32_t>{1})); // one page deeper while the layers document
     EXPECT_EQ(counter.runs, (std::vector<intptr_t>{(intptr_t)run, (intptr_t)run}));
+    using Step = std::pair<ZDocumentationGenerator*, int32_t>;
+    EXPECT_EQ(depths.steps, (std::vector<Step>{{run, 1}, {run, -1}}));
+    // A layer that fails still gives the run its depth back.
+    layer.fail = true;
+    manager->documentationMode = 1;
+    EXPECT_THROW(editor->Document(run), ZException);
+    EXPECT_EQ(depths.depth, 0);
+    manager->documentationMode = 0;
+    ZDocumentationService::Set(nullptr);
 }
 
 TEST_F(GraphEditorTest, StateKeepsLayersInNumberedElements) {

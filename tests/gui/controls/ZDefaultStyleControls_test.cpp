@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ZCommand.h"
 #include "graphics/ZBitmap.h"
+#include "graphics/ZFont.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZStandardControls.h"
+#include "gui/styles/ZCaptionBar.h"
+#include "gui/styles/ZCaptionElement.h"
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZStyle.h"
 #include "tests/gui/controls/DefaultStyleFixture.h"
@@ -156,4 +160,49 @@ TEST_F(DefaultStyleControls, ACaptionBarCommandIsClickedThroughItsButton) {
     Paint();
     ZBitmap shot = Shot();
     testsupport::ExpectGolden(shot, "controls", "default_caption_bar");
+}
+
+// Command buttons take the font of the strip they sit in, so that a small
+// strip holds its buttons' text whole: a window's large caption and panels
+// with a small and a normal one, each with a command.
+TEST_F(DefaultStyleControls, CaptionBarButtonsTakeTheirStripsFont) {
+    Arrange(ZPoint{420, 200}, 1, 3);
+    window->HelpFlags = 0x01;
+    struct Strip {
+        ZControl* control;
+        int32_t captionType;
+        ZCommand* command = nullptr;
+    };
+    std::vector<Strip> strips{{window.get(), 3}};
+    for (int32_t type : {1, 2}) {
+        auto* panel = Add(new ZGenericControl(window.get(), N("Panel" + std::to_string(type))));
+        panel->ControlType = 3;
+        panel->CaptionType = type;
+        panel->CaptionText = N("Folders");
+        panel->HelpFlags = 0;
+        panel->MinClientSize = ZPoint{200, 20};
+        strips.push_back({panel, type});
+    }
+    for (Strip& strip : strips)
+        strip.command =
+            strip.control->AddCommand(std::make_unique<ZCommand>(N("Open"), ZCaptionPtr(N("Open all"))));
+    Picture(window->Size);
+
+    for (const Strip& strip : strips) {
+        const ZCaptionBar* bar = ZCaptionBar::Of(strip.control);
+        ASSERT_NE(bar, nullptr);
+        const ZCaptionElement* element = bar->panel->element;
+        ASSERT_NE(element, nullptr);
+        ZControl* button = module->style->GetCommandButton(strip.command);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->FontIndex, element->captionFont) << strip.captionType;
+        EXPECT_GT(button->Size.y, 0) << strip.captionType;
+        EXPECT_LE(button->MinimumSize.y, bar->panel->Size.y) << strip.captionType;
+        EXPECT_LE(button->Size.y, bar->panel->Size.y) << strip.captionType;
+        // A line of the font fits between the button's borders.
+        EXPECT_GE(button->ClientRect.Height(), button->GetFont()->GetFace()->GetLineHeight())
+            << strip.captionType;
+    }
+    // The default style sets the small strip in its small font.
+    EXPECT_EQ(ZCaptionBar::Of(strips[1].control)->panel->element->captionFont, 3);
 }

@@ -287,6 +287,51 @@ TEST_F(ZCaptionDrawing, WidthForHeightMatchesTheWrappingSearch) {
     }
 }
 
+TEST_F(ZCaptionDrawing, AlignedPaintPlacesAsHeightThenWidthForIt) {
+    // Painting an aligned caption places its content by the height for the
+    // rectangle's width and the width for that height; one-line contents take
+    // both from one layout. Text and images must land where the two measures
+    // put them, for contents on one line, wrapped or not wrappable.
+    ZAlphaMask tall;
+    tall.SetSize(ZSize{12, 40});
+    auto withImage = [](const char* text, const ZAlphaMask* image, int32_t position) {
+        ZCaptionPtr holder(ZString::FromUTF8(text));
+        ZCaptions::SetMask(holder.Edit(), image);
+        ZCaptions::Fields(holder.Edit()).imagePosition = position;
+        return holder;
+    };
+    std::vector<std::pair<std::string, ZCaptionPtr>> captions;
+    for (const char* text : {"ok", "Install now", "Trailing ", "Two\nlines", "Ends\x01", " Leading"})
+        for (int32_t layout : {0, 1, 8, 24})
+            captions.emplace_back(std::string(text) + ", layout " + std::to_string(layout),
+                                  ZCaptionPtr(ZString::FromUTF8(text), layout));
+    for (int32_t position : {kImageLeft, kImageRight, kImageAbove, kImageBelow}) {
+        const std::string where = ", image at " + std::to_string(position);
+        captions.emplace_back("icon beside Install" + where, TextAndIcon("Install now", position));
+        captions.emplace_back("tall image beside Go" + where, withImage("Go on", &tall, position));
+        captions.emplace_back("icon alone" + where, TextAndIcon("", position));
+    }
+    NewScene(4, 4);
+    const int32_t full = TextWidth("Install now");
+    for (const auto& [name, caption] : captions) {
+        for (int32_t width : {4, 20, full / 2, full + 6, full + 30, 300}) {
+            for (int32_t code : {0, 1, 2, 8, 10}) {
+                const ZRect rect{10, 10, 10 + width - 1, 10 + 59};
+                ZRecordingDrawer aligned(400, 200, nullptr, style.get());
+                ZCaptions::Paint(caption, aligned, rect, code);
+
+                ZRecordingDrawer measured(400, 200, nullptr, style.get());
+                ZRect box = rect;
+                const int32_t h = ZCaptions::GetHeightForWidth(caption, measured, width);
+                const int32_t w = ZCaptions::GetWidthForHeight(caption, measured, h);
+                if (h > 0 && w > 0) ZCaptions::PlaceContent(box, code, std::min(width, w), std::min(60, h));
+                ZCaptions::Paint(caption, measured, box, ZCaption::kDefaultAlignment);
+                EXPECT_EQ(aligned.calls, measured.calls) << name << ", width " << width << ", code " << code;
+            }
+        }
+    }
+}
+
 TEST_F(ZCaptionDrawing, PlaceContentTable) {
     struct Case {
         int32_t code;
