@@ -8,6 +8,7 @@
 #include "graphics/software/ZGdiSystemBitmaps.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/dialogs/ZDialogs.h"
+#include "gui/stylepanel/ZColorSettingsPanel.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "io/ZLibraryState.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     SetFontLibraryService(&GetFontLibraryService());
     InstallBuiltInStyle();
     InstallTexturedStyles();
+    InstallColorSettingsPanel();
     InstallPresetMerges();
     InstallStandardControls();
     InstallDialogs();

@@ -27,6 +27,10 @@ ZString FormatDecibels(double x) {
     return ZFormat(std::fabs(d) >= 10 ? ZString("{0.1} dB") : ZString("{0.2} dB"), d);
 }
 
+ZString FormatSquaredDecibels(double x) {
+    return FormatDecibels(x * x);
+}
+
 ZString FormatFrequency(double x) {
     double m = std::fabs(x);
     if (!(m >= 9.9999e-6)) return ZString("0 Hz");

@@ -11,6 +11,8 @@
 ZString FormatPercent(double fraction);
 // A linear gain in decibels: "-6.02 dB", "-40.0 dB", or "silence".
 ZString FormatDecibels(double gain);
+// FormatDecibels of the square: for a value kept as the root of its gain.
+ZString FormatSquaredDecibels(double gain);
 // "0.5000 Hz", "440.0 Hz", "1234 Hz", "12.3 kHz"
 ZString FormatFrequency(double hertz);
 // The number at the start of the text, times 1000 when it says "kHz"

@@ -12,6 +12,10 @@ struct ZAxisLabel {
     // Text captions of axis labels: one line, centred vertically.
     static constexpr int32_t kTextLayout = 24;
 
+    // A caption of its own, empty and not yet shared, value and level 0 and
+    // no marker: the axis code gives it its caption, value and level.
+    ZAxisLabel() = default;
+
     ZCaptionPtr caption;     // shared with the copies
     double pixel = 0;        // set by arranging
     double value = 0;        // position as a fraction 0..1 of the full range

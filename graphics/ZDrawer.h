@@ -256,6 +256,11 @@ protected:
     uint8_t textShadowAlpha = 0; // halo strength behind text; 0 draws none
 };
 
+// A run of float lines through the points moved by the offset, added to
+// what is there (a graph's trace brightens where it crosses itself); fewer
+// than two points draw nothing. The run is closed afterwards.
+void DrawPolylineOffset(ZDrawer& drawer, const ZPointDArray& points, ZPointD offset, ZColor color);
+
 // Narrows a drawer's clip for a scope and restores it at the end.
 class ZDrawerClip {
 public:

@@ -350,3 +350,14 @@ ZRect ZDrawer::DrawAlphaMaskFitted(const ZRect& rect, const ZAlphaMask& mask, co
     }
     return drawn;
 }
+
+void DrawPolylineOffset(ZDrawer& drawer, const ZPointDArray& points, ZPointD offset, ZColor color) {
+    const int32_t n = points.Count();
+    if (n < 2) return;
+    const ZPen pen{color, 1, kBlendAdd};
+    // A run open from earlier would draw a line to the first point.
+    drawer.EndLineTo();
+    for (int32_t i = 0; i < n; ++i)
+        drawer.LineToF(ZPointD{points[i].x + offset.x, points[i].y + offset.y}, pen);
+    drawer.EndLineTo();
+}

@@ -9,12 +9,14 @@
 
 namespace {
 
-class PresetManagerStore : public ZPresetStore {
+class PresetManagerStore : public ZPresetStore, public ZEventReceiver {
 public:
+    PresetManagerStore() { manager_.PresetLoaded.Connect(this, &PresetManagerStore::OnPresetLoaded); }
+    ~PresetManagerStore() override { DisconnectAll(); }
+
+    // The target is where the bar and the preset window load presets into.
     void Setup(ZPresetTarget* owner, const ZString& presetClass) override {
-        // The target matters to the preset window, which loads presets into it.
-        (void)owner;
-        manager_.Setup(presetClass, ZString());
+        manager_.Setup(owner, presetClass, nullptr, ZString());
     }
     void LoadPresets() override { manager_.LoadPresets(); }
     void GetPreset(int32_t index, ZXMLItem& out) override {
@@ -29,8 +31,16 @@ public:
         }
         throw ZException(ZString("Preset hasn't been found."));
     }
+    ZControl* GetPresetWindow() override { return manager_.GetPresetWindow(); }
+    void AddPresetsBar(ZControl* panel) override { manager_.AddPresetsBar(panel, 1, false, false, true); }
 
 private:
+    void OnPresetLoaded(ZEventArgs& args) {
+        ZEventArgs forwarded;
+        forwarded.sender = args.sender;
+        presetLoaded.ExecuteImmediately(forwarded);
+    }
+
     ZPresetManager manager_;
 };
 

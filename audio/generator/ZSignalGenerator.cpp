@@ -8,6 +8,7 @@
 #include "base/ZRandom.h"
 #include "envelope/ZControlPoint.h"
 #include "io/ZXMLItem.h"
+#include "values/ZValueServices.h"
 
 void ZShapeSettings::Reset() {
     position = ShapePositionSine;
@@ -139,6 +140,9 @@ void SetShowHighlightPosition(bool show) {
 
 ZSignalGenerator::ZSignalGenerator() : table(tableStorage + 1) {
     InitSignalShapes();
+    // From the first generator on, shape positions are named by their mix.
+    static const bool namedShapes = (SetShapeMixFormatter(&FormatShapeMix), true);
+    (void)namedShapes;
     Reset(true);
     presets = presetsFactory.load()();
     presets->Setup(ZString("ZSignalGenerator"));
@@ -205,6 +209,11 @@ bool ZSignalGenerator::IsDefaultEnvelope() const {
 void ZSignalGenerator::CommitSettings() {
     current = target;
     currentHarmonics.CopyFrom(targetHarmonics);
+}
+
+void ZSignalGenerator::ApplyEditedSettings() {
+    CommitSettings();
+    RenderTable();
 }
 
 void ZSignalGenerator::OnPresetChanged(ZEventArgs&) {

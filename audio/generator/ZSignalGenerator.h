@@ -166,6 +166,9 @@ public:
     bool IsDefaultEnvelope() const;
     // Target shape settings and harmonics to the current ones; renders nothing.
     void CommitSettings();
+    // The editor's change handler: the edited settings become the ones in
+    // use and the table is rendered from them.
+    void ApplyEditedSettings();
     void OnPresetChanged(ZEventArgs& args);
     // After loading: sample buffers cleared, flags cleared, committed, rendered.
     void ApplyLoadedSettings();

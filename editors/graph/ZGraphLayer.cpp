@@ -8,12 +8,6 @@
 
 namespace {
 
-// min(v, 255) clamped below at 0 and truncated; NaN gives 0.
-int32_t ClampAlpha(double v) {
-    if (!(v > 0)) return 0;
-    return (int32_t)std::min(v, 255.0);
-}
-
 // A factor that may divide by zero gives 0 instead: the mapping of an empty
 // plot or range draws nothing rather than points at infinity.
 double Ratio(double numerator, double denominator) {
@@ -21,21 +15,6 @@ double Ratio(double numerator, double denominator) {
 }
 
 } // namespace
-
-ZColor ResolveGraphColor(ZColor style, ZColor custom, float factor) {
-    ZColor out;
-    int32_t alpha;
-    if (custom.A() != 0) {
-        out = custom;
-        const int32_t t = ClampAlpha((double)custom.A() * factor);
-        alpha = ((t & 255) + 1) * style.A() / 256;
-    } else {
-        out = style;
-        alpha = ClampAlpha((double)style.A() * factor);
-    }
-    out.SetA((uint8_t)std::max(alpha, 1));
-    return out;
-}
 
 // --- ZGraphLayer ---
 
@@ -65,8 +44,7 @@ bool ZGraphLayer::SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* 
 
 ZColor ZGraphLayer::GetColor(ZGraphEditor* owner, ZDrawer* drawer) {
     (void)owner;
-    return ResolveGraphColor(drawer ? drawer->GetColor(colorIndex) : ZColor(0xFF000000), customColor,
-                             alphaFactor);
+    return ResolveGraphColor(drawer, colorIndex, customColor, alphaFactor);
 }
 
 void ZGraphLayer::GetDefaultRange(double& x0, double& x1, double& y0, double& y1) {
@@ -119,7 +97,7 @@ void ZGraphMarkerLayer::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     args.sender = this;
     OnBeforePaint.ExecuteImmediately(args);
     if (!owner || !drawer) return;
-    const ZColor color = ResolveGraphColor(drawer->GetColor(colorIndex), customColor, markerAlpha);
+    const ZColor color = ResolveGraphColor(drawer, colorIndex, customColor, markerAlpha);
     ZPen pen{color, thick ? drawer->ScaleX(3) : 1, kBlendAlphaBlend};
     if (count == 0) return;
     const ZRect& plot = owner->plot;

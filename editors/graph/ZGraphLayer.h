@@ -13,6 +13,7 @@
 #include "base/ZEvent.h"
 #include "base/ZGeometry.h"
 #include "base/ZString.h"
+#include "gui/styles/ZGraphColor.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZPresetTarget.h"
 
@@ -113,10 +114,6 @@ public:
     void (*destroyAttached)(void*) = nullptr;
     uint8_t flags = 0x73;
 };
-
-// The colour rule of ZGraphLayer::GetColor for a style colour S (from the
-// drawer), a custom colour and an alpha factor.
-ZColor ResolveGraphColor(ZColor style, ZColor custom, float factor);
 
 class ZValueGraphLayer : public ZGraphLayer {
 public:

@@ -13,6 +13,7 @@
 #include "gui/controls/ZMessageBox.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZValueControl.h"
+#include "gui/controls/ZValueEntryAssistants.h"
 #include "gui/controls/ZValueEntryDialog.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGridLayout.h"
@@ -257,6 +258,7 @@ void ZValueControl::EnterValueByText(bool onMax) {
     if (onMax || !value) return;
     ZString title("Enter new value");
     title.Append(suffix);
+    InstallValueEntryAssistants();
     auto dialog = std::make_unique<ZValueEntryDialog>(this, title, value->GetText(), value->GetInputFilter());
     ZValueEntryDialog* shown = dialog.get();
     value->AttachEntryExtras(shown);

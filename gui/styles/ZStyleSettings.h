@@ -29,6 +29,9 @@ public:
     virtual void GetPreset(int32_t index, ZXMLItem& out) = 0;
     // The window in which presets are picked, while it exists.
     virtual ZControl* GetPresetWindow() { return nullptr; }
+    // Adds the bar of the presets (Presets, Previous, Next, Create) to the
+    // panel's caption; a store without presets adds nothing.
+    virtual void AddPresetsBar(ZControl* panel) { (void)panel; }
 
     // Raised after a preset was loaded into the owner target.
     ZEvent<ZEventArgs> presetLoaded;

@@ -1,5 +1,6 @@
 #include "gui/styles/ZTexturedStyle.h"
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -113,6 +114,21 @@ ZStyle* ZTexturedStyle::GetScaledStyle(ZControl* window) {
     s.SetAttribute("Resize", ZVariant::FromDouble(e));
     scaledCopies.push_back(std::move(copy));
     return scaledCopies.back().get();
+}
+
+// --- The configuration window ---
+
+namespace {
+std::atomic<ZStylePanelFactory> stylePanelFactory{nullptr};
+} // namespace
+
+void SetStylePanelFactory(ZStylePanelFactory factory) {
+    stylePanelFactory.store(factory, std::memory_order_release);
+}
+
+ZControl* ZTexturedStyle::CreateSettingsPanel(ZControl* parent) {
+    ZStylePanelFactory factory = stylePanelFactory.load(std::memory_order_acquire);
+    return factory ? factory(parent, this) : nullptr;
 }
 
 // --- Settings and style files ---

@@ -24,6 +24,8 @@ public:
     // The copy of this style built for the window's screen scale (made on
     // first use); the style itself at its own scale or when a copy fails.
     ZStyle* GetScaledStyle(ZControl* window) override;
+    // The configuration window the installed factory makes; none without one.
+    ZControl* CreateSettingsPanel(ZControl* parent) override;
     // Loads the style file the item names ("Style"), else "Lumeno", else the
     // first style file of the folder; a style with handed-in resources keeps
     // them and ignores the call. The definition is read by the caller.
@@ -98,6 +100,12 @@ private:
     void PaintCaptionedControl(ZCaptionElementGroup& group, ZControl* control, ZDrawer& drawer,
                                const ZRect& rect, uint8_t state);
 };
+
+// Makes the textured style's configuration window (a window of the
+// parent's module, owned by its tree). The window lives above the styles:
+// the program installs the maker at start-up; null removes it.
+using ZStylePanelFactory = ZControl* (*)(ZControl* parent, ZTexturedStyle* style);
+void SetStylePanelFactory(ZStylePanelFactory factory);
 
 // The textured style as the window manager's style factory and as the
 // window module's default style; the programs call this at start-up.

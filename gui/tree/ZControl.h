@@ -313,6 +313,9 @@ public:
     void CenterWindow();
     // The work area of the window's monitor in style units; 0, 0 without one.
     ZSize GetWorkAreaSizeScaled() const;
+    // Pixels of the window's scaled surface as style units: divided by the
+    // scale of the window's style (the default style without one), rounded.
+    ZSize UnscaleSize(ZSize size) const;
     void ApplyWindowRect();
     uint8_t HitTestBorder(ZPoint point);
     void BeginWindowMove(ZPoint point);

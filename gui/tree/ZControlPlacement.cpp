@@ -9,6 +9,7 @@
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 
 bool ZControl::CanMaximize() const {
@@ -82,6 +83,14 @@ ZSize ZControl::GetWorkAreaSizeScaled() const {
     ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
     const double scale = system->GetWindowScale(const_cast<ZControl*>(Window ? Window : this));
     return ZSize{(int32_t)std::lround(area.Width() / scale), (int32_t)std::lround(area.Height() / scale)};
+}
+
+ZSize ZControl::UnscaleSize(ZSize size) const {
+    ZStyle* style = GetScaledStyle();
+    const double scale = style ? style->GetScale() : 1.0;
+    // A style without a usable scale leaves the pixels as they are.
+    if (!(scale > 0)) return size;
+    return ZSize{(int32_t)std::lround(size.width / scale), (int32_t)std::lround(size.height / scale)};
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "app/ZPluginsTab.h"
 #include "app/ZTabsPanel.h"
 #include "base/ZEvent.h"
+#include "graphics/ZBitmap.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/ZSystemFonts.h"
 #include "gui/controls/ZCheckBox.h"
@@ -195,6 +196,17 @@ protected:
             engine.StopWorker();
         }
         dialogs.boxes.clear();
+    }
+    // The window at the size of the golden pictures, painted and read back.
+    ZBitmap Shot() {
+        window->Size = ZPoint{1000, 720};
+        window->flags.minimumSizeValid = false;
+        window->RelayoutWindow();
+        window->FlushInvalidRect();
+        module->headless->ProcessPendingMessages();
+        ZBitmap shot;
+        EXPECT_TRUE(module->headless->GetScreenShot(window.get(), shot));
+        return shot;
     }
     void Layout() {
         window->Size = ZPoint{1400, 1200};

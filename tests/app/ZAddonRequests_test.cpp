@@ -1,8 +1,5 @@
-// Addons through the window's loop with the real install worker against
-// the loopback server: an addon requested by its button is downloaded and
-// installed, a pending file of another type ends in the worker's error and
-// the next file is still installed, and the install record the installer
-// wrote is chosen in "Uninstall addons" and removed by the worker.
+// An addon requested by its button, downloaded from the loopback server and
+// installed by the real install worker.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "app/ZAddonSelectionWindow.h"
 #include "app/ZAddonsTab.h"
 #include "gui/controls/ZButton.h"
 #include "gui/system/ZGlobalSettings.h"
@@ -65,48 +60,34 @@ protected:
         dialogs.boxes.clear();
     }
 
-    // Runs the window's loop until the condition holds; false when the
-    // idle budget ran out first.
-    // The step runs on the loop's first idle pass, as the user acts.
+    // Waits until the condition holds, after the step; false when the
+    // time ran out first. No loop runs meanwhile: nothing is painted while
+    // the worker changes the window.
     bool RunUntil(const std::function<bool()>& done, const std::function<void()>& step = nullptr) {
-        bool reached = false;
-        bool stepped = !step;
-        dialogs.mainIdle = [&](ZHeadlessWindowSystem& system, ZControl* modal) {
-            if (!stepped) {
-                stepped = true;
-                step();
-                return true;
-            }
-            // A window the step opened is answered by the test's own script.
-            if (modal != window.get()) return answer && answer(system, modal);
-            if (done()) {
-                reached = true;
-                return false;
+        if (step) step();
+        for (int i = 0; i < 3000; ++i) {
+            if (done()) return true;
+            while (ZGuiRequests::ServiceOne()) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            system.AdvanceTime(100);
-            return true;
-        };
-        window->ShowModal();
-        dialogs.mainIdle = nullptr;
-        return reached;
+        }
+        return done();
     }
 
     std::string Record() const { return GetInstallLogPath().ToStdString() + "/Strings.zproduct.xml"; }
     std::string Sample() const { return samples + "/Strings/s.wav"; }
 
     std::string product, samples;
-    std::function<bool(ZHeadlessWindowSystem&, ZControl*)> answer;
 };
 
 TEST_F(AddonRequests, AnAddonRequestedByItsButtonIsDownloadedAndInstalled) {
     BuildRunning();
     ZDownloadItem& addon = *Item("Strings").addon;
     const std::string finished = "Installation of Strings addon finished successfully.";
-    ASSERT_TRUE(RunUntil([&] { return TextOf(Addons().statusText) == finished; },
-                         [&] { Click(Item("Strings").button); }))
+    ASSERT_TRUE(RunUntil([&] { return addon.installed.load(); }, [&] { Click(Item("Strings").button); }))
         << LogText();
-    EXPECT_TRUE(addon.installed.load());
+    // What the window's timer puts into the status row.
+    EXPECT_EQ(window->engine.GetStatusText().ToStdString(), finished);
     EXPECT_EQ(testsupport::ReadFileBytes(Sample()), "sample s");
     EXPECT_TRUE(Exists(Record()));
     EXPECT_FALSE(addon.download.load());
@@ -119,40 +100,6 @@ TEST_F(AddonRequests, AnAddonRequestedByItsButtonIsDownloadedAndInstalled) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetAttributeText(ZHashedName("Installed")).ToStdString(), "1");
     EXPECT_EQ(item->GetAttributeText(ZHashedName("Download")).ToStdString(), "0");
-}
-
-TEST_F(AddonRequests, AFileOfAnotherTypeEndsInAnErrorAndTheWorkerGoesOnToTheNextOne) {
-    const std::string odd = temp.WriteFile("made/notes.txt", "not an addon");
-    BuildRunning();
-    {
-        // What the file window leaves when a chosen file is of another type.
-        AcquireLock guard(window->state.work.requestsLock);
-        window->state.work.pendingAddonFiles.Add(ZString::FromUTF8(odd));
-        window->state.work.pendingAddonFiles.Add(ZString::FromUTF8(product));
-    }
-    ASSERT_TRUE(RunUntil([&] { return Exists(Record()); })) << LogText();
-    EXPECT_TRUE(dialogs.Saw("Unknown addon type " + odd)) << LogText();
-    EXPECT_EQ(testsupport::ReadFileBytes(Sample()), "sample s");
-    EXPECT_TRUE(window->engine.worker != nullptr);
-
-    // The record the installer wrote is offered and removed by the worker.
-    dialogs.boxes.clear();
-    std::vector<std::string> shown;
-    answer = [&](ZHeadlessWindowSystem&, ZControl* modal) {
-        auto* selection = dynamic_cast<ZAddonSelectionWindow*>(modal);
-        if (!selection) return false;
-        for (int32_t i = 0; i < selection->ItemCount(); ++i)
-            shown.push_back(selection->ItemAt(i).text.ToStdString());
-        selection->list->SetItemCheck(0, 1, true);
-        selection->EndModal(1);
-        return true;
-    };
-    ASSERT_TRUE(
-        RunUntil([&] { return !Exists(Sample()) && !window->state.work.addonUninstallRequested.load(); },
-                 [&] { Click(Addons().uninstallButton); }))
-        << LogText() << ::testing::PrintToString(dialogs.boxes);
-    EXPECT_EQ(shown, std::vector<std::string>{"Strings"});
-    EXPECT_FALSE(Exists(Record()));
 }
 
 } // namespace

@@ -4,26 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/ZBitmap.h"
 #include "tests/app/PluginsTabEnv.h"
 #include "tests/support/GoldenImage.h"
 
 namespace apptest {
 namespace {
 
-class PluginsTabPicture : public PluginsTabTest {
-protected:
-    ZBitmap Shot() {
-        window->Size = ZPoint{1000, 720};
-        window->flags.minimumSizeValid = false;
-        window->RelayoutWindow();
-        window->FlushInvalidRect();
-        module->headless->ProcessPendingMessages();
-        ZBitmap shot;
-        EXPECT_TRUE(module->headless->GetScreenShot(window.get(), shot));
-        return shot;
-    }
-};
+class PluginsTabPicture : public PluginsTabTest {};
 
 TEST_F(PluginsTabPicture, AtStartWithAnInstalledAndAChosenPlugin) {
     ServePicture("DemoSynth");

@@ -44,6 +44,18 @@ TEST(Quantities, Decibels) {
                            {2, "6.02 dB"}});
 }
 
+TEST(Quantities, SquaredDecibels) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Check(FormatSquaredDecibels, {{1, "0.00 dB"},
+                                  {0.5, "-12.0 dB"},
+                                  {-0.5, "-12.0 dB"}, // the square of a negative root
+                                  {0.1, "-40.0 dB"},
+                                  {2, "12.0 dB"},
+                                  {0, "silence"},
+                                  {1e-6, "silence"},
+                                  {nan, "silence"}});
+}
+
 TEST(Quantities, Frequency) {
     Check(FormatFrequency, {{0.5, "0.5000 Hz"},
                             {440, "440.0 Hz"},

@@ -12,6 +12,7 @@
 #include "base/ZLock.h"
 #include "base/ZRandom.h"
 #include "io/ZXMLItem.h"
+#include "values/ZUnitValues.h"
 
 namespace {
 
@@ -414,6 +415,24 @@ TEST(SignalGenerator, ResetsAndCommit) {
     EXPECT_EQ(shape[1].flags & ZEnvelopePoint::kFixedY, 0);
     g.Reset(true);
     EXPECT_EQ(TableOf(g), Shape(5));
+}
+
+TEST(SignalGenerator, TheEditorsChangeHandlerCommitsAndRenders) {
+    ZSignalGenerator g;
+    g.target.position = 13;
+    g.targetHarmonics.Harmonize = 0.7;
+    g.ApplyEditedSettings();
+    EXPECT_EQ(g.current.position, 13);
+    EXPECT_EQ(g.currentHarmonics.Harmonize, 0.7);
+    EXPECT_EQ(TableOf(g), Shape(13));
+}
+
+TEST(SignalGenerator, ShapePositionsAreNamedByTheirMixOnceAGeneratorExists) {
+    ZSignalGenerator g;
+    ZSignalShapeValue position(ZValueRef<double>(5.5));
+    EXPECT_EQ(position.GetText().ToStdString(), "50% Sine, 50% Harmonics");
+    EXPECT_EQ(position.NormalizedToText(0.0).ToStdString(), "Exponential");
+    EXPECT_EQ(position.NormalizedToText(5.25 / 15).ToStdString(), "75% Sine, 25% Harmonics");
 }
 
 // Each reset draws the seed from the shared generator; its one value that

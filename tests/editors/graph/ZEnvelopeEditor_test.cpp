@@ -162,4 +162,23 @@ TEST_F(EnvelopeEditorWindowTest, OkKeepsTheDraggedPoint) {
     EXPECT_GT(changes.count, 0); // every edit reached OnChange
 }
 
+TEST_F(EnvelopeEditorWindowTest, TeardownLeavesTheCallersEnvelopeUnhooked) {
+    ASSERT_TRUE(envelope.changeEvent.HasHandlers());
+    ASSERT_TRUE(envelope.auxiliaryEvent.HasHandlers());
+    editorWindow.reset();
+    EXPECT_FALSE(envelope.changeEvent.HasHandlers());
+    EXPECT_FALSE(envelope.auxiliaryEvent.HasHandlers());
+    EXPECT_EQ(envelope.Count(), 3); // not the window's to delete
+    ZEnvelopeEventArgs args;
+    envelope.changeEvent.ExecuteImmediately(args);
+}
+
+TEST_F(EnvelopeEditorTest, PanelTeardownLeavesTheEnvelopeUnhooked) {
+    MakePanel(&envelope, 0);
+    Show();
+    ClearWindow();
+    EXPECT_FALSE(envelope.changeEvent.HasHandlers());
+    EXPECT_FALSE(envelope.auxiliaryEvent.HasHandlers());
+}
+
 } // namespace envelopeeditortest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZLineClipF.h"
 #include "graphics/software/ZShapePixels.h"
@@ -543,6 +544,32 @@ TEST(Lines, SetPixelStoresTheWordInsideTheClip) {
         d.LineTo({0, 0}, kWhite);
         d.LineTo({3, 3}, kWhite);
     }
+}
+
+TEST(Lines, PolylineOffsetAddsARunThroughTheMovedPoints) {
+    const ZColor grey(0xFF404040u);
+    ZBitmap b(ZSize{20, 12}), expected(ZSize{20, 12});
+    b.Fill(ZColor(0xFF000000u));
+    expected.Fill(ZColor(0xFF000000u));
+    ZDrawerToZBitmap d;
+    d.SetTarget(&b);
+
+    ZPointDArray points;
+    points.Add(ZPointD{2, 2});
+    DrawPolylineOffset(d, points, ZPointD{3, 3}, grey);
+    EXPECT_EQ(PixelsOf(b), PixelsOf(expected)) << "one point draws nothing";
+
+    // A run left open elsewhere is not continued to the first point.
+    d.LineToF(ZPointD{0, 11}, PenOf(grey, kBlendAdd));
+    points.Add(ZPointD{12, 2});
+    points.Add(ZPointD{12, 5});
+    DrawPolylineOffset(d, points, ZPointD{1, 5}, grey);
+    EXPECT_EQ(b.At(0, 11).value, 0xFF000000u);
+    EXPECT_EQ(b.At(8, 7).value, 0xFF404040u);
+    EXPECT_EQ(b.At(13, 9).value, 0xFF404040u);
+    // Added: the same trace again brightens it.
+    DrawPolylineOffset(d, points, ZPointD{1, 5}, grey);
+    EXPECT_EQ(b.At(8, 7).value, 0xFF808080u);
 }
 
 } // namespace

@@ -26,10 +26,15 @@ using testsupport::N;
 
 class ValueEntry : public ValueControlTest {
 protected:
+    // A recorder of its own: the typed entry installs the assistants only
+    // where the stand-in is in place.
     void SetUp() override {
         ValueControlTest::SetUp();
+        SetValueEntryExtras(&recorder);
+    }
+    void TearDown() override {
         SetValueEntryExtras(nullptr);
-        GetRecordingEntryExtras().requests.clear();
+        ValueControlTest::TearDown();
     }
     // Types the text into the open dialog and presses its "Ok".
     void Accept(ZValueControl* c, const char* text) {
@@ -42,6 +47,8 @@ protected:
         RunPosted();
     }
     static std::string Title(ZControl* dialog) { return dialog->GetTitle().ToStdString(); }
+
+    ZRecordingEntryExtras recorder;
 };
 
 TEST_F(ValueEntry, TheDialogIsTitledAfterTheLabelAndPrefilled) {
@@ -127,7 +134,7 @@ TEST_F(ValueEntry, FrequencyAndTimeValuesAskForTheirExtras) {
     auto* t = Place(new ZValueControl(window.get(), N("T"), time.get(), false));
     auto* plain = Place(new ZValueControl(window.get(), N("P"), Continuous().release(), true));
     Show();
-    auto& requests = GetRecordingEntryExtras().requests;
+    auto& requests = recorder.requests;
     f->EnterValueByText(false);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, ZRecordingEntryExtras::kNoteToFrequency);

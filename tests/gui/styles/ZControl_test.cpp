@@ -331,6 +331,25 @@ TEST_F(ControlTree, RescaleMultipliesTheSizeAndTruncates) {
     EXPECT_EQ(w.after, (ZSize{151, 49}));
 }
 
+TEST_F(ControlTree, UnscaleSizeDividesByTheStylesScaleAndRounds) {
+    auto* child = new ZGenericControl(window.get(), ZString("C"));
+    EXPECT_EQ(child->UnscaleSize(ZSize{150, 75}), (ZSize{150, 75})); // no style at all
+    ZTestStyle style;
+    window->Style = &style;
+    struct Case {
+        double scale;
+        ZSize scaled, unscaled;
+    } cases[] = {
+        {1.5, {150, 75}, {100, 50}}, {1.5, {151, 74}, {101, 49}}, {1.0, {7, 9}, {7, 9}},
+        {2.0, {3, 5}, {2, 3}},       {0.5, {10, 0}, {20, 0}},     {0.0, {10, 10}, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        style.scale = c.scale;
+        EXPECT_EQ(child->UnscaleSize(c.scaled), c.unscaled) << c.scale << " " << c.scaled.width;
+    }
+    window->Style = nullptr;
+}
+
 TEST_F(ControlTree, ResetToDefaultStateExpandsAndEnablesTheSubtree) {
     auto* a = new ZGenericControl(window.get(), ZString("A"));
     a->SetEnabled(false);

@@ -1,0 +1,143 @@
+// The envelope graph in a 1000 x 600 graph editor of the default style,
+// showing a 1,000-point envelope with its filled area, painted into a
+// bitmap with the software drawer:
+// - envelope_paint_vs_alpha_fill: the layer's Paint (copy under the lock,
+//   compiled rebuild, one value per column, fill, curve, controllers,
+//   points, dots) against one alpha-blended FillRectangle of the editor's
+//   client area by the same drawer (target: at most 3 times that time, a
+//   ratio of at least 0.33);
+// - envelope_mouse_move_vs_alpha_fill: what a mouse move costs, the
+//   cursor's hit tests over every point and segment plus the editor's whole
+//   repaint, against the same fill (at most 4 times, a ratio of 0.25).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "bench/BestTimeReporter.h"
+#include "bench/BuiltInStyleStart.h"
+#include "editors/graph/ZEnvelopeGraph.h"
+#include "editors/graph/ZGraphEditor.h"
+#include "graphics/ZBitmap.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/controls/ZStandardControls.h"
+#include "gui/system/ZGlobalSettings.h"
+#include "gui/tree/ZWindows.h"
+#include "gui/windows/ZHeadlessWindowSystem.h"
+
+namespace {
+
+constexpr int kRepetitions = 7;
+constexpr int kPoints = 1000;
+
+struct Bench {
+    Bench() {
+        GlobalSettings().enableOpenGL = 0;
+        module = std::make_unique<ZWindowsModule>();
+        auto system = std::make_unique<ZHeadlessWindowSystem>();
+        headless = system.get();
+        module->InitializeGui(nullptr, nullptr, std::move(system));
+        InstallStandardControls();
+        window = CreateWindowControl(module->GetRootControl(), ZString("Bench"), ZString("Bench"), 0);
+        window->CaptionType = 0;
+        window->Size = ZPoint{1000, 600};
+        window->flags.sizeFollowsMinimum = false;
+        window->flags.autoSaveState = false;
+        editor = new ZGraphEditor(window.get(), ZString("Graph")); // the window owns it
+        window->SetClientControl(editor);
+        editor->xGrid = &xGrid;
+        editor->leftGrid = &yGrid;
+        envelope.SetLock(&lock);
+        for (int i = 0; i < kPoints; ++i) {
+            const double x = (double)i / (kPoints - 1);
+            ZEnvelopePoint p(x, 0.5 + 0.4 * std::sin(x * 37) * std::cos(x * 5), 0);
+            p.type = i % 4 == 0 ? 3 : 1;
+            p.SmoothX1 = 0.2;
+            envelope.InsertPoint(i, p);
+        }
+        envelope.Update();
+        layer.SetEnvelope(&envelope, false);
+        editor->AddLayer(&layer, true);
+        window->ShowWindow();
+        window->RelayoutWindow();
+        // The mouse rests over the curve, away from any point.
+        hover = ZPoint{editor->plot.left + 333, editor->plot.top + 200};
+        const ZRect r = headless->GetWindowRect(window.get());
+        headless->MoveCursor(ZPoint{r.left + editor->Origin.x + hover.x, r.top + editor->Origin.y + hover.y});
+        picture = ZBitmap(ZSize{editor->Size.x, editor->Size.y});
+    }
+    ZDrawerToZBitmap& Drawer(std::unique_ptr<ZDrawerToZBitmap>& holder) {
+        holder = std::make_unique<ZDrawerToZBitmap>(editor, editor->GetScaledStyle());
+        holder->SetTarget(&picture);
+        holder->SetClipRect(ZRect{0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1});
+        return *holder;
+    }
+
+    ZGraphGrid xGrid{0, 100, 20}, yGrid{0, 100, 20};
+    ZReadWriteLock lock;
+    ZEnvelope envelope;
+    ZEnvelopeGraph layer;
+    std::unique_ptr<ZWindowsModule> module;
+    ZHeadlessWindowSystem* headless = nullptr;
+    std::unique_ptr<ZControl> window;
+    ZGraphEditor* editor = nullptr;
+    ZPoint hover;
+    ZBitmap picture;
+};
+
+Bench& Get() {
+    static Bench* bench = new Bench;
+    return *bench;
+}
+
+void OursEnvelopePaint(benchmark::State& state) {
+    Bench& b = Get();
+    for (auto _ : state) {
+        std::unique_ptr<ZDrawerToZBitmap> holder;
+        b.layer.Paint(b.editor, &b.Drawer(holder));
+        benchmark::ClobberMemory();
+    }
+}
+
+void OursMouseMove(benchmark::State& state) {
+    Bench& b = Get();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.layer.GetCursorAt(b.editor, b.hover, b.window.get()));
+        std::unique_ptr<ZDrawerToZBitmap> holder;
+        b.editor->Paint(&b.Drawer(holder));
+        benchmark::ClobberMemory();
+    }
+}
+
+void PeerAlphaFill(benchmark::State& state) {
+    Bench& b = Get();
+    for (auto _ : state) {
+        std::unique_ptr<ZDrawerToZBitmap> holder;
+        b.Drawer(holder).FillRectangle(b.editor->ClientRect, ZColor(0x80405060), kBlendAlphaBlend);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(OursEnvelopePaint)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(OursMouseMove)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(PeerAlphaFill)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!StartWithBuiltInStyle("the envelope graph", [] { Get(); })) return 1;
+    BestTimeReporter reporter;
+    RunInterleaved(argc, argv, reporter);
+    const double paint = reporter.Best("OursEnvelopePaint"), move = reporter.Best("OursMouseMove");
+    const double peer = reporter.Best("PeerAlphaFill");
+    const ZRect& plot = Get().editor->plot;
+    std::printf("plot %d x %d pixels, %d points\n", plot.right - plot.left + 1, plot.bottom - plot.top + 1,
+                Get().envelope.Count());
+    std::printf("envelope paint %.1f us, mouse move %.1f us, one alpha fill of the client area %.1f us\n",
+                paint * 1e6, move * 1e6, peer * 1e6);
+    std::printf("RATIO envelope_paint_vs_alpha_fill %.3f (target 0.33)\n", paint > 0 ? peer / paint : 0.0);
+    std::printf("RATIO envelope_mouse_move_vs_alpha_fill %.3f (target 0.25)\n", move > 0 ? peer / move : 0.0);
+    return 0;
+}
