@@ -2,6 +2,7 @@
 
 #include "gui/controls/ZKnob.h"
 #include "gui/markup/ZNameTables.h"
+#include "gui/tree/ZEnableCommand.h"
 #include "gui/tree/ZLayout.h"
 
 void RaiseGeneratorEvent(ZSignalGenerator& generator, int32_t index, int64_t argument) {
@@ -57,4 +58,13 @@ ZKnob* AddKnob(ZControl* parent, const ZString& name, const ZString& caption, ZP
 
 ZValueButton* AddValueButton(ZControl* parent, const ZString& name, ZParameterValue* value) {
     return new ZValueButton(parent, name, value, true);
+}
+
+void ActualiseControls(ZControl* window) {
+    for (ZControl* child : window->GetChildren()) {
+        ActualiseControls(child);
+        child->Actualise();
+    }
+    for (const auto& command : window->Commands)
+        if (auto* enable = dynamic_cast<ZEnableCommand*>(command.get())) enable->Synchronise();
 }

@@ -53,6 +53,13 @@ inline bool DefersToHost(const ZSignalGenerator& generator) {
     return generator.editorData != nullptr && generator.assignable;
 }
 
+namespace zgenwin {
+constexpr int32_t kCaptionSmall = 1, kCaptionNormal = 2;
+inline ZString S(const char* text) {
+    return ZString::FromNarrow(text);
+}
+} // namespace zgenwin
+
 // Raises the generator's event at once with the argument in the first word.
 void RaiseGeneratorEvent(ZSignalGenerator& generator, int32_t index, int64_t argument = 0);
 
@@ -105,3 +112,6 @@ ZValueButton* AddValueButton(ZControl* parent, const ZString& name, ZParameterVa
 // Puts the control into the parent's last layout, making a top side layout
 // when there is none.
 void PlaceInLastLayout(ZControl* parent, ZControl* control);
+// Every control below the window reads its setting again, and the enable
+// commands follow their state.
+void ActualiseControls(ZControl* window);

@@ -16,16 +16,13 @@
 #include "gui/tree/ZLayout.h"
 #include "values/ZUnitValues.h"
 
+using namespace zgenwin;
+
 namespace {
 
-constexpr int32_t kCaptionSmall = 1, kCaptionNormal = 2;
 constexpr int32_t kEnableIcon = 47;
 constexpr int32_t kImageLeft = 1;
 constexpr int32_t kHarmonicRows = 7;
-
-ZString S(const char* text) {
-    return ZString::FromNarrow(text);
-}
 
 ZPanel* AddPanel(ZControl* parent, const char* name, const char* caption, int32_t captionType,
                  const char* help) {
@@ -52,15 +49,6 @@ ZCheckStateBinding ByteOf(bool* flag) {
     // A check box keeps its state in a byte; the generator's flags are bools
     // that only ever hold 0 or 1.
     return ZCheckStateBinding::Share(reinterpret_cast<uint8_t*>(flag));
-}
-
-// Every control of the window reads its setting again.
-void ActualiseTree(ZControl* control) {
-    for (ZControl* child : control->GetChildren())
-        ActualiseTree(child);
-    for (const auto& command : control->Commands)
-        if (auto* enable = dynamic_cast<ZEnableCommand*>(command.get())) enable->Synchronise();
-    if (!control->IsWindow()) control->Actualise();
 }
 
 } // namespace
@@ -350,7 +338,7 @@ void ZSignalGeneratorAdvancedSettings::ApplySettings() {
 void ZSignalGeneratorAdvancedSettings::RefreshGenerator() {
     ApplySettings();
     EnableControls(CustomSampleControls, Generator->sources.customLoaded);
-    ActualiseTree(this);
+    ActualiseControls(this);
     Repaint();
     PostOnChange();
 }
@@ -416,6 +404,6 @@ void ZSignalGeneratorAdvancedSettings::OnClearClicked(ZControlEventArgs& args) {
 void ZSignalGeneratorAdvancedSettings::OnGeneratorRefresh(ZSignalGeneratorEventArgs& args) {
     (void)args;
     EnableControls(CustomSampleControls, Generator->sources.customLoaded);
-    ActualiseTree(this);
+    ActualiseControls(this);
     Invalidate();
 }
