@@ -12,6 +12,8 @@
 #include "audio/ZAudioSamples.h"
 #include "audio/generator/ZSignalGenerator.h"
 #include "base/ZEvent.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/dialogs/ZFileSelectionWindow.h"
 #include "gui/dialogs/ZFileSelector.h"
