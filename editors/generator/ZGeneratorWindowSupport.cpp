@@ -30,8 +30,13 @@ void ZGeneratorEventForwarder::OnControlChange(ZNotifyEventArgs& args) {
 }
 
 void ZGeneratorForwarders::Connect(ZControl* control, ZSignalGenerator* generator, int32_t index) {
+    Connect(control->OnChange, generator, index);
+}
+
+void ZGeneratorForwarders::Connect(ZEvent<ZNotifyEventArgs>& event, ZSignalGenerator* generator,
+                                   int32_t index) {
     auto forwarder = std::make_unique<ZGeneratorEventForwarder>(generator, index);
-    control->OnChange.Connect(forwarder.get(), &ZGeneratorEventForwarder::OnControlChange);
+    event.Connect(forwarder.get(), &ZGeneratorEventForwarder::OnControlChange);
     forwarders_.push_back(std::move(forwarder));
 }
 

@@ -44,6 +44,7 @@ enum : int32_t {
     kShapeSettings = 19, // the three settings blocks
     kAdvancedSettings = 20,
     kHarmonicsSettings = 21,
+    kStepRefresh = 30, // the step sequence changed elsewhere
 };
 } // namespace zgenevent
 
@@ -89,6 +90,7 @@ public:
 class ZGeneratorForwarders {
 public:
     void Connect(ZControl* control, ZSignalGenerator* generator, int32_t index);
+    void Connect(ZEvent<ZNotifyEventArgs>& event, ZSignalGenerator* generator, int32_t index);
 
 private:
     std::vector<std::unique_ptr<ZGeneratorEventForwarder>> forwarders_;
