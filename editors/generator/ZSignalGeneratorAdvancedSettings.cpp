@@ -21,7 +21,7 @@ using namespace zgenwin;
 namespace {
 
 constexpr int32_t kEnableIcon = 47;
-constexpr int32_t kImageLeft = 1;
+constexpr int32_t kEnableImageLeft = 1;
 constexpr int32_t kHarmonicRows = 7;
 
 ZPanel* AddPanel(ZControl* parent, const char* name, const char* caption, int32_t captionType,
@@ -243,7 +243,7 @@ void ZSignalGeneratorAdvancedSettings::BuildPostProcessingPanel(ZControl* right)
     ForwardCommand(wrap);
     ZCommand* enable = panel->AddCommand(
         std::make_unique<ZEnableCommand>(ZBoolBinding(&t.postEnable), panel, ZEnableCommand::kEnableContents,
-                                         CreateCaptionPtr(S("Enable"), kEnableIcon, kImageLeft)));
+                                         CreateCaptionPtr(S("Enable"), kEnableIcon, kEnableImageLeft)));
     enable->helpText = S("<name>Enable</name> switches the post-processing on.");
     ForwardCommand(enable);
 
@@ -271,7 +271,7 @@ ZEnvelopeEditorPanel* ZSignalGeneratorAdvancedSettings::AddTransformEditor(ZCont
     editor->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
     ZCommand* command = editor->AddCommand(
         std::make_unique<ZEnableCommand>(ZBoolBinding(enable), editor, ZEnableCommand::kEnableContents,
-                                         CreateCaptionPtr(S("Enable"), kEnableIcon, kImageLeft)));
+                                         CreateCaptionPtr(S("Enable"), kEnableIcon, kEnableImageLeft)));
     command->helpText = S("<name>Enable</name> switches the transformation on.");
     ForwardCommand(command);
     return editor;

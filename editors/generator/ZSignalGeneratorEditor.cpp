@@ -6,6 +6,7 @@
 #include "audio/generator/ZSignalShapes.h"
 #include "editors/generator/ZGeneratorShapeWindows.h"
 #include "editors/generator/ZHarmonicsGeneratorWindow.h"
+#include "editors/generator/ZParameterLink.h"
 #include "editors/generator/ZSignalGeneratorAdvancedSettings.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "gui/controls/ZButton.h"
@@ -117,7 +118,8 @@ ZSignalGeneratorEditor::~ZSignalGeneratorEditor() {
     // The tree may have taken the graphs down already; a layer still shown
     // knows its graph.
     for (ZHarmonicBarsLayer* layer : {&MagnitudesLayer, &PhasesLayer})
-        if (ZGraphEditor* graph = layer->editor; graph && graph->xGrid == &HarmonicsAxis) graph->xGrid = nullptr;
+        if (ZGraphEditor* graph = layer->editor; graph && graph->xGrid == &HarmonicsAxis)
+            graph->xGrid = nullptr;
     DisconnectAll();
 }
 
@@ -215,7 +217,17 @@ void ZSignalGeneratorEditor::BuildPanels(ZControl* parent, bool flat) {
     for (ZEnvelope* envelope :
          {&g.sources.shapeEnvelope, &g.sources.transformCurve, &g.sources.amplitudeTransformCurve})
         envelope->changeEvent.Connect(this, &ZSignalGeneratorEditor::OnEnvelopeRefresh);
+    AttachHost(static_cast<ZSignalGeneratorHost*>(g.editorData));
     UpdateMode();
+}
+
+void ZSignalGeneratorEditor::AttachHost(ZSignalGeneratorHost* host) {
+    Generator->editorData = host;
+    if (!host) return;
+    LinkParameterControl(host->shape, ShapeKnob);
+    LinkParameterControl(host->customDepth, CustomKnob);
+    LinkParameterControl(host->stepDepth, StepKnob);
+    LinkParameterControl(host->smoothness, SmoothKnob);
 }
 
 ZControl* ZSignalGeneratorEditor::BuildNormalPanel(bool flat) {

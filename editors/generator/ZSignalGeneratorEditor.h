@@ -34,6 +34,7 @@ class ZPopupMenu;
 class ZSignalGenerator;
 class ZSignalGeneratorAdvancedSettings;
 class ZStepSequencerEditor;
+struct ZSignalGeneratorHost;
 
 class ZSignalGeneratorEditor : public ZControl {
 public:
@@ -58,6 +59,10 @@ public:
     // Builds every panel, control and connection; flat puts the depth knobs
     // and the "Advanced" panel straight into "Trackers".
     void BuildPanels(ZControl* parent, bool flat);
+
+    // The generator is driven by the host from now on (none: by nobody);
+    // the four knobs are linked with the host's parameters.
+    void AttachHost(ZSignalGeneratorHost* host);
 
     // The settings-changed rule, also run by the handlers that follow it.
     void ApplyOrDefer();

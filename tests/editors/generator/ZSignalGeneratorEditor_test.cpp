@@ -15,6 +15,7 @@
 #include "audio/generator/ZSignalShapes.h"
 #include "editors/generator/ZGeneratorShapeWindows.h"
 #include "editors/generator/ZHarmonicsGeneratorWindow.h"
+#include "editors/generator/ZParameterLink.h"
 #include "editors/generator/ZSignalGeneratorAdvancedSettings.h"
 #include "editors/generator/ZSignalGeneratorEditor.h"
 #include "editors/graph/ZEnvelopeEditor.h"
@@ -505,6 +506,50 @@ TEST_F(EditorTest, GraphEditorElementIsAnEnvelopePanelOnARisingLine) {
     EXPECT_DOUBLE_EQ((*envelope)[0].y, 0);
     EXPECT_DOUBLE_EQ((*envelope)[1].y, 1);
     EXPECT_EQ(window->Layouts.back()->IndexOf(panel), 0);
+}
+
+TEST_F(EditorTest, AHostsParametersFollowTheKnobsAndRefreshThem) {
+    ZHostParameter shape, custom, step, smooth;
+    step.flags = 0; // asks for nothing
+    ZSignalGeneratorHost hostParameters{&shape, &custom, &step, &smooth};
+    editor->AttachHost(&hostParameters);
+    EXPECT_EQ(G().editorData, &hostParameters);
+    EXPECT_EQ(GetLinkedParameter(editor->ShapeKnob), &shape);
+    EXPECT_EQ(GetLinkedParameter(editor->StepKnob), &step);
+    NotifyCounter shapeChanges, stepChanges;
+    shape.ChangeEvent.Connect(&shapeChanges, &NotifyCounter::On);
+    step.ChangeEvent.Connect(&stepChanges, &NotifyCounter::On);
+
+    Turn(editor->ShapeKnob, "11");
+    EXPECT_EQ(shapeChanges.count, 1);
+    EXPECT_DOUBLE_EQ(shape.position, 11.0 / 15);
+    // With the host, "Assignable" on: posted, not rendered here.
+    EXPECT_DOUBLE_EQ(G().current.position, 5);
+    EXPECT_EQ(G().ChangedEvent().PendingCount(), 0); // nobody listens yet
+    Turn(editor->StepKnob, "20");
+    EXPECT_EQ(stepChanges.count, 0);
+
+    // The host changed the setting: the knob shows it.
+    G().target.smoothness = 0.75;
+    smooth.NotifyChanged();
+    EXPECT_EQ(ZCaptions::GetText(editor->SmoothKnob->GetCaption()).ToStdString(),
+              editor->SmoothKnob->GetValue()->GetText().ToStdString());
+    editor->AttachHost(nullptr);
+}
+
+TEST_F(EditorTest, AnElementInAParentWithoutALayoutIsBuiltAndLeftLoose) {
+    auto* bare = new ZGenericControl(window.get(), ZString("Bare"));
+    window->Layouts.back()->InsertControl(bare);
+    auto layout =
+        testsupport::ParseXml(R"(<w><signalgeneratoreditor id="Loose"/><grapheditor id="LooseGraph"/></w>)");
+    ZControl::CreateChildren(bare, *layout, true);
+    for (const char* name : {"Loose", "LooseGraph"}) {
+        ZControl* control = Find(bare, name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->GetParent(), bare);
+        EXPECT_EQ(control->OwnerLayout, nullptr);
+    }
+    EXPECT_NE(dynamic_cast<ZSignalGeneratorEditor*>(Find(bare, "Loose")), nullptr);
 }
 
 } // namespace
