@@ -25,13 +25,15 @@ constexpr int32_t kAnalyzerMarkerColor = 2;
 constexpr uint8_t kAnalyzerButtonLayout = kTextCenterV | kTextSingleLine;
 
 constexpr char kAnalyzerTitle[] = "Convert audio level into graph";
-constexpr char kAnalyzerFileHelp[] = "<name>Load file</name> button lets you select an audio file to analyse.";
+constexpr char kAnalyzerFileHelp[] =
+    "<name>Load file</name> button lets you select an audio file to analyse.";
 constexpr char kAnalyzerDetailHelp[] =
     "<name>Detail</name> controls how the time interval represented by one point. Lower values give more "
     "points and a more exact curve at a higher processing cost, though too many points can make the curve "
     "erratic. Higher values smooth the graph.";
-constexpr char kAnalyzerGraphHelp[] = "<name>Sample graph</name> shows the analyzed sample and contains a position "
-                               "marks which control the portion of the audio to be analyzed.";
+constexpr char kAnalyzerGraphHelp[] =
+    "<name>Sample graph</name> shows the analyzed sample and contains a position "
+    "marks which control the portion of the audio to be analyzed.";
 
 // A position in seconds as a sample index: at most the last sample, and 0
 // below the first whole one.
@@ -56,8 +58,8 @@ float PeakLevel(const float* samples, int32_t count) {
 ZSampleLevelAnalyzer::ZSampleLevelAnalyzer(ZControl* parent, ZEnvelopeGraph* graph)
     : ZControl(GetWindowRoot(parent), ZString("SampleLevelAnalyzer")), target(graph),
       detailValue(ZValueRef<double>::Share(&detail), 0.0001, 1.0) {
-    CreateWindow(parent->flags.root ? nullptr : parent->GetWindow(), ZString(kAnalyzerTitle), 1, ZPoint(), ZPoint{1, 1},
-                 0);
+    CreateWindow(parent->flags.root ? nullptr : parent->GetWindow(), ZString(kAnalyzerTitle), 1, ZPoint(),
+                 ZPoint{1, 1}, 0);
     SetCaptionType(kAnalyzerCaptionType);
     AddCloseButton();
 
@@ -103,7 +105,8 @@ ZSampleLevelAnalyzer::~ZSampleLevelAnalyzer() {
     CloseIfOpen();
     // The tree may have taken the editor down first; then the layers were
     // detached from it already.
-    for (ZGraphLayer* layer : {(ZGraphLayer*)&startMarker, (ZGraphLayer*)&endMarker, (ZGraphLayer*)&sampleLayer})
+    for (ZGraphLayer* layer :
+         {(ZGraphLayer*)&startMarker, (ZGraphLayer*)&endMarker, (ZGraphLayer*)&sampleLayer})
         if (layer->editor) layer->editor->RemoveLayer(layer, false);
     if (graphEditor && graphEditor->xGrid == &horizontalGrid) graphEditor->xGrid = nullptr;
     if (graphEditor && graphEditor->leftGrid == &verticalGrid) graphEditor->leftGrid = nullptr;
@@ -130,7 +133,8 @@ void ZSampleLevelAnalyzer::LoadFile() {
         sampleLayer.SetSource(nullptr);
         // A file that cannot be read is reported by the dialog, which then
         // loads nothing: the envelope and the editor stay as they are.
-        if (!LoadAudioFileDialog(this, samples, ZString(kAnalyzerTitle), ZString("SampleLevelAnalyzerLoad"))) return;
+        if (!LoadAudioFileDialog(this, samples, ZString(kAnalyzerTitle), ZString("SampleLevelAnalyzerLoad")))
+            return;
         filePath = samples.Name;
         sampleLayer.SetSource(&samples);
         graphEditor->Invalidate();
@@ -169,7 +173,8 @@ void ZSampleLevelAnalyzer::Rebuild() {
         const double minX = envelope.MinX, maxX = envelope.MaxX, minY = envelope.MinY, maxY = envelope.MaxY;
         envelope.points.Clear();
         envelope.AdvanceChangeCounter();
-        const int64_t start = AnalyzerSampleAt(startPosition, R, L), end = AnalyzerSampleAt(endPosition, R, L);
+        const int64_t start = AnalyzerSampleAt(startPosition, R, L),
+                      end = AnalyzerSampleAt(endPosition, R, L);
         // At least one sample a step, or the walk would never end.
         const int64_t window = std::max<int64_t>(1, (int64_t)std::min(std::round(D * R), (double)L));
         const float* channel = samples.Channel(0);

@@ -55,9 +55,17 @@ protected:
         DialogTest::TearDown();
     }
     // sox without dither, so that silence stays 0.
-    std::string Sox(const std::string& name, int32_t rate, int32_t channels, const std::vector<std::string>& effects) {
-        std::vector<std::string> arguments = {"-D", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
-                                              "-b", "16", folder.Sub(name + ".wav")};
+    std::string Sox(const std::string& name, int32_t rate, int32_t channels,
+                    const std::vector<std::string>& effects) {
+        std::vector<std::string> arguments = {"-D",
+                                              "-n",
+                                              "-r",
+                                              std::to_string(rate),
+                                              "-c",
+                                              std::to_string(channels),
+                                              "-b",
+                                              "16",
+                                              folder.Sub(name + ".wav")};
         arguments.insert(arguments.end(), effects.begin(), effects.end());
         EXPECT_TRUE(audiotest::RunTool("sox", arguments)) << name;
         return folder.Sub(name + ".wav");
@@ -125,9 +133,10 @@ TEST_F(LevelAnalyzer, BuildsItsWindowAndControls) {
     ZGraphEditor* editor = a.graphEditor;
     ASSERT_EQ(FindControl(&a, "Sample"), editor);
     EXPECT_FALSE(editor->flags.visible);
-    EXPECT_EQ(editor->HelpText.ToStdString(),
-              "<name>Sample graph</name> shows the analyzed sample and contains a position marks which control "
-              "the portion of the audio to be analyzed.");
+    EXPECT_EQ(
+        editor->HelpText.ToStdString(),
+        "<name>Sample graph</name> shows the analyzed sample and contains a position marks which control "
+        "the portion of the audio to be analyzed.");
     EXPECT_EQ(editor->GetLayers(), (std::vector<ZGraphLayer*>{&a.startMarker, &a.endMarker, &a.sampleLayer}));
     EXPECT_EQ(editor->MinClientSize.x, 250);
     EXPECT_EQ(editor->MinClientSize.y, 150);
