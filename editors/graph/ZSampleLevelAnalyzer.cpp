@@ -46,13 +46,29 @@ int64_t AnalyzerSampleAt(double seconds, double rate, int32_t length) {
 } // namespace
 
 float PeakLevel(const float* samples, int32_t count) {
-    float peak = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const float a = std::fabs(samples[i]);
-        // NaN and infinities would make every point NaN (and the sort fail).
-        peak = std::max(peak, a <= 3.4028235e38f ? a : 0.0f);
+    // NaN and infinities would make every point NaN (and the sort fail):
+    // they count as 0. Four running maxima keep the loop free of one long
+    // dependency chain.
+    constexpr float kLargest = 3.4028235e38f;
+    auto term = [](float x) {
+        const float a = std::fabs(x);
+        return a <= kLargest ? a : 0.0f;
+    };
+    float m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const float a0 = term(samples[i]), a1 = term(samples[i + 1]);
+        const float a2 = term(samples[i + 2]), a3 = term(samples[i + 3]);
+        m0 = a0 > m0 ? a0 : m0;
+        m1 = a1 > m1 ? a1 : m1;
+        m2 = a2 > m2 ? a2 : m2;
+        m3 = a3 > m3 ? a3 : m3;
     }
-    return peak;
+    for (; i < count; ++i) {
+        const float a = term(samples[i]);
+        m0 = a > m0 ? a : m0;
+    }
+    return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
 ZSampleLevelAnalyzer::ZSampleLevelAnalyzer(ZControl* parent, ZEnvelopeGraph* graph)

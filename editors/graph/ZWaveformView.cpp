@@ -73,7 +73,8 @@ void ZWaveformView::Paint(ZDrawer* drawer) {
     if (GetShowHighlightPosition() && p >= 0) {
         if (p > 1) p -= std::floor(p);
         const int32_t x = r.left + 5 + (int32_t)std::lround((r.right - r.left - 9) * p);
-        drawer->FillRectangle(ZRect{x, r.top + 1, x, r.bottom - 1}, ViewerAlpha(c, markAlpha), kBlendAlphaBlend);
+        drawer->FillRectangle(ZRect{x, r.top + 1, x, r.bottom - 1}, ViewerAlpha(c, markAlpha),
+                              kBlendAlphaBlend);
     }
     const double depth = Generator->target.customDepth;
     if (depth > kViewerSmallestDepth)
@@ -105,8 +106,8 @@ void ZWaveformView::PaintWaveform(ZDrawer* drawer, const ZRect& r, ZColor c, int
         Points.Add(ZPointD{(double)(r.left + 5 + i), base - (double)samples[i] * t});
     ZTwoColorSource fill(ViewerAlpha(c, fillAlpha), ViewerAlpha(c, fillAlpha));
     drawer->PaintHorizontalGraph(Points, y0, fill, kBlendAlphaBlend, ZPoint{0, 0});
-    drawer->PaintHorizontalPolyLine(Points, ZPen{ViewerAlpha(c, outlineAlpha), drawer->ScaleX(3), kBlendAlphaBlend},
-                                    ZPoint{0, 0});
+    drawer->PaintHorizontalPolyLine(
+        Points, ZPen{ViewerAlpha(c, outlineAlpha), drawer->ScaleX(3), kBlendAlphaBlend}, ZPoint{0, 0});
 }
 
 void ZWaveformView::ShiftPhase(double delta) {

@@ -23,7 +23,8 @@ public:
     using StretchRecorder::StretchRecorder;
     ZColor GetColor(int32_t index) override { return index == 1 ? ZColor(0xFF3060C0) : ZColor(0xFF10E010); }
     void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) override {
-        lineCalls.push_back({ZPointD{(double)from.x, (double)from.y}, ZPointD{(double)to.x, (double)to.y}, pen});
+        lineCalls.push_back(
+            {ZPointD{(double)from.x, (double)from.y}, ZPointD{(double)to.x, (double)to.y}, pen});
         StretchRecorder::Line(from, to, pen);
     }
     void PaintHorizontalPolyLine(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override {
@@ -160,7 +161,7 @@ TEST_F(WaveformView, ThePositionMarkUsesTheFractionAboveOne) {
         bool show;
         int32_t column; // -1: no mark
     } cases[] = {{2.25, true, 5 + 50}, {0.25, true, 5 + 50}, {1.0, true, 5 + 200}, {0.0, true, 5},
-                 {3.0, true, 5},       {-0.5, true, -1},    {0.5, false, -1}};
+                 {3.0, true, 5},       {-0.5, true, -1},     {0.5, false, -1}};
     for (const auto& c : cases) {
         generator.highlightPosition = c.position;
         SetShowHighlightPosition(c.show);
@@ -228,8 +229,8 @@ TEST_F(WaveformView, TheWheelStepsOneHundredthANotchWithoutModifiers) {
         int32_t wheel;
         uint8_t modifiers;
         double change;
-    } cases[] = {{120, 0, 0.01},  {30, 0, 0.01},          {-240, 0, -0.02},        {-1, 0, -0.01},
-                 {0, 0, 0.0},     {120, kModifierCtrl, 0}, {120, kModifierShift, 0}, {120, kModifierAlt, 0},
+    } cases[] = {{120, 0, 0.01}, {30, 0, 0.01},           {-240, 0, -0.02},         {-1, 0, -0.01},
+                 {0, 0, 0.0},    {120, kModifierCtrl, 0}, {120, kModifierShift, 0}, {120, kModifierAlt, 0},
                  {360, 0, 0.03}};
     for (const auto& c : cases) {
         phase = 0.5;
