@@ -119,7 +119,8 @@ void PeerStretchBlit(benchmark::State& state) {
     Bench& b = Get();
     const ZBitmap& bitmap = b.layer.GetBitmap();
     const ZRect source{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1};
-    const uint8_t alpha = b.layer.GetColor(b.editor, nullptr).A();
+    std::unique_ptr<ZDrawerToZBitmap> first;
+    const uint8_t alpha = b.layer.GetColor(b.editor, &b.Drawer(first)).A();
     for (auto _ : state) {
         std::unique_ptr<ZDrawerToZBitmap> holder;
         b.Drawer(holder).StretchBlt(b.editor->plot, bitmap, source, alpha, kBlendAlphaBlend);
@@ -158,8 +159,8 @@ void OursTimeGridHour(benchmark::State& state) {
         ZGraphGrid grid(ZGraphGrid::kEmpty);
         grid.BuildRange(0, 3600, 0.1, 1.7e308);
         std::unique_ptr<ZDrawerToZBitmap> holder;
-        grid.Arrange(&b.Drawer(holder), axis, ZGraphGrid::kHorizontal, result, ZGraphArrangeParameters{}, 0, 1,
-                     -1);
+        grid.Arrange(&b.Drawer(holder), axis, ZGraphGrid::kHorizontal, result, ZGraphArrangeParameters{}, 0,
+                     1, -1);
         benchmark::DoNotOptimize(result.labels.size());
     }
     state.counters["labels"] = (double)result.labels.size();
@@ -184,7 +185,8 @@ int main(int argc, char** argv) {
     const ZRect& plot = Get().editor->plot;
     std::printf("plot %d x %d pixels\n", plot.right - plot.left + 1, plot.bottom - plot.top + 1);
     std::printf("sample layer repaint %.1f us, plain stretch %.1f us\n", repaint * 1e6, stretch * 1e6);
-    std::printf("RATIO sample_repaint_vs_stretch_blit %.3f (target 0.83)\n", repaint > 0 ? stretch / repaint : 0.0);
+    std::printf("RATIO sample_repaint_vs_stretch_blit %.3f (target 0.83)\n",
+                repaint > 0 ? stretch / repaint : 0.0);
     std::printf("level rebuild %.2f ms, plain peak scan %.2f ms\n", rebuild * 1e3, scan * 1e3);
     std::printf("RATIO level_rebuild_vs_peak_scan %.3f (target 0.5)\n", rebuild > 0 ? scan / rebuild : 0.0);
     std::printf("time grid of an hour: build and arrange %.1f ms\n", grid * 1e3);

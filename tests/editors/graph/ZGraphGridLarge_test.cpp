@@ -65,7 +65,8 @@ struct Reference {
         auto isVisible = [&](int32_t s, int32_t e) { return e >= g && s <= h; };
         auto place = [&](int32_t i, int32_t s, int32_t e) {
             placed.push_back({ticks[i].pixel, s, e});
-            std::sort(placed.begin(), placed.end(), [](const Span& a, const Span& b) { return a.pixel < b.pixel; });
+            std::sort(placed.begin(), placed.end(),
+                      [](const Span& a, const Span& b) { return a.pixel < b.pixel; });
             labelled.push_back(i);
             if (isVisible(s, e)) ++visible;
         };
@@ -74,7 +75,8 @@ struct Reference {
         };
         place(0, (int32_t)ticks[0].pixel, (int32_t)ticks[0].pixel + ticks[0].size - 1);
         if (count >= 2)
-            place(count - 1, (int32_t)ticks.back().pixel - ticks.back().size + 1, (int32_t)ticks.back().pixel);
+            place(count - 1, (int32_t)ticks.back().pixel - ticks.back().size + 1,
+                  (int32_t)ticks.back().pixel);
         if (count >= 3) {
             for (int32_t level = 0; level <= deepest; ++level)
                 for (int32_t i = 1; i < count - 1; ++i) {
@@ -125,7 +127,8 @@ TEST(GraphGridLarge, ArrangingMatchesTheReferenceAtEveryDepth) {
                 for (const ZAxisLabel& label : result.labels)
                     labels.push_back(Text(label.caption));
                 EXPECT_EQ(labels, reference.labels) << what << " " << axis << " " << z.z0 << ".." << z.z1;
-                EXPECT_EQ(result.lines, reference.lines) << what << " " << axis << " " << z.z0 << ".." << z.z1;
+                EXPECT_EQ(result.lines, reference.lines)
+                    << what << " " << axis << " " << z.z0 << ".." << z.z1;
                 EXPECT_EQ(usable, reference.usable) << what << " " << axis << " " << z.z0;
             }
     };
