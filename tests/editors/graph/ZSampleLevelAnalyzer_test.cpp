@@ -161,6 +161,31 @@ TEST_F(LevelAnalyzer, BuildsItsWindowAndControls) {
     EXPECT_EQ(a.endPosition, 1);
 }
 
+TEST_F(LevelAnalyzer, RunsModallyUntilClosed) {
+    // As the envelope menu runs it: load a file, move nothing, close.
+    const std::string path = Sox("tone", 8000, 1, {"synth", "0.5", "sine", "300"});
+    ModalAnswerer answerer(*headless);
+    answerer.Then("SampleLevelAnalyzer", [](ZHeadlessWindowSystem& s, ZControl* w) {
+        s.AdvanceTime(ModalAnswerer::kReactionMs);
+        testsupport::TestInput(s, w, testsupport::TestInput::Queued).ClickControl(FindControl(w, "File"));
+    });
+    answerer.Then("File_SampleLevelAnalyzerLoad", [path](ZHeadlessWindowSystem&, ZControl* w) {
+        auto* files = dynamic_cast<ZFileSelectionWindow*>(w);
+        ASSERT_NE(files, nullptr);
+        files->selector->SelectPath(ZString::FromUTF8(path));
+        ZControlEventArgs args;
+        files->okButton->OnClick.ExecuteImmediately(args);
+    });
+    answerer.Then("SampleLevelAnalyzer", [](ZHeadlessWindowSystem& s, ZControl* w) {
+        s.AdvanceTime(ModalAnswerer::kReactionMs);
+        testsupport::TestInput(s, w, testsupport::TestInput::Queued).ClickControl(FindByCaption(w, "Close"));
+    });
+    analyzer->ShowModal();
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_EQ(envelope.Count(), 50);
+    EXPECT_TRUE(analyzer->graphEditor->flags.visible);
+}
+
 TEST_F(LevelAnalyzer, AOneSecondSineGivesAHundredPointsUpToMaxY) {
     const std::string path = Sox("one", 48000, 1, {"synth", "1", "sine", "440"});
     Load(path);
