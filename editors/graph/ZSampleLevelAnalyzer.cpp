@@ -130,17 +130,17 @@ ZSampleLevelAnalyzer::~ZSampleLevelAnalyzer() {
 
 void ZSampleLevelAnalyzer::OnLoadClicked(ZControlEventArgs& args) {
     (void)args;
-    LoadFile();
+    CatchAll("ZSampleLevelAnalyzer::LoadFile", [&] { LoadFile(); });
 }
 
 void ZSampleLevelAnalyzer::OnDetailChanged(ZNotifyEventArgs& args) {
     (void)args;
-    Rebuild();
+    CatchAll("ZSampleLevelAnalyzer::Rebuild", [&] { Rebuild(); });
 }
 
 void ZSampleLevelAnalyzer::OnMarkerChanged(ZNotifyEventArgs& args) {
     (void)args;
-    Rebuild();
+    CatchAll("ZSampleLevelAnalyzer::Rebuild", [&] { Rebuild(); });
 }
 
 void ZSampleLevelAnalyzer::LoadFile() {
