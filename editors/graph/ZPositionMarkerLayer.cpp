@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr int32_t kHitDistance = 8;
-constexpr uint8_t kLabelAlignment = 25; // centred both ways, one line
-constexpr uint32_t kBlackTextThreshold = 8388608;
+constexpr int32_t kMarkerHitDistance = 8;
+constexpr uint8_t kMarkerTagAlignment = 25; // centred both ways, one line
+constexpr uint32_t kMarkerBlackTextBit = 8388608;
 
-bool Inside(const ZRect& r, ZPoint p) {
+bool MarkerBoxHolds(const ZRect& r, ZPoint p) {
     return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
@@ -40,8 +40,8 @@ ZString ZPositionMarkerLayer::FormatValue(ZGraphEditor* owner, double value) {
 
 bool ZPositionMarkerLayer::HitTest(ZGraphEditor* owner, ZPoint point) {
     if (!Value || !owner) return false;
-    if (Inside(LabelBox, point)) return true;
-    return std::fabs((double)point.x - (double)std::lround(LineColumn())) < owner->Scale(kHitDistance);
+    if (MarkerBoxHolds(LabelBox, point)) return true;
+    return std::fabs((double)point.x - (double)std::lround(LineColumn())) < owner->Scale(kMarkerHitDistance);
 }
 
 void ZPositionMarkerLayer::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
@@ -92,10 +92,10 @@ void ZPositionMarkerLayer::PaintLabel(ZGraphEditor* owner, ZDrawer* drawer, cons
     }
     drawer->FillRectangle(ZRect{left - 2, top - 1, right + 2, bottom + 1}, color, kBlendAlphaBlend);
     const uint32_t luminance = color.R() * 19595u + color.G() * 38469u + color.B() * 7471u;
-    const ZColor text = (luminance & kBlackTextThreshold) ? ZColor::FromARGB(color.A(), 0, 0, 0)
+    const ZColor text = (luminance & kMarkerBlackTextBit) ? ZColor::FromARGB(color.A(), 0, 0, 0)
                                                           : ZColor::FromARGB(color.A(), 255, 255, 255);
     LabelBox = ZRect{left, top, right, bottom};
-    drawer->AlignedTextOut(*font, LabelBox, name, kLabelAlignment, text, kBlendAlphaBlend);
+    drawer->AlignedTextOut(*font, LabelBox, name, kMarkerTagAlignment, text, kBlendAlphaBlend);
 }
 
 int32_t ZPositionMarkerLayer::OnEvent(ZGraphEditor* owner, ZInputEvent& event) {

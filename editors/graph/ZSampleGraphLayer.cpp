@@ -12,23 +12,23 @@
 
 namespace {
 
-constexpr ZColor kTransparentWhite{0x00FFFFFF};
-constexpr uint8_t kOddHueTurn = 40;
-constexpr uint8_t kEvenHue = 0, kOddHue = 96;
-constexpr uint8_t kLeastValue = 64;
+constexpr ZColor kSampleLayerFill{0x00FFFFFF};
+constexpr uint8_t kSampleLayerHueTurn = 40;
+constexpr uint8_t kSampleLayerEvenHue = 0, kSampleLayerOddHue = 96;
+constexpr uint8_t kSampleLayerLeastValue = 64;
 
-ZColor WithHue(ZColor color, uint8_t hue, bool boost) {
+ZColor SampleLayerHue(ZColor color, uint8_t hue, bool boost) {
     uint8_t h, s, v;
     RGBToHSV(color, h, s, v);
     if (boost) {
         s = 255;
-        v = std::max(v, kLeastValue);
+        v = std::max(v, kSampleLayerLeastValue);
     }
     HSVToRGB(color, hue, s, v);
     return color;
 }
 
-int32_t SampleIndex(double fraction, int32_t length) {
+int32_t SampleLayerIndex(double fraction, int32_t length) {
     const double at = std::trunc((double)length * fraction);
     if (!(at > 0)) return 0;
     return (int32_t)std::min(at, (double)(length - 1));
@@ -74,7 +74,7 @@ void ZSampleGraphLayer::Render(ZGraphEditor* owner, ZDrawer* drawer) {
     sampleFlags &= (uint8_t)~kRenderPending;
     bitmap->SetSize(ZSize{w, h});
     if (bitmap->GetWidth() == 0) return;
-    bitmap->Fill(kTransparentWhite);
+    bitmap->Fill(kSampleLayerFill);
 
     if (channel == -1) {
         RenderInto(owner, drawer, *source);
@@ -101,10 +101,10 @@ void ZSampleGraphLayer::RenderInto(ZGraphEditor* owner, ZDrawer* drawer, const Z
     if (customColor.A() != 0) {
         uint8_t hue, s, v;
         RGBToHSV(c, hue, s, v);
-        odd = WithHue(c, (uint8_t)(hue + kOddHueTurn), false);
+        odd = SampleLayerHue(c, (uint8_t)(hue + kSampleLayerHueTurn), false);
     } else {
-        even = WithHue(c, kEvenHue, true);
-        odd = WithHue(c, kOddHue, true);
+        even = SampleLayerHue(c, kSampleLayerEvenHue, true);
+        odd = SampleLayerHue(c, kSampleLayerOddHue, true);
     }
 
     const bool vertical = (sampleFlags & kVertical) != 0;
@@ -112,7 +112,7 @@ void ZSampleGraphLayer::RenderInto(ZGraphEditor* owner, ZDrawer* drawer, const Z
     double v0 = owner->yStart.Get(), v1 = owner->yEnd.Get();
     if (vertical) std::swap(t0, v0), std::swap(t1, v1);
     const int32_t length = shown.Length;
-    const int32_t first = SampleIndex(t0, length), last = SampleIndex(t1, length);
+    const int32_t first = SampleLayerIndex(t0, length), last = SampleLayerIndex(t1, length);
 
     if (sampleFlags & kSpectrogram) {
         spectrogram.Vertical = vertical ? 1 : 0;

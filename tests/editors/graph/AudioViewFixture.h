@@ -20,8 +20,9 @@ namespace audioviewtest {
 // read back; an empty buffer when sox fails (the test then fails).
 inline void SoxSamples(ZAudioSamples& samples, testsupport::TempFolder& folder, const std::string& name,
                        int32_t rate, int32_t channels, const std::vector<std::string>& synth) {
-    std::vector<std::string> arguments = {"-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
-                                          "-b", "16", folder.Sub(name + ".wav"), "synth"};
+    std::vector<std::string> arguments = {
+        "-n", "-r", std::to_string(rate),      "-c",   std::to_string(channels),
+        "-b", "16", folder.Sub(name + ".wav"), "synth"};
     arguments.insert(arguments.end(), synth.begin(), synth.end());
     ASSERT_TRUE(audiotest::RunTool("sox", arguments)) << name;
     samples.LoadFromFile(ZString::FromUTF8(folder.Sub(name + ".wav")));
