@@ -36,6 +36,11 @@ const char* const kCSVHelpTail =
     " A CSV file holds one line per point, with the X and Y coordinates separated by ';', for "
     "example:<p>0.275;0.2<p>0.438;0.5<p>0.775;0.67";
 
+// A row of its own below the rows before it.
+void AddRow(ZControl* parent, ZControl* control) {
+    ZLayout::Make<ZSideLayout>(parent, ZSideLayout::kTop)->InsertControl(control);
+}
+
 int32_t LargeFont() {
     return GetStdFontIndex(ZString("large1"));
 }
@@ -60,7 +65,8 @@ void AddMaskDisc(ZAlphaMask& mask, ZPoint centre, int32_t radius, uint8_t intens
     const ZRect& clip = mask.GetClipRect();
     if (!mask.GetCoverage() || clip.IsEmpty()) return;
     const int32_t r = radius;
-    if (centre.x + r < clip.left || centre.x - r > clip.right || centre.y + r < clip.top || centre.y - r > clip.bottom)
+    if (centre.x + r < clip.left || centre.x - r > clip.right || centre.y + r < clip.top ||
+        centre.y - r > clip.bottom)
         return;
     const int32_t a = intensity + 1;
     const auto add = [&](int32_t x, int32_t y, int32_t amount) {
@@ -76,7 +82,8 @@ void AddMaskDisc(ZAlphaMask& mask, ZPoint centre, int32_t radius, uint8_t intens
         const int32_t x0 = std::max(-w, clip.left - centre.x), x1 = std::min(w, clip.right - centre.x);
         for (int32_t dx = x0; dx <= x1; ++dx) {
             if (edgeRow || dx == -w || dx == w) {
-                const double d = std::min(1.0, std::max(0.0, r - std::sqrt((double)dx * dx + (double)dy * dy) + 1));
+                const double d =
+                    std::min(1.0, std::max(0.0, r - std::sqrt((double)dx * dx + (double)dy * dy) + 1));
                 add(centre.x + dx, centre.y + dy, (a * (int32_t)std::lround(255 * d)) >> 8);
             } else {
                 add(centre.x + dx, centre.y + dy, (a * 255) >> 8);
@@ -138,10 +145,10 @@ void DrawShapeIcon(ZAlphaMask& mask, int32_t type) {
     mask.Fill(0);
     mask.penPosition = ZPointD{3, 45};
     if (type == 8 || type == 9) {
-        static const ZPointD stairs[] = {{13.5, 45}, {13.5, 31.14}, {24, 31.14}, {24, 17.28},
-                                         {34.5, 17.28}, {34.5, 3},  {45, 3}};
-        static const ZPointD pulses[] = {{3, 3},   {13.5, 3}, {13.5, 45}, {24, 45}, {24, 3},
-                                         {34.5, 3}, {34.5, 45}, {45, 45},  {45, 3}};
+        static const ZPointD stairs[] = {{13.5, 45},    {13.5, 31.14}, {24, 31.14}, {24, 17.28},
+                                         {34.5, 17.28}, {34.5, 3},     {45, 3}};
+        static const ZPointD pulses[] = {{3, 3},    {13.5, 3},  {13.5, 45}, {24, 45}, {24, 3},
+                                         {34.5, 3}, {34.5, 45}, {45, 45},   {45, 3}};
         if (type == 8)
             for (const ZPointD& p : stairs)
                 mask.LineTo(p, kFullIntensity);
@@ -162,8 +169,8 @@ void DrawShapeIcon(ZAlphaMask& mask, int32_t type) {
 
 // --- The window ---
 
-ZButton* ZEnvelopeGraphMenu::CreateDescribedButton(ZControl* parent, const ZString& name, const ZString& title,
-                                                   const ZString& explanation) {
+ZButton* ZEnvelopeGraphMenu::CreateDescribedButton(ZControl* parent, const ZString& name,
+                                                   const ZString& title, const ZString& explanation) {
     auto* button = new ZButton(parent, name, ZCaptionPtr());
     auto document = std::make_unique<ZStmlDocument>();
     document->Parse(ZFormat(ZString("<p><b>{0}</b><p>{1}"), title, explanation));
@@ -177,7 +184,8 @@ ZEnvelopeGraphMenu::ZEnvelopeGraphMenu(ZGraphEditor* ownerEditor, ZEnvelopeGraph
                                        const ZPoint* position, ZEnvelopeGraph::TargetList* list,
                                        int32_t insertFlag)
     : ZControl(GetWindowRoot(ownerEditor), ZString("EnvelopeMenu")), owner(ownerEditor),
-      envelope(layer->GetEnvelope()), graph(layer), targets(list), clickPosition(position ? *position : ZPoint{}) {
+      envelope(layer->GetEnvelope()), graph(layer), targets(list),
+      clickPosition(position ? *position : ZPoint{}) {
     // A popup window of its own, as CreatePopupWindowControl makes them.
     CreateWindow(ownerEditor->flags.root ? nullptr : ownerEditor->GetWindow(), ZString(), 1, ZPoint(),
                  ZPoint{1, 1}, 0);
@@ -200,9 +208,10 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
     presets.AddPresetControls(this, 1, true);
     presets.PresetLoaded.Connect(this, &ZEnvelopeGraphMenu::OnPresetLoaded);
 
-    SetHelp(ZString("<name>Envelope graph menu</name> provides additional features which are used to edit the "
-                    "graph. It is opened with the right mouse button in the graph. When points are selected or a "
-                    "point was clicked, the menu differs and covers only the features of those points."));
+    SetHelp(
+        ZString("<name>Envelope graph menu</name> provides additional features which are used to edit the "
+                "graph. It is opened with the right mouse button in the graph. When points are selected or a "
+                "point was clicked, the menu differs and covers only the features of those points."));
 
     const std::vector<ZEnvelopePoint*> points = TargetPoints();
     const int32_t n = (int32_t)points.size();
@@ -221,76 +230,80 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
 
     // The mode chooser, which writes the envelope's mode through its value.
     ZLayout::Make<ZGridLayout>(this, 2);
-    modeList = new ZItemListControl(this, ZString("Mode"),
-                                    new ZEnvelopeModeValue(ZValueRef<int32_t>::Share(&envelope->mode)), true, true);
+    modeList =
+        new ZItemListControl(this, ZString("Mode"),
+                             new ZEnvelopeModeValue(ZValueRef<int32_t>::Share(&envelope->mode)), true, true);
     modeList->SetFont(LargeFont());
     AddLabeledControl(this, ZCaptionPtr("Mode"), modeList);
     modeList->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnModeListChange);
 
-    ZLayout* rows = ZLayout::Make<ZSideLayout>(this, ZSideLayout::kTop);
     lockedState = lockedCount == n ? 1 : 0;
     lockedBox = new ZCheckBox(this, ZString("Locked"), ZCaptionPtr("Locked"),
                               ZValueRef<uint8_t>::Share(&lockedState));
     lockedBox->MinClientSize.y = kMenuRowHeight;
-    lockedBox->SetHelp(ZString(
-        "<name>Locked</name> switch makes the selected/all points locked, so they cannot be moved or changed."));
+    lockedBox->SetHelp(ZString("<name>Locked</name> switch makes the selected/all points locked, so they "
+                               "cannot be moved or changed."));
     lockedBox->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnLockedBoxChange);
-    rows->InsertControl(lockedBox);
+    AddRow(this, lockedBox);
 
     const ZString snapHelpTail(" activates the snap to grid feature. Alternatively you can press "
                                "<control>Alt</control> while dragging a point or selection.");
     for (int32_t axis = 0; axis < 2; ++axis) {
         uint8_t& state = axis == 0 ? snapXState : snapYState;
         state = (axis == 0 ? envelope->SnapToGridX : envelope->SnapToGridY) ? 1 : 0;
-        auto* box = new ZCheckBox(this, ZString::FromNarrow(axis == 0 ? "SnaptogridX" : "SnaptogridY"),
-                                  ZCaptionPtr(ZString::FromNarrow(axis == 0 ? "Snap to grid X" : "Snap to grid Y")),
-                                  ZValueRef<uint8_t>::Share(&state));
+        auto* box =
+            new ZCheckBox(this, ZString::FromNarrow(axis == 0 ? "SnaptogridX" : "SnaptogridY"),
+                          ZCaptionPtr(ZString::FromNarrow(axis == 0 ? "Snap to grid X" : "Snap to grid Y")),
+                          ZValueRef<uint8_t>::Share(&state));
         box->MinClientSize.y = kMenuRowHeight;
-        box->SetHelp(ZString::FromNarrow(axis == 0 ? "<name>Snap to grid X</name>" : "<name>Snap to grid Y</name>") +
-                     snapHelpTail);
+        box->SetHelp(
+            ZString::FromNarrow(axis == 0 ? "<name>Snap to grid X</name>" : "<name>Snap to grid Y</name>") +
+            snapHelpTail);
         box->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnSnapBoxChange);
         auto* snap = new ZButton(box, ZString::FromNarrow(axis == 0 ? "SnapX" : "SnapY"),
-                                 ZCaptionPtr::FromStdIcon(
-                                     GetStdIconIndex(ZString::FromNarrow(axis == 0 ? "snaphorizontal" : "snapvertical"))));
+                                 ZCaptionPtr::FromStdIcon(GetStdIconIndex(
+                                     ZString::FromNarrow(axis == 0 ? "snaphorizontal" : "snapvertical"))));
         snap->attachments.SetValue(0, axis);
         if (axis == 1) snap->SetHelp(ZString("<name>Snap</name> button") + snapHelpTail);
         snap->OnClick.Connect(this, &ZEnvelopeGraphMenu::OnButtonClick);
         ZLayout::Make<ZSideLayout>(box, ZSideLayout::kLeft)->InsertControl(snap);
-        rows->InsertControl(box);
+        AddRow(this, box);
         (axis == 0 ? snapXBox : snapYBox) = box;
     }
 
-    const auto addButton = [&](ZLayout* layout, const char* name, const char* caption, const char* help,
+    const auto addButton = [&](const char* name, const char* caption, const char* help,
                                Handler handler = nullptr) {
-        auto* button = new ZButton(this, ZString::FromNarrow(name), ZCaptionPtr(ZString::FromNarrow(caption)));
+        auto* button =
+            new ZButton(this, ZString::FromNarrow(name), ZCaptionPtr(ZString::FromNarrow(caption)));
         if (help) button->SetHelp(ZString::FromNarrow(help));
-        layout->InsertControl(button);
+        AddRow(this, button);
         if (handler) Route(button, handler);
         return button;
     };
-    ZLayout* group2 = ZLayout::Make<ZSideLayout>(this, ZSideLayout::kTop);
     if (insertFlag) {
-        ZButton* insert = addButton(group2, "Insert", "Insert points",
+        ZButton* insert = addButton("Insert", "Insert points",
                                     "<name>Insert point</name> button creates a point at mouse position.");
         insert->SetFont(LargeFont());
         insert->modalValue = kResultInsert;
         insert->SetEnabled(envelope->Count() < graph->maximumPoints);
     }
-    ZButton* steps = addButton(group2, "StepSequencer", "Step sequencer",
-                               "<name>Step sequencer</name> button generates the envelope from step sequencer.",
-                               &ZEnvelopeGraphMenu::OnStepSequencer);
+    ZButton* steps =
+        addButton("StepSequencer", "Step sequencer",
+                  "<name>Step sequencer</name> button generates the envelope from step sequencer.",
+                  &ZEnvelopeGraphMenu::OnStepSequencer);
     steps->SetFont(LargeFont());
     if (n >= 1) {
-        ZButton* clear = addButton(group2, "", "Clear points", "<name>Clear points</name> button deletes all points.");
+        ZButton* clear =
+            addButton("", "Clear points", "<name>Clear points</name> button deletes all points.");
         clear->SetFont(LargeFont());
         clear->modalValue = kResultClear;
         clear->SetEnabled(envelope->Count() > graph->minimumPoints);
     }
 
-    ZLayout* group3 = ZLayout::Make<ZSideLayout>(this, ZSideLayout::kTop);
     const ZString expressionHelp =
-        ZString("<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The "
-                "only input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>") +
+        ZString(
+            "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The "
+            "only input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>") +
         GetLibraryState().GetText(ZString("F_Expressions"));
     struct Command {
         const char* caption;
@@ -299,7 +312,8 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
         Handler handler;
     };
     const Command commands[] = {
-        {"Distribute points", 3, ZString("<name>Distribute points</name> button makes all points equally spaced."),
+        {"Distribute points", 3,
+         ZString("<name>Distribute points</name> button makes all points equally spaced."),
          &ZEnvelopeGraphMenu::OnDistribute},
         {"Randomize", 1, ZString("<name>Randomize</name> button slightly modifies the Y coordinates."),
          &ZEnvelopeGraphMenu::OnRandomize},
@@ -308,21 +322,24 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
         {"Mirror Y", 1, ZString("<name>Mirror Y</name> button inverts the Y coordinates of all points."),
          &ZEnvelopeGraphMenu::OnInvertY},
         {"Export CSV", 0,
-         ZString("<name>Export CSV</name> feature lets you export the graph to a CSV file.") + ZString::FromNarrow(kCSVHelpTail),
+         ZString("<name>Export CSV</name> feature lets you export the graph to a CSV file.") +
+             ZString::FromNarrow(kCSVHelpTail),
          &ZEnvelopeGraphMenu::OnExportCSV},
         {"Import CSV", 0,
-         ZString("<name>Import CSV</name> feature lets you select a CSV file and imports the graph points from it.") +
+         ZString("<name>Import CSV</name> feature lets you select a CSV file and imports the graph points "
+                 "from it.") +
              ZString::FromNarrow(kCSVHelpTail),
          &ZEnvelopeGraphMenu::OnImportCSV},
         {"Expression evaluator", 0, expressionHelp, &ZEnvelopeGraphMenu::OnExpressionEvaluator},
         {"Analyse audio", 0,
-         ZString("<name>Analyse audio</name> lets you analyse a portion of an audio file at specified intervals, "
-                 "extract its level envelope and use those levels to construct the graph's curve."),
+         ZString(
+             "<name>Analyse audio</name> lets you analyse a portion of an audio file at specified intervals, "
+             "extract its level envelope and use those levels to construct the graph's curve."),
          &ZEnvelopeGraphMenu::OnAnalyseAudio},
     };
     for (const Command& c : commands) {
         if (n < c.minimumTargets) continue;
-        ZButton* button = addButton(group3, "", c.caption, nullptr, c.handler);
+        ZButton* button = addButton("", c.caption, nullptr, c.handler);
         button->SetHelp(c.help);
     }
 
@@ -338,25 +355,30 @@ void ZEnvelopeGraphMenu::BuildCurvaturePanel() {
     const ZEnvelopePoint& first = *TargetPoints().front();
     auto* panel = new ZPanel(this, ZString("Curvature"), true);
     panel->SetCaption(ZString("Curvature"), kMenuCaptionNormal);
-    ZLayout::Make<ZSideLayout>(this, ZSideLayout::kTop)->InsertControl(panel);
+    AddRow(this, panel);
     valueList = new ZItemListControl(panel, ZString("Value"), nullptr, false, false);
+    // Thirteen pictures in one row would make the window wider than a screen.
+    valueList->gridLayout = true;
+    valueList->columns = 4;
     for (int32_t type = 0; type < kShapeCount; ++type)
         valueList->AddItem(CreateTextMaskCaption(ControlPointTypeTable[type].name, &shapeIcons[type], 1, 4));
     selectedShape = std::clamp(first.type, 0, kShapeCount - 1);
     valueList->BindSelected(ZValueRef<int32_t>::Share(&selectedShape), false);
     valueList->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnValueListChange);
-    ZLayout::Make<ZSideLayout>(panel, ZSideLayout::kTop)->InsertControl(valueList);
-    ZButton* clear = CreateDescribedButton(panel, ZString("Clear"), ZString("Clear curvature"),
-                                           ZString("Sets the curvature to the default value, a straight line."));
+    AddRow(panel, valueList);
+    ZButton* clear =
+        CreateDescribedButton(panel, ZString("Clear"), ZString("Clear curvature"),
+                              ZString("Sets the curvature to the default value, a straight line."));
     Route(clear, &ZEnvelopeGraphMenu::OnClearCurvature);
-    ZLayout::Make<ZSideLayout>(panel, ZSideLayout::kTop)->InsertControl(clear);
+    AddRow(panel, clear);
 
     integral = (first.flags & ZEnvelopePoint::kIntegral) != 0;
-    auto command = std::make_unique<ZCommand>(ZString("IntegralCurvature"), ZCaptionPtr("Integral curvature"), true,
-                                              ZBoolBinding(&integral));
+    auto command = std::make_unique<ZCommand>(ZString("IntegralCurvature"), ZCaptionPtr("Integral curvature"),
+                                              true, ZBoolBinding(&integral));
     command->helpText = ZString(
         "<name>Integral curvature</name> makes the multi-curvature modes such as rectangles always have an "
-        "integral number of items, e.g. 1, 2, 3, ... rectangles. With the switch off a fractional count such as "
+        "integral number of items, e.g. 1, 2, 3, ... rectangles. With the switch off a fractional count such "
+        "as "
         "2.3 rectangles is possible, but it causes a discontinuity.");
     command->OnExecute.Connect(this, &ZEnvelopeGraphMenu::OnCommandExecute);
     integralCommand = panel->AddCommand(std::move(command));
@@ -366,7 +388,7 @@ void ZEnvelopeGraphMenu::BuildSmoothingPanel() {
     const ZEnvelopePoint& first = *TargetPoints().front();
     auto* panel = new ZPanel(this, ZString("Smoothing"), true);
     panel->SetCaption(ZString("Smoothing"), kMenuCaptionNormal);
-    ZLayout::Make<ZSideLayout>(this, ZSideLayout::kTop)->InsertControl(panel);
+    AddRow(this, panel);
     lockSides = (first.flags & ZEnvelopePoint::kLockSides) != 0;
     proportional = (first.flags & ZEnvelopePoint::kProportional) != 0;
     fasterSmoothing = first.smoothingType != 0;
@@ -387,16 +409,18 @@ void ZEnvelopeGraphMenu::BuildSmoothingPanel() {
          "unnecessary curving."},
     };
     for (const Entry& e : entries) {
-        auto command = std::make_unique<ZCommand>(ZString::FromNarrow(e.name), ZCaptionPtr(ZString::FromNarrow(e.caption)), true,
+        auto command = std::make_unique<ZCommand>(ZString::FromNarrow(e.name),
+                                                  ZCaptionPtr(ZString::FromNarrow(e.caption)), true,
                                                   ZBoolBinding(e.state));
         command->helpText = ZString::FromNarrow(e.help);
         command->OnExecute.Connect(this, &ZEnvelopeGraphMenu::OnCommandExecute);
         *e.field = panel->AddCommand(std::move(command));
     }
-    ZButton* clear = CreateDescribedButton(panel, ZString("Clear"), ZString("Clear smoothing"),
-                                           ZString("Sets the smoothing length to zero, thus smoothing is disabled."));
+    ZButton* clear =
+        CreateDescribedButton(panel, ZString("Clear"), ZString("Clear smoothing"),
+                              ZString("Sets the smoothing length to zero, thus smoothing is disabled."));
     Route(clear, &ZEnvelopeGraphMenu::OnClearSmoothing);
-    ZLayout::Make<ZSideLayout>(panel, ZSideLayout::kTop)->InsertControl(clear);
+    AddRow(panel, clear);
 }
 
 std::vector<ZEnvelopePoint*> ZEnvelopeGraphMenu::TargetPoints() const {

@@ -150,10 +150,11 @@ void ZEnvelopeGraphMenu::OnProportionalChange() {
 
 void ZEnvelopeGraphMenu::OnSmoothnessCheckChange() {
     const bool on = fasterSmoothingCommand && fasterSmoothingCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnSmoothnessCheckChange", [&](const std::vector<ZEnvelopePoint*>& points) {
-        for (ZEnvelopePoint* p : points)
-            p->smoothingType = on ? 1 : 0;
-    });
+    EditTargets("ZEnvelopeGraphMenu::OnSmoothnessCheckChange",
+                [&](const std::vector<ZEnvelopePoint*>& points) {
+                    for (ZEnvelopePoint* p : points)
+                        p->smoothingType = on ? 1 : 0;
+                });
 }
 
 void ZEnvelopeGraphMenu::OnClearSmoothing() {
@@ -199,7 +200,8 @@ void ZEnvelopeGraphMenu::OnInvertX() {
             for (ZEnvelopePoint* p : points)
                 if (!(p->flags & kMenuFixedX)) p->x = envelope->MaxX - p->x + envelope->MinX;
             // Fixed end points keep their x: the mirrored curve keeps its ends.
-            if (points.size() >= 2 && (points.front()->flags & kMenuFixedX) && (points.back()->flags & kMenuFixedX))
+            if (points.size() >= 2 && (points.front()->flags & kMenuFixedX) &&
+                (points.back()->flags & kMenuFixedX))
                 std::swap(points.front()->y, points.back()->y);
             envelope->SortPoints();
             envelope->Update();
@@ -236,7 +238,8 @@ void ZEnvelopeGraphMenu::OnSnapButton(ZControl* sender) {
     const int32_t on = GetStdIconIndex(ZString("checkboxon")), off = GetStdIconIndex(ZString("checkboxoff"));
     menu->AddItem(std::make_unique<ZPopupMenuItem>(ZString("Disable"), n == 0 ? on : off, 0, false));
     for (int32_t v = 3; v <= 16; ++v)
-        menu->AddItem(std::make_unique<ZPopupMenuItem>(ZString::FromSignedInteger(v), v == n ? on : off, v, false));
+        menu->AddItem(
+            std::make_unique<ZPopupMenuItem>(ZString::FromSignedInteger(v), v == n ? on : off, v, false));
     menu->ShowModal();
     const int64_t chosen = menu->resultValue;
     menu.reset();
@@ -257,9 +260,9 @@ void ZEnvelopeGraphMenu::OnStepSequencer() {
             for (double& v : graph->stepValues)
                 v = (double)(float)envelope->fillBaseline;
         }
-        auto sequence = std::make_unique<ZStepSequence>(this, ZString("EnvelopeStepSequencerEditor"),
-                                                        ZString("Step sequencer"), &graph->stepCount,
-                                                        graph->stepValues);
+        auto sequence =
+            std::make_unique<ZStepSequence>(this, ZString("EnvelopeStepSequencerEditor"),
+                                            ZString("Step sequencer"), &graph->stepCount, graph->stepValues);
         sequence->layer.minimumValue = envelope->MinY;
         sequence->layer.maximumValue = envelope->MaxY;
         sequence->layer.defaultValue = envelope->fillBaseline;
@@ -273,9 +276,9 @@ void ZEnvelopeGraphMenu::OnStepSequencer() {
             envelope->AdvanceChangeCounter();
             const int32_t n = std::clamp(graph->stepCount, 2, ZStepSequence::kMaxSteps);
             for (int32_t i = 0; i <= n; ++i) {
-                auto point = std::make_unique<ZEnvelopePoint>(
-                    i * (envelope->MaxX - envelope->MinX) / n + envelope->MinX, graph->stepValues[std::min(i, n - 1)],
-                    0);
+                auto point = std::make_unique<ZEnvelopePoint>(i * (envelope->MaxX - envelope->MinX) / n +
+                                                                  envelope->MinX,
+                                                              graph->stepValues[std::min(i, n - 1)], 0);
                 point->type = 8;
                 envelope->points.Add(std::move(point));
             }
@@ -344,9 +347,10 @@ void ZEnvelopeGraphMenu::OnImportCSV() {
         uint8_t replace = 1;
         auto* box = new ZCheckBox(window->custom, ZString("Replace"), ZCaptionPtr("Replace existing points"),
                                   ZValueRef<uint8_t>::Share(&replace));
-        box->SetHelp(ZString("<name>Replace existing points</name> option makes the import replace the existing "
-                             "points. If you switch this off, the new points will be added to the current set of "
-                             "points."));
+        box->SetHelp(
+            ZString("<name>Replace existing points</name> option makes the import replace the existing "
+                    "points. If you switch this off, the new points will be added to the current set of "
+                    "points."));
         ZLayout::Make<ZSideLayout>(window->custom, ZSideLayout::kTop)->InsertControl(box);
         if (window->ShowModal() != 1) return;
         const ZString path = CombinePath(window->GetFolderPath(), window->GetFileName());
