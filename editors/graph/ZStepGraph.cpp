@@ -39,7 +39,8 @@ ZString ZSpecialIntegerValue::FormatValue() const {
 }
 
 ZString ZSpecialIntegerValue::NormalizedToText(double position) const {
-    return PositionToValue(position) == specialValue ? specialText : ZIntegerValue::NormalizedToText(position);
+    return PositionToValue(position) == specialValue ? specialText
+                                                     : ZIntegerValue::NormalizedToText(position);
 }
 
 // --- ZStepGraph ---
@@ -223,7 +224,8 @@ void ZStepGraph::PaintBars(ZGraphEditor* editorShown, ZDrawer* drawer) {
     const int32_t n = StepCount();
     if (!editorShown || !drawer || n < 1) return;
     const bool alongX = (orientation & kStepsAlongX) != 0;
-    const double stepPixels = std::fabs(alongX ? ToPixelX(1.0 / n) - ToPixelX(0) : ToPixelY(1.0 / n) - ToPixelY(0));
+    const double stepPixels =
+        std::fabs(alongX ? ToPixelX(1.0 / n) - ToPixelX(0) : ToPixelY(1.0 / n) - ToPixelY(0));
     if (stepPixels < 1) return;
     ZRect plot = editorShown->plot;
     const ZRect clip = drawer->GetClipRect();
@@ -233,8 +235,12 @@ void ZStepGraph::PaintBars(ZGraphEditor* editorShown, ZDrawer* drawer) {
 
     ZColor color = drawer->GetColor(colorIndex);
     const int32_t barAlpha = ((color.A() + 1) * barAlphaFactor) >> 8;
-    const auto clampX = [&](double v) { return (int32_t)std::clamp(std::lround(v), (long)plot.left, (long)plot.right); };
-    const auto clampY = [&](double v) { return (int32_t)std::clamp(std::lround(v), (long)plot.top, (long)plot.bottom); };
+    const auto clampX = [&](double v) {
+        return (int32_t)std::clamp(std::lround(v), (long)plot.left, (long)plot.right);
+    };
+    const auto clampY = [&](double v) {
+        return (int32_t)std::clamp(std::lround(v), (long)plot.top, (long)plot.bottom);
+    };
     for (int32_t i = 0; i < n; ++i) {
         const double s0 = (double)i / n, s1 = (double)(i + 1) / n;
         const double v0 = ValueFraction(defaultValue), v1 = ValueFraction(values[i]);
@@ -284,7 +290,8 @@ void ZStepWaveformGraph::Paint(ZGraphEditor* editorShown, ZDrawer* drawer) {
     points.Clear();
     int32_t previous = -1;
     for (int32_t x = x0; x <= x1; ++x) {
-        const int32_t index = (int32_t)std::min<int64_t>(kSignalLength - 1, (int64_t)(x - plot.left) * kSignalLength / width);
+        const int32_t index =
+            (int32_t)std::min<int64_t>(kSignalLength - 1, (int64_t)(x - plot.left) * kSignalLength / width);
         float v = buffer[index];
         if (previous >= 0 && index > previous + 1)
             v = *std::max_element(buffer.get() + previous + 1, buffer.get() + index + 1);
@@ -297,6 +304,7 @@ void ZStepWaveformGraph::Paint(ZGraphEditor* editorShown, ZDrawer* drawer) {
     ZColor fill = full;
     fill.SetA((uint8_t)(((full.A() + 1) * 100) >> 8));
     ZTwoColorSource colors(fill, fill);
-    drawer->PaintHorizontalGraph(points, (int32_t)std::lround(ToPixelY(0.5)), colors, kBlendAlphaBlend, ZPoint{0, 0});
+    drawer->PaintHorizontalGraph(points, (int32_t)std::lround(ToPixelY(0.5)), colors, kBlendAlphaBlend,
+                                 ZPoint{0, 0});
     drawer->PaintHorizontalPolyLine(points, ZPen{full, drawer->ScaleX(2), kBlendAlphaBlend}, ZPoint{0, 0});
 }

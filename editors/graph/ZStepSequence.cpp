@@ -48,8 +48,8 @@ ZStepSequence::ZStepSequence(ZControl* parent, const ZString& name, const ZStrin
     countValue = std::make_unique<ZIntegerValue>(ZValueRef<int32_t>::Share(count), 2, kMaxSteps);
     countValue->name = ZShortString("Count");
     int32_t* quantization = generator ? &generator->sources.stepQuantization : &ownQuantization;
-    quantizationValue = std::make_unique<ZSpecialIntegerValue>(ZValueRef<int32_t>::Share(quantization), 1, 100, 1,
-                                                               ZString("Off"));
+    quantizationValue = std::make_unique<ZSpecialIntegerValue>(ZValueRef<int32_t>::Share(quantization), 1,
+                                                               100, 1, ZString("Off"));
     quantizationValue->name = ZShortString("Quantization");
 
     layer.values = values;
@@ -107,16 +107,18 @@ ZStepSequence::ZStepSequence(ZControl* parent, const ZString& name, const ZStrin
         ZLayout::Make<ZSideLayout>(this, ZSideLayout::kTop)->InsertControl(row);
         ZLayout* across = ZLayout::Make<ZLinearLayout>(row, ZLinearLayout::kHorizontal);
         const int32_t randomIcon = GetStdIconIndex(ZString("randomize"));
-        auto* randomValues =
-            new ZButton(row, ZString("RandomValues"), CreateCaptionPtr(ZString("Random values"), randomIcon, 1));
-        randomValues->SetHelp(ZString("<name><img icon=randomize> Random values</name> button generates random "
-                                      "sequence of values, but keeps the shape of each step."));
+        auto* randomValues = new ZButton(row, ZString("RandomValues"),
+                                         CreateCaptionPtr(ZString("Random values"), randomIcon, 1));
+        randomValues->SetHelp(
+            ZString("<name><img icon=randomize> Random values</name> button generates random "
+                    "sequence of values, but keeps the shape of each step."));
         randomValues->OnClick.Connect(this, &ZStepSequence::OnRandomValuesClicked);
         across->InsertControl(randomValues);
-        auto* randomShapes =
-            new ZButton(row, ZString("RandomShapes"), CreateCaptionPtr(ZString("Random shapes"), randomIcon, 1));
-        randomShapes->SetHelp(ZString("<name><img icon=randomize> Random shapes</name> button generates random "
-                                      "sequence of shapes, but keeps the values of each step."));
+        auto* randomShapes = new ZButton(row, ZString("RandomShapes"),
+                                         CreateCaptionPtr(ZString("Random shapes"), randomIcon, 1));
+        randomShapes->SetHelp(
+            ZString("<name><img icon=randomize> Random shapes</name> button generates random "
+                    "sequence of shapes, but keeps the values of each step."));
         randomShapes->OnClick.Connect(this, &ZStepSequence::OnRandomShapesClicked);
         across->InsertControl(randomShapes);
     }

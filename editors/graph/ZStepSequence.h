@@ -80,8 +80,8 @@ public:
     // Fires the change event at once with the step's index.
     void NotifyStepChanged(int32_t step);
 
-    double* values = nullptr;             // the host's 32 values
-    int32_t* count = nullptr;             // the host's step count
+    double* values = nullptr;              // the host's 32 values
+    int32_t* count = nullptr;              // the host's step count
     ZSignalGenerator* generator = nullptr; // none for a plain sequence
     ZControl* owner = nullptr;
     int32_t selectedType = -1;
@@ -122,8 +122,8 @@ public:
 
     // The count and the 32 values are the host's; with a generator its step
     // types, quantization and base flag are edited too.
-    ZStepSequence(ZControl* parent, const ZString& name, const ZString& caption, int32_t* count, double* values,
-                  ZSignalGenerator* generator = nullptr, ZControl* generatorEditor = nullptr);
+    ZStepSequence(ZControl* parent, const ZString& name, const ZString& caption, int32_t* count,
+                  double* values, ZSignalGenerator* generator = nullptr, ZControl* generatorEditor = nullptr);
     ~ZStepSequence() override;
 
     // --- ZPresetTarget ---
@@ -147,8 +147,8 @@ public:
     double backupValues[kMaxSteps] = {};
     int32_t backupTypes[kMaxSteps] = {};
     int32_t backupCount = 0;
-    ZGraphEditor* graph = nullptr; // owned by the tree
-    ZKnob* countKnob = nullptr;    // owned by the tree
+    ZGraphEditor* graph = nullptr;    // owned by the tree
+    ZKnob* countKnob = nullptr;       // owned by the tree
     ZControl* cancelButton = nullptr; // owned by the tree
     std::unique_ptr<ZIntegerValue> countValue;
     ZGraphGrid stepGrid, percentGrid, levelGrid;

@@ -48,9 +48,9 @@ protected:
                 generator = std::make_unique<ZSignalGenerator>();
                 generator->sources.stepCount = 8;
             }
-            sequence = std::make_unique<ZStepSequence>(window.get(), ZString("SignalGenerator_StepSequencer"),
-                                                       ZString("Step sequencer"), &generator->sources.stepCount,
-                                                       generator->target.stepValue, generator.get());
+            sequence = std::make_unique<ZStepSequence>(
+                window.get(), ZString("SignalGenerator_StepSequencer"), ZString("Step sequencer"),
+                &generator->sources.stepCount, generator->target.stepValue, generator.get());
         } else {
             sequence = std::make_unique<ZStepSequence>(window.get(), ZString("EnvelopeStepSequencerEditor"),
                                                        ZString("Step sequencer"), &count, values);
