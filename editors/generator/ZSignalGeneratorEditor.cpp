@@ -9,6 +9,7 @@
 #include "editors/generator/ZParameterLink.h"
 #include "editors/generator/ZSignalGeneratorAdvancedSettings.h"
 #include "editors/graph/ZGraphEditor.h"
+#include "editors/graph/ZWaveformView.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZKnob.h"
@@ -313,7 +314,12 @@ ZControl* ZSignalGeneratorEditor::BuildNormalPanel(bool flat) {
     advanced->SetClientControl(open);
     AddPresetButtons(advanced, advancedButtons);
 
-    // The waveform view is the panel's client control once it is built.
+    Viewer = new ZWaveformView(normal, S("Viewer"), Generator.get());
+    Viewer->BindPhase(&Generator->target.phase);
+    normal->SetClientControl(Viewer);
+    Viewer->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    forwarders_.Connect(Viewer, Generator.get(), zgenevent::kPhase);
+    Viewer->OnRightClick.Connect(this, &ZSignalGeneratorEditor::OnShowSignalTypeMenu);
     return normal;
 }
 

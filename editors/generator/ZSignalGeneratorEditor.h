@@ -34,6 +34,7 @@ class ZPopupMenu;
 class ZSignalGenerator;
 class ZSignalGeneratorAdvancedSettings;
 class ZStepSequencerEditor;
+class ZWaveformView;
 struct ZSignalGeneratorHost;
 
 class ZSignalGeneratorEditor : public ZControl {
@@ -85,7 +86,7 @@ public:
     ZButton* ModeButtons[2] = {};
     std::unique_ptr<ZBitmap> SignalTypeIcons[kShapeCount];
     ZButton* ConvertButton = nullptr;
-    ZControl* Viewer = nullptr; // the waveform view, when one is built
+    ZWaveformView* Viewer = nullptr;
     ZAlphaMask SinMask, RectMask, TriMask, SawMask;
     std::unique_ptr<ZSignalGenerator> Generator;
     ZKnob* ShapeKnob = nullptr;

@@ -20,6 +20,7 @@
 #include "editors/generator/ZSignalGeneratorEditor.h"
 #include "editors/graph/ZEnvelopeEditor.h"
 #include "editors/graph/ZGraphEditor.h"
+#include "editors/graph/ZWaveformView.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPopupMenu.h"
@@ -114,6 +115,10 @@ TEST_F(EditorTest, PanelsControlsAndUserData) {
     EXPECT_EQ(editor->MagnitudesLayer.values, G().targetHarmonics.magnitude);
     EXPECT_EQ(editor->PhasesLayer.values, G().targetHarmonics.phase);
     EXPECT_EQ(editor->MagnitudesLayer.count, &G().harmonicsSample.count);
+    ASSERT_NE(editor->Viewer, nullptr);
+    EXPECT_EQ(editor->Viewer->name.ToStdString(), "Viewer");
+    EXPECT_EQ(editor->ModePanels[0]->ClientControl, editor->Viewer);
+    EXPECT_EQ(editor->Viewer->Phase, &G().target.phase);
     EXPECT_EQ(editor->GeneratorPresets.GetClassName().ToStdString(), "ZSignalGenerator");
     EXPECT_EQ(editor->GeneratorPresets.GetOwner(), &G());
 }
@@ -506,6 +511,30 @@ TEST_F(EditorTest, GraphEditorElementIsAnEnvelopePanelOnARisingLine) {
     EXPECT_DOUBLE_EQ((*envelope)[0].y, 0);
     EXPECT_DOUBLE_EQ((*envelope)[1].y, 1);
     EXPECT_EQ(window->Layouts.back()->IndexOf(panel), 0);
+}
+
+TEST_F(EditorTest, TheViewersPhaseEditFollowsTheRuleAndItsRightClickOpensTheMenu) {
+    GeneratorEventCounter phases;
+    G().Event(4).Connect(&phases, &GeneratorEventCounter::On);
+    testsupport::TestInput input(*headless, window.get());
+    input.DoubleClick(testsupport::CentreOf(editor->Viewer));
+    G().target.phase = 0.4;
+    input.DoubleClick(testsupport::CentreOf(editor->Viewer));
+    EXPECT_DOUBLE_EQ(G().target.phase, 0);
+    EXPECT_DOUBLE_EQ(G().current.phase, 0);
+    EXPECT_GE(phases.count, 1);
+
+    // A right click opens the menu; with Ctrl it resets the phase instead.
+    G().target.phase = 0.2;
+    headless->inputState = kModifierCtrl;
+    input.RightClick(testsupport::CentreOf(editor->Viewer), kModifierCtrl);
+    ZPendingEventQueue::Global().ExecuteAll();
+    headless->inputState = 0;
+    EXPECT_EQ(editor->SignalTypeMenu, nullptr);
+    EXPECT_DOUBLE_EQ(G().target.phase, 0);
+    input.RightClick(testsupport::CentreOf(editor->Viewer));
+    ZPendingEventQueue::Global().ExecuteAll();
+    EXPECT_NE(editor->SignalTypeMenu, nullptr);
 }
 
 TEST_F(EditorTest, AHostsParametersFollowTheKnobsAndRefreshThem) {
