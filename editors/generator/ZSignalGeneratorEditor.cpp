@@ -30,47 +30,18 @@ using namespace zgenwin;
 
 namespace {
 
+#include "resources/generator/ShapeMasks.inc"
+
 constexpr int32_t kControlTypeDisplay = 5;
 constexpr int32_t kUserDataTag = 0;
 constexpr int32_t kIconConvert = 3, kIconPresets = 111, kIconRandomize = 112, kIconGraph = 126,
                   kIconAnalyse = 137;
 constexpr int32_t kEditImageLeft = 1;
 constexpr int32_t kDocumentationOff = 2;
-constexpr int32_t kMaskSize = 16;
 
 bool DocumentationOff() {
     ZWindows* windows = ZWindows::Get();
     return windows && windows->documentationMode == kDocumentationOff;
-}
-
-// The shape buttons' pictures: one period of the wave as a line of two
-// pixels on 16 x 16, drawn once per editor.
-void DrawShapeMask(ZAlphaMask& mask, double (*wave)(double)) {
-    mask.SetSize(ZSize{kMaskSize, kMaskSize});
-    mask.Fill(0);
-    const double middle = (kMaskSize - 1) / 2.0, amplitude = kMaskSize / 2.0 - 2;
-    int32_t previous = -1;
-    for (int32_t x = 0; x < kMaskSize; ++x) {
-        const int32_t y = (int32_t)std::lround(middle - amplitude * wave((x + 0.5) / kMaskSize));
-        const int32_t from = previous < 0 ? y : std::min(previous, y),
-                      to = previous < 0 ? y : std::max(previous, y);
-        for (int32_t r = std::max(0, from - 1); r <= std::min(kMaskSize - 1, to); ++r)
-            mask.At(x, r) = 255;
-        previous = y;
-    }
-}
-
-double SineWave(double t) {
-    return std::sin(2 * 3.141592653589793 * t);
-}
-double TriangleWave(double t) {
-    return t < 0.25 ? 4 * t : t < 0.75 ? 2 - 4 * t : 4 * t - 4;
-}
-double RectangleWave(double t) {
-    return t < 0.5 ? 1 : -1;
-}
-double SawWave(double t) {
-    return 1 - 2 * t;
 }
 
 ZPanel* NewPanel(ZControl* parent, const char* name, bool background) {
@@ -160,10 +131,10 @@ void ZSignalGeneratorEditor::AddPresetButtons(ZControl* panel, ZLayout* layout) 
 
 void ZSignalGeneratorEditor::BuildPanels(ZControl* parent, bool flat) {
     (void)parent;
-    DrawShapeMask(SinMask, &SineWave);
-    DrawShapeMask(TriMask, &TriangleWave);
-    DrawShapeMask(RectMask, &RectangleWave);
-    DrawShapeMask(SawMask, &SawWave);
+    SinMask.LoadFromMemory(kSinMaskData, (int32_t)sizeof kSinMaskData, true);
+    TriMask.LoadFromMemory(kTriMaskData, (int32_t)sizeof kTriMaskData, true);
+    RectMask.LoadFromMemory(kRectMaskData, (int32_t)sizeof kRectMaskData, true);
+    SawMask.LoadFromMemory(kSawMaskData, (int32_t)sizeof kSawMaskData, true);
 
     GeneratorPresets.Setup(Generator.get(), S("ZSignalGenerator"), this, ZString());
     GeneratorPresets.AddPresetControls(this, 1, true);

@@ -84,6 +84,25 @@ TEST_F(EditorTest, PanelsControlsAndUserData) {
     } shapes[] = {{"sin", 5}, {"tri", 1}, {"rect", 11}, {"saw", 13}};
     for (const Shape& s : shapes)
         EXPECT_EQ(Button(s.name)->attachments.GetValue(0, -1), s.position) << s.name;
+    // The built-in pictures of the four shape buttons.
+    for (const ZAlphaMask* mask : {&editor->SinMask, &editor->TriMask, &editor->RectMask, &editor->SawMask}) {
+        ASSERT_EQ(mask->GetWidth(), 16);
+        ASSERT_EQ(mask->GetHeight(), 16);
+        int32_t covered = 0;
+        for (int32_t i = 0; i < 256; ++i)
+            covered += mask->GetCoverage()[i] > 128;
+        EXPECT_GT(covered, 12);
+        EXPECT_LT(covered, 100);
+    }
+    // The rectangle is high in its first half and low in its second.
+    const auto brightestRow = [&](int32_t x) {
+        int32_t best = 0;
+        for (int32_t y = 1; y < 16; ++y)
+            if (editor->RectMask.At(x, y) > editor->RectMask.At(x, best)) best = y;
+        return best;
+    };
+    EXPECT_LT(brightestRow(4), 8);
+    EXPECT_GE(brightestRow(11), 8);
     struct Knob {
         ZKnob* knob;
         const char* name;
