@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "io/ZXMLItem.h"
 #include "tests/editors/generator/GeneratorWindowFixture.h"
 #include "tests/editors/graph/GraphTestSupport.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
 #include "tests/gui/controls/RecordingMenus.h"
 
 namespace generatortest {
@@ -554,6 +556,54 @@ TEST_F(EditorTest, TheViewersPhaseEditFollowsTheRuleAndItsRightClickOpensTheMenu
     input.RightClick(testsupport::CentreOf(editor->Viewer));
     ZPendingEventQueue::Global().ExecuteAll();
     EXPECT_NE(editor->SignalTypeMenu, nullptr);
+}
+
+TEST_F(EditorTest, RandomReplacesTheGeneratorSettingsAndCtrlMovesThemALittle) {
+    ZSignalGenerator& g = G();
+    ZButton* random = Button("Random");
+    const int64_t seed = g.harmonicsSample.seed;
+    const ZHarmonics before = g.targetHarmonics;
+    headless->inputState = kModifierCtrl;
+    Click(random);
+    headless->inputState = 0;
+    EXPECT_EQ(g.harmonicsSample.seed, seed); // only moved
+    const double moves[] = {
+        g.targetHarmonics.Harmonicity - before.Harmonicity, g.targetHarmonics.Slope - before.Slope,
+        g.targetHarmonics.Fullness - before.Fullness, g.targetHarmonics.Noise - before.Noise};
+    for (double d : moves)
+        EXPECT_LE(std::fabs(d), 0.1 + 1e-12);
+    EXPECT_TRUE(g.changed);
+    EXPECT_TRUE(g.harmonicsDirty);
+    EXPECT_DOUBLE_EQ(g.currentHarmonics.Harmonicity, g.targetHarmonics.Harmonicity); // committed
+    EXPECT_EQ(editorChanges.count, 1);
+
+    // Without Ctrl everything is drawn anew, the seed too.
+    int32_t seedsChanged = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int64_t previous = g.harmonicsSample.seed;
+        Click(random);
+        seedsChanged += g.harmonicsSample.seed != previous;
+    }
+    EXPECT_GE(seedsChanged, 2);
+    // Magnitudes regenerated into the edited harmonics, largest 1.
+    float largest = 0;
+    for (float m : g.targetHarmonics.magnitude)
+        largest = std::max(largest, m);
+    EXPECT_FLOAT_EQ(largest, 1.0f);
+}
+
+// The default style carries the standard icons the editor and its windows name.
+class GeneratorIconsTest : public controltest::DefaultStyleTest {};
+
+TEST_F(GeneratorIconsTest, TheDefaultStyleCarriesTheEditorsIcons) {
+    ZStyle* style = window->GetStyle();
+    ASSERT_NE(style, nullptr);
+    for (int32_t icon : {3, 30, 47, 111, 112, 116, 126, 137}) {
+        const ZAlphaMask* mask = style->GetStdIcon(icon, nullptr, 0);
+        ASSERT_NE(mask, nullptr) << icon;
+        EXPECT_GT(mask->GetWidth(), 0) << icon;
+        EXPECT_GT(mask->GetHeight(), 0) << icon;
+    }
 }
 
 TEST_F(EditorTest, AHostsParametersFollowTheKnobsAndRefreshThem) {
