@@ -27,6 +27,7 @@
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZWindows.h"
 #include "io/ZLibraryState.h"
 #include "io/ZXMLItem.h"
 #include "tests/editors/generator/GeneratorWindowFixture.h"
@@ -510,6 +511,45 @@ TEST_F(BarsTest, TooManyHarmonicsForThePlotDrawNothing) {
     drawer.calls.clear();
     bars.Paint(graph, &drawer);
     EXPECT_EQ(fills(), 0);
+}
+
+TEST_F(BarsTest, CursorsWhileHeld) {
+    ZHarmonicBarsLayer& bars = editor->MagnitudesLayer;
+    G().harmonicsSample.count = 8;
+    EXPECT_EQ(bars.GetCursorAt(graph, ZPoint{}, window.get()), 0);
+    Send(At(EventLeftDown, 0.3, 0.3));
+    EXPECT_EQ(bars.GetCursorAt(graph, ZPoint{}, window.get()), 6);
+    headless->inputState = kModifierCtrl;
+    EXPECT_EQ(bars.GetCursorAt(graph, ZPoint{}, window.get()), window->flags.native ? 13 : 6);
+    headless->inputState = 0;
+    Send(At(EventLeftUp, 0.3, 0.3));
+    EXPECT_EQ(bars.GetCursorAt(graph, ZPoint{}, window.get()), 0);
+    // Focus loss forgets every pointer.
+    Send(At(EventRightDown, 0.3, 0.3, kModifierCtrl));
+    ZInputEvent lost;
+    lost.code = EventFocusLost;
+    EXPECT_EQ(bars.OnEvent(graph, lost), 0);
+    EXPECT_FALSE(bars.pointers[0].rightHeld);
+}
+
+TEST_F(EditorTest, DocumentationMode2ConnectsNoDocumentationHandlers) {
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ZWindows::Get()->documentationMode = mode;
+        auto* other = new ZSignalGeneratorEditor(window.get(), ZString("Other"));
+        // The "Advanced" button fills the panel of that name; "edit" is the custom shape's.
+        std::vector<ZButton*> buttons{dynamic_cast<ZButton*>(Find(other, "Generator")),
+                                      dynamic_cast<ZButton*>(Find(other, "edit"))};
+        for (ZControl* child : Find(other, "Advanced")->GetChildren())
+            if (child->name.Equals(ZString("Advanced"))) buttons.push_back(dynamic_cast<ZButton*>(child));
+        ASSERT_EQ(buttons.size(), 3u);
+        for (ZButton* button : buttons) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->OnDocument.HasHandlers(), mode != 2) << button->name.ToStdString();
+        }
+        delete other;
+    }
+    ZWindows::Get()->documentationMode = 0;
 }
 
 // --- The graph editor element ---
