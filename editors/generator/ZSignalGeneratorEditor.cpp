@@ -329,6 +329,7 @@ ZControl* ZSignalGeneratorEditor::BuildHarmonicsPanel() {
     // The label joined the side layout with it; both stand on the left.
     auto* spacer = new ZGenericControl(panel, ZString());
     spacer->MinClientSize = Pair{8, 8};
+    spacer->ControlType = ZPanel::kTypeEmpty;
     side->InsertControl(spacer);
 
     ZButton* generatorButton =
