@@ -1,8 +1,8 @@
 // The signal generator editor as a user meets it in a window: a drag on the
 // waveform view (committed, or posted once to a host), the signal type menu
 // of its right click chosen or closed through the menu itself, the knob's
-// double click, and windows toggled away while their inner controls'
-// changes are still queued.
+// double click, the harmonic bars' columns, gaps and colours, and windows
+// toggled away while their inner controls' changes are still queued.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 #include "audio/generator/ZSignalGenerator.h"
 #include "editors/generator/ZGeneratorShapeWindows.h"
 #include "editors/generator/ZSignalGeneratorEditor.h"
+#include "editors/graph/ZGraphEditor.h"
 #include "editors/graph/ZWaveformView.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
 #include "tests/editors/generator/GeneratorWindowFixture.h"
+#include "tests/editors/graph/GraphTestSupport.h"
 #include "tests/support/TestInput.h"
 
 namespace generatortest {
@@ -116,6 +118,79 @@ TEST_F(EditorViewTest, TheMenuOfTheViewsRightClickChoosesThroughItsCloseEvent) {
     args.sender = editor->ShapeKnob;
     editor->ShapeKnob->OnDoubleClick.ExecuteImmediately(args);
     EXPECT_NE(editor->SignalTypeMenu, nullptr);
+}
+
+// --- The bars' columns and colours ---
+
+// Bar colour 1 opaque, highlight 4 three quarters opaque.
+struct BarColours : graphtest::BoxFontStyle {
+    ZColor GetColor(int32_t index, ZDrawerControl*, uint8_t) override {
+        return ZColor(index == 4 ? 0xC0F0A000u : 0xFF204060u);
+    }
+};
+
+// Every filled rectangle with its colour.
+class FillRecorder : public ZRecordingDrawer {
+public:
+    FillRecorder() : ZRecordingDrawer(1200, 600, nullptr, &colours) {}
+    struct Fill {
+        ZRect rect;
+        ZColor colour;
+    };
+    void FillRectangle(ZRect r, ZColor c, ZBlendMode mode) override {
+        ZRecordingDrawer::FillRectangle(r, c, mode);
+        fills.push_back(Fill{r, c});
+    }
+    BarColours colours;
+    std::vector<Fill> fills;
+};
+
+TEST_F(EditorViewTest, BarsFillTheirColumnsWithAGapAndOctavesStandOut) {
+    ZGraphEditor* graph = editor->MagnitudesEditor;
+    ZHarmonicBarsLayer& bars = editor->MagnitudesLayer;
+    ASSERT_DOUBLE_EQ(graph->xStart.Get(), 0);
+    ASSERT_DOUBLE_EQ(graph->xEnd.Get(), 1);
+    ASSERT_DOUBLE_EQ(graph->yStart.Get(), 0);
+    ASSERT_DOUBLE_EQ(graph->yEnd.Get(), 1);
+    const int32_t L = 10, T = 20, B = 220; // 199 interior rows
+    for (int32_t j = 0; j < 256; ++j)
+        bars.values[j] = 0.5f;
+    const ZColor bar = ZColor::FromARGB(220, 0x20, 0x40, 0x60);    // alpha 256 * 220 / 256
+    const ZColor octave = ZColor::FromARGB(220, 74, 83, 76);       // 52 / 256 of the highlight
+    const ZColor background = ZColor::FromARGB(75, 0xF0, 0xA0, 0); // alpha 193 * 100 / 256
+    const int32_t top = B - 1 - 99, bottom = B - 1;                // half of 199 rows above the baseline
+
+    struct Case {
+        int32_t harmonics, interior; // interior pixels P = R - L - 1
+        int32_t fills;
+    } cases[] = {{8, 800, 12}, {200, 300, 208}, {64, 63, 0}, {64, 64, 71}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.harmonics);
+        SCOPED_TRACE(c.interior);
+        G().harmonicsSample.count = c.harmonics;
+        graph->plot = ZRect{L, T, L + c.interior + 1, B};
+        FillRecorder drawer;
+        bars.Paint(graph, &drawer);
+        ASSERT_EQ((int32_t)drawer.fills.size(), c.fills);
+        if (c.fills == 0) continue;
+        const double H = (double)c.interior / c.harmonics;
+        size_t at = 0;
+        for (int32_t j = 0; j < c.harmonics; ++j) {
+            const int32_t a = (int32_t)(j * H), b = (int32_t)((j + 1) * H);
+            const bool isOctave = ((j + 1) & j) == 0;
+            if (isOctave) {
+                // The whole column first, in the octave background.
+                EXPECT_EQ(drawer.fills[at].rect, (ZRect{L + 1 + a, T + 1, L + b, B - 1})) << j;
+                EXPECT_EQ(drawer.fills[at].colour, background) << j;
+                ++at;
+            }
+            // Two pixels or more: one pixel off each side; narrower: the whole column.
+            const int32_t inset = b - a >= 2 ? 1 : 0;
+            EXPECT_EQ(drawer.fills[at].rect, (ZRect{L + 1 + a + inset, top, L + b - inset, bottom})) << j;
+            EXPECT_EQ(drawer.fills[at].colour, isOctave ? octave : bar) << j;
+            ++at;
+        }
+    }
 }
 
 // Changes that a window's inner controls posted still wait when the window
