@@ -347,6 +347,9 @@ void ZEnvelopeGraphMenu::OnImportCSV() {
         uint8_t replace = 1;
         auto* box = new ZCheckBox(window->custom, ZString("Replace"), ZCaptionPtr("Replace existing points"),
                                   ZValueRef<uint8_t>::Share(&replace));
+        // Every import starts with the box checked: the window's state leaves it out.
+        box->defaultState = 1;
+        box->flags.enableSaveState = false;
         box->SetHelp(
             ZString("<name>Replace existing points</name> option makes the import replace the existing "
                     "points. If you switch this off, the new points will be added to the current set of "
