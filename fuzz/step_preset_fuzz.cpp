@@ -47,20 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Sequence read;
     ZXMLSerializeContext reading{0, &item};
-    SerializeStepSequence(reading, read.count, read.values, read.quantization, withTypes ? read.types : nullptr);
+    SerializeStepSequence(reading, read.count, read.values, read.quantization,
+                          withTypes ? read.types : nullptr);
     read.Check(withTypes);
 
     ZXMLItem written(ZString("preset"));
     ZXMLSerializeContext writing{ZXMLSerializeContext::kWriting, &written};
-    SerializeStepSequence(writing, read.count, read.values, read.quantization, withTypes ? read.types : nullptr);
+    SerializeStepSequence(writing, read.count, read.values, read.quantization,
+                          withTypes ? read.types : nullptr);
     Sequence back;
     ZXMLSerializeContext again{0, &written};
-    SerializeStepSequence(again, back.count, back.values, back.quantization, withTypes ? back.types : nullptr);
+    SerializeStepSequence(again, back.count, back.values, back.quantization,
+                          withTypes ? back.types : nullptr);
     back.Check(withTypes);
     if (back.count != read.count || back.quantization != read.quantization) __builtin_trap();
     for (int32_t i = 0; i < 32; ++i) {
-        const bool sameValue = back.values[i] == read.values[i] ||
-                               (std::isinf(read.values[i]) && back.values[i] == 0);
+        const bool sameValue =
+            back.values[i] == read.values[i] || (std::isinf(read.values[i]) && back.values[i] == 0);
         if (!sameValue) __builtin_trap();
         if (withTypes && i < read.count && back.types[i] != read.types[i]) __builtin_trap();
     }

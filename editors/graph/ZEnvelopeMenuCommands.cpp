@@ -14,6 +14,7 @@
 #include "base/ZRandom.h"
 #include "editors/graph/ZEnvelopeGraphMenu.h"
 #include "editors/graph/ZGraphExpressionDialog.h"
+#include "editors/graph/ZSampleLevelAnalyzer.h"
 #include "editors/graph/ZStepSequence.h"
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZItemListControl.h"
@@ -311,10 +312,12 @@ void ZEnvelopeGraphMenu::OnExpressionChanged(ZNotifyEventArgs& args) {
 
 void ZEnvelopeGraphMenu::OnAnalyseAudio() {
     try {
-        // The level analyser is not part of this build yet; nothing opens.
+        auto analyzer = std::make_unique<ZSampleLevelAnalyzer>(this, graph);
+        analyzer->ShowModal();
     } catch (const ZException& e) {
         ShowErrorMessage(this, ZCaptionPtr(e.GetMessage()));
     }
+    // The analyser may have replaced every point.
     RefillTargets();
 }
 

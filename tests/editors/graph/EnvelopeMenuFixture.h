@@ -22,7 +22,8 @@ namespace envmenufixture {
 // The first button whose caption reads the text.
 inline ZButton* ButtonCaptioned(ZControl* root, const std::string& text) {
     for (ZControl* child : root->GetChildren()) {
-        if (auto* b = dynamic_cast<ZButton*>(child); b && ZCaptions::GetText(b->caption).ToStdString() == text)
+        if (auto* b = dynamic_cast<ZButton*>(child);
+            b && ZCaptions::GetText(b->caption).ToStdString() == text)
             return b;
         if (ZButton* found = ButtonCaptioned(child, text)) return found;
     }

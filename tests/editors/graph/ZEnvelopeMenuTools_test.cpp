@@ -40,17 +40,10 @@ TEST(CSVPointsTest, LinesAndTheirSeparators) {
         double x, y;
     };
     const Case cases[] = {
-        {"0,275;0,2", true, 0.275, 0.2},
-        {"0.5,0.7", true, 0.5, 0.7},
-        {"0.5\t0.7", true, 0.5, 0.7},
-        {"0,5,0,7", true, 0, 5.0},
-        {"x;y", true, 0, 0},
-        {"-3;0.5", true, -3, 0.5},
-        {"  0.25 ; 1e-1", true, 0.25, 0.1},
-        {"nan;0.5", true, 0, 0.5}, // no number counts as 0
-        {"0.5;-nan", true, 0.5, 0},
-        {"0.5", false, 0, 0},
-        {"", false, 0, 0},
+        {"0,275;0,2", true, 0.275, 0.2},    {"0.5,0.7", true, 0.5, 0.7}, {"0.5\t0.7", true, 0.5, 0.7},
+        {"0,5,0,7", true, 0, 5.0},          {"x;y", true, 0, 0},         {"-3;0.5", true, -3, 0.5},
+        {"  0.25 ; 1e-1", true, 0.25, 0.1}, {"nan;0.5", true, 0, 0.5}, // no number counts as 0
+        {"0.5;-nan", true, 0.5, 0},         {"0.5", false, 0, 0},        {"", false, 0, 0},
     };
     for (const Case& c : cases) {
         double x = -7, y = -7;
@@ -190,7 +183,8 @@ TEST_F(CSVFileTest, ImportWithReplaceOffAndOn) {
             auto* box = dynamic_cast<ZCheckBox*>(FindControl(window->custom, "Replace"));
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->GetState(), 1); // on by default
-            EXPECT_EQ(box->HelpText.ToStdString().rfind("<name>Replace existing points</name> option", 0), 0u);
+            EXPECT_EQ(box->HelpText.ToStdString().rfind("<name>Replace existing points</name> option", 0),
+                      0u);
             if (!replace) box->Toggle();
             window->selector->SelectPath(ZString::FromUTF8(file));
             ClickOk(window);
@@ -290,6 +284,26 @@ TEST_F(EnvelopeMenuTest, ExpressionDialogRebuildsAsTheTextChanges) {
     EXPECT_DOUBLE_EQ(envelope[0].y, 1);
     EXPECT_DOUBLE_EQ(envelope[4].y, 0);
     EXPECT_EQ((int32_t)targets.Count(), 5);
+}
+
+} // namespace envmenutoolstest
+
+namespace envmenutoolstest {
+
+TEST_F(EnvelopeMenuTest, AnalyseAudioOpensTheLevelAnalyzerAndRefillsTheTargets) {
+    MakePoints(4);
+    Open({1}, 0);
+    ShowMenu();
+    ModalAnswerer answerer(*headless);
+    std::string opened;
+    answerer.Then("SampleLevelAnalyzer", [&](ZHeadlessWindowSystem&, ZControl* w) {
+        opened = w->name.ToStdString();
+        w->EndModal(1);
+    });
+    ClickCaptioned("Analyse audio");
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_EQ(opened, "SampleLevelAnalyzer");
+    EXPECT_EQ(Targets(), (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
 } // namespace envmenutoolstest
