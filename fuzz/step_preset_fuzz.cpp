@@ -3,7 +3,8 @@
 // signal generator's has); the rest is a document in any stored form, read
 // as a step sequence. The count must land in 2..32, the quantization in
 // 1..100, every type in 0..36 and every value be a number; written and read
-// back, the sequence must be the same.
+// back, the sequence must be the same. A document the reader refuses (a
+// ZException) leaves the sequence untouched.
 
 #include <cmath>
 #include <cstddef>
@@ -47,8 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Sequence read;
     ZXMLSerializeContext reading{0, &item};
-    SerializeStepSequence(reading, read.count, read.values, read.quantization,
-                          withTypes ? read.types : nullptr);
+    try {
+        SerializeStepSequence(reading, read.count, read.values, read.quantization,
+                              withTypes ? read.types : nullptr);
+    } catch (const ZException&) {
+        // A legacy sub-item without its "value" refuses the preset, which
+        // leaves the sequence as it was.
+        const Sequence fresh;
+        if (read.count != fresh.count || read.quantization != fresh.quantization ||
+            std::memcmp(read.values, fresh.values, sizeof(read.values)) != 0 ||
+            std::memcmp(read.types, fresh.types, sizeof(read.types)) != 0)
+            __builtin_trap();
+        return 0;
+    }
     read.Check(withTypes);
 
     ZXMLItem written(ZString("preset"));

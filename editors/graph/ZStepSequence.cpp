@@ -274,23 +274,33 @@ void SerializeStepSequence(ZXMLSerializeContext& context, int32_t& count, double
         for (int32_t i = 0; i < kSteps; ++i)
             item.SetAttribute(ZHashedName(ZString("Item") + ZString::FromSignedInteger(i)),
                               ZVariant::FromDouble(values[i]));
-    } else {
-        // Presets are exchanged and pasted: the count and the quantization
-        // index arrays and build labels, so both are held to their ranges.
-        if (const ZXMLAttribute* a = item.FindAttribute(countName))
-            count = std::clamp(a->value.ToInt(), 2, kSteps);
-        const ZXMLAttribute* q = item.FindAttribute(quantizationName);
-        quantization = q ? std::clamp(q->value.ToInt(), 1, 100) : 1;
-        // A value that is not a number counts as 0.
-        SerializeDoubleValues(context, values, kSteps, ZString("Item"), 0, 0.0);
+        if (types) SerializeStepValues(context, types, std::clamp(count, 0, kSteps), ZString("Types"), 0, 0);
+        return;
     }
+    // Read into copies first: a document refused halfway (a legacy sub-item
+    // without its "value") leaves the sequence as it was.
+    int32_t readCount = count;
+    double readValues[kSteps];
+    int32_t readTypes[kSteps];
+    // Presets are exchanged and pasted: the count and the quantization
+    // index arrays and build labels, so both are held to their ranges.
+    if (const ZXMLAttribute* a = item.FindAttribute(countName))
+        readCount = std::clamp(a->value.ToInt(), 2, kSteps);
+    const ZXMLAttribute* q = item.FindAttribute(quantizationName);
+    const int32_t readQuantization = q ? std::clamp(q->value.ToInt(), 1, 100) : 1;
+    // A value that is not a number counts as 0.
+    SerializeDoubleValues(context, readValues, kSteps, ZString("Item"), 0, 0.0);
+    const int32_t n = std::clamp(readCount, 0, kSteps);
     if (types) {
-        const int32_t n = std::clamp(count, 0, kSteps);
-        SerializeStepValues(context, types, n, ZString("Types"), 0, 0);
-        if (!context.IsWriting())
-            for (int32_t i = 0; i < n; ++i)
-                if (types[i] < 0 || types[i] >= kStepShapeCount) types[i] = 0;
+        std::copy(types, types + kSteps, readTypes);
+        SerializeStepValues(context, readTypes, n, ZString("Types"), 0, 0);
+        for (int32_t i = 0; i < n; ++i)
+            if (readTypes[i] < 0 || readTypes[i] >= kStepShapeCount) readTypes[i] = 0;
+        std::copy(readTypes, readTypes + kSteps, types);
     }
+    count = readCount;
+    quantization = readQuantization;
+    std::copy(readValues, readValues + kSteps, values);
 }
 
 void ZStepSequence::Serialize(ZXMLSerializeContext& context) {
