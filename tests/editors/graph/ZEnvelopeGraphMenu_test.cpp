@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/ZException.h"
+#include "base/ZLock.h"
 #include "base/ZRandom.h"
 #include "editors/graph/ZEnvelopeGraphMenu.h"
 #include "editors/graph/ZStepSequence.h"
@@ -528,6 +531,86 @@ TEST(ShapeIconsTest, DiscsAddOverTheirRim) {
     AddMaskDisc(mask, ZPoint{40, 40}, 2, 255);
     AddMaskDisc(mask, ZPoint{0, 0}, 3, 128); // cut by the clip
     EXPECT_GT(mask.At(0, 0), 0);
+}
+
+} // namespace envmenutest
+
+namespace envmenutest {
+
+// A lock that throws something other than a ZException, or refuses.
+struct FailingLock : ZLock {
+    bool Lock(bool, int32_t, bool) override {
+        if (refuse) return false;
+        throw std::runtime_error("broken lock");
+    }
+    void Unlock(int32_t) override {}
+    bool refuse = false;
+};
+
+std::vector<std::string>& ReportedTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+TEST_F(EnvelopeMenuTest, HandlersGuardTheirWorkWithTheirNames) {
+    MakePoints(3);
+    Open({0, 1, 2}, 1);
+    FailingLock failing;
+    envelope.SetLock(&failing);
+    ReportedTexts().clear();
+    const ZUnknownExceptionHook previous =
+        SetUnknownExceptionHook([](const ZString& text) { ReportedTexts().push_back(text.ToStdString()); });
+    struct Case {
+        const char* name;
+        void (ZEnvelopeGraphMenu::*handler)();
+    };
+    const Case cases[] = {
+        {"OnLockChange", &ZEnvelopeGraphMenu::OnLockChange},
+        {"OnDistribute", &ZEnvelopeGraphMenu::OnDistribute},
+        {"OnRandomize", &ZEnvelopeGraphMenu::OnRandomize},
+        {"OnInvertX", &ZEnvelopeGraphMenu::OnInvertX},
+        {"OnInvertY", &ZEnvelopeGraphMenu::OnInvertY},
+        {"OnCurvatureChange", &ZEnvelopeGraphMenu::OnCurvatureChange},
+        {"OnClearCurvature", &ZEnvelopeGraphMenu::OnClearCurvature},
+        {"OnIntegralCurvature", &ZEnvelopeGraphMenu::OnIntegralCurvature},
+        {"OnLockSidesChange", &ZEnvelopeGraphMenu::OnLockSidesChange},
+        {"OnProportionalChange", &ZEnvelopeGraphMenu::OnProportionalChange},
+        {"OnSmoothnessCheckChange", &ZEnvelopeGraphMenu::OnSmoothnessCheckChange},
+        {"OnClearSmoothing", &ZEnvelopeGraphMenu::OnClearSmoothing},
+    };
+    changes.indices.clear();
+    for (const Case& c : cases) {
+        (menu.get()->*c.handler)();
+        ASSERT_FALSE(ReportedTexts().empty()) << c.name;
+        EXPECT_EQ(ReportedTexts().back(), std::string("SYSTEM EXCEPTION! ZEnvelopeGraphMenu::") + c.name);
+    }
+    // A lock that cannot be had is a ZException: dropped, nothing reported.
+    failing.refuse = true;
+    ReportedTexts().clear();
+    for (const Case& c : cases)
+        (menu.get()->*c.handler)();
+    menu->ApplyResult(ZEnvelopeGraphMenu::kResultClear);
+    EXPECT_TRUE(ReportedTexts().empty());
+    EXPECT_TRUE(changes.indices.empty()); // no notification after a failed edit
+    EXPECT_EQ(envelope.Count(), 3);
+    SetUnknownExceptionHook(previous);
+    envelope.SetLock(&lock);
+}
+
+TEST_F(EnvelopeMenuTest, ARightClickRunsTheMenuAndItsResult) {
+    SetPoints({{100, 200}, {200, 150}, {300, 100}});
+    layer.UpdateMapping(editor);
+    ModalAnswerer answerer(*headless);
+    std::string title;
+    answerer.Then("EnvelopeMenu", [&](ZHeadlessWindowSystem&, ZControl* w) {
+        title = w->GetTitle().ToStdString();
+        w->EndModal(ZEnvelopeGraphMenu::kResultClear);
+    });
+    testsupport::TestInput(*headless, window.get()).RightClick(Win(At(1)));
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_EQ(title, "Point properties");
+    ASSERT_EQ(envelope.Count(), 2); // the clicked point went
+    EXPECT_EQ(PixelX(1), 300);
 }
 
 } // namespace envmenutest
