@@ -125,28 +125,25 @@ void ZEnvelopeGraphMenu::OnClearCurvature() {
     });
 }
 
-void ZEnvelopeGraphMenu::OnIntegralCurvature() {
-    const bool on = integralCommand && integralCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnIntegralCurvature", [&](const std::vector<ZEnvelopePoint*>& points) {
+void ZEnvelopeGraphMenu::SetTargetFlag(const char* name, const ZCommand* command, uint32_t bit) {
+    const bool on = command && command->IsChecked();
+    EditTargets(name, [&](const std::vector<ZEnvelopePoint*>& points) {
         for (ZEnvelopePoint* p : points)
-            SetFlag(*p, ZEnvelopePoint::kIntegral, on);
+            SetFlag(*p, bit, on);
     });
+}
+
+void ZEnvelopeGraphMenu::OnIntegralCurvature() {
+    SetTargetFlag("ZEnvelopeGraphMenu::OnIntegralCurvature", integralCommand, ZEnvelopePoint::kIntegral);
 }
 
 void ZEnvelopeGraphMenu::OnLockSidesChange() {
-    const bool on = lockSidesCommand && lockSidesCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnLockSidesChange", [&](const std::vector<ZEnvelopePoint*>& points) {
-        for (ZEnvelopePoint* p : points)
-            SetFlag(*p, ZEnvelopePoint::kLockSides, on);
-    });
+    SetTargetFlag("ZEnvelopeGraphMenu::OnLockSidesChange", lockSidesCommand, ZEnvelopePoint::kLockSides);
 }
 
 void ZEnvelopeGraphMenu::OnProportionalChange() {
-    const bool on = proportionalCommand && proportionalCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnProportionalChange", [&](const std::vector<ZEnvelopePoint*>& points) {
-        for (ZEnvelopePoint* p : points)
-            SetFlag(*p, ZEnvelopePoint::kProportional, on);
-    });
+    SetTargetFlag("ZEnvelopeGraphMenu::OnProportionalChange", proportionalCommand,
+                  ZEnvelopePoint::kProportional);
 }
 
 void ZEnvelopeGraphMenu::OnSmoothnessCheckChange() {
