@@ -22,7 +22,8 @@ void ZAlphaMask::DrawLine(ZPointD from, ZPointD to, uint8_t intensity) {
     if (!coverage) return;
     const ZRectD box{(double)clip.left, (double)clip.top, (double)clip.right, (double)clip.bottom};
     if (!ClipLineToRectF(box, from, to)) return;
-    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) return;
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y))
+        return;
     const double dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     double sx = 1, sy = 0;
@@ -31,7 +32,8 @@ void ZAlphaMask::DrawLine(ZPointD from, ZPointD to, uint8_t intensity) {
     const auto plot = [&](double x, double y) {
         const int32_t ix = TruncPosition(x), iy = TruncPosition(y);
         const int32_t fx = TruncPosition((x - ix) * 255) % 256, fy = TruncPosition((y - iy) * 255) % 256;
-        const int32_t weights[4] = {(fx + 1) * fy, (fx + 1) * (255 - fy), (256 - fx) * fy, (256 - fx) * (255 - fy)};
+        const int32_t weights[4] = {(fx + 1) * fy, (fx + 1) * (255 - fy), (256 - fx) * fy,
+                                    (256 - fx) * (255 - fy)};
         const ZPoint pixels[4] = {{ix + 1, iy + 1}, {ix + 1, iy}, {ix, iy + 1}, {ix, iy}};
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t weight = weights[k];

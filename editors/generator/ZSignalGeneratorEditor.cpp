@@ -368,8 +368,8 @@ ZControl* ZSignalGeneratorEditor::BuildHarmonicsPanel() {
                           "Phase", PhasesLayer, h.phase, zgenevent::kPhases);
     ZGraphEditor::LinkZoom(PhasesEditor, MagnitudesEditor);
     // The phases graph's zoomer below serves both.
-    if (ZZoomer* zoomer = MagnitudesEditor->GetZoomerX()) zoomer->SetVisible(false);
     MagnitudesEditor->viewFlags &= (uint8_t)~ZGraphEditor::kShowZoomerX;
+    if (ZZoomer* zoomer = MagnitudesEditor->GetZoomerX()) zoomer->flags.visible = false;
     return panel;
 }
 

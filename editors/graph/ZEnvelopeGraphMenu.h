@@ -136,6 +136,8 @@ private:
     std::vector<ZEnvelopePoint*> TargetPoints() const;
     // Lock, change each target, release, notify, repaint; guarded.
     template <class F> void EditTargets(const char* name, F change);
+    // The bit of every target = the command's check state.
+    void SetTargetFlag(const char* name, const ZCommand* command, uint32_t bit);
     void RefillTargets();
     void Repaint();
 

@@ -14,6 +14,7 @@
 #include "base/ZRandom.h"
 #include "editors/graph/ZEnvelopeGraphMenu.h"
 #include "editors/graph/ZGraphExpressionDialog.h"
+#include "editors/graph/ZSampleLevelAnalyzer.h"
 #include "editors/graph/ZStepSequence.h"
 #include "gui/controls/ZCheckBox.h"
 #include "gui/controls/ZItemListControl.h"
@@ -124,28 +125,25 @@ void ZEnvelopeGraphMenu::OnClearCurvature() {
     });
 }
 
-void ZEnvelopeGraphMenu::OnIntegralCurvature() {
-    const bool on = integralCommand && integralCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnIntegralCurvature", [&](const std::vector<ZEnvelopePoint*>& points) {
+void ZEnvelopeGraphMenu::SetTargetFlag(const char* name, const ZCommand* command, uint32_t bit) {
+    const bool on = command && command->IsChecked();
+    EditTargets(name, [&](const std::vector<ZEnvelopePoint*>& points) {
         for (ZEnvelopePoint* p : points)
-            SetFlag(*p, ZEnvelopePoint::kIntegral, on);
+            SetFlag(*p, bit, on);
     });
+}
+
+void ZEnvelopeGraphMenu::OnIntegralCurvature() {
+    SetTargetFlag("ZEnvelopeGraphMenu::OnIntegralCurvature", integralCommand, ZEnvelopePoint::kIntegral);
 }
 
 void ZEnvelopeGraphMenu::OnLockSidesChange() {
-    const bool on = lockSidesCommand && lockSidesCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnLockSidesChange", [&](const std::vector<ZEnvelopePoint*>& points) {
-        for (ZEnvelopePoint* p : points)
-            SetFlag(*p, ZEnvelopePoint::kLockSides, on);
-    });
+    SetTargetFlag("ZEnvelopeGraphMenu::OnLockSidesChange", lockSidesCommand, ZEnvelopePoint::kLockSides);
 }
 
 void ZEnvelopeGraphMenu::OnProportionalChange() {
-    const bool on = proportionalCommand && proportionalCommand->IsChecked();
-    EditTargets("ZEnvelopeGraphMenu::OnProportionalChange", [&](const std::vector<ZEnvelopePoint*>& points) {
-        for (ZEnvelopePoint* p : points)
-            SetFlag(*p, ZEnvelopePoint::kProportional, on);
-    });
+    SetTargetFlag("ZEnvelopeGraphMenu::OnProportionalChange", proportionalCommand,
+                  ZEnvelopePoint::kProportional);
 }
 
 void ZEnvelopeGraphMenu::OnSmoothnessCheckChange() {
@@ -311,10 +309,12 @@ void ZEnvelopeGraphMenu::OnExpressionChanged(ZNotifyEventArgs& args) {
 
 void ZEnvelopeGraphMenu::OnAnalyseAudio() {
     try {
-        // The level analyser is not part of this build yet; nothing opens.
+        auto analyzer = std::make_unique<ZSampleLevelAnalyzer>(this, graph);
+        analyzer->ShowModal();
     } catch (const ZException& e) {
         ShowErrorMessage(this, ZCaptionPtr(e.GetMessage()));
     }
+    // The analyser may have replaced every point.
     RefillTargets();
 }
 
@@ -347,6 +347,9 @@ void ZEnvelopeGraphMenu::OnImportCSV() {
         uint8_t replace = 1;
         auto* box = new ZCheckBox(window->custom, ZString("Replace"), ZCaptionPtr("Replace existing points"),
                                   ZValueRef<uint8_t>::Share(&replace));
+        // Every import starts with the box checked: the window's state leaves it out.
+        box->defaultState = 1;
+        box->flags.enableSaveState = false;
         box->SetHelp(
             ZString("<name>Replace existing points</name> option makes the import replace the existing "
                     "points. If you switch this off, the new points will be added to the current set of "

@@ -18,7 +18,6 @@ ZGraphExpressionDialog::ZGraphExpressionDialog(ZControl* parent, ZEnvelopeGraph*
     countValue = std::make_unique<ZIntegerValue>(ZValueRef<int32_t>::Share(&pointCount), 2, 256);
     countValue->name = ZShortString("Count");
     OnChange.Connect(this, &ZGraphExpressionDialog::OnRebuild);
-    OnClosedEvent.Connect(this, &ZGraphExpressionDialog::OnRebuild);
     countKnob = new ZKnob(extraPanel, ZString("Count"), countValue.get(), false);
     countKnob->SetLabel(ZCaptionPtr("Number of points"));
     countKnob->OnChange.Connect(this, &ZGraphExpressionDialog::OnRebuild);
@@ -29,6 +28,11 @@ ZGraphExpressionDialog::~ZGraphExpressionDialog() {
     // The knob saves its state on closing and reads the count value.
     if (flags.native && IsWindowVisible()) CloseWindow();
     DeleteChildren(0);
+}
+
+void ZGraphExpressionDialog::OnClosed() {
+    ZEditDialog::OnClosed();
+    Rebuild();
 }
 
 void ZGraphExpressionDialog::OnRebuild(ZNotifyEventArgs& args) {

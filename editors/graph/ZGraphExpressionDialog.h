@@ -17,6 +17,9 @@ class ZGraphExpressionDialog : public ZEditDialog {
 public:
     ZGraphExpressionDialog(ZControl* parent, ZEnvelopeGraph* target);
     ~ZGraphExpressionDialog() override;
+    // The base's closing, then Rebuild at once: the owner destroys the
+    // dialog as soon as its modal run returns.
+    void OnClosed() override;
 
     // Samples the edit's formula into the target's envelope; reports nothing.
     void Rebuild();

@@ -263,33 +263,48 @@ void ZStepSequence::RestoreBackup() {
 
 // --- Presets ---
 
-void ZStepSequence::Serialize(ZXMLSerializeContext& context) {
+void SerializeStepSequence(ZXMLSerializeContext& context, int32_t& count, double* values,
+                           int32_t& quantization, int32_t* types) {
     ZXMLItem& item = *context.item;
     static const ZHashedName countName("Count"), quantizationName("Quantization");
-    int32_t& q = *quantizationValue->ref.target;
+    constexpr int32_t kSteps = ZStepGraph::kMaxSteps;
     if (context.IsWriting()) {
-        item.SetAttribute(countName, ZVariant::FromInt32(*layer.count));
-        if (q != 1) item.SetAttribute(quantizationName, ZVariant::FromInt32(q));
-        for (int32_t i = 0; i < kMaxSteps; ++i)
+        item.SetAttribute(countName, ZVariant::FromInt32(count));
+        if (quantization != 1) item.SetAttribute(quantizationName, ZVariant::FromInt32(quantization));
+        for (int32_t i = 0; i < kSteps; ++i)
             item.SetAttribute(ZHashedName(ZString("Item") + ZString::FromSignedInteger(i)),
-                              ZVariant::FromDouble(layer.values[i]));
-    } else {
-        // Presets are exchanged and pasted: the count and the quantization
-        // index arrays and build labels, so both are held to their ranges.
-        if (const ZXMLAttribute* a = item.FindAttribute(countName))
-            *layer.count = std::clamp(a->value.ToInt(), 2, kMaxSteps);
-        const ZXMLAttribute* qa = item.FindAttribute(quantizationName);
-        q = qa ? std::clamp(qa->value.ToInt(), 1, 100) : 1;
-        // A value that is not a number counts as 0.
-        SerializeDoubleValues(context, layer.values, kMaxSteps, ZString("Item"), 0, 0.0);
+                              ZVariant::FromDouble(values[i]));
+        if (types) SerializeStepValues(context, types, std::clamp(count, 0, kSteps), ZString("Types"), 0, 0);
+        return;
     }
-    if (int32_t* types = Types()) {
-        const int32_t n = std::clamp(*layer.count, 0, kMaxSteps);
-        SerializeStepValues(context, types, n, ZString("Types"), 0, 0);
-        if (!context.IsWriting())
-            for (int32_t i = 0; i < n; ++i)
-                if (types[i] < 0 || types[i] >= kStepShapeCount) types[i] = 0;
+    // Read into copies first: a document refused halfway (a legacy sub-item
+    // without its "value") leaves the sequence as it was.
+    int32_t readCount = count;
+    double readValues[kSteps];
+    int32_t readTypes[kSteps];
+    // Presets are exchanged and pasted: the count and the quantization
+    // index arrays and build labels, so both are held to their ranges.
+    if (const ZXMLAttribute* a = item.FindAttribute(countName))
+        readCount = std::clamp(a->value.ToInt(), 2, kSteps);
+    const ZXMLAttribute* q = item.FindAttribute(quantizationName);
+    const int32_t readQuantization = q ? std::clamp(q->value.ToInt(), 1, 100) : 1;
+    // A value that is not a number counts as 0.
+    SerializeDoubleValues(context, readValues, kSteps, ZString("Item"), 0, 0.0);
+    const int32_t n = std::clamp(readCount, 0, kSteps);
+    if (types) {
+        std::copy(types, types + kSteps, readTypes);
+        SerializeStepValues(context, readTypes, n, ZString("Types"), 0, 0);
+        for (int32_t i = 0; i < n; ++i)
+            if (readTypes[i] < 0 || readTypes[i] >= kStepShapeCount) readTypes[i] = 0;
+        std::copy(readTypes, readTypes + kSteps, types);
     }
+    count = readCount;
+    quantization = readQuantization;
+    std::copy(readValues, readValues + kSteps, values);
+}
+
+void ZStepSequence::Serialize(ZXMLSerializeContext& context) {
+    SerializeStepSequence(context, *layer.count, layer.values, *quantizationValue->ref.target, Types());
 }
 
 bool ZStepSequence::SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,

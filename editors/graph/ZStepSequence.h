@@ -116,6 +116,13 @@ public:
     ZPointDArray points;
 };
 
+// The step-sequence preset keys: "Count", "Quantization" (when not 1),
+// "Item0" to "Item31" always, and with types "Types" + i where not 0.
+// Reading holds the count to 2..32, the quantization to 1..100 and types to
+// 0..36, and reads a value that is no number as 0.
+void SerializeStepSequence(ZXMLSerializeContext& context, int32_t& count, double* values,
+                           int32_t& quantization, int32_t* types);
+
 class ZStepSequence : public ZControl {
 public:
     static constexpr int32_t kMaxSteps = ZStepGraph::kMaxSteps;

@@ -25,6 +25,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPopupMenu.h"
+#include "gui/controls/ZZoomer.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/dialogs/ZFileList.h"
 #include "gui/dialogs/ZFileSelector.h"
@@ -305,8 +306,9 @@ TEST_F(EditorTest, SignalTypeMenuChoosesExactlyAndCtrlResetsThePhase) {
     EXPECT_EQ(menu->GetMenuItem(13)->resultValue, 13);
     for (int32_t i = 0; i < 16; ++i) {
         ASSERT_NE(editor->SignalTypeIcons[i], nullptr);
-        EXPECT_EQ(editor->SignalTypeIcons[i]->GetWidth() % 2, 1);
-        EXPECT_EQ(editor->SignalTypeIcons[i]->GetHeight() % 2, 1);
+        // (60 | 1) x (40 | 1) at the test style's scale of 1.
+        EXPECT_EQ(editor->SignalTypeIcons[i]->GetWidth(), 61);
+        EXPECT_EQ(editor->SignalTypeIcons[i]->GetHeight(), 41);
     }
     // Drawn once: a second menu shares the pictures.
     ZBitmap* saw = editor->SignalTypeIcons[13].get();
@@ -646,6 +648,38 @@ TEST_F(GeneratorIconsTest, TheDefaultStyleCarriesTheEditorsIcons) {
         ASSERT_NE(mask, nullptr) << icon;
         EXPECT_GT(mask->GetWidth(), 0) << icon;
         EXPECT_GT(mask->GetHeight(), 0) << icon;
+    }
+}
+
+TEST_F(EditorTest, TheGraphsShareOneZoomAndOutsideChangesRefreshTheEditor) {
+    // The phases graph's horizontal zoomer serves both graphs.
+    ASSERT_NE(editor->MagnitudesEditor->GetZoomerX(), nullptr);
+    EXPECT_FALSE(editor->MagnitudesEditor->GetZoomerX()->flags.visible);
+    Click(editor->ModeButtons[1]);
+    Show();
+    EXPECT_FALSE(editor->MagnitudesEditor->GetZoomerX()->flags.visible);
+    EXPECT_TRUE(editor->PhasesEditor->GetZoomerX()->flags.visible);
+    EXPECT_EQ(editor->MagnitudesEditor->viewFlags & ZGraphEditor::kShowZoomerY, 0);
+    EXPECT_NE(editor->MagnitudesEditor->viewFlags & ZGraphEditor::kZoomX, 0);
+    EXPECT_EQ(editor->MagnitudesEditor->viewFlags & ZGraphEditor::kZoomY, 0);
+
+    // The settings blocks, the harmonics generator, the step sequence and
+    // the three envelopes all bring the knobs up to date.
+    for (int32_t event : {19, 20, 21, 16, 30}) {
+        SCOPED_TRACE(event);
+        G().target.stepDepth = 0.01 * event;
+        ZSignalGeneratorEventArgs args;
+        G().Event(event).ExecuteImmediately(args);
+        EXPECT_EQ(ZCaptions::GetText(editor->StepKnob->GetCaption()).ToStdString(),
+                  editor->StepKnob->GetValue()->GetText().ToStdString());
+    }
+    for (ZEnvelope* envelope :
+         {&G().sources.shapeEnvelope, &G().sources.transformCurve, &G().sources.amplitudeTransformCurve}) {
+        G().target.stepDepth += 0.05;
+        ZEnvelopeEventArgs args;
+        envelope->changeEvent.ExecuteImmediately(args);
+        EXPECT_EQ(ZCaptions::GetText(editor->StepKnob->GetCaption()).ToStdString(),
+                  editor->StepKnob->GetValue()->GetText().ToStdString());
     }
 }
 

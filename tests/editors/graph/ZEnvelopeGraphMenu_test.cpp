@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/ZException.h"
+#include "base/ZLock.h"
 #include "base/ZRandom.h"
 #include "editors/graph/ZEnvelopeGraphMenu.h"
 #include "editors/graph/ZStepSequence.h"
@@ -21,68 +24,17 @@
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZXMLItem.h"
-#include "tests/editors/graph/EnvelopeGraphFixture.h"
+#include "tests/editors/graph/EnvelopeMenuFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestInput.h"
 
 namespace envmenutest {
 
+using envmenufixture::ButtonCaptioned;
+using envmenufixture::EnvelopeMenuTest;
 using testsupport::FindControl;
 using testsupport::ModalAnswerer;
-
-// The first button whose caption reads the text.
-inline ZButton* ButtonCaptioned(ZControl* root, const std::string& text) {
-    for (ZControl* child : root->GetChildren()) {
-        if (auto* b = dynamic_cast<ZButton*>(child); b && ZCaptions::GetText(b->caption).ToStdString() == text)
-            return b;
-        if (ZButton* found = ButtonCaptioned(child, text)) return found;
-    }
-    return nullptr;
-}
-
-class EnvelopeMenuTest : public envgraphtest::EnvelopeGraphTest {
-protected:
-    void SetUp() override {
-        EnvelopeGraphTest::SetUp();
-        InstallDialogs();
-        RandomState = 0x1234;
-    }
-    void TearDown() override {
-        menu.reset();
-        ZDialogService::Set(nullptr);
-        EnvelopeGraphTest::TearDown();
-    }
-    // n points from x 0 to 0.9 by 0.1, y 0.5.
-    void MakePoints(int32_t n) {
-        envelope.points.Clear();
-        for (int32_t i = 0; i < n; ++i)
-            envelope.InsertPoint(i, ZEnvelopePoint(i * 0.1, 0.5, 0));
-    }
-    void Open(std::vector<int32_t> list, int32_t flag = 1, ZPoint click = ZPoint{}) {
-        menu.reset();
-        targets.Clear();
-        for (int32_t i : list)
-            targets.Add(i);
-        menu = std::make_unique<ZEnvelopeGraphMenu>(editor, &layer, &click, &targets, flag);
-    }
-    std::vector<int32_t> Targets() const { return std::vector<int32_t>(targets.begin(), targets.end()); }
-    void ShowMenu() {
-        menu->Size = ZPoint{500, 900};
-        Show(menu.get());
-    }
-    void ClickCaptioned(const std::string& caption) {
-        ZButton* b = ButtonCaptioned(menu.get(), caption);
-        ASSERT_NE(b, nullptr) << caption;
-        headless->AdvanceTime(200);
-        testsupport::TestInput(*headless, menu.get()).ClickControl(b);
-        RunPosted(); // a button's click is posted
-        headless->AdvanceTime(200);
-    }
-
-    ZEnvelopeGraph::TargetList targets;
-    std::unique_ptr<ZEnvelopeGraphMenu> menu;
-};
 
 TEST_F(EnvelopeMenuTest, SectionsFollowTheTargets) {
     struct Case {
@@ -95,10 +47,17 @@ TEST_F(EnvelopeMenuTest, SectionsFollowTheTargets) {
     const std::vector<std::string> always{"Export CSV", "Import CSV", "Expression evaluator", "Analyse audio",
                                           "Step sequencer"};
     const Case cases[] = {
-        {0, {}, 1, "Properties of all points",
+        {0,
+         {},
+         1,
+         "Properties of all points",
          {"Insert points"},
          {"Clear points", "Distribute points", "Randomize", "Mirror X", "Mirror Y"}},
-        {1, {0}, 0, "Properties of all points", {"Clear points", "Randomize", "Mirror X", "Mirror Y"},
+        {1,
+         {0},
+         0,
+         "Properties of all points",
+         {"Clear points", "Randomize", "Mirror X", "Mirror Y"},
          {"Insert points", "Distribute points"}},
         {3, {0, 1}, 1, "Properties of 2 points", {"Insert points", "Mirror Y"}, {"Distribute points"}},
         {3, {1}, 0, "Point properties", {"Clear points"}, {"Insert points", "Distribute points"}},
@@ -111,7 +70,8 @@ TEST_F(EnvelopeMenuTest, SectionsFollowTheTargets) {
         Open(c.list, c.flag);
         EXPECT_EQ(menu->GetTitle().ToStdString(), c.title);
         EXPECT_TRUE(menu->name.Equals(ZString("EnvelopeMenu")));
-        for (const char* name : {"Mode", "ModeLabel", "Locked", "SnaptogridX", "SnapX", "SnaptogridY", "SnapY"})
+        for (const char* name :
+             {"Mode", "ModeLabel", "Locked", "SnaptogridX", "SnapX", "SnaptogridY", "SnapY"})
             EXPECT_NE(FindControl(menu.get(), name), nullptr) << name;
         for (const std::string& caption : always)
             EXPECT_NE(ButtonCaptioned(menu.get(), caption), nullptr) << caption;
@@ -175,15 +135,18 @@ TEST_F(EnvelopeMenuTest, EnablingAtTheLimitsAndInitialStates) {
 TEST_F(EnvelopeMenuTest, HelpTexts) {
     MakePoints(2);
     Open({0}, 1);
-    EXPECT_EQ(menu->HelpText.ToStdString().rfind("<name>Envelope graph menu</name> provides additional features", 0),
+    EXPECT_EQ(menu->HelpText.ToStdString().rfind(
+                  "<name>Envelope graph menu</name> provides additional features", 0),
               0u);
     const auto help = [&](const char* name) { return FindControl(menu.get(), name)->HelpText.ToStdString(); };
-    EXPECT_EQ(help("Locked"),
-              "<name>Locked</name> switch makes the selected/all points locked, so they cannot be moved or changed.");
-    EXPECT_EQ(help("SnaptogridX"), "<name>Snap to grid X</name> activates the snap to grid feature. Alternatively "
-                                   "you can press <control>Alt</control> while dragging a point or selection.");
-    EXPECT_EQ(help("SnapY"), "<name>Snap</name> button activates the snap to grid feature. Alternatively you can "
-                             "press <control>Alt</control> while dragging a point or selection.");
+    EXPECT_EQ(help("Locked"), "<name>Locked</name> switch makes the selected/all points locked, so they "
+                              "cannot be moved or changed.");
+    EXPECT_EQ(help("SnaptogridX"),
+              "<name>Snap to grid X</name> activates the snap to grid feature. Alternatively "
+              "you can press <control>Alt</control> while dragging a point or selection.");
+    EXPECT_EQ(help("SnapY"),
+              "<name>Snap</name> button activates the snap to grid feature. Alternatively you can "
+              "press <control>Alt</control> while dragging a point or selection.");
     EXPECT_EQ(help("SnapX"), "");
     EXPECT_EQ(help("Insert"), "<name>Insert point</name> button creates a point at mouse position.");
     for (const char* csv : {"Export CSV", "Import CSV"}) {
@@ -191,11 +154,15 @@ TEST_F(EnvelopeMenuTest, HelpTexts) {
         EXPECT_EQ(text.rfind("<name>" + std::string(csv) + "</name> feature lets you ", 0), 0u) << text;
         EXPECT_NE(text.find("<p>0.275;0.2<p>0.438;0.5<p>0.775;0.67"), std::string::npos) << text;
     }
-    EXPECT_EQ(ButtonCaptioned(menu.get(), "Expression evaluator")->HelpText.ToStdString().rfind(
-                  "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. The "
-                  "only input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>",
-                  0),
-              0u);
+    EXPECT_EQ(
+        ButtonCaptioned(menu.get(), "Expression evaluator")
+            ->HelpText.ToStdString()
+            .rfind(
+                "<name>Expression evaluator</name> lets you generate points based on a mathematic formula. "
+                "The "
+                "only input variable is 'x', so as an example you may write 'ln(x^3 + 1) - sin(x*x)'.<p><p>",
+                0),
+        0u);
     EXPECT_EQ(menu->lockSidesCommand->helpText.ToStdString(),
               "<name>Lock sides</name> makes the smoothing factor equal on both sides.");
 }
@@ -509,8 +476,8 @@ TEST(ShapeIconsTest, LinesAddUpTheSameBothWays) {
         ZPointD a, b;
     };
     const Case cases[] = {
-        {{2.3, 3.7}, {40.6, 20.2}}, {{5, 40}, {5.01, 2}}, {{-10, -10}, {60, 60}}, {{10.5, 10.5}, {10.5, 10.5}},
-        {{0, 47}, {47, 0}},
+        {{2.3, 3.7}, {40.6, 20.2}},   {{5, 40}, {5.01, 2}}, {{-10, -10}, {60, 60}},
+        {{10.5, 10.5}, {10.5, 10.5}}, {{0, 47}, {47, 0}},
     };
     for (const Case& c : cases) {
         ZAlphaMask forward, backward;
@@ -564,6 +531,86 @@ TEST(ShapeIconsTest, DiscsAddOverTheirRim) {
     AddMaskDisc(mask, ZPoint{40, 40}, 2, 255);
     AddMaskDisc(mask, ZPoint{0, 0}, 3, 128); // cut by the clip
     EXPECT_GT(mask.At(0, 0), 0);
+}
+
+} // namespace envmenutest
+
+namespace envmenutest {
+
+// A lock that throws something other than a ZException, or refuses.
+struct FailingLock : ZLock {
+    bool Lock(bool, int32_t, bool) override {
+        if (refuse) return false;
+        throw std::runtime_error("broken lock");
+    }
+    void Unlock(int32_t) override {}
+    bool refuse = false;
+};
+
+std::vector<std::string>& ReportedTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+TEST_F(EnvelopeMenuTest, HandlersGuardTheirWorkWithTheirNames) {
+    MakePoints(3);
+    Open({0, 1, 2}, 1);
+    FailingLock failing;
+    envelope.SetLock(&failing);
+    ReportedTexts().clear();
+    const ZUnknownExceptionHook previous =
+        SetUnknownExceptionHook([](const ZString& text) { ReportedTexts().push_back(text.ToStdString()); });
+    struct Case {
+        const char* name;
+        void (ZEnvelopeGraphMenu::*handler)();
+    };
+    const Case cases[] = {
+        {"OnLockChange", &ZEnvelopeGraphMenu::OnLockChange},
+        {"OnDistribute", &ZEnvelopeGraphMenu::OnDistribute},
+        {"OnRandomize", &ZEnvelopeGraphMenu::OnRandomize},
+        {"OnInvertX", &ZEnvelopeGraphMenu::OnInvertX},
+        {"OnInvertY", &ZEnvelopeGraphMenu::OnInvertY},
+        {"OnCurvatureChange", &ZEnvelopeGraphMenu::OnCurvatureChange},
+        {"OnClearCurvature", &ZEnvelopeGraphMenu::OnClearCurvature},
+        {"OnIntegralCurvature", &ZEnvelopeGraphMenu::OnIntegralCurvature},
+        {"OnLockSidesChange", &ZEnvelopeGraphMenu::OnLockSidesChange},
+        {"OnProportionalChange", &ZEnvelopeGraphMenu::OnProportionalChange},
+        {"OnSmoothnessCheckChange", &ZEnvelopeGraphMenu::OnSmoothnessCheckChange},
+        {"OnClearSmoothing", &ZEnvelopeGraphMenu::OnClearSmoothing},
+    };
+    changes.indices.clear();
+    for (const Case& c : cases) {
+        (menu.get()->*c.handler)();
+        ASSERT_FALSE(ReportedTexts().empty()) << c.name;
+        EXPECT_EQ(ReportedTexts().back(), std::string("SYSTEM EXCEPTION! ZEnvelopeGraphMenu::") + c.name);
+    }
+    // A lock that cannot be had is a ZException: dropped, nothing reported.
+    failing.refuse = true;
+    ReportedTexts().clear();
+    for (const Case& c : cases)
+        (menu.get()->*c.handler)();
+    menu->ApplyResult(ZEnvelopeGraphMenu::kResultClear);
+    EXPECT_TRUE(ReportedTexts().empty());
+    EXPECT_TRUE(changes.indices.empty()); // no notification after a failed edit
+    EXPECT_EQ(envelope.Count(), 3);
+    SetUnknownExceptionHook(previous);
+    envelope.SetLock(&lock);
+}
+
+TEST_F(EnvelopeMenuTest, ARightClickRunsTheMenuAndItsResult) {
+    SetPoints({{100, 200}, {200, 150}, {300, 100}});
+    layer.UpdateMapping(editor);
+    ModalAnswerer answerer(*headless);
+    std::string title;
+    answerer.Then("EnvelopeMenu", [&](ZHeadlessWindowSystem&, ZControl* w) {
+        title = w->GetTitle().ToStdString();
+        w->EndModal(ZEnvelopeGraphMenu::kResultClear);
+    });
+    testsupport::TestInput(*headless, window.get()).RightClick(Win(At(1)));
+    EXPECT_TRUE(answerer.Done());
+    EXPECT_EQ(title, "Point properties");
+    ASSERT_EQ(envelope.Count(), 2); // the clicked point went
+    EXPECT_EQ(PixelX(1), 300);
 }
 
 } // namespace envmenutest

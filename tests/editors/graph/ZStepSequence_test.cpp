@@ -13,6 +13,7 @@
 
 #include "audio/generator/ZSignalGenerator.h"
 #include "base/ZCommand.h"
+#include "base/ZException.h"
 #include "base/ZRandom.h"
 #include "editors/graph/ZStepSequence.h"
 #include "gui/controls/ZButton.h"
@@ -369,6 +370,36 @@ TEST_F(StepSequenceTest, OutsidePresetsAreHeldToTheirRanges) {
             }
         }
     }
+}
+
+} // namespace stepsequencetest
+
+namespace stepsequencetest {
+
+// A legacy sub-item without its "value" refuses the whole preset: nothing
+// of it reaches the sequence, so no type outside 0..36 is left behind.
+TEST(StepSequencePresetTest, ARefusedPresetLeavesTheSequenceAlone) {
+    int32_t count = 8, quantization = 3;
+    double values[32];
+    int32_t types[32];
+    for (int32_t i = 0; i < 32; ++i)
+        values[i] = 0.5, types[i] = 2;
+    ZXMLItem preset(ZString("preset"));
+    preset.SetAttribute(ZHashedName("Count"), ZVariant::FromInt32(4));
+    preset.SetAttribute(ZHashedName("Item0"), ZVariant::FromDouble(-1));
+    preset.SetAttribute(ZHashedName("Types0"), ZVariant::FromInt32(99));
+    preset.AddSubItem(ZString("Types1"));
+    ZXMLSerializeContext reading{0, &preset};
+    EXPECT_THROW(SerializeStepSequence(reading, count, values, quantization, types), ZException);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(quantization, 3);
+    EXPECT_EQ(values[0], 0.5);
+    EXPECT_EQ(types[0], 2);
+    // Without types the same document reads.
+    SerializeStepSequence(reading, count, values, quantization, nullptr);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(quantization, 1);
+    EXPECT_EQ(values[0], -1);
 }
 
 } // namespace stepsequencetest
