@@ -90,6 +90,12 @@ TEST_F(EditorViewTest, TheMenuOfTheViewsRightClickChoosesThroughItsCloseEvent) {
     ZPopupMenu* menu = editor->SignalTypeMenu.get();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetItems()->GetCount(), 16);
+    // At scale 1 the pictures are 60 | 1 by 40 | 1.
+    for (const auto& icon : editor->SignalTypeIcons) {
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetWidth(), 61);
+        EXPECT_EQ(icon->GetHeight(), 41);
+    }
     const int32_t changes = editorChanges.count;
     menu->resultValue = -1;
     menu->CloseMenu(2);
@@ -235,6 +241,40 @@ TEST_F(EditorViewTest, WindowsToggledAwayWithTheirControlsChangesQueuedLeaveNoth
         EXPECT_EQ(editorChanges.count, before);
         EXPECT_EQ(ZPendingEventQueue::Global().Count(), 0);
     }
+}
+
+// The editor goes with every window and the menu open and changes of all of
+// them queued, its generator's own change posted to a host too: nothing of
+// it may run afterwards (ASan sees any use after the free).
+TEST_F(EditorViewTest, AnEditorDestroyedWithItsWindowsOpenAndChangesQueuedLeavesNothingBehind) {
+    G().editorData = &host;
+    G().assignable = true;
+    editor->ToggleAdvancedSettings();
+    editor->ToggleHarmonicsGenerator();
+    editor->ToggleStepSequencer();
+    editor->ToggleCustomShapeEditor();
+    editor->ShowSignalTypeMenu();
+    ZControl* windows[] = {editor->AdvancedSettings.get(), editor->HarmonicsGenerator.get(),
+                           editor->StepSequencer.get(), editor->CustomShapeEditor.get(),
+                           editor->SignalTypeMenu.get()};
+    for (ZControl* w : windows) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->IsDisplayed());
+        w->PostOnChange();
+    }
+    editor->ShapeKnob->PostOnChange();
+    editor->Viewer->PostOnChange();
+    editor->ApplyOrDefer(); // the generator's change, posted for the host
+    EXPECT_GT(ZPendingEventQueue::Global().Count(), 0);
+    GeneratorEventCounter posted;
+    G().ChangedEvent().Connect(&posted, &GeneratorEventCounter::On);
+    const int32_t changes = editorChanges.count;
+    delete editor;
+    editor = nullptr;
+    ZPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(posted.count, 0);
+    EXPECT_EQ(editorChanges.count, changes);
+    EXPECT_EQ(ZPendingEventQueue::Global().Count(), 0);
 }
 
 } // namespace
