@@ -199,6 +199,54 @@ TEST_F(EditorViewTest, BarsFillTheirColumnsWithAGapAndOctavesStandOut) {
     }
 }
 
+// The bars' parameter menu as the user meets it: a right click on the graph
+// runs the real popup menu modally, answered like a user would.
+TEST_F(EditorViewTest, ARightClickOnTheBarsRunsTheParameterMenu) {
+    ZControlEventArgs args;
+    args.sender = editor->ModeButtons[1];
+    editor->ModeButtons[1]->OnClick.ExecuteImmediately(args);
+    G().harmonicsSample.count = 8;
+    Show();
+    ZGraphEditor* graph = editor->MagnitudesEditor;
+    ASSERT_FALSE(graph->IsPlotEmpty());
+    const ZRect& p = graph->plot;
+    // The middle of bar 3 of 8.
+    const ZPoint bar3{graph->Origin.x + p.left + 1 + (p.right - p.left - 1) * 7 / 16,
+                      graph->Origin.y + (p.top + p.bottom) / 2};
+    float* magnitudes = G().targetHarmonics.magnitude;
+    const bool before = GlobalSettings().rightClickDefault;
+    GlobalSettings().rightClickDefault = false;
+
+    ModalAnswerer answerer(*headless);
+    std::vector<int64_t> results;
+    answerer.Then("", [&results](ZHeadlessWindowSystem&, ZControl* w) {
+        auto* menu = dynamic_cast<ZPopupMenu*>(w);
+        ASSERT_NE(menu, nullptr);
+        for (int32_t i = 0; i < menu->GetCount(); ++i)
+            results.push_back(menu->GetMenuItem(i)->resultValue);
+        menu->SetCurrentItem(0, false);
+        menu->ChooseCurrent();
+    });
+    magnitudes[3] = 0.8f;
+    headless->AdvanceTime(1000);
+    Input().RightClick(bar3);
+    ZPendingEventQueue::Global().ExecuteAll();
+    // "Default value" and, as the graph has help, "Help".
+    EXPECT_EQ(results, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(magnitudes[3], 0.0f);
+    EXPECT_EQ(G().currentHarmonics.magnitude[3], 0.0f);
+
+    // Ctrl alone resets without a menu (the answerer has no step left).
+    magnitudes[3] = 0.8f;
+    headless->AdvanceTime(1000);
+    headless->inputState = kModifierCtrl;
+    Input().RightClick(bar3, kModifierCtrl);
+    headless->inputState = 0;
+    EXPECT_EQ(magnitudes[3], 0.0f);
+    EXPECT_EQ(answerer.asked.size(), 1u);
+    GlobalSettings().rightClickDefault = before;
+}
+
 // Changes that a window's inner controls posted still wait when the window
 // is toggled away; the window and its controls die before the queue runs,
 // and the queue must not reach them (ASan sees any use after the free).
