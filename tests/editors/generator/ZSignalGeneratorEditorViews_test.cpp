@@ -18,6 +18,7 @@
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/tree/ZGuiServices.h"
 #include "tests/editors/generator/GeneratorWindowFixture.h"
 #include "tests/editors/graph/GraphTestSupport.h"
 #include "tests/support/TestInput.h"
@@ -236,6 +237,23 @@ TEST_F(EditorViewTest, ARightClickOnTheBarsRunsTheParameterMenu) {
     EXPECT_EQ(magnitudes[3], 0.0f);
     EXPECT_EQ(G().currentHarmonics.magnitude[3], 0.0f);
 
+    // "Help" shows the graph's help and leaves the bar.
+    static ZControl* helpShown;
+    helpShown = nullptr;
+    SetControlHelpHook([](ZControl* control) { helpShown = control; });
+    answerer.Then("", [](ZHeadlessWindowSystem&, ZControl* w) {
+        auto* menu = dynamic_cast<ZPopupMenu*>(w);
+        ASSERT_NE(menu, nullptr);
+        menu->SetCurrentItem(1, false);
+        menu->ChooseCurrent();
+    });
+    magnitudes[3] = 0.8f;
+    headless->AdvanceTime(1000);
+    Input().RightClick(bar3);
+    SetControlHelpHook(nullptr);
+    EXPECT_EQ(helpShown, graph);
+    EXPECT_EQ(magnitudes[3], 0.8f);
+
     // Ctrl alone resets without a menu (the answerer has no step left).
     magnitudes[3] = 0.8f;
     headless->AdvanceTime(1000);
@@ -243,7 +261,7 @@ TEST_F(EditorViewTest, ARightClickOnTheBarsRunsTheParameterMenu) {
     Input().RightClick(bar3, kModifierCtrl);
     headless->inputState = 0;
     EXPECT_EQ(magnitudes[3], 0.0f);
-    EXPECT_EQ(answerer.asked.size(), 1u);
+    EXPECT_EQ(answerer.asked.size(), 2u);
     GlobalSettings().rightClickDefault = before;
 }
 
