@@ -15,6 +15,7 @@
 #include "editors/generator/ZSignalGeneratorEditor.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "editors/graph/ZWaveformView.h"
+#include "gui/controls/ZButton.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/markup/ZCaptions.h"
@@ -341,6 +342,41 @@ TEST_F(EditorViewTest, AnEditorDestroyedWithItsWindowsOpenAndChangesQueuedLeaves
     EXPECT_EQ(posted.count, 0);
     EXPECT_EQ(editorChanges.count, changes);
     EXPECT_EQ(ZPendingEventQueue::Global().Count(), 0);
+}
+
+// "Random" commits the new harmonics and posts them to a host; without a
+// host that applies them the table is rendered at once, else it would keep
+// the old harmonics.
+TEST_F(EditorViewTest, RandomHarmonicsReachTheTableWithoutAHostAndArePostedWithOne) {
+    ZControlEventArgs mode;
+    mode.sender = editor->ModeButtons[1];
+    editor->ModeButtons[1]->OnClick.ExecuteImmediately(mode);
+    auto* random = dynamic_cast<ZButton*>(Find(editor, "Random"));
+    ASSERT_NE(random, nullptr);
+    const auto table = [this] { return std::vector<float>(G().Table(), G().Table() + 8192); };
+    ZControlEventArgs click;
+    click.sender = random;
+    for (bool withHost : {false, true}) {
+        SCOPED_TRACE(withHost);
+        if (withHost) {
+            G().editorData = &host;
+            G().assignable = true;
+        }
+        const std::vector<float> before = table();
+        random->OnClick.ExecuteImmediately(click);
+        const std::vector<float> after = table();
+        G().RenderTable();
+        const std::vector<float> fresh = table();
+        if (withHost) {
+            // The host renders: the table waits for it.
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NE(after, before);
+            EXPECT_EQ(after, fresh);
+        }
+        ZPendingEventQueue::Global().ExecuteAll();
+    }
+    G().editorData = nullptr;
 }
 
 } // namespace
