@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "audio/generator/ZSignalGenerator.h"
 #include "editors/generator/ZGeneratorShapeWindows.h"
+#include "editors/generator/ZParameterLink.h"
 #include "editors/generator/ZSignalGeneratorEditor.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "editors/graph/ZWaveformView.h"
@@ -264,6 +266,51 @@ TEST_F(EditorViewTest, ARightClickOnTheBarsRunsTheParameterMenu) {
     EXPECT_EQ(magnitudes[3], 0.0f);
     EXPECT_EQ(answerer.asked.size(), 2u);
     GlobalSettings().rightClickDefault = before;
+}
+
+// --- Host parameters ---
+
+struct InputCounter : ZEventReceiver {
+    void On(ZInputEventArgs& args) { codes.push_back(args.event.code); }
+    std::vector<int32_t> codes;
+};
+
+// Counts its deletions, to see the attachment slot free what it held.
+struct Held {
+    explicit Held(int32_t* deleted) : deleted(deleted) {}
+    ~Held() { ++*deleted; }
+    int32_t* deleted;
+};
+
+TEST_F(EditorViewTest, LinkedKnobsPassTheirInputOnlyToParametersThatAskForIt) {
+    ZHostParameter shape, custom, step, smooth;
+    custom.flags = ZHostParameter::kTakesChanges; // no input
+    // Something owned already sits under the link's tag: the link frees it.
+    int32_t deleted = 0;
+    editor->ShapeKnob->attachments.SetObject(ZHostParameter::kTag, new Held(&deleted), true);
+    ZSignalGeneratorHost parameters{&shape, &custom, &step, &smooth};
+    editor->AttachHost(&parameters);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(GetLinkedParameter(editor->ShapeKnob), &shape);
+    EXPECT_EQ(GetLinkedParameter(editor->CustomKnob), &custom);
+
+    InputCounter shapeInput, customInput;
+    shape.InputEvent.Connect(&shapeInput, &InputCounter::On);
+    custom.InputEvent.Connect(&customInput, &InputCounter::On);
+    // The test style gives knobs no height of their own.
+    for (ZKnob* knob : {editor->ShapeKnob, editor->CustomKnob})
+        knob->MinClientSize = ZControl::Pair{40, 40};
+    Show();
+    for (ZKnob* knob : {editor->ShapeKnob, editor->CustomKnob}) {
+        headless->AdvanceTime(1000);
+        Input().ClickControl(knob);
+    }
+    // The press reached the shape parameter's input event, with its record.
+    EXPECT_NE(std::find(shapeInput.codes.begin(), shapeInput.codes.end(), (int32_t)EventLeftDown),
+              shapeInput.codes.end());
+    EXPECT_TRUE(customInput.codes.empty());
+    ZPendingEventQueue::Global().ExecuteAll();
+    editor->AttachHost(nullptr);
 }
 
 // Changes that a window's inner controls posted still wait when the window
