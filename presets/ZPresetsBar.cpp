@@ -269,8 +269,13 @@ bool ZPresetManager::ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZCont
     }
     const bool named = owner->ReadPresetName(*shown, caption, parent);
     if (picture) {
-        ZCaptionPtr pictured(caption);
-        if (owner->AddPresetPicture(*shown, pictured, parent)) *picture = std::move(pictured);
+        // A preset the owner cannot draw is listed by its name alone.
+        try {
+            ZCaptionPtr pictured(caption);
+            if (owner->AddPresetPicture(*shown, pictured, parent)) *picture = std::move(pictured);
+        } catch (const ZException&) {
+            picture->reset();
+        }
     }
     return named;
 }

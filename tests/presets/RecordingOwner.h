@@ -27,6 +27,8 @@ public:
     // With pictures on, a 4 x 2 picture whose red is the preset's gain.
     bool AddPresetPicture(ZXMLItem& element, ZCaptionPtr& caption, ZControl*) override {
         if (!pictures) return false;
+        if (element.GetAttributeText(ZHashedName("gain")).ToStdString() == "broken")
+            throw ZException(ZString("Value doesn't have correct format."));
         auto picture = std::make_unique<ZBitmap>(ZSize{4, 2});
         const int red = element.GetAttributeText(ZHashedName("gain")).ToInt();
         picture->Fill(ZColor(0xFF000000u | ((uint32_t)(red & 255) << 16)));

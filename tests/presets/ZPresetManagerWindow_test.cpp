@@ -282,13 +282,16 @@ TEST_F(PresetWindow, FavouritesOnlyAndTheSortedViewChangeOnlyTheList) {
 }
 
 // The rows show the owner's picture of each preset beside its name; a
-// favourite shows the heart.
+// favourite shows the heart; a preset that cannot be drawn shows its name.
 TEST_F(PresetWindow, RowsShowTheOwnersPicturesAndFavouritesTheHeart) {
     owner.pictures = true;
     owner.fullPresetForCaption = true;
-    UseStore(R"(<r><preset name="a" gain="17"/><preset name="b" gain="34" Favourite="1"/></r>)");
+    UseStore(R"(<r><preset name="a" gain="17"/><preset name="b" gain="34" Favourite="1"/>)"
+             R"(<preset name="c" gain="broken"/></r>)");
     Open();
-    EXPECT_EQ(ListRows(), (std::vector<std::string>{"a", "b"}));
+    // A preset the owner cannot draw keeps its row, without a picture.
+    EXPECT_EQ(ListRows(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ZCaptions::Fields(List()->GetItem(2)->caption.Get()).bitmap, nullptr);
     const ZBitmap* picture = ZCaptions::Fields(List()->GetItem(0)->caption.Get()).bitmap;
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPixels()[0].value, 0xFF110000u);
