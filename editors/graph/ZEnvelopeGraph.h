@@ -92,6 +92,9 @@ public:
     bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
                     const ZString& proposedName) override;
     bool LoadPreset(ZXMLItem& presetElement) override { return LoadEnvelopePreset(presetElement); }
+    bool AddPresetPicture(ZXMLItem& presetElement, ZCaptionPtr& caption, ZControl* parent) override {
+        return MakeEnvelopePresetCaption(presetElement, caption, parent);
+    }
 
     // --- ZEnvelopeHost ---
     ZEnvelope* GetEnvelope() override { return envelope; }

@@ -403,3 +403,27 @@ TEST(StepSequencePresetTest, ARefusedPresetLeavesTheSequenceAlone) {
 }
 
 } // namespace stepsequencetest
+
+namespace stepsequencetest {
+
+TEST_F(StepSequenceTest, TheCountKnobRebuildsTheStepGridAndApplies) {
+    Open(true);
+    controltest::ChangeCounter windowChanges;
+    sequence->OnChange.Connect(&windowChanges, &controltest::ChangeCounter::On);
+    int32_t stepEvents = 0;
+    struct StepListener : ZEventReceiver {
+        int32_t* count;
+        void On(ZSignalGeneratorEventArgs&) { ++*count; }
+    } listener;
+    listener.count = &stepEvents;
+    generator->Event(12).Connect(&listener, &StepListener::On);
+    sequence->countValue->ref.Set(5);
+    sequence->countKnob->ExecuteOnChange();
+    EXPECT_EQ(sequence->stepGrid.GetTickCount(), 6);
+    EXPECT_EQ(graphtest::Text(sequence->stepGrid.GetTick(5).caption), "6");
+    EXPECT_EQ(stepEvents, 5); // Apply announces every step in use
+    EXPECT_EQ(windowChanges.count, 1);
+    generator->Event(12).Disconnect(&listener);
+}
+
+} // namespace stepsequencetest
