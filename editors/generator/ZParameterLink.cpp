@@ -30,6 +30,7 @@ void ZHostParameter::OnControlChange(ZNotifyEventArgs& args) {
     changed.sender = this;
     changed.argument = args.argument;
     ChangeEvent.ExecuteImmediately(changed);
+    UpdateEvent.PostOnce(&ZPendingEventQueue::Global(), changed);
 }
 
 void ZHostParameter::OnControlInput(ZInputEventArgs& args) {

@@ -24,7 +24,8 @@ public:
     ~ZHostParameter() override;
 
     // The control's new value into the parameter, then its events; the
-    // default keeps the value's position and announces it.
+    // default keeps the value's position, announces it at once and posts the
+    // deferred update.
     virtual void OnControlChange(ZNotifyEventArgs& args);
     // Runs InputEvent at once with the control's input record.
     void OnControlInput(ZInputEventArgs& args);
@@ -35,6 +36,9 @@ public:
     double position = 0;
     ZEvent<ZInputEventArgs> InputEvent;
     ZEvent<ZNotifyEventArgs> ChangeEvent;
+    // Posted to the global queue by a control's change, once per queue run,
+    // for the host to pick the new value up outside the control's handler.
+    ZEvent<ZNotifyEventArgs> UpdateEvent;
 };
 
 // The parameters of the generator's host that its editor links; editorData
