@@ -20,6 +20,7 @@
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/dialogs/ZDirectoryTree.h"
+#include "gui/dialogs/ZFileList.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZFile.h"
 #include "io/ZMemoryStream.h"
@@ -180,6 +181,43 @@ TEST_F(DirectoryTree, TheLeafAnswerLooksAheadOnceAndIsKept) {
     fs::remove(disk.Sub("d/gone"));
     EXPECT_FALSE(gone->IsLeaf());
     EXPECT_EQ(gone->GetChildCount(), 0);
+}
+
+// The tests run as root, which reads any folder: the permission overrides
+// are dropped for the test, so mode 0 closes the folder as it would for a user.
+TEST_F(DirectoryTree, AFolderThatCannotBeReadKeepsItsBoxOpensToNothingAndListsNoFiles) {
+    disk.MakeFolder("d/locked/inner");
+    disk.WriteFile("d/locked/take.wav", "x");
+    disk.MakeFolder("d/open");
+    const std::string locked = disk.Sub("d/locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    struct Restore {
+        std::string path;
+        ~Restore() { ::chmod(path.c_str(), 0755); }
+    } restore{locked};
+    // The temporary folder (mode 0700) lets the stand-in user through to its content.
+    ASSERT_EQ(::chmod(disk.Path().c_str(), 0755), 0);
+    dialogtest::WithoutPermissionOverride unprivileged;
+    if (!unprivileged.Active()) GTEST_SKIP() << "the permission overrides cannot be dropped here";
+    ASSERT_FALSE(ZFile::IsAccessibleFolder(ZString::FromUTF8(locked)));
+
+    Node root(ZString::FromUTF8(disk.Sub("d")), 0);
+    ASSERT_EQ(Names(&root), "locked|open");
+    Node* node = root.GetChild(0);
+    EXPECT_FALSE(node->IsLeaf()) << "it keeps its open/close box";
+    EXPECT_TRUE(root.GetChild(1)->IsLeaf());
+    node->SetOpen(true);
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_TRUE(node->IsScanned());
+
+    ZDirectoryTreeControl* tree = Make(disk.Sub("d"));
+    tree->SelectPath(ZString::FromUTF8(locked), false);
+    EXPECT_EQ(Current(tree), "locked");
+    EXPECT_EQ(Rows(tree), "Root|locked|open");
+
+    ZFileList list(window.get(), ZString("Files"), true, true);
+    list.SetPath(ZString::FromUTF8(locked), nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
 }
 
 TEST_F(DirectoryTree, PathsFindExactNamesFirstThenNaturalOnes) {
