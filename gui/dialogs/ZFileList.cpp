@@ -242,7 +242,7 @@ void ZFileList::SortEntries() {
     const int32_t n = array.Count();
     size_t units = 0;
     for (int32_t i = 0; i < n; ++i)
-        units += (size_t)static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
+        units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
     std::vector<uint32_t> keys(units);
     std::vector<Entry> entries((size_t)n);
     size_t at = 0;

@@ -147,12 +147,45 @@ TEST(FileListOrder, TheSortOrdersAsTheNaturalComparisonOfTheNames) {
         return sign(natural != 0 ? natural : a.Compare(0, b, 0, 2147483647));
     };
     std::vector<ZString> names;
-    for (const char* text :
-         {"", "a", "A", "b", "Take 9", "Take 10", "take 010", "Take 10 ", "Take 10a", "Take 1 0", "x-1", "x+1",
-          "x--2", "-5", "+", "1", "01", "1 2", "1\t2", "1  2", "a1", "a 1", "a 01", "a\t1", "10", "9", "9z",
-          "Z", "_", "[", "a.b", "A.B", "ab", "a b", "abc 123 def 45", "abc 123 def 046"})
+    for (const char* text : {"",
+                             "a",
+                             "A",
+                             "b",
+                             "Take 9",
+                             "Take 10",
+                             "take 010",
+                             "Take 10 ",
+                             "Take 10a",
+                             "Take 1 0",
+                             "x-1",
+                             "x+1",
+                             "x--2",
+                             "-5",
+                             "+",
+                             "1",
+                             "01",
+                             "1 2",
+                             "1\t2",
+                             "1  2",
+                             "a1",
+                             "a 1",
+                             "a 01",
+                             "a\t1",
+                             "10",
+                             "9",
+                             "9z",
+                             "Z",
+                             "_",
+                             "[",
+                             "a.b",
+                             "A.B",
+                             "ab",
+                             "a b",
+                             "abc 123 def 45",
+                             "abc 123 def 046"})
         names.push_back(ZString::FromUTF8(text));
-    for (const char* text : {"\xC3\xA9t\xC3\xA9 2", "ete 10", "\xC3\x89T\xC3\x89 3", "\xC3\xA0 1", "\xE2\x82\xAC 5"})
+    for (const char* text :
+         {"\xC3\xA9t\xC3\xA9 2", "ete 10", "\xC3\x89T\xC3\x89 3", "\xC3\xA0 1", "\xE2\x82\xAC 5"})
         names.push_back(ZString::FromUTF8(text));
     // Random names of the characters the comparison treats apart.
     const char16_t alphabet[] = u"aAzZ09185+- \t._\u00e9\u00c9\u00e0";
