@@ -28,7 +28,8 @@ long AwareVersion(Display* d, Window w, Atom aware) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long version = 0;
-    if (XGetWindowProperty(d, w, aware, 0, 1, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, aware, 0, 1, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
         data && type == XA_ATOM && format == 32 && count == 1)
         version = (long)*reinterpret_cast<Atom*>(data);
     if (data) XFree(data);

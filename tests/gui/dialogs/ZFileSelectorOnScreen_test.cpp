@@ -48,7 +48,8 @@ TEST_F(FileSelectorOnScreen, AFileDroppedByAnotherClientIsSelected) {
 
     std::unique_ptr<ZControl> window = PlainWindow("Drop", "tz-fileselector-drop", ZPoint{600, 400});
     ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kVertical);
-    auto* selector = new ZFileSelector(window.get(), ZString("Sel"), ZString::FromUTF8(disk.Sub("d")), &wav, 0);
+    auto* selector =
+        new ZFileSelector(window.get(), ZString("Sel"), ZString::FromUTF8(disk.Sub("d")), &wav, 0);
     window->Layouts.back()->InsertControl(selector);
     window->ShowWindow();
     window->RelayoutWindow();
@@ -67,7 +68,9 @@ TEST_F(FileSelectorOnScreen, AFileDroppedByAnotherClientIsSelected) {
         result = xdndtest::DropFiles({dropped}, x, y, 4);
         done = true;
     });
-    RunUntil([&] { return done.load() && selector->list->GetSelectedFileName().ToStdString() == "two words.wav"; });
+    RunUntil([&] {
+        return done.load() && selector->list->GetSelectedFileName().ToStdString() == "two words.wav";
+    });
     source.join();
     EXPECT_EQ(result, "");
     EXPECT_EQ(selector->GetFolderPath().ToStdString(), disk.Sub("d/b"));
