@@ -197,7 +197,9 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
 }
 
 void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
-    const ZBitmap* image = withIcon ? LookUpIcon(CombinePath(path, entryName), folder) : nullptr;
+    // A file's icon follows its extension alone: its name is enough.
+    const ZBitmap* image =
+        withIcon ? LookUpIcon(folder ? CombinePath(path, entryName) : entryName, folder) : nullptr;
     AddItem(std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image));
 }
 
