@@ -187,6 +187,11 @@ TEST(FileListOrder, TheSortOrdersAsTheNaturalComparisonOfTheNames) {
     for (const char* text :
          {"\xC3\xA9t\xC3\xA9 2", "ete 10", "\xC3\x89T\xC3\x89 3", "\xC3\xA0 1", "\xE2\x82\xAC 5"})
         names.push_back(ZString::FromUTF8(text));
+    // Texts kept as 8-bit literals compare through their other storage.
+    for (ZString literal : {ZString("Take 9"), ZString("take 10"), ZString("Take 1 0"), ZString("a\t1")}) {
+        EXPECT_TRUE(literal.Ref().narrow);
+        names.push_back(literal);
+    }
     // Random names of the characters the comparison treats apart.
     const char16_t alphabet[] = u"aAzZ09185+- \t._\u00e9\u00c9\u00e0";
     uint32_t state = 12345;
