@@ -280,6 +280,57 @@ TEST_F(DirectoryTree, TheStateKeepsOpenAndSelectedFoldersAndReadsNoClosedOne) {
     EXPECT_EQ(Current(third), "a/a1");
 }
 
+// The saved folder state in short: item[id check open]{sub-items}, with the
+// attributes' types ("check:8=1"); the selection and the children's own
+// control states left out.
+std::string StatePicture(const ZXMLItem& item) {
+    std::string out = item.GetName().ToStdString();
+    std::string attributes;
+    for (const char* name : {"id", "check", "open"})
+        if (const ZXMLAttribute* a = item.FindAttribute(ZHashedName(ZString::FromNarrow(name)))) {
+            if (!attributes.empty()) attributes += " ";
+            attributes += std::string(name) + (a->value.GetType() == ZVariant::kInt8 ? ":8" : "") + "=" +
+                          a->value.ToString().ToStdString();
+        }
+    if (!attributes.empty()) out += "[" + attributes + "]";
+    std::string children;
+    for (const ZXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext())
+        if (sub->GetName().CompareNoCase(ZTextRef("item")) == 0)
+            children += (children.empty() ? "" : " ") + StatePicture(*sub);
+    return children.empty() ? out : out + "{" + children + "}";
+}
+
+TEST_F(DirectoryTree, TheStateWritesChainsToOpenFoldersChecksAsOneAndSkipsVanishedOnes) {
+    disk.MakeFolder("d/a/a1/deep");
+    disk.MakeFolder("d/a/a2");
+    disk.MakeFolder("d/b/b1");
+    disk.MakeFolder("d/c");
+    ZDirectoryTreeControl* tree = Make(disk.Sub("d"));
+    tree->SelectPath(ZString::FromUTF8(disk.Sub("d/a/a1/deep")), false);
+    ZXMLItem state(ZString("Dirs"));
+    ASSERT_TRUE(tree->SaveState(state));
+    // The way down to the deep folder, "id" at every level and "open" only on open folders.
+    EXPECT_EQ(StatePicture(state), "Dirs[open:8=1]{item[id=a open:8=1]{item[id=a1 open:8=1]}}");
+
+    // With check boxes: a grayed check (2) is written as 1; closed folders keep their checks.
+    tree->itemChecks = true;
+    Node* b1 = tree->FindNodeByPath(ZString("b/b1"), false);
+    ASSERT_NE(b1, nullptr);
+    b1->SetState((b1->GetState() & ~3u) | 2u);
+    ZXMLItem checked(ZString("Dirs"));
+    ASSERT_TRUE(tree->SaveState(checked));
+    EXPECT_EQ(StatePicture(checked),
+              "Dirs[open:8=1]{item[id=a open:8=1]{item[id=a1 open:8=1]} item[id=b]{item[id=b1 check:8=1]}}");
+
+    // A folder named by the state that went away is skipped; the rest loads.
+    fs::remove_all(disk.Sub("d/a"));
+    ZDirectoryTreeControl* other = Make(disk.Sub("d"));
+    other->itemChecks = true;
+    other->LoadState(checked);
+    EXPECT_EQ(Rows(other), "Root|b|c");
+    EXPECT_EQ(other->FindNodeByPath(ZString("b/b1"), false)->GetState() & 3u, 1u);
+}
+
 TEST_F(DirectoryTree, RemovingANodeSelectsTheRowAboveIt) {
     for (const char* folder : {"d/a/a1", "d/a/a2", "d/b", "d/c"})
         disk.MakeFolder(folder);
