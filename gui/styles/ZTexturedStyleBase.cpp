@@ -80,7 +80,7 @@ uint8_t ZTexturedStyleBase::GetTextShadowAlpha(ZDrawerControl* drawerControl) {
 
 ZColor ZTexturedStyleBase::TintedValueColor(ZControl* control, int16_t colorize, int16_t alpha,
                                             bool alwaysAlpha) {
-    const int32_t h = colorize < 0 ? metrics[37] : colorize;
+    const int32_t h = colorize < 0 ? metrics[kMetricValueButtonColorize] : colorize;
     ZColor out = GetColor(kColorShape, control, control->GetStateFlags());
     if (h > 0) {
         RaiseSaturationAndValue(out, 64, 64);
@@ -98,7 +98,7 @@ ZColor ZTexturedStyleBase::TintedValueColor(ZControl* control, int16_t colorize,
         Tint(out, v);
     }
     if (alwaysAlpha || alpha != 0) {
-        const int32_t m = alpha < 0 ? metrics[36] : alpha;
+        const int32_t m = alpha < 0 ? metrics[kMetricValueButtonAlpha] : alpha;
         out.SetA((uint8_t)std::clamp((out.A() + 1) * m / 256, 0, 255));
     }
     return out;
@@ -125,9 +125,9 @@ ZColor ZTexturedStyleBase::GetSelectorColor(ZControl* control, bool flag) {
 ZColor ZTexturedStyleBase::GetBarMeterColor(ZControl* control) {
     if (!control) return ZColor(0);
     ZColor out = GetColor(kColorShape, control, control->GetStateFlags());
-    const int32_t e = metrics[32];
+    const int32_t e = metrics[kMetricBarMeterColorize];
     if (e == 0) return out;
-    RaiseSaturationAndValue(out, 64, metrics[33]);
+    RaiseSaturationAndValue(out, 64, metrics[kMetricBarMeterMinLightness]);
     ZColor v = effectiveMainColors[0];
     v.SetA(ScaledAlpha(e, v.A()));
     Tint(out, WithValue(v, Brightest(out)));

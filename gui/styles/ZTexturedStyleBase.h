@@ -24,6 +24,18 @@ constexpr int32_t kStyleBitmapCount = 5;
 constexpr int32_t kStyleFontCount = 8;
 constexpr int32_t kStyleMainColorCount = 5;
 
+// Metric indexes the textured style reads itself (their names are in the
+// style metric table, beside those of ZStyleMetric).
+enum ZTexturedStyleMetric : int32_t {
+    kMetricNoColor2ForTextAndShapes = 26,
+    kMetricAutoColorInvertLimit = 27,
+    kMetricAutoColorInvertPhysical = 28,
+    kMetricBarMeterColorize = 32,
+    kMetricBarMeterMinLightness = 33,
+    kMetricValueButtonAlpha = 36,
+    kMetricValueButtonColorize = 37,
+};
+
 // One built-in image: zlib-compressed bytes (a MASK stream for icons, a TGA
 // image for cursors).
 struct ZStyleImageData {

@@ -39,7 +39,7 @@ ZColor ZStyleRules::GetColor(int32_t index, ZDrawerControl* drawerControl, uint8
     ZColor c = colors[index];
     ZControl* control = AsControl(drawerControl);
     if (!control) return c;
-    if (index < 5 && IsTextDark(control, state)) c = colors[index + 5];
+    if (index < kDarkTextColorOffset && IsTextDark(control, state)) c = colors[index + kDarkTextColorOffset];
     return ApplyStateAlpha(c, state);
 }
 

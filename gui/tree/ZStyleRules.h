@@ -9,6 +9,9 @@
 
 #include "gui/tree/ZStyle.h"
 
+// Colour i (0 to 4) has its dark-text alternative at i + kDarkTextColorOffset.
+constexpr int32_t kDarkTextColorOffset = 5;
+
 class ZStyleRules : public ZStyle {
 public:
     ZStyleRules();
