@@ -36,7 +36,6 @@ struct L8 : VecF {
             _mm256_cmpeq_epi32(_mm256_and_si256(n, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
         return Select(odd, _mm256_sub_ps(_mm256_set1_ps(1.0f), f), f);
     }
-    static V Sine(V s) { return SineApprox(s); }
 
     // 1 + e^(2a) for TanhApproxF from n (an integer) and r = 2a - n ln 2:
     // 2^n (1 + w) with w the Taylor polynomial of e^r - 1 to r^7, 2^n written

@@ -48,7 +48,6 @@ template <bool full> struct L16 : Vec16F {
         const M odd = _mm512_test_epi32_mask(n, _mm512_set1_epi32(1));
         return Select(odd, _mm512_sub_ps(_mm512_set1_ps(1.0f), f), f);
     }
-    static V Sine(V s) { return SineApprox(s); }
 
     // 1 + e^(2a) for TanhApproxF from n (an integer) and r = 2a - n ln 2, as
     // 2^n 2^f + 1 in one fused step with f = r log2(e): 2^n exactly by

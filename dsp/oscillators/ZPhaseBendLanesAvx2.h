@@ -43,10 +43,6 @@ struct Lanes : VecF {
     static M LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     // The floor that raises the inexact flag, unlike the vector type's.
     static V Floor(V a) { return _mm256_floor_ps(a); }
-    static V Exp(V a) { return ExpApprox(a); }
-    static V Log(V a) { return LogApprox(a); }
-    static V Sine(V a) { return SineApprox(a); }
-    static V Cosine(V a) { return CosineApprox(a); }
 
     // block(Width<8 or 4>, i) for every whole block; returns where single
     // samples start.

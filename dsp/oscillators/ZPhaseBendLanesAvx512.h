@@ -59,10 +59,6 @@ struct Lanes : Vec16F {
     // sum. The masked form, as for Min.
     static constexpr int kRoundDown = 0x01 | 0x08;
     static V Floor(V a) { return _mm512_mask_roundscale_ps(a, (__mmask16)0xFFFF, a, kRoundDown); }
-    static V Exp(V a) { return ExpApprox(a); }
-    static V Log(V a) { return LogApprox(a); }
-    static V Sine(V a) { return SineApprox(a); }
-    static V Cosine(V a) { return CosineApprox(a); }
 
     // block(Width<16, 8 or 4>, i) for every whole block; returns where
     // single samples start.
