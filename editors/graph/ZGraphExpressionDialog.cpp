@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editors/graph/ZGraphEditor.h"
 #include "base/ZException.h"
 #include "base/ZLock.h"
 #include "gui/controls/ZEdit.h"
