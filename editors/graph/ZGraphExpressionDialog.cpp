@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editors/graph/ZGraphEditor.h"
 #include "base/ZException.h"
 #include "base/ZLock.h"
+#include "editors/graph/ZGraphEditor.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPanel.h"
