@@ -542,6 +542,9 @@ void ZSignalGeneratorEditor::OnRandomHarmonics(ZControlEventArgs& args) {
     g.RandomizeHarmonicsGenerator((GetInputState() & kModifierCtrl) ? 0.1 : 1.0);
     g.GenerateHarmonics(g.targetHarmonics);
     g.CommitSettings();
+    // Without a host that applies the settings nobody else renders the new
+    // harmonics, so the table would keep the old ones.
+    if (!DefersToHost(g)) g.RenderTable();
     g.changed = true;
     g.harmonicsDirty = true;
     ZSignalGeneratorEventArgs post;

@@ -26,6 +26,9 @@
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/controls/ZZoomer.h"
+#include "gui/dialogs/ZDialogs.h"
+#include "gui/dialogs/ZFileList.h"
+#include "gui/dialogs/ZFileSelector.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZWindows.h"
@@ -709,19 +712,49 @@ TEST_F(EditorTest, AHostsParametersFollowTheKnobsAndRefreshThem) {
     editor->AttachHost(nullptr);
 }
 
-TEST_F(EditorTest, AnElementInAParentWithoutALayoutIsBuiltAndLeftLoose) {
+TEST_F(EditorTest, AnElementInAParentWithoutALayoutFailsNamingItAndStaysLoose) {
+    InstallDialogs();
     auto* bare = new ZGenericControl(window.get(), ZString("Bare"));
     window->Layouts.back()->InsertControl(bare);
-    auto layout =
-        testsupport::ParseXml(R"(<w><signalgeneratoreditor id="Loose"/><grapheditor id="LooseGraph"/></w>)");
-    ZControl::CreateChildren(bare, *layout, true);
-    for (const char* name : {"Loose", "LooseGraph"}) {
-        ZControl* control = Find(bare, name);
-        ASSERT_NE(control, nullptr) << name;
+    for (const char* element : {"signalgeneratoreditor", "grapheditor", "filelistbox", "fileselector"}) {
+        SCOPED_TRACE(element);
+        const std::string id = std::string("Loose-") + element;
+        auto layout = testsupport::ParseXml("<w><" + std::string(element) + " id=\"" + id + "\"/></w>");
+        try {
+            ZControl::CreateChildren(bare, *layout, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const ZException& e) {
+            const std::string message = e.GetMessage().ToStdString();
+            EXPECT_NE(message.find(std::string("\"") + element + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(id), std::string::npos) << message;
+        }
+        // Built, read and left a child of the parent, in no layout.
+        ZControl* control = Find(bare, id.c_str());
+        ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->GetParent(), bare);
         EXPECT_EQ(control->OwnerLayout, nullptr);
     }
-    EXPECT_NE(dynamic_cast<ZSignalGeneratorEditor*>(Find(bare, "Loose")), nullptr);
+    EXPECT_NE(dynamic_cast<ZSignalGeneratorEditor*>(Find(bare, "Loose-signalgeneratoreditor")), nullptr);
+    EXPECT_NE(dynamic_cast<ZEnvelopeEditorPanel*>(Find(bare, "Loose-grapheditor")), nullptr);
+    // A generic element keeps its old way: built and loose, no failure.
+    auto plain = testsupport::ParseXml(R"(<w><panel id="LoosePanel"/></w>)");
+    EXPECT_NO_THROW(ZControl::CreateChildren(bare, *plain, true));
+    ASSERT_NE(Find(bare, "LoosePanel"), nullptr);
+    EXPECT_EQ(Find(bare, "LoosePanel")->OwnerLayout, nullptr);
+}
+
+TEST_F(EditorTest, FileElementsBuildTheFileControls) {
+    InstallDialogs();
+    ClearWindow();
+    auto layout = testsupport::ParseXml(R"(<w><filelistbox id="Files"/><fileselector id="Picker"/></w>)");
+    ZControl::CreateChildren(window.get(), *layout, true);
+    auto* files = dynamic_cast<ZFileList*>(Find(window.get(), "Files"));
+    auto* picker = dynamic_cast<ZFileSelector*>(Find(window.get(), "Picker"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetOptions(), 62);
+    EXPECT_EQ(window->Layouts.back()->IndexOf(files), 0);
+    EXPECT_EQ(window->Layouts.back()->IndexOf(picker), 1);
 }
 
 } // namespace
