@@ -12,7 +12,7 @@
 #include "gui/tree/ZEnableCommand.h"
 #include "gui/tree/ZGuiServices.h"
 #include "gui/tree/ZLayout.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 
