@@ -31,8 +31,8 @@
 #include "graphics/ZBitmap.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
-#include "gui/controls/ZPanel.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
 #include "gui/controls/ZTabSet.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/sdl/ZSdlWindowSystem.h"
@@ -67,8 +67,7 @@ private:
 };
 
 // Runs the call on the GUI thread, this thread waiting for its result.
-template <class Result>
-Result OnGui(const std::function<Result()>& call) {
+template <class Result> Result OnGui(const std::function<Result()>& call) {
     Result result{};
     // Once the run has ended there is no GUI thread to ask.
     if (ZGuiRequests::IsGuiThread()) return result;
@@ -247,7 +246,8 @@ private:
             return false;
         }
         shot.SavePNGFile(ZString::FromUTF8(out_ + "/window.png"));
-        report_.Line("screenshot " + std::to_string(shot.GetWidth()) + " " + std::to_string(shot.GetHeight()));
+        report_.Line("screenshot " + std::to_string(shot.GetWidth()) + " " +
+                     std::to_string(shot.GetHeight()));
         return true;
     }
 
