@@ -10,8 +10,15 @@
 #include <thread>
 
 #include "app/ZAddonsTab.h"
+#include "app/ZControlAcceptFiles.h"
+#include "base/ZLock.h"
 #include "gui/controls/ZButton.h"
+#include "gui/dialogs/ZFileList.h"
+#include "gui/dialogs/ZFileSelectionWindow.h"
+#include "gui/dialogs/ZFileSelector.h"
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZGuiRequests.h"
+#include "io/ZFileFilter.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "tests/app/AddonsTabEnv.h"
 #include "tests/support/ParseXml.h"
@@ -100,6 +107,49 @@ TEST_F(AddonRequests, AnAddonRequestedByItsButtonIsDownloadedAndInstalled) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetAttributeText(ZHashedName("Installed")).ToStdString(), "1");
     EXPECT_EQ(item->GetAttributeText(ZHashedName("Download")).ToStdString(), "0");
+}
+
+// The file window does not sort the chosen files by type: one of another
+// type reaches the worker, which reports it and goes on with the next file.
+TEST_F(AddonRequests, AFileOfAnotherTypeChosenInTheFileWindowIsReportedAndTheWorkerGoesOn) {
+    const std::string folder = temp.MakeFolder("chosen");
+    temp.WriteFile("chosen/notes.txt", "not an addon");
+    temp.WriteFile("chosen/Strings.zproduct", testsupport::ReadFileBytes(product));
+    BuildRunning();
+    // The worker's error box comes to this thread, which serves it below.
+    struct GuiThread {
+        GuiThread() { ZGuiRequests::SetGuiThread(std::this_thread::get_id()); }
+        ~GuiThread() { ZGuiRequests::ClearGuiThread(); }
+    } guiThread;
+    const ZFileFilter withText{ZString("zproduct;brasslepack;txt")};
+    int opened = 0;
+    dialogs.mainIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
+        auto* files = dynamic_cast<ZFileSelectionWindow*>(modal);
+        if (!files) return false;
+        ++opened;
+        files->NavigateTo(ZString::FromUTF8(folder));
+        // As a filter that takes text files too would offer them.
+        files->selector->SetFilter(&withText);
+        ZFileList& list = *files->selector->list;
+        for (const char* name : {"notes.txt", "Strings.zproduct"})
+            list.SetItemSelected(list.FindItem(ZString::FromNarrow(name)), true, false);
+        files->Accept(1);
+        return true;
+    };
+    Click(Addons().installFilesButton);
+    dialogs.mainIdle = nullptr;
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(RunUntil([&] { return Exists(Record()); })) << LogText();
+    EXPECT_TRUE(LogHas("Unknown addon type " + folder + "/notes.txt")) << LogText();
+    EXPECT_TRUE(dialogs.Saw("Unknown addon type " + folder + "/notes.txt"));
+    EXPECT_EQ(testsupport::ReadFileBytes(Sample()), "sample s");
+    EXPECT_TRUE(window->IsWorkerRunning());
+    {
+        AcquireLock guard(window->state.work.requestsLock);
+        EXPECT_EQ(window->state.work.pendingAddonFiles.Count(), 0);
+    }
+    // Nothing was fetched: both files came from the folder.
+    EXPECT_EQ(RequestsFor("/download/Addons/Strings.zproduct"), 0);
 }
 
 } // namespace
