@@ -95,11 +95,12 @@ done
 # window-system interface. The tests of those two, and the OpenGL drawer's
 # tests (they make the SDL windows its contexts live on), may include it too,
 # and so may the program's driver under the test display, which gives the
-# program's window its input as the display would, as SDL events.
+# program's window its input as the display would, as SDL events, and the
+# benchmarks' peer programs, which stand outside the system.
 while IFS= read -r file; do
   file=${file#./}
   case $file in
-    gui/sdl/* | platform/gl/* | tests/gui/sdl/* | tests/platform/gl/* | tests/graphics/opengl/* | tests/e2e/driven/*) continue ;;
+    gui/sdl/* | platform/gl/* | tests/gui/sdl/* | tests/platform/gl/* | tests/graphics/opengl/* | tests/e2e/driven/* | bench/peers/*) continue ;;
   esac
   echo "check-layers: $file includes SDL, which only gui/sdl and platform/gl may" >&2
   status=1

@@ -10,11 +10,18 @@
 //                             "install": choose DemoSynth, press
 //                             "INSTALL / CHANGE", answer every box with its
 //                             first button until the install has finished,
-//                             then press "Close".
+//                             then press "Close";
+//                             "measure": as "close", noting when the window
+//                             was first shown and painted ("shown_ns", the
+//                             monotonic clock) and timing whole-window
+//                             repaints against the repaint after the pointer
+//                             enters "Repair installation" (for the start-up
+//                             benchmark).
 //   TESSARAY_DRIVER_OUT       folder for "report.txt" and "window.png".
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,9 +177,11 @@ public:
         while (ZGuiRequests::IsGuiThread() && Clock::now() < end)
             std::this_thread::sleep_for(20ms);
         if (!WaitForWindow()) return Fail("the main window did not open");
+        if (scenario_ == "measure") NoteFirstFrame();
         report_.Line("step window open");
         if (!LookAtWindow()) return;
         if (scenario_ == "install" && !Install()) return;
+        if (scenario_ == "measure") TimeRepaints();
         report_.Line("status " + OnGui<std::string>(StatusText));
         report_.Line("step close");
         PushClick(OnGui<Target>([] { return TargetOf(MainWindow->closeButton); }));
@@ -181,6 +190,63 @@ public:
 
 private:
     void Fail(const std::string& why) { report_.Line("error " + why); }
+
+    // The window is up: what it has to paint is painted and presented now.
+    void NoteFirstFrame() {
+        OnGui<bool>([this] {
+            PaintPending();
+            report_.Line("shown_ns " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                          Clock::now().time_since_epoch())
+                                                          .count()));
+            return true;
+        });
+    }
+
+    static void PaintPending() {
+        MainWindow->FlushInvalidRect();
+        Sdl()->ProcessPendingMessages();
+    }
+
+    // The pointer moved within the window through SDL's queue, and the paint
+    // that follows.
+    static void MovePointer(ZPoint point) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(Sdl()->GetSdlWindow(MainWindow));
+        e.motion.x = point.x;
+        e.motion.y = point.y;
+        SDL_PushEvent(&e);
+        Sdl()->ProcessPendingMessages();
+        PaintPending();
+    }
+
+    // Medians of whole-window repaints and of the repaint after the pointer
+    // enters "Repair installation" from a place where nothing reacts to it.
+    void TimeRepaints() {
+        OnGui<bool>([this] {
+            constexpr int kRounds = 41;
+            const Target button = TargetOf(MainWindow->pluginsTab->repairButton);
+            const ZPoint away{button.x, MainWindow->tabsPanel->tabSet->Origin.y - 4};
+            std::vector<double> whole, enter;
+            for (int i = 0; i < kRounds; ++i) {
+                auto t0 = Clock::now();
+                MainWindow->Invalidate();
+                PaintPending();
+                auto t1 = Clock::now();
+                whole.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                MovePointer(away);
+                t0 = Clock::now();
+                MovePointer(ZPoint{button.x, button.y});
+                t1 = Clock::now();
+                enter.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            }
+            std::sort(whole.begin(), whole.end());
+            std::sort(enter.begin(), enter.end());
+            report_.Line("repaint_whole_us " + std::to_string(whole[kRounds / 2]));
+            report_.Line("repaint_enter_us " + std::to_string(enter[kRounds / 2]));
+            return true;
+        });
+    }
 
     // A box that comes up while the window is built is noted and closed
     // with its first button, as a user would.
@@ -203,7 +269,7 @@ private:
                 report_.Line("startbox " + box);
                 CloseBox(button);
             }
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(scenario_ == "measure" ? 2ms : 50ms);
         }
         return false;
     }
