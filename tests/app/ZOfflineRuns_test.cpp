@@ -16,8 +16,10 @@
 #include "app/ZOfflinePanel.h"
 #include "app/ZSettingsTab.h"
 #include "gui/controls/ZButton.h"
+#include "gui/dialogs/ZDirectorySelection.h"
 #include "gui/system/ZGuiRequests.h"
 #include "installer/ZDownloadItem.h"
+#include "io/ZXMLItem.h"
 #include "tests/app/PluginsTabEnv.h"
 
 namespace apptest {
@@ -33,8 +35,8 @@ class OfflineRuns : public PluginsTabTest {
 protected:
     void SetUp() override {
         PluginsTabTest::SetUp();
-        temp.WriteFile("served/PRODUCTSX.xml",
-                       "<products server=\"" + server.HostAndPort() + "\">\n" + kOfflineRunAddons + "</products>\n");
+        temp.WriteFile("served/PRODUCTSX.xml", "<products server=\"" + server.HostAndPort() + "\">\n" +
+                                                   kOfflineRunAddons + "</products>\n");
         temp.MakeFolder("served/Addons");
         for (const char* name : {"Strings.zproduct", "Grooves.brasslepack"}) {
             const std::string bytes(3 << 20, name[0]);
@@ -87,8 +89,9 @@ protected:
         EXPECT_TRUE(window->IsWorkerRunning());
         EXPECT_EQ(ZCaptions::GetText(Panel().downloadButton->GetCaption()).ToStdString(),
                   "Download offline installation data");
-        for (ZInstallerControl id : {ZInstallerControl::InstallButton, ZInstallerControl::RepairButton,
-                                     ZInstallerControl::UninstallAllButton, ZInstallerControl::OfflineDownloadButton})
+        for (ZInstallerControl id :
+             {ZInstallerControl::InstallButton, ZInstallerControl::RepairButton,
+              ZInstallerControl::UninstallAllButton, ZInstallerControl::OfflineDownloadButton})
             EXPECT_TRUE(window->GetControl(id)->IsEnabled()) << (int)id;
         for (int32_t i = 0; i < State().catalogue.packageItems.Count(); ++i)
             EXPECT_FALSE(State().catalogue.GetPackageItem(i)->download.load()) << i;
@@ -146,6 +149,50 @@ TEST_F(OfflineRuns, CancelledWhileThePackagesDownloadTheRestIsLeftOut) {
     ExpectIdleAgain();
     // The last package was never asked for.
     EXPECT_EQ(Fetched(catalogue.packages.back().serverPath), 0);
+}
+
+// The folder prepared here, loaded into an offline start on a machine
+// without packages: the actions come on and an install chosen by clicks
+// takes its packages from the folder, the server being gone.
+TEST_F(OfflineRuns, APreparedFolderLoadedIntoAnOfflineStartInstallsFromIt) {
+    Build(ZRunOptions(), true);
+    State().offline.offlineFolder = ZString::FromUTF8(Target());
+    Press();
+    ASSERT_TRUE(RunUntil([&] { return State().offline.offlineState.load() == 0; })) << LogText();
+    Destroy();
+    fs::remove_all(DataFolder().ToStdString() + "/PKG");
+    WritePackageSettings(DeadHost());
+    Build(ZRunOptions(), true);
+    ASSERT_TRUE(State().offlineMode);
+    EXPECT_FALSE(Tab().installChangeButton->IsEnabled());
+
+    bool chosen = false;
+    dialogs.mainIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
+        auto* folders = dynamic_cast<ZDirectorySelectionWindow*>(modal);
+        if (!folders) return false;
+        ZXMLItem choice;
+        choice.SetAttribute(ZHashedName("Root"), ZVariant(ZString::FromUTF8(Target())));
+        folders->LoadState(choice);
+        chosen = true;
+        folders->EndModal(1);
+        return true;
+    };
+    // The panel is collapsed: its button's handler, as a click on it runs it.
+    EXPECT_TRUE(Panel().loadButton->IsEnabled());
+    ZControlEventArgs args;
+    Panel().OnLoadOfflineFolder(args);
+    dialogs.mainIdle = nullptr;
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(RunUntil([&] { return Tab().installChangeButton->IsEnabled(); })) << LogText();
+
+    Click(Part("DemoSynth", 1));
+    ASSERT_TRUE(Plugin("DemoSynth").IsSelected());
+    Click(Tab().installChangeButton);
+    ASSERT_TRUE(RunUntil([&] {
+        return dialogs.Saw("Install/change of selected plugins finished successfully.");
+    })) << LogText();
+    EXPECT_TRUE(Exists(vst + "/DemoSynth.dll")) << LogText();
+    EXPECT_TRUE(Plugin("DemoSynth").installed.load());
 }
 
 } // namespace
