@@ -59,18 +59,7 @@ protected:
         ZControlEventArgs args;
         Panel().OnDownloadOfflineInstallData(args);
     }
-    // Serves the worker's calls and runs the window's timer until the
-    // condition holds; false when a minute went by first.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 6000; ++i) {
-            if (done()) return true;
-            while (ZGuiRequests::ServiceOne()) {
-            }
-            if (i % 10 == 0) window->OnTimer();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
-    }
+    bool RunUntil(const std::function<bool()>& done) { return RunWorkerUntil(done); }
     void Slow(const std::string& path) {
         testsupport::HttpFault fault;
         fault.delayMsPerChunk = 20;
