@@ -558,6 +558,43 @@ TEST_F(PresetsBar, MenuCaptionsComeFromTheRootPresetsOnly) {
     EXPECT_EQ(owner.captionsFromPacked, (std::vector<bool>{false, false}));
 }
 
+// An owner that draws its presets gives each menu entry its picture beside
+// the name; without pictures the entries have none.
+TEST_F(PresetsBar, MenuEntriesShowTheOwnersPictures) {
+    UseStore("<zenvelopepresets><preset name=\"A\" gain=\"17\"/><preset name=\"B\" gain=\"34\"/>"
+             "</zenvelopepresets>");
+    owner.fullPresetForCaption = true; // the pictures read the unpacked presets
+    for (bool pictures : {true, false}) {
+        owner.pictures = pictures;
+        std::vector<std::pair<std::string, uint32_t>> entries; // text, the picture's first pixel or 0
+        ModalAnswerer answerer(*headless);
+        answerer
+            .Then("PresetsMenu",
+                  [&entries](ZHeadlessWindowSystem&, ZControl* w) {
+                      auto* menu = dynamic_cast<ZPopupMenu*>(w);
+                      ASSERT_NE(menu, nullptr);
+                      for (int32_t i = 0; i < 2; ++i) {
+                          const ZCaptionPtr& caption = menu->GetMenuItem(i)->caption;
+                          const ZBitmap* picture = ZCaptions::Fields(caption.Get()).bitmap;
+                          entries.emplace_back(TextOf(caption), picture ? picture->GetPixels()[0].value : 0u);
+                      }
+                  })
+            .Then("PresetsMenu", [](ZHeadlessWindowSystem& s, ZControl* w) {
+                s.AdvanceTime(ModalAnswerer::kReactionMs);
+                TestInput(s, w, TestInput::Queued).PressKey(kKeyEscape);
+            });
+        EXPECT_EQ(manager->ShowPresetsMenu(window.get(), false), 0);
+        ASSERT_EQ(entries.size(), 2u) << pictures;
+        if (pictures) {
+            EXPECT_EQ(entries[0], (std::pair<std::string, uint32_t>{"A", 0xFF110000u}));
+            EXPECT_EQ(entries[1], (std::pair<std::string, uint32_t>{"B", 0xFF220000u}));
+        } else {
+            EXPECT_EQ(entries[0].second, 0u);
+            EXPECT_EQ(entries[1].second, 0u);
+        }
+    }
+}
+
 TEST_F(PresetsBar, TheMenuListsAtMostAHundredPresets) {
     UseStore(Presets(130));
     std::vector<int64_t> results;
