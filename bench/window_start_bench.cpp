@@ -38,7 +38,8 @@ extern char** environ;
 namespace {
 
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -214,7 +215,8 @@ int main() {
         std::printf("%s: repaint of the whole window median %.0f us; after the pointer enters a button "
                     "median %.0f us\n",
                     drawer, Median(whole), Median(enter));
-        std::printf("RATIO window_enter_repaint_%s %.1f (target 20)\n", drawer, Median(whole) / Median(enter));
+        std::printf("RATIO window_enter_repaint_%s %.1f (target 20)\n", drawer,
+                    Median(whole) / Median(enter));
     }
     democatalogue::StopServingCatalogue(TESSARAY_SOURCE_DIR, s + "/nginx");
     return ok ? 0 : 1;

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
     const bool gl = std::strcmp(argv[3], "gl") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_SHOWN | (gl ? SDL_WINDOW_OPENGL : 0));
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_SHOWN | (gl ? SDL_WINDOW_OPENGL : 0));
     if (!window) return 1;
     if (gl) {
         SDL_GLContext context = SDL_GL_CreateContext(window);

@@ -49,7 +49,8 @@ TEST_F(Scenarios, ADeselectedPluginIsUninstalledByInstallChange) {
     EXPECT_FALSE(Selected("DemoSynth"));
     EXPECT_FALSE(Exists(vst + "/DemoSynth.dll")) << LogText();
     EXPECT_FALSE(Plugin("DemoSynth").installed.load());
-    EXPECT_EQ(window->engine.GetStatusText().ToStdString(), "Uninstallation of all plugins finished successfully.");
+    EXPECT_EQ(window->engine.GetStatusText().ToStdString(),
+              "Uninstallation of all plugins finished successfully.");
     EXPECT_TRUE(window->IsWorkerRunning());
 }
 
@@ -66,7 +67,8 @@ TEST_F(Scenarios, UninstallAllAfterAnInstallRemovesThePlugin) {
     EXPECT_TRUE(dialogs.Saw("Do you want to uninstall all plugins ?"));
     EXPECT_FALSE(Exists(vst + "/DemoSynth.dll")) << LogText();
     EXPECT_FALSE(Selected("DemoSynth"));
-    EXPECT_EQ(window->engine.GetStatusText().ToStdString(), "Uninstallation of all plugins finished successfully.");
+    EXPECT_EQ(window->engine.GetStatusText().ToStdString(),
+              "Uninstallation of all plugins finished successfully.");
 }
 
 } // namespace
