@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/ZAddonSelectionWindow.h"
 #include "app/ZAddonsTab.h"
 #include "app/ZControlAcceptFiles.h"
 #include "base/ZLock.h"
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZListBox.h"
 #include "gui/dialogs/ZFileList.h"
 #include "gui/dialogs/ZFileSelectionWindow.h"
 #include "gui/dialogs/ZFileSelector.h"
@@ -150,6 +153,44 @@ TEST_F(AddonRequests, AFileOfAnotherTypeChosenInTheFileWindowIsReportedAndTheWor
     }
     // Nothing was fetched: both files came from the folder.
     EXPECT_EQ(RequestsFor("/download/Addons/Strings.zproduct"), 0);
+}
+
+// Installed by the worker, then chosen in "Uninstall addons": the worker
+// removes what the addon's install record names, and the record.
+TEST_F(AddonRequests, AnInstalledAddonChosenForUninstallIsRemovedByTheWorker) {
+    BuildRunning();
+    struct GuiThread {
+        GuiThread() { ZGuiRequests::SetGuiThread(std::this_thread::get_id()); }
+        ~GuiThread() { ZGuiRequests::ClearGuiThread(); }
+    } guiThread;
+    ZDownloadItem& addon = *Item("Strings").addon;
+    ASSERT_TRUE(RunUntil([&] { return addon.installed.load() && Exists(Record()); },
+                         [&] { Click(Item("Strings").button); }))
+        << LogText();
+    ASSERT_EQ(testsupport::ReadFileBytes(Sample()), "sample s");
+
+    std::vector<std::string> shown;
+    dialogs.mainIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
+        auto* selection = dynamic_cast<ZAddonSelectionWindow*>(modal);
+        if (!selection) return false;
+        for (int32_t i = 0; i < selection->ItemCount(); ++i)
+            shown.push_back(selection->ItemAt(i).text.ToStdString());
+        selection->list->SetItemCheck(selection->list->FindItemByText(ZString("Strings")), 1, true);
+        selection->EndModal(1);
+        return true;
+    };
+    Click(Addons().uninstallButton);
+    dialogs.mainIdle = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{"Strings"});
+    EXPECT_TRUE(window->state.work.addonUninstallRequested.load() || !Exists(Record()));
+    // The worker clears the request when it takes the records, then removes.
+    ASSERT_TRUE(RunUntil([&] {
+        return !window->state.work.addonUninstallRequested.load() && !Exists(Record());
+    })) << LogText();
+    EXPECT_FALSE(Exists(Sample())) << LogText();
+    EXPECT_TRUE(window->IsWorkerRunning());
+    AcquireLock guard(window->state.work.requestsLock);
+    EXPECT_EQ(window->state.work.pendingAddonUninstalls.Count(), 0);
 }
 
 } // namespace
