@@ -3,6 +3,7 @@
 #include "app/ZInstallerModule.h"
 #include "docgen/ZDocumentationRun.h"
 #include "editors/ZEditorControls.h"
+#include "editors/generator/ZSignalGeneratorEditor.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZGdiSystemBitmaps.h"
 #include "gui/controls/ZStandardControls.h"
@@ -26,6 +27,7 @@ void InstallProgramServices() {
     InstallStandardControls();
     InstallDialogs();
     InstallEditorControls();
+    InstallGeneratorEditorControls();
     InstallDocumentationGenerator();
     SetModuleFactory(&CreateApplicationModule);
 }
