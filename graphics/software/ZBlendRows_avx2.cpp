@@ -58,13 +58,17 @@ void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
     const int32_t e = (int32_t)(color >> 24);
     if (e == 0) return;
     const __m256i c = _mm256_set1_epi32((int)color);
-    const __m256i ce = _mm256_mullo_epi16(Low(c), _mm256_set1_epi16((short)e));
-    const __m256i inverse = _mm256_set1_epi16((short)(255 - e));
+    // The alpha lane is weighted 256 with nothing added, so the mix gives
+    // the destination's alpha back and no mask has to put it back.
+    const __m256i ce =
+        _mm256_mullo_epi16(Low(_mm256_set1_epi32((int)(color & 0x00FFFFFFu))), _mm256_set1_epi16((short)e));
+    const __m256i inverse =
+        _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
     auto mix = [&](__m256i p) {
         return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, inverse), ce), 8);
     };
     auto blend = [&](__m256i d) {
-        return KeepAlpha(e == 255 ? c : _mm256_packus_epi16(mix(Low(d)), mix(High(d))), d);
+        return e == 255 ? KeepAlpha(c, d) : _mm256_packus_epi16(mix(Low(d)), mix(High(d)));
     };
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
