@@ -42,16 +42,34 @@ inline __m256i KeepAlpha(__m256i mixed, __m256i destination) {
 } // namespace
 
 void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
+    if (n < 8) {
+        kernels::generic::AlphaBlendRow(out, in, n, k);
+        return;
+    }
     const __m256i kv = _mm256_set1_epi16((short)k);
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+    auto blend = [&](int32_t at) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
         const __m256i lo = MixWide(Low(d), Low(s), EffectiveWide(Low(s), kv));
         const __m256i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), KeepAlpha(_mm256_packus_epi16(lo, hi), d));
+        return KeepAlpha(_mm256_packus_epi16(lo, hi), d);
+    };
+    auto store = [&](int32_t at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v); };
+    int32_t i = 0;
+    // A source that overlaps the row at another place sees the steps' own
+    // writes: it is read in their order, with the generic body's tail.
+    if (in != out && in < out + n && out < in + n) {
+        for (; i + 8 <= n; i += 8)
+            store(i, blend(i));
+        if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+        return;
     }
-    if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+    // Else the row ends with the eight pixels before its end, mixed before
+    // the steps change any of them and stored last (as in the solid row).
+    const __m256i last = blend(n - 8);
+    for (; i + 8 <= n; i += 8)
+        store(i, blend(i));
+    store(n - 8, last);
 }
 
 void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
@@ -70,18 +88,24 @@ void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
     auto blend = [&](__m256i d) {
         return e == 255 ? KeepAlpha(c, d) : _mm256_packus_epi16(mix(Low(d)), mix(High(d)));
     };
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend(d));
-    }
-    // The last pixels under a mask: rows of narrow strips are mostly tail.
-    if (i < n) {
+    auto load = [&](int32_t at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at)); };
+    auto store = [&](int32_t at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v); };
+    // A row shorter than eight pixels under a mask.
+    if (n < 8) {
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-        int* at = reinterpret_cast<int*>(out + i);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
+        int* at = reinterpret_cast<int*>(out);
         _mm256_maskstore_epi32(at, mask, blend(_mm256_maskload_epi32(at, mask)));
+        return;
     }
+    // A longer row ends with the eight pixels before its end, read before
+    // the steps change any of them and stored last: the pixels it shares
+    // with the last step get the same mix from the same destination.
+    // Masked loads and stores cost far more than that here.
+    const __m256i last = blend(load(n - 8));
+    for (int32_t i = 0; i + 8 <= n; i += 8)
+        store(i, blend(load(i)));
+    store(n - 8, last);
 }
 
 } // namespace kernels::avx2
