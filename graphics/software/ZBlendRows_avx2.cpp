@@ -47,9 +47,26 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
         return;
     }
     const __m256i kv = _mm256_set1_epi16((short)k);
-    auto blend = [&](int32_t at) {
+    // Pictures are mostly of one alpha inside (drawn ones often 254): eight
+    // pixels of the alpha in the row's middle share one weight, settled once,
+    // and the alpha lane weighted 256 against 0 keeps the destination's.
+    const uint32_t alphaBits = in[n / 2] & 0xFF000000u;
+    const int32_t shared = (int32_t)((((alphaBits >> 24) + 1) * (uint32_t)k) >> 8);
+    const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u), rowAlpha = _mm256_set1_epi32((int)alphaBits);
+    const __m256i toDestination =
+        _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
+    const __m256i toSource = _mm256_set1_epi64x((int64_t)((uint64_t)shared * 0x100010001ull));
+    auto blend = [&](int32_t at) __attribute__((always_inline)) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
+        if (shared > 0 && shared < 255 &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), rowAlpha)) == -1) {
+            const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(Low(d), toDestination),
+                                                _mm256_mullo_epi16(Low(s), toSource));
+            const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(High(d), toDestination),
+                                                _mm256_mullo_epi16(High(s), toSource));
+            return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        }
         const __m256i lo = MixWide(Low(d), Low(s), EffectiveWide(Low(s), kv));
         const __m256i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
         return KeepAlpha(_mm256_packus_epi16(lo, hi), d);

@@ -149,20 +149,22 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
         for (size_t i = 0; i < narrow.size(); ++i)
             ASSERT_EQ(wide[i].value, narrow[i].value) << "k " << k << " at " << i;
     }
-    // Each body against the pixel function over runs of opaque, transparent
-    // and mixed sources (the bodies take whole runs of the first two apart),
+    // Each body against the pixel function over runs of opaque, transparent,
+    // one-alpha and mixed sources (the bodies take runs of one alpha apart),
     // at lengths that leave every tail.
     std::vector<ZBlendRowKernel*> rowBodies{&kernels::generic::AlphaBlendRow};
     if (GetCPULevel() >= 8) rowBodies.push_back(&kernels::avx2::AlphaBlendRow);
     std::vector<ZColor> runs = source;
     for (size_t i = 0; i < runs.size(); ++i) {
-        const size_t run = (i / 13) % 3;
+        const size_t run = (i / 13) % 5;
         if (run == 0) runs[i].SetA(255);
         if (run == 1) runs[i].SetA(0);
+        if (run == 2) runs[i].SetA(254);
+        if (run == 3) runs[i].SetA(128);
     }
     for (int32_t k : {0, 1, 128, 254, 255})
         for (size_t b = 0; b < rowBodies.size(); ++b)
-            for (int32_t start : {0, 13, 26, 39})
+            for (int32_t start : {0, 13, 26, 39, 52, 60})
                 for (int32_t n : {1, 5, 7, 8, 9, 13, 16, 23, 500}) {
                     std::vector<ZColor> row = target;
                     rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
