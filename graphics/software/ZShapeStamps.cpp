@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZCircleLoops.h"
 #include "graphics/software/ZShapePixels.h"
 
@@ -81,9 +82,7 @@ bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor co
         const int32_t w = stamp.halfWidth[dy + r];
         if (w < 0) continue;
         const uint8_t* coverage = stamp.coverage.data() + (dy + r) * side + r;
-        ZColor* row = target.GetRow(centre.y + dy) + centre.x;
-        for (int32_t i = -w; i <= w; ++i)
-            Mix(row[i], color, Weight(color, coverage[i]));
+        BlendMaskRowAlphaBlend(target.GetRow(centre.y + dy) + centre.x - w, coverage - w, 2 * w + 1, color);
         wrote = true;
     }
     return wrote;
