@@ -44,8 +44,9 @@ RingStamp MakeRing(int32_t r) {
     s.pixels.push_back({r, 0, 255});
     s.pixels.push_back({-r, 0, 255});
     constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;
-    WalkArcs(r, {0, 0, 0, 0}, ZRect{-kFar, -kFar, kFar, kFar},
-             [&](int32_t x, int32_t y, uint32_t coverage) { s.pixels.push_back({x, y, coverage & 255}); });
+    WalkArcs(r, {0, 0, 0, 0}, ZRect{-kFar, -kFar, kFar, kFar}, [&](int32_t x, int32_t y, uint32_t coverage) {
+        s.pixels.push_back({x, y, coverage & 255});
+    });
     return s;
 }
 

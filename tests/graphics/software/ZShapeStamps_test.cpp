@@ -55,8 +55,13 @@ template <class Drawn, class Loop> void ExpectSameBytes(Drawn drawn, Loop loop, 
 
 // Centres inside the clip, and across its left, right, top and bottom edges.
 std::vector<ZPoint> Centres(int32_t r) {
-    return {{48, 46}, {kClip.left + r, kClip.top + r}, {kClip.right - r, kClip.bottom - r},
-            {kClip.left + r - 1, 40}, {kClip.right - r + 1, 40}, {50, kClip.top + r - 1}, {50, kClip.bottom - r + 1}};
+    return {{48, 46},
+            {kClip.left + r, kClip.top + r},
+            {kClip.right - r, kClip.bottom - r},
+            {kClip.left + r - 1, 40},
+            {kClip.right - r + 1, 40},
+            {50, kClip.top + r - 1},
+            {50, kClip.bottom - r + 1}};
 }
 
 } // namespace
@@ -67,9 +72,11 @@ TEST(ShapeStamps, DiscsAndRingsMatchTheirLoops) {
             for (ZPoint at : Centres(r)) {
                 const ZColor color(c);
                 ExpectSameBytes([&](ZDrawer& d) { d.FillCircle(at, r, color, kBlendAlphaBlend); },
-                                [&](ZBitmap& b) { FillCircleLoop<kBlendAlphaBlend>::Run(b, at, r, color); }, "disc radius", r);
+                                [&](ZBitmap& b) { FillCircleLoop<kBlendAlphaBlend>::Run(b, at, r, color); },
+                                "disc radius", r);
                 ExpectSameBytes([&](ZDrawer& d) { d.Circle(at, r, color, kBlendAlphaBlend); },
-                                [&](ZBitmap& b) { CircleLoop<kBlendAlphaBlend>::Run(b, at, r, color); }, "ring radius", r);
+                                [&](ZBitmap& b) { CircleLoop<kBlendAlphaBlend>::Run(b, at, r, color); },
+                                "ring radius", r);
             }
 }
 
@@ -91,7 +98,8 @@ TEST(ShapeStamps, OverlappingHandlesMatchTheirLoops) {
         [&](ZBitmap& b) {
             for (int32_t i = 0; i < 40; ++i) {
                 const ZPoint at{12 + i * 2, 30 + (i * 7) % 30};
-                ZRect bar{at.x - 8, at.y - 1, at.x + 8, at.y + 1}, tick{at.x - 9, at.y - 5, at.x - 7, at.y + 5};
+                ZRect bar{at.x - 8, at.y - 1, at.x + 8, at.y + 1},
+                    tick{at.x - 9, at.y - 5, at.x - 7, at.y + 5};
                 FillRectangleLoop<kBlendAlphaBlend>::Run(b, bar, color);
                 FillRectangleLoop<kBlendAlphaBlend>::Run(b, tick, color);
                 FillCircleLoop<kBlendAlphaBlend>::Run(b, at, 3, color);
@@ -107,7 +115,8 @@ TEST(ShapeStamps, OverlappingHandlesMatchTheirLoops) {
 TEST(ShapeStamps, NarrowRectanglesMatchTheirLoop) {
     for (uint32_t c : kColors)
         for (int32_t w = 1; w <= 10 && c >> 24 != 255; ++w)
-            for (ZPoint at : {ZPoint{40, 40}, ZPoint{kClip.left - 2, kClip.top - 3}, ZPoint{kClip.right - 1, 70}}) {
+            for (ZPoint at :
+                 {ZPoint{40, 40}, ZPoint{kClip.left - 2, kClip.top - 3}, ZPoint{kClip.right - 1, 70}}) {
                 const ZColor color(c);
                 ZRect rect{at.x, at.y, at.x + w - 1, at.y + 6};
                 ExpectSameBytes([&](ZDrawer& d) { d.FillRectangle(rect, color, kBlendAlphaBlend); },
@@ -122,6 +131,7 @@ TEST(ShapeStamps, MixPixelIsTheChannelMix) {
             for (int32_t e = 0; e <= 255; ++e) {
                 ZColor expected(p);
                 BlendAlphaBlend(expected, ZColor(c), e);
-                ASSERT_EQ(zstamp::MixPixel(p, c, (uint32_t)e), expected.value) << std::hex << p << " " << c << " " << e;
+                ASSERT_EQ(zstamp::MixPixel(p, c, (uint32_t)e), expected.value)
+                    << std::hex << p << " " << c << " " << e;
             }
 }
