@@ -5,9 +5,13 @@
 // the editor asks the grid to arrange them for the zoom window and the
 // pixels it has. The deeper the zoom, the more levels get labels; a label
 // that would collide with one already placed becomes a plain grid line.
+// Ticks are small records: a tick's caption is made when it is first
+// measured or asked for, so a time grid of an hour (a tick every
+// millisecond) builds and arranges quickly.
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,14 +80,39 @@ public:
     // ticks unless it is 1.7e308); labels "0 s", "500ms", "1 s", "1,5".
     void BuildRange(double a, double b, double c, double d);
 
-    int32_t GetTickCount() const { return (int32_t)ticks_.size(); }
-    const ZGraphTick& GetTick(int32_t i) const { return *ticks_[(size_t)i]; }
+    int32_t GetTickCount() const { return (int32_t)records_.size(); }
+    // The tick with its caption (made on first use).
+    const ZGraphTick& GetTick(int32_t i) const { return MadeTick(i); }
     ZCriticalSection& GetLock() { return lock_; }
 
 protected:
     void AddTick(double value, const ZString& label, uint8_t level);
     void BuildSteps(int32_t first, int32_t last, int32_t step, bool percent, bool open);
 
+    // What a tick's caption is made from.
+    enum : uint8_t {
+        kLabelGiven = 0,    // captions_[number]
+        kLabelInteger = 1,  // number
+        kLabelPercent = 2,  // number + "%"
+        kLabelTime = 3,     // FormatTimeLabel(number, false)
+        kLabelTimeShort = 4 // FormatTimeLabel(number, true)
+    };
+    struct TickRecord {
+        double value;
+        int32_t number;
+        uint8_t level;
+        uint8_t form;
+    };
+    void AddRecord(double value, int32_t number, uint8_t level, uint8_t form);
+    ZCaptionPtr MakeCaption(const TickRecord& record) const;
+    ZGraphTick& MadeTick(int32_t i) const;
+    void ClearTicks();
+
     ZCriticalSection lock_;
-    std::vector<std::unique_ptr<ZGraphTick>> ticks_;
+    std::vector<TickRecord> records_;
+    std::vector<ZCaptionPtr> captions_;
+    mutable std::unordered_map<int32_t, std::unique_ptr<ZGraphTick>> made_; // ticks with captions, by index
+
+private:
+    struct Arranging;
 };
