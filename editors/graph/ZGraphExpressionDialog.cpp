@@ -5,6 +5,7 @@
 
 #include "base/ZException.h"
 #include "base/ZLock.h"
+#include "editors/graph/ZGraphEditor.h"
 #include "gui/controls/ZEdit.h"
 #include "gui/controls/ZKnob.h"
 #include "gui/controls/ZPanel.h"

@@ -390,6 +390,17 @@ TEST_F(PresetsBar, ClipboardButtonsCopyAndPasteTheOwnersSettings) {
     owner.gain = Z("0.1");
     Click(Find(panel, "Paste"));
     EXPECT_EQ(owner.gain.ToStdString(), "0.75");
+    EXPECT_EQ(GetClipboardText().Left(1).ToStdString(), "$") << "packed by default";
+    // With Alt held the copy is XML text, which pastes the same.
+    headless->inputState = kModifierAlt;
+    Click(Find(panel, "Copy"));
+    headless->inputState = 0;
+    const std::string text = GetClipboardText().ToStdString();
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+    EXPECT_NE(text.find("<zenvelope gain=\"0.75\"/>"), std::string::npos) << text;
+    owner.gain = Z("0.2");
+    Click(Find(panel, "Paste"));
+    EXPECT_EQ(owner.gain.ToStdString(), "0.75");
     // What no stored form reads changes nothing.
     SetClipboardText(Z("no preset"));
     Click(Find(panel, "Paste"));

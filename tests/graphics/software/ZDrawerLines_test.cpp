@@ -446,7 +446,7 @@ TEST(Lines, PolylinesWalkTheirRunSegments) {
     EXPECT_EQ(PixelsOf(horizontal.bitmap), PixelsOf(floating.bitmap));
 }
 
-// Slot 44 reaches a replaced slot 41.
+// The horizontal polyline reaches a replaced PolyLineF.
 class PolyLineCounter : public ZDrawerToZBitmap {
 public:
     void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override { ++calls; }

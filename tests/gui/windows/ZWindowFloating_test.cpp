@@ -11,7 +11,7 @@
 #include "gui/tree/ZFloatingControl.h"
 #include "gui/tree/ZLayout.h"
 #include "gui/tree/ZLayoutKinds.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 

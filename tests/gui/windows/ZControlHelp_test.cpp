@@ -15,7 +15,7 @@
 #include "gui/tree/ZGuiServices.h"
 #include "io/ZLog.h"
 #include "io/ZXMLItem.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "io/ZFileStream.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestText.h"
 #include "tests/support/ZTestStyle.h"

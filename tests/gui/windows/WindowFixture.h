@@ -2,6 +2,8 @@
 // A window module on the headless window system with the test style, a
 // window made from a control and probe controls that record what reaches
 // them; native events are handed to the window procedure as the loop would.
+// The folders above gui/styles take the test style over the textured base
+// (tests/gui/styles/TexturedWindowFixture.h).
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,7 @@ public:
     int32_t answer = 0, dispatchAnswer = 0;
 };
 
-class WindowTest : public ::testing::Test {
+template <class Style> class WindowTestWith : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = GlobalSettings();
@@ -66,7 +68,7 @@ protected:
         auto system = MakeSystem();
         headless = system.get();
         headless->SetTime(1000);
-        style = new ZTestStyle; // the manager deletes it with its last reference
+        style = new Style; // the manager deletes it with its last reference
         module->InitializeGui(nullptr, style, std::move(system));
         manager = ZWindows::Get();
         window = MakeWindow("W", ZPoint{300, 200});
@@ -122,10 +124,12 @@ protected:
     std::unique_ptr<ZWindowsModule> module;
     ZWindows* manager = nullptr;
     ZHeadlessWindowSystem* headless = nullptr;
-    ZTestStyle* style = nullptr;
+    Style* style = nullptr;
     std::unique_ptr<ZControl> window;
     std::vector<std::unique_ptr<ZControl>> windows;
 };
+
+using WindowTest = WindowTestWith<ZTestStyle>;
 
 // Counts the posted calls of a control's mouse events.
 struct ClickCounter : ZEventReceiver {

@@ -10,7 +10,7 @@
 #include "base/ZArray.h"
 #include "base/ZException.h"
 #include "gui/tree/ZGuiServices.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 

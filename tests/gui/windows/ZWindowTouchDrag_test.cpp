@@ -5,7 +5,7 @@
 
 #include "base/ZArray.h"
 #include "base/ZPath.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 

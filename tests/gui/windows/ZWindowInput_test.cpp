@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "gui/tree/ZGuiServices.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/styles/ZTexturedStyleBase.h"
+#include "gui/tree/ZStyleRules.h"
 
 #include <gtest/gtest.h>
 

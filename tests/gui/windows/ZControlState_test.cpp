@@ -13,7 +13,7 @@
 #include "gui/tree/ZGuiServices.h"
 #include "io/ZBX.h"
 #include "io/ZXMLItem.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/system/ZGlobalSettings.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/windows/WindowFixture.h"
 
 namespace {
 
