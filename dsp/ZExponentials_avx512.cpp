@@ -13,7 +13,7 @@ namespace {
 // +inf or 0 directly; NaN stays NaN.
 __m512 ExpScaled16F(__m512 x) {
     const __m512 n = RoundNearest16(_mm512_mul_ps(x, S16F(1.442695f)));
-    const __m512 p = _mm512_add_ps(ExpReducedMinusOne16F(x, n), S16F(1.0f));
+    const __m512 p = _mm512_add_ps(ExpReducedMinusOne<Vec16F>(x, n), S16F(1.0f));
     __m512 value = _mm512_maskz_scalef_ps(kAll16, p, n);
     const __mmask16 big = _mm512_cmp_ps_mask(_mm512_abs_ps(x), S16F(104.0f), _CMP_GE_OQ);
     if (big == 0) return value;
