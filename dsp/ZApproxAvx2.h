@@ -27,12 +27,6 @@
 namespace kernels::avx2 {
 namespace {
 
-[[maybe_unused]] __m256 SetBitsF(int32_t bits) {
-    return _mm256_castsi256_ps(_mm256_set1_epi32(bits));
-}
-[[maybe_unused]] __m256 FmaF(__m256 a, __m256 b, __m256 c) {
-    return _mm256_fmadd_ps(a, b, c);
-}
 [[maybe_unused]] __m256 SF(float v) {
     return _mm256_set1_ps(v);
 }

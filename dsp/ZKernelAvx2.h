@@ -128,6 +128,10 @@ struct VecF {
     static V HasBit(Ints a, Ints bit) {
         return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(a, bit), bit));
     }
+    // Bit K of each lane, as a mask for Select only (its sign bit).
+    template <int K> static V BitForSelect(Ints a) {
+        return _mm256_castsi256_ps(_mm256_slli_epi32(a, 31 - K));
+    }
 };
 
 struct VecD {

@@ -293,6 +293,9 @@ struct Vec16F {
     static Mask IsNegative(Ints a) { return _mm512_cmpgt_epi32_mask(_mm512_setzero_si512(), a); }
     // Lanes where a holds the single bit `bit`.
     static Mask HasBit(Ints a, Ints bit) { return _mm512_test_epi32_mask(a, bit); }
+    template <int K> static Mask BitForSelect(Ints a) { return HasBit(a, SetInts(1 << K)); }
+    // The masked form, as for Sqrt; the second operand where either is NaN.
+    static V Max(V a, V b) { return _mm512_maskz_max_ps((Mask)0xFFFF, a, b); }
 };
 
 struct Vec8D {
