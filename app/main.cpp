@@ -4,6 +4,7 @@
 #include "app/ZInstallerModule.h"
 #include "docgen/ZDocumentationRun.h"
 #include "editors/ZEditorControls.h"
+#include "editors/generator/ZSignalGeneratorEditor.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZGdiSystemBitmaps.h"
 #include "gui/controls/ZStandardControls.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     InstallStandardControls();
     InstallDialogs();
     InstallEditorControls();
+    InstallGeneratorEditorControls();
     InstallDocumentationGenerator();
     SetModuleFactory(&CreateApplicationModule);
     return ZModuleMain(argc, argv);

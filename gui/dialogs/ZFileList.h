@@ -6,6 +6,7 @@
 // the name shown and whether it is a folder.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/ZCaption.h"
 #include "base/ZString.h"
@@ -42,10 +43,16 @@ public:
     static constexpr uint8_t kFolder = 0x01;
 
 private:
+    friend class ZFileList; // its sort reads the order key
     void UpdateCaption();
+    // CompareForOrder for names equal in natural order.
+    int32_t CompareEqualInOrder(const ZFileListItem& other) const;
 
     ZString name;
     ZString displayName;
+    // The display name prepared for the sort's natural-order comparison:
+    // each character with its mapped form, then a 0.
+    std::unique_ptr<uint32_t[]> orderKey;
     uint8_t flags = 0;
     const ZBitmap* icon = nullptr; // shared, from the icon cache
 };

@@ -8,8 +8,8 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
+#include "graphics/ZLineClipF.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
-#include "graphics/software/ZLineClipF.h"
 #include "graphics/software/ZShapePixels.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 #include "tests/graphics/software/ShapeTestUtil.h"

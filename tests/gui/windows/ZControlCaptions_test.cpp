@@ -138,6 +138,27 @@ TEST_F(ControlCaptions, EnableCommandSwitchesTheTargetOrItsContents) {
     EXPECT_TRUE(panel->flags.enabled);
 }
 
+TEST_F(ControlCaptions, AnEnableCommandOfItsOwnTargetFollowsItsStateInAShownWindow) {
+    auto w = MakeWindow("Panels", ZPoint{200, 100});
+    auto* panel = new ZGenericControl(w.get(), ZString("Panel"));
+    ZLayout::Make<ZLinearLayout>(w.get(), ZLinearLayout::kVertical)->InsertControl(panel);
+    auto* child = new ZGenericControl(panel, ZString("Child"));
+    bool on = false;
+    // The target applies its style again on every repaint, which updates its
+    // commands: this one must not repaint it once more.
+    auto* command = static_cast<ZEnableCommand*>(panel->AddCommand(std::make_unique<ZEnableCommand>(
+        ZBoolBinding(&on), panel, ZEnableCommand::kEnableContents, ZCaptionPtr("Enable"))));
+    w->ShowWindow();
+    w->RelayoutWindow();
+    ASSERT_TRUE(w->flags.windowLaidOut);
+    EXPECT_FALSE(child->IsEnabled());
+    on = true;
+    command->Synchronise();
+    EXPECT_TRUE(child->IsEnabled());
+    panel->Repaint();
+    EXPECT_TRUE(child->IsEnabled());
+}
+
 struct RowCase {
     int32_t selector;
     bool okDefault, cancelDefault;

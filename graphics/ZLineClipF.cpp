@@ -1,10 +1,10 @@
-#include "graphics/software/ZLineClipF.h"
+#include "graphics/ZLineClipF.h"
 
 #include <utility>
 
 namespace {
 
-int OutCode(const ZRectD& r, const ZPointD& p) {
+int OutCodeF(const ZRectD& r, const ZPointD& p) {
     return (p.x < r.left ? 1 : 0) | (p.x > r.right ? 2 : 0) | (p.y < r.top ? 4 : 0) |
            (p.y > r.bottom ? 8 : 0);
 }
@@ -16,7 +16,7 @@ bool ClipLineToRectF(const ZRectD& r, ZPointD& first, ZPointD& second) {
     if (first.x > second.x) std::swap(first, second);
     ZPointD& p = first;
     ZPointD& q = second;
-    int codeP = OutCode(r, p), codeQ = OutCode(r, q);
+    int codeP = OutCodeF(r, p), codeQ = OutCodeF(r, q);
     if (codeP & codeQ) return false;
     int u = codeP | codeQ;
     if (u & 1) {
@@ -27,8 +27,8 @@ bool ClipLineToRectF(const ZRectD& r, ZPointD& first, ZPointD& second) {
         q.y = ((p.y - q.y) * (q.x - r.right)) / (q.x - p.x) + q.y;
         q.x = r.right;
     }
-    codeP = OutCode(r, p);
-    codeQ = OutCode(r, q);
+    codeP = OutCodeF(r, p);
+    codeQ = OutCodeF(r, q);
     if (codeP & codeQ) return false;
     u = codeP | codeQ;
     if (u & 4) {
