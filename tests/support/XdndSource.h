@@ -16,4 +16,9 @@ namespace xdndtest {
 // went wrong.
 std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds);
 
+// Moves the pointer to the screen point from a connection of its own, as
+// another client's warp or a drag source holding the pointer grab would:
+// no device moved, so SDL hears of no motion. False without a display.
+bool WarpPointer(int x, int y);
+
 } // namespace xdndtest

@@ -1,4 +1,4 @@
-#include "tests/gui/dialogs/XdndSource.h"
+#include "tests/support/XdndSource.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -178,6 +178,15 @@ std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int s
     }
     XCloseDisplay(d);
     return result;
+}
+
+bool WarpPointer(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
 }
 
 } // namespace xdndtest
