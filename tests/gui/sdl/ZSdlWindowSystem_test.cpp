@@ -508,9 +508,10 @@ public:
 };
 
 // Another client drops through the desktop's drag protocol while the pointer
-// has moved without SDL hearing of it, as under a drag source's pointer grab:
-// the control under the pointer's real place takes the files, not the one
-// under the place SDL saw last.
+// has moved without SDL hearing of it: warped by another client, or carried
+// by a drag source that holds the pointer grab. The control under the
+// pointer's real place takes the files, not the one under the place SDL
+// saw last.
 TEST_F(SdlWindows, ADropGoesToTheControlUnderThePointersRealPlace) {
     MakeWindow("tz-sdl-drop");
     ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kHorizontal);
@@ -523,34 +524,38 @@ TEST_F(SdlWindows, ADropGoesToTheControlUnderThePointersRealPlace) {
     ASSERT_TRUE(ShowFocused());
     ASSERT_EQ(window->DeepestChildAt(ZPoint{80, 100}, true), left);
     ASSERT_EQ(window->DeepestChildAt(ZPoint{240, 100}, true), right);
-
-    // SDL sees the pointer come over the left control.
-    ASSERT_TRUE(sdl->SetCursorPosInWindow(window.get(), ZPoint{80, 100}));
-    sdl->Drain();
-    int sdlX = 0, sdlY = 0;
-    SDL_GetGlobalMouseState(&sdlX, &sdlY);
-    ASSERT_EQ((std::array<int, 2>{sdlX, sdlY}), (std::array<int, 2>{40 + 80, 30 + 100}));
-
-    // The pointer goes over the right control behind SDL's back.
     const ZRect rect = sdl->GetWindowRect(window.get());
     const int x = rect.left + 240, y = rect.top + 100;
-    ASSERT_TRUE(xdndtest::WarpPointer(x, y));
-    EXPECT_EQ(sdl->GetCursorPos(), (ZPoint{x, y}));
-    EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{240, 100}));
-
     testsupport::TempFolder folder;
     const std::string dropped = folder.WriteFile("two words.wav", "x");
-    std::string result = "not finished";
-    std::atomic<bool> done{false};
-    std::thread source([&] {
-        result = xdndtest::DropFiles({dropped}, x, y, 4);
-        done = true;
-    });
-    RunUntil([&] { return done.load() && (!left->received.empty() || !right->received.empty()); });
-    source.join();
-    EXPECT_EQ(result, "");
-    EXPECT_EQ(right->received, (std::vector<std::string>{dropped}));
-    EXPECT_TRUE(left->received.empty());
+
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "carried under the source's grab" : "warped by another client");
+        left->received.clear();
+        right->received.clear();
+        // SDL sees the pointer come over the left control.
+        ASSERT_TRUE(sdl->SetCursorPosInWindow(window.get(), ZPoint{80, 100}));
+        sdl->Drain();
+        int sdlX = 0, sdlY = 0;
+        SDL_GetGlobalMouseState(&sdlX, &sdlY);
+        ASSERT_EQ((std::array<int, 2>{sdlX, sdlY}), (std::array<int, 2>{rect.left + 80, rect.top + 100}));
+        if (!drag) {
+            ASSERT_TRUE(xdndtest::WarpPointer(x, y));
+            EXPECT_EQ(sdl->GetCursorPos(), (ZPoint{x, y}));
+            EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{240, 100}));
+        }
+        std::string result = "not finished";
+        std::atomic<bool> done{false};
+        std::thread source([&] {
+            result = xdndtest::DropFiles({dropped}, x, y, 4, drag);
+            done = true;
+        });
+        RunUntil([&] { return done.load() && (!left->received.empty() || !right->received.empty()); });
+        source.join();
+        EXPECT_EQ(result, "");
+        EXPECT_EQ(right->received, (std::vector<std::string>{dropped}));
+        EXPECT_TRUE(left->received.empty());
+    }
 }
 
 TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {
