@@ -194,6 +194,14 @@ int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer,
     return WidthForHeight(Parts(holder, drawer), holder, drawer, height);
 }
 
+void ZCaptions::MeasureForRoom(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t room, int32_t& width,
+                               int32_t& height) {
+    Measure(holder, drawer, width, height);
+    if (height >= room || !CanWrap(holder, drawer)) return;
+    const int32_t narrower = GetWidthForHeight(holder, drawer, room);
+    if (narrower < width) width = narrower, height = room;
+}
+
 int32_t ZCaptions::GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
     const Parts p(holder, drawer);
     int64_t w = 0;

@@ -188,6 +188,11 @@ public:
     static int32_t GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
                                      int32_t* widest = nullptr);
     static int32_t GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height);
+    // Measure, except that a caption that wraps and is given a taller room
+    // than its one line takes that room's height to become narrower (never
+    // narrower than its widest word, which no width breaks).
+    static void MeasureForRoom(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t room, int32_t& width,
+                               int32_t& height);
     static int32_t GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer);
     static int32_t GetTextHeight(const ZCaptionPtr& holder, ZDrawer& drawer);
     static bool CanWrap(const ZCaptionPtr& holder, ZDrawer& drawer);
