@@ -29,10 +29,12 @@ constexpr int32_t kFileCaptionLayout = kTextCenterV | kTextSingleLine;
 constexpr int32_t kFolderIcon = 42; // "directory"
 constexpr int32_t kIconRowHeight = 18;
 
-// The icon of a listed entry; an icon that cannot be made leaves the entry without.
-const ZBitmap* LookUpIcon(const ZString& path) {
+// The icon of a listed entry; an icon that cannot be made leaves the entry
+// without. A file's icon follows its extension: the listing already told it
+// is no folder, so the file system is not asked again for each file.
+const ZBitmap* LookUpIcon(const ZString& path, bool folder) {
     try {
-        return GetFileIcon(path);
+        return folder ? GetFileIcon(path) : GetFileIconOfFile(path);
     } catch (const ZException&) {
         return nullptr;
     }
@@ -55,7 +57,7 @@ bool IsAcceptableNewName(const ZString& name) {
 // Items
 
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : name(itemName), displayName(shown), flags(folder ? kFolder : 0), icon(image) {
+    : flags(folder ? kFolder : 0), displayName(shown), name(itemName), icon(image) {
     UpdateCaption();
 }
 
@@ -128,7 +130,7 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
 }
 
 void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
-    const ZBitmap* image = withIcon ? LookUpIcon(CombinePath(path, entryName)) : nullptr;
+    const ZBitmap* image = withIcon ? LookUpIcon(CombinePath(path, entryName), folder) : nullptr;
     AddItem(std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image));
 }
 

@@ -44,9 +44,11 @@ public:
 private:
     void UpdateCaption();
 
-    ZString name;
-    ZString displayName;
+    // The sort reads the flags and the display name: side by side, one
+    // item's comparison mostly stays in one cache line.
     uint8_t flags = 0;
+    ZString displayName;
+    ZString name;
     const ZBitmap* icon = nullptr; // shared, from the icon cache
 };
 

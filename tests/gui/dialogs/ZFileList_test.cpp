@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ZPath.h"
+#include "graphics/ZFileIcon.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/dialogs/ZFileList.h"
@@ -149,6 +151,32 @@ TEST_F(FileList, IconsComeFromTheIconLookupAndRaiseTheRows) {
     EXPECT_EQ(withIcons->itemHeight, 18);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_TRUE(ZCaptions::Fields(withIcons->GetFileItem(i)->caption.Get()).bitmap != nullptr) << i;
+}
+
+// A listed file takes the icon of its extension without the file system
+// being asked again; what the listing found to be a folder (a link to one
+// too, whatever its name) keeps the folder's lookup: each entry shows the
+// icon GetFileIcon gives its path.
+TEST_F(FileList, EachListedEntryShowsTheIconOfItsPath) {
+    Files({"a.wav", "b.png", "c.txt", "d.bin"});
+    disk.MakeFolder("d/clip.wav");
+    disk.MakeFolder("elsewhere");
+    std::filesystem::create_directory_symlink(disk.Sub("elsewhere"), disk.Sub("d/link.mp3"));
+    ZFileList* list = Make(nullptr, true, true);
+    ASSERT_EQ(list->GetCount(), 6);
+    int32_t folders = 0;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        const ZFileListItem* item = list->GetFileItem(i);
+        const ZString path = CombinePath(ZString::FromUTF8(disk.Sub("d")), item->GetName());
+        EXPECT_EQ(ZCaptions::Fields(item->caption.Get()).bitmap, GetFileIcon(path))
+            << item->GetName().ToStdString();
+        folders += item->IsFolder();
+    }
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(GetFileIcon(CombinePath(ZString::FromUTF8(disk.Sub("d")), ZString("a.wav"))),
+              GetFileIconBitmap(ZFileIconKind::Audio));
+    EXPECT_EQ(GetFileIcon(CombinePath(ZString::FromUTF8(disk.Sub("d")), ZString("clip.wav"))),
+              GetFileIconBitmap(ZFileIconKind::Folder));
 }
 
 TEST_F(FileList, DeletingAsksFirstAndShowsTheNameAsText) {
