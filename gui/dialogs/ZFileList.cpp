@@ -1,6 +1,7 @@
 #include "gui/dialogs/ZFileList.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/ZArray.h"
 #include "base/ZException.h"
@@ -163,9 +164,33 @@ void ZFileList::SortEntries() {
     ZListItemArray* items = GetItemArray();
     if (!items || !items->GetArray()) return;
     ZListItemPointers& array = *items->GetArray();
-    ZMergeSort(array.Data(), array.Count(), [](ZListItemInterface* left, ZListItemInterface* right) {
-        return static_cast<ZFileListItem*>(left)->CompareForOrder(*static_cast<ZFileListItem*>(right)) > 0;
+    const int32_t n = array.Count();
+    // The items lie apart in memory and each comparison would read two of
+    // them: the sort reads copies of the display names in one block instead,
+    // and an item only for names that are the same.
+    struct Key {
+        ZFileListItem* item;
+        int32_t index;
+        bool folder;
+    };
+    std::vector<ZString> shown;
+    std::vector<Key> keys;
+    shown.reserve((size_t)n);
+    keys.reserve((size_t)n);
+    for (int32_t i = 0; i < n; ++i) {
+        auto* item = static_cast<ZFileListItem*>(array.Data()[i]);
+        shown.push_back(item->GetDisplayName());
+        keys.push_back({item, i, item->IsFolder()});
+    }
+    ZMergeSort(keys.data(), n, [&](const Key& left, const Key& right) {
+        if (left.folder != right.folder) return left.folder;
+        const ZString &a = shown[(size_t)left.index], &b = shown[(size_t)right.index];
+        const int32_t natural = CompareNames(a, b);
+        if (natural != 0) return natural > 0;
+        return left.item->CompareForOrder(*right.item) > 0;
     });
+    for (int32_t i = 0; i < n; ++i)
+        array.Data()[i] = keys[(size_t)i].item;
 }
 
 ZFileListItem* ZFileList::GetCurrentFileItem() const {

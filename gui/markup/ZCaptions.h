@@ -185,6 +185,10 @@ public:
     // --- Measuring (ZCaptionPaint.cpp); sizes include the borders ---
 
     static void Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height);
+    // Measure's width alone. A caption of plain text on one line, with a
+    // bitmap or none beside or above it, is summed from its glyph advances
+    // without laying it out: a list measures thousands of those.
+    static int32_t MeasureWidth(const ZCaptionPtr& holder, ZDrawer& drawer);
     static int32_t GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
                                      int32_t* widest = nullptr);
     static int32_t GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height);

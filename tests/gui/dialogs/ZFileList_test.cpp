@@ -99,6 +99,19 @@ TEST_F(FileList, FilesComeInNaturalOrderBeforeTheFolders) {
     EXPECT_EQ(list->GetCount(), 0);
 }
 
+TEST_F(FileList, TheSortIsTheItemsOwnOrderAlsoWhereShownNamesAreTheSame) {
+    // One extension is not shown: "a.wav" and "a.WAV" both show "a", and
+    // their names decide; the order is CompareForOrder's over every pair.
+    Files({"b 10.wav", "a.WAV", "B 2.wav", "a.wav", "b 2.wav", "A.wav", "a 1.wav", "a01.wav"});
+    disk.MakeFolder("d/a");
+    disk.MakeFolder("d/A 2");
+    const ZFileFilter filter(ZString("wav"));
+    ZFileList* list = Make(&filter, true);
+    ASSERT_EQ(list->GetCount(), 10);
+    for (int32_t i = 0; i + 1 < list->GetCount(); ++i)
+        EXPECT_LT(list->GetFileItem(i)->CompareForOrder(*list->GetFileItem(i + 1)), 0) << Shown(list);
+}
+
 TEST_F(FileList, NamesAreFoundExactlyFirstThenInNaturalOrder) {
     Files({"a.wav", "A.wav", "Take 1.wav"});
     ZFileList* list = Make(nullptr);
