@@ -100,7 +100,7 @@ class ZStatusRowReporter : public ZStatusCaptionService, public ZProgressBarServ
 public:
     ZStatusRowReporter(ZStatic& text, ZProgressBar& bar) : text(text), shared(std::make_shared<Bar>(&bar)) {}
     ~ZStatusRowReporter() override {
-        std::lock_guard<std::mutex> guard(shared->lock);
+        std::lock_guard<std::recursive_mutex> guard(shared->lock);
         shared->bar = nullptr;
     }
 
@@ -124,7 +124,9 @@ public:
 private:
     struct Bar {
         explicit Bar(ZProgressBar* bar) : bar(bar) {}
-        std::mutex lock;
+        // Recursive: a bar that repaints at once serves the GUI thread's
+        // requests meanwhile, the next report of this row among them.
+        std::recursive_mutex lock;
         ZProgressBar* bar; // none once the row is gone; guarded by lock
     };
 
@@ -135,7 +137,7 @@ private:
         }
         // The worker may hold locks the GUI thread waits for: it does not wait.
         ZGuiRequests::Post([state = shared, change] {
-            std::lock_guard<std::mutex> guard(state->lock);
+            std::lock_guard<std::recursive_mutex> guard(state->lock);
             if (state->bar) change(*state->bar);
         });
     }

@@ -123,14 +123,9 @@ int32_t ZThreadProc(void* p) {
     if (thread->stopRequests.load() > 0) {
         r = 0;
     } else {
-        try {
-            return thread->Execute();
-        } catch (const ZException&) {
-            r = -1;
-        } catch (...) {
-            ReportSystemException("ZThreadProc");
-            r = -1;
-        }
+        int32_t executed = 0;
+        if (CatchAll("ZThreadProc", [&] { executed = thread->Execute(); })) return executed;
+        r = -1;
     }
     // Whoever polls the result word must see the thread end.
     thread->result.store(r);

@@ -197,8 +197,9 @@ __m512 LogSpecial16F(__m512 u, __m512 value) {
     return LogSpecial16F(u, L);
 }
 
-[[maybe_unused]] __m512 ExpApprox(__m512 v) {
-    const __m512 n = RoundNearest16(_mm512_mul_ps(v, S16F(1.442695f)));
+// e^r - 1 for r = v - n ln 2 (ln 2 in two parts), by the Taylor series of
+// e^r to degree 7; the exponentials of the AVX-512 bodies share it.
+[[gnu::always_inline]] inline __m512 ExpReducedMinusOne16F(__m512 v, __m512 n) {
     __m512 r = Fma16F(n, S16F(-0.693359375f), v);
     r = Fma16F(n, S16F(0.00021219444f), r);
     const __m512 r2 = _mm512_mul_ps(r, r);
@@ -208,7 +209,12 @@ __m512 LogSpecial16F(__m512 u, __m512 value) {
     b = Fma16F(r4, b, a);
     __m512 c = Fma16F(S16F(0.008333334f), r, S16F(0.041666668f));
     c = Fma16F(r2, c, b);
-    const __m512 E = Fma16F(r2, c, r);
+    return Fma16F(r2, c, r);
+}
+
+[[maybe_unused]] __m512 ExpApprox(__m512 v) {
+    const __m512 n = RoundNearest16(_mm512_mul_ps(v, S16F(1.442695f)));
+    const __m512 E = ExpReducedMinusOne16F(v, n);
     const __m512 power = _mm512_maskz_scalef_ps(kAll16, S16F(1.0f), n);
     __m512 value = Fma16F(power, E, power);
     const __mmask16 big = _mm512_cmp_ps_mask(_mm512_abs_ps(v), S16F(87.3f), _CMP_NLT_UQ);

@@ -13,16 +13,7 @@ namespace {
 // +inf or 0 directly; NaN stays NaN.
 __m512 ExpScaled16F(__m512 x) {
     const __m512 n = RoundNearest16(_mm512_mul_ps(x, S16F(1.442695f)));
-    __m512 r = Fma16F(n, S16F(-0.693359375f), x);
-    r = Fma16F(n, S16F(0.00021219444f), r);
-    const __m512 r2 = _mm512_mul_ps(r, r);
-    const __m512 r4 = _mm512_mul_ps(r2, r2);
-    const __m512 a = Fma16F(S16F(0.16666667f), r, S16F(0.5f));
-    __m512 b = Fma16F(S16F(0.0001984127f), r, S16F(0.0013888889f));
-    b = Fma16F(r4, b, a);
-    __m512 c = Fma16F(S16F(0.008333334f), r, S16F(0.041666668f));
-    c = Fma16F(r2, c, b);
-    const __m512 p = _mm512_add_ps(Fma16F(r2, c, r), S16F(1.0f));
+    const __m512 p = _mm512_add_ps(ExpReducedMinusOne16F(x, n), S16F(1.0f));
     __m512 value = _mm512_maskz_scalef_ps(kAll16, p, n);
     const __mmask16 big = _mm512_cmp_ps_mask(_mm512_abs_ps(x), S16F(104.0f), _CMP_GE_OQ);
     if (big == 0) return value;

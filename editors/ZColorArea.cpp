@@ -124,7 +124,7 @@ void ZColorArea::Paint(ZDrawer* drawer) {
     drawer->BitBlt(ZRect{left + kStripLeft, top, left + kStripLeft + kStripWidth - 1, top + kSide - 1}, strip,
                    ZPoint(), 255, kBlendCopy);
     const int32_t y = top + 255 - StripComponent();
-    const ZPen pen{drawer->GetColor(1), 1, kBlendAlphaBlend};
+    const ZPen pen{drawer->GetColor(kColorShape), 1, kBlendAlphaBlend};
     drawer->Line(ZPoint{left + kStripFrom, y}, ZPoint{left + kStripLeft - 1, y}, pen);
     drawer->Line(ZPoint{left + kStripLeft + kStripWidth, y}, ZPoint{left + kStripLeft + kStripWidth + 8, y},
                  pen);

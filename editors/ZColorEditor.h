@@ -44,6 +44,11 @@ public:
     bool LoadPreset(ZXMLItem& presetElement) override;
     // The caption of a preset: its name with a swatch of its colour.
     ZCaptionPtr MakePresetCaption(ZXMLItem& presetElement, const ZCaptionPtr& caption);
+    bool AddPresetPicture(ZXMLItem& presetElement, ZCaptionPtr& caption, ZControl* parent) override {
+        (void)parent;
+        caption = MakePresetCaption(presetElement, caption);
+        return true;
+    }
 
     // --- Control ---
     // The panel's attributes, then "color" as the colour from outside.

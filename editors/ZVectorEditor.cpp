@@ -99,7 +99,7 @@ void ZVectorEditor::MeasureContent(int32_t& width, int32_t& height) {
 }
 
 void ZVectorEditor::Paint(ZDrawer* drawer) {
-    const ZColor line = drawer->GetColor(1);
+    const ZColor line = drawer->GetColor(kColorShape);
     ZColor faint = line;
     faint.SetA((uint8_t)(((line.A() + 1) * kFaintAlpha) / 256));
     const ZRect& r = ClientRect;

@@ -7,7 +7,6 @@ namespace {
 const char* const kControlPointTypes[13] = {"Mode 1",   "Mode 2",    "Mode 3",   "Free 1", "Double 1",
                                             "Double 2", "Smooth 1",  "Smooth 2", "Stairs", "Pulses",
                                             "Saw",      "Triangles", "Sines"};
-const char* const kEnvelopeModes[3] = {"Normal", "Drawing", "Bells"};
 const char* const kSmoothingTypes[2] = {"Mode 1", "Mode 2"};
 
 template <int N> int32_t Parse(const ZNameLookupTable<N>& table, const ZString& text, int32_t fallback) {
@@ -18,13 +17,15 @@ template <int N> int32_t Parse(const ZNameLookupTable<N>& table, const ZString& 
 
 } // namespace
 
+const char* const EnvelopeModeNames[3] = {"Normal", "Drawing", "Bells"};
+
 int32_t ParseControlPointType(const ZString& text) {
     static const ZNameLookupTable<13> table(kControlPointTypes);
     return Parse(table, text, 1);
 }
 
 int32_t ParseEnvelopeMode(const ZString& text) {
-    static const ZNameLookupTable<3> table(kEnvelopeModes);
+    static const ZNameLookupTable<3> table(EnvelopeModeNames);
     return Parse(table, text, 0);
 }
 

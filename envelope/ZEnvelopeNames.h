@@ -11,6 +11,7 @@
 // "Smooth 2", "Stairs", "Pulses", "Saw", "Triangles", "Sines": 0 to 12; default 1.
 int32_t ParseControlPointType(const ZString& text);
 // "Normal", "Drawing", "Bells": 0 to 2; default 0.
+extern const char* const EnvelopeModeNames[3];
 int32_t ParseEnvelopeMode(const ZString& text);
 // "Mode 1", "Mode 2": 0 or 1; default 0.
 int32_t ParseSmoothingType(const ZString& text);

@@ -62,6 +62,13 @@ public:
     // disc. A pixel on the rim gets value times its coverage.
     void FillRoundRectangle(const ZRect& rect, int32_t radius, uint8_t value);
     void FillCircle(ZPoint centre, int32_t radius, uint8_t value);
+    // An anti-aliased line of the intensity (0..255), cut by the clip
+    // rectangle; coverage only adds up, saturating at 255, and a line drawn
+    // backwards marks the same pixels (ZAlphaMaskLines.cpp).
+    void DrawLine(ZPointD from, ZPointD to, uint8_t intensity);
+    // A line from the pen position to the point, which becomes the pen
+    // position; nothing when the point is the pen position (1e-10).
+    void LineTo(ZPointD point, uint8_t intensity);
     // Adds every glyph of a laid-out text (graphics/ZTextLayout.cpp).
     void DrawTextRun(ZTextRun& run, const uint8_t& alpha);
 

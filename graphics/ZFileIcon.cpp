@@ -115,12 +115,12 @@ ZBitmap* GetFileIconBitmap(ZFileIconKind kind) {
     return result;
 }
 
-ZBitmap* GetFileIconOfFile(const ZString& path) {
-    return GetFileIconBitmap(FileKind(path));
+ZBitmap* GetFileIcon(const ZString& path) {
+    return GetFileIcon(path, ZFile::IsDirectory(path));
 }
 
-ZBitmap* GetFileIcon(const ZString& path) {
-    if (!ZFile::IsDirectory(path)) return GetFileIconOfFile(path);
+ZBitmap* GetFileIcon(const ZString& path, bool folder) {
+    if (!folder) return GetFileIconBitmap(FileKind(path));
     // A folder that cannot be listed still shows as a folder, without a
     // look for its own picture.
     if (ZFile::IsAccessibleFolder(path)) {

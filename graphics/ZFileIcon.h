@@ -40,7 +40,7 @@ ZBitmap* GetFileIconBitmap(ZFileIconKind kind);
 // read), else a built-in picture chosen by the special folder or by the
 // file's extension. Safe from any thread: the caches are locked.
 ZBitmap* GetFileIcon(const ZString& path);
-// The icon of an entry already known to be a file (a listing said so): the
-// built-in picture of its extension, as GetFileIcon gives it, without asking
-// the file system again.
-ZBitmap* GetFileIconOfFile(const ZString& path);
+// The same for an entry whose kind the caller already knows from its
+// listing: a file's icon then needs no look at the disk, and only the
+// extension of its path (or bare name) counts.
+ZBitmap* GetFileIcon(const ZString& path, bool folder);

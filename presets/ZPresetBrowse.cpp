@@ -225,34 +225,24 @@ void ZPresetManager::GetPresetAt(int32_t index, ZXMLItem& destination) {
 
 bool ZPresetManager::ClipboardCopy(ZControl* context) {
     if (!HasStore() || !owner) return false;
-    try {
+    return CatchAll("ZPresetManager::ClipboardCopy", [&] {
         ZXMLItem settings;
         settings.SetName(className);
         owner->SavePreset(settings, 0, context, true, ZString());
         const bool altHeld = context && (context->GetInputState() & kModifierAlt) != 0;
         settings.CopyToClipboard(!altHeld);
-        return true;
-    } catch (const ZException&) {
-        return false;
-    } catch (...) {
-        ReportSystemException("ZPresetManager::ClipboardCopy");
-        return false;
-    }
+    });
 }
 
 bool ZPresetManager::ClipboardPaste(ZControl* context) {
     (void)context;
     if (!HasStore() || !owner) return false;
-    try {
+    bool taken = false;
+    const bool completed = CatchAll("ZPresetManager::ClipboardPaste", [&] {
         ZXMLItem settings;
         settings.PasteFromClipboard();
-        const bool taken = owner->LoadPreset(settings);
+        taken = owner->LoadPreset(settings);
         if (taken) AfterPresetLoaded();
-        return taken;
-    } catch (const ZException&) {
-        return false;
-    } catch (...) {
-        ReportSystemException("ZPresetManager::ClipboardPaste");
-        return false;
-    }
+    });
+    return completed && taken;
 }

@@ -55,9 +55,7 @@ void PackPreset(ZXMLItem& preset) {
 }
 
 // Cache probes report anything but a ZException and go on.
-void ReportCacheFault() {
-    ReportUnknownException(ZString("SYSTEM EXCEPTION! LoadXML test cache"));
-}
+constexpr const char* kCacheProbe = "LoadXML test cache";
 
 } // namespace
 
@@ -116,17 +114,14 @@ void ZPresetManager::LoadPresets() {
     storePath = path;
     if (presets.GetAttributeCount() > 0 || presets.GetSubItemCount() > 0) {
         bool current = false;
-        try {
+        // A probe that fails counts as changed.
+        CatchAll(kCacheProbe, [&] {
             if (cachedSize == ZFile::GetSize(path)) {
                 ZDateTime written;
                 ZFile::GetFileTimes(path, nullptr, &written, nullptr);
                 current = written.ToMicroseconds() == cachedTime.ToMicroseconds();
             }
-        } catch (const ZException&) {
-            // Counts as changed.
-        } catch (...) {
-            ReportCacheFault();
-        }
+        });
         if (current) return;
     }
     try {
@@ -185,19 +180,16 @@ int32_t ZPresetManager::Reload() {
 
 int32_t ZPresetManager::RefreshFileCache() {
     if (!HasStore()) return 0;
-    try {
+    int32_t refreshed = 0;
+    CatchAll(kCacheProbe, [&] {
         cachedSize = ZFile::GetSize(storePath);
-        if (cachedSize < 0) return 0;
+        if (cachedSize < 0) return;
         ZDateTime written;
         ZFile::GetFileTimes(storePath, nullptr, &written, nullptr);
         cachedTime = written;
-        return 1;
-    } catch (const ZException&) {
-        return 0;
-    } catch (...) {
-        ReportCacheFault();
-        return 0;
-    }
+        refreshed = 1;
+    });
+    return refreshed;
 }
 
 // --- Single presets ---

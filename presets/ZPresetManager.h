@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "base/ZArray.h"
+#include "base/ZCaption.h"
 #include "base/ZCommand.h"
 #include "base/ZDateTime.h"
 #include "base/ZEvent.h"
@@ -165,12 +168,18 @@ public:
     // and, when offered, "Edit": 0 when done (a preset loaded or added, or
     // nothing chosen), kMenuShowWindow or kMenuEdit.
     int32_t ShowPresetsMenu(ZControl* parent, bool offerEdit);
-    // The menu captions of the first presets directly below the root.
-    void CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum);
+    // The menu captions of the first presets directly below the root; with
+    // pictures, each entry's caption with the owner's picture of the preset
+    // (none where the owner gives none).
+    void CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum,
+                             std::vector<std::optional<ZCaptionPtr>>* pictures = nullptr);
     // The owner's caption of a stored preset (unpacked first when the owner
     // needs the whole preset); without an owner the "name" rule. False when
-    // the preset has no caption to show.
-    bool ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZControl* parent);
+    // the preset has no caption to show. With a picture holder, it becomes
+    // the caption with the owner's picture of the preset when the owner
+    // makes one, and stays empty otherwise.
+    bool ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZControl* parent,
+                           std::optional<ZCaptionPtr>* picture = nullptr);
 
     // The commands' handlers; each acts on the control that sent the event.
     void OnPresetsClicked(ZCommandEventArgs& args);

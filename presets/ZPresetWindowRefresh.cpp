@@ -4,6 +4,7 @@
 // two-phase loading of the saved state and the manager's current preset.
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -195,8 +196,9 @@ int32_t ZPresetManagerWindow::FillPresetList(ZXMLItem& folder, bool deep, const 
             }
         }
         ZString text;
-        if (!manager->ReadPresetCaption(*item, text, this)) continue;
-        ZCaptionPtr caption(text);
+        std::optional<ZCaptionPtr> picture;
+        if (!manager->ReadPresetCaption(*item, text, this, &picture)) continue;
+        ZCaptionPtr caption = picture ? *picture : ZCaptionPtr(text);
         if (namedPresets && item->FindAttribute(kFavourite)) ZCaptions::SetStdIcon(caption.Edit(), heart);
         int32_t width = 0, height = 0;
         ZCaptions::Measure(caption, drawer, width, height);

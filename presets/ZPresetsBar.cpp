@@ -255,26 +255,42 @@ void ZPresetManager::OnBarCommandDestroyed(ZEventArgs& args) {
 
 // --- The presets menu ---
 
-bool ZPresetManager::ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZControl* parent) {
+bool ZPresetManager::ReadPresetCaption(ZXMLItem& preset, ZString& caption, ZControl* parent,
+                                       std::optional<ZCaptionPtr>* picture) {
+    if (picture) picture->reset();
     if (!owner) return ReadPresetNameAttribute(preset, caption);
+    ZXMLItem full;
+    ZXMLItem* shown = &preset;
     if (owner->NeedsFullPresetForCaption() && preset.FindAttribute(kCompressed)) {
-        ZXMLItem full;
         ZMemoryStream plain;
         preset.WriteValueTo(plain);
         full.Load(plain);
-        return owner->ReadPresetName(full, caption, parent);
+        shown = &full;
     }
-    return owner->ReadPresetName(preset, caption, parent);
+    const bool named = owner->ReadPresetName(*shown, caption, parent);
+    if (picture) {
+        // A preset the owner cannot draw is listed by its name alone.
+        try {
+            ZCaptionPtr pictured(caption);
+            if (owner->AddPresetPicture(*shown, pictured, parent)) *picture = std::move(pictured);
+        } catch (const ZException&) {
+            picture->reset();
+        }
+    }
+    return named;
 }
 
-void ZPresetManager::CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum) {
+void ZPresetManager::CollectMenuCaptions(ZControl* parent, ZStringArray& captions, int32_t maximum,
+                                         std::vector<std::optional<ZCaptionPtr>>* pictures) {
     if (!owner) return;
     for (ZXMLItem* item = presets.GetFirstSubItem(); item && captions.Count() < maximum;
          item = item->GetNext()) {
         if (!IsPreset(*item)) continue;
         ZString caption;
-        ReadPresetCaption(*item, caption, parent);
+        std::optional<ZCaptionPtr> picture;
+        ReadPresetCaption(*item, caption, parent, pictures ? &picture : nullptr);
         captions.Add(caption);
+        if (pictures) pictures->push_back(std::move(picture));
     }
 }
 
@@ -282,14 +298,18 @@ int32_t ZPresetManager::ShowPresetsMenu(ZControl* parent, bool offerEdit) {
     if (!HasStore()) return 0;
     LoadPresets();
     ZStringArray captions;
-    CollectMenuCaptions(parent, captions, kMenuPresetLimit);
+    std::vector<std::optional<ZCaptionPtr>> pictures;
+    CollectMenuCaptions(parent, captions, kMenuPresetLimit, &pictures);
     // A menu needs a window module to open in; without one nothing is chosen.
     if (!parent || !parent->Module || !parent->Module->GetRootControl()) return 0;
     int64_t chosen = -1;
     {
         ZPopupMenu menu(parent, ZString("PresetsMenu"));
         for (int32_t i = 0; i < captions.Count(); ++i)
-            menu.AddItem(std::make_unique<ZPopupMenuItem>(captions.At(i), -1, i));
+            if (pictures[(size_t)i])
+                menu.AddItem(std::make_unique<ZPopupMenuItem>(*pictures[(size_t)i], i));
+            else
+                menu.AddItem(std::make_unique<ZPopupMenuItem>(captions.At(i), -1, i));
         menu.AddItem(std::make_unique<ZPopupMenuItem>(
             ZString("Add"), ZString("Creates a new preset using current settings."), Icon("add"), kEntryAdd));
         menu.AddItem(std::make_unique<ZPopupMenuItem>(

@@ -93,11 +93,14 @@ done
 # SDL belongs to the SDL window system (gui/sdl) and to the OpenGL contexts
 # (platform/gl): everything else reaches the display through the
 # window-system interface. The tests of those two, and the OpenGL drawer's
-# tests (they make the SDL windows its contexts live on), may include it too.
+# tests (they make the SDL windows its contexts live on), may include it too,
+# and so may the program's driver under the test display, which gives the
+# program's window its input as the display would, as SDL events, and the
+# benchmarks' peer programs, which stand outside the system.
 while IFS= read -r file; do
   file=${file#./}
   case $file in
-    gui/sdl/* | platform/gl/* | tests/gui/sdl/* | tests/platform/gl/* | tests/graphics/opengl/*) continue ;;
+    gui/sdl/* | platform/gl/* | tests/gui/sdl/* | tests/platform/gl/* | tests/graphics/opengl/* | tests/e2e/driven/* | bench/peers/*) continue ;;
   esac
   echo "check-layers: $file includes SDL, which only gui/sdl and platform/gl may" >&2
   status=1

@@ -4,12 +4,27 @@
 # demo plug-ins into a temporary home (no display needed), then shows its exit
 # code, what went where and the end of the log.
 #
-#   scripts/demo.sh [--keep]     --keep leaves the temporary folder in place
+#   scripts/demo.sh [--keep] [--window]
+#     --keep     leaves the temporary folder in place
+#     --window   opens the program's window on the display instead (for a
+#                person at it): the same catalogue, home and settings, no
+#                /silent; closing the window ends the demo
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 keep=0
-[ "${1:-}" = "--keep" ] && keep=1
+window=0
+for argument in "$@"; do
+  case $argument in
+    --keep) keep=1 ;;
+    --window) window=1 ;;
+    *) echo "demo.sh: unknown option $argument (--keep, --window)" >&2; exit 3 ;;
+  esac
+done
+if [ "$window" = 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo.sh: --window needs a display (DISPLAY or WAYLAND_DISPLAY)" >&2
+  exit 3
+fi
 
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARAY_TESTS=OFF >/dev/null
@@ -36,11 +51,25 @@ cat >"$data/SettingsPackage.xml" <<EOF
 <TessarayPackagesSettings ServerHost="$host" VST64PluginsPath="$home/.vst" DownloadPath="$home/Downloads"/>
 EOF
 set +e
-env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" TMPDIR="$work" \
-  "$root/build/release/tessaray" /silent "DemoSynth;DemoDelay"
-code=$?
-set -e
-echo "tessaray /silent \"DemoSynth;DemoDelay\" ended with exit code $code"
+if [ "$window" = 1 ]; then
+  # The display's variables pass; the rest of the environment stays out.
+  display=()
+  for name in DISPLAY WAYLAND_DISPLAY XAUTHORITY; do
+    [ -n "${!name:-}" ] && display+=("$name=${!name}")
+  done
+  echo "The window opens on the display; close it to end the demo."
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" TMPDIR="$work" "${display[@]}" \
+    "$root/build/release/tessaray"
+  code=$?
+  set -e
+  echo "tessaray ended with exit code $code"
+else
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" TMPDIR="$work" \
+    "$root/build/release/tessaray" /silent "DemoSynth;DemoDelay"
+  code=$?
+  set -e
+  echo "tessaray /silent \"DemoSynth;DemoDelay\" ended with exit code $code"
+fi
 echo
 echo "Installed files (below $home):"
 (cd "$home" && find . -type f ! -path "./.config/Corvimont/Downloader/*" ! -path "./run/*" -printf '  %-60P %8s bytes\n' | sort)

@@ -6,21 +6,10 @@ namespace kernels::avx2 {
 
 namespace {
 
-// Single elements at any address, even off their natural boundary.
-template <class T> T Get(const T* p) {
-    T v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T> void Put(T* p, T v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
 // Blocks of 8 floats, then one block of 4 (both halves of the vector hold
-// the same four, so a test over the vector sees only real elements), then
-// the last 0 to 3 one by one. Each block is read whole before it is written.
-template <class Block, class Tail>
-void Passes(float* out, const float* in, int32_t count, Block block, Tail tail) {
+// the same four, so a test over the vector sees only real elements); returns
+// where the last 0 to 3 begin. Each block is read whole before it is written.
+template <class Block> int32_t Passes(float* out, const float* in, int32_t count, Block block) {
     int32_t i = 0;
     // Two blocks a step: their long chains of approximation steps overlap.
     for (; count - i >= 16; i += 16) {
@@ -36,13 +25,11 @@ void Passes(float* out, const float* in, int32_t count, Block block, Tail tail) 
         _mm_storeu_ps(out + i, _mm256_castps256_ps128(block(_mm256_set_m128(x, x))));
         i += 4;
     }
-    for (; i < count; ++i)
-        Put(out + i, tail(Get(in + i)));
+    return i;
 }
 
-// Blocks of 4 doubles, one block of 2, then the last one.
-template <class Block, class Tail>
-void Passes(double* out, const double* in, int32_t count, Block block, Tail tail) {
+// Blocks of 4 doubles, then one block of 2; returns where the last one begins.
+template <class Block> int32_t Passes(double* out, const double* in, int32_t count, Block block) {
     int32_t i = 0;
     for (; count - i >= 4; i += 4)
         _mm256_storeu_pd(out + i, block(_mm256_loadu_pd(in + i)));
@@ -51,8 +38,7 @@ void Passes(double* out, const double* in, int32_t count, Block block, Tail tail
         _mm_storeu_pd(out + i, _mm256_castpd256_pd128(block(_mm256_set_m128d(x, x))));
         i += 2;
     }
-    for (; i < count; ++i)
-        Put(out + i, tail(Get(in + i)));
+    return i;
 }
 
 #include "dsp/filters/ZSegmentArraysWide.inc"

@@ -9,21 +9,10 @@ namespace kernels::TZ_AVX512_NAMESPACE {
 
 namespace {
 
-// Single elements at any address, even off their natural boundary.
-template <class T> T Get(const T* p) {
-    T v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T> void Put(T* p, T v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
 // Blocks of 16 floats, then one of 8 and one of 4 (masked: the other lanes
-// hold zeros, whose special values stay in their own lanes), then the last
-// 0 to 3 one by one. Each block is read whole before it is written.
-template <class Block, class Tail>
-void Passes(float* out, const float* in, int32_t count, Block block, Tail tail) {
+// hold zeros, whose special values stay in their own lanes); returns where
+// the last 0 to 3 begin. Each block is read whole before it is written.
+template <class Block> int32_t Passes(float* out, const float* in, int32_t count, Block block) {
     int32_t i = 0;
     for (; count - i >= 16; i += 16)
         _mm512_storeu_ps(out + i, block(_mm512_loadu_ps(in + i)));
@@ -34,13 +23,12 @@ void Passes(float* out, const float* in, int32_t count, Block block, Tail tail) 
             i += width;
         }
     }
-    for (; i < count; ++i)
-        Put(out + i, tail(Get(in + i)));
+    return i;
 }
 
-// Blocks of 8 doubles, one of 4, one of 2, then the last one.
-template <class Block, class Tail>
-void Passes(double* out, const double* in, int32_t count, Block block, Tail tail) {
+// Blocks of 8 doubles, then one of 4 and one of 2; returns where the last
+// one begins.
+template <class Block> int32_t Passes(double* out, const double* in, int32_t count, Block block) {
     int32_t i = 0;
     for (; count - i >= 8; i += 8)
         _mm512_storeu_pd(out + i, block(_mm512_loadu_pd(in + i)));
@@ -51,8 +39,7 @@ void Passes(double* out, const double* in, int32_t count, Block block, Tail tail
             i += width;
         }
     }
-    for (; i < count; ++i)
-        Put(out + i, tail(Get(in + i)));
+    return i;
 }
 
 #include "dsp/filters/ZSegmentArraysWide.inc"

@@ -19,19 +19,13 @@ namespace shaping {
 
 // Sixteen float lanes. `full` for the blocks of 16, which take the 14-bit
 // reciprocal estimate; the masked blocks of 8 and 4 take the 12-bit one of
-// the AVX2 bodies on their lower eight lanes.
-template <bool full> struct L16 {
+// the AVX2 bodies on their lower eight lanes. The arithmetic, comparisons
+// and selection are the set's vector type's.
+template <bool full> struct L16 : Vec16F {
     using V = __m512;
     using M = __mmask16;
     static constexpr bool kFullWidth = full;
 
-    static V Set(float v) { return _mm512_set1_ps(v); }
-    static V Add(V a, V b) { return _mm512_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
-    static V Fma(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
-    static V Abs(V a) { return Vec16F::Abs(a); }
-    static V Negate(V a) { return Vec16F::Negate(a); }
     static V XorSign(V v, V s) {
         const __m512i sign = _mm512_and_si512(_mm512_castps_si512(s), _mm512_set1_epi32(INT32_MIN));
         return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(v), sign));
@@ -46,19 +40,14 @@ template <bool full> struct L16 {
             return Reciprocal12Lower(a);
         }
     }
-    static M Less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
     static M LessEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
-    static M Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
-    static M GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
     static bool Any(M m) { return m != 0; }
-    static V Select(M m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
     static V Fold(V u) {
         const __m512i n = Truncate16(u);
         const V f = _mm512_sub_ps(u, Vec16F::Trunc(u));
         const M odd = _mm512_test_epi32_mask(n, _mm512_set1_epi32(1));
         return Select(odd, _mm512_sub_ps(_mm512_set1_ps(1.0f), f), f);
     }
-    static V Sine(V s) { return SineApprox(s); }
 
     // 1 + e^(2a) for TanhApproxF from n (an integer) and r = 2a - n ln 2, as
     // 2^n 2^f + 1 in one fused step with f = r log2(e): 2^n exactly by
@@ -69,12 +58,12 @@ template <bool full> struct L16 {
         const V f = Mul(r, Set(1.442695f));
         const V g = Mul(f, Set(0.6931472f));
         const V g2 = Mul(g, g), g4 = Mul(g2, g2);
-        V q = Fma(Set(0.16666667f), g, Set(0.5f));
-        q = Fma(g4, Fma(Set(0.0001984127f), g, Set(0.0013888889f)), q);
-        q = Fma(g2, Fma(Set(0.008333334f), g, Set(0.041666668f)), q);
-        const V powerF = Add(Set(1.0f), Fma(g2, q, g));
+        V q = MulAdd(Set(0.16666667f), g, Set(0.5f));
+        q = MulAdd(g4, MulAdd(Set(0.0001984127f), g, Set(0.0013888889f)), q);
+        q = MulAdd(g2, MulAdd(Set(0.008333334f), g, Set(0.041666668f)), q);
+        const V powerF = Add(Set(1.0f), MulAdd(g2, q, g));
         const V powerN = _mm512_mask_scalef_ps(Set(1.0f), (__mmask16)0xFFFF, Set(1.0f), n);
-        return Fma(powerN, powerF, Set(1.0f));
+        return MulAdd(powerN, powerF, Set(1.0f));
     }
 };
 

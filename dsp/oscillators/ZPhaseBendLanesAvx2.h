@@ -15,7 +15,8 @@ namespace bendlanes {
 
 template <int W> struct Width { static constexpr int kLanes = W; };
 
-struct Lanes {
+// The arithmetic, comparisons and selection are the set's vector type's.
+struct Lanes : VecF {
     using V = __m256;
     using M = __m256;
 
@@ -37,27 +38,11 @@ struct Lanes {
     // The 12-bit estimate of 1 / a.
     template <int W> static V Recip(V a) { return _mm256_rcp_ps(a); }
 
-    static V Set(float v) { return _mm256_set1_ps(v); }
-    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-    static V Fma(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
     // c - a b with one rounding.
     static V Fnma(V a, V b, V c) { return _mm256_fnmadd_ps(a, b, c); }
-    static V Min(V a, V b) { return _mm256_min_ps(a, b); }
-    static V Max(V a, V b) { return _mm256_max_ps(a, b); }
-    static V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
-    static V Neg(V a) { return _mm256_xor_ps(_mm256_set1_ps(-0.0f), a); }
-    static V Floor(V a) { return _mm256_floor_ps(a); }
-    static M Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static M LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
-    static M Greater(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-    static M GreaterEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
-    static V Select(M m, V yes, V no) { return _mm256_blendv_ps(no, yes, m); }
-    static V Exp(V a) { return ExpApprox(a); }
-    static V Log(V a) { return LogApprox(a); }
-    static V Sine(V a) { return SineApprox(a); }
-    static V Cosine(V a) { return CosineApprox(a); }
+    // The floor that raises the inexact flag, unlike the vector type's.
+    static V Floor(V a) { return _mm256_floor_ps(a); }
 
     // block(Width<8 or 4>, i) for every whole block; returns where single
     // samples start.

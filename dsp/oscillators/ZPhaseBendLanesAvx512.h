@@ -16,7 +16,8 @@ namespace bendlanes {
 
 template <int W> struct Width { static constexpr int kLanes = W; };
 
-struct Lanes {
+// The arithmetic, comparisons and selection are the set's vector type's.
+struct Lanes : Vec16F {
     using V = __m512;
     using M = __mmask16;
 
@@ -47,32 +48,17 @@ struct Lanes {
         }
     }
 
-    static V Set(float v) { return _mm512_set1_ps(v); }
-    static V Add(V a, V b) { return _mm512_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
-    static V Fma(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
     // c - a b with one rounding (negating a is exact).
     static V Fnma(V a, V b, V c) { return _mm512_fmadd_ps(_mm512_xor_ps(a, Set(-0.0f)), b, c); }
     // The masked forms: the plain ones trip false uninitialised warnings.
     static V Min(V a, V b) { return _mm512_mask_min_ps(a, (__mmask16)0xFFFF, a, b); }
     static V Max(V a, V b) { return _mm512_mask_max_ps(a, (__mmask16)0xFFFF, a, b); }
-    static V Abs(V a) { return _mm512_abs_ps(a); }
-    static V Neg(V a) { return _mm512_xor_ps(a, Set(-0.0f)); }
+    static M LessEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
     // Toward minus infinity, no inexact flag: one constant, since the
     // emulation layer's macros do not parenthesise an immediate written as a
     // sum. The masked form, as for Min.
     static constexpr int kRoundDown = 0x01 | 0x08;
     static V Floor(V a) { return _mm512_mask_roundscale_ps(a, (__mmask16)0xFFFF, a, kRoundDown); }
-    static M Less(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
-    static M LessEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
-    static M Greater(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
-    static M GreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
-    static V Select(M m, V yes, V no) { return _mm512_mask_blend_ps(m, no, yes); }
-    static V Exp(V a) { return ExpApprox(a); }
-    static V Log(V a) { return LogApprox(a); }
-    static V Sine(V a) { return SineApprox(a); }
-    static V Cosine(V a) { return CosineApprox(a); }
 
     // block(Width<16, 8 or 4>, i) for every whole block; returns where
     // single samples start.

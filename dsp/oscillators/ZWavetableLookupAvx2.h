@@ -271,44 +271,22 @@ double RampToLimit(float* out, int32_t count, double start, double step, double 
     return kernels::avx2::RampClampHighF(out, count, start, step, limit);
 }
 
-// The table read at positions in periods; out may be the position array.
-class ZWavetableLookup {
-public:
-    explicit ZWavetableLookup(const ZOscillatorState& state) : table_(state.Table) {}
+#include "dsp/oscillators/ZWavetableLookup.inc"
 
-    void ReadLinearF(float* out, const float* positions, int32_t count) const {
-        Read<false>(out, positions, count);
+// The lookup's block loop: each block is read whole before it is written.
+template <bool kCubic, class Out>
+inline void ZWavetableLookup::Read(Out* out, const float* positions, int32_t count) const {
+    int32_t i = 0;
+    for (; count - i >= 8; i += 8)
+        Store8(out + i, ReadPositions8<kCubic>(table_, _mm256_loadu_ps(positions + i)));
+    if (count - i >= 4) {
+        const __m256 p = _mm256_set_m128(_mm_setzero_ps(), _mm_loadu_ps(positions + i));
+        Store4(out + i, ReadPositions8<kCubic>(table_, p));
+        i += 4;
     }
-    void ReadLinearD(double* out, const float* positions, int32_t count) const {
-        Read<false>(out, positions, count);
-    }
-    void ReadCubicF(float* out, const float* positions, int32_t count) const {
-        Read<true>(out, positions, count);
-    }
-    void ReadCubicD(double* out, const float* positions, int32_t count) const {
-        Read<true>(out, positions, count);
-    }
-    void ReadF(float* out, const float* positions, int32_t count, bool cubic) const {
-        cubic ? Read<true>(out, positions, count) : Read<false>(out, positions, count);
-    }
-
-private:
-    // Each block is read whole before it is written.
-    template <bool kCubic, class Out> void Read(Out* out, const float* positions, int32_t count) const {
-        int32_t i = 0;
-        for (; count - i >= 8; i += 8)
-            Store8(out + i, ReadPositions8<kCubic>(table_, _mm256_loadu_ps(positions + i)));
-        if (count - i >= 4) {
-            const __m256 p = _mm256_set_m128(_mm_setzero_ps(), _mm_loadu_ps(positions + i));
-            Store4(out + i, ReadPositions8<kCubic>(table_, p));
-            i += 4;
-        }
-        for (; i < count; ++i)
-            out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
-    }
-
-    const float* table_;
-};
+    for (; i < count; ++i)
+        out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
+}
 
 } // namespace
 } // namespace kernels::avx2

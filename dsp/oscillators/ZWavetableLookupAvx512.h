@@ -312,47 +312,25 @@ double RampToLimit(float* out, int32_t count, double start, double step, double 
 #endif
 }
 
-// The table read at positions in periods; out may be the position array.
-class ZWavetableLookup {
-public:
-    explicit ZWavetableLookup(const ZOscillatorState& state) : table_(state.Table) {}
+#include "dsp/oscillators/ZWavetableLookup.inc"
 
-    void ReadLinearF(float* out, const float* positions, int32_t count) const {
-        Read<false>(out, positions, count);
-    }
-    void ReadLinearD(double* out, const float* positions, int32_t count) const {
-        Read<false>(out, positions, count);
-    }
-    void ReadCubicF(float* out, const float* positions, int32_t count) const {
-        Read<true>(out, positions, count);
-    }
-    void ReadCubicD(double* out, const float* positions, int32_t count) const {
-        Read<true>(out, positions, count);
-    }
-    void ReadF(float* out, const float* positions, int32_t count, bool cubic) const {
-        cubic ? Read<true>(out, positions, count) : Read<false>(out, positions, count);
-    }
-
-private:
-    // Each block is read whole before it is written; the lanes a masked block
-    // leaves out hold position 0.
-    template <bool kCubic, class Out> void Read(Out* out, const float* positions, int32_t count) const {
-        int32_t i = 0;
-        for (; count - i >= 16; i += 16)
-            StoreLanes(out + i, ReadPositions16<kCubic>(table_, _mm512_loadu_ps(positions + i)), 16);
-        for (const int32_t width : {8, 4}) {
-            if (count - i >= width) {
-                const __m512 p = _mm512_maskz_loadu_ps((__mmask16)((1u << width) - 1u), positions + i);
-                StoreLanes(out + i, ReadPositions16<kCubic>(table_, p), width);
-                i += width;
-            }
+// The lookup's block loop: each block is read whole before it is written; the
+// lanes a masked block leaves out hold position 0.
+template <bool kCubic, class Out>
+inline void ZWavetableLookup::Read(Out* out, const float* positions, int32_t count) const {
+    int32_t i = 0;
+    for (; count - i >= 16; i += 16)
+        StoreLanes(out + i, ReadPositions16<kCubic>(table_, _mm512_loadu_ps(positions + i)), 16);
+    for (const int32_t width : {8, 4}) {
+        if (count - i >= width) {
+            const __m512 p = _mm512_maskz_loadu_ps((__mmask16)((1u << width) - 1u), positions + i);
+            StoreLanes(out + i, ReadPositions16<kCubic>(table_, p), width);
+            i += width;
         }
-        for (; i < count; ++i)
-            out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
     }
-
-    const float* table_;
-};
+    for (; i < count; ++i)
+        out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
+}
 
 } // namespace
 } // namespace kernels::TZ_AVX512_NAMESPACE

@@ -34,43 +34,22 @@ double RampToLimit(float* out, int32_t count, double start, double step, double 
     return kernels::generic::RampClampHighF(out, count, start, step, limit);
 }
 
-// The table read at positions in periods; out may be the position array.
-class ZWavetableLookup {
-public:
-    explicit ZWavetableLookup(const ZOscillatorState& state) : table_(state.Table) {}
+#include "dsp/oscillators/ZWavetableLookup.inc"
 
-    void ReadLinearF(float* out, const float* positions, int32_t count) const {
-        Read<false>(out, positions, count);
+// The lookup's block loop: groups of four, then single samples.
+template <bool kCubic, class Out>
+inline void ZWavetableLookup::Read(Out* out, const float* positions, int32_t count) const {
+    int32_t i = 0;
+    for (; count - i >= 4; i += 4) {
+        float values[4];
+        for (int32_t j = 0; j < 4; ++j)
+            values[j] = ReadWrapped<kCubic>(table_, SplitScaled(positions[i + j] * 8192.0f));
+        for (int32_t j = 0; j < 4; ++j)
+            out[i + j] = values[j];
     }
-    void ReadLinearD(double* out, const float* positions, int32_t count) const {
-        Read<false>(out, positions, count);
-    }
-    void ReadCubicF(float* out, const float* positions, int32_t count) const {
-        Read<true>(out, positions, count);
-    }
-    void ReadCubicD(double* out, const float* positions, int32_t count) const {
-        Read<true>(out, positions, count);
-    }
-    void ReadF(float* out, const float* positions, int32_t count, bool cubic) const {
-        cubic ? Read<true>(out, positions, count) : Read<false>(out, positions, count);
-    }
-
-private:
-    template <bool kCubic, class Out> void Read(Out* out, const float* positions, int32_t count) const {
-        int32_t i = 0;
-        for (; count - i >= 4; i += 4) {
-            float values[4];
-            for (int32_t j = 0; j < 4; ++j)
-                values[j] = ReadWrapped<kCubic>(table_, SplitScaled(positions[i + j] * 8192.0f));
-            for (int32_t j = 0; j < 4; ++j)
-                out[i + j] = values[j];
-        }
-        for (; i < count; ++i)
-            out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
-    }
-
-    const float* table_;
-};
+    for (; i < count; ++i)
+        out[i] = ReadSingle<kCubic>(table_, SplitSingle(positions[i]));
+}
 
 } // namespace
 } // namespace kernels::generic

@@ -92,6 +92,9 @@ public:
     bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,
                     const ZString& proposedName) override;
     bool LoadPreset(ZXMLItem& presetElement) override { return LoadEnvelopePreset(presetElement); }
+    bool AddPresetPicture(ZXMLItem& presetElement, ZCaptionPtr& caption, ZControl* parent) override {
+        return MakeEnvelopePresetCaption(presetElement, caption, parent);
+    }
 
     // --- ZEnvelopeHost ---
     ZEnvelope* GetEnvelope() override { return envelope; }
@@ -152,9 +155,9 @@ public:
     void DrawStroke(ZGraphEditor* editor, int32_t pointer, int32_t px, int32_t py, int32_t previousX);
     void EraseStroke(ZGraphEditor* editor, int32_t pointer, int32_t px, int32_t previousX);
 
-    // The right-click menu for the targets; flag 0 for a point (or the
-    // selection it belongs to), 1 otherwise. The menu class is not there
-    // yet: the targets and flag are kept for it and nothing opens.
+    // The right-click menu for the targets, run modally; flag 0 for a point
+    // (or the selection it belongs to), 1 otherwise. What was asked for is
+    // kept in the menu fields below.
     void ShowMenu(ZGraphEditor* editor, ZPoint position, const TargetList& targets, int32_t flag);
 
     // The pixel of a value (not rounded).

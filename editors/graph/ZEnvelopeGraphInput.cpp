@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editors/graph/ZEnvelopeGraph.h"
+#include "editors/graph/ZEnvelopeGraphMenu.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "envelope/ZControlPoint.h"
 #include "gui/system/ZInputEvent.h"
@@ -68,13 +69,16 @@ void ZEnvelopeGraph::ResetState(PointerState& state, ZPoint at) {
 }
 
 void ZEnvelopeGraph::ShowMenu(ZGraphEditor* owner, ZPoint position, const TargetList& targets, int32_t flag) {
-    (void)owner;
     menuTargets.Clear();
     for (int32_t i : targets)
         menuTargets.Add(i);
     menuFlag = flag;
     menuPosition = position;
     ++menuRequests;
+    if (!owner || !envelope) return;
+    // The menu refills the list while it is open; it is the layer's own copy.
+    ZEnvelopeGraphMenu menu(owner, this, &position, &menuTargets, flag);
+    menu.ExecuteMenu();
 }
 
 int32_t ZEnvelopeGraph::OnEvent(ZGraphEditor* owner, ZInputEvent& event) {
@@ -575,12 +579,14 @@ void ZEnvelopeGraph::WriteHelp(ZXMLItem& element, int32_t flag) {
 }
 
 void ZEnvelopeGraph::Document(ZGraphEditor* owner, ZDocumentationGenerator* run) {
-    (void)run;
     ZWindows* manager = ZWindows::Get();
     if (manager && manager->documentationMode == kEnvelopeDocIntroduction) return;
-    TargetList targets;
-    CollectEditTargets(targets);
-    // The menu documents itself once its class is there; until then the
-    // pass asks for it as a right click on empty space would.
-    ShowMenu(owner, ZPoint{0, 0}, targets, 1);
+    // The pass asks for the menu as a right click on empty space would.
+    CollectEditTargets(menuTargets);
+    menuFlag = 1;
+    menuPosition = ZPoint{0, 0};
+    ++menuRequests;
+    if (!owner || !envelope || !run) return;
+    ZEnvelopeGraphMenu menu(owner, this, nullptr, &menuTargets, 1);
+    menu.ShowAndDocument(run, menu.name, 0);
 }

@@ -47,7 +47,7 @@ void PaintEnvelopePreview(const ZEnvelope& envelope, ZDrawer* drawer, ZBlendMode
     if (!drawer) return;
     const int32_t w = drawer->GetWidth(), h = drawer->GetHeight();
     if (w < 3 || h < 3) return;
-    const ZPen pen{drawer->GetColor(1), 1, mode};
+    const ZPen pen{drawer->GetColor(kColorShape), 1, mode};
     ZCompiledEnvelope compiled(envelope);
     const int32_t n = w - 2;
     ZAlignedArray<double> values;

@@ -84,7 +84,7 @@ void ZGraphEditor::DrawValueLabel(ZDrawer* drawer, const ZString& text, ZColor c
 
     ZColor label = color;
     if (label.A() == 0) {
-        label = drawer->GetColor(1);
+        label = drawer->GetColor(kColorShape);
         GetContrastingColor(label);
     }
     ZColor box = label;
@@ -168,7 +168,7 @@ void ZGraphEditor::Paint(ZDrawer* drawer) {
 
     const bool mouseInPlot = InsidePlot(plot, mousePosition);
     if ((overlayFlags & (kCrossVertical | kCrossHorizontal)) && mouseInPlot) {
-        const ZColor c = drawer->GetColor(1);
+        const ZColor c = drawer->GetColor(kColorShape);
         const ZColor cross = WithAlpha(c, (c.A() * 80 + 80) / 256);
         if (overlayFlags & kCrossHorizontal) HorizontalLine(drawer, mousePosition.y, plot, cross);
         if (overlayFlags & kCrossVertical) VerticalLine(drawer, mousePosition.x, plot, cross);

@@ -51,7 +51,7 @@ void ZWaveformView::Paint(ZDrawer* drawer) {
     if (!drawer) return;
     const ZRect r = Rect;
     if (r.right < r.left || r.bottom < r.top) return;
-    const ZColor c = drawer->GetColor(1);
+    const ZColor c = drawer->GetColor(kColorShape);
     const int32_t a = c.A() + 1;
     const int32_t centreAlpha = (a * 5 / 16) & 127, fillAlpha = (a * 100 / 256) & 127;
     const int32_t outlineAlpha = a * 200 / 256, markAlpha = ((a * 200 / 256 + 1) * 100 / 256) & 127;
@@ -81,7 +81,7 @@ void ZWaveformView::Paint(ZDrawer* drawer) {
         if (ZFont* font = drawer->GetFont(0))
             drawer->AlignedTextOut(*font, ZRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
                                    ZString("Custom sample depth: ") + FormatPercent(depth), kTextBottom,
-                                   drawer->GetColor(2), kBlendAlphaBlend);
+                                   drawer->GetColor(kColorRed), kBlendAlphaBlend);
 }
 
 void ZWaveformView::PaintWaveform(ZDrawer* drawer, const ZRect& r, ZColor c, int32_t y0, uint8_t fillAlpha,

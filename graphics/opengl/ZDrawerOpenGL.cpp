@@ -28,7 +28,7 @@ void SendBlitColor(uint8_t alpha) {
 
 } // namespace
 
-// --- Slots 3 to 12: the inner drawer answers, or the own style without one ---
+// --- Style questions and control state: the inner drawer answers, or the own style without one ---
 
 ZAlphaMask* ZDrawerOpenGL::GetIcon(int32_t index) {
     return inner ? inner->GetIcon(index) : ZDrawer::GetIcon(index);

@@ -75,8 +75,9 @@ public:
     ZSize GetPhysicalSize() const { return {physicalWidth, physicalHeight}; }
     ZSize GetFramebufferTextureSize() const { return {framebufferWidth, framebufferHeight}; }
     uint32_t GetFramebufferTexture() const { return framebufferTexture; }
-    // The drawer that answers slots 3 to 12 (the window's software drawer);
-    // without one they answer from this drawer's own style.
+    // The drawer that answers the style questions and keeps the control state
+    // (the window's software drawer); without one they answer from this
+    // drawer's own style.
     void SetInnerDrawer(ZDrawer* drawer) { inner = drawer; }
 
     // --- The drawing interface ---

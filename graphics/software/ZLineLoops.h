@@ -12,8 +12,8 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
+#include "graphics/ZLineClipF.h"
 #include "graphics/ZPixelMath.h"
-#include "graphics/software/ZLineClipF.h"
 #include "graphics/software/ZShapePixels.h"
 
 namespace zline {

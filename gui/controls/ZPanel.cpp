@@ -14,7 +14,7 @@ constexpr int32_t kHelpIcon = 30;
 // style colour of the index at the panel's alpha.
 ZColor FrameColor(ZDrawer& drawer, ZColor explicitColor, int32_t index, uint8_t alpha) {
     if (explicitColor.A() != 0) {
-        const int32_t a1 = drawer.GetColor(1).A();
+        const int32_t a1 = drawer.GetColor(kColorShape).A();
         const int32_t a = ((((explicitColor.A() + 1) * alpha) >> 8) + 1) * a1 >> 8;
         ZColor c = explicitColor;
         c.SetA((uint8_t)a);

@@ -378,7 +378,7 @@ void ZPianoControl::Paint(ZDrawer* drawer) {
 }
 
 void ZPianoControl::PaintKeys(ZDrawer& drawer, const Geometry& g) {
-    const uint8_t a = drawer.GetColor(1).A();
+    const uint8_t a = drawer.GetColor(kColorShape).A();
     const ZRect clip = drawer.GetClipRect();
     for (int32_t k = 0; k < keyCount; ++k) {
         const int32_t j = k / 12, v = k % 12;
@@ -408,7 +408,7 @@ void ZPianoControl::PaintLabel(ZDrawer& drawer, const Geometry& g, int32_t octav
     const ZRect strip{g.OctaveStart(octave), g.client.bottom - Scale(kPianoLabelHeight) + 1, right,
                       g.client.bottom};
     if (!KeyRectsMeet(strip, drawer.GetClipRect())) return;
-    const uint8_t a = drawer.GetColor(1).A();
+    const uint8_t a = drawer.GetColor(kColorShape).A();
     drawer.FillRectangle(strip, PianoColor(kPianoBlack, a), kBlendAlphaBlend);
     ZFont* font = drawer.GetFont(-1);
     if (!font) return;

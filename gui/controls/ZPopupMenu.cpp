@@ -521,7 +521,8 @@ void ZPopupMenu::PaintItemCaption(ZDrawer* drawer, const ZCaptionPtr& shown, con
         if (hasArrow && arrow) {
             const ZRect box{rect.right - reserved + arrowGap + 1, rect.top, rect.right, rect.bottom};
             const ZRect whole{0, 0, arrow->GetWidth() - 1, arrow->GetHeight() - 1};
-            drawer->DrawAlphaMaskFitted(box, *arrow, whole, 0, drawer->GetColor(1), kBlendAlphaBlend);
+            drawer->DrawAlphaMaskFitted(box, *arrow, whole, 0, drawer->GetColor(kColorShape),
+                                        kBlendAlphaBlend);
         }
     }
     ZPopupList::PaintItemCaption(drawer, shown, rest, drawerState);

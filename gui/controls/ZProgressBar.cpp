@@ -102,7 +102,7 @@ void ZProgressBar::Paint(ZDrawer* drawer) {
     if (!font) return;
     static const int32_t unitAlpha = GetStyleMetricIndex(ZString("UnitAlphaProgressBar"));
     const int32_t u = drawer->GetMetric(unitAlpha);
-    ZColor color = drawer->GetColor(1);
+    ZColor color = drawer->GetColor(kColorShape);
     color.SetA((uint8_t)std::clamp(((color.A() + 1) * u) >> 8, 0, 255));
     drawer->AlignedTextOut(*font, ClientRect, PercentText(GetPercentage()),
                            kTextCenter | kTextCenterV | kTextSingleLine, color, kBlendAlphaBlend);

@@ -97,7 +97,7 @@ ZDirectoryTreeDynamic::ZDirectoryTreeDynamic(const ZString& folder, uint8_t node
     }
     if (!(options & kLoadIcons)) return;
     const ZString path = wholePath ? name : CombinePath(folder, name);
-    icon = GetFileIcon(path);
+    icon = GetFileIcon(path, isFolder);
     if (isFolder) ReadSettings(path);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/dialogs/ZFileList.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
+#include "base/ZTextViews.h"
 #include "graphics/ZFileIcon.h"
 #include "graphics/ZListItemSource.h"
 #include "graphics/ZTextLayout.h"
@@ -30,12 +32,10 @@ constexpr int32_t kFileCaptionLayout = kTextCenterV | kTextSingleLine;
 constexpr int32_t kFolderIcon = 42; // "directory"
 constexpr int32_t kIconRowHeight = 18;
 
-// The icon of a listed entry; an icon that cannot be made leaves the entry
-// without. A file's icon follows its extension: the listing already told it
-// is no folder, so the file system is not asked again for each file.
+// The icon of a listed entry; an icon that cannot be made leaves the entry without.
 const ZBitmap* LookUpIcon(const ZString& path, bool folder) {
     try {
-        return folder ? GetFileIcon(path) : GetFileIconOfFile(path);
+        return GetFileIcon(path, folder);
     } catch (const ZException&) {
         return nullptr;
     }
@@ -43,6 +43,68 @@ const ZBitmap* LookUpIcon(const ZString& path, bool folder) {
 
 int32_t CompareNames(const ZString& a, const ZString& b) {
     return a.CompareNatural(0, b, 0, 2147483647);
+}
+
+// A list of thousands of files is sorted with hundreds of thousands of
+// comparisons: each name is mapped once into a key, and the keys compare
+// step by step as ZString::CompareNatural compares the names (the same
+// digit runs, white-space rule and character mapping), with the same sign.
+inline bool IsRunUnit(ZChar c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-';
+}
+inline ZChar RawUnit(uint32_t k) {
+    return (ZChar)(k & 0xFFFF);
+}
+inline ZChar MappedUnit(uint32_t k) {
+    return (ZChar)(k >> 16);
+}
+
+std::unique_ptr<uint32_t[]> MakeOrderKey(const ZString& text) {
+    const int32_t n = text.Length();
+    auto key = std::make_unique<uint32_t[]>((size_t)n + 1);
+    ztext::WithView(text.Ref(), [&](auto v) {
+        for (int32_t i = 0; i < n; ++i) {
+            const ZChar c = v[i];
+            key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
+        }
+    });
+    key[n] = 0; // what CompareNatural reads past the end
+    return key;
+}
+
+int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
+    int64_t n = 2147483647, pa = 0, pb = 0;
+    while (n > 0) {
+        if (IsRunUnit(RawUnit(a[pa])) && IsRunUnit(RawUnit(b[pb]))) {
+            int64_t va = 0, vb = 0;
+            int32_t la = 0, lb = 0;
+            for (ZChar c; la < n && IsRunUnit(c = RawUnit(a[pa + la])); ++la)
+                va = va * 10 + ((int64_t)c - 48);
+            for (ZChar c; lb < n && IsRunUnit(c = RawUnit(b[pb + lb])); ++lb)
+                vb = vb * 10 + ((int64_t)c - 48);
+            if (va != vb) return va < vb ? -1 : 1;
+            const ZChar ca = RawUnit(a[pa + la]), cb = RawUnit(b[pb + lb]);
+            if (ca == 0) return -(int32_t)cb;
+            if (cb == 0) return 1;
+            if (ca <= 32) ++la;
+            if (cb <= 32) ++lb;
+            pa += la;
+            pb += lb;
+            n -= std::min(la, lb);
+            continue;
+        }
+        for (;;) {
+            const uint32_t ka = a[pa], kb = b[pb];
+            const ZChar ma = MappedUnit(ka), mb = MappedUnit(kb);
+            if (ma != mb) return (int32_t)ma - (int32_t)mb;
+            if (ma == 0) return 0;
+            ++pa;
+            ++pb;
+            if (--n == 0) return 0;
+            if (RawUnit(ka) <= 32) break; // a run may start after white space
+        }
+    }
+    return 0;
 }
 
 // A new name that stays a plain entry of the same folder: not empty, not a
@@ -58,13 +120,14 @@ bool IsAcceptableNewName(const ZString& name) {
 // Items
 
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : flags(folder ? kFolder : 0), displayName(shown), name(itemName), icon(image) {
+    : name(itemName), displayName(shown), flags(folder ? kFolder : 0), icon(image) {
     UpdateCaption();
 }
 
 ZFileListItem::~ZFileListItem() = default;
 
 void ZFileListItem::UpdateCaption() {
+    orderKey = MakeOrderKey(displayName);
     ZCaptionPtr made(displayName, kFileCaptionLayout);
     if (icon)
         ZCaptions::SetBitmap(made.Edit(), icon);
@@ -91,8 +154,11 @@ int32_t ZFileListItem::CompareText(const ZString& text) {
 
 int32_t ZFileListItem::CompareForOrder(const ZFileListItem& other) const {
     if (IsFolder() != other.IsFolder()) return IsFolder() ? 1 : -1;
-    const int32_t natural = CompareNames(displayName, other.displayName);
-    if (natural != 0) return natural;
+    const int32_t natural = CompareOrderKeys(orderKey.get(), other.orderKey.get());
+    return natural != 0 ? natural : CompareEqualInOrder(other);
+}
+
+int32_t ZFileListItem::CompareEqualInOrder(const ZFileListItem& other) const {
     // "a.wav" and "A.wav" keep one order, not the listing's.
     const int32_t shown = displayName.Compare(0, other.displayName, 0, 2147483647);
     return shown != 0 ? shown : name.Compare(0, other.name, 0, 2147483647);
@@ -131,7 +197,9 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
 }
 
 void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
-    const ZBitmap* image = withIcon ? LookUpIcon(CombinePath(path, entryName), folder) : nullptr;
+    // A file's icon follows its extension alone: its name is enough.
+    const ZBitmap* image =
+        withIcon ? LookUpIcon(folder ? CombinePath(path, entryName) : entryName, folder) : nullptr;
     AddItem(std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image));
 }
 
@@ -164,33 +232,36 @@ void ZFileList::SortEntries() {
     ZListItemArray* items = GetItemArray();
     if (!items || !items->GetArray()) return;
     ZListItemPointers& array = *items->GetArray();
-    const int32_t n = array.Count();
-    // The items lie apart in memory and each comparison would read two of
-    // them: the sort reads copies of the display names in one block instead,
-    // and an item only for names that are the same.
-    struct Key {
+    // The order of CompareForOrder, sorted over a compact copy of what it
+    // reads first, the keys side by side: a list of thousands of items, each
+    // far from the next in memory, otherwise costs cache misses in every
+    // comparison.
+    struct Entry {
+        const uint32_t* key;
         ZFileListItem* item;
-        int32_t index;
         bool folder;
     };
-    std::vector<ZString> shown;
-    std::vector<Key> keys;
-    shown.reserve((size_t)n);
-    keys.reserve((size_t)n);
+    const int32_t n = array.Count();
+    size_t units = 0;
+    for (int32_t i = 0; i < n; ++i)
+        units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
+    std::vector<uint32_t> keys(units);
+    std::vector<Entry> entries((size_t)n);
+    size_t at = 0;
     for (int32_t i = 0; i < n; ++i) {
-        auto* item = static_cast<ZFileListItem*>(array.Data()[i]);
-        shown.push_back(item->GetDisplayName());
-        keys.push_back({item, i, item->IsFolder()});
+        auto* item = static_cast<ZFileListItem*>(array[i]);
+        const size_t length = (size_t)item->displayName.Length() + 1;
+        std::copy_n(item->orderKey.get(), length, keys.data() + at);
+        entries[(size_t)i] = Entry{keys.data() + at, item, item->IsFolder()};
+        at += length;
     }
-    ZMergeSort(keys.data(), n, [&](const Key& left, const Key& right) {
+    ZMergeSort(entries.data(), n, [](const Entry& left, const Entry& right) {
         if (left.folder != right.folder) return left.folder;
-        const ZString &a = shown[(size_t)left.index], &b = shown[(size_t)right.index];
-        const int32_t natural = CompareNames(a, b);
-        if (natural != 0) return natural > 0;
-        return left.item->CompareForOrder(*right.item) > 0;
+        const int32_t natural = CompareOrderKeys(left.key, right.key);
+        return (natural != 0 ? natural : left.item->CompareEqualInOrder(*right.item)) > 0;
     });
     for (int32_t i = 0; i < n; ++i)
-        array.Data()[i] = keys[(size_t)i].item;
+        array[i] = entries[(size_t)i].item;
 }
 
 ZFileListItem* ZFileList::GetCurrentFileItem() const {

@@ -6,6 +6,7 @@
 // the name shown and whether it is a folder.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/ZCaption.h"
 #include "base/ZString.h"
@@ -42,13 +43,17 @@ public:
     static constexpr uint8_t kFolder = 0x01;
 
 private:
+    friend class ZFileList; // its sort reads the order key
     void UpdateCaption();
+    // CompareForOrder for names equal in natural order.
+    int32_t CompareEqualInOrder(const ZFileListItem& other) const;
 
-    // The sort reads the flags and the display name: side by side, one
-    // item's comparison mostly stays in one cache line.
-    uint8_t flags = 0;
-    ZString displayName;
     ZString name;
+    ZString displayName;
+    // The display name prepared for the sort's natural-order comparison:
+    // each character with its mapped form, then a 0.
+    std::unique_ptr<uint32_t[]> orderKey;
+    uint8_t flags = 0;
     const ZBitmap* icon = nullptr; // shared, from the icon cache
 };
 

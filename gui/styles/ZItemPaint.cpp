@@ -76,7 +76,7 @@ void ZTexturedStyle::PaintItemCheck(ZControl* control, ZDrawer* drawer, uint32_t
     if (state & kControlHot) a *= highlightedAlpha;
     if (state & kControlPressed) a *= clickedAlpha;
     const int32_t alpha = (int32_t)std::clamp(a, 0.0f, 255.0f);
-    ZColor color = drawer->GetColor(1);
+    ZColor color = drawer->GetColor(kColorShape);
     color.SetA((uint8_t)((alpha * (color.A() + 1)) / 256));
     const ZRect whole{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1};
     drawer->DrawAlphaMaskFitted(rect, mask, whole, 0, color, kBlendAlphaBlend);

@@ -126,7 +126,7 @@ void ZKnobStyle::PaintTexts(ZTexturedStyleBase& style, ZDrawer& drawer, ZControl
     const ZRect nameBox{area.left + bx, area.top, area.right - bx, middle};
     const ZRect valueBox{area.left + bx, middle, area.right - bx, area.bottom};
     const ZColor tint = control->GetColorizeColor();
-    const ZColor shape = drawer.GetColor(1);
+    const ZColor shape = drawer.GetColor(kColorShape);
     const uint8_t layout = centerText ? 0x19 : 0x18;
     TextFlagsScope restore(control);
 

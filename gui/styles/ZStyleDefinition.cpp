@@ -96,7 +96,7 @@ void ZTexturedStyleBase::ReadScalesAndMetrics(ZXMLItem& root) {
             value = (int32_t)std::clamp<int64_t>((int64_t)value + ScaleX(2) - 2, INT32_MIN, INT32_MAX);
         metrics[i] = value;
     }
-    if (metrics[27] == 0) metrics[27] = 128;
+    if (metrics[kMetricAutoColorInvertLimit] == 0) metrics[kMetricAutoColorInvertLimit] = 128;
 }
 
 void ZTexturedStyleBase::ReadMessageBitmaps(ZXMLItem& root) {
@@ -109,17 +109,19 @@ void ZTexturedStyleBase::ReadMessageBitmaps(ZXMLItem& root) {
 
 void ZTexturedStyleBase::ReadColors(ZXMLItem& root) {
     int32_t brightness = 255;
-    if (metrics[26] != 0) {
-        colors[0] = colors[1] = ZColor(0xFFFFFFFF);
-        colors[5] = colors[6] = ZColor(0xFF000000);
+    if (metrics[kMetricNoColor2ForTextAndShapes] != 0) {
+        colors[kColorText] = colors[kColorShape] = ZColor(0xFFFFFFFF);
+        colors[kColorText + kDarkTextColorOffset] = colors[kColorShape + kDarkTextColorOffset] =
+            ZColor(0xFF000000);
     } else {
         const ZColor m = effectiveMainColors[2];
         ZColor k = m;
         GetContrastingColor(k);
         const bool light = Brightest(m) >= 128;
-        colors[0] = colors[1] = light ? m : k;
-        colors[5] = colors[6] = light ? k : m;
-        brightness = Brightest(colors[0]);
+        colors[kColorText] = colors[kColorShape] = light ? m : k;
+        colors[kColorText + kDarkTextColorOffset] = colors[kColorShape + kDarkTextColorOffset] =
+            light ? k : m;
+        brightness = Brightest(colors[kColorText]);
     }
 
     ZXMLItem* signals = root.GetOrAddSubItem(ZString("colors"));

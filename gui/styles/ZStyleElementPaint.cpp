@@ -8,6 +8,7 @@
 #include "graphics/ZDrawer.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/styles/ZStyleElement.h"
+#include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZStyle.h"
@@ -184,8 +185,8 @@ bool ZElementState::ApplyInversion(ZControl* control) const {
         ZColor fill, border;
         GetColors(control, fill, border);
         ZStyle* style = control->GetScaledStyle();
-        const int32_t limit = style ? style->GetMetric(27) : 128;
-        const bool physical = style ? style->GetMetric(28) != 0 : true;
+        const int32_t limit = style ? style->GetMetric(kMetricAutoColorInvertLimit) : 128;
+        const bool physical = style ? style->GetMetric(kMetricAutoColorInvertPhysical) != 0 : true;
         const int32_t v = physical ? (fill.R() * 19595 + fill.G() * 38469 + fill.B() * 7471) >> 16
                                    : std::max({fill.R(), fill.G(), fill.B()});
         control->flags.paintedState = v >= limit;

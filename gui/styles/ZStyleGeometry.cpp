@@ -59,7 +59,7 @@ int32_t GetClientRect(ZTexturedStyleBase& style, ZStyleRecords& records, ZContro
         done = true;
     }
     if (!done) {
-        style.ZTexturedStyleBase::GetClientRect(control, frame, client);
+        style.ZStyleRules::GetClientRect(control, frame, client);
         if ((type == 8 || type == 9) && (control->GetStateFlags() & kControlPressed)) {
             const ZButtonStyle& button = type == 8 ? records.button : records.captionButton;
             cx += button.contentMoveX;
@@ -100,12 +100,12 @@ ZSize GetSizeForClient(ZTexturedStyleBase& style, ZStyleRecords& records, ZContr
                      std::max(client.height, std::max(s, image.height))};
     }
     case 21: {
-        const ZSize base = style.ZTexturedStyleBase::GetSizeForClient(control, client, variant);
+        const ZSize base = style.ZStyleRules::GetSizeForClient(control, client, variant);
         const ZSize image = GetDisplaySize(records.progressBar.image);
         return ZSize{std::max(base.width, image.width), std::max(base.height, image.height)};
     }
     default:
-        return style.ZTexturedStyleBase::GetSizeForClient(control, client, variant);
+        return style.ZStyleRules::GetSizeForClient(control, client, variant);
     }
 }
 

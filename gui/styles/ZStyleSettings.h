@@ -55,6 +55,10 @@ public:
     bool LoadPreset(ZXMLItem& presetElement) override;
     // The picture of a scheme: five stripes of swatch size in its main colours.
     bool MakePresetCaption(ZXMLItem& presetElement, ZCaptionPtr& caption);
+    bool AddPresetPicture(ZXMLItem& presetElement, ZCaptionPtr& caption, ZControl* parent) override {
+        (void)parent;
+        return MakePresetCaption(presetElement, caption);
+    }
 
     ZTexturedStyleBase* style = nullptr; // not owned
     int32_t swatchWidth = 24;

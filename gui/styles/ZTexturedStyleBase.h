@@ -1,11 +1,10 @@
 #pragma once
-// ZTexturedStyleBase: the rules every style of the system follows on top of
-// its data (colours with their state alphas, dark-text alternatives,
-// scaling, the geometry of borders and captions), and the data itself as a
-// style definition gives it: the resource library, main colours, metrics,
-// fonts, icons, cursor images, message bitmaps and the style settings. A
-// concrete style adds the per-type caption heights and borders and its
-// element records.
+// ZTexturedStyleBase: the style rules (ZStyleRules) over the data a style
+// definition gives: the resource library, main colours, metrics, fonts,
+// icons, cursor images, message bitmaps and the style settings, with the
+// colours the main colours tint (overlay, value buttons, selectors, bar
+// meters). A concrete style adds the per-type caption heights and borders
+// and its element records.
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +12,7 @@
 #include "graphics/ZAlphaMask.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFont.h"
-#include "gui/tree/ZStyle.h"
+#include "gui/tree/ZStyleRules.h"
 
 class ZResourceLibrary;
 class ZStream;
@@ -24,6 +23,18 @@ constexpr int32_t kStyleCursorCount = 16;
 constexpr int32_t kStyleBitmapCount = 5;
 constexpr int32_t kStyleFontCount = 8;
 constexpr int32_t kStyleMainColorCount = 5;
+
+// Metric indexes the textured style reads itself (their names are in the
+// style metric table, beside those of ZStyleMetric).
+enum ZTexturedStyleMetric : int32_t {
+    kMetricNoColor2ForTextAndShapes = 26,
+    kMetricAutoColorInvertLimit = 27,
+    kMetricAutoColorInvertPhysical = 28,
+    kMetricBarMeterColorize = 32,
+    kMetricBarMeterMinLightness = 33,
+    kMetricValueButtonAlpha = 36,
+    kMetricValueButtonColorize = 37,
+};
 
 // One built-in image: zlib-compressed bytes (a MASK stream for icons, a TGA
 // image for cursors).
@@ -61,19 +72,10 @@ public:
 // colour 4, which is colour 3 with alpha 0.
 void ReadMainColors(ZXMLItem& item, ZColor out[kStyleMainColorCount]);
 
-class ZTexturedStyleBase : public ZStyle {
+class ZTexturedStyleBase : public ZStyleRules {
 public:
     ZTexturedStyleBase();
     ~ZTexturedStyleBase() override;
-
-    // --- Operations the base adds ---
-
-    // The control's inverted background exclusive-or its inverted text.
-    virtual bool IsTextDark(ZControl* control, uint8_t state);
-    // Caption height of a captioned control type for caption types 1 to 3.
-    virtual int32_t GetCaptionMetric(int32_t controlType, int32_t captionType, bool isWindow) = 0;
-    // Horizontal and vertical border of a type (variant 0 frame, 1 content).
-    virtual ZPoint GetTypeBorder(int32_t controlType, int32_t variant) = 0;
 
     // --- Resources and definition ---
 
@@ -114,76 +116,35 @@ public:
     ZBitmap* GetStdBitmap(int32_t index, ZDrawerControl* control, uint8_t state) override;
     ZFont* GetFont(int32_t index, ZDrawerControl* control) override;
     ZCursorBitmap* GetCursorImage(int32_t kind, ZControl* control, uint8_t state) override;
-    ZColor GetColor(int32_t index, ZDrawerControl* control, uint8_t state) override;
     ZColor GetOverlayColor(ZControl* window) override;
-    ZColor AdjustColor(ZColor color, ZControl* control, uint8_t state) override;
-    int32_t GetMetric(int32_t index) override;
     uint8_t GetTextShadowAlpha(ZDrawerControl* control) override;
-    double GetScale() override { return scale; }
     ZColor GetValueColor(ZControl* control, bool flag) override;
     ZColor GetSelectorColor(ZControl* control, bool flag) override;
     ZColor GetBarMeterColor(ZControl* control) override;
 
-    // --- Geometry ---
-
-    void SetCaptionTop(ZControl* control, ZRect& rect) override;
-    int32_t AddBorderWidth(ZControl* control, bool vertical, int32_t length) override;
-    int32_t RemoveBorderWidth(ZControl* control, bool vertical, int32_t length) override;
-    int32_t GetClientRect(ZControl* control, ZRect& frame, ZRect& client) override;
-    bool IsTooSmallForCaption(ZControl* control, ZSize size) override;
-    ZSize GetBorderOverhang(ZControl* control) override;
-    ZPoint GetLayoutBorder(ZControl* control) override;
-    ZSize GetMinimumSize(ZControl* control) override;
-    ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
-    void CollapseWindowHeight(ZControl* window) override;
-
-    // --- What a plain style does not do ---
-
-    ZControl* GetCommandButton(ZCommand* command) override {
-        (void)command;
-        return nullptr;
-    }
-    int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) override {
-        (void)control, (void)event;
-        return 0;
-    }
-    void AttachControlCache(ZControl* control) override { (void)control; }
-    void DetachControlCache(ZControl* control) override { (void)control; }
-
-    // The border the geometry uses: the window metrics for a control with
-    // the window-border flag, else its type's.
-    ZPoint GetControlBorder(ZControl* control, int32_t variant);
-    // The caption height of the control (0 without a caption type).
-    int32_t GetControlCaptionHeight(ZControl* control, bool isWindow);
-
     // --- Data, read by ReadDefinition ---
+    // (with the rules' colours, metrics, state alphas and layout borders; the
+    // rules' scale is the effective one: resize x system scale x GUI scale)
 
     ZCursorBitmap cursorBitmaps[kStyleCursorCount];
     ZFont fonts[kStyleFontCount];
     ZAlphaMask icons[kStyleIconCount];
     ZBitmap messageBitmaps[kStyleBitmapCount];
-    ZColor colors[kStyleColorCount]; // 0-4 and their dark-text alternatives 5-9
-    int32_t metrics[kStyleMetricCount] = {};
     const ZStyleImageData* iconData = nullptr; // the icon table of the icon size
     ZSize iconSize;
-    float disabledAlpha = 1, focusedAlpha = 1, highlightedAlpha = 1, clickedAlpha = 1;
     std::unique_ptr<ZResourceLibrary> resources;
     uint8_t invertColors = 0;
     uint8_t upperCase = 1;
     ZColor effectiveMainColors[kStyleMainColorCount] = {}; // as drawn (inverted when asked)
     ZColor mainColors[kStyleMainColorCount] = {};          // as set
     double resize = 1.0;
-    double scale = 1.0; // effective: resize x system scale x GUI scale
     double guiScale = 1.0;
     double fixedScreenScale = 0; // 0: none
     int32_t colorScheme = -1;    // -1: none
     uint8_t resourcesHandedIn = 0;
-    ZPoint layoutBorders[kControlTypeCount] = {}; // default layout border per control type
     uint8_t textShadowAlphas[kControlTypeCount] = {};
 
 protected:
-    // The alpha of the colour scaled by the state alphas.
-    ZColor ApplyStateAlpha(ZColor color, uint8_t state) const;
     // The steps of ReadDefinition.
     void ReadScalesAndMetrics(ZXMLItem& root);
     void ReadMessageBitmaps(ZXMLItem& root);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <iterator>
 
+#include "base/ZException.h"
+
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZGuiTypeRegistry.h"
 #include "gui/tree/ZLayout.h"
@@ -68,6 +70,9 @@ enum : uint16_t {
     kRatioY0 = 64,
     kRatioY100 = 128,
     kPlacement1 = 256,
+    // An attached control of this element needs a layout in its parent: without
+    // one the creator fails rather than leave the control where nothing places it.
+    kNeedsLayout = 512,
 };
 
 struct ControlKind {
@@ -113,10 +118,10 @@ const ControlKind kControls[] = {
     {"directorytree", -1, 0, 0, -1},
     {"coloreditor", -1, 0, 0, -1},
     {"colorselectbutton", -1, 0, 0, -1},
-    {"filelistbox", -1, 0, 0, -1},
-    {"fileselector", -1, 0, 0, -1},
-    {"grapheditor", -1, 0, 0, -1},
-    {"signalgeneratoreditor", -1, 0, 0, -1},
+    {"filelistbox", -1, kNeedsLayout, 0, -1},
+    {"fileselector", -1, kNeedsLayout, 0, -1},
+    {"grapheditor", -1, kNeedsLayout, 0, -1},
+    {"signalgeneratoreditor", -1, kNeedsLayout, 0, -1},
     {"vector2deditor", -1, 0, 0, -1},
 };
 constexpr int32_t kControlCount = (int32_t)std::size(kControls);
@@ -157,7 +162,15 @@ public:
         ApplySettings(*control, kind);
         // The whole subtree is built before the control is placed.
         control->ReadProperties(element);
-        if (!intoLayout || parent->ClientControl == control || parent->Layouts.empty()) return;
+        if (!intoLayout || parent->ClientControl == control) return;
+        if (parent->Layouts.empty()) {
+            if (!(kind.bits & kNeedsLayout)) return;
+            // The control stays built, a loose child of the parent, as after a
+            // failing ReadProperties.
+            throw ZException(ZString("The element \"") + name + ZString("\" named \"") + control->name +
+                                 ZString("\" cannot be placed: its parent has no layout."),
+                             kZErrInvalidArgument);
+        }
         ZLayout* layout = parent->Layouts.back().get();
         layout->InsertControl(control);
         layout->ReadControlProperties(control, element);

@@ -17,9 +17,15 @@ void ZEnableCommand::OnStateChange(ZCommandEventArgs& args) {
 void ZEnableCommand::Synchronise() {
     if (!target) return;
     const bool enabled = IsChecked();
-    if (mode == kEnableContents)
+    // Only a change repaints: the repaint applies the style again, which
+    // updates the commands of the target, this one among them when the target
+    // registered it.
+    if (mode == kEnableContents) {
+        if (target->flags.enabledSubControls == enabled) return;
         target->flags.enabledSubControls = enabled;
-    else
+    } else {
+        if ((bool)target->flags.enabled == enabled) return;
         target->SetEnabled(enabled);
+    }
     target->Repaint();
 }

@@ -3,6 +3,7 @@
 // presets. Controls implement it; so do the editors that keep presets of an
 // inner object.
 
+#include "base/ZCaption.h"
 #include "base/ZString.h"
 
 #include <cstdint>
@@ -21,6 +22,13 @@ public:
     // The caption of a preset element: its "name", "Unnamed preset" when that
     // is empty; false (caption unchanged) when the element has no "name".
     virtual bool ReadPresetName(ZXMLItem& presetElement, ZString& caption, ZControl* parent) = 0;
+    // Gives the caption of a preset's entry in the preset lists a picture of
+    // the preset (an envelope's curve, a colour); false, and the caption
+    // unchanged, for targets without pictures.
+    virtual bool AddPresetPicture(ZXMLItem& presetElement, ZCaptionPtr& caption, ZControl* parent) {
+        (void)presetElement, (void)caption, (void)parent;
+        return false;
+    }
     // Names the preset (WritePresetNameAndInfo) and writes the settings into
     // it; false when the naming was cancelled, and then nothing is written.
     virtual bool SavePreset(ZXMLItem& presetElement, int32_t number, ZControl* parent, bool silent,

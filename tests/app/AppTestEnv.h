@@ -31,7 +31,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/TestText.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 #include "tools/catalogue/ZDemoCatalogue.h"
 
 namespace apptest {
@@ -97,7 +97,7 @@ public:
         if (answers) answers->Attach(*system);
         return system;
     }
-    ZStyle* MakeReadyStyle() override { return new ZTestStyle; }
+    ZStyle* MakeReadyStyle() override { return new ZTexturedTestStyle; }
 
     BoxAnswers* answers;
     ZHeadlessWindowSystem* headless = nullptr;

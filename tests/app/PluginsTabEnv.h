@@ -219,6 +219,19 @@ protected:
         window.reset();
         if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
+    // With the real worker: serves its calls to the GUI thread (this one,
+    // recorded as such by the caller) and runs the window's 100 ms timer
+    // until the condition holds; false when a minute went by first.
+    bool RunWorkerUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 6000; ++i) {
+            if (done()) return true;
+            while (ZGuiRequests::ServiceOne()) {
+            }
+            if (i % 10 == 0) window->OnTimer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
 
     ZPluginsTab& Tab() { return *window->pluginsTab; }
     int32_t Index(const char* name) {

@@ -8,10 +8,20 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/ZAddonSelectionWindow.h"
 #include "app/ZAddonsTab.h"
+#include "app/ZControlAcceptFiles.h"
+#include "base/ZLock.h"
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZListBox.h"
+#include "gui/dialogs/ZFileList.h"
+#include "gui/dialogs/ZFileSelectionWindow.h"
+#include "gui/dialogs/ZFileSelector.h"
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/system/ZGuiRequests.h"
+#include "io/ZFileFilter.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "tests/app/AddonsTabEnv.h"
 #include "tests/support/ParseXml.h"
@@ -100,6 +110,87 @@ TEST_F(AddonRequests, AnAddonRequestedByItsButtonIsDownloadedAndInstalled) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetAttributeText(ZHashedName("Installed")).ToStdString(), "1");
     EXPECT_EQ(item->GetAttributeText(ZHashedName("Download")).ToStdString(), "0");
+}
+
+// The file window does not sort the chosen files by type: one of another
+// type reaches the worker, which reports it and goes on with the next file.
+TEST_F(AddonRequests, AFileOfAnotherTypeChosenInTheFileWindowIsReportedAndTheWorkerGoesOn) {
+    const std::string folder = temp.MakeFolder("chosen");
+    temp.WriteFile("chosen/notes.txt", "not an addon");
+    temp.WriteFile("chosen/Strings.zproduct", testsupport::ReadFileBytes(product));
+    BuildRunning();
+    // The worker's error box comes to this thread, which serves it below.
+    struct GuiThread {
+        GuiThread() { ZGuiRequests::SetGuiThread(std::this_thread::get_id()); }
+        ~GuiThread() { ZGuiRequests::ClearGuiThread(); }
+    } guiThread;
+    const ZFileFilter withText{ZString("zproduct;brasslepack;txt")};
+    int opened = 0;
+    dialogs.mainIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
+        auto* files = dynamic_cast<ZFileSelectionWindow*>(modal);
+        if (!files) return false;
+        ++opened;
+        files->NavigateTo(ZString::FromUTF8(folder));
+        // As a filter that takes text files too would offer them.
+        files->selector->SetFilter(&withText);
+        ZFileList& list = *files->selector->list;
+        for (const char* name : {"notes.txt", "Strings.zproduct"})
+            list.SetItemSelected(list.FindItem(ZString::FromNarrow(name)), true, false);
+        files->Accept(1);
+        return true;
+    };
+    Click(Addons().installFilesButton);
+    dialogs.mainIdle = nullptr;
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(RunUntil([&] { return Exists(Record()); })) << LogText();
+    EXPECT_TRUE(LogHas("Unknown addon type " + folder + "/notes.txt")) << LogText();
+    EXPECT_TRUE(dialogs.Saw("Unknown addon type " + folder + "/notes.txt"));
+    EXPECT_EQ(testsupport::ReadFileBytes(Sample()), "sample s");
+    EXPECT_TRUE(window->IsWorkerRunning());
+    {
+        AcquireLock guard(window->state.work.requestsLock);
+        EXPECT_EQ(window->state.work.pendingAddonFiles.Count(), 0);
+    }
+    // Nothing was fetched: both files came from the folder.
+    EXPECT_EQ(RequestsFor("/download/Addons/Strings.zproduct"), 0);
+}
+
+// Installed by the worker, then chosen in "Uninstall addons": the worker
+// removes what the addon's install record names, and the record.
+TEST_F(AddonRequests, AnInstalledAddonChosenForUninstallIsRemovedByTheWorker) {
+    BuildRunning();
+    struct GuiThread {
+        GuiThread() { ZGuiRequests::SetGuiThread(std::this_thread::get_id()); }
+        ~GuiThread() { ZGuiRequests::ClearGuiThread(); }
+    } guiThread;
+    ZDownloadItem& addon = *Item("Strings").addon;
+    ASSERT_TRUE(RunUntil([&] { return addon.installed.load() && Exists(Record()); },
+                         [&] { Click(Item("Strings").button); }))
+        << LogText();
+    ASSERT_EQ(testsupport::ReadFileBytes(Sample()), "sample s");
+
+    std::vector<std::string> shown;
+    dialogs.mainIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
+        auto* selection = dynamic_cast<ZAddonSelectionWindow*>(modal);
+        if (!selection) return false;
+        for (int32_t i = 0; i < selection->ItemCount(); ++i)
+            shown.push_back(selection->ItemAt(i).text.ToStdString());
+        selection->list->SetItemCheck(selection->list->FindItemByText(ZString("Strings")), 1, true);
+        selection->EndModal(1);
+        return true;
+    };
+    Click(Addons().uninstallButton);
+    dialogs.mainIdle = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{"Strings"});
+    EXPECT_TRUE(window->state.work.addonUninstallRequested.load() || !Exists(Record()));
+    // The worker clears the request when it takes the records, then removes.
+    ASSERT_TRUE(RunUntil([&] {
+        return !window->state.work.addonUninstallRequested.load() && !Exists(Record());
+    })) << LogText();
+    EXPECT_FALSE(Exists(Sample())) << LogText();
+    EXPECT_TRUE(window->IsWorkerRunning());
+    AcquireLock guard(window->state.work.requestsLock);
+    EXPECT_EQ(window->state.work.pendingAddonUninstalls.Count(), 0);
 }
 
 } // namespace

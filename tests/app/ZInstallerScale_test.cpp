@@ -14,13 +14,13 @@
 #include "gui/system/ZInputEvent.h"
 #include "gui/tree/ZStyle.h"
 #include "tests/app/PluginsTabEnv.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 
 namespace apptest {
 namespace {
 
 // A style whose settings window is a plain window that counts itself.
-class StyleWithSettings : public ZTestStyle {
+class StyleWithSettings : public ZTexturedTestStyle {
 public:
     class Window : public ZGenericControl {
     public:

@@ -24,7 +24,7 @@ protected:
         AppTest::SetUp();
         // Somebody is at this window system: its boxes are answered.
         module = std::make_unique<TestModule>(&dialogs);
-        module->InitializeGui(nullptr, new ZTestStyle, module->MakeWindowSystem(false));
+        module->InitializeGui(nullptr, new ZTexturedTestStyle, module->MakeWindowSystem(false));
         CreatePath(DataFolder());
         OpenLogFile(DataFolder());
         ServeCatalogue();

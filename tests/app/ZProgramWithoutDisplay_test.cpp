@@ -29,7 +29,7 @@ void RecordWarning(const ZString& text) {
 // The module as the program makes it, with the test style.
 class DisplayModule : public ZInstallerModule {
 public:
-    ZStyle* MakeReadyStyle() override { return new ZTestStyle; }
+    ZStyle* MakeReadyStyle() override { return new ZTexturedTestStyle; }
 };
 
 class WithoutDisplay : public AppTest {

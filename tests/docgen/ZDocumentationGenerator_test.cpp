@@ -13,6 +13,7 @@
 
 #include "docgen/ZDocumentationGenerator.h"
 #include "docgen/ZDocumentationScreenshots.h"
+#include "editors/generator/ZSignalGeneratorEditor.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "editors/graph/ZGraphLayer.h"
 #include "graphics/ZBitmap.h"
@@ -121,6 +122,24 @@ TEST_F(WindowDocumentation, GraphLayersDocumentTheirWindowsOnePageDeeper) {
     EXPECT_EQ(layer.depths, (std::vector<int32_t>{3}));
     EXPECT_EQ(run.Depth, 2);
     SetMode(0);
+}
+
+TEST_F(WindowDocumentation, TheSignalGeneratorEditorDocumentsItsHarmonicsPanel) {
+    auto* editor = new ZSignalGeneratorEditor(window.get(), N("Generator"));
+    window->Layouts.back()->InsertControl(editor);
+    window->SetHelp(N("<name>Top</name> is the window."));
+    Picture(ZPoint{800, 500});
+    SetMode(1);
+    editor->Document(&run);
+    SetMode(0);
+    const std::string text = Written();
+    // The panel of the harmonics mode, with the help of its two graphs.
+    EXPECT_NE(text.find("Magnitudes graph"), std::string::npos) << text;
+    EXPECT_NE(text.find("Phases graph"), std::string::npos);
+    // Back in shape mode afterwards.
+    EXPECT_EQ(editor->GetGenerator().mode, 0);
+    EXPECT_TRUE(editor->ModePanels[0]->flags.visible);
+    EXPECT_FALSE(editor->ModePanels[1]->flags.visible);
 }
 
 TEST_F(WindowDocumentation, HelpThatIsOnlyANameWritesNoSection) {

@@ -357,6 +357,13 @@ TEST_F(ColorEditor, PresetCaptionShowsTheColour) {
     ZXMLItem none;
     ZCaptionPtr black = editor->MakePresetCaption(none, shared);
     EXPECT_EQ(ZCaptions::Fields(black.Get()).bitmap->At(5, 5), ZColor(0xFF000000u));
+    // The preset lists ask for it through the preset interface.
+    ZPresetTarget& target = *editor;
+    ZCaptionPtr listed(N("Red"));
+    EXPECT_TRUE(target.AddPresetPicture(preset, listed, editor));
+    ASSERT_NE(ZCaptions::Fields(listed.Get()).bitmap, nullptr);
+    EXPECT_EQ(ZCaptions::Fields(listed.Get()).bitmap->At(0, 0), ZColor(0x80FF0000u));
+    EXPECT_EQ(ZCaptions::GetText(listed).ToStdString(), "Red");
 }
 
 TEST_F(ColorEditor, StateCarriesTheColourAndLoadsItOnlyWithSubControlState) {

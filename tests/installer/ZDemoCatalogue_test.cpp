@@ -13,12 +13,14 @@
 
 #include "base/ZDateTime.h"
 #include "base/ZException.h"
+#include "installer/ZApplicationGlobals.h"
 #include "installer/ZInstallerDefinition.h"
 #include "installer/ZPackageDefinitions.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
+#include "io/ZXMLItem.h"
 #include "tests/installer/InstallerTestEnv.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/NginxServer.h"
@@ -253,7 +255,7 @@ TEST_F(DemoCatalogueTest, TheSameOptionsWriteTheSameTree) {
     DemoCatalogue first = democatalogue::WriteDemoCatalogue(temp.Sub("a"), options);
     democatalogue::WriteDemoCatalogue(temp.Sub("b"), options);
     std::map<std::string, std::string> a = TreeOf(temp.Sub("a")), b = TreeOf(temp.Sub("b"));
-    EXPECT_EQ(a.size(), 5 + 2 * first.packages.size());
+    EXPECT_EQ(a.size(), 6 + 2 * first.packages.size());
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [path, bytes] : a)
         EXPECT_TRUE(b.count(path) && b[path] == bytes) << path;
@@ -267,6 +269,19 @@ TEST_F(DemoCatalogueTest, TheSameOptionsWriteTheSameTree) {
     democatalogue::WriteDemoCatalogue(temp.Sub("a"), options);
     EXPECT_TRUE(TreeOf(temp.Sub("a")) == b);
     EXPECT_NE(a["PRODUCTSX.xml"].find("server=\"127.0.0.1:8080\""), std::string::npos);
+}
+
+TEST_F(DemoCatalogueTest, TheVersionListNamesTheRunningProgramSoAStartAtAWindowIsUpToDate) {
+    DemoCatalogueOptions options;
+    options.server = "127.0.0.1:8080";
+    democatalogue::WriteDemoCatalogue(temp.Sub("served"), options);
+    ZXMLItem list;
+    list.LoadFile(ZString::FromUTF8(temp.Sub("served/TESSARAYDATABASE.xml")));
+    ZXMLItem* group = list.GetFirstSubItem();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetAttributeText(ZHashedName("name")).ToStdString(), "AVAILABLE_VERSIONS_PC");
+    ASSERT_NE(group->GetLastSubItem(), nullptr);
+    EXPECT_EQ(group->GetLastSubItem()->GetAttributeText(ZHashedName("version")), ProgramVersion);
 }
 
 TEST_F(DemoCatalogueTest, RefusesAServerThatIsNotAPlainHost) {

@@ -15,12 +15,15 @@
 
 #include "base/ZDateTime.h"
 #include "base/ZRandom.h"
+#include "gui/dialogs/ZProgressDialog.h"
 #include "gui/system/ZGlobalSettings.h"
+#include "gui/tree/ZWindows.h"
 #include "io/ZHexStream.h"
 #include "io/ZMemoryStream.h"
 #include "presets/ZPresetManagerWindow.h"
 #include "tests/presets/PresetWindowFixture.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestInput.h"
 
 namespace presettest {
 namespace {
@@ -283,6 +286,32 @@ TEST_F(PresetExchange, ATooLargePresetIsRefusedBeforeAnythingIsSent) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Sorry, your presets exceed the maximum size.", 0), 0u);
     EXPECT_EQ(big->FindAttribute(ZHashedName("ExchangeIndex")), nullptr);
+}
+
+TEST_F(PresetExchange, CancelInTheProgressDialogEndsTheExchangeWithItsMessage) {
+    UseStore("<zenvelopepresets><preset name=\"Mine\"/></zenvelopepresets>");
+    const std::string body = "OK\n" + Line(Preset("Xml", "2024-01-02 10:00:00"), false, false) + "\n";
+    server.AddHandler("/site/zonlinepresetexchangev11.php", [this, body](const HttpRequestLog&) {
+        // The GUI thread waits for this reply meanwhile: the user presses
+        // Cancel, and the click waits for the dialog's next message round.
+        for (ZControl* w : ZWindows::Get()->GetWindows())
+            if (auto* progress = dynamic_cast<ZProgressDialog*>(w)) {
+                headless->AdvanceTime(ModalAnswerer::kReactionMs);
+                testsupport::TestInput(*headless, progress, testsupport::TestInput::Queued)
+                    .ClickControl(progress->cancelButton);
+            }
+        HttpReply reply;
+        reply.body = body;
+        return reply;
+    });
+    EXPECT_EQ(Exchange(nullptr), 0);
+    EXPECT_EQ(question, "Are you sure that you want to cancel the operation?");
+    EXPECT_EQ(errors, (std::vector<std::string>{"Processing has been cancelled."}));
+    EXPECT_TRUE(infos.empty());
+    // What the exchange had done in memory stays there; the file is not written.
+    EXPECT_EQ(Stored(), "Mine");
+    for (ZControl* w : ZWindows::Get()->GetWindows())
+        EXPECT_EQ(dynamic_cast<ZProgressDialog*>(w), nullptr) << "the dialog went with the exchange";
 }
 
 TEST_F(PresetExchange, TheDebugLogListsTheAddedPresets) {

@@ -281,6 +281,23 @@ TEST_F(PresetWindow, FavouritesOnlyAndTheSortedViewChangeOnlyTheList) {
     EXPECT_TRUE(List()->HasFlag(ZListBox::kComputeColumnCount));
 }
 
+// The rows show the owner's picture of each preset beside its name; a
+// favourite shows the heart; a preset that cannot be drawn shows its name.
+TEST_F(PresetWindow, RowsShowTheOwnersPicturesAndFavouritesTheHeart) {
+    owner.pictures = true;
+    owner.fullPresetForCaption = true;
+    UseStore(R"(<r><preset name="a" gain="17"/><preset name="b" gain="34" Favourite="1"/>)"
+             R"(<preset name="c" gain="broken"/></r>)");
+    Open();
+    // A preset the owner cannot draw keeps its row, without a picture.
+    EXPECT_EQ(ListRows(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ZCaptions::Fields(List()->GetItem(2)->caption.Get()).bitmap, nullptr);
+    const ZBitmap* picture = ZCaptions::Fields(List()->GetItem(0)->caption.Get()).bitmap;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetPixels()[0].value, 0xFF110000u);
+    EXPECT_EQ(List()->GetItem(1)->caption->stdIcon, GetStdIconIndex(Z("heartfull")));
+}
+
 TEST_F(PresetWindow, ButtonsAreEnabledByTheListedFolderAndTheRows) {
     ZWindows::Get()->secretFeatures = 1;
     UseStore(R"(<r><preset name="A" info="first"/><Directory Name="Online exchange"><preset name="D"/>

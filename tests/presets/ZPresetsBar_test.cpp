@@ -390,6 +390,17 @@ TEST_F(PresetsBar, ClipboardButtonsCopyAndPasteTheOwnersSettings) {
     owner.gain = Z("0.1");
     Click(Find(panel, "Paste"));
     EXPECT_EQ(owner.gain.ToStdString(), "0.75");
+    EXPECT_EQ(GetClipboardText().Left(1).ToStdString(), "$") << "packed by default";
+    // With Alt held the copy is XML text, which pastes the same.
+    headless->inputState = kModifierAlt;
+    Click(Find(panel, "Copy"));
+    headless->inputState = 0;
+    const std::string text = GetClipboardText().ToStdString();
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+    EXPECT_NE(text.find("<zenvelope gain=\"0.75\"/>"), std::string::npos) << text;
+    owner.gain = Z("0.2");
+    Click(Find(panel, "Paste"));
+    EXPECT_EQ(owner.gain.ToStdString(), "0.75");
     // What no stored form reads changes nothing.
     SetClipboardText(Z("no preset"));
     Click(Find(panel, "Paste"));
@@ -556,6 +567,43 @@ TEST_F(PresetsBar, MenuCaptionsComeFromTheRootPresetsOnly) {
     manager->CollectMenuCaptions(window.get(), captions, 2);
     EXPECT_EQ(captions.Count(), 2);
     EXPECT_EQ(owner.captionsFromPacked, (std::vector<bool>{false, false}));
+}
+
+// An owner that draws its presets gives each menu entry its picture beside
+// the name; without pictures the entries have none.
+TEST_F(PresetsBar, MenuEntriesShowTheOwnersPictures) {
+    UseStore("<zenvelopepresets><preset name=\"A\" gain=\"17\"/><preset name=\"B\" gain=\"34\"/>"
+             "</zenvelopepresets>");
+    owner.fullPresetForCaption = true; // the pictures read the unpacked presets
+    for (bool pictures : {true, false}) {
+        owner.pictures = pictures;
+        std::vector<std::pair<std::string, uint32_t>> entries; // text, the picture's first pixel or 0
+        ModalAnswerer answerer(*headless);
+        answerer
+            .Then("PresetsMenu",
+                  [&entries](ZHeadlessWindowSystem&, ZControl* w) {
+                      auto* menu = dynamic_cast<ZPopupMenu*>(w);
+                      ASSERT_NE(menu, nullptr);
+                      for (int32_t i = 0; i < 2; ++i) {
+                          const ZCaptionPtr& caption = menu->GetMenuItem(i)->caption;
+                          const ZBitmap* picture = ZCaptions::Fields(caption.Get()).bitmap;
+                          entries.emplace_back(TextOf(caption), picture ? picture->GetPixels()[0].value : 0u);
+                      }
+                  })
+            .Then("PresetsMenu", [](ZHeadlessWindowSystem& s, ZControl* w) {
+                s.AdvanceTime(ModalAnswerer::kReactionMs);
+                TestInput(s, w, TestInput::Queued).PressKey(kKeyEscape);
+            });
+        EXPECT_EQ(manager->ShowPresetsMenu(window.get(), false), 0);
+        ASSERT_EQ(entries.size(), 2u) << pictures;
+        if (pictures) {
+            EXPECT_EQ(entries[0], (std::pair<std::string, uint32_t>{"A", 0xFF110000u}));
+            EXPECT_EQ(entries[1], (std::pair<std::string, uint32_t>{"B", 0xFF220000u}));
+        } else {
+            EXPECT_EQ(entries[0].second, 0u);
+            EXPECT_EQ(entries[1].second, 0u);
+        }
+    }
 }
 
 TEST_F(PresetsBar, TheMenuListsAtMostAHundredPresets) {

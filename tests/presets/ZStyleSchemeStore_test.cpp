@@ -10,7 +10,7 @@
 #include "presets/ZPresetManager.h"
 #include "tests/presets/PresetTestEnv.h"
 #include "tests/support/CatchException.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(SchemeStore, TopLevelPresetsByIndexUnpacked) {
 }
 
 TEST_F(SchemeStore, SettingsTakeTheSchemeOfTheirStyle) {
-    ZTestStyle style;
+    ZTexturedTestStyle style;
     ZXMLItem settings;
     LoadText(settings,
              "<s SetDefaultColors=\"1\" ColorScheme=\"1\" Style=\"Lumeno\" MainColor1=\"123456FF\"/>");

@@ -1,21 +1,20 @@
 #pragma once
 // ZTestStyle: a style whose data the test sets (scale, metrics, colours,
 // borders per control type, caption heights) and that records which
-// controls it was asked to paint. It has no resources and paints nothing;
-// scroll bars get their thumb placed and their mouse events and cursor
-// questions back with the arrow and thumb lengths the test sets.
+// controls it was asked to paint. It has no resources and paints nothing.
+// ZTestStyleOn puts the same over another base of ZStyleRules (the textured
+// base: tests/support/ZTexturedTestStyle.h).
 
 #include <vector>
 
-#include "gui/styles/ZControlViews.h"
-#include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZControl.h"
+#include "gui/tree/ZStyleRules.h"
 
-class ZTestStyle : public ZTexturedStyleBase {
+template <class Base> class ZTestStyleOn : public Base {
 public:
-    ZTestStyle() {
+    ZTestStyleOn() {
         for (int32_t i = 0; i < kStyleColorCount; ++i)
-            colors[i] = ZColor(0xFF000000u | (uint32_t)(i * 0x111111));
+            this->colors[i] = ZColor(0xFF000000u | (uint32_t)(i * 0x111111));
     }
 
     // --- Settable data beyond the base's ---
@@ -24,8 +23,6 @@ public:
     int32_t captionHeights[4] = {0, 10, 14, 20}; // per caption type
     int32_t captionTopBorder = 0;                // added unless for a window
     uint8_t textShadowAlpha = 255;
-    int32_t scrollArrowLength = 0;   // of both scroll-bar elements, pixels
-    int32_t scrollMinimumThumb = 16; // likewise
 
     // --- What happened ---
     std::vector<ZControl*> painted;
@@ -82,8 +79,6 @@ public:
     }
     bool PaintControl(ZControl* control, ZDrawer*) override {
         painted.push_back(control);
-        if (ZScrollBarView* bar = ZScrollBarView::Of(control))
-            bar->UpdateThumb(scrollArrowLength, scrollMinimumThumb);
         return paintAnswer;
     }
     void DetachControlCache(ZControl* control) override { detached.push_back(control); }
@@ -97,14 +92,9 @@ public:
     }
     ZRect GetTrackerRect(ZControl*) override { return trackerTextRect; }
     ZRect GetVTrackerRect(ZControl*) override { return vtrackerTextRect; }
-    bool ScrollBarClick(ZControl* control, ZInputEvent& event) override {
-        ZScrollBarView* bar = ZScrollBarView::Of(control);
-        return bar && bar->HandleMouse(scrollArrowLength, event);
-    }
-    int32_t ScrollBarHitTest(ZControl* control, ZPoint point) override {
-        ZScrollBarView* bar = ZScrollBarView::Of(control);
-        return bar ? bar->GetCursorKind(scrollArrowLength, point) : 0;
-    }
+    // Scroll bars are controls of a higher layer: none here.
+    bool ScrollBarClick(ZControl*, ZInputEvent&) override { return false; }
+    int32_t ScrollBarHitTest(ZControl*, ZPoint) override { return 0; }
     // Item check boxes with their row flags, tree lines and open/close boxes, in painting order.
     struct ItemCheck {
         uint32_t flags;
@@ -141,3 +131,5 @@ public:
         splitterBars.push_back(SplitterBar{rect, orientation, highlighted});
     }
 };
+
+class ZTestStyle : public ZTestStyleOn<ZStyleRules> {};

@@ -10,6 +10,7 @@
 #include "base/ZDateTime.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
+#include "installer/ZApplicationGlobals.h"
 #include "io/ZFile.h"
 #include "io/ZHashStream.h"
 #include "io/ZLargeResourceLibrary.h"
@@ -436,6 +437,12 @@ DemoCatalogue WriteDemoCatalogue(const std::string& root, const DemoCatalogueOpt
     WriteServed(root + "/PRODUCTSX.xml", "<products" + server + "/>\n");
     WriteServed(root + "/ZINSTALLERDATABASE.xml", DatabaseXml(catalogue.packages));
     WriteServed(root + "/ConnectionTest.pkgz", "Connection test\n");
+    // The newest program is the one running: a start at a window is up to
+    // date and starts no setup.
+    WriteServed(root + "/TESSARAYDATABASE.xml",
+                "<versions><tessaray_installers name=\"AVAILABLE_VERSIONS_PC\"><tessaray version=\"" +
+                    ProgramVersion.ToStdString() +
+                    "\" setupname=\"Tessaray_setup.exe\"/></tessaray_installers></versions>\n");
     return catalogue;
 }
 

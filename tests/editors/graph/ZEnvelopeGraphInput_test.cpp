@@ -393,6 +393,8 @@ TEST_F(EnvelopeGraphTest, RightClickCollectsTheMenuTargets) {
     for (const Case& c : cases) {
         const int32_t before = layer.menuRequests;
         in.RightClick(Win(c.at));
+        // Input right after the menu closed is dropped: a user clicks later.
+        headless->AdvanceTime(200);
         ASSERT_EQ(layer.menuRequests, before + 1) << c.what;
         std::vector<int32_t> got(layer.menuTargets.begin(), layer.menuTargets.end());
         EXPECT_EQ(got, c.targets) << c.what;
@@ -402,6 +404,7 @@ TEST_F(EnvelopeGraphTest, RightClickCollectsTheMenuTargets) {
     envelope[1].flags |= ZEnvelopePoint::kSelected;
     envelope[2].flags |= ZEnvelopePoint::kSelected;
     in.RightClick(Win(At(1)));
+    headless->AdvanceTime(200);
     EXPECT_EQ(layer.menuTargets.Count(), 2);
     EXPECT_EQ(layer.menuFlag, 0);
     // Drawing mode: the selection or all, flag 1.

@@ -296,6 +296,14 @@ TEST_F(EnvelopeGraphTest, PresetPictureIsTheSameForAnyRange) {
     EXPECT_EQ(wide->marks & ZPresetManager::kPresetMark, 0);
     style->scale = 2;
     EXPECT_EQ(picture(*wide)->GetSize(), (ZSize{96, 96}));
+    // The preset lists ask for the picture through the preset interface.
+    ZPresetTarget& target = layer;
+    ZCaptionPtr listed(ZString("Wide"));
+    EXPECT_TRUE(target.AddPresetPicture(*wide, listed, editor));
+    const ZBitmap* shown = ZCaptions::Fields(listed.Get()).bitmap;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetSize(), (ZSize{96, 96}));
+    EXPECT_EQ(ZCaptions::GetText(listed).ToStdString(), "Wide");
 }
 
 // --- Golden pictures ---

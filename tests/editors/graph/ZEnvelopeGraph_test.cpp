@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -408,6 +409,37 @@ TEST_F(EnvelopeGraphTest, StateIsTheEnvelopeXml) {
     ASSERT_EQ(other.GetEnvelope()->Count(), 2);
     EXPECT_EQ(other.GetEnvelope()->mode, ZEnvelope::kModeBells);
     EXPECT_NEAR((*other.GetEnvelope())[1].y, envelope[1].y, 1e-9);
+}
+
+// Loading the state replaces the points, so it waits for a reader on another
+// thread to let go of the envelope; saving reads beside that reader.
+TEST_F(EnvelopeGraphTest, StateLoadWaitsForAReaderAndSavingReadsBesideIt) {
+    SetPoints({{100, 100}, {200, 50}, {300, 80}});
+    ZXMLItem state;
+    ASSERT_TRUE(layer.SaveState(state));
+    std::atomic<bool> holding{false}, release{false};
+    std::thread reader([&] {
+        AcquireOptionalLock hold(&lock, ZLock::kWait, ZLock::kShared);
+        holding = true;
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    ZXMLItem saved;
+    EXPECT_TRUE(layer.SaveState(saved)); // shared beside the reader
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] {
+        layer.LoadState(state);
+        loaded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(loaded.load());
+    release = true;
+    reader.join();
+    loader.join();
+    EXPECT_TRUE(loaded.load());
+    EXPECT_EQ(envelope.Count(), 3);
 }
 
 TEST_F(EnvelopeGraphTest, CollectEditTargets) {

@@ -8,8 +8,8 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
+#include "graphics/ZLineClipF.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
-#include "graphics/software/ZLineClipF.h"
 #include "graphics/software/ZShapePixels.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 #include "tests/graphics/software/ShapeTestUtil.h"
@@ -446,7 +446,7 @@ TEST(Lines, PolylinesWalkTheirRunSegments) {
     EXPECT_EQ(PixelsOf(horizontal.bitmap), PixelsOf(floating.bitmap));
 }
 
-// Slot 44 reaches a replaced slot 41.
+// The horizontal polyline reaches a replaced PolyLineF.
 class PolyLineCounter : public ZDrawerToZBitmap {
 public:
     void PolyLineF(const ZPointDArray&, const ZPen&, const ZPoint&) override { ++calls; }

@@ -421,7 +421,7 @@ void RecordGraphReport(const ZString& text) {
     graphReports.push_back(text.ToStdString());
 }
 
-// Replaces slot 43: counts the calls and what they filled, and throws when told.
+// Replaces FillPolygon: counts the calls and what they filled, and throws when told.
 class FillRecorder : public ZDrawerToZBitmap {
 public:
     using ZDrawerToZBitmap::FillPolygon;
@@ -435,7 +435,7 @@ public:
     bool fail = false;
 };
 
-TEST(Graphs, FailuresGiveTheCurveBackAndFillsGoThroughSlot43) {
+TEST(Graphs, FailuresGiveTheCurveBackAndFillsGoThroughFillPolygon) {
     graphReports.clear();
     ZUnknownExceptionHook old = SetUnknownExceptionHook(RecordGraphReport);
     FillRecorder d;

@@ -13,7 +13,7 @@
 #include "gui/controls/ZStandardControls.h"
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZLayoutKinds.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/styles/TexturedWindowFixture.h"
 #include "tests/support/ParseXml.h"
 #include "tests/support/TestInput.h"
 #include "tests/support/ZBoxFont.h"
@@ -30,10 +30,10 @@ struct ChangeCounter : ZEventReceiver {
     void On(ZNotifyEventArgs&) { ++count; }
 };
 
-class ControlTest : public windowtest::WindowTest {
+class ControlTest : public windowtest::TexturedWindowTest {
 protected:
     void SetUp() override {
-        windowtest::WindowTest::SetUp();
+        windowtest::TexturedWindowTest::SetUp();
         style->font = &font;
         style->metrics[GetStyleMetricIndex(ZString("LabelSpace"))] = kLabelSpace;
         InstallStandardControls();

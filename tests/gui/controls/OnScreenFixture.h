@@ -16,10 +16,10 @@
 #include "gui/sdl/ZSdlWindowSystem.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZWindows.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/styles/TexturedWindowFixture.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/ZBoxFont.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 
 namespace onscreentest {
 
@@ -34,7 +34,7 @@ protected:
         std::unique_ptr<ZWindowSystem> made = ZSdlWindowSystem::Create();
         ASSERT_NE(made, nullptr);
         sdl = made.get();
-        auto* style = new ZTestStyle; // the manager deletes it with its last reference
+        auto* style = new ZTexturedTestStyle; // the manager deletes it with its last reference
         style->font = &font;
         module->InitializeGui(nullptr, style, std::move(made));
         InstallStandardControls();

@@ -2,6 +2,10 @@
 // The controls' window fixture with the dialogs installed and the window
 // shown, so that boxes and dialogs have a window to go over.
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "gui/controls/ZEdit.h"
@@ -54,5 +58,44 @@ inline std::string MarkupText(const ZCaptionPtr& caption) {
     if (fields.document) CollectText(*fields.document, out);
     return out;
 }
+
+// For its scope the process is subject to file permissions even as root:
+// the real user becomes "nobody" (access() checks as the real user) and the
+// two capabilities that pass over permissions leave the effective set. Both
+// come back at the end: the effective user stays root and the capabilities
+// stay permitted. Active() is false where this cannot be done.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        if (::geteuid() != 0) {
+            active_ = true; // an ordinary user already meets the permissions
+            return;
+        }
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        constexpr uint32_t kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        reduced[0].effective &= ~kOverrides;
+        if (::syscall(SYS_capset, &header_, reduced) != 0) return;
+        dropped_ = true;
+        realUser_ = ::getuid();
+        active_ = ::setresuid(kNobody, (uid_t)-1, (uid_t)-1) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (!dropped_) return;
+        if (active_) (void)::setresuid(realUser_, (uid_t)-1, (uid_t)-1);
+        ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    uid_t realUser_ = 0;
+    bool dropped_ = false;
+    bool active_ = false;
+};
 
 } // namespace dialogtest

@@ -20,6 +20,7 @@
 #include "gui/controls/ZPopupMenu.h"
 #include "gui/dialogs/ZDialogs.h"
 #include "gui/dialogs/ZDirectoryTree.h"
+#include "gui/dialogs/ZFileList.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZFile.h"
 #include "io/ZMemoryStream.h"
@@ -182,6 +183,43 @@ TEST_F(DirectoryTree, TheLeafAnswerLooksAheadOnceAndIsKept) {
     EXPECT_EQ(gone->GetChildCount(), 0);
 }
 
+// The tests run as root, which reads any folder: the permission overrides
+// are dropped for the test, so mode 0 closes the folder as it would for a user.
+TEST_F(DirectoryTree, AFolderThatCannotBeReadKeepsItsBoxOpensToNothingAndListsNoFiles) {
+    disk.MakeFolder("d/locked/inner");
+    disk.WriteFile("d/locked/take.wav", "x");
+    disk.MakeFolder("d/open");
+    const std::string locked = disk.Sub("d/locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    struct Restore {
+        std::string path;
+        ~Restore() { ::chmod(path.c_str(), 0755); }
+    } restore{locked};
+    // The temporary folder (mode 0700) lets the stand-in user through to its content.
+    ASSERT_EQ(::chmod(disk.Path().c_str(), 0755), 0);
+    dialogtest::WithoutPermissionOverride unprivileged;
+    if (!unprivileged.Active()) GTEST_SKIP() << "the permission overrides cannot be dropped here";
+    ASSERT_FALSE(ZFile::IsAccessibleFolder(ZString::FromUTF8(locked)));
+
+    Node root(ZString::FromUTF8(disk.Sub("d")), 0);
+    ASSERT_EQ(Names(&root), "locked|open");
+    Node* node = root.GetChild(0);
+    EXPECT_FALSE(node->IsLeaf()) << "it keeps its open/close box";
+    EXPECT_TRUE(root.GetChild(1)->IsLeaf());
+    node->SetOpen(true);
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_TRUE(node->IsScanned());
+
+    ZDirectoryTreeControl* tree = Make(disk.Sub("d"));
+    tree->SelectPath(ZString::FromUTF8(locked), false);
+    EXPECT_EQ(Current(tree), "locked");
+    EXPECT_EQ(Rows(tree), "Root|locked|open");
+
+    ZFileList list(window.get(), ZString("Files"), true, true);
+    list.SetPath(ZString::FromUTF8(locked), nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST_F(DirectoryTree, PathsFindExactNamesFirstThenNaturalOnes) {
     disk.MakeFolder("d/a/inner");
     disk.MakeFolder("d/A/Inner");
@@ -240,6 +278,57 @@ TEST_F(DirectoryTree, TheStateKeepsOpenAndSelectedFoldersAndReadsNoClosedOne) {
     ZDirectoryTreeControl* third = Make(disk.Sub("d"));
     third->LoadState(state);
     EXPECT_EQ(Current(third), "a/a1");
+}
+
+// The saved folder state in short: item[id check open]{sub-items}, with the
+// attributes' types ("check:8=1"); the selection and the children's own
+// control states left out.
+std::string StatePicture(const ZXMLItem& item) {
+    std::string out = item.GetName().ToStdString();
+    std::string attributes;
+    for (const char* name : {"id", "check", "open"})
+        if (const ZXMLAttribute* a = item.FindAttribute(ZHashedName(ZString::FromNarrow(name)))) {
+            if (!attributes.empty()) attributes += " ";
+            attributes += std::string(name) + (a->value.GetType() == ZVariant::kInt8 ? ":8" : "") + "=" +
+                          a->value.ToString().ToStdString();
+        }
+    if (!attributes.empty()) out += "[" + attributes + "]";
+    std::string children;
+    for (const ZXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext())
+        if (sub->GetName().CompareNoCase(ZTextRef("item")) == 0)
+            children += (children.empty() ? "" : " ") + StatePicture(*sub);
+    return children.empty() ? out : out + "{" + children + "}";
+}
+
+TEST_F(DirectoryTree, TheStateWritesChainsToOpenFoldersChecksAsOneAndSkipsVanishedOnes) {
+    disk.MakeFolder("d/a/a1/deep");
+    disk.MakeFolder("d/a/a2");
+    disk.MakeFolder("d/b/b1");
+    disk.MakeFolder("d/c");
+    ZDirectoryTreeControl* tree = Make(disk.Sub("d"));
+    tree->SelectPath(ZString::FromUTF8(disk.Sub("d/a/a1/deep")), false);
+    ZXMLItem state(ZString("Dirs"));
+    ASSERT_TRUE(tree->SaveState(state));
+    // The way down to the deep folder, "id" at every level and "open" only on open folders.
+    EXPECT_EQ(StatePicture(state), "Dirs[open:8=1]{item[id=a open:8=1]{item[id=a1 open:8=1]}}");
+
+    // With check boxes: a grayed check (2) is written as 1; closed folders keep their checks.
+    tree->itemChecks = true;
+    Node* b1 = tree->FindNodeByPath(ZString("b/b1"), false);
+    ASSERT_NE(b1, nullptr);
+    b1->SetState((b1->GetState() & ~3u) | 2u);
+    ZXMLItem checked(ZString("Dirs"));
+    ASSERT_TRUE(tree->SaveState(checked));
+    EXPECT_EQ(StatePicture(checked),
+              "Dirs[open:8=1]{item[id=a open:8=1]{item[id=a1 open:8=1]} item[id=b]{item[id=b1 check:8=1]}}");
+
+    // A folder named by the state that went away is skipped; the rest loads.
+    fs::remove_all(disk.Sub("d/a"));
+    ZDirectoryTreeControl* other = Make(disk.Sub("d"));
+    other->itemChecks = true;
+    other->LoadState(checked);
+    EXPECT_EQ(Rows(other), "Root|b|c");
+    EXPECT_EQ(other->FindNodeByPath(ZString("b/b1"), false)->GetState() & 3u, 1u);
 }
 
 TEST_F(DirectoryTree, RemovingANodeSelectsTheRowAboveIt) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,85 @@ TEST_F(FileList, ItemsGiveTheirNameCompareNaturallyAndMeasureTheirCaption) {
     ZFileListItem folder(ZString("f"), ZString("f"), true, nullptr);
     EXPECT_EQ(ZCaptions::ImageKind(folder.GetCaption(*list, 0).Get()), kCaptionStdIcon);
     EXPECT_EQ(ZCaptions::ImageKind(item.GetCaption(*list, 0).Get()), -1);
+}
+
+// The sort compares prepared keys: their order must be the natural order
+// of the display names in every case the comparison distinguishes.
+TEST(FileListOrder, TheSortOrdersAsTheNaturalComparisonOfTheNames) {
+    auto sign = [](int32_t v) { return (v > 0) - (v < 0); };
+    auto expected = [&](const ZString& a, const ZString& b) {
+        const int32_t natural = a.CompareNatural(0, b, 0, 2147483647);
+        return sign(natural != 0 ? natural : a.Compare(0, b, 0, 2147483647));
+    };
+    std::vector<ZString> names;
+    for (const char* text : {"",
+                             "a",
+                             "A",
+                             "b",
+                             "Take 9",
+                             "Take 10",
+                             "take 010",
+                             "Take 10 ",
+                             "Take 10a",
+                             "Take 1 0",
+                             "x-1",
+                             "x+1",
+                             "x--2",
+                             "-5",
+                             "+",
+                             "1",
+                             "01",
+                             "1 2",
+                             "1\t2",
+                             "1  2",
+                             "a1",
+                             "a 1",
+                             "a 01",
+                             "a\t1",
+                             "10",
+                             "9",
+                             "9z",
+                             "Z",
+                             "_",
+                             "[",
+                             "a.b",
+                             "A.B",
+                             "ab",
+                             "a b",
+                             "abc 123 def 45",
+                             "abc 123 def 046"})
+        names.push_back(ZString::FromUTF8(text));
+    for (const char* text :
+         {"\xC3\xA9t\xC3\xA9 2", "ete 10", "\xC3\x89T\xC3\x89 3", "\xC3\xA0 1", "\xE2\x82\xAC 5"})
+        names.push_back(ZString::FromUTF8(text));
+    // Texts kept as 8-bit literals compare through their other storage.
+    for (ZString literal : {ZString("Take 9"), ZString("take 10"), ZString("Take 1 0"), ZString("a\t1")}) {
+        EXPECT_TRUE(literal.Ref().narrow);
+        names.push_back(literal);
+    }
+    // Random names of the characters the comparison treats apart.
+    const char16_t alphabet[] = u"aAzZ09185+- \t._\u00e9\u00c9\u00e0";
+    uint32_t state = 12345;
+    for (int i = 0; i < 400; ++i) {
+        ZString name;
+        const int length = (int)((state = state * 1103515245 + 12345) >> 16) % 9;
+        for (int j = 0; j < length; ++j) {
+            state = state * 1103515245 + 12345;
+            name.AppendChar((ZChar)alphabet[(state >> 16) % (sizeof alphabet / sizeof alphabet[0] - 1)]);
+        }
+        names.push_back(name);
+    }
+    std::vector<std::unique_ptr<ZFileListItem>> items;
+    for (const ZString& name : names)
+        items.push_back(std::make_unique<ZFileListItem>(name, name, false, nullptr));
+    int checked = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = 0; j < names.size(); ++j) {
+            ASSERT_EQ(sign(items[i]->CompareForOrder(*items[j])), expected(names[i], names[j]))
+                << "\"" << names[i].ToStdString() << "\" against \"" << names[j].ToStdString() << "\"";
+            ++checked;
+        }
+    EXPECT_GT(checked, 100000);
 }
 
 TEST_F(FileList, IconsComeFromTheIconLookupAndRaiseTheRows) {

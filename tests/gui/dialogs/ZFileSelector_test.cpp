@@ -5,6 +5,7 @@
 // state's load order and the "fileselector" element.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -72,6 +73,28 @@ TEST_F(FileSelector, ListsTheSelectedFolderThroughTheFilterAndEmptiesAnInaccessi
     EXPECT_TRUE(s->list->flags.enabled);
     fs::remove_all(Sub("d/a"));
     s->RefreshFileList(ZString());
+    EXPECT_FALSE(s->list->flags.enabled);
+    EXPECT_EQ(s->list->GetCount(), 0);
+    s->SelectPath(Z(Sub("d/b")));
+    EXPECT_TRUE(s->list->flags.enabled);
+    EXPECT_EQ(Items(s), "only.wav");
+}
+
+TEST_F(FileSelector, AFolderThatCannotBeReadDisablesAndEmptiesTheList) {
+    const std::string locked = Sub("d/a");
+    ZFileSelector* s = Make(Sub("d"), &wav);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    struct Restore {
+        std::string path;
+        ~Restore() { ::chmod(path.c_str(), 0755); }
+    } restore{locked};
+    // Root reads any folder: as a user would, for this test.
+    // The temporary folder (mode 0700) lets the stand-in user through to its content.
+    ASSERT_EQ(::chmod(disk.Path().c_str(), 0755), 0);
+    dialogtest::WithoutPermissionOverride unprivileged;
+    if (!unprivileged.Active()) GTEST_SKIP() << "the permission overrides cannot be dropped here";
+    s->SelectPath(Z(locked));
+    EXPECT_EQ(Folder(s), locked);
     EXPECT_FALSE(s->list->flags.enabled);
     EXPECT_EQ(s->list->GetCount(), 0);
     s->SelectPath(Z(Sub("d/b")));

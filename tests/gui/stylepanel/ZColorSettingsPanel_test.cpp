@@ -26,7 +26,7 @@
 #include "io/ZModule.h"
 #include "presets/ZPresetManager.h"
 #include "tests/gui/styles/StyleTestLibrary.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/styles/TexturedWindowFixture.h"
 #include "tests/support/TestInput.h"
 
 namespace {
@@ -54,17 +54,17 @@ std::string StyleFile(uint32_t background) {
         {{"font", styletest::DejaVuBytes()}}));
 }
 
-class ColorSettingsPanel : public windowtest::WindowTest {
+class ColorSettingsPanel : public windowtest::TexturedWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        windowtest::TexturedWindowTest::SetUp();
         InitFontLibrary();
         InstallStandardControls();
         InstallStyleSchemeStore();
     }
     void TearDown() override {
         panel.reset();
-        WindowTest::TearDown();
+        windowtest::TexturedWindowTest::TearDown();
         textured.reset();
         SetPresetStoreFactory(nullptr);
         DoneFontLibrary();

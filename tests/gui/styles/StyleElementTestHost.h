@@ -1,5 +1,5 @@
 #pragma once
-// A style for the element tests: a ZTestStyle with a resource library the
+// A style for the element tests: a ZTexturedTestStyle with a resource library the
 // test fills (images made by convert, raw resources); the test sets the
 // scale, the main colours, the colour inversion and the GUI scale.
 
@@ -18,7 +18,7 @@
 #include "tests/graphics/ImageToolTestUtil.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestText.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 
 // A picture whose every pixel has one colour.
 inline TestPicture SolidPicture(int width, int height, uint32_t argb) {
@@ -67,7 +67,7 @@ inline std::string Deflated(const std::string& bytes) {
     return s;
 }
 
-class StyleElementTestHost : public ZTestStyle {
+class StyleElementTestHost : public ZTexturedTestStyle {
 public:
     StyleElementTestHost() { Rebuild(); }
 

@@ -12,7 +12,7 @@
 #include "base/ZVariant.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "tests/gui/styles/StyleTestLibrary.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/styles/TexturedWindowFixture.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ public:
     bool invert = false, upper = true;
 };
 
-class StyleConfiguration : public windowtest::WindowTest {
+class StyleConfiguration : public windowtest::TexturedWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        windowtest::TexturedWindowTest::SetUp();
         InitFontLibrary();
         styles.WriteFile("Lumeno.zstyle", styletest::Saved(*styletest::MakeLibrary(
                                               styletest::Definition("MainColor0='405060FF'"),
@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override {
         panel.reset();
-        WindowTest::TearDown();
+        windowtest::TexturedWindowTest::TearDown();
         textured.reset();
         DoneFontLibrary();
     }

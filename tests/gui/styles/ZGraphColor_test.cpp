@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "graphics/software/ZDrawerToZBitmap.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 
 namespace {
 
 TEST(GraphColor, StyleIndexesCustomColoursAndTheNeutralColour) {
-    ZTestStyle style; // colour i is opaque i x 111111
+    ZTexturedTestStyle style; // colour i is opaque i x 111111
     style.colors[3] = ZColor(0x80333333u);
     ZDrawerToZBitmap drawer(nullptr, &style);
     struct Case {

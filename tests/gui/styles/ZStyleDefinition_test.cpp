@@ -12,7 +12,7 @@
 #include "gui/tree/ZControl.h"
 #include "tests/gui/styles/StyleElementTestHost.h"
 #include "tests/gui/styles/StyleTestLibrary.h"
-#include "tests/support/ZTestStyle.h"
+#include "tests/support/ZTexturedTestStyle.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ TEST_F(StyleDefinition, IndexesOutsideTheTablesGetNeutralAnswers) {
 }
 
 TEST_F(StyleDefinition, WithoutALibraryTheSettingsRefuse) {
-    ZTestStyle style;
+    ZTexturedTestStyle style;
     ZXMLItem settings;
     EXPECT_EQ(styletest::MessageOf([&] { style.LoadSettings(settings); }),
               "Style resources have not been loaded.");

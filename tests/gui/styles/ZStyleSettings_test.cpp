@@ -226,4 +226,10 @@ TEST_F(StyleSettings, SchemePictureIsFiveStripes) {
         EXPECT_EQ(picture->At(i * 24, 0).value, expected[i]) << i;
         EXPECT_EQ(picture->At(i * 24 + 23, 23).value, expected[i]) << i;
     }
+    // The preset lists ask for it through the preset interface.
+    ZPresetTarget& asTarget = target;
+    ZCaptionPtr listed;
+    EXPECT_TRUE(asTarget.AddPresetPicture(preset, listed, nullptr));
+    ASSERT_NE(ZCaptions::Fields(listed.Get()).bitmap, nullptr);
+    EXPECT_EQ(ZCaptions::Fields(listed.Get()).bitmap->At(0, 0).value, 0xFFFF0000u);
 }

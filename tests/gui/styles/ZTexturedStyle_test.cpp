@@ -14,7 +14,7 @@
 #include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFile.h"
 #include "tests/gui/styles/StyleTestLibrary.h"
-#include "tests/gui/styles/WindowFixture.h"
+#include "tests/gui/styles/TexturedWindowFixture.h"
 
 namespace {
 
@@ -125,14 +125,14 @@ TEST_F(TexturedStyle, HandedInLibraryIgnoresLoadSettings) {
 
 namespace {
 
-class ScaledCopies : public windowtest::WindowTest {
+class ScaledCopies : public windowtest::TexturedWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        windowtest::TexturedWindowTest::SetUp();
         InitFontLibrary();
     }
     void TearDown() override {
-        WindowTest::TearDown();
+        windowtest::TexturedWindowTest::TearDown();
         DoneFontLibrary();
     }
     void ScreenScale(double scale) {

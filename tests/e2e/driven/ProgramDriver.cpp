@@ -1,0 +1,396 @@
+// tessaray_driven: the program as `tessaray` starts it (the same services,
+// the same module, the same window system on the display), with one thread
+// more that plays the user at its window: it looks at the window through the
+// GUI thread's request queue, takes a screenshot through the window system,
+// and gives its input as SDL events pushed into the program's event queue,
+// as the display would. What it saw goes to a report file; the test reads
+// that, the exit status and the files the program left.
+//
+//   TESSARAY_DRIVER_SCENARIO  "close": look at the window, then press "Close";
+//                             "install": choose DemoSynth, press
+//                             "INSTALL / CHANGE", answer every box with its
+//                             first button until the install has finished,
+//                             then press "Close";
+//                             "measure": as "close", noting when the window
+//                             was first shown and painted ("shown_ns", the
+//                             monotonic clock) and timing whole-window
+//                             repaints against the repaint after the pointer
+//                             enters "Repair installation" (for the start-up
+//                             benchmark).
+//   TESSARAY_DRIVER_OUT       folder for "report.txt" and "window.png".
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ZInstallerWindow.h"
+#include "app/ZPluginsTab.h"
+#include "app/ZProgramStart.h"
+#include "app/ZTabsPanel.h"
+#include "graphics/ZBitmap.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZPanel.h"
+#include "gui/controls/ZTabSet.h"
+#include "gui/markup/ZCaptions.h"
+#include "gui/sdl/ZSdlWindowSystem.h"
+#include "gui/system/ZGuiRequests.h"
+#include "gui/tree/ZWindows.h"
+#include "io/ZLibraryState.h"
+
+// SDL's desktop-bus connection keeps allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class Report {
+public:
+    explicit Report(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+    ~Report() {
+        if (file_) std::fclose(file_);
+    }
+    void Line(const std::string& line) {
+        if (!file_) return;
+        std::fprintf(file_, "%s\n", line.c_str());
+        std::fflush(file_);
+    }
+
+private:
+    FILE* file_;
+};
+
+// Runs the call on the GUI thread, this thread waiting for its result.
+template <class Result> Result OnGui(const std::function<Result()>& call) {
+    Result result{};
+    // Once the run has ended there is no GUI thread to ask.
+    if (ZGuiRequests::IsGuiThread()) return result;
+    ZGuiRequests::Run([&] { result = call(); });
+    return result;
+}
+
+// Polls the condition on the GUI thread until it holds or the time is up.
+bool WaitOnGui(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (OnGui<bool>(condition)) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+ZSdlWindowSystem* Sdl() {
+    return dynamic_cast<ZSdlWindowSystem*>(ZWindows::GetWindowSystemOrNull());
+}
+
+// Where to click a control: its window's SDL id and the control's middle.
+struct Target {
+    uint32_t windowId = 0;
+    int32_t x = 0, y = 0;
+};
+
+Target TargetOf(ZControl* control) {
+    Target target;
+    ZSdlWindowSystem* sdl = Sdl();
+    if (!sdl || !control) return target;
+    if (SDL_Window* native = sdl->GetSdlWindow(control->Window)) target.windowId = SDL_GetWindowID(native);
+    const ZSize size = control->GetEffectiveSize();
+    target.x = control->Origin.x + size.width / 2;
+    target.y = control->Origin.y + size.height / 2;
+    return target;
+}
+
+// A left click as the display gives it: the pointer moves there, the button
+// goes down and up.
+void PushClick(const Target& target) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = target.windowId;
+    e.motion.x = target.x;
+    e.motion.y = target.y;
+    SDL_PushEvent(&e);
+    std::this_thread::sleep_for(30ms);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = target.windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = target.x;
+    e.button.y = target.y;
+    SDL_PushEvent(&e);
+    std::this_thread::sleep_for(60ms);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+std::string Text(const ZCaptionPtr& caption) {
+    return ZCaptions::GetText(caption).ToStdString();
+}
+
+std::string StatusText() {
+    auto* status = dynamic_cast<ZCaptionControl*>(MainWindow->GetControl(ZInstallerControl::StatusCaption));
+    return status ? Text(status->GetCaption()) : std::string("(no status caption)");
+}
+
+// A message box shown over the window, if any.
+ZMessageBox* ShownBox() {
+    ZWindows* windows = ZWindows::Get();
+    if (!windows) return nullptr;
+    for (ZControl* window : windows->GetWindows())
+        if (auto* box = dynamic_cast<ZMessageBox*>(window); box && box->IsWindowVisible()) return box;
+    return nullptr;
+}
+
+bool Blank(const ZBitmap& shot) {
+    if (shot.GetWidth() == 0 || shot.GetHeight() == 0) return true;
+    const ZColor first = shot.GetRow(0)[0];
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetRow(y)[x] != first) return false;
+    return true;
+}
+
+class Driver {
+public:
+    Driver(std::string scenario, std::string out)
+        : scenario_(std::move(scenario)), out_(std::move(out)), report_(out_ + "/report.txt") {}
+
+    void Run() {
+        // Until the program's run records its GUI thread, every thread would
+        // count as it: a request would run here.
+        const auto end = Clock::now() + 60s;
+        while (ZGuiRequests::IsGuiThread() && Clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        if (!WaitForWindow()) return Fail("the main window did not open");
+        if (scenario_ == "measure") NoteFirstFrame();
+        report_.Line("step window open");
+        if (!LookAtWindow()) return;
+        if (scenario_ == "install" && !Install()) return;
+        if (scenario_ == "measure") TimeRepaints();
+        report_.Line("status " + OnGui<std::string>(StatusText));
+        report_.Line("step close");
+        PushClick(OnGui<Target>([] { return TargetOf(MainWindow->closeButton); }));
+        report_.Line("step done");
+    }
+
+private:
+    void Fail(const std::string& why) { report_.Line("error " + why); }
+
+    // The window is up: what it has to paint is painted and presented now.
+    void NoteFirstFrame() {
+        OnGui<bool>([this] {
+            PaintPending();
+            report_.Line("shown_ns " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                          Clock::now().time_since_epoch())
+                                                          .count()));
+            return true;
+        });
+    }
+
+    static void PaintPending() {
+        MainWindow->FlushInvalidRect();
+        Sdl()->ProcessPendingMessages();
+    }
+
+    // The pointer moved within the window through SDL's queue, and the paint
+    // that follows.
+    static void MovePointer(ZPoint point) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(Sdl()->GetSdlWindow(MainWindow));
+        e.motion.x = point.x;
+        e.motion.y = point.y;
+        SDL_PushEvent(&e);
+        Sdl()->ProcessPendingMessages();
+        PaintPending();
+    }
+
+    // Medians of whole-window repaints and of the repaint after the pointer
+    // enters "Repair installation" from a place where nothing reacts to it.
+    void TimeRepaints() {
+        OnGui<bool>([this] {
+            constexpr int kRounds = 41;
+            const Target button = TargetOf(MainWindow->pluginsTab->repairButton);
+            const ZPoint away{button.x, MainWindow->tabsPanel->tabSet->Origin.y - 4};
+            std::vector<double> whole, enter;
+            for (int i = 0; i < kRounds; ++i) {
+                auto t0 = Clock::now();
+                MainWindow->Invalidate();
+                PaintPending();
+                auto t1 = Clock::now();
+                whole.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                MovePointer(away);
+                t0 = Clock::now();
+                MovePointer(ZPoint{button.x, button.y});
+                t1 = Clock::now();
+                enter.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            }
+            std::sort(whole.begin(), whole.end());
+            std::sort(enter.begin(), enter.end());
+            report_.Line("repaint_whole_us " + std::to_string(whole[kRounds / 2]));
+            report_.Line("repaint_enter_us " + std::to_string(enter[kRounds / 2]));
+            return true;
+        });
+    }
+
+    // A box that comes up while the window is built is noted and closed
+    // with its first button, as a user would.
+    bool WaitForWindow() {
+        const auto end = Clock::now() + 90s;
+        while (Clock::now() < end) {
+            std::string box;
+            Target button;
+            const bool open = OnGui<bool>([&] {
+                if (!MainWindow) return false;
+                if (ZMessageBox* shown = ShownBox()) {
+                    box = CaptionLogText(shown->textStatic->GetCaption()).ToStdString();
+                    button = TargetOf(shown->GetButton(0));
+                    return false;
+                }
+                return MainWindow->IsComplete() && MainWindow->IsWindowVisible();
+            });
+            if (open) return true;
+            if (!box.empty()) {
+                report_.Line("startbox " + box);
+                CloseBox(button);
+            }
+            std::this_thread::sleep_for(scenario_ == "measure" ? 2ms : 50ms);
+        }
+        return false;
+    }
+
+    bool LookAtWindow() {
+        const bool ready = OnGui<bool>([this] {
+            ZSdlWindowSystem* sdl = Sdl();
+            if (!sdl) return false;
+            const ZNativeWindowData* data = ZWindowSystemBase::GetData(MainWindow);
+            report_.Line(std::string("opengl ") + (data && data->openGLDrawer ? "1" : "0"));
+            const ZSize size = MainWindow->GetEffectiveSize();
+            report_.Line("window " + std::to_string(size.width) + " " + std::to_string(size.height));
+            ZTabSet& tabs = *MainWindow->tabsPanel->tabSet;
+            for (int32_t i = 0; i < tabs.GetTabCount(); ++i) {
+                ZRect r = tabs.GetTabCaptionRect(tabs.GetTabRect(i));
+                r = ZRect{r.left + tabs.Origin.x, r.top + tabs.Origin.y, r.right + tabs.Origin.x,
+                          r.bottom + tabs.Origin.y};
+                report_.Line("tab " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                             std::to_string(r.right) + " " + std::to_string(r.bottom) + " " +
+                             Text(tabs.GetTab(i)->caption));
+            }
+            for (const ZPluginsTab::EntryView& entry : MainWindow->pluginsTab->entries)
+                report_.Line("plugin " + entry.plugin->name.ToStdString());
+            return true;
+        });
+        if (!ready) {
+            Fail("the window system is not SDL's");
+            return false;
+        }
+        // The first frames may still be on their way.
+        ZBitmap shot;
+        const bool painted = WaitOnGui(
+            [&] {
+                shot = ZBitmap();
+                return Sdl()->GetScreenShot(MainWindow, shot) && !Blank(shot);
+            },
+            20s);
+        if (!painted) {
+            Fail("the screenshot stayed blank");
+            return false;
+        }
+        shot.SavePNGFile(ZString::FromUTF8(out_ + "/window.png"));
+        report_.Line("screenshot " + std::to_string(shot.GetWidth()) + " " +
+                     std::to_string(shot.GetHeight()));
+        return true;
+    }
+
+    bool Install() {
+        ZPluginEntry* synth = OnGui<ZPluginEntry*>([] {
+            for (ZPluginEntry* plugin : MainWindow->state.catalogue.pluginEntries)
+                if (plugin->name.ToStdString() == "DemoSynth") return plugin;
+            return (ZPluginEntry*)nullptr;
+        });
+        if (!synth) {
+            Fail("no DemoSynth entry");
+            return false;
+        }
+        PushClick(OnGui<Target>([synth] { return TargetOf(MainWindow->PluginPanel(*synth)); }));
+        if (!WaitOnGui([synth] { return synth->IsSelected(); }, 10s)) {
+            Fail("a click on DemoSynth did not select it");
+            return false;
+        }
+        report_.Line("step selected");
+        PushClick(OnGui<Target>([] { return TargetOf(MainWindow->pluginsTab->installChangeButton); }));
+        // Every box gets its first button ("Yes", "Ok" or "Close") until the
+        // one that tells the install has finished.
+        const auto end = Clock::now() + 120s;
+        bool finished = false;
+        std::string lastStatus;
+        while (Clock::now() < end) {
+            struct Seen {
+                std::string text;
+                Target button;
+                std::string status;
+            };
+            const Seen seen = OnGui<Seen>([] {
+                Seen s;
+                s.status = StatusText();
+                if (ZMessageBox* box = ShownBox()) {
+                    s.text = CaptionLogText(box->textStatic->GetCaption()).ToStdString();
+                    s.button = TargetOf(box->GetButton(0));
+                }
+                return s;
+            });
+            if (seen.status != lastStatus) report_.Line("progress " + (lastStatus = seen.status));
+            if (!seen.text.empty()) {
+                report_.Line("box " + seen.text);
+                if (seen.text.find("finished successfully") != std::string::npos) finished = true;
+                CloseBox(seen.button);
+            } else if (finished) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        Fail("the install did not finish");
+        return false;
+    }
+
+    // A user reads the box, then clicks its button, and clicks again when
+    // the box is still there a while later.
+    void CloseBox(const Target& button) {
+        for (int32_t click = 1; click <= 3; ++click) {
+            std::this_thread::sleep_for(400ms);
+            PushClick(button);
+            report_.Line("click " + std::to_string(click));
+            if (WaitOnGui([] { return ShownBox() == nullptr; }, 3s)) return;
+        }
+    }
+
+    std::string scenario_, out_;
+    Report report_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    InstallProgramServices();
+    const char* scenario = std::getenv("TESSARAY_DRIVER_SCENARIO");
+    const char* out = std::getenv("TESSARAY_DRIVER_OUT");
+    if (scenario && out) {
+        std::thread([driver = std::make_shared<Driver>(scenario, out)] { driver->Run(); }).detach();
+    }
+    return ZModuleMain(argc, argv);
+}
