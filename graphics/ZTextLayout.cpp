@@ -282,6 +282,19 @@ int32_t MeasureTextHeight(ZTextSource& source, int32_t width, int32_t* widest, u
     return run.totalHeight;
 }
 
+bool MeasureOneLineWidth(const ZString& text, const ZFont* font, int32_t& width) {
+    const int32_t n = text.Length();
+    int64_t sum = 0;
+    const bool face = HasFace(font);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t c = text[i];
+        if (c == '\n') return false;
+        if (face) sum += CharacterWidth(*font, c);
+    }
+    width = zpixel::ClampToInt32(sum);
+    return true;
+}
+
 int32_t ZTextSource::MeasureWidth(uint8_t flags) {
     if (!(flags & kTextSingleLine)) return MeasureWidestWord();
     ZTextRun run(ZRect{0, 0, kHuge, kHuge}, *this, flags);

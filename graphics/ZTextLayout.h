@@ -130,3 +130,8 @@ private:
 
 // Total height of the text wrapped to the width; widest gets the widest line.
 int32_t MeasureTextHeight(ZTextSource& source, int32_t width, int32_t* widest, uint8_t flags);
+// The width of a text without a line feed laid out in one font on one line,
+// as a run of unbounded width measures it (its widest line), summed from the
+// glyph advances without laying it out; false (width untouched) for a text
+// holding a line feed.
+bool MeasureOneLineWidth(const ZString& text, const ZFont* font, int32_t& width);

@@ -86,7 +86,12 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         w = ZCaptions::GetMinimumWidth(shown, *drawer);
         h = ZCaptions::GetTextHeight(shown, *drawer);
     } else {
-        ZCaptions::Measure(shown, *drawer, w, h);
+        // A caption that wraps, in a control given room for more than one
+        // line, is as narrow as that room allows: its least width is then
+        // the widest of its wrapped lines, not its whole text on one line.
+        ZStyle* style = GetScaledStyle();
+        const int32_t room = style ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+        ZCaptions::MeasureForRoom(shown, *drawer, room, w, h);
     }
     if (measureWidth) width = w;
     if (measureHeight) height = h;

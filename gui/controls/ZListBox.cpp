@@ -321,12 +321,11 @@ void ZListBox::UpdateColumns(int32_t count) {
         return;
     }
     MeasuringPass pass(*this);
+    ZDrawer& drawer = GetMeasuringDrawer();
     int32_t widest = 0;
     for (int32_t i = 0; i < count; ++i) {
         ZListItem* item = GetItem(i);
-        int32_t w = 0, h = 0;
-        ZCaptions::Measure(item->GetCaption(*this, item->GetState()), GetMeasuringDrawer(), w, h);
-        widest = std::max(widest, w);
+        widest = std::max(widest, ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer));
     }
     const int32_t columns = std::min(ClientRect.Width() / (widest + kListColumnSpacing), count);
     columnCount = columns < 2 ? 1 : columns;

@@ -325,12 +325,8 @@ void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, ZDrawer& drawer, int32_t avail
             return;
         }
     }
-    ZCaptions::Measure(tab->caption, drawer, w, t);
     // A wrapping caption grows to the row's height to become narrower.
-    if (t < available && ZCaptions::CanWrap(tab->caption, drawer)) {
-        const int32_t narrower = ZCaptions::GetWidthForHeight(tab->caption, drawer, available);
-        if (narrower < w) w = narrower, t = available;
-    }
+    ZCaptions::MeasureForRoom(tab->caption, drawer, available, w, t);
     if (!plain) {
         kept.valid = false;
         return;

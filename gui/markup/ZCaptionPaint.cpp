@@ -115,6 +115,38 @@ void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& wid
     height = ClampToInt32((int64_t)h + 2 * p.by);
 }
 
+int32_t ZCaptions::MeasureWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
+    const ZCaption& caption = holder.Get();
+    const ZCaptionFields& f = Fields(caption);
+    const uint16_t flags = Flags(caption);
+    const int32_t kind = ImageKind(caption);
+    // Text that a callback gives or " # " changes, markup, custom content,
+    // and images the style resolves take the whole measure.
+    const bool plain = (flags & kCaptionText) && !(flags & (kCaptionCustom | kCaptionDocument)) &&
+                       !f.textCallback && (!(flags & kCaptionImage) || kind == kCaptionBitmap) &&
+                       caption.text.Find(ZTextRef(" # ")) < 0;
+    int32_t textWidth = 0;
+    const ZFont* font = plain ? drawer.GetFont(f.fontIndex) : nullptr;
+    if (!plain || (font && !caption.text.IsEmpty() && !MeasureOneLineWidth(caption.text, font, textWidth))) {
+        int32_t width = 0, height = 0;
+        Measure(holder, drawer, width, height);
+        return width;
+    }
+    int32_t w = textWidth;
+    if (flags & kCaptionImage) {
+        ZCaptionImage image;
+        image.bitmap = f.bitmap;
+        const int32_t iw = ImageSize(drawer, image).width;
+        const bool stacked = f.imagePosition == kImageBelow || f.imagePosition == kImageAbove;
+        if (stacked)
+            w = std::max(iw, textWidth);
+        else
+            w = ClampToInt32((int64_t)iw + textWidth +
+                             std::max(drawer.GetMetric(kMetricXSpaceInZContent), f.spaceBetween));
+    }
+    return w > 0 ? ClampToInt32((int64_t)w + 2 * GetBorderX(caption, drawer)) : w;
+}
+
 namespace {
 
 // The height for the width and the widest line laid out. oneLine (when
@@ -192,6 +224,14 @@ int32_t ZCaptions::GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer,
 
 int32_t ZCaptions::GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height) {
     return WidthForHeight(Parts(holder, drawer), holder, drawer, height);
+}
+
+void ZCaptions::MeasureForRoom(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t room, int32_t& width,
+                               int32_t& height) {
+    Measure(holder, drawer, width, height);
+    if (height >= room || !CanWrap(holder, drawer)) return;
+    const int32_t narrower = GetWidthForHeight(holder, drawer, room);
+    if (narrower < width) width = narrower, height = room;
 }
 
 int32_t ZCaptions::GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {

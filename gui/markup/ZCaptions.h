@@ -185,9 +185,18 @@ public:
     // --- Measuring (ZCaptionPaint.cpp); sizes include the borders ---
 
     static void Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height);
+    // Measure's width alone. A caption of plain text on one line, with a
+    // bitmap or none beside or above it, is summed from its glyph advances
+    // without laying it out: a list measures thousands of those.
+    static int32_t MeasureWidth(const ZCaptionPtr& holder, ZDrawer& drawer);
     static int32_t GetHeightForWidth(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t width,
                                      int32_t* widest = nullptr);
     static int32_t GetWidthForHeight(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t height);
+    // Measure, except that a caption that wraps and is given a taller room
+    // than its one line takes that room's height to become narrower (never
+    // narrower than its widest word, which no width breaks).
+    static void MeasureForRoom(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t room, int32_t& width,
+                               int32_t& height);
     static int32_t GetMinimumWidth(const ZCaptionPtr& holder, ZDrawer& drawer);
     static int32_t GetTextHeight(const ZCaptionPtr& holder, ZDrawer& drawer);
     static bool CanWrap(const ZCaptionPtr& holder, ZDrawer& drawer);

@@ -112,6 +112,10 @@ protected:
     int32_t MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const;
     void DistributeVertically(const ZRect& column, int64_t fixed, int64_t ratioSum, bool reverse);
     void DistributeHorizontally(const ZRect& row, int64_t fixed, int64_t ratioSum, bool reverse);
+    // For a row whose ratio shares leave members below their least widths:
+    // per member the width it keeps (0: shared by ratio); empty when the
+    // ratios alone decide.
+    std::vector<int64_t> SqueezedFloors(int64_t free, int64_t ratioSum) const;
     int32_t VisibleCount() const;
 
     ZControl* owner_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "base/ZException.h"
 #include "gui/tree/ZLayout.h"
@@ -79,6 +80,49 @@ void ZLayout::DistributeVertically(const ZRect& column, int64_t fixed, int64_t r
     }
 }
 
+namespace {
+
+// A member whose width the row's ratios share out.
+bool SharesWidth(const ZControl& c, size_t index) {
+    return IsShown(&c) && c.LayoutRatio.x > 0 && !c.flags.plastic && !c.IsCollapsed() &&
+           !(index == 0 && c.flags.independentChild);
+}
+
+} // namespace
+
+std::vector<int64_t> ZLayout::SqueezedFloors(int64_t free, int64_t ratioSum) const {
+    std::vector<int64_t> floors;
+    if (ratioSum <= 0) return floors;
+    const size_t n = controls_.size();
+    std::vector<int64_t> least(n, 0);
+    int64_t needed = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const ZControl& c = *controls_[i];
+        if (!SharesWidth(c, i)) continue;
+        least[i] = std::min<int64_t>((int64_t)c.MinimumSize.x + 2 * c.EffectiveLayoutBorder.x,
+                                     StretchLimit(c, false));
+        needed += least[i];
+    }
+    // Room enough for every share, or not even for the least widths: the
+    // ratios alone decide.
+    if (needed > free) return floors;
+    floors.assign(n, 0);
+    bool pinned = true, any = false;
+    while (pinned) {
+        pinned = false;
+        for (size_t i = 0; i < n && ratioSum > 0; ++i) {
+            const ZControl& c = *controls_[i];
+            if (least[i] <= 0 || floors[i] > 0 || free * c.LayoutRatio.x / ratioSum >= least[i]) continue;
+            floors[i] = least[i];
+            free -= least[i];
+            ratioSum -= c.LayoutRatio.x;
+            pinned = any = true;
+        }
+    }
+    if (!any) floors.clear();
+    return floors;
+}
+
 void ZLayout::DistributeHorizontally(const ZRect& row, int64_t fixed, int64_t ratioSum, bool reverse) {
     if (VisibleCount() == 1) {
         for (ZControl* c : controls_)
@@ -92,6 +136,12 @@ void ZLayout::DistributeHorizontally(const ZRect& row, int64_t fixed, int64_t ra
     int64_t free = std::max<int64_t>(row.Width() - (aspect ? g : fixed - g), 0);
     int64_t pos = reverse ? row.right : row.left;
     const int32_t n = (int32_t)controls_.size();
+    // A row narrower than its minimum keeps its stretched members at their
+    // least widths where the others can give the room, so that a caption
+    // is not cut while a wider neighbour has width to spare.
+    const std::vector<int64_t> floors = aspect ? std::vector<int64_t>() : SqueezedFloors(free, ratioSum);
+    for (size_t i = 0; i < floors.size(); ++i)
+        if (floors[i] > 0) free -= floors[i], ratioSum -= controls_[i]->LayoutRatio.x;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t index = reverse ? n - 1 - k : k;
         ZControl* c = controls_[(size_t)index];
@@ -100,7 +150,9 @@ void ZLayout::DistributeHorizontally(const ZRect& row, int64_t fixed, int64_t ra
         const int64_t inner = row.Height() - 2 * c->EffectiveLayoutBorder.y;
         int64_t length;
         bool stretched = false;
-        if (index == 0 && c->flags.independentChild) {
+        if (!floors.empty() && floors[(size_t)index] > 0) {
+            length = floors[(size_t)index];
+        } else if (index == 0 && c->flags.independentChild) {
             length = pos - row.left + 1;
             stretched = c->LayoutRatio.x > 0;
         } else if (saveRatio && c->MinimumSize.x > 0 && c->MinimumSize.y > 0) {

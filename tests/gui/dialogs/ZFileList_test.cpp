@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ZPath.h"
+#include "graphics/ZFileIcon.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZMessageBox.h"
 #include "gui/dialogs/ZFileList.h"
@@ -96,6 +98,19 @@ TEST_F(FileList, FilesComeInNaturalOrderBeforeTheFolders) {
     // A folder that cannot be listed shows nothing, silently.
     list->SetPath(ZString::FromUTF8(disk.Sub("missing")), nullptr);
     EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST_F(FileList, TheSortIsTheItemsOwnOrderAlsoWhereShownNamesAreTheSame) {
+    // One extension is not shown: "a.wav" and "a.WAV" both show "a", and
+    // their names decide; the order is CompareForOrder's over every pair.
+    Files({"b 10.wav", "a.WAV", "B 2.wav", "a.wav", "b 2.wav", "A.wav", "a 1.wav", "a01.wav"});
+    disk.MakeFolder("d/a");
+    disk.MakeFolder("d/A 2");
+    const ZFileFilter filter(ZString("wav"));
+    ZFileList* list = Make(&filter, true);
+    ASSERT_EQ(list->GetCount(), 10);
+    for (int32_t i = 0; i + 1 < list->GetCount(); ++i)
+        EXPECT_LT(list->GetFileItem(i)->CompareForOrder(*list->GetFileItem(i + 1)), 0) << Shown(list);
 }
 
 TEST_F(FileList, NamesAreFoundExactlyFirstThenInNaturalOrder) {
@@ -229,6 +244,32 @@ TEST_F(FileList, IconsComeFromTheIconLookupAndRaiseTheRows) {
     EXPECT_EQ(withIcons->itemHeight, 18);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_TRUE(ZCaptions::Fields(withIcons->GetFileItem(i)->caption.Get()).bitmap != nullptr) << i;
+}
+
+// A listed file takes the icon of its extension without the file system
+// being asked again; what the listing found to be a folder (a link to one
+// too, whatever its name) keeps the folder's lookup: each entry shows the
+// icon GetFileIcon gives its path.
+TEST_F(FileList, EachListedEntryShowsTheIconOfItsPath) {
+    Files({"a.wav", "b.png", "c.txt", "d.bin"});
+    disk.MakeFolder("d/clip.wav");
+    disk.MakeFolder("elsewhere");
+    std::filesystem::create_directory_symlink(disk.Sub("elsewhere"), disk.Sub("d/link.mp3"));
+    ZFileList* list = Make(nullptr, true, true);
+    ASSERT_EQ(list->GetCount(), 6);
+    int32_t folders = 0;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        const ZFileListItem* item = list->GetFileItem(i);
+        const ZString path = CombinePath(ZString::FromUTF8(disk.Sub("d")), item->GetName());
+        EXPECT_EQ(ZCaptions::Fields(item->caption.Get()).bitmap, GetFileIcon(path))
+            << item->GetName().ToStdString();
+        folders += item->IsFolder();
+    }
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(GetFileIcon(CombinePath(ZString::FromUTF8(disk.Sub("d")), ZString("a.wav"))),
+              GetFileIconBitmap(ZFileIconKind::Audio));
+    EXPECT_EQ(GetFileIcon(CombinePath(ZString::FromUTF8(disk.Sub("d")), ZString("clip.wav"))),
+              GetFileIconBitmap(ZFileIconKind::Folder));
 }
 
 TEST_F(FileList, DeletingAsksFirstAndShowsTheNameAsText) {

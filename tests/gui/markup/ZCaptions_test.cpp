@@ -7,7 +7,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "graphics/ZBitmap.h"
 #include "graphics/ZTextLayout.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "io/ZXMLItem.h"
@@ -520,6 +523,50 @@ TEST_F(ZCaptionDrawing, GetImageOfEveryKind) {
     ZCaptionImage image;
     image.bitmap = &dense;
     EXPECT_EQ(ZCaptions::ImageSize(*drawer, image), (ZSize{16, 8}));
+}
+
+TEST_F(ZCaptionDrawing, MeasureWidthIsMeasuresWidth) {
+    // The width alone, summed from glyph advances for plain one-line text,
+    // is Measure's width for every kind of content, image and border.
+    NewScene(4, 4);
+    ZBitmap plain(ZSize{20, 10}), dense(ZSize{32, 16});
+    dense.resolution = 2;
+    std::vector<std::pair<std::string, ZCaptionPtr>> captions;
+    for (const char* text : {"Take 12.wav", "", "x", "Tab\tstop", "Ctrl\x01char", "Ends in blank ",
+                             "Two\nlines", "a # b", "W"}) {
+        for (int32_t font : {0, 1}) {
+            const std::string name = std::string(text) + ", font " + std::to_string(font);
+            ZCaptionPtr alone(ZString::FromUTF8(text), kTextSingleLine);
+            ZCaptions::Fields(alone.Edit()).fontIndex = font;
+            captions.emplace_back(name, alone);
+            ZCaptionPtr bordered = alone;
+            ZCaptions::SetBorders(bordered.Edit(), 7, 1);
+            captions.emplace_back(name + ", borders 7", bordered);
+            for (const ZBitmap* bitmap : {&plain, &dense})
+                for (int32_t position : {kImageLeft, kImageRight, kImageAbove, kImageBelow}) {
+                    ZCaptionPtr pictured = alone;
+                    ZCaptions::SetBitmap(pictured.Edit(), bitmap);
+                    ZCaptions::Fields(pictured.Edit()).imagePosition = position;
+                    ZCaptions::Fields(pictured.Edit()).spaceBetween = bitmap == &dense ? 9 : 0;
+                    captions.emplace_back(name + ", bitmap at " + std::to_string(position) +
+                                              (bitmap == &dense ? " dense" : ""),
+                                          pictured);
+                }
+            captions.emplace_back(name + ", icon",
+                                  ZCaptions::FromTextAndIcon(ZString::FromUTF8(text), 91, 0));
+        }
+    }
+    ZCaptionPtr called(ZString("stored"));
+    ZCaptions::SetTextCallback(called.Edit(),
+                               [](ZString& text, const ZCaptionPtr&) { text = ZString("given"); });
+    captions.emplace_back("callback", called);
+    captions.emplace_back("empty caption", ZCaptionPtr());
+    captions.emplace_back("icon alone", ZCaptionPtr::FromStdIcon(91));
+    for (const auto& [name, caption] : captions) {
+        int32_t w = 0, h = 0;
+        ZCaptions::Measure(caption, *drawer, w, h);
+        EXPECT_EQ(ZCaptions::MeasureWidth(caption, *drawer), w) << name;
+    }
 }
 
 TEST_F(ZCaptionDrawing, CaptionScene) {
