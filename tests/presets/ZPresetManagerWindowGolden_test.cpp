@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -61,7 +62,9 @@ TEST_F(PresetWindowGolden, TheWindowWithFoldersPresetsAndASearch) {
     presetWindow = std::make_unique<ZPresetManagerWindow>(manager, window.get());
     presetWindow->flags.autoSaveState = false;
     presetWindow->flags.sizeFollowsMinimum = false;
-    presetWindow->Size = ZPoint{640, 520};
+    // Never narrower than its minimum: a user's resize stops there.
+    presetWindow->UpdateMinimumSize();
+    presetWindow->Size = ZPoint{std::max<int32_t>(640, presetWindow->MinimumSize.x), 520};
     presetWindow->ShowWindow();
     presetWindow->GetInfoField()->SetCollapsed(ZValueRef<bool>(false));
     ZBitmap picture = Picture();
