@@ -24,6 +24,7 @@
 #include "audio/ZAudioSamples.h"
 #include "bench/BestTimeReporter.h"
 #include "bench/BuiltInStyleStart.h"
+#include "bench/HeadlessBenchWindow.h"
 #include "editors/graph/ZEnvelopeGraph.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "editors/graph/ZGraphGrid.h"
@@ -42,23 +43,9 @@ constexpr int kRepetitions = 7;
 constexpr double kRate = 48000;
 constexpr int32_t kTenMinutes = 600 * 48000;
 
-struct Bench {
+struct Bench : GraphBenchWindow {
     Bench() {
-        GlobalSettings().enableOpenGL = 0;
-        module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
-        window = CreateWindowControl(module->GetRootControl(), ZString("Bench"), ZString("Bench"), 0);
-        window->CaptionType = 0;
-        window->Size = ZPoint{1000, 600};
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
-        editor = new ZGraphEditor(window.get(), ZString("Graph")); // the window owns it
-        window->SetClientControl(editor);
-        window->ShowWindow();
-        window->RelayoutWindow();
+        Show();
 
         // Ten minutes of stereo: a sweep-like tone under a slow swell.
         stereo.SetFormat(2, kRate, kTenMinutes, false);
@@ -69,7 +56,6 @@ struct Bench {
         }
         layer.SetSource(&stereo);
         editor->AddLayer(&layer, false);
-        picture = ZBitmap(ZSize{editor->Size.x, editor->Size.y});
         std::unique_ptr<ZDrawerToZBitmap> holder;
         layer.Paint(editor, &Drawer(holder)); // the one render
 
@@ -81,20 +67,8 @@ struct Bench {
         analyzer->endPosition = 600;
         analyzer->UpdateAfterLoad();
     }
-    ZDrawerToZBitmap& Drawer(std::unique_ptr<ZDrawerToZBitmap>& holder) {
-        holder = std::make_unique<ZDrawerToZBitmap>(editor, editor->GetScaledStyle());
-        holder->SetTarget(&picture);
-        holder->SetClipRect(ZRect{0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1});
-        return *holder;
-    }
-
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
-    ZGraphEditor* editor = nullptr;
     ZAudioSamples stereo;
     ZSampleGraphLayer layer;
-    ZBitmap picture;
     ZEnvelope envelope;
     ZEnvelopeGraph graph;
     std::unique_ptr<ZSampleLevelAnalyzer> analyzer;

@@ -18,6 +18,7 @@
 
 #include "bench/BestTimeReporter.h"
 #include "bench/BuiltInStyleStart.h"
+#include "bench/HeadlessBenchWindow.h"
 #include "editors/graph/ZEnvelopeGraph.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "graphics/ZBitmap.h"
@@ -32,21 +33,8 @@ namespace {
 constexpr int kRepetitions = 7;
 constexpr int kPoints = 1000;
 
-struct Bench {
+struct Bench : GraphBenchWindow {
     Bench() {
-        GlobalSettings().enableOpenGL = 0;
-        module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
-        window = CreateWindowControl(module->GetRootControl(), ZString("Bench"), ZString("Bench"), 0);
-        window->CaptionType = 0;
-        window->Size = ZPoint{1000, 600};
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
-        editor = new ZGraphEditor(window.get(), ZString("Graph")); // the window owns it
-        window->SetClientControl(editor);
         editor->xGrid = &xGrid;
         editor->leftGrid = &yGrid;
         envelope.SetLock(&lock);
@@ -60,31 +48,17 @@ struct Bench {
         envelope.Update();
         layer.SetEnvelope(&envelope, false);
         editor->AddLayer(&layer, true);
-        window->ShowWindow();
-        window->RelayoutWindow();
+        Show();
         // The mouse rests over the curve, away from any point.
         hover = ZPoint{editor->plot.left + 333, editor->plot.top + 200};
-        const ZRect r = headless->GetWindowRect(window.get());
-        headless->MoveCursor(ZPoint{r.left + editor->Origin.x + hover.x, r.top + editor->Origin.y + hover.y});
-        picture = ZBitmap(ZSize{editor->Size.x, editor->Size.y});
-    }
-    ZDrawerToZBitmap& Drawer(std::unique_ptr<ZDrawerToZBitmap>& holder) {
-        holder = std::make_unique<ZDrawerToZBitmap>(editor, editor->GetScaledStyle());
-        holder->SetTarget(&picture);
-        holder->SetClipRect(ZRect{0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1});
-        return *holder;
+        RestMouseAt(ZPoint{333, 200});
     }
 
     ZGraphGrid xGrid{0, 100, 20}, yGrid{0, 100, 20};
     ZReadWriteLock lock;
     ZEnvelope envelope;
     ZEnvelopeGraph layer;
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
-    ZGraphEditor* editor = nullptr;
     ZPoint hover;
-    ZBitmap picture;
 };
 
 Bench& Get() {

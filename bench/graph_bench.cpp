@@ -12,6 +12,7 @@
 
 #include "bench/BestTimeReporter.h"
 #include "bench/BuiltInStyleStart.h"
+#include "bench/HeadlessBenchWindow.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
@@ -24,45 +25,17 @@ namespace {
 
 constexpr int kRepetitions = 7;
 
-struct Bench {
+struct Bench : GraphBenchWindow {
     Bench() {
-        GlobalSettings().enableOpenGL = 0;
-        module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
-        window = CreateWindowControl(module->GetRootControl(), ZString("Bench"), ZString("Bench"), 0);
-        window->CaptionType = 0;
-        window->Size = ZPoint{1000, 600};
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
-        editor = new ZGraphEditor(window.get(), ZString("Graph")); // the window owns it
-        window->SetClientControl(editor);
         editor->xGrid = &xGrid;
         editor->leftGrid = &yGrid;
         editor->overlayFlags =
             ZGraphEditor::kCrossVertical | ZGraphEditor::kCrossHorizontal | ZGraphEditor::kReadout;
-        window->ShowWindow();
-        window->RelayoutWindow();
-        const ZRect r = headless->GetWindowRect(window.get());
-        headless->MoveCursor(ZPoint{r.left + editor->Origin.x + editor->plot.left + 300,
-                                    r.top + editor->Origin.y + editor->plot.top + 200});
-        picture = ZBitmap(ZSize{editor->Size.x, editor->Size.y});
-    }
-    ZDrawerToZBitmap& Drawer(std::unique_ptr<ZDrawerToZBitmap>& holder) {
-        holder = std::make_unique<ZDrawerToZBitmap>(editor, editor->GetScaledStyle());
-        holder->SetTarget(&picture);
-        holder->SetClipRect(ZRect{0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1});
-        return *holder;
+        Show();
+        RestMouseAt(ZPoint{300, 200});
     }
 
     ZGraphGrid xGrid{0, 100, 50}, yGrid{0, 100, 25};
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
-    ZGraphEditor* editor = nullptr;
-    ZBitmap picture;
 };
 
 Bench& Get() {

@@ -17,6 +17,7 @@
 
 #include "bench/BestTimeReporter.h"
 #include "bench/BuiltInStyleStart.h"
+#include "bench/HeadlessBenchWindow.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZStandardControls.h"
@@ -34,20 +35,9 @@ constexpr int kRepetitions = 7;
 constexpr int32_t kColumns = 12;
 constexpr int32_t kRows = 25;
 
-struct Scene {
-    Scene() {
-        GlobalSettings().enableOpenGL = 0;
-        module = std::make_unique<ZWindowsModule>();
-        auto system = std::make_unique<ZHeadlessWindowSystem>();
-        headless = system.get();
-        module->InitializeGui(nullptr, nullptr, std::move(system));
-        InstallStandardControls();
+struct Scene : HeadlessBenchWindow {
+    Scene() : HeadlessBenchWindow(ZPoint{1280, 800}) {
         InstallPresetMerges();
-        window = CreateWindowControl(module->GetRootControl(), ZString("Bench"), ZString("Bench"), 0);
-        window->CaptionType = 0;
-        window->Size = ZPoint{1280, 800};
-        window->flags.sizeFollowsMinimum = false;
-        window->flags.autoSaveState = false;
         ZLayout::Make<ZGridLayout>(window.get(), kColumns);
         for (int32_t i = 0; i < kColumns * kRows; ++i) {
             const ZString text =
@@ -72,9 +62,6 @@ struct Scene {
         headless->ProcessPendingMessages();
     }
 
-    std::unique_ptr<ZWindowsModule> module;
-    ZHeadlessWindowSystem* headless = nullptr;
-    std::unique_ptr<ZControl> window;
     ZTexturedStyle* style = nullptr;
     std::unique_ptr<ZColorSettingsPanel> panel;
     int32_t turn = 0;
