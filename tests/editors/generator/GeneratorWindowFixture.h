@@ -12,6 +12,7 @@
 #include "audio/ZAudioSamples.h"
 #include "audio/generator/ZSignalGenerator.h"
 #include "base/ZEvent.h"
+#include "editors/generator/ZSignalGeneratorEditor.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
@@ -22,6 +23,7 @@
 #include "tests/audio/AudioTestUtil.h"
 #include "tests/gui/dialogs/DialogFixture.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ParseXml.h"
 #include "tests/support/TempFolder.h"
 
 namespace generatortest {
@@ -102,6 +104,27 @@ protected:
     int host = 0;
     bool highlightBefore = true;
     testsupport::TempFolder disk;
+};
+
+// The signal generator's editor made from its element in a 900 x 700 window,
+// its changes counted.
+class GeneratorEditorTest : public GeneratorWindowTest {
+protected:
+    void SetUp() override {
+        GeneratorWindowTest::SetUp();
+        InstallGeneratorEditorControls();
+        auto layout = testsupport::ParseXml(R"(<w><signalgeneratoreditor id="Gen"/></w>)");
+        ZControl::CreateChildren(window.get(), *layout, true);
+        editor = dynamic_cast<ZSignalGeneratorEditor*>(Find(window.get(), "Gen"));
+        ASSERT_NE(editor, nullptr);
+        editor->OnChange.Connect(&editorChanges, &NotifyCounter::On);
+        window->Size = ZPoint{900, 700};
+        Show();
+    }
+    ZSignalGenerator& G() { return editor->GetGenerator(); }
+
+    ZSignalGeneratorEditor* editor = nullptr;
+    NotifyCounter editorChanges;
 };
 
 } // namespace generatortest

@@ -31,20 +31,8 @@
 namespace generatortest {
 namespace {
 
-class EditorViewTest : public GeneratorWindowTest {
+class EditorViewTest : public GeneratorEditorTest {
 protected:
-    void SetUp() override {
-        GeneratorWindowTest::SetUp();
-        InstallGeneratorEditorControls();
-        auto layout = testsupport::ParseXml(R"(<w><signalgeneratoreditor id="Gen"/></w>)");
-        ZControl::CreateChildren(window.get(), *layout, true);
-        editor = dynamic_cast<ZSignalGeneratorEditor*>(Find(window.get(), "Gen"));
-        ASSERT_NE(editor, nullptr);
-        editor->OnChange.Connect(&editorChanges, &NotifyCounter::On);
-        window->Size = ZPoint{900, 700};
-        Show();
-    }
-    ZSignalGenerator& G() { return editor->GetGenerator(); }
     // A right click in the middle of the view, the click's post run; a
     // second apart, so that no two make a double click.
     void RightClickViewer(uint8_t modifiers) {
@@ -54,9 +42,6 @@ protected:
         ZPendingEventQueue::Global().ExecuteAll();
         headless->inputState = 0;
     }
-
-    ZSignalGeneratorEditor* editor = nullptr;
-    NotifyCounter editorChanges;
 };
 
 TEST_F(EditorViewTest, ADragOnTheViewShiftsThePhaseByTheRule) {

@@ -42,20 +42,8 @@
 namespace generatortest {
 namespace {
 
-class EditorTest : public GeneratorWindowTest {
+class EditorTest : public GeneratorEditorTest {
 protected:
-    void SetUp() override {
-        GeneratorWindowTest::SetUp();
-        InstallGeneratorEditorControls();
-        auto layout = testsupport::ParseXml(R"(<w><signalgeneratoreditor id="Gen"/></w>)");
-        ZControl::CreateChildren(window.get(), *layout, true);
-        editor = dynamic_cast<ZSignalGeneratorEditor*>(Find(window.get(), "Gen"));
-        ASSERT_NE(editor, nullptr);
-        editor->OnChange.Connect(&editorChanges, &NotifyCounter::On);
-        window->Size = ZPoint{900, 700};
-        Show();
-    }
-    ZSignalGenerator& G() { return editor->GetGenerator(); }
     ZButton* Button(const char* name) {
         auto* button = dynamic_cast<ZButton*>(Find(editor, name));
         EXPECT_NE(button, nullptr) << name;
@@ -70,9 +58,6 @@ protected:
         ASSERT_TRUE(knob->GetValue()->SetFromText(ZString::FromNarrow(text)));
         knob->ExecuteOnChange();
     }
-
-    ZSignalGeneratorEditor* editor = nullptr;
-    NotifyCounter editorChanges;
 };
 
 TEST_F(EditorTest, PanelsControlsAndUserData) {
