@@ -5,46 +5,7 @@ namespace kernels::avx2 {
 
 namespace {
 
-struct SinCos {
-    __m256 sine, cosine;
-};
-
-// The groups' sine and cosine (see the header).
-SinCos SinCosOf(__m256 b) {
-    const __m256 signBit = SetBitsF(INT32_MIN);
-    const __m256 y = _mm256_andnot_ps(signBit, b);
-    const __m256i j = _mm256_and_si256(
-        _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(y, SF(1.2732395f))), _mm256_set1_epi32(1)),
-        _mm256_set1_epi32(~1));
-    const __m256 jf = _mm256_cvtepi32_ps(j);
-    __m256 z = FmaF(jf, SF(-0.78515625f), y);
-    z = FmaF(jf, SF(-0.00024187565f), z);
-    z = FmaF(jf, SF(-3.774895e-8f), z);
-    const __m256 z2 = _mm256_mul_ps(z, z);
-    const __m256 z4 = _mm256_mul_ps(z2, z2);
-    const __m256 s = FmaF(_mm256_mul_ps(z2, z),
-                          FmaF(z4, SF(-0.00019515296f), FmaF(z2, SF(0.008332161f), SF(-0.16666655f))), z);
-    const __m256 c = FmaF(z4, FmaF(z4, SF(2.4433157e-5f), FmaF(z2, SF(-0.0013887316f), SF(0.041666646f))),
-                          FmaF(z2, SF(-0.5f), SF(1.0f)));
-    const __m256 swap = _mm256_castsi256_ps(_mm256_slli_epi32(j, 30));
-    __m256 sine = _mm256_blendv_ps(s, c, swap);
-    __m256 cosine = _mm256_blendv_ps(c, s, swap);
-    // Bit 2 of j lands in the sign bit; the cosine's sign is bit 2 of j + 2.
-    const __m256 flip = _mm256_castsi256_ps(_mm256_slli_epi32(j, 29));
-    sine = _mm256_xor_ps(sine, _mm256_and_ps(_mm256_xor_ps(b, flip), signBit));
-    cosine = _mm256_xor_ps(
-        cosine,
-        _mm256_and_ps(_mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(j, _mm256_set1_epi32(2)), 29)),
-                      signBit));
-    // j stays negative where |b| 4/pi left the 32-bit range.
-    const __m256 overflow = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), j));
-    if (!_mm256_testz_ps(overflow, overflow)) {
-        const __m256 fix = _mm256_and_ps(overflow, _mm256_cmp_ps(y, SF(__builtin_inff()), _CMP_LT_OQ));
-        sine = _mm256_blendv_ps(sine, _mm256_and_ps(b, signBit), fix);
-        cosine = _mm256_blendv_ps(cosine, SF(1.0f), fix);
-    }
-    return {sine, cosine};
-}
+#include "dsp/ZExponentialsWide.inc"
 
 // Eight pairs from two vectors of interleaved pairs, in place.
 void EightPairs(float* dst, const float* src) {
@@ -53,7 +14,7 @@ void EightPairs(float* dst, const float* src) {
     const __m256 a = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
     const __m256 b = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
     const __m256 e = ExpApprox(a);
-    const SinCos t = SinCosOf(b);
+    const SinCos<VecF> t = SinCosOf<VecF>(b);
     const __m256 re = _mm256_mul_ps(t.cosine, e), im = _mm256_mul_ps(t.sine, e);
     _mm256_storeu_ps(dst, _mm256_unpacklo_ps(re, im));
     _mm256_storeu_ps(dst + 8, _mm256_unpackhi_ps(re, im));
@@ -63,7 +24,7 @@ void EightPairs(float* dst, const float* src) {
 void FourPairs(float* dst, const float* src) {
     const __m256 v = _mm256_loadu_ps(src);
     const __m256 e = ExpApprox(_mm256_moveldup_ps(v));
-    const SinCos t = SinCosOf(_mm256_movehdup_ps(v));
+    const SinCos<VecF> t = SinCosOf<VecF>(_mm256_movehdup_ps(v));
     _mm256_storeu_ps(dst, _mm256_mul_ps(_mm256_blend_ps(t.cosine, t.sine, 0xAA), e));
 }
 
@@ -117,8 +78,6 @@ int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t en
     if (i != *done) *done = i;
     return i;
 }
-
-#include "dsp/ZExponentialsWide.inc"
 
 } // namespace
 

@@ -5,6 +5,8 @@ namespace kernels::TZ_AVX512_NAMESPACE {
 
 namespace {
 
+#include "dsp/ZExponentialsWide.inc"
+
 // e^x = 2^n e^r with n = rint(x log2 e) and r = x - n ln 2: e^r, which is
 // 2^(r log2 e), by its Taylor series to degree 7 (relative error below 2^-26
 // for |r| <= ln 2 / 2), then scaled by 2^n in the processor, which rounds
@@ -12,8 +14,8 @@ namespace {
 // +-104 (past both limits) n ln 2 no longer cancels x, so those lanes take
 // +inf or 0 directly; NaN stays NaN.
 __m512 ExpScaled16F(__m512 x) {
-    const __m512 n = RoundNearest16(_mm512_mul_ps(x, S16F(1.442695f)));
-    const __m512 p = _mm512_add_ps(ExpReducedMinusOne16F(x, n), S16F(1.0f));
+    const __m512 n = Vec16F::RoundNearest(_mm512_mul_ps(x, S16F(1.442695f)));
+    const __m512 p = _mm512_add_ps(ExpReducedMinusOne<Vec16F>(x, n), S16F(1.0f));
     __m512 value = _mm512_maskz_scalef_ps(kAll16, p, n);
     const __mmask16 big = _mm512_cmp_ps_mask(_mm512_abs_ps(x), S16F(104.0f), _CMP_GE_OQ);
     if (big == 0) return value;
@@ -22,53 +24,13 @@ __m512 ExpScaled16F(__m512 x) {
                                 _mm512_mask_blend_ps(negative, S16F(__builtin_inff()), _mm512_setzero_ps()));
 }
 
-struct SinCos {
-    __m512 sine, cosine;
-};
-
-// The groups' sine and cosine (see the header), as in the AVX2 body.
-SinCos SinCosOf(__m512 b) {
-    const __m512 signBit = Bits16F(INT32_MIN);
-    const __m512 y = _mm512_abs_ps(b);
-    const __m512i j = _mm512_and_si512(
-        _mm512_add_epi32(Truncate16(_mm512_mul_ps(y, S16F(1.2732395f))), _mm512_set1_epi32(1)),
-        _mm512_set1_epi32(~1));
-    const __m512 jf = IntToFloat16(j);
-    __m512 z = Fma16F(jf, S16F(-0.78515625f), y);
-    z = Fma16F(jf, S16F(-0.00024187565f), z);
-    z = Fma16F(jf, S16F(-3.774895e-8f), z);
-    const __m512 z2 = _mm512_mul_ps(z, z);
-    const __m512 z4 = _mm512_mul_ps(z2, z2);
-    const __m512 s =
-        Fma16F(_mm512_mul_ps(z2, z),
-               Fma16F(z4, S16F(-0.00019515296f), Fma16F(z2, S16F(0.008332161f), S16F(-0.16666655f))), z);
-    const __m512 c =
-        Fma16F(z4, Fma16F(z4, S16F(2.4433157e-5f), Fma16F(z2, S16F(-0.0013887316f), S16F(0.041666646f))),
-               Fma16F(z2, S16F(-0.5f), S16F(1.0f)));
-    const __mmask16 swap = _mm512_test_epi32_mask(j, _mm512_set1_epi32(2));
-    __m512 sine = _mm512_mask_blend_ps(swap, s, c);
-    __m512 cosine = _mm512_mask_blend_ps(swap, c, s);
-    const __m512 flip = _mm512_castsi512_ps(_mm512_maskz_slli_epi32(kAll16, j, 29));
-    sine = _mm512_xor_ps(sine, _mm512_and_ps(_mm512_xor_ps(b, flip), signBit));
-    const __m512i shifted = _mm512_add_epi32(j, _mm512_set1_epi32(2));
-    cosine = _mm512_xor_ps(
-        cosine, _mm512_and_ps(_mm512_castsi512_ps(_mm512_maskz_slli_epi32(kAll16, shifted, 29)), signBit));
-    const __mmask16 overflow = _mm512_cmpgt_epi32_mask(_mm512_setzero_si512(), j);
-    if (overflow != 0) {
-        const __mmask16 fix = overflow & _mm512_cmp_ps_mask(y, S16F(__builtin_inff()), _CMP_LT_OQ);
-        sine = _mm512_mask_blend_ps(fix, sine, _mm512_and_ps(b, signBit));
-        cosine = _mm512_mask_blend_ps(fix, cosine, S16F(1.0f));
-    }
-    return {sine, cosine};
-}
-
 // Sixteen pairs from two vectors of interleaved pairs.
 void SixteenPairs(float* dst, const float* src) {
     const __m512 v0 = _mm512_loadu_ps(src), v1 = _mm512_loadu_ps(src + 16);
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
     const __m512 e = ExpScaled16F(_mm512_permutex2var_ps(v0, even, v1));
-    const SinCos t = SinCosOf(_mm512_permutex2var_ps(v0, odd, v1));
+    const SinCos<Vec16F> t = SinCosOf<Vec16F>(_mm512_permutex2var_ps(v0, odd, v1));
     const __m512 re = _mm512_mul_ps(t.cosine, e), im = _mm512_mul_ps(t.sine, e);
     const __m512i low = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
     const __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(8));
@@ -83,7 +45,7 @@ void PairsOfOneVector(float* dst, const float* src, __mmask16 mask) {
     const __m512i evens = _mm512_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
     const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
     const __m512 e = ExpScaled16F(_mm512_maskz_permutexvar_ps(kAll16, evens, v));
-    const SinCos t = SinCosOf(_mm512_maskz_permutexvar_ps(kAll16, odds, v));
+    const SinCos<Vec16F> t = SinCosOf<Vec16F>(_mm512_maskz_permutexvar_ps(kAll16, odds, v));
     const __m512 value = _mm512_mask_blend_ps((__mmask16)0xAAAA, t.cosine, t.sine);
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(value, e));
 }
@@ -149,8 +111,6 @@ int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t en
     if (i != *done) *done = i;
     return i;
 }
-
-#include "dsp/ZExponentialsWide.inc"
 
 } // namespace
 

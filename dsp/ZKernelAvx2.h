@@ -84,6 +84,54 @@ struct VecF {
     }
     // Lanes of a where mask is clear, else +0.
     static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
+
+    // What the approximations of dsp/ZApproxWide.inc need besides: masks are
+    // vectors of all-ones lanes, integer lanes are __m256i.
+    using Ints = __m256i;
+    static V SetBits(int32_t bits) { return _mm256_castsi256_ps(_mm256_set1_epi32(bits)); }
+    static V Or(V a, V b) { return _mm256_or_ps(a, b); }
+    // a * b - c with one rounding.
+    static V MulSub(V a, V b, V c) { return _mm256_fmsub_ps(a, b, c); }
+    static V RoundNearest(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+    static V Equal(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    // True also where either is NaN.
+    static V NotGreaterEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NGE_UQ); }
+    static V NotLess(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NLT_UQ); }
+    static V Unordered(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
+    // A mask for Select of the lanes below zero: a itself, whose sign bit
+    // the blend reads (so -0 and NaN with the sign bit set count too).
+    static V SignMask(V a) { return a; }
+    static bool Any(V mask) { return !_mm256_testz_ps(mask, mask); }
+    static bool AnyBoth(V a, V b) { return !_mm256_testz_ps(a, b); }
+    static V Both(V a, V b) { return _mm256_and_ps(a, b); }
+    static V Either(V a, V b) { return _mm256_or_ps(a, b); }
+    // Lanes of a where mask is set, else +0.
+    static V KeepWhere(V mask, V a) { return _mm256_and_ps(mask, a); }
+    // 2^n for integral n within the normal exponents, through the exponent field.
+    static V Pow2(V n) {
+        const __m256i biased = _mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127));
+        return _mm256_castsi256_ps(_mm256_slli_epi32(biased, 23));
+    }
+    static Ints SetInts(int32_t x) { return _mm256_set1_epi32(x); }
+    static Ints ReinterpretInts(V a) { return _mm256_castps_si256(a); }
+    static V Reinterpret(Ints a) { return _mm256_castsi256_ps(a); }
+    // The processor's conversion toward zero: NaN and values out of range give -2^31.
+    static Ints TruncateInts(V a) { return _mm256_cvttps_epi32(a); }
+    static V FromInts(Ints a) { return _mm256_cvtepi32_ps(a); }
+    static Ints AddInts(Ints a, Ints b) { return _mm256_add_epi32(a, b); }
+    static Ints SubInts(Ints a, Ints b) { return _mm256_sub_epi32(a, b); }
+    static Ints AndInts(Ints a, Ints b) { return _mm256_and_si256(a, b); }
+    template <int N> static Ints ShiftLeft(Ints a) { return _mm256_slli_epi32(a, N); }
+    template <int N> static Ints ShiftRight(Ints a) { return _mm256_srli_epi32(a, N); }
+    static V IsNegative(Ints a) { return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), a)); }
+    // Lanes where a holds the single bit `bit`.
+    static V HasBit(Ints a, Ints bit) {
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(a, bit), bit));
+    }
+    // Bit K of each lane, as a mask for Select only (its sign bit).
+    template <int K> static V BitForSelect(Ints a) {
+        return _mm256_castsi256_ps(_mm256_slli_epi32(a, 31 - K));
+    }
 };
 
 struct VecD {
@@ -133,6 +181,47 @@ struct VecD {
     static V CopySign(V b, V a) { return Xor(b, And(a, Set(-0.0))); }
     static V Evens(V a, V b) { return _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8); }
     static V ZeroWhere(V mask, V a) { return AndNot(mask, a); }
+
+    // As VecF's, with 64-bit integer lanes; Int32s holds a 32-bit integer
+    // for each lane.
+    using Ints = __m256i;
+    using Int32s = __m128i;
+    static V SetBits(int64_t bits) { return _mm256_castsi256_pd(_mm256_set1_epi64x(bits)); }
+    static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+    static V Div(V a, V b) { return _mm256_div_pd(a, b); }
+    static V MulSub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
+    static V RoundNearest(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+    static V Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static V NotGreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NGE_UQ); }
+    static V NotLess(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
+    static V Unordered(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
+    static V SignMask(V a) { return a; }
+    static bool Any(V mask) { return !_mm256_testz_pd(mask, mask); }
+    static V Both(V a, V b) { return _mm256_and_pd(a, b); }
+    static V Either(V a, V b) { return _mm256_or_pd(a, b); }
+    static V KeepWhere(V mask, V a) { return _mm256_and_pd(mask, a); }
+    // n + 1023 lands in the low bits of 2^52 + n + 1023.
+    static V Pow2(V n) {
+        const __m256i biased = _mm256_castpd_si256(_mm256_add_pd(n, Set(0x1p52 + 1023.0)));
+        return _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52));
+    }
+    static Ints SetInts(int64_t x) { return _mm256_set1_epi64x(x); }
+    static Int32s SetInt32s(int32_t x) { return _mm_set1_epi32(x); }
+    static Ints ReinterpretInts(V a) { return _mm256_castpd_si256(a); }
+    static V Reinterpret(Ints a) { return _mm256_castsi256_pd(a); }
+    static Int32s TruncateInts(V a) { return _mm256_cvttpd_epi32(a); }
+    static V FromInts(Int32s a) { return _mm256_cvtepi32_pd(a); }
+    static Ints Widen(Int32s a) { return _mm256_cvtepi32_epi64(a); }
+    static Int32s AddInts(Int32s a, Int32s b) { return _mm_add_epi32(a, b); }
+    static Int32s AndInts(Int32s a, Int32s b) { return _mm_and_si128(a, b); }
+    static Ints AndInts(Ints a, Ints b) { return _mm256_and_si256(a, b); }
+    static Ints OrInts(Ints a, Ints b) { return _mm256_or_si256(a, b); }
+    template <int N> static Ints ShiftLeft(Ints a) { return _mm256_slli_epi64(a, N); }
+    template <int N> static Ints ShiftRight(Ints a) { return _mm256_srli_epi64(a, N); }
+    static V IsNegative(Ints a) { return _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_setzero_si256(), a)); }
+    static V HasBit(Ints a, Ints bit) {
+        return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(a, bit), bit));
+    }
 };
 
 // Integer words of 32 or 64 bits, moved and added (sums wrap).
@@ -165,6 +254,15 @@ template <> struct VecOf<float> { using Type = VecF; };
 template <> struct VecOf<double> { using Type = VecD; };
 template <> struct VecOf<int32_t> { using Type = VecWords<int32_t>; };
 template <> struct VecOf<int64_t> { using Type = VecWords<int64_t>; };
+// The vector type of a raw vector, for bodies overloaded by raw type (the
+// raw types' attributes do not survive as template arguments).
+[[maybe_unused]] VecF VecOfRaw(__m256) {
+    return {};
+}
+[[maybe_unused]] VecD VecOfRaw(__m256d) {
+    return {};
+}
+template <class V> using VecFor = decltype(VecOfRaw(V()));
 
 // dst[i] = op(in0[i], in1[i], ...) for i in 0 .. count - 1. A masked head
 // brings dst to a 32-byte boundary (so no store, and in the common case of

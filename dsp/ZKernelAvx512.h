@@ -166,6 +166,7 @@ namespace {
 // Round toward zero without raising the inexact flag; one constant, since the
 // emulation layer's macros do not parenthesise an immediate written as a sum.
 constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
 // Estimates of 1 / a: the processor's 14-bit one on 16 lanes, and the 12-bit
 // one of the AVX2 bodies on the lower 8 (the upper lanes 0), for bodies whose
@@ -253,6 +254,48 @@ struct Vec16F {
     static V ZeroWhere(Mask m, V a) { return Select(m, Zero(), a); }
     // The even lanes of a, then those of b.
     static V Evens(V a, V b) { return _mm512_permutex2var_ps(a, EvenLanes32(), b); }
+
+    // What the approximations of dsp/ZApproxWide.inc need besides: masks are
+    // mask registers, integer lanes are __m512i. The conversions and shifts
+    // take their zero-masked forms, as for Sqrt.
+    using Ints = __m512i;
+    static V SetBits(int32_t bits) { return _mm512_castsi512_ps(_mm512_set1_epi32(bits)); }
+    static V And(V a, V b) { return _mm512_and_ps(a, b); }
+    static V AndNot(V mask, V b) { return _mm512_andnot_ps(mask, b); }
+    static V Or(V a, V b) { return _mm512_or_ps(a, b); }
+    static V Xor(V a, V b) { return _mm512_xor_ps(a, b); }
+    // a * b - c with one rounding (negating c is exact).
+    static V MulSub(V a, V b, V c) { return _mm512_fmadd_ps(a, b, _mm512_xor_ps(c, SetBits(INT32_MIN))); }
+    static V RoundNearest(V a) { return _mm512_maskz_roundscale_ps((Mask)0xFFFF, a, kNearest); }
+    static Mask Equal(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_EQ_OQ); }
+    static Mask NotGreaterEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_NGE_UQ); }
+    static Mask NotLess(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_NLT_UQ); }
+    static Mask Unordered(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q); }
+    // The lanes below zero.
+    static Mask SignMask(V a) { return Less(a, Zero()); }
+    static bool Any(Mask m) { return m != 0; }
+    static bool AnyBoth(Mask a, Mask b) { return (a & b) != 0; }
+    static Mask Both(Mask a, Mask b) { return a & b; }
+    static Mask Either(Mask a, Mask b) { return a | b; }
+    static V KeepWhere(Mask m, V a) { return _mm512_maskz_mov_ps(m, a); }
+    // 2^n for integral n, by scalef (exact).
+    static V Pow2(V n) { return _mm512_maskz_scalef_ps((Mask)0xFFFF, Set(1.0f), n); }
+    static Ints SetInts(int32_t x) { return _mm512_set1_epi32(x); }
+    static Ints ReinterpretInts(V a) { return _mm512_castps_si512(a); }
+    static V Reinterpret(Ints a) { return _mm512_castsi512_ps(a); }
+    static Ints TruncateInts(V a) { return _mm512_maskz_cvttps_epi32((Mask)0xFFFF, a); }
+    static V FromInts(Ints a) { return _mm512_maskz_cvtepi32_ps((Mask)0xFFFF, a); }
+    static Ints AddInts(Ints a, Ints b) { return _mm512_add_epi32(a, b); }
+    static Ints SubInts(Ints a, Ints b) { return _mm512_sub_epi32(a, b); }
+    static Ints AndInts(Ints a, Ints b) { return _mm512_and_si512(a, b); }
+    template <int N> static Ints ShiftLeft(Ints a) { return _mm512_maskz_slli_epi32((Mask)0xFFFF, a, N); }
+    template <int N> static Ints ShiftRight(Ints a) { return _mm512_maskz_srli_epi32((Mask)0xFFFF, a, N); }
+    static Mask IsNegative(Ints a) { return _mm512_cmpgt_epi32_mask(_mm512_setzero_si512(), a); }
+    // Lanes where a holds the single bit `bit`.
+    static Mask HasBit(Ints a, Ints bit) { return _mm512_test_epi32_mask(a, bit); }
+    template <int K> static Mask BitForSelect(Ints a) { return HasBit(a, SetInts(1 << K)); }
+    // The masked form, as for Sqrt; the second operand where either is NaN.
+    static V Max(V a, V b) { return _mm512_maskz_max_ps((Mask)0xFFFF, a, b); }
 };
 
 struct Vec8D {
@@ -296,6 +339,48 @@ struct Vec8D {
     static V MaskAdd(V src, Mask m, V a, V b) { return _mm512_mask_add_pd(src, m, a, b); }
     static V ZeroWhere(Mask m, V a) { return Select(m, Zero(), a); }
     static V Evens(V a, V b) { return _mm512_permutex2var_pd(a, EvenLanes64(), b); }
+
+    // As Vec16F's, with 64-bit integer lanes; Int32s holds a 32-bit integer
+    // for each lane.
+    using Ints = __m512i;
+    using Int32s = __m256i;
+    static V SetBits(int64_t bits) { return _mm512_castsi512_pd(_mm512_set1_epi64(bits)); }
+    static V And(V a, V b) { return _mm512_and_pd(a, b); }
+    static V AndNot(V mask, V b) { return _mm512_andnot_pd(mask, b); }
+    static V Or(V a, V b) { return _mm512_or_pd(a, b); }
+    static V Xor(V a, V b) { return _mm512_xor_pd(a, b); }
+    static V Div(V a, V b) { return _mm512_div_pd(a, b); }
+    static V MulSub(V a, V b, V c) { return _mm512_fmadd_pd(a, b, _mm512_xor_pd(c, SetBits(INT64_MIN))); }
+    static V RoundNearest(V a) { return _mm512_maskz_roundscale_pd((Mask)0xFF, a, kNearest); }
+    static Mask Equal(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+    static Mask NotGreaterEqual(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NGE_UQ); }
+    static Mask NotLess(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
+    static Mask Unordered(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_UNORD_Q); }
+    static Mask SignMask(V a) { return Less(a, Zero()); }
+    static bool Any(Mask m) { return m != 0; }
+    static Mask Both(Mask a, Mask b) { return a & b; }
+    static Mask Either(Mask a, Mask b) { return a | b; }
+    static V KeepWhere(Mask m, V a) { return _mm512_maskz_mov_pd(m, a); }
+    // n + 1023 lands in the low bits of 2^52 + n + 1023.
+    static V Pow2(V n) {
+        const __m512i biased = _mm512_castpd_si512(_mm512_add_pd(n, Set(0x1p52 + 1023.0)));
+        return _mm512_castsi512_pd(_mm512_maskz_slli_epi64((Mask)0xFF, biased, 52));
+    }
+    static Ints SetInts(int64_t x) { return _mm512_set1_epi64(x); }
+    static Int32s SetInt32s(int32_t x) { return _mm256_set1_epi32(x); }
+    static Ints ReinterpretInts(V a) { return _mm512_castpd_si512(a); }
+    static V Reinterpret(Ints a) { return _mm512_castsi512_pd(a); }
+    static Int32s TruncateInts(V a) { return _mm512_maskz_cvttpd_epi32((Mask)0xFF, a); }
+    static V FromInts(Int32s a) { return _mm512_maskz_cvtepi32_pd((Mask)0xFF, a); }
+    static Ints Widen(Int32s a) { return _mm512_maskz_cvtepi32_epi64((Mask)0xFF, a); }
+    static Int32s AddInts(Int32s a, Int32s b) { return _mm256_add_epi32(a, b); }
+    static Int32s AndInts(Int32s a, Int32s b) { return _mm256_and_si256(a, b); }
+    static Ints AndInts(Ints a, Ints b) { return _mm512_and_si512(a, b); }
+    static Ints OrInts(Ints a, Ints b) { return _mm512_or_si512(a, b); }
+    template <int N> static Ints ShiftLeft(Ints a) { return _mm512_maskz_slli_epi64((Mask)0xFF, a, N); }
+    template <int N> static Ints ShiftRight(Ints a) { return _mm512_maskz_srli_epi64((Mask)0xFF, a, N); }
+    static Mask IsNegative(Ints a) { return _mm512_cmpgt_epi64_mask(_mm512_setzero_si512(), a); }
+    static Mask HasBit(Ints a, Ints bit) { return _mm512_test_epi64_mask(a, bit); }
 };
 
 // Integer words of 32 or 64 bits, moved and added (sums wrap).
@@ -327,6 +412,15 @@ template <> struct VecOf<float> { using Type = Vec16F; };
 template <> struct VecOf<double> { using Type = Vec8D; };
 template <> struct VecOf<int32_t> { using Type = VecWords<int32_t>; };
 template <> struct VecOf<int64_t> { using Type = VecWords<int64_t>; };
+// The vector type of a raw vector, for bodies overloaded by raw type (the
+// raw types' attributes do not survive as template arguments).
+[[maybe_unused]] Vec16F VecOfRaw(__m512) {
+    return {};
+}
+[[maybe_unused]] Vec8D VecOfRaw(__m512d) {
+    return {};
+}
+template <class V> using VecFor = decltype(VecOfRaw(V()));
 
 // dst[i] = op(in0[i], in1[i], ...): a masked head up to a 64-byte boundary
 // of dst (a vector is a whole cache line, so unaligned ones would all

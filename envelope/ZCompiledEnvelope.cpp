@@ -189,23 +189,42 @@ void ZCompiledEnvelope::RunSmoothingJobs() {
 }
 
 void ZCompiledEnvelope::SmoothCorners() {
-    // From the last point back, so the segments still to visit keep their index.
-    for (int32_t i = points.Count() - 1; i >= 0; --i)
-        SmoothCorner(i);
+    // From the last point back, as each corner reads the segments beside it
+    // after the later corners cut them. The joins go in after the walk, in
+    // one pass: opening a slot per corner moved the whole tail each time.
+    const int32_t n = points.Count();
+    ZSmallArray<ZEnvelopeSegment, 8, true> joins;
+    ZSmallArray<int32_t, 8, true> after; // the segment each join follows, last first
+    for (int32_t i = n - 1; i >= 0; --i) {
+        ZEnvelopeSegment join;
+        if (!SmoothCorner(i, join)) continue;
+        joins.Add(std::move(join));
+        after.Add(i);
+    }
+    if (joins.Count() == 0) return;
+    ZSmallArray<ZEnvelopeSegment, 8, true> merged;
+    merged.Reserve(segments.Count() + joins.Count());
+    int32_t next = joins.Count() - 1;
+    for (int32_t k = 0; k < segments.Count(); ++k) {
+        merged.Add(std::move(segments[k]));
+        for (; next >= 0 && after[next] == k; --next)
+            merged.Add(std::move(joins[next]));
+    }
+    segments = std::move(merged);
 }
 
-void ZCompiledEnvelope::SmoothCorner(int32_t i) {
+bool ZCompiledEnvelope::SmoothCorner(int32_t i, ZEnvelopeSegment& join) {
     const int32_t n = points.Count();
     const ZEnvelopePoint& p = points[i];
     if ((i < n - 1 && std::fabs(points[i + 1].x - p.x) <= 1e-8) ||
         (i > 0 && std::fabs(points[i - 1].x - p.x) <= 1e-8))
-        return;
-    if (!(std::fabs(p.SmoothX2) >= 1e-5 || std::fabs(p.SmoothX1) >= 1e-5)) return;
+        return false;
+    if (!(std::fabs(p.SmoothX2) >= 1e-5 || std::fabs(p.SmoothX1) >= 1e-5)) return false;
     double xa, xb;
     GetSmoothingSpan(i, xa, xb);
     const double ya = segments[i].GetValue(xa);
     const double yb = segments[i + 1].GetValue(xb);
-    if (!(std::fabs(ya - yb) >= 1e-10 || std::fabs(ya - p.y) >= 1e-10)) return;
+    if (!(std::fabs(ya - yb) >= 1e-10 || std::fabs(ya - p.y) >= 1e-10)) return false;
     const double s1 = segments[i].GetSlopeLeft(xa);
     const double s2 = segments[i + 1].GetSlopeRight(xb);
     bool bezier = false;
@@ -215,12 +234,12 @@ void ZCompiledEnvelope::SmoothCorner(int32_t i) {
         if (std::fabs(s1 - s2) >= 1e-10) w = ((ya - yb) + (xb - xa) * s2) / (s2 - s1);
         bezier = w >= 1e-10 && w <= (xb - 1e-10) - xa;
     }
-    ZEnvelopeSegment& join = InsertSegment(i + 1);
     if (bezier)
         ZControlPointSetup::Bezier(join, {xa, ya}, {xa + w, ya + s1 * w}, {xb, yb});
     else
         ZControlPointSetup::Cubic(join, {xa, ya}, s1, {xb, yb}, s2);
     segments[i].SetEnd(xa);
+    return true;
 }
 
 void ZCompiledEnvelope::GetCornerBounds(int32_t i, double& a, double& b) const {

@@ -71,7 +71,9 @@ private:
     void AppendPairSegment(int32_t i);
     void RunSmoothingJobs();
     void SmoothCorners();
-    void SmoothCorner(int32_t i);
+    // The smoothing segment of point i's corner, the segment before it cut
+    // where it starts; false when the corner stays sharp.
+    bool SmoothCorner(int32_t i, ZEnvelopeSegment& join);
     void BuildBells();
     // The index of the segment holding x, moving at most to the last one.
     int32_t SegmentFrom(int32_t index, double x) const;

@@ -9,6 +9,9 @@
 #include "base/ZFormatter.h"
 
 namespace {
+// What stdio picks for the file systems here (their block size).
+constexpr size_t kStdioBufferBytes = 4096;
+
 // A message with the file's name and the system's text for errno.
 ZException FileError(const char* format, const ZString& name, int32_t code) {
     ZString errorText = GetLastErrorText();
@@ -56,6 +59,10 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
         throw FileError("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".", name,
                         kZErrOpen);
     }
+    // A buffer of our own: stdio would ask the system for the file's block
+    // size (an fstat) to make one at the first read or write.
+    if (!buffer) buffer.reset(new char[kStdioBufferBytes]);
+    std::setvbuf(file, buffer.get(), _IOFBF, kStdioBufferBytes);
     readHandle = file;
     writeHandle = file;
     lastOp = LastOp::None;

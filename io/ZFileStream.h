@@ -3,6 +3,7 @@
 // ZConsoleStream: the same class on the process's standard input and output.
 
 #include <cstdio>
+#include <memory>
 
 #include "io/ZStream.h"
 
@@ -55,6 +56,8 @@ protected:
     int64_t sizeAtOpen = 0;
     FILE* readHandle = nullptr;
     FILE* writeHandle = nullptr;
+    // stdio's buffer for the handle Open makes, kept across reopenings.
+    std::unique_ptr<char[]> buffer;
     enum class LastOp : uint8_t { None, Read, Write };
     LastOp lastOp = LastOp::None;
 };

@@ -25,7 +25,6 @@ struct L8 : VecF {
 
     // The sign bit of s flipped into v.
     static V XorSign(V v, V s) { return _mm256_xor_ps(v, _mm256_and_ps(s, _mm256_set1_ps(-0.0f))); }
-    static V RoundNearest(V a) { return _mm256_round_ps(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
     static V Recip(V a) { return _mm256_rcp_ps(a); }
     static M LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static bool Any(M m) { return !_mm256_testz_ps(m, m); }

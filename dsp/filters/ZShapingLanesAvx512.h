@@ -32,7 +32,6 @@ template <bool full> struct L16 : Vec16F {
     }
     // The masked form: the plain one trips a false uninitialised warning.
     static V Min(V a, V b) { return _mm512_mask_min_ps(a, (__mmask16)0xFFFF, a, b); }
-    static V RoundNearest(V a) { return RoundNearest16(a); }
     static V Recip(V a) {
         if constexpr (full) {
             return Reciprocal14(a);
@@ -43,7 +42,7 @@ template <bool full> struct L16 : Vec16F {
     static M LessEqual(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
     static bool Any(M m) { return m != 0; }
     static V Fold(V u) {
-        const __m512i n = Truncate16(u);
+        const __m512i n = TruncateInts(u);
         const V f = _mm512_sub_ps(u, Vec16F::Trunc(u));
         const M odd = _mm512_test_epi32_mask(n, _mm512_set1_epi32(1));
         return Select(odd, _mm512_sub_ps(_mm512_set1_ps(1.0f), f), f);

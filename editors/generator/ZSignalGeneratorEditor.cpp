@@ -1,6 +1,7 @@
 #include "editors/generator/ZSignalGeneratorEditor.h"
 
 #include <cmath>
+#include <utility>
 
 #include "audio/generator/ZSignalGenerator.h"
 #include "audio/generator/ZSignalShapes.h"
@@ -195,11 +196,17 @@ void ZSignalGeneratorEditor::BuildPanels(ZControl* parent, bool flat) {
 
 void ZSignalGeneratorEditor::AttachHost(ZSignalGeneratorHost* host) {
     Generator->editorData = host;
-    if (!host) return;
-    LinkParameterControl(host->shape, ShapeKnob);
-    LinkParameterControl(host->customDepth, CustomKnob);
-    LinkParameterControl(host->stepDepth, StepKnob);
-    LinkParameterControl(host->smoothness, SmoothKnob);
+    // A knob without a parameter of this host keeps none of an earlier one.
+    const std::pair<ZHostParameter*, ZKnob*> links[] = {{host ? host->shape : nullptr, ShapeKnob},
+                                                        {host ? host->customDepth : nullptr, CustomKnob},
+                                                        {host ? host->stepDepth : nullptr, StepKnob},
+                                                        {host ? host->smoothness : nullptr, SmoothKnob}};
+    for (const auto& [parameter, knob] : links) {
+        if (parameter)
+            LinkParameterControl(parameter, knob);
+        else
+            UnlinkParameterControl(knob);
+    }
 }
 
 ZControl* ZSignalGeneratorEditor::BuildNormalPanel(bool flat) {

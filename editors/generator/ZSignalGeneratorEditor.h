@@ -62,7 +62,8 @@ public:
     void BuildPanels(ZControl* parent, bool flat);
 
     // The generator is driven by the host from now on (none: by nobody);
-    // the four knobs are linked with the host's parameters.
+    // the four knobs are linked with the host's parameters, a knob whose
+    // parameter the host lacks (or without a host) with none.
     void AttachHost(ZSignalGeneratorHost* host);
 
     // The settings-changed rule, also run by the handlers that follow it.

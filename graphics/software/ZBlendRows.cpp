@@ -86,14 +86,17 @@ void kernels::generic::AlphaBlendSolidRow(uint32_t* outWords, int32_t n, uint32_
     const int32_t e = color.A();
     if (e == 0) return;
     const __m128i c = _mm_set1_epi32((int)color.value);
-    const __m128i ce = _mm_mullo_epi16(Low(c), _mm_set1_epi16((short)e));
-    const __m128i inverse = _mm_set1_epi16((short)(255 - e));
+    // The alpha lane is weighted 256 with nothing added, so the mix gives
+    // the destination's alpha back and no mask has to put it back.
+    const __m128i ce =
+        _mm_mullo_epi16(Low(_mm_set1_epi32((int)(color.value & 0x00FFFFFFu))), _mm_set1_epi16((short)e));
+    const __m128i inverse =
+        _mm_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
     auto mix = [&](__m128i p) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, inverse), ce), 8); };
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i d = Load(out + i);
-        const __m128i mixed = e == 255 ? c : _mm_packus_epi16(mix(Low(d)), mix(High(d)));
-        Store(out + i, KeepAlpha(mixed, d));
+        Store(out + i, e == 255 ? KeepAlpha(c, d) : _mm_packus_epi16(mix(Low(d)), mix(High(d))));
     }
     for (; i < n; ++i)
         BlendAlphaBlend(out[i], color, e);

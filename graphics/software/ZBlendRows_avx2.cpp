@@ -42,42 +42,87 @@ inline __m256i KeepAlpha(__m256i mixed, __m256i destination) {
 } // namespace
 
 void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
+    if (n < 8) {
+        kernels::generic::AlphaBlendRow(out, in, n, k);
+        return;
+    }
     const __m256i kv = _mm256_set1_epi16((short)k);
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+    // Pictures are mostly of one alpha inside (drawn ones often 254): eight
+    // pixels of the alpha in the row's middle share one weight, settled once,
+    // and the alpha lane weighted 256 against 0 keeps the destination's.
+    const uint32_t alphaBits = in[n / 2] & 0xFF000000u;
+    const int32_t shared = (int32_t)((((alphaBits >> 24) + 1) * (uint32_t)k) >> 8);
+    const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u), rowAlpha = _mm256_set1_epi32((int)alphaBits);
+    const __m256i toDestination =
+        _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
+    const __m256i toSource = _mm256_set1_epi64x((int64_t)((uint64_t)shared * 0x100010001ull));
+    auto blend = [&](int32_t at) __attribute__((always_inline)) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
+        if (shared > 0 && shared < 255 &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), rowAlpha)) == -1) {
+            const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(Low(d), toDestination),
+                                                _mm256_mullo_epi16(Low(s), toSource));
+            const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(High(d), toDestination),
+                                                _mm256_mullo_epi16(High(s), toSource));
+            return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        }
         const __m256i lo = MixWide(Low(d), Low(s), EffectiveWide(Low(s), kv));
         const __m256i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), KeepAlpha(_mm256_packus_epi16(lo, hi), d));
+        return KeepAlpha(_mm256_packus_epi16(lo, hi), d);
+    };
+    auto store = [&](int32_t at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v); };
+    int32_t i = 0;
+    // A source that overlaps the row at another place sees the steps' own
+    // writes: it is read in their order, with the generic body's tail.
+    if (in != out && in < out + n && out < in + n) {
+        for (; i + 8 <= n; i += 8)
+            store(i, blend(i));
+        if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+        return;
     }
-    if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+    // Else the row ends with the eight pixels before its end, mixed before
+    // the steps change any of them and stored last (as in the solid row).
+    const __m256i last = blend(n - 8);
+    for (; i + 8 <= n; i += 8)
+        store(i, blend(i));
+    store(n - 8, last);
 }
 
 void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
     const int32_t e = (int32_t)(color >> 24);
     if (e == 0) return;
     const __m256i c = _mm256_set1_epi32((int)color);
-    const __m256i ce = _mm256_mullo_epi16(Low(c), _mm256_set1_epi16((short)e));
-    const __m256i inverse = _mm256_set1_epi16((short)(255 - e));
+    // The alpha lane is weighted 256 with nothing added, so the mix gives
+    // the destination's alpha back and no mask has to put it back.
+    const __m256i ce =
+        _mm256_mullo_epi16(Low(_mm256_set1_epi32((int)(color & 0x00FFFFFFu))), _mm256_set1_epi16((short)e));
+    const __m256i inverse =
+        _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
     auto mix = [&](__m256i p) {
         return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, inverse), ce), 8);
     };
     auto blend = [&](__m256i d) {
-        return KeepAlpha(e == 255 ? c : _mm256_packus_epi16(mix(Low(d)), mix(High(d))), d);
+        return e == 255 ? KeepAlpha(c, d) : _mm256_packus_epi16(mix(Low(d)), mix(High(d)));
     };
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend(d));
-    }
-    // The last pixels under a mask: rows of narrow strips are mostly tail.
-    if (i < n) {
+    auto load = [&](int32_t at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at)); };
+    auto store = [&](int32_t at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v); };
+    // A row shorter than eight pixels under a mask.
+    if (n < 8) {
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-        int* at = reinterpret_cast<int*>(out + i);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
+        int* at = reinterpret_cast<int*>(out);
         _mm256_maskstore_epi32(at, mask, blend(_mm256_maskload_epi32(at, mask)));
+        return;
     }
+    // A longer row ends with the eight pixels before its end, read before
+    // the steps change any of them and stored last: the pixels it shares
+    // with the last step get the same mix from the same destination.
+    // Masked loads and stores cost far more than that here.
+    const __m256i last = blend(load(n - 8));
+    for (int32_t i = 0; i + 8 <= n; i += 8)
+        store(i, blend(load(i)));
+    store(n - 8, last);
 }
 
 } // namespace kernels::avx2

@@ -8,8 +8,12 @@
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapeDevice.h"
+#include "graphics/software/ZShapeStamps.h"
 
 namespace {
+
+// Rectangles at most this many pixels wide are blended pixel by pixel.
+constexpr int64_t kNarrowRectangle = 8;
 
 void PutInOrder(ZRect& r) {
     if (r.left > r.right) std::swap(r.left, r.right);
@@ -41,6 +45,13 @@ void ZDrawerToZBitmap::FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) 
         if (mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)) {
             // Whole rows at once; marks the target itself.
             into->FillRect(rect, color);
+            return;
+        }
+        // Handles and ticks: rows too short for a row call each.
+        if (mode == kBlendAlphaBlend && (int64_t)rect.right - rect.left + 1 <= kNarrowRectangle) {
+            if (!zscan::IsDrawable(*into) || into->IntersectClip(rect)) return;
+            if (color.A() != 0) zstamp::PaintNarrowRectangle(*into, rect, color);
+            into->SetChanged();
             return;
         }
         static constexpr auto loops = ZModeTable<FillRectangleLoop>;

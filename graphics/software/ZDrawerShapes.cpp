@@ -7,6 +7,7 @@
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZPolygonLoops.h"
 #include "graphics/software/ZShapeDevice.h"
+#include "graphics/software/ZShapeStamps.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ void ZDrawerToZBitmap::Circle(ZPoint centre, int32_t radius, ZColor color, ZBlen
         if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
             DeviceCircle(*into, centre, radius, color, ZShapeBrush::kHollow))
             return;
+        if (mode == kBlendAlphaBlend && zscan::IsDrawable(*into) &&
+            zstamp::SquareInsideClip(into->GetClipRect(), centre, radius)) {
+            if (const zstamp::RingStamp* stamp = zstamp::GetRingStamp(radius)) {
+                if (zstamp::PaintRing(*into, *stamp, centre, color)) into->SetChanged();
+                return;
+            }
+        }
         static constexpr auto loops = ZModeTable<CircleLoop>;
         if (loops[mode - 1](*into, centre, radius, color)) into->SetChanged();
     });
@@ -67,6 +75,14 @@ void ZDrawerToZBitmap::FillCircle(ZPoint centre, int32_t radius, ZColor color, Z
         if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
             DeviceCircle(*into, centre, radius, color, ZShapeBrush::kSolid))
             return;
+        // Markers and handles: the disc of their radius from its table.
+        if (mode == kBlendAlphaBlend && zscan::IsDrawable(*into) &&
+            zstamp::SquareInsideClip(into->GetClipRect(), centre, radius)) {
+            if (const zstamp::DiscStamp* stamp = zstamp::GetDiscStamp(radius)) {
+                if (zstamp::PaintDisc(*into, *stamp, centre, color)) into->SetChanged();
+                return;
+            }
+        }
         static constexpr auto loops = ZModeTable<FillCircleLoop>;
         if (loops[mode - 1](*into, centre, radius, color)) into->SetChanged();
     });

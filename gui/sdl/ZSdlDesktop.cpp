@@ -1,5 +1,5 @@
-// What the X display tells about the desktop. Xlib's macros stay inside
-// this file (it is built alone, outside the batched units).
+// What the X display tells about the desktop and where the pointer is. Xlib's
+// macros stay inside this file (it is built alone, outside the batched units).
 
 #include "gui/sdl/ZSdlWindowSystem.h"
 
@@ -8,6 +8,7 @@
 #include <cstring>
 
 // Last: its macros (None, Bool, Status) would reach the headers above.
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
 double ScaleFromXResources(const char* resources) {
@@ -30,4 +31,22 @@ double ReadDesktopScale() {
     const double scale = ScaleFromXResources(XResourceManagerString(display));
     XCloseDisplay(display);
     return scale;
+}
+
+bool QueryPointerOnX(SDL_Window* window, ZPoint& screen, ZPoint& inWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return false;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    // False when the pointer is on another screen than the window.
+    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &x, &y,
+                       &mask))
+        return false;
+    screen = ZPoint{rootX, rootY};
+    inWindow = ZPoint{x, y};
+    return true;
 }

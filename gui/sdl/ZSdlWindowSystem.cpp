@@ -545,8 +545,13 @@ void ZSdlWindowSystem::SetBitmapCursor(const ZCursorBitmap& cursor) {
     shownCursor_ = nullptr;
 }
 
+// The pointer's real place (a drop takes the control under it): from the X
+// server through any of our windows, else SDL's last known place.
 ZPoint ZSdlWindowSystem::GetCursorPos() {
     ZMessageLoopCounter counter(*this, true);
+    ZPoint screen, inWindow;
+    for (ZControl* window : windows_)
+        if (QueryPointerOnX(GetSdlWindow(window), screen, inWindow)) return screen;
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     return ZPoint{x, y};
@@ -555,8 +560,11 @@ ZPoint ZSdlWindowSystem::GetCursorPos() {
 ZPoint ZSdlWindowSystem::GetCursorPosInWindow(ZControl* window) {
     SDL_Window* sdl = GetSdlWindow(window);
     if (!sdl) return ZPoint();
-    const ZPoint screen = GetCursorPos();
+    ZMessageLoopCounter counter(*this, true);
+    ZPoint screen, inWindow;
+    if (QueryPointerOnX(sdl, screen, inWindow)) return inWindow;
     int x = 0, y = 0;
+    screen = GetCursorPos();
     SDL_GetWindowPosition(sdl, &x, &y);
     return ZPoint{screen.x - x, screen.y - y};
 }

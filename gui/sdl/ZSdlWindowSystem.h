@@ -31,6 +31,12 @@ int32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode);
 double ScaleFromXResources(const char* resources);
 // That scale for the X display's resources; 1 without a display.
 double ReadDesktopScale();
+// Where the pointer is now, on the screen and in the window's client area,
+// asked of the X server itself. SDL answers from what its input events last
+// said, and a drag source's pointer grab or another client's warp sends it
+// none. False when the window is no X window or the pointer is on another
+// screen.
+bool QueryPointerOnX(SDL_Window* window, ZPoint& screen, ZPoint& inWindow);
 // The program's built-in window icon, 32 x 32: a wave on a rounded square.
 const ZBitmap& GetProgramIcon();
 // The system clipboard through SDL (text formats only).

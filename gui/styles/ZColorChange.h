@@ -25,6 +25,8 @@ struct ZColorChange {
     // states, images and knob texts start.
     static ZColorChange Defaults();
 
+    bool operator==(const ZColorChange&) const = default;
+
     // The colour recoloured by the main colours in turn: selector 0 with the
     // image amounts, 1 with the border amounts.
     ZColor ApplyMainColors(ZColor color, const ZTexturedStyleBase& style, int32_t selector) const;

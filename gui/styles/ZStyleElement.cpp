@@ -1,6 +1,7 @@
 #include "gui/styles/ZStyleElement.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "graphics/ZDrawerServices.h"
@@ -73,6 +74,74 @@ void ZStyleImage::ForgetCopies() {
     colorized.Clear();
 }
 
+namespace {
+
+// Pixels, size, clip and drawing flags alike (the change mark aside).
+bool SamePicture(const ZBitmap& a, const ZBitmap& b) {
+    if (a.GetSize() != b.GetSize() || a.GetClipRect() != b.GetClipRect() || a.IsPaletted() ||
+        b.IsPaletted() || ((a.flags ^ b.flags) & ~ZImage::kChanged) != 0)
+        return false;
+    const ZColor *pa = a.GetPixels(), *pb = b.GetPixels();
+    if (!pa || !pb) return pa == pb;
+    return std::memcmp(pa, pb, (size_t)a.GetWidth() * (size_t)a.GetHeight() * sizeof(ZColor)) == 0;
+}
+
+// A key of the picture: its size and a hash of its pixels.
+uint64_t PictureKey(const ZBitmap& b) {
+    uint64_t h = 1469598103934665603ull ^ ((uint64_t)(uint32_t)b.GetWidth() << 32 | (uint32_t)b.GetHeight());
+    const ZColor* p = b.GetPixels();
+    if (!p || b.IsPaletted()) return h;
+    const size_t n = (size_t)b.GetWidth() * (size_t)b.GetHeight();
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i].value) * 1099511628211ull;
+    return h;
+}
+
+thread_local ZKeptImageCopies* g_keptCopies = nullptr;
+
+} // namespace
+
+ZKeptImageCopies::ZKeptImageCopies() : outer(g_keptCopies) {
+    g_keptCopies = this;
+}
+
+ZKeptImageCopies::~ZKeptImageCopies() {
+    g_keptCopies = outer;
+}
+
+ZKeptImageCopies* ZKeptImageCopies::Active() {
+    return g_keptCopies;
+}
+
+void ZKeptImageCopies::Keep(ZStyleImageArray& images, const ZColorChange& stateChange) {
+    for (int32_t i = images.Count() - 1; i >= 0; --i) {
+        if (!images[i]->HasCopies()) continue;
+        std::unique_ptr<ZStyleImage> image(images[i]);
+        images.RemoveAt(i, true);
+        const uint64_t key = PictureKey(image->bitmap);
+        kept.push_back({key, Kept{stateChange, std::move(image)}});
+    }
+}
+
+void ZKeptImageCopies::GiveBack(ZStyleImage& image, const ZColorChange& stateChange) {
+    if (kept.empty()) return;
+    const uint64_t key = PictureKey(image.bitmap);
+    for (auto& [k, entry] : kept)
+        if (k == key && entry.image && entry.change == stateChange && image.TakeCopiesOf(*entry.image)) {
+            entry.image.reset();
+            return;
+        }
+}
+
+bool ZStyleImage::TakeCopiesOf(ZStyleImage& before) {
+    if (&before == this || !(layout == before.layout) || !SamePicture(bitmap, before.bitmap)) return false;
+    drawn = std::move(before.drawn);
+    before.drawn.clear();
+    colorized = std::move(before.colorized);
+    before.colorized.Clear();
+    return true;
+}
+
 // --- States ---
 
 ZElementState& ZElementState::operator=(const ZElementState& other) {
@@ -93,6 +162,7 @@ ZElementState& ZElementState::operator=(const ZElementState& other) {
 }
 
 void ZElementState::Clear() {
+    if (ZKeptImageCopies* keep = ZKeptImageCopies::Active()) keep->Keep(images, layout.colorChange);
     images.Clear();
     present = false;
 }

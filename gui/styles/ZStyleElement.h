@@ -40,6 +40,8 @@ struct ZImageLayout {
     uint8_t hfill = kLayoutStretch;
     uint8_t vfill = kLayoutStretch;
     uint8_t fill = kLayoutStretch;
+
+    bool operator==(const ZImageLayout&) const = default;
 };
 
 // The rectangle of a state and the sizes that go with it.
@@ -104,6 +106,13 @@ public:
     const ZBitmap& GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size);
     // Drops the kept drawings and colorized copies; for a bitmap changed in place.
     void ForgetCopies();
+    // Takes over the kept drawings and colorized copies of an image read
+    // before with the same pixels and layout, both under the same state
+    // layout: a definition read again for a change that leaves the image as
+    // it was keeps what was drawn from it. False, and nothing taken, when
+    // the two differ.
+    bool TakeCopiesOf(ZStyleImage& before);
+    bool HasCopies() const { return !drawn.empty() || colorized.Count() > 0; }
 
     ZImageLayout layout;
     ZBitmap bitmap;
@@ -120,6 +129,34 @@ private:
 };
 
 class ZStyleImageArray : public ZObjectArray<ZStyleImage> {};
+
+// While one lives on a thread (a style reading its definition again), the
+// states' images dropped with kept drawings wait in it, and an image read
+// with the same pixels and layout under the same state layout takes those
+// drawings back: a colour change that leaves an image as it was does not
+// draw its nine parts again. Whatever is not taken goes with the scope.
+class ZKeptImageCopies {
+public:
+    ZKeptImageCopies();
+    ~ZKeptImageCopies();
+    ZKeptImageCopies(const ZKeptImageCopies&) = delete;
+    ZKeptImageCopies& operator=(const ZKeptImageCopies&) = delete;
+
+    // The scope of this thread, or null.
+    static ZKeptImageCopies* Active();
+    // The images of a state about to be dropped, with the state's colour change.
+    void Keep(ZStyleImageArray& images, const ZColorChange& stateChange);
+    // The kept drawings of an image read alike, when there is one.
+    void GiveBack(ZStyleImage& image, const ZColorChange& stateChange);
+
+private:
+    struct Kept {
+        ZColorChange change;
+        std::unique_ptr<ZStyleImage> image;
+    };
+    std::vector<std::pair<uint64_t, Kept>> kept; // by picture key
+    ZKeptImageCopies* outer = nullptr;
+};
 
 class ZElementState {
 public:

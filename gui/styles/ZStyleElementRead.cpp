@@ -169,6 +169,8 @@ void ZStyleImage::Read(ZXMLItem& element, ZTexturedStyleBase& style, const ZImag
 int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZTexturedStyleBase& style,
                             int32_t mode) {
     ReadRectangleSettings(rect, element, style, defaults.rect);
+    ZKeptImageCopies* keep = ZKeptImageCopies::Active();
+    if (keep) keep->Keep(images, layout.colorChange);
     ReadImageLayout(layout, element, defaults.layout);
     images.Clear();
     firstImageSize = ZSize{1, 1};
@@ -199,6 +201,9 @@ int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZT
         rect.cornerSize = style.ScaleX(rect.cornerSize);
     }
     FinishRead(style);
+    if (keep)
+        for (ZStyleImage* image : images)
+            keep->GiveBack(*image, layout.colorChange);
     return result;
 }
 

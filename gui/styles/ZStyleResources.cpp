@@ -3,6 +3,9 @@
 // cursor images, decoded when first asked for.
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -114,14 +117,69 @@ void ZTexturedStyleBase::EnumerateStyles(ZStringArray& out) {
 
 // --- Bitmaps and masks of the library ---
 
-void ZTexturedStyleBase::LoadBitmapResource(ZBitmap& bitmap, const ZString& name, bool scaleIt) {
-    ZResourceLibrary& library = GetResources();
-    if (library.HasResource(name)) {
+namespace {
+
+// Style images decoded before, by the bytes stored for them: reading a
+// definition again (a colour or size change) copies each image instead of
+// inflating and decoding it again. Kept up to a bound, then started afresh.
+class DecodedImages {
+public:
+    // The resource decoded into the bitmap, from the store when its stored
+    // bytes were decoded before.
+    void Load(ZResource& resource, ZResourceLibrary& library, const ZString& name, ZBitmap& bitmap) {
+        ZMemoryStream& stored = resource.memory;
+        const uint8_t* p = stored.Data();
+        const int64_t n = stored.GetSize();
+        if (!p || n <= 0 || n > kMostStored) return Decode(library, name, bitmap);
+        std::string bytes(reinterpret_cast<const char*>(p), (size_t)n);
+        bytes.push_back(resource.IsCompressed() ? 'z' : 's');
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            auto it = images.find(bytes);
+            if (it != images.end()) {
+                bitmap = it->second;
+                return;
+            }
+        }
+        Decode(library, name, bitmap);
+        const size_t size = (size_t)bitmap.GetWidth() * (size_t)bitmap.GetHeight() * 4 + bytes.size();
+        std::lock_guard<std::mutex> hold(mutex);
+        if (held + size > kMostHeld) {
+            images.clear();
+            held = 0;
+        }
+        if (size > kMostHeld || !images.emplace(std::move(bytes), bitmap).second) return;
+        held += size;
+    }
+
+private:
+    static constexpr int64_t kMostStored = 16 << 20;
+    static constexpr size_t kMostHeld = 64u << 20;
+
+    static void Decode(ZResourceLibrary& library, const ZString& name, ZBitmap& bitmap) {
         try {
             bitmap.LoadTGA(library.FindResource(name).GetStream(), true);
         } catch (const ZException&) {
             bitmap.LoadJPEG(library.FindResource(name).GetStream());
         }
+    }
+
+    std::mutex mutex;
+    std::map<std::string, ZBitmap> images;
+    size_t held = 0;
+};
+
+DecodedImages& GetDecodedImages() {
+    static DecodedImages* images = new DecodedImages;
+    return *images;
+}
+
+} // namespace
+
+void ZTexturedStyleBase::LoadBitmapResource(ZBitmap& bitmap, const ZString& name, bool scaleIt) {
+    ZResourceLibrary& library = GetResources();
+    if (library.HasResource(name)) {
+        GetDecodedImages().Load(library.FindResource(name), library, name, bitmap);
     } else {
         bitmap.SetSize(ZSize{1, 1});
         bitmap.Fill(ZColor(0));

@@ -193,6 +193,7 @@ void ZTexturedStyle::ReadDefinition(void* owner) {
     }
     screenScale = x;
     ZTexturedStyleBase::ReadDefinition(owner);
+    ZKeptImageCopies keep;
     records.ReadElements(GetResources().definition, *this, layoutBorders);
 }
 

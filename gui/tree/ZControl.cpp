@@ -1,6 +1,7 @@
 #include "gui/tree/ZControl.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/ZCaption.h"
 #include "base/ZCommand.h"
@@ -100,8 +101,12 @@ void ZControl::DestroyTree() {
     ReleaseOwnCaches();
 
     Commands.clear();
+    // First to last, as they were made. The list is turned round so that each
+    // child takes itself out at its end and moves no other entry: taken from
+    // the front, thousands of children shifted the rest once each.
+    std::reverse(Children.begin(), Children.end());
     while (!Children.empty())
-        delete Children.front();
+        delete Children.back();
     RemoveFromParentList();
 
     if (IsWindow()) {
@@ -119,7 +124,10 @@ void ZControl::DestroyTree() {
 
 void ZControl::RemoveFromParentList() {
     if (!Parent) return;
-    std::erase(Parent->Children, this);
+    // From the end, where a parent taking its children down keeps the next one.
+    std::vector<ZControl*>& siblings = Parent->Children;
+    if (const auto at = std::find(siblings.rbegin(), siblings.rend(), this); at != siblings.rend())
+        siblings.erase(std::next(at).base());
     // Nothing may keep pointing at a control that is gone.
     if (Parent->ClientControl == this) Parent->ClientControl = nullptr;
     for (ZControl* c = Parent; c; c = c->Parent) {

@@ -25,7 +25,10 @@ void ToFacts(const struct stat& st, EntryFacts& facts) {
         facts.kind = EntryKind::Other;
     facts.size = (int64_t)st.st_size;
     facts.permissions = st.st_mode & 07777;
-    facts.ownedByUs = st.st_uid == ::geteuid();
+    // Asked once: nothing in the program changes its user, and a call for
+    // every entry looked at was a system call a file of an install.
+    static const uid_t user = ::geteuid();
+    facts.ownedByUs = st.st_uid == user;
 }
 
 int Result(int r) {

@@ -308,6 +308,29 @@ TEST(ZCompiledEnvelope, EightPointsStayInline) {
     EXPECT_FALSE(c.UsesInlineStorage());
 }
 
+// Rounded corners at every other point of a long envelope: each join goes
+// right after the segment it cuts, so the ends climb from segment to segment
+// and a join's end lies past its corner.
+TEST(ZCompiledEnvelope, JoinsOfManyCornersFollowTheirSegments) {
+    ZEnvelope e;
+    std::vector<P> points;
+    constexpr int32_t n = 301;
+    for (int32_t i = 0; i < n; ++i)
+        points.push_back({.x = (double)i / (n - 1), .y = (i * 7 % 5) / 4.0, .smooth1 = i % 2 ? 0.4 : 0.0});
+    SetPoints(e, points);
+    ZCompiledEnvelope c(e);
+    const int32_t joins = (n - 1) / 2;
+    ASSERT_EQ(c.SegmentCount(), n + 1 + joins);
+    for (int32_t k = 1; k + 1 < c.SegmentCount(); ++k)
+        ASSERT_LT(c.Segment(k - 1).End(), c.Segment(k).End()) << "segment " << k;
+    for (int32_t i = 1; i < n; i += 2) {
+        // The segment ending at point i follows the i / 2 earlier joins.
+        const int32_t join = i + i / 2 + 1;
+        EXPECT_LT(c.Segment(join - 1).End(), points[i].x) << "corner " << i;
+        EXPECT_GT(c.Segment(join).End(), points[i].x) << "corner " << i;
+    }
+}
+
 // A Bezier whose control point sits halfway in x is a parabola in x: with its
 // flag set, class 13 must give exactly what class 8 gives on the same block.
 TEST(ZCompiledEnvelope, LinearBezierRendersExactlyAsTheParabolaClass) {

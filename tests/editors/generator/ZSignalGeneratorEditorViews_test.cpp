@@ -13,7 +13,9 @@
 
 #include "audio/generator/ZSignalGenerator.h"
 #include "editors/generator/ZGeneratorShapeWindows.h"
+#include "editors/generator/ZHarmonicsGeneratorWindow.h"
 #include "editors/generator/ZParameterLink.h"
+#include "editors/generator/ZSignalGeneratorAdvancedSettings.h"
 #include "editors/generator/ZSignalGeneratorEditor.h"
 #include "editors/graph/ZGraphEditor.h"
 #include "editors/graph/ZWaveformView.h"

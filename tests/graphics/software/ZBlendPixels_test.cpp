@@ -149,6 +149,34 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
         for (size_t i = 0; i < narrow.size(); ++i)
             ASSERT_EQ(wide[i].value, narrow[i].value) << "k " << k << " at " << i;
     }
+    // Each body against the pixel function over runs of opaque, transparent,
+    // one-alpha and mixed sources (the bodies take runs of one alpha apart),
+    // at lengths that leave every tail.
+    std::vector<ZBlendRowKernel*> rowBodies{&kernels::generic::AlphaBlendRow};
+    if (GetCPULevel() >= 8) rowBodies.push_back(&kernels::avx2::AlphaBlendRow);
+    std::vector<ZColor> runs = source;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const size_t run = (i / 13) % 5;
+        if (run == 0) runs[i].SetA(255);
+        if (run == 1) runs[i].SetA(0);
+        if (run == 2) runs[i].SetA(254);
+        if (run == 3) runs[i].SetA(128);
+    }
+    for (int32_t k : {0, 1, 128, 254, 255})
+        for (size_t b = 0; b < rowBodies.size(); ++b)
+            for (int32_t start : {0, 13, 26, 39, 52, 60})
+                for (int32_t n : {1, 5, 7, 8, 9, 13, 16, 23, 500}) {
+                    std::vector<ZColor> row = target;
+                    rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
+                                 reinterpret_cast<const uint32_t*>(runs.data() + start), n, k);
+                    for (size_t i = 0; i < row.size(); ++i) {
+                        ZColor expected = target[i];
+                        if ((int32_t)i >= start && (int32_t)i < start + n)
+                            BlendAlphaBlend(expected, runs[i], ((runs[i].A() + 1) * k) >> 8);
+                        ASSERT_EQ(row[i].value, expected.value) << "body " << b << " k " << k << " start "
+                                                                << start << " length " << n << " at " << i;
+                    }
+                }
     // The row of one colour, through the dispatch and through each body the
     // processor can run, at lengths that leave every tail.
     std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow};

@@ -25,6 +25,7 @@
 
 namespace editdialogtest {
 
+using testsupport::CentreOf;
 using testsupport::FindControl;
 using testsupport::ModalAnswerer;
 using testsupport::N;
@@ -319,6 +320,47 @@ TEST_F(EditDialogs, ADialogOpenedFromAControlSitsCentredBelowIt) {
     // Its remembered position would move it away from the control.
     EXPECT_FALSE(dialog.flags.saveWindowPosition);
     EXPECT_FALSE(dialog.flags.moveToScreenCentre);
+}
+
+TEST_F(EditDialogs, AnUntitledDialogMovesWhenDraggedByAFreePoint) {
+    ZEditDialog dialog(window.get(), N("EditDialog"), ZString(), N("x"), true, &AllCharacters, false,
+                       kEditDialogSingleLine, false);
+    Show(&dialog);
+    ASSERT_EQ(dialog.CaptionType, 0);
+    // A point of the dialog itself, beside its controls (no child under it)
+    // and clear of the borders' resize grips.
+    const ZSize size = dialog.GetEffectiveSize();
+    const int32_t grip = dialog.ResizeBorderSize;
+    ZPoint free{-1, -1};
+    for (int32_t y = grip / 2; y < size.height - grip / 2 && free.x < 0; ++y)
+        for (int32_t x = grip; x < size.width - grip; ++x) {
+            const ZControl* under = dialog.DeepestChildAt(ZPoint{x, y}, false);
+            if (!under || under == &dialog) {
+                free = ZPoint{x, y};
+                break;
+            }
+        }
+    ASSERT_GE(free.x, 0) << "the dialog has no free point";
+    const ZRect before = headless->GetWindowRect(&dialog);
+    // Points are in the window as it stands at each step, as a user's
+    // mouse would report them: the grip stays under the cursor.
+    testsupport::TestInput input(*headless, &dialog);
+    input.Press(free);
+    EXPECT_TRUE(dialog.flags.moving);
+    input.MoveTo(ZPoint{free.x + 30, free.y + 20}, kButtonLeft);
+    input.Release(free);
+    EXPECT_FALSE(dialog.flags.moving);
+    const ZRect after = headless->GetWindowRect(&dialog);
+    EXPECT_EQ(after.left, before.left + 30);
+    EXPECT_EQ(after.top, before.top + 20);
+    // A press on the edit selects there and moves nothing.
+    input.Drag(CentreOf(dialog.edit), ZPoint{CentreOf(dialog.edit).x + 5, CentreOf(dialog.edit).y + 5});
+    EXPECT_EQ(headless->GetWindowRect(&dialog), after);
+    // The same drag where the style must agree moves nothing: the point is
+    // no caption.
+    dialog.flags.dragNeedsStyleConsent = true;
+    input.Drag(free, ZPoint{free.x + 30, free.y + 20});
+    EXPECT_EQ(headless->GetWindowRect(&dialog), after);
 }
 
 // --- The preset naming prompt ---

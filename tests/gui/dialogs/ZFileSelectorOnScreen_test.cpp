@@ -18,9 +18,9 @@
 #include "gui/tree/ZLayoutKinds.h"
 #include "io/ZFileFilter.h"
 #include "tests/gui/controls/OnScreenFixture.h"
-#include "tests/gui/dialogs/XdndSource.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestInput.h"
+#include "tests/support/XdndSource.h"
 
 // SDL's desktop-bus allocations are suppressed for this program in
 // ZProgressDialogOnScreen_test.cpp.

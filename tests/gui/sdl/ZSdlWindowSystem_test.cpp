@@ -1,9 +1,10 @@
 // The SDL window system on a real X display (Xvfb under scripts/test.sh):
 // windows made, shown, moved and resized; software frames compared on the
 // screen (xwd), in the SDL surface and in the window's bitmap; OpenGL frames
-// read back; input from xdotool and events pushed from other threads,
-// translated into native events; the clipboard against xclip. Without a
-// display the tests skip, unless TESSARAY_REQUIRE_GL makes that a failure.
+// read back; input from xdotool, events pushed from other threads and files
+// dropped by another X client, translated into native events; the clipboard
+// against xclip. Without a display the tests skip, unless TESSARAY_REQUIRE_GL
+// makes that a failure.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include "gui/sdl/ZSdlWindowSystem.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
+#include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
@@ -44,6 +46,7 @@
 #include "io/ZXMLItem.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/XdndSource.h"
 
 // SDL's desktop-bus connection keeps allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -487,6 +490,72 @@ TEST_F(SdlWindows, EventsPushedFromOtherThreadsAreTranslated) {
     e.drop.file = nullptr;
     SDL_PushEvent(&e);
     EXPECT_TRUE(sdl->Drain().empty());
+}
+
+// A control that takes dropped files and keeps their names.
+class DropCatcher : public ZGenericControl {
+public:
+    explicit DropCatcher(ZControl* parent) : ZGenericControl(parent, ZString("Catcher")) {
+        flags.sizeFollowsMinimum = false;
+        flags.acceptsDroppedFiles = true;
+    }
+    bool AcceptFiles(const ZStringArray& files) override {
+        for (int32_t i = 0; i < files.Count(); ++i)
+            received.push_back(files[i].ToStdString());
+        return true;
+    }
+    std::vector<std::string> received;
+};
+
+// Another client drops through the desktop's drag protocol while the pointer
+// has moved without SDL hearing of it: warped by another client, or carried
+// by a drag source that holds the pointer grab. The control under the
+// pointer's real place takes the files, not the one under the place SDL
+// saw last.
+TEST_F(SdlWindows, ADropGoesToTheControlUnderThePointersRealPlace) {
+    MakeWindow("tz-sdl-drop");
+    ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kHorizontal);
+    auto* left = new DropCatcher(window.get());
+    auto* right = new DropCatcher(window.get());
+    window->Layouts.back()->InsertControl(left);
+    window->Layouts.back()->InsertControl(right);
+    window->flags.acceptsDroppedFiles = true;
+    window->RelayoutWindow();
+    ASSERT_TRUE(ShowFocused());
+    ASSERT_EQ(window->DeepestChildAt(ZPoint{80, 100}, true), left);
+    ASSERT_EQ(window->DeepestChildAt(ZPoint{240, 100}, true), right);
+    const ZRect rect = sdl->GetWindowRect(window.get());
+    const int x = rect.left + 240, y = rect.top + 100;
+    testsupport::TempFolder folder;
+    const std::string dropped = folder.WriteFile("two words.wav", "x");
+
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "carried under the source's grab" : "warped by another client");
+        left->received.clear();
+        right->received.clear();
+        // SDL sees the pointer come over the left control.
+        ASSERT_TRUE(sdl->SetCursorPosInWindow(window.get(), ZPoint{80, 100}));
+        sdl->Drain();
+        int sdlX = 0, sdlY = 0;
+        SDL_GetGlobalMouseState(&sdlX, &sdlY);
+        ASSERT_EQ((std::array<int, 2>{sdlX, sdlY}), (std::array<int, 2>{rect.left + 80, rect.top + 100}));
+        if (!drag) {
+            ASSERT_TRUE(xdndtest::WarpPointer(x, y));
+            EXPECT_EQ(sdl->GetCursorPos(), (ZPoint{x, y}));
+            EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{240, 100}));
+        }
+        std::string result = "not finished";
+        std::atomic<bool> done{false};
+        std::thread source([&] {
+            result = xdndtest::DropFiles({dropped}, x, y, 4, drag);
+            done = true;
+        });
+        RunUntil([&] { return done.load() && (!left->received.empty() || !right->received.empty()); });
+        source.join();
+        EXPECT_EQ(result, "");
+        EXPECT_EQ(right->received, (std::vector<std::string>{dropped}));
+        EXPECT_TRUE(left->received.empty());
+    }
 }
 
 TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {

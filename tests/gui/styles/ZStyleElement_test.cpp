@@ -542,6 +542,15 @@ TestPicture NoisePicture() {
     return p;
 }
 
+// The index of the first pixel where the two differ (or their sizes do), else -1.
+int32_t FirstDifference(const ZBitmap& a, const ZBitmap& b) {
+    if (a.GetSize() != b.GetSize()) return 0;
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            if (a.At(x, y) != b.At(x, y)) return y * a.GetWidth() + x;
+    return -1;
+}
+
 class KeptDrawings : public ElementPaint {
 protected:
     // The element as the controls paint it, and the same nine parts drawn
@@ -630,6 +639,38 @@ TEST_F(KeptDrawings, NoStalePictureAfterTintColoursScaleOrTurn) {
     // Turned in place.
     e->Transpose();
     ExpectPartsPixels(*e, r, all, "turned");
+}
+
+// A definition read again: an image that comes out alike keeps its drawings,
+// one whose pixels changed draws its own.
+TEST_F(KeptDrawings, ReadAgainKeepsTheDrawingsOfUnchangedImagesOnly) {
+    host.AddImage("n", NoisePicture());
+    const ZRect r{2, 3, 58, 33}, all{0, 0, 63, 63}, frame{0, 0, 23, 23};
+    const std::string colour = "changecolortomain1='255'";
+    auto e = ReadNoise(colour);
+    ExpectPartsPixels(*e, r, all, "first");
+    auto drawing = [&] {
+        ZStyleImage& image = *e->states[kStateNormal].images[0];
+        return &image.GetDrawnBorders(image.bitmap, ZColor(0), frame, ZSize{40, 30});
+    };
+    const ZBitmap* before = drawing();
+    const ZBitmap copy = *before;
+    auto readAgain = [&] {
+        ZKeptImageCopies keep;
+        e->Reset();
+        Read(*e, "<b color='00000000' rectanglecolor='00000000' " + colour +
+                     "><normal><image id='n' hcorner='7' vcorner='5'/></normal></b>");
+    };
+    readAgain();
+    EXPECT_EQ(drawing(), before);
+    EXPECT_EQ(FirstDifference(*drawing(), copy), -1);
+    ExpectPartsPixels(*e, r, all, "read again");
+    // The main colour the image takes changed: its pixels differ.
+    host.effectiveMainColors[1] = ZColor(0xFF0000FF);
+    readAgain();
+    EXPECT_NE(FirstDifference(*drawing(), copy), -1);
+    ExpectPartsPixels(*e, r, all, "main colour");
+    EXPECT_EQ(ZKeptImageCopies::Active(), nullptr);
 }
 
 // --- Inversion ---

@@ -1,4 +1,4 @@
-#include "tests/gui/dialogs/XdndSource.h"
+#include "tests/support/XdndSource.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -160,24 +160,44 @@ private:
 
 } // namespace
 
-std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds) {
+std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds, bool drag) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return "no X display";
+    const Window root = DefaultRootWindow(d);
+    if (drag) {
+        if (XGrabPointer(d, root, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                         None, None, CurrentTime) != GrabSuccess) {
+            XCloseDisplay(d);
+            return "could not grab the pointer";
+        }
+        XWarpPointer(d, None, root, 0, 0, 0, 0, x, y);
+        XSync(d, False);
+    }
     const Atoms atoms(d);
     std::string uris;
     for (const std::string& path : paths)
         uris += "file://" + PercentEncoded(path) + "\r\n";
     std::string result;
     long version = 0;
-    const Window target = FindTarget(d, DefaultRootWindow(d), x, y, atoms.aware, version);
+    const Window target = FindTarget(d, root, x, y, atoms.aware, version);
     if (target == None) {
         result = "no window that takes drops at the point";
     } else {
         Source source(d, atoms, uris, seconds);
         result = source.Run(target, version < kProtocolVersion ? version : kProtocolVersion, x, y);
     }
+    if (drag) XUngrabPointer(d, CurrentTime);
     XCloseDisplay(d);
     return result;
+}
+
+bool WarpPointer(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
 }
 
 } // namespace xdndtest

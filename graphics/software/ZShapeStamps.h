@@ -1,0 +1,74 @@
+#pragma once
+// Small alpha-blended shapes painted from what was worked out once: the disc
+// and the ring of a radius as FillCircleLoop and CircleLoop paint them, kept
+// as coverage tables, and a narrow solid rectangle without a row call per
+// row. Each gives the bytes of the loop it stands for: the tables are made by
+// the same coverage functions, the pixels mixed with the same arithmetic
+// (zblend::Mix on B, G and R at once), so painters with many handles and
+// markers pay for the blends only.
+//
+// Used only where the shape lies wholly inside the target's clip (the loops'
+// clipped rows differ) and for AlphaBlend.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/ZBitmap.h"
+
+namespace zstamp {
+
+// Radii kept as tables; larger shapes take their loops.
+inline constexpr int32_t kMaxStampRadius = 32;
+
+// p's B, G and R mixed towards c's with weight e, p's alpha kept: Mix of
+// every channel, the two outer channels in one word (no lane carries: each
+// sum stays below 65,536).
+inline uint32_t MixPixel(uint32_t p, uint32_t c, uint32_t e) {
+    if (e == 0) return p;
+    if (e == 255) return (p & 0xFF000000u) | (c & 0x00FFFFFFu);
+    const uint32_t keep = 255 - e;
+    const uint32_t rb = (((p & 0x00FF00FFu) * keep + (c & 0x00FF00FFu) * e) >> 8) & 0x00FF00FFu;
+    const uint32_t g = ((((p >> 8) & 0xFFu) * keep + ((c >> 8) & 0xFFu) * e) >> 8) << 8;
+    return (p & 0xFF000000u) | rb | g;
+}
+
+// The disc of a radius: per row from -r to r its half-width (-1 for none)
+// and the coverage of each pixel FillCircleLoop paints in it, 255 where it
+// paints at the colour's own alpha.
+struct DiscStamp {
+    int32_t radius = -1;
+    std::vector<int32_t> halfWidth;
+    std::vector<uint8_t> coverage; // (2r + 1) a row, column i at i + r
+};
+
+// The ring of a radius: CircleLoop's pixels in its order, from the centre.
+struct RingStamp {
+    struct Pixel {
+        int32_t dx, dy;
+        uint32_t coverage;
+    };
+    int32_t radius = -1;
+    std::vector<Pixel> pixels;
+};
+
+// The tables of this thread, made on first use; null for a radius outside
+// 1 to kMaxStampRadius.
+const DiscStamp* GetDiscStamp(int32_t radius);
+const RingStamp* GetRingStamp(int32_t radius);
+
+// Whether the square of the shape lies inside the clip.
+inline bool SquareInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
+    return (int64_t)c.x - r >= clip.left && (int64_t)c.x + r <= clip.right && (int64_t)c.y - r >= clip.top &&
+           (int64_t)c.y + r <= clip.bottom;
+}
+
+// The disc and the ring in AlphaBlend, their square inside the target's
+// clip; true when a pixel was painted.
+bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color);
+bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor color);
+
+// The rectangle (in order and already cut to the clip) in AlphaBlend at the
+// colour's alpha, pixel by pixel: for rows too short for the row kernels.
+void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color);
+
+} // namespace zstamp
