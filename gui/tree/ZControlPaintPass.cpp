@@ -15,6 +15,11 @@
 #include "gui/tree/ZWindows.h"
 
 namespace {
+// PaintFlag's bits: the control paints a rectangle of its own; a control
+// below it does (its subtree must be walked although it paints nothing).
+constexpr uint8_t kPaintsSelf = 1;
+constexpr uint8_t kPaintsBelow = 2;
+
 ZRect Intersection(const ZRect& a, const ZRect& b) {
     return ZRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                  std::min(a.bottom, b.bottom)};
@@ -29,10 +34,10 @@ bool ZControl::MarkAllDirty() {
 void ZControl::CollectDirtyRects(const ZRect* handedDown) {
     AcquireLock lock(PaintLock());
     if (Window && Window->flags.wholeWindowRepaint) return;
-    PaintFlag = DirtyFlag;
+    PaintFlag = DirtyFlag ? kPaintsSelf : 0;
     PaintRect = DirtyRect;
     if (handedDown) {
-        PaintFlag = 1;
+        PaintFlag = kPaintsSelf;
         if (PaintRect.IsEmpty())
             PaintRect = *handedDown;
         else if (!handedDown->IsEmpty())
@@ -54,6 +59,7 @@ void ZControl::CollectDirtyRects(const ZRect* handedDown) {
             const ZRect inChild{r.left - at.x, r.top - at.y, r.right - at.x, r.bottom - at.y};
             child->CollectDirtyRects(&inChild);
         }
+        if (child->PaintFlag) PaintFlag |= kPaintsBelow;
     }
     DirtyFlag = 0;
     DirtyRect = ZRect();
@@ -61,18 +67,20 @@ void ZControl::CollectDirtyRects(const ZRect* handedDown) {
 
 void ZControl::PaintTree() {
     if (!flags.visible) return;
-    ZPaintContext* context = Window ? Window->PaintContext.get() : nullptr;
-    if (ZStyle* style = GetScaledStyle()) style->UpdateInversion(this);
-    // Kept aside: painters of items and tabs change the flag and set it back.
-    flags.paintedStateCopy = flags.paintedState;
     ZRect rect;
     {
         AcquireLock lock(PaintLock());
         if (Window && Window->flags.wholeWindowRepaint)
             rect = VisibleRect;
-        else if (PaintFlag)
+        else if (!PaintFlag)
+            return; // nothing here or below: a small repaint skips most of the tree
+        else if (PaintFlag & kPaintsSelf)
             rect = Intersection(PaintRect, VisibleRect);
     }
+    ZPaintContext* context = Window ? Window->PaintContext.get() : nullptr;
+    if (ZStyle* style = GetScaledStyle()) style->UpdateInversion(this);
+    // Kept aside: painters of items and tabs change the flag and set it back.
+    flags.paintedStateCopy = flags.paintedState;
     if (context && !rect.IsEmpty()) context->PaintControl(this, rect);
     flags.paintedState = flags.paintedStateCopy;
     for (ZControl* child : Children)
