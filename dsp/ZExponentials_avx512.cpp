@@ -50,15 +50,8 @@ void PairsOfOneVector(float* dst, const float* src, __mmask16 mask) {
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(value, e));
 }
 
-__m512 TiltFactors(__m512 ratio, __m512 g) {
-    const __m512 one = S16F(1.0f);
-    const __mmask16 above = _mm512_cmp_ps_mask(ratio, one, _CMP_GT_OQ);
-    const __m512 power = ExpScaled16F(_mm512_mul_ps(g, LogApprox(_mm512_maskz_max_ps(kAll16, ratio, one))));
-    return _mm512_mask_blend_ps(above, one, power);
-}
-
 void TiltGroup(__m512 g, float* dst, const float* src, const float* ratios, __mmask16 mask) {
-    const __m512 f = TiltFactors(_mm512_maskz_loadu_ps(mask, ratios), g);
+    const __m512 f = TiltFactors<Vec16F>(_mm512_maskz_loadu_ps(mask, ratios), g, ExpScaled16F);
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(f, _mm512_maskz_loadu_ps(mask, src)));
 }
 
