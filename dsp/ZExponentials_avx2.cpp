@@ -49,18 +49,6 @@ void FourPairs(float* dst, const float* src) {
     }
 }
 
-// The ratios of bins o .. o + n - 1, each formed in double and rounded.
-void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
-    const __m256d rate = _mm256_set1_pd(sampleRate), scale = _mm256_set1_pd(c);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d index = _mm256_add_pd(_mm256_set1_pd((double)(o + i)), _mm256_setr_pd(0, 1, 2, 3));
-        _mm_storeu_ps(ratios + i, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_mul_pd(index, rate), scale)));
-    }
-    for (; i < n; ++i)
-        ratios[i] = (float)((double)(o + i) * sampleRate * c);
-}
-
 int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t end) {
     int32_t i = *done;
     for (; end - i >= 16; i += 16)

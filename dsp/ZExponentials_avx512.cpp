@@ -76,21 +76,6 @@ void TiltGroup(__m512 g, float* dst, const float* src, const float* ratios, __mm
     }
 }
 
-// Eight ratios at a time in double, the same products as the scalar tail.
-void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
-    const __m512d rate = S8D(sampleRate), scale = S8D(c);
-    const __m512d lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m512d index = _mm512_add_pd(S8D((double)(o + i)), lanes);
-        const __m256 r =
-            _mm512_maskz_cvtpd_ps((__mmask8)0xFF, _mm512_mul_pd(_mm512_mul_pd(index, rate), scale));
-        _mm256_storeu_ps(ratios + i, r);
-    }
-    for (; i < n; ++i)
-        ratios[i] = (float)((double)(o + i) * sampleRate * c);
-}
-
 int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t end) {
     int32_t i = *done;
     for (; end - i >= 32; i += 32)

@@ -211,6 +211,10 @@ struct VecD {
     static V Reinterpret(Ints a) { return _mm256_castsi256_pd(a); }
     static Int32s TruncateInts(V a) { return _mm256_cvttpd_epi32(a); }
     static V FromInts(Int32s a) { return _mm256_cvtepi32_pd(a); }
+    // 0, 1, ..., kLanes - 1.
+    static V LaneNumbers() { return _mm256_setr_pd(0, 1, 2, 3); }
+    // The lanes rounded to float, kLanes floats at p.
+    static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
     static Ints Widen(Int32s a) { return _mm256_cvtepi32_epi64(a); }
     static Int32s AddInts(Int32s a, Int32s b) { return _mm_add_epi32(a, b); }
     static Int32s AndInts(Int32s a, Int32s b) { return _mm_and_si128(a, b); }

@@ -372,6 +372,8 @@ struct Vec8D {
     static V Reinterpret(Ints a) { return _mm512_castsi512_pd(a); }
     static Int32s TruncateInts(V a) { return _mm512_maskz_cvttpd_epi32((Mask)0xFF, a); }
     static V FromInts(Int32s a) { return _mm512_maskz_cvtepi32_pd((Mask)0xFF, a); }
+    static V LaneNumbers() { return _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7); }
+    static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps((Mask)0xFF, v)); }
     static Ints Widen(Int32s a) { return _mm512_maskz_cvtepi32_epi64((Mask)0xFF, a); }
     static Int32s AddInts(Int32s a, Int32s b) { return _mm256_add_epi32(a, b); }
     static Int32s AndInts(Int32s a, Int32s b) { return _mm256_and_si256(a, b); }
