@@ -1,5 +1,6 @@
 #include "io/ZFileStream.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,18 @@
 namespace {
 // What stdio picks for the file systems here (their block size).
 constexpr size_t kStdioBufferBytes = 4096;
+
+// A file made where nothing is (not even a link), as fopen's "w+b" makes it;
+// null when something is there or the system refuses, and the caller
+// replaces it as before. Most files an install writes are new: this saves
+// the unlink that would fail.
+FILE* CreateNew(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "w+b");
+    if (!file) ::close(fd);
+    return file;
+}
 
 // A message with the file's name and the system's text for errno.
 ZException FileError(const char* format, const ZString& name, int32_t code) {
@@ -39,17 +52,21 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
         throw ZException(ZString("Empty filename cannot be created. This is an internal error."),
                          kZErrGeneral);
     std::string path = name.ToStdString();
-    const char* mode = "rb";
-    if (flags & kZFileWrite) {
-        if (flags & kZFileCreate) {
-            // Replace rather than overwrite in place; a failure shows up in the open below.
-            ::unlink(path.c_str());
-            mode = "w+b";
-        } else {
-            mode = "r+b";
+    const bool create = (flags & kZFileWrite) && (flags & kZFileCreate);
+    FILE* file = create ? CreateNew(path) : nullptr;
+    if (!file) {
+        const char* mode = "rb";
+        if (flags & kZFileWrite) {
+            if (create) {
+                // Replace rather than overwrite in place; a failure shows up in the open below.
+                ::unlink(path.c_str());
+                mode = "w+b";
+            } else {
+                mode = "r+b";
+            }
         }
+        file = std::fopen(path.c_str(), mode);
     }
-    FILE* file = std::fopen(path.c_str(), mode);
     if (!file) {
         if (flags & kZFileCreate)
             throw FileError(
