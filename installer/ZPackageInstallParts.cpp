@@ -79,22 +79,26 @@ void RemoveIfEmpty(const ZString& folder) {
 // would carry the install, or the uninstall, out of the destination. The
 // install folder itself may be a link (a user's choice); so may the file
 // itself, which is replaced or unlinked, never written through.
-void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast) {
+bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast) {
     ZString prefix = root;
     if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
-    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return;
+    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return false;
     int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
+    bool lastIsFolder = false;
     for (int32_t i = prefix.Length(); i <= end; ++i) {
         if (i < end && path.CharAt(i) != '/') continue;
         ZString step = path.Left(i);
         platform::EntryFacts facts;
-        if (platform::GetLinkFacts(step.ToStdString(), facts) && facts.kind == platform::EntryKind::Link)
+        const bool there = platform::GetLinkFacts(step.ToStdString(), facts);
+        lastIsFolder = there && facts.kind == platform::EntryKind::Folder;
+        if (there && facts.kind == platform::EntryKind::Link)
             throw ZException(
                 ZFormat(ZString("The folder {0} below the install folder {1} is a link; nothing is "
                                 "installed or removed through it."),
                         step, root),
                 kZErrData);
     }
+    return lastIsFolder;
 }
 
 // A package or record naming a place outside its destination is no package

@@ -26,8 +26,10 @@ void DeleteWithRetries(const ZString& path);
 void RemoveIfEmpty(const ZString& folder);
 
 // Throws when a step of the path below the install folder root is a link
-// (the last step too when includingLast).
-void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast);
+// (the last step too when includingLast). True when the last step looked at
+// (the path's folder, or the path when includingLast) is a folder; false
+// when it is not or no step lies below the root.
+bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast);
 // Throws when the entry name would leave its destination folder.
 void RefuseUnsafeEntryName(const ZString& name, const ZString& destination);
 // Throws when any "file" or "dir" name below the element would.

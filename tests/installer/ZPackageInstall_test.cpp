@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -669,3 +670,71 @@ TEST(SafeNames, RelativeAndAbsoluteChecks) {
 }
 
 } // namespace
+
+TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
+    // What was at dest/sub/a.txt before; the install ends with the entry's
+    // file, its time, the same lines logged in the same order, and whatever
+    // a link named left untouched.
+    enum class Before { Nothing, NoFolder, OlderFile, LinkToFile, DanglingLink };
+    for (Before before :
+         {Before::Nothing, Before::NoFolder, Before::OlderFile, Before::LinkToFile, Before::DanglingLink}) {
+        SCOPED_TRACE((int)before);
+        SetFileRetryPause(0);
+        TempFolder temp;
+        ZPackageHost host;
+        host.vstPath = Z(temp.Sub("vst"));
+        host.recordFolder = Z(temp.Sub("data/Uninstall"));
+        host.userDataRoot = Z(temp.Sub("appdata/Corvimont"));
+        host.registerFile = Z(temp.Sub("user/InstallerComponents.xml"));
+        host.macroNames.Add(ZString("%DEST%"));
+        host.macroValues.Add(Z(temp.Sub("dest")));
+        ZPackageInstaller installer(host);
+        const std::string path = temp.Sub("dest/sub/a.txt"), target = temp.WriteFile("elsewhere/t.txt", "theirs");
+        temp.MakeFolder("dest");
+        if (before != Before::NoFolder) temp.MakeFolder("dest/sub");
+        if (before == Before::OlderFile) temp.WriteFile("dest/sub/a.txt", "older bytes");
+        if (before == Before::LinkToFile) ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        if (before == Before::DanglingLink) ASSERT_EQ(::symlink(temp.Sub("gone").c_str(), path.c_str()), 0);
+        ZPackageRequest request;
+        request.name = ZString("Files");
+        request.localFile = Z(BuildPackage(temp, "Files", R"X(<package name="Files" destination="%DEST%">
+  <dir name="sub" op="create"><file name="a.txt" op="create" time="2024-03-09 09:05:07" content="new"/></dir>
+</package>)X"));
+        InstallPackage(installer, request, false, false, 0.0f);
+        EXPECT_TRUE(request.installed);
+
+        struct stat info;
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(ReadFileBytes(path), "new");
+        ZDateTime written;
+        ZFile::GetFileTimes(Z(path), nullptr, &written, nullptr);
+        EXPECT_EQ(written.ToText().ToStdString(), kTime);
+        EXPECT_EQ(ReadFileBytes(target), "theirs");
+        EXPECT_FALSE(EntryExists(temp.Sub("gone")));
+
+        std::vector<std::string> lines;
+        bool inFile = false;
+        for (int32_t i = 0; i < host.recorded.Count(); ++i) {
+            const std::string line = host.recorded[i].ToStdString();
+            if (line == "log:FILE \"" + path + "\" operation create") inFile = true;
+            if (inFile && line.rfind("log:", 0) == 0) lines.push_back(line.substr(4));
+            if (line == "log:    Success, closing the file") inFile = false;
+        }
+        std::vector<std::string> expected = {"FILE \"" + path + "\" operation create"};
+        if (before == Before::LinkToFile || before == Before::DanglingLink)
+            expected.push_back("    Removing the link " + path);
+        if (before == Before::OlderFile) {
+            expected.push_back("    File exists=1 rewritable=1 mergepresets=0");
+            expected.push_back("    Pre-deleting file " + path);
+        } else {
+            expected.push_back("    Creating directory " + temp.Sub("dest/sub"));
+            expected.push_back("    File exists=0 rewritable=1 mergepresets=0");
+        }
+        expected.push_back("    Rewriting file " + path);
+        for (const char* line : {"    File successfully created", "    Writing file 3", "    Success, closing the file"})
+            expected.push_back(line);
+        EXPECT_EQ(lines, expected);
+    }
+    SetFileRetryPause(100);
+}
