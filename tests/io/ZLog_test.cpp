@@ -102,7 +102,9 @@ TEST_F(ApplicationLog, ALongBatchWritesWholeLinesAsItGoes) {
         const std::string written = LogText();
         ASSERT_LT(all.size() - written.size(), 4096u + 64u) << i; // held at most a few kilobytes
         ASSERT_EQ(all.compare(0, written.size(), written), 0) << i;
-        if (!written.empty()) ASSERT_EQ(written.substr(written.size() - 2), "\r\n") << i;
+        if (!written.empty()) {
+            ASSERT_EQ(written.substr(written.size() - 2), "\r\n") << i;
+        }
     }
     EXPECT_LT(LogText().size(), all.size());
     CloseLogFile(); // closing writes what is held
