@@ -201,6 +201,8 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     ZFileStream file;
     const bool made = folderSeen && !GetFileExtension(path).EqualsNoCase("presets") &&
                       !GetFileExtension(fileName).EqualsNoCase("presets") && file.CreateNew(path);
+    // A folder remembered from an earlier look may have gone since.
+    if (!made) folderSeen = false;
     bool exists = !made && RemoveLinkAtAndExists(host, path);
     installer.installedFiles.insert(path.ToStdString());
 

@@ -185,10 +185,13 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         RefuseUnsafeEntryName(fileName, folder);
         ZString path = CombinePath(folder, fileName);
         // The link check has just seen whether the file's folder is there.
-        const bool folderSeen =
-            RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot, path, isDir);
+        const bool folderSeen = RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot,
+                                                 path, isDir, &installer.privateFolders);
         bool enabled = !options.detectItems || MatchesEnabledItem(installer, options, path);
-        if (dataRoot) MoveOlderLayout(installer, folder);
+        if (dataRoot) {
+            MoveOlderLayout(installer, folder);
+            installer.privateFolders.clear(); // the move copies what it finds, links too
+        }
         ZString op = RequiredText(*child, "op");
         installer.fileBytes = 0;
         installer.fileDoneBytes = 0;

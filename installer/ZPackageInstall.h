@@ -107,6 +107,9 @@ public:
     // Files this run installed or found current: the only programs an
     // "execute" element may start.
     std::set<std::string> installedFiles;
+    // Folders the link checks found to be folders nobody but this user can
+    // swap for a link (nor any folder above them): not looked at again.
+    std::set<std::string> privateFolders;
 
     void Status(const ZString& text);
 };

@@ -19,6 +19,7 @@ struct EntryFacts {
     int64_t size = 0;
     uint32_t permissions = 0; // the mode's low twelve bits
     bool ownedByUs = false;   // the owner is the effective user
+    bool ownedBySystem = false; // the owner is the superuser
 };
 
 // Follows a link to what it names; false (errno set) when nothing is there.

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "installer/ZPackageInstall.h"
+#include "installer/ZPackageInstallParts.h"
 #include "io/ZFile.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
@@ -693,8 +695,12 @@ TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
         temp.MakeFolder("dest");
         if (before != Before::NoFolder) temp.MakeFolder("dest/sub");
         if (before == Before::OlderFile) temp.WriteFile("dest/sub/a.txt", "older bytes");
-        if (before == Before::LinkToFile) ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-        if (before == Before::DanglingLink) ASSERT_EQ(::symlink(temp.Sub("gone").c_str(), path.c_str()), 0);
+        if (before == Before::LinkToFile) {
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        }
+        if (before == Before::DanglingLink) {
+            ASSERT_EQ(::symlink(temp.Sub("gone").c_str(), path.c_str()), 0);
+        }
         ZPackageRequest request;
         request.name = ZString("Files");
         request.localFile = Z(BuildPackage(temp, "Files", R"X(<package name="Files" destination="%DEST%">
@@ -737,4 +743,58 @@ TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
         EXPECT_EQ(lines, expected);
     }
     SetFileRetryPause(100);
+}
+
+TEST(LinkChecks, OnlyFoldersNobodyElseCanSwapAreNotLookedAtAgain) {
+    TempFolder temp;
+    const std::string root = temp.MakeFolder("root");
+    std::set<std::string> remembered;
+    auto check = [&](const std::string& relative) {
+        return packageinstall::RefuseLinksBelow(Z(root), Z(root + "/" + relative), false, &remembered);
+    };
+    // The temporary folder's own ancestors decide whether anything is
+    // remembered here; what others may change never is.
+    temp.MakeFolder("root/mine/deeper");
+    ::chmod(temp.Sub("root/mine").c_str(), 0755);
+    EXPECT_TRUE(check("mine/deeper/f.bin"));
+    const bool chainIsPrivate = remembered.count(root + "/mine/deeper") != 0;
+    if (chainIsPrivate) {
+        EXPECT_TRUE(remembered.count(root + "/mine"));
+    }
+
+    struct Case {
+        const char* folder; // below root, made with the parent's mode
+        mode_t parentMode;
+        bool othersOwnParent; // the parent given to another user (only as the superuser)
+        bool rememberedWhenPrivate;
+    };
+    const Case cases[] = {{"open/sub", 0777, false, false},
+                          {"group/sub", 0775, false, false},
+                          {"sticky/sub", 01777, false, true},
+                          {"closed/sub", 0755, false, true},
+                          {"theirs/sub", 0755, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = temp.MakeFolder(std::string("root/") + c.folder);
+        const std::string parent = folder.substr(0, folder.rfind('/'));
+        ASSERT_EQ(::chmod(parent.c_str(), c.parentMode), 0);
+        if (c.othersOwnParent && (::geteuid() != 0 || ::chown(parent.c_str(), 65534, 65534) != 0)) continue;
+        EXPECT_TRUE(check(std::string(c.folder) + "/f.bin"));
+        EXPECT_EQ(remembered.count(folder) != 0, chainIsPrivate && c.rememberedWhenPrivate);
+        // A folder not remembered is looked at each time: swapped for a
+        // link, it is refused.
+        if (!remembered.count(folder)) {
+            ASSERT_EQ(::rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+            ASSERT_EQ(::symlink((folder + ".moved").c_str(), folder.c_str()), 0);
+            EXPECT_THROW(check(std::string(c.folder) + "/f.bin"), ZException);
+        }
+        (void)!::chown(parent.c_str(), ::geteuid(), ::getegid());
+        ::chmod(parent.c_str(), 0755);
+    }
+    // Paths that are not plain are never remembered.
+    remembered.clear();
+    EXPECT_TRUE(packageinstall::RefuseLinksBelow(Z(root), Z(root + "//mine/deeper/f.bin"), false, &remembered));
+    EXPECT_TRUE(remembered.empty());
+    // A missing folder is not there, remembered or not.
+    EXPECT_FALSE(check("missing/f.bin"));
 }
