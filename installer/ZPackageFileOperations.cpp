@@ -185,8 +185,9 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         RefuseUnsafeEntryName(fileName, folder);
         ZString path = CombinePath(folder, fileName);
         // The link check has just seen whether the file's folder is there.
-        const bool folderSeen = RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot,
-                                                 path, isDir, &installer.privateFolders);
+        const bool folderSeen =
+            RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot, path, isDir,
+                             &installer.privateFolders);
         bool enabled = !options.detectItems || MatchesEnabledItem(installer, options, path);
         if (dataRoot) {
             MoveOlderLayout(installer, folder);

@@ -691,7 +691,8 @@ TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
         host.macroNames.Add(ZString("%DEST%"));
         host.macroValues.Add(Z(temp.Sub("dest")));
         ZPackageInstaller installer(host);
-        const std::string path = temp.Sub("dest/sub/a.txt"), target = temp.WriteFile("elsewhere/t.txt", "theirs");
+        const std::string path = temp.Sub("dest/sub/a.txt"),
+                          target = temp.WriteFile("elsewhere/t.txt", "theirs");
         temp.MakeFolder("dest");
         if (before != Before::NoFolder) temp.MakeFolder("dest/sub");
         if (before == Before::OlderFile) temp.WriteFile("dest/sub/a.txt", "older bytes");
@@ -738,7 +739,8 @@ TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
             expected.push_back("    File exists=0 rewritable=1 mergepresets=0");
         }
         expected.push_back("    Rewriting file " + path);
-        for (const char* line : {"    File successfully created", "    Writing file 3", "    Success, closing the file"})
+        for (const char* line :
+             {"    File successfully created", "    Writing file 3", "    Success, closing the file"})
             expected.push_back(line);
         EXPECT_EQ(lines, expected);
     }
@@ -793,7 +795,8 @@ TEST(LinkChecks, OnlyFoldersNobodyElseCanSwapAreNotLookedAtAgain) {
     }
     // Paths that are not plain are never remembered.
     remembered.clear();
-    EXPECT_TRUE(packageinstall::RefuseLinksBelow(Z(root), Z(root + "//mine/deeper/f.bin"), false, &remembered));
+    EXPECT_TRUE(
+        packageinstall::RefuseLinksBelow(Z(root), Z(root + "//mine/deeper/f.bin"), false, &remembered));
     EXPECT_TRUE(remembered.empty());
     // A missing folder is not there, remembered or not.
     EXPECT_FALSE(check("missing/f.bin"));

@@ -231,18 +231,27 @@ TEST_F(FileStreamTest, CreateMakesTheSameFileWhateverWasThere) {
     enum class Before { Nothing, File, LinkToFile, DanglingLink, HardLink };
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    for (Before before : {Before::Nothing, Before::File, Before::LinkToFile, Before::DanglingLink,
-                          Before::HardLink}) {
+    for (Before before :
+         {Before::Nothing, Before::File, Before::LinkToFile, Before::DanglingLink, Before::HardLink}) {
         SCOPED_TRACE((int)before);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         Put("target.bin", "target bytes");
         switch (before) {
-        case Before::Nothing: break;
-        case Before::File: Put("name.bin", "old bytes, longer than the new"); break;
-        case Before::LinkToFile: std::filesystem::create_symlink(PathOf("target.bin"), PathOf("name.bin")); break;
-        case Before::DanglingLink: std::filesystem::create_symlink(PathOf("gone.bin"), PathOf("name.bin")); break;
-        case Before::HardLink: std::filesystem::create_hard_link(PathOf("target.bin"), PathOf("name.bin")); break;
+        case Before::Nothing:
+            break;
+        case Before::File:
+            Put("name.bin", "old bytes, longer than the new");
+            break;
+        case Before::LinkToFile:
+            std::filesystem::create_symlink(PathOf("target.bin"), PathOf("name.bin"));
+            break;
+        case Before::DanglingLink:
+            std::filesystem::create_symlink(PathOf("gone.bin"), PathOf("name.bin"));
+            break;
+        case Before::HardLink:
+            std::filesystem::create_hard_link(PathOf("target.bin"), PathOf("name.bin"));
+            break;
         }
         {
             ZFileStream file(Name("name.bin"), kZFileWrite | kZFileCreate);

@@ -594,11 +594,12 @@ TEST_F(LargeLibrary, SmallStoredEntriesCopyTheSameBytesInAnyOrder) {
             auto entry = library.OpenFileStream(*FileItem(library.GetDefinition(), name));
             ASSERT_TRUE(entry->IsStoredInMapping());
             std::string copied;
-            const int64_t n = library.CopyEntry(*entry, buffer.data(), bufferSize, [&](const uint8_t* bytes, int64_t count) {
-                EXPECT_LE(count, bufferSize);
-                EXPECT_EQ(bytes, buffer.data()); // the pieces are read into the caller's buffer
-                copied.append((const char*)bytes, (size_t)count);
-            });
+            const int64_t n = library.CopyEntry(
+                *entry, buffer.data(), bufferSize, [&](const uint8_t* bytes, int64_t count) {
+                    EXPECT_LE(count, bufferSize);
+                    EXPECT_EQ(bytes, buffer.data()); // the pieces are read into the caller's buffer
+                    copied.append((const char*)bytes, (size_t)count);
+                });
             EXPECT_EQ(n, (int64_t)files[name].size());
             EXPECT_EQ(copied, files[name]);
         }
