@@ -1,6 +1,8 @@
 // The rectangle shapes of the software drawer: outline, plain and gradient
 // fills, rounded outline and rounded fill.
 
+#include <algorithm>
+
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZPixelMath.h"
