@@ -40,15 +40,23 @@ struct Publisher {
 Publisher* publisher = nullptr;
 
 void Reset() {
-    publisher = new Publisher; // a child of fork has no thread and maybe a held lock: start afresh
+    publisher = new Publisher;
     published.milliseconds.store(-1, std::memory_order_relaxed);
     published.read.store(false, std::memory_order_relaxed);
+}
+
+// A child of fork has no publishing thread and maybe a held lock. Starting a
+// thread there is not always safe (under the sanitizers it could hang), and
+// such a child mostly goes on to exec, so it reads the coarse clock itself.
+void ResetInChild() {
+    Reset();
+    publisher->failed = true;
 }
 
 Publisher& GetPublisher() {
     static const bool once = [] {
         Reset();
-        pthread_atfork(nullptr, nullptr, &Reset);
+        pthread_atfork(nullptr, nullptr, &ResetInChild);
         return true;
     }();
     (void)once;

@@ -17,7 +17,8 @@ int64_t GetCoarseMilliseconds64();
 // kPublishedClockPeriodMs (and whatever the scheduler delays the publishing
 // thread), and it never goes back. The thread starts on the first read; when
 // nobody has read for kPublishedClockIdleMs it sleeps without waking, and the
-// next read (which then reads the coarse clock itself) wakes it.
+// next read (which then reads the coarse clock itself) wakes it. In a child of
+// fork every read reads the coarse clock.
 constexpr int32_t kPublishedClockPeriodMs = 5;
 constexpr int32_t kPublishedClockIdleMs = 250;
 inline int64_t GetPublishedCoarseMilliseconds64();

@@ -79,7 +79,8 @@ TEST(PublishedClock, ReadFromManyThreadsStaysMonotonicInEach) {
 }
 
 TEST(PublishedClock, AChildOfForkPublishesItsOwn) {
-    // Awake here: the child inherits the value but not the thread.
+    // Awake here: the child inherits the value but not the thread, so its
+    // reads must go to the clock itself rather than see a frozen value.
     GetPublishedCoarseMilliseconds64();
     ASSERT_FALSE(IsPublishedClockAsleep());
     const pid_t child = ::fork();
