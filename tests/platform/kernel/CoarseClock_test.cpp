@@ -78,7 +78,7 @@ TEST(PublishedClock, ReadFromManyThreadsStaysMonotonicInEach) {
         EXPECT_TRUE(each);
 }
 
-TEST(PublishedClock, AChildOfForkPublishesItsOwn) {
+TEST(PublishedClock, AChildOfForkReadsAClockThatMoves) {
     // Awake here: the child inherits the value but not the thread, so its
     // reads must go to the clock itself rather than see a frozen value.
     GetPublishedCoarseMilliseconds64();
