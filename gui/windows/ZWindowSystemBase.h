@@ -114,6 +114,11 @@ protected:
     bool HasPosted();
     // The window of windows_ whose invalid area is to be painted next.
     ZControl* FindWindowToPaint();
+    // Nonzero while a native event is handled on the GUI thread; the
+    // number changes with every event and every other item the loop runs,
+    // so that what a system learns of the display while one event is
+    // handled is known to belong to that event alone.
+    uint64_t GetEventScope() const { return dispatchDepth_ > 0 ? itemSerial_ : 0; }
 
     // --- What a system asks about a window ---
 
@@ -170,6 +175,8 @@ private:
     int64_t modalStart_ = 0;
     bool quit_ = false;
     int32_t lastAnswer_ = 0;
+    int32_t dispatchDepth_ = 0; // native events being handled, nested ones included
+    uint64_t itemSerial_ = 1;   // counts the loop's items (see GetEventScope)
     std::vector<ZControl*> endRequests_; // windows whose modal loop is to end
 };
 

@@ -558,6 +558,91 @@ TEST_F(SdlWindows, ADropGoesToTheControlUnderThePointersRealPlace) {
     }
 }
 
+// A control that notes the enter and leave events it gets.
+class HoverLog : public ZGenericControl {
+public:
+    HoverLog(ZControl* parent, const char* name, std::vector<std::string>& seen)
+        : ZGenericControl(parent, ZString::FromUTF8(name)), name(name), seen(seen) {}
+    int32_t OnEvent(ZInputEvent& event) override {
+        if (event.code == EventMouseEnter || event.code == EventMouseLeave) {
+            seen.push_back(name + (event.code == EventMouseEnter ? " enter " : " leave ") +
+                           std::to_string(event.point.x) + "," + std::to_string(event.point.y));
+            if (event.code == EventMouseEnter && onEnter) onEnter();
+        }
+        return ZGenericControl::OnEvent(event);
+    }
+    std::string name;
+    std::vector<std::string>& seen;
+    std::function<void()> onEnter;
+};
+
+// Every enter and leave event gives the pointer's place as the X server
+// tells it (another client may have moved it since SDL's last event). One
+// move that enters several nested controls asks the server once; outside
+// that event, or once the window has moved, it is asked again.
+TEST_F(SdlWindows, OneMoveAsksTheServerOnceForThePointerOfItsEnters) {
+    MakeWindow();
+    std::vector<std::string> seen;
+    ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kHorizontal);
+    auto* outer = new HoverLog(window.get(), "outer", seen);
+    auto* right = new HoverLog(window.get(), "right", seen);
+    window->Layouts.back()->InsertControl(outer);
+    window->Layouts.back()->InsertControl(right);
+    ZLayout::Make<ZLinearLayout>(outer, ZLinearLayout::kHorizontal);
+    auto* inner = new HoverLog(outer, "inner", seen);
+    outer->Layouts.back()->InsertControl(inner);
+    window->RelayoutWindow();
+    ASSERT_TRUE(ShowFocused());
+    ASSERT_EQ(window->DeepestChildAt(ZPoint{80, 100}, true), inner);
+    ASSERT_EQ(window->DeepestChildAt(ZPoint{240, 100}, true), right);
+    const ZRect rect = sdl->GetWindowRect(window.get());
+    // The real pointer over the right control; SDL is told of a move over
+    // the inner one.
+    ASSERT_TRUE(xdndtest::WarpPointer(rect.left + 240, rect.top + 100));
+    sdl->Drain();
+    // Where the pointer was while the window came up is of no interest.
+    if (right->flags.hot) right->MouseLeave();
+    seen.clear();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
+    e.motion.x = 80;
+    e.motion.y = 100;
+    SDL_PushEvent(&e);
+    const int32_t asked = sdl->pointerQueries;
+    // Up to and with the move; what came before it is handled first.
+    ASSERT_GE(sdl->PumpEvents(), 1);
+    while (sdl->ProcessOneItem()) {
+    }
+    // The window's own enter goes to the control under the real pointer.
+    EXPECT_EQ(seen, (std::vector<std::string>{"right enter 240,100", "outer enter 240,100",
+                                              "inner enter 240,100"}));
+    EXPECT_EQ(sdl->pointerQueries - asked, 1);
+
+    // Asked again after the event, and the answer is the server's new one.
+    ASSERT_TRUE(xdndtest::WarpPointer(rect.left + 250, rect.top + 110));
+    EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{250, 110}));
+    EXPECT_EQ(sdl->pointerQueries - asked, 2);
+
+    // A handler that moves the window asks again within the same event.
+    sdl->Drain();
+    outer->MouseLeave();
+    seen.clear();
+    ZPoint before, after;
+    inner->onEnter = [&] {
+        before = inner->GetMousePositionInWindow();
+        sdl->SetWindowPosition(window.get(), ZPoint{rect.left + 10, rect.top});
+        after = inner->GetMousePositionInWindow();
+    };
+    SDL_PushEvent(&e);
+    ASSERT_GE(sdl->PumpEvents(), 1);
+    while (sdl->ProcessOneItem()) {
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer enter 250,110", "inner enter 250,110"}));
+    EXPECT_EQ(before, (ZPoint{250, 110}));
+    EXPECT_EQ(after, (ZPoint{240, 110}));
+}
+
 TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {
     MakeWindow();
     sdl->Show(window.get());
