@@ -175,8 +175,8 @@ private:
     int64_t modalStart_ = 0;
     bool quit_ = false;
     int32_t lastAnswer_ = 0;
-    int32_t dispatchDepth_ = 0; // native events being handled, nested ones included
-    uint64_t itemSerial_ = 1;   // counts the loop's items (see GetEventScope)
+    int32_t dispatchDepth_ = 0;          // native events being handled, nested ones included
+    uint64_t itemSerial_ = 1;            // counts the loop's items (see GetEventScope)
     std::vector<ZControl*> endRequests_; // windows whose modal loop is to end
 };
 
