@@ -471,13 +471,29 @@ void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
     SDL_UpdateWindowSurfaceRects(data->sdl, &area, 1);
 }
 
-void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record) {
+void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record, const ZRect& rect) {
     Data& data = static_cast<Data&>(record);
     const ZSize size = GetPaintSize(window);
     const double scale[2] = {1.0, 1.0};
     data.gl->BeginFrame(size, scale);
+    // The drawer's framebuffer object keeps the last frame: while its size
+    // stays, only the changed rectangles are painted and shown.
+    const bool whole = data.GetFullRepaint();
+    FollowFullRepaint(window, whole);
     PaintFrame(window);
-    data.gl->EndFrame();
+    if (whole) {
+        data.gl->EndFrame();
+        return;
+    }
+    // What was painted, and what the display asked for (an exposed part
+    // shows the kept frame again).
+    ZRect changed = GetPaintedArea(window);
+    if (changed.IsEmpty())
+        changed = rect;
+    else if (!rect.IsEmpty())
+        changed = ZRect{std::min(changed.left, rect.left), std::min(changed.top, rect.top),
+                        std::max(changed.right, rect.right), std::max(changed.bottom, rect.bottom)};
+    data.gl->EndFrame(changed);
 }
 
 bool ZSdlWindowSystem::GetScreenShot(ZControl* window, ZBitmap& out) {

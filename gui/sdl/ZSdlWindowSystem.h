@@ -120,7 +120,7 @@ public:
 protected:
     std::unique_ptr<ZNativeWindowData> MakeData() override;
     bool AttachOpenGL(ZControl* window, ZNativeWindowData& data) override;
-    void PaintOpenGL(ZControl* window, ZNativeWindowData& data) override;
+    void PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect) override;
     void PresentSoftware(ZControl* window, const ZRect& rect) override;
     bool WaitForWork(ZControl* modalWindow) override;
 

@@ -101,8 +101,9 @@ protected:
         return false;
     }
     // Paints a window that has an OpenGL drawer; a system with contexts
-    // wraps the paint pass (PaintFrame) in one frame.
-    virtual void PaintOpenGL(ZControl* window, ZNativeWindowData& data);
+    // wraps the paint pass (PaintFrame) in one frame. The rectangle is the
+    // window's invalid area, inclusive.
+    virtual void PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect);
     // Shows what was painted into the backing bitmap (the system's screen copy).
     virtual void PresentSoftware(ZControl* window, const ZRect& rect) { (void)window, (void)rect; }
     // Nothing is left to do: wait for an event or the next tick. False ends
@@ -137,6 +138,16 @@ protected:
     void RescaleWindow(ZControl* window, double old, double now);
     // The window's paint pass, into whichever drawer is current.
     void PaintFrame(ZControl* window);
+    // Puts the window in or out of whole-window repaint as its OpenGL
+    // drawer's full-repaint flag says for this frame. Out of it again, the
+    // window is marked dirty whole: in whole-window repaint nothing that
+    // changed meanwhile was recorded.
+    void FollowFullRepaint(ZControl* window, bool whole);
+    // What the window's last paint pass outside whole-window repaint
+    // painted, in the window's pixels (inclusive); empty for nothing. The
+    // OpenGL paint context adds every control's dirty rectangle to its
+    // window, so the window's own paint rectangle holds them all.
+    ZRect GetPaintedArea(ZControl* window) const;
     // Marks the whole window for the next paint.
     void InvalidateWholeWindow(ZControl* window);
     // The window paints through the drawer from now on.

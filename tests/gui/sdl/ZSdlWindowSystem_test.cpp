@@ -44,6 +44,7 @@
 #include "io/ZFile.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "platform/gl/GL.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/XdndSource.h"
@@ -805,6 +806,70 @@ void SdlWindows::ExpectOpenGLFrameLikeSoftware() {
     const bool framebuffer =
         static_cast<ZDrawerOpenGL*>(ZWindowSystemBase::GetData(window.get())->openGLDrawer)->HasFramebuffer();
     EXPECT_EQ(framebuffer, GlobalSettings().enableOpenGL == 1);
+}
+
+// The OpenGL calls a frame makes, by name, with their numbers.
+struct FrameCalls : platform::gl::Recorder {
+    FrameCalls() { platform::gl::SetRecorder(this); }
+    ~FrameCalls() override { platform::gl::SetRecorder(nullptr); }
+    void OnCall(const char* name, const double* args, int32_t count) override {
+        std::string call = name;
+        for (int32_t i = 0; i < count; ++i)
+            call += " " + std::to_string((int)args[i]);
+        calls.push_back(call);
+    }
+    int32_t Count(const std::string& prefix) const {
+        return (int32_t)std::count_if(calls.begin(), calls.end(),
+                                      [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+    std::vector<std::string> calls;
+};
+
+// With the framebuffer object kept, a change repaints only its rectangle,
+// and only that rectangle is copied to the window (no swap): the screen, the
+// kept frame and a frame painted whole afterwards have the same pixels.
+TEST_F(SdlWindows, AnOpenGLWindowShowsOnlyTheChangedRectangleOfItsKeptFrame) {
+    GlobalSettings().enableOpenGL = 1;
+    MakeWindow();
+    auto* drawer = static_cast<ZDrawerOpenGL*>(ZWindowSystemBase::GetData(window.get())->openGLDrawer);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(drawer->HasFramebuffer());
+    sdl->Show(window.get());
+    Paint();
+    // The first frames are whole; then the window records its changes.
+    window->Invalidate();
+    Paint();
+    ASSERT_FALSE(window->flags.wholeWindowRepaint);
+
+    window->shade = 0xFFFF00FFu;
+    ZRect square{200, 20, 209, 29};
+    FrameCalls frame;
+    window->InvalidateRect(square);
+    Paint();
+    EXPECT_EQ(frame.Count("SDL_GL_SwapWindow"), 0);
+    // OpenGL counts rows from the bottom: 200 - 1 - 29.
+    EXPECT_EQ(frame.Count("glXCopySubBufferMESA"), 1);
+    EXPECT_EQ(frame.Count("glXCopySubBufferMESA 200 170 10 10"), 1);
+    ZBitmap kept;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), kept));
+    EXPECT_EQ(kept.GetRow(25)[205].value | 0xFF000000u, 0xFFFF00FFu);
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(Capture(width, height, screen));
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(CountDifferent(kept, screen, width), 0);
+
+    // Painted whole again: not a pixel differs.
+    window->Invalidate();
+    Paint();
+    ZBitmap whole;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), whole));
+    EXPECT_EQ(CountDifferent(whole, screen, width), 0);
+    int32_t same = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            same += whole.GetRow(y)[x].value == kept.GetRow(y)[x].value;
+    EXPECT_EQ(same, 320 * 200);
 }
 
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
