@@ -14,6 +14,10 @@ namespace gl = platform::gl;
 
 namespace {
 
+// A changed rectangle larger than this share (one in ...) of the window is
+// shown by a swap.
+constexpr int64_t kWholeSwapShare = 8;
+
 // Process-wide, released only by ReleaseAllResources: the hidden window
 // whose context holds the texture namespace every window's context shares.
 gl::NativeWindow hiddenWindow = nullptr;
@@ -235,7 +239,12 @@ bool ZDrawerOpenGL::PresentChanged(const ZRect& changed) {
         return false;
     const ZRect r{std::max(changed.left, 0), std::max(changed.top, 0),
                   std::min(changed.right, physicalWidth - 1), std::min(changed.bottom, physicalHeight - 1)};
-    if (r.right >= r.left && r.bottom >= r.top) {
+    // The partial copy reaches the display server without shared memory: a
+    // large part is shown sooner by a swap of the whole frame.
+    if (!r.IsEmpty() &&
+        (int64_t)r.Width() * r.Height() * kWholeSwapShare > (int64_t)physicalWidth * physicalHeight)
+        return false;
+    if (!r.IsEmpty()) {
         CopyFramebufferToWindow(&r);
         gl::Flush();
         gl::CopyBackToWindow(window, r.left, physicalHeight - 1 - r.bottom, r.right - r.left + 1,

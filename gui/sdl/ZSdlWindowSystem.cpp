@@ -483,6 +483,7 @@ void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record, 
     PaintFrame(window);
     if (whole) {
         data.gl->EndFrame();
+        if (data.gl->HasFramebuffer()) EndFullRepaint(window);
         return;
     }
     // What was painted, and what the display asked for (an exposed part

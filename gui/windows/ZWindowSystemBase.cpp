@@ -322,8 +322,28 @@ void ZWindowSystemBase::FollowFullRepaint(ZControl* window, bool whole) {
         AcquireLock lock(ZControl::PaintLock());
         leaving = window->flags.wholeWindowRepaint && !whole;
         window->flags.wholeWindowRepaint = whole;
+        if (whole) {
+            // This frame repaints everything invalidated before it.
+            window->PendingFlag = 0;
+            window->PendingInvalidRect = ZRect();
+        }
     }
     if (leaving) window->MarkAllDirty();
+}
+
+void ZWindowSystemBase::EndFullRepaint(ZControl* window) {
+    bool missed = false;
+    {
+        AcquireLock lock(ZControl::PaintLock());
+        if (!window->flags.wholeWindowRepaint) return;
+        window->flags.wholeWindowRepaint = false;
+        // Invalidated while it was painted: what changed was not recorded.
+        missed = window->PendingFlag != 0;
+    }
+    if (!missed) return;
+    window->MarkAllDirty();
+    const ZSize size = window->GetEffectiveSize();
+    InvalidateRect(window, ZRect{0, 0, size.width, size.height});
 }
 
 ZRect ZWindowSystemBase::GetPaintedArea(ZControl* window) const {

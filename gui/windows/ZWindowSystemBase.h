@@ -143,6 +143,10 @@ protected:
     // window is marked dirty whole: in whole-window repaint nothing that
     // changed meanwhile was recorded.
     void FollowFullRepaint(ZControl* window, bool whole);
+    // After a frame painted whole into a kept frame: the window records its
+    // changes again, and is marked dirty whole when it was invalidated
+    // while it painted.
+    void EndFullRepaint(ZControl* window);
     // What the window's last paint pass outside whole-window repaint
     // painted, in the window's pixels (inclusive); empty for nothing. The
     // OpenGL paint context adds every control's dirty rectangle to its

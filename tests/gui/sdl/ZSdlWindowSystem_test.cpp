@@ -158,6 +158,7 @@ public:
         if (font)
             drawer->AlignedTextOut(*font, ZRect{10, 120, w - 11, h - 11}, ZString("Tessaray 1234"),
                                    kTextCenter | kTextCenterV, ZColor(0xFFF0F0F0u), kBlendAlphaBlend);
+        if (onPaint) onPaint();
     }
     // Keys and characters reach a control through OnEvent; OnInput sees the mouse.
     int32_t OnEvent(ZInputEvent& event) override {
@@ -167,6 +168,7 @@ public:
     ZFont* font;
     uint32_t shade = 0xFF00FF00u;
     std::function<void(const ZInputEvent&)> onKeys;
+    std::function<void()> onPaint;
 };
 
 // The system with its queue open to the tests.
@@ -870,6 +872,22 @@ TEST_F(SdlWindows, AnOpenGLWindowShowsOnlyTheChangedRectangleOfItsKeptFrame) {
         for (int32_t x = 0; x < 320; ++x)
             same += whole.GetRow(y)[x].value == kept.GetRow(y)[x].value;
     EXPECT_EQ(same, 320 * 200);
+
+    // A new size repaints whole; a change made while that frame is painted
+    // is painted by the next one.
+    window->Size = ZPoint{330, 200};
+    window->RelayoutWindow();
+    window->onPaint = [&] {
+        window->onPaint = nullptr;
+        window->shade = 0xFF00FFFFu;
+        window->InvalidateRect(square);
+    };
+    window->Invalidate();
+    Paint();
+    Paint();
+    ZBitmap later;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), later));
+    EXPECT_EQ(later.GetRow(25)[205].value | 0xFF000000u, 0xFF00FFFFu);
 }
 
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
