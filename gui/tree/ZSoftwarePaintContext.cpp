@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/system/ZWindowSystem.h"
@@ -33,8 +34,15 @@ ZControl* BackgroundAncestor(ZControl* control) {
     return a;
 }
 
-ZBitmap* BitmapOf(ZControl* control) {
-    return static_cast<ZBitmap*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
+// A control's backing bitmap; stale after the control was drawn straight
+// into the window (its pixels are then not the control's last painting).
+class Backing : public ZBitmap {
+public:
+    bool stale = false;
+};
+
+Backing* BitmapOf(ZControl* control) {
+    return static_cast<Backing*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
 }
 
 // Copies pixels without blending; both rectangles have the size of `to`.
@@ -57,21 +65,140 @@ void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
         std::fill_n(target.GetPixels() + (int64_t)y * target.GetWidth() + r.left, r.Width(), color);
 }
 
-ZBitmap& EnsureBitmap(ZControl* control) {
+Backing& EnsureBitmap(ZControl* control) {
     const ZSize size = control->GetEffectiveSize();
-    if (ZBitmap* bitmap = BitmapOf(control)) {
+    if (Backing* bitmap = BitmapOf(control)) {
         if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
             bitmap->SetSize(size);
             Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
         }
         return *bitmap;
     }
-    auto* bitmap = new ZBitmap;
+    auto* bitmap = new Backing;
     bitmap->SetSize(size);
     Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
     control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
     return *bitmap;
 }
+
+// The drawer of a control painted straight into the window's bitmap: the
+// offset proxy, with the clip held to the control's area as its own bitmap
+// would hold it. The operations whose results could change with the
+// position (coordinates in floating point, ties in rounding, the shared pen
+// of line runs) are not drawn at an offset: before the first of them the
+// window's pixels over the control move into the control's own bitmap,
+// and the rest of the painting goes there, as it always did.
+class StraightDrawer final : public ZDrawerProxy {
+public:
+    StraightDrawer(ZControl* control, ZDrawerToZBitmap* window)
+        : ZDrawerProxy(control, control->GetScaledStyle(), window), control_(control), window_(window),
+          size_(control->GetEffectiveSize()) {
+        SetOffset(control->Origin);
+        SetSize(size_.width, size_.height);
+    }
+
+    // The control's bitmap when the painting moved there, else null.
+    Backing* Moved() const { return moved_; }
+
+    void SetClipRect(const ZRect& rect) override {
+        ZDrawerProxy::SetClipRect(ZRect{std::max(rect.left, 0), std::max(rect.top, 0),
+                                        std::min(rect.right, size_.width - 1),
+                                        std::min(rect.bottom, size_.height - 1)});
+    }
+    void StretchBlt(ZRectD rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                    ZBlendMode mode) override {
+        // Rounded where the control's own drawer rounds: before the offset.
+        ZDrawer::StretchBlt(rect, source, sourceRect, alpha, mode);
+    }
+    using ZDrawerProxy::StretchBlt;
+    void RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle, uint8_t alpha,
+                    ZBlendMode mode) override {
+        Move();
+        ZDrawerProxy::RotatedBlt(rect, source, sourceRect, angle, alpha, mode);
+    }
+    void StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1, double angle2,
+                       uint8_t alpha, ZBlendMode mode) override {
+        Move();
+        ZDrawerProxy::StretchBltArc(rect, source, sourceRect, angle1, angle2, alpha, mode);
+    }
+    void LineTo(const ZPoint& point, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineTo(point, pen);
+    }
+    void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::Line(from, to, pen);
+    }
+    void LineToF(ZPointD point, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineToF(point, pen);
+    }
+    void LineF(ZPointD from, ZPointD to, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineF(from, to, pen);
+    }
+    void EndLineTo() override {
+        // No run can have started before the painting moved.
+        if (moved_) ZDrawerProxy::EndLineTo();
+    }
+    void FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) override {
+        Move();
+        ZDrawerProxy::FillTriangle(a, b, c, color, mode);
+    }
+    void PolyLine(const ZPointArray& points, const ZPen& pen, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PolyLine(points, pen, offset);
+    }
+    void PolyLineF(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PolyLineF(points, pen, offset);
+    }
+    void FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode,
+                     const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::FillPolygon(points, color, mode, offset);
+    }
+    void FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
+                     const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::FillPolygon(points, color, mode, offset);
+    }
+    void PaintHorizontalPolyLine(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PaintHorizontalPolyLine(points, pen, offset);
+    }
+    void PaintHorizontalGraph(ZPointDArray& points, int32_t baseline, ZColorSource& colors, ZBlendMode mode,
+                              const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PaintHorizontalGraph(points, baseline, colors, mode, offset);
+    }
+    void PaintHorizontalIntervalGraph(ZPointDArray& upper, const ZPointDArray& lower, ZColor color,
+                                      ZBlendMode mode, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PaintHorizontalIntervalGraph(upper, lower, color, mode, offset);
+    }
+
+private:
+    void Move() {
+        if (moved_) return;
+        const ZRect clip = GetClipRect();
+        Backing& bitmap = EnsureBitmap(control_);
+        CopyPixels(bitmap, ZRect{0, 0, size_.width - 1, size_.height - 1}, *window_->GetTarget(),
+                   control_->Origin);
+        own_ = std::make_unique<ZDrawerToZBitmap>(control_, control_->GetScaledStyle());
+        own_->SetTarget(&bitmap);
+        own_->SetClipRect(clip);
+        SetInner(own_.get());
+        SetOffset(ZPoint{0, 0});
+        moved_ = &bitmap;
+    }
+
+    ZControl* control_;
+    ZDrawerToZBitmap* window_;
+    const ZSize size_;
+    std::unique_ptr<ZDrawerToZBitmap> own_;
+    Backing* moved_ = nullptr;
+};
 
 } // namespace
 
@@ -102,9 +229,35 @@ bool ZSoftwarePaintContext::AddDirtyRect(ZControl* control, const ZRect& rect) {
 
 void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
     if (IsEmptyType(control)) return;
-    ZBitmap& bitmap = EnsureBitmap(control);
+    ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
+    ZDrawer* windowDrawer = system ? system->GetWindowDrawer(control->GetWindow()) : nullptr;
+    const ZRect inWindow = Shift(rect, control->Origin.x, control->Origin.y);
+    if (passDepth_ > 0 && windowDrawer && PaintStraight(control, rect, inWindow, windowDrawer)) {
+        Record(control, inWindow);
+        return;
+    }
+    PaintIntoBitmap(control, rect);
+    if (windowDrawer) {
+        windowDrawer->BitBlt(inWindow, *BitmapOf(control), ZPoint{rect.left, rect.top}, 255, kBlendCopy);
+        if (passDepth_ > 0) Record(control, inWindow);
+    }
+}
+
+void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect) {
+    Backing& bitmap = EnsureBitmap(control);
     if (ZControl* ancestor = BackgroundAncestor(control)) {
-        if (ZBitmap* under = BitmapOf(ancestor)) {
+        Backing* under = BitmapOf(ancestor);
+        if (under && under->stale) {
+            // Drawn straight into the window last time: paint it again first,
+            // as the paint pass would.
+            const ZSize size = ancestor->GetEffectiveSize();
+            if (ZStyle* style = ancestor->GetScaledStyle()) style->UpdateInversion(ancestor);
+            ancestor->flags.paintedStateCopy = ancestor->flags.paintedState;
+            PaintIntoBitmap(ancestor, ZRect{0, 0, size.width - 1, size.height - 1});
+            ancestor->flags.paintedState = ancestor->flags.paintedStateCopy;
+            under = BitmapOf(ancestor);
+        }
+        if (under) {
             const ZPoint at{control->Origin.x - ancestor->Origin.x, control->Origin.y - ancestor->Origin.y};
             CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
         }
@@ -117,11 +270,109 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
         drawer.SetClipRect(rect);
         if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
     }
-    ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
-    ZDrawer* windowDrawer = system ? system->GetWindowDrawer(control->GetWindow()) : nullptr;
-    if (windowDrawer)
-        windowDrawer->BitBlt(Shift(rect, control->Origin.x, control->Origin.y), bitmap,
-                             ZPoint{rect.left, rect.top}, 255, kBlendCopy);
+    if (rect.left <= 0 && rect.top <= 0 && rect.right >= bitmap.GetWidth() - 1 &&
+        rect.bottom >= bitmap.GetHeight() - 1)
+        bitmap.stale = false;
+}
+
+bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, const ZRect& inWindow,
+                                          ZDrawer* windowDrawer) {
+    // A control others take their background from keeps its bitmap current.
+    if (!paintStraightIntoWindow || !control->GetChildren().empty()) return false;
+    auto* window = dynamic_cast<ZDrawerToZBitmap*>(windowDrawer);
+    ZBitmap* target = window ? window->GetTarget() : nullptr;
+    // The plain loops only, as on the control's own bitmap.
+    if (!target || !target->GetPixels() || target->IsPaletted() || target->GetGdiBitmap() ||
+        window->useSystemCurves)
+        return false;
+    const ZSize size = control->GetEffectiveSize();
+    if (rect.left != 0 || rect.top != 0 || rect.right != size.width - 1 || rect.bottom != size.height - 1)
+        return false;
+    if (inWindow.left < 0 || inWindow.top < 0 || inWindow.right >= target->GetWidth() ||
+        inWindow.bottom >= target->GetHeight())
+        return false;
+    ZControl* ancestor = BackgroundAncestor(control);
+    if (!ancestor || !BackgroundIsFresh(ancestor, inWindow)) return false;
+    // Afterwards the bitmap is not the control's painting (also when the
+    // painting throws). Marked at the end, when the bitmap's record (rarely
+    // in the cache by now) has arrived.
+    if (Backing* bitmap = BitmapOf(control)) __builtin_prefetch(bitmap, 1);
+    struct MarkStale {
+        ZControl* control;
+        ~MarkStale() {
+            if (control)
+                CatchAll("ZSoftwarePaintContext::PaintStraight", [&] { EnsureBitmap(control).stale = true; });
+        }
+    } mark{control};
+    // The rows are far apart in the window's bitmap: ask for them all at
+    // once rather than one miss at a time inside the blending.
+    for (int32_t y = inWindow.top; y <= inWindow.bottom; ++y) {
+        const char* row = reinterpret_cast<const char*>(target->GetRow(y) + inWindow.left);
+        for (int32_t x = 0; x < inWindow.Width() * 4; x += 64)
+            __builtin_prefetch(row + x, 1);
+        __builtin_prefetch(row + inWindow.Width() * 4 - 1, 1);
+    }
+    StraightDrawer drawer(control, window);
+    drawer.SetClipRect(rect);
+    if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
+    window->SetClipRect(ZRect{0, 0, target->GetWidth() - 1, target->GetHeight() - 1});
+    if (Backing* moved = drawer.Moved()) {
+        window->BitBlt(inWindow, *moved, ZPoint{0, 0}, 255, kBlendCopy);
+        moved->stale = false; // painted in full there
+        mark.control = nullptr;
+    }
+    ++paintedStraight;
+    return true;
+}
+
+bool ZSoftwarePaintContext::BackgroundIsFresh(const ZControl* ancestor, const ZRect& inWindow) {
+    const int64_t n = (int64_t)painted_.size();
+    if (ancestor != lastAncestor_) {
+        lastAncestor_ = ancestor;
+        lastAncestorIndex_ = -1;
+        for (int64_t i = n - 1; i >= 0; --i)
+            if (painted_[(size_t)i] == ancestor) {
+                lastAncestorIndex_ = i;
+                break;
+            }
+    }
+    const int64_t i = lastAncestorIndex_;
+    if (i < 0) return false;
+    if (left_[(size_t)i] > inWindow.left || top_[(size_t)i] > inWindow.top ||
+        right_[(size_t)i] < inWindow.right || bottom_[(size_t)i] < inWindow.bottom)
+        return false;
+    // Anything painted after the ancestor over this rectangle?
+    const int32_t *l = left_.data(), *t = top_.data(), *r = right_.data(), *b = bottom_.data();
+    int32_t touched = 0;
+    for (int64_t j = i + 1; j < n; ++j)
+        touched |= (int32_t)(l[j] <= inWindow.right) & (int32_t)(r[j] >= inWindow.left) &
+                   (int32_t)(t[j] <= inWindow.bottom) & (int32_t)(b[j] >= inWindow.top);
+    return !touched;
+}
+
+void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindow) {
+    painted_.push_back(control);
+    left_.push_back(inWindow.left);
+    top_.push_back(inWindow.top);
+    right_.push_back(inWindow.right);
+    bottom_.push_back(inWindow.bottom);
+}
+
+void ZSoftwarePaintContext::BeginPass() {
+    if (passDepth_++ > 0) return;
+    paintedStraight = 0;
+    painted_.clear();
+    left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
+    lastAncestor_ = nullptr;
+    lastAncestorIndex_ = -1;
+}
+
+void ZSoftwarePaintContext::EndPass() {
+    if (passDepth_ > 0 && --passDepth_ == 0) {
+        painted_.clear();
+        left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
+        lastAncestor_ = nullptr;
+    }
 }
 
 void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {

@@ -5,8 +5,23 @@
 // over a copy of what lies beneath, and copies the rectangle into the
 // window's drawer. The OpenGL context paints every control straight into
 // the window's drawer through an offset proxy.
+//
+// Inside one paint pass of the window (BeginPass .. EndPass, which the
+// window's paint dispatch brackets) the software context knows what it has
+// put into the window's bitmap so far. A control without children whose
+// whole area is to be painted, while the window's bitmap still holds its
+// background ancestor's pixels there untouched by anything painted since,
+// is drawn straight into the window's bitmap at its offset: that background
+// is what its own bitmap would receive, so the pixels are the same, without
+// the copy in and the copy out. Its own bitmap is then out of date; it is
+// painted again before anything takes a background from it.
+
+#include <cstdint>
+#include <vector>
 
 #include "gui/tree/ZControl.h"
+
+class ZDrawerToZBitmap;
 
 class ZSoftwarePaintContext : public ZPaintContext {
 public:
@@ -17,7 +32,36 @@ public:
     void OnControlHidden(ZControl* control) override { ReleaseControl(control); }
     void ReleaseControl(ZControl* control) override;
 
+    // The window's paint pass starts and ends (they nest; the outermost pair
+    // counts). Between them painting may go straight into the window.
+    void BeginPass();
+    void EndPass();
+
     bool clearWindowBackground = true;
+    // Off: every control goes through its own bitmap (the tests compare both).
+    bool paintStraightIntoWindow = true;
+    // Controls drawn straight into the window in the current or last pass.
+    int32_t paintedStraight = 0;
+
+private:
+    // Steps 2-6 of painting: background and the control's painting into its
+    // own bitmap, nothing copied out.
+    void PaintIntoBitmap(ZControl* control, const ZRect& rect);
+    // The control drawn straight into the window when that gives the same
+    // pixels; false when it must take its own bitmap.
+    bool PaintStraight(ZControl* control, const ZRect& rect, const ZRect& inWindow, ZDrawer* windowDrawer);
+    // True when the window's pixels over inWindow are the ancestor's, as this
+    // pass copied them out, and nothing painted since touched them.
+    bool BackgroundIsFresh(const ZControl* ancestor, const ZRect& inWindow);
+    void Record(const ZControl* control, const ZRect& inWindow);
+
+    int32_t passDepth_ = 0;
+    // What this pass put into the window's bitmap, in order: the control and
+    // the rectangle (window coordinates), as columns for a quick overlap scan.
+    std::vector<const ZControl*> painted_;
+    std::vector<int32_t> left_, top_, right_, bottom_;
+    const ZControl* lastAncestor_ = nullptr;
+    int64_t lastAncestorIndex_ = -1;
 };
 
 class ZOpenGLPaintContext : public ZPaintContext {

@@ -1,0 +1,200 @@
+// The software paint context draws a control without children straight into
+// the window's bitmap when the window still holds its background there; the
+// pixels must be those of painting every control through its own bitmap.
+// A window of the default style's controls (buttons, labels, statics,
+// colour boxes, a check box, a knob, a progress bar, a tracker, a panel with
+// buttons of its own, a button lying over two others) is painted both ways,
+// whole and one control at a time after a change, and the bytes compared.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/ZBitmap.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
+#include "gui/controls/ZCheckBox.h"
+#include "gui/controls/ZKnob.h"
+#include "gui/controls/ZPanel.h"
+#include "gui/controls/ZProgressBar.h"
+#include "gui/controls/ZStandardControls.h"
+#include "gui/controls/ZTracker.h"
+#include "gui/tree/ZGridLayout.h"
+#include "gui/tree/ZLayoutKinds.h"
+#include "gui/tree/ZSoftwarePaintContext.h"
+#include "tests/gui/controls/DefaultStyleFixture.h"
+#include "tests/support/TestText.h"
+#include "values/ZDoubleValue.h"
+
+namespace softwarepaintcontexttest {
+
+using testsupport::N;
+
+class StraightPainting : public controltest::DefaultStyleTest {
+protected:
+    void SetUp() override {
+        DefaultStyleTest::SetUp();
+        window->ClearLayouts();
+        ZLayout::Make<ZGridLayout>(window.get(), 4);
+        window->Size = ZPoint{560, 300};
+        auto add = [&](ZControl* c) {
+            window->Layouts.back()->InsertControl(c);
+            return c;
+        };
+        normal = static_cast<ZButton*>(add(new ZButton(window.get(), N("Normal"), ZCaptionPtr(N("Normal")))));
+        add(new ZButton(window.get(), N("Disabled"), ZCaptionPtr(N("Disabled"))))->SetEnabled(false);
+        auto* byDefault = new ZButton(window.get(), N("Default"), ZCaptionPtr(N("Default")));
+        add(byDefault);
+        ZStandardControls::Get().SetDefault(byDefault);
+        label = static_cast<ZLabel*>(add(new ZLabel(window.get(), N("Label"), ZCaptionPtr(N("A label")))));
+        add(new ZStatic(window.get(), N("Static"), ZCaptionPtr(N("Static text"))));
+        auto* rounded = new ZColorBox(window.get(), N("Rounded"));
+        rounded->color = ZColor(0xFF3070C0);
+        rounded->cornerRadius = 5;
+        rounded->SetCaption(ZCaptionPtr(N("Colour")));
+        add(rounded);
+        auto* inset = new ZColorBox(window.get(), N("Inset"));
+        inset->color = ZColor(0xFFE0A040);
+        inset->fillAlpha = 128;
+        inset->inset = 3;
+        add(inset);
+        add(new ZCheckBox(window.get(), N("Check"), ZCaptionPtr(N("Checked"))));
+        add(new ZKnob(window.get(), N("Knob"), new ZDoubleValue(ZValueRef<double>(0.3), 0.0, 1.0), true));
+        auto* bar = new ZProgressBar(window.get(), N("Bar"), 0, 100);
+        bar->SetValue(40, true);
+        add(bar);
+        add(new ZTracker(window.get(), N("Tracker"), new ZDoubleValue(ZValueRef<double>(0.6), 0.0, 1.0), true));
+        panel = new ZPanel(window.get(), N("Panel"), true);
+        ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kHorizontal);
+        for (const char* name : {"One", "Two"}) {
+            auto* inner = new ZButton(panel, N(name), ZCaptionPtr(N(name)));
+            panel->Layouts.back()->InsertControl(inner);
+            inPanel.push_back(inner);
+        }
+        add(panel);
+        // Over the first two buttons, placed by hand.
+        over = new ZButton(window.get(), N("Over"), ZCaptionPtr(N("Over")));
+        over->flags.overlay = true;
+        over->Position = ZPoint{60, 4};
+        over->Size = ZPoint{120, 24};
+        window->ShowWindow();
+        window->flags.minimumSizeValid = false;
+        window->RelayoutWindow();
+        window->FlushInvalidRect();
+        headless->ProcessPendingMessages();
+    }
+
+    ZSoftwarePaintContext& Context() {
+        auto* context = dynamic_cast<ZSoftwarePaintContext*>(window->PaintContext.get());
+        EXPECT_NE(context, nullptr);
+        return *context;
+    }
+    // What the window's bitmap holds now (no repaint).
+    ZBitmap Surface() {
+        auto* drawer = dynamic_cast<ZDrawerToZBitmap*>(ZWindows::GetWindowSystemOrNull()->GetWindowDrawer(window.get()));
+        EXPECT_TRUE(drawer && drawer->GetTarget());
+        return drawer && drawer->GetTarget() ? *drawer->GetTarget() : ZBitmap();
+    }
+    // The whole window painted in one pass, straight or through the bitmaps.
+    ZBitmap Whole(bool straight) {
+        Context().paintStraightIntoWindow = straight;
+        window->MarkAllDirty();
+        window->PerformPaintDispatch();
+        Context().paintStraightIntoWindow = true;
+        return Surface();
+    }
+    // The controls repainted alone, as after a change of each.
+    ZBitmap Alone(const std::vector<ZControl*>& controls) {
+        for (ZControl* c : controls)
+            c->MarkAllDirty();
+        window->PerformPaintDispatch();
+        return Surface();
+    }
+
+    ZButton* normal = nullptr;
+    ZLabel* label = nullptr;
+    ZPanel* panel = nullptr;
+    ZButton* over = nullptr;
+    std::vector<ZButton*> inPanel;
+};
+
+// The index and colours of the first pixel that differs, for the message.
+std::string FirstDifference(const ZBitmap& a, const ZBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return "sizes differ";
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            if (a.At(x, y).value != b.At(x, y).value)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                       std::to_string(a.At(x, y).value) + " vs " + std::to_string(b.At(x, y).value);
+    return "";
+}
+
+} // namespace softwarepaintcontexttest
+
+using namespace softwarepaintcontexttest;
+
+TEST_F(StraightPainting, TheWholeWindowGivesTheBytesOfTheControlsOwnBitmaps) {
+    ASSERT_LT(over->Origin.x, normal->Origin.x + normal->Size.x); // really over the first button
+    const ZBitmap through = Whole(false);
+    EXPECT_EQ(Context().paintedStraight, 0);
+    const ZBitmap straight = Whole(true);
+    // Every control without children but the one lying over others.
+    EXPECT_GE(Context().paintedStraight, 12);
+    EXPECT_EQ(FirstDifference(through, straight), "");
+    // And again, now that the controls' bitmaps are out of date.
+    EXPECT_EQ(FirstDifference(through, Whole(true)), "");
+    EXPECT_EQ(FirstDifference(through, Whole(false)), "");
+}
+
+TEST_F(StraightPainting, OneControlAloneAfterAChangeMatchesTheWholeWindow) {
+    Whole(true);
+    struct Case {
+        const char* what;
+        std::function<std::vector<ZControl*>()> change;
+    } cases[] = {
+        // With the button lying over it, which the window would not repaint.
+        {"a caption", [&] {
+             normal->SetCaption(ZCaptionPtr(N("Changed")));
+             return std::vector<ZControl*>{normal, over};
+         }},
+        {"a label inside the window", [&] {
+             label->SetCaption(ZCaptionPtr(N("Another label")));
+             return std::vector<ZControl*>{label};
+         }},
+        {"a button of the panel", [&] {
+             inPanel[1]->SetEnabled(false);
+             return std::vector<ZControl*>{inPanel[1]};
+         }},
+        {"the button lying over others", [&] {
+             over->SetCaption(ZCaptionPtr(N("Moved over")));
+             return std::vector<ZControl*>{over};
+         }},
+        {"the panel and its buttons", [&] { return std::vector<ZControl*>{panel}; }},
+    };
+    for (const Case& c : cases) {
+        const ZBitmap alone = Alone(c.change());
+        EXPECT_EQ(FirstDifference(Whole(false), alone), "") << c.what;
+        // Painted alone once more, straight after a pass through the bitmaps.
+        EXPECT_EQ(FirstDifference(Alone(c.change()), alone), "") << c.what;
+        Whole(true);
+    }
+}
+
+// A control drawn straight leaves its bitmap out of date; a child it gets
+// later takes its background from it, so the bitmap is painted again first.
+TEST_F(StraightPainting, AChildOfAControlDrawnStraightGetsItsBackground) {
+    Whole(true);
+    auto* child = new ZButton(label, N("Child"), ZCaptionPtr(N("C")));
+    child->flags.overlay = true;
+    child->Position = ZPoint{2, 2};
+    child->Size = ZPoint{std::min(label->Size.x - 4, 60), label->Size.y - 4};
+    window->RelayoutWindow();
+    window->CollectDirtyRects(nullptr); // what the relayout marked: only the child paints below
+    const ZBitmap alone = Alone({child});
+    EXPECT_EQ(FirstDifference(Whole(false), alone), "");
+}
