@@ -68,7 +68,8 @@ protected:
         auto* bar = new ZProgressBar(window.get(), N("Bar"), 0, 100);
         bar->SetValue(40, true);
         add(bar);
-        add(new ZTracker(window.get(), N("Tracker"), new ZDoubleValue(ZValueRef<double>(0.6), 0.0, 1.0), true));
+        add(new ZTracker(window.get(), N("Tracker"), new ZDoubleValue(ZValueRef<double>(0.6), 0.0, 1.0),
+                         true));
         panel = new ZPanel(window.get(), N("Panel"), true);
         ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kHorizontal);
         for (const char* name : {"One", "Two"}) {
@@ -96,7 +97,8 @@ protected:
     }
     // What the window's bitmap holds now (no repaint).
     ZBitmap Surface() {
-        auto* drawer = dynamic_cast<ZDrawerToZBitmap*>(ZWindows::GetWindowSystemOrNull()->GetWindowDrawer(window.get()));
+        auto* drawer =
+            dynamic_cast<ZDrawerToZBitmap*>(ZWindows::GetWindowSystemOrNull()->GetWindowDrawer(window.get()));
         EXPECT_TRUE(drawer && drawer->GetTarget());
         return drawer && drawer->GetTarget() ? *drawer->GetTarget() : ZBitmap();
     }
@@ -129,8 +131,8 @@ std::string FirstDifference(const ZBitmap& a, const ZBitmap& b) {
     for (int32_t y = 0; y < a.GetHeight(); ++y)
         for (int32_t x = 0; x < a.GetWidth(); ++x)
             if (a.At(x, y).value != b.At(x, y).value)
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                       std::to_string(a.At(x, y).value) + " vs " + std::to_string(b.At(x, y).value);
+                return "(" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(a.At(x, y).value) + " vs " + std::to_string(b.At(x, y).value);
     return "";
 }
 
@@ -158,19 +160,23 @@ TEST_F(StraightPainting, OneControlAloneAfterAChangeMatchesTheWholeWindow) {
         std::function<std::vector<ZControl*>()> change;
     } cases[] = {
         // With the button lying over it, which the window would not repaint.
-        {"a caption", [&] {
+        {"a caption",
+         [&] {
              normal->SetCaption(ZCaptionPtr(N("Changed")));
              return std::vector<ZControl*>{normal, over};
          }},
-        {"a label inside the window", [&] {
+        {"a label inside the window",
+         [&] {
              label->SetCaption(ZCaptionPtr(N("Another label")));
              return std::vector<ZControl*>{label};
          }},
-        {"a button of the panel", [&] {
+        {"a button of the panel",
+         [&] {
              inPanel[1]->SetEnabled(false);
              return std::vector<ZControl*>{inPanel[1]};
          }},
-        {"the button lying over others", [&] {
+        {"the button lying over others",
+         [&] {
              over->SetCaption(ZCaptionPtr(N("Moved over")));
              return std::vector<ZControl*>{over};
          }},
