@@ -237,10 +237,21 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
         return;
     }
     PaintIntoBitmap(control, rect);
-    if (windowDrawer) {
-        windowDrawer->BitBlt(inWindow, *BitmapOf(control), ZPoint{rect.left, rect.top}, 255, kBlendCopy);
-        if (passDepth_ > 0) Record(control, inWindow);
+    if (!windowDrawer) return;
+    Backing& bitmap = *BitmapOf(control);
+    if (passDepth_ > 0 && paintStraightIntoWindow && !control->GetChildren().empty() && !bitmap.stale) {
+        auto* window = dynamic_cast<ZDrawerToZBitmap*>(windowDrawer);
+        ZBitmap* target = window ? window->GetTarget() : nullptr;
+        if (target && target->GetPixels() && !target->IsPaletted() &&
+            (!passTarget_ || passTarget_ == target)) {
+            passTarget_ = target;
+            Record(control, inWindow, &bitmap);
+            deferredOrigin_.back() = control->Origin;
+            return;
+        }
     }
+    windowDrawer->BitBlt(inWindow, bitmap, ZPoint{rect.left, rect.top}, 255, kBlendCopy);
+    if (passDepth_ > 0) Record(control, inWindow);
 }
 
 void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect) {
@@ -293,6 +304,11 @@ bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, 
         return false;
     ZControl* ancestor = BackgroundAncestor(control);
     if (!ancestor || !BackgroundIsFresh(ancestor, inWindow)) return false;
+    if (ZBitmap* under = deferred_[(size_t)lastAncestorIndex_]) {
+        if (target != passTarget_) return false;
+        const ZPoint at = deferredOrigin_[(size_t)lastAncestorIndex_];
+        CopyPixels(*target, inWindow, *under, ZPoint{inWindow.left - at.x, inWindow.top - at.y});
+    }
     // Afterwards the bitmap is not the control's painting (also when the
     // painting throws). Marked at the end, when the bitmap's record (rarely
     // in the cache by now) has arrived.
@@ -304,14 +320,6 @@ bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, 
                 CatchAll("ZSoftwarePaintContext::PaintStraight", [&] { EnsureBitmap(control).stale = true; });
         }
     } mark{control};
-    // The rows are far apart in the window's bitmap: ask for them all at
-    // once rather than one miss at a time inside the blending.
-    for (int32_t y = inWindow.top; y <= inWindow.bottom; ++y) {
-        const char* row = reinterpret_cast<const char*>(target->GetRow(y) + inWindow.left);
-        for (int32_t x = 0; x < inWindow.Width() * 4; x += 64)
-            __builtin_prefetch(row + x, 1);
-        __builtin_prefetch(row + inWindow.Width() * 4 - 1, 1);
-    }
     StraightDrawer drawer(control, window);
     drawer.SetClipRect(rect);
     if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
@@ -350,7 +358,9 @@ bool ZSoftwarePaintContext::BackgroundIsFresh(const ZControl* ancestor, const ZR
     return !touched;
 }
 
-void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindow) {
+void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindow, ZBitmap* deferredFrom) {
+    deferred_.push_back(deferredFrom);
+    deferredOrigin_.push_back(ZPoint{});
     painted_.push_back(control);
     left_.push_back(inWindow.left);
     top_.push_back(inWindow.top);
@@ -358,21 +368,74 @@ void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindo
     bottom_.push_back(inWindow.bottom);
 }
 
+void ZSoftwarePaintContext::CopyOutDeferred() {
+    const size_t n = painted_.size();
+    std::vector<ZRect> over;
+    std::vector<int32_t> edges;
+    for (size_t i = 0; i < n; ++i) {
+        const ZBitmap* bitmap = deferred_[i];
+        if (!bitmap || !passTarget_) continue;
+        const ZPoint at = deferredOrigin_[i];
+        const ZRect whole = Clip(ZRect{left_[i], top_[i], right_[i], bottom_[i]},
+                                 ZRect{0, 0, passTarget_->GetWidth() - 1, passTarget_->GetHeight() - 1});
+        if (whole.IsEmpty()) continue;
+        auto copy = [&](const ZRect& r) {
+            CopyPixels(*passTarget_, r, *bitmap, ZPoint{r.left - at.x, r.top - at.y});
+        };
+        // What was painted later over the rectangle stays.
+        over.clear();
+        edges.clear();
+        edges.push_back(whole.top);
+        edges.push_back(whole.bottom + 1);
+        for (size_t j = i + 1; j < n; ++j) {
+            const ZRect r = Clip(ZRect{left_[j], top_[j], right_[j], bottom_[j]}, whole);
+            if (r.IsEmpty()) continue;
+            over.push_back(r);
+            edges.push_back(r.top);
+            edges.push_back(r.bottom + 1);
+        }
+        if (over.empty()) {
+            copy(whole);
+            continue;
+        }
+        std::sort(over.begin(), over.end(), [](const ZRect& a, const ZRect& b) { return a.left < b.left; });
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        // Bands of rows crossed by the same rectangles; the gaps between them copied.
+        for (size_t k = 0; k + 1 < edges.size(); ++k) {
+            const int32_t top = edges[k], bottom = edges[k + 1] - 1;
+            int32_t x = whole.left;
+            for (const ZRect& r : over) {
+                if (r.top > top || r.bottom < top) continue;
+                if (r.left > x) copy(ZRect{x, top, r.left - 1, bottom});
+                x = std::max(x, r.right + 1);
+            }
+            if (x <= whole.right) copy(ZRect{x, top, whole.right, bottom});
+        }
+    }
+}
+
 void ZSoftwarePaintContext::BeginPass() {
     if (passDepth_++ > 0) return;
     paintedStraight = 0;
     painted_.clear();
     left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
+    deferred_.clear();
+    deferredOrigin_.clear();
+    passTarget_ = nullptr;
     lastAncestor_ = nullptr;
     lastAncestorIndex_ = -1;
 }
 
 void ZSoftwarePaintContext::EndPass() {
-    if (passDepth_ > 0 && --passDepth_ == 0) {
-        painted_.clear();
-        left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
-        lastAncestor_ = nullptr;
-    }
+    if (passDepth_ <= 0 || --passDepth_ > 0) return;
+    CatchAll("ZSoftwarePaintContext::EndPass", [&] { CopyOutDeferred(); });
+    painted_.clear();
+    left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
+    deferred_.clear();
+    deferredOrigin_.clear();
+    passTarget_ = nullptr;
+    lastAncestor_ = nullptr;
 }
 
 void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {

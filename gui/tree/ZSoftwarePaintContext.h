@@ -53,13 +53,24 @@ private:
     // True when the window's pixels over inWindow are the ancestor's, as this
     // pass copied them out, and nothing painted since touched them.
     bool BackgroundIsFresh(const ZControl* ancestor, const ZRect& inWindow);
-    void Record(const ZControl* control, const ZRect& inWindow);
+    void Record(const ZControl* control, const ZRect& inWindow, ZBitmap* deferredFrom = nullptr);
+    // The copies out held back in this pass, each cut by what was painted
+    // after it.
+    void CopyOutDeferred();
 
     int32_t passDepth_ = 0;
     // What this pass put into the window's bitmap, in order: the control and
     // the rectangle (window coordinates), as columns for a quick overlap scan.
     std::vector<const ZControl*> painted_;
     std::vector<int32_t> left_, top_, right_, bottom_;
+    // A control with children copies its rectangle out at the end of the
+    // pass, less what its children painted over it: a child drawn straight
+    // takes its background from the bitmap itself, just before it draws, so
+    // that it blends into rows that are in the cache. Per record: the bitmap
+    // still to copy out (null when copied already) and its control's origin.
+    std::vector<ZBitmap*> deferred_;
+    std::vector<ZPoint> deferredOrigin_;
+    ZBitmap* passTarget_ = nullptr;
     const ZControl* lastAncestor_ = nullptr;
     int64_t lastAncestorIndex_ = -1;
 };

@@ -102,8 +102,12 @@ protected:
         EXPECT_TRUE(drawer && drawer->GetTarget());
         return drawer && drawer->GetTarget() ? *drawer->GetTarget() : ZBitmap();
     }
-    // The whole window painted in one pass, straight or through the bitmaps.
+    // The whole window painted in one pass, straight or through the bitmaps,
+    // over a window bitmap scribbled over first: every pixel must be painted.
     ZBitmap Whole(bool straight) {
+        auto* drawer =
+            dynamic_cast<ZDrawerToZBitmap*>(ZWindows::GetWindowSystemOrNull()->GetWindowDrawer(window.get()));
+        if (drawer && drawer->GetTarget()) drawer->GetTarget()->Fill(ZColor(0x8000FF00));
         Context().paintStraightIntoWindow = straight;
         window->MarkAllDirty();
         window->PerformPaintDispatch();
