@@ -38,7 +38,23 @@ ZControl* BackgroundAncestor(ZControl* control) {
 // into the window (its pixels are then not the control's last painting).
 class Backing : public ZBitmap {
 public:
+    // One step of a painting made only of steps that give the same pixels
+    // when repeated over their own result: the clip, and rectangles filled
+    // or outlined opaquely.
+    struct Step {
+        enum Kind : uint8_t { kClip, kFill, kOutline } kind;
+        ZBlendMode mode;
+        ZColor color;
+        ZRect rect;
+        bool operator==(const Step&) const = default;
+    };
+
     bool stale = false;
+    // The steps of the last painting when it had only such steps (a window
+    // body): the bitmap holds their result, so the same steps again change
+    // nothing and need not be drawn.
+    std::vector<Step> steps;
+    bool stepsKept = false;
 };
 
 Backing* BitmapOf(ZControl* control) {
@@ -71,6 +87,7 @@ Backing& EnsureBitmap(ZControl* control) {
         if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
             bitmap->SetSize(size);
             Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
+            bitmap->stepsKept = false;
         }
         return *bitmap;
     }
@@ -200,6 +217,230 @@ private:
     Backing* moved_ = nullptr;
 };
 
+// The drawer of a window painting into its own bitmap with nothing copied
+// in beforehand. While the painting repeats, step for step, the kept steps
+// of the last one (each of them changes nothing when repeated over its own
+// result) the steps are not drawn; at the first step that differs, or is of
+// another kind, the steps passed over are drawn after all, in order, and
+// the painting goes on as usual. The clip is always set.
+class RepeatDrawer final : public ZDrawerProxy {
+public:
+    using Step = Backing::Step;
+
+    RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap)
+        : ZDrawerProxy(control, control->GetScaledStyle(), own), bitmap_(bitmap), own_(own),
+          repeating_(bitmap.stepsKept) {
+        bitmap.stepsKept = false; // until the painting is over
+    }
+    // The painting is over: fewer steps than last time draw those passed
+    // over; what was drawn becomes the kept steps when they were all such steps.
+    void Finish() {
+        if (repeating_ && passed_ != bitmap_.steps.size()) Diverge();
+        repeating_ = false;
+        if (recordable_) {
+            bitmap_.steps = std::move(steps_);
+            bitmap_.stepsKept = true;
+        }
+    }
+    // Unwinding from a throw: the bitmap gets what was painted until then.
+    ~RepeatDrawer() override {
+        if (repeating_) Diverge();
+    }
+
+    void SetClipRect(const ZRect& rect) override {
+        Repeat(Step{Step::kClip, kBlendCopy, ZColor(), rect}, true);
+        ZDrawerProxy::SetClipRect(rect); // set also when repeated: the painting may ask for it
+    }
+    void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
+        if (!Repeat(Step{Step::kFill, mode, color, rect},
+                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
+            ZDrawerProxy::FillRectangle(rect, color, mode);
+    }
+    void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
+        if (!Repeat(Step{Step::kOutline, mode, color, rect},
+                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
+            ZDrawerProxy::Rectangle(rect, color, mode);
+    }
+
+#define REPEAT_DRAWER_OTHER(signature, call)                                                                 \
+    void signature override {                                                                                \
+        Other();                                                                                             \
+        ZDrawerProxy::call;                                                                                  \
+    }
+    REPEAT_DRAWER_OTHER(PatBlt(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        PatBlt(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(BitBlt(ZRect r, const ZBitmap& s, ZPoint o, uint8_t a, ZBlendMode m),
+                        BitBlt(r, s, o, a, m))
+    REPEAT_DRAWER_OTHER(AlphaMask(ZRect r, const ZAlphaMask& k, ZPoint o, ZColor c, ZBlendMode m),
+                        AlphaMask(r, k, o, c, m))
+    REPEAT_DRAWER_OTHER(StretchBlt(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBlt(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(StretchBlt(ZRectD r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBlt(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(StretchBltH(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBltH(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(StretchBltV(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBltV(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(RotatedBlt(ZRect r, const ZBitmap& s, ZRect sr, float g, uint8_t a, ZBlendMode m),
+                        RotatedBlt(r, s, sr, g, a, m))
+    REPEAT_DRAWER_OTHER(StretchBltArc(ZRect r, const ZBitmap& s, ZRect sr, double g1, double g2, uint8_t a,
+                                      ZBlendMode m),
+                        StretchBltArc(r, s, sr, g1, g2, a, m))
+    REPEAT_DRAWER_OTHER(AlignedTextOut(const ZFont& f, ZRect r, const ZString& t, uint8_t l, ZColor c,
+                                       ZBlendMode m),
+                        AlignedTextOut(f, r, t, l, c, m))
+    REPEAT_DRAWER_OTHER(LineTo(const ZPoint& p, const ZPen& n), LineTo(p, n))
+    REPEAT_DRAWER_OTHER(Line(const ZPoint& p, const ZPoint& q, const ZPen& n), Line(p, q, n))
+    REPEAT_DRAWER_OTHER(LineToF(ZPointD p, const ZPen& n), LineToF(p, n))
+    REPEAT_DRAWER_OTHER(LineF(ZPointD p, ZPointD q, const ZPen& n), LineF(p, q, n))
+    REPEAT_DRAWER_OTHER(EndLineTo(), EndLineTo())
+    REPEAT_DRAWER_OTHER(FillRectangleGradient(ZRect r, ZColor c1, ZColor c2, int32_t d, ZBlendMode m),
+                        FillRectangleGradient(r, c1, c2, d, m))
+    REPEAT_DRAWER_OTHER(RoundRectangle(ZRect r, int32_t k, ZColor c, ZBlendMode m),
+                        RoundRectangle(r, k, c, m))
+    REPEAT_DRAWER_OTHER(FillRoundRectangle(ZRect r, int32_t k, ZColor c, ZBlendMode m),
+                        FillRoundRectangle(r, k, c, m))
+    REPEAT_DRAWER_OTHER(Circle(ZPoint p, int32_t k, ZColor c, ZBlendMode m), Circle(p, k, c, m))
+    REPEAT_DRAWER_OTHER(FillCircle(ZPoint p, int32_t k, ZColor c, ZBlendMode m), FillCircle(p, k, c, m))
+    REPEAT_DRAWER_OTHER(FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor k, ZBlendMode m),
+                        FillTriangle(a, b, c, k, m))
+    REPEAT_DRAWER_OTHER(PolyLine(const ZPointArray& p, const ZPen& n, const ZPoint& o), PolyLine(p, n, o))
+    REPEAT_DRAWER_OTHER(PolyLineF(const ZPointDArray& p, const ZPen& n, const ZPoint& o), PolyLineF(p, n, o))
+    REPEAT_DRAWER_OTHER(FillPolygon(const ZPointArray& p, ZColor c, ZBlendMode m, const ZPoint& o),
+                        FillPolygon(p, c, m, o))
+    REPEAT_DRAWER_OTHER(FillPolygon(const ZPointDArray& p, ZColor c, ZBlendMode m, const ZPoint& o),
+                        FillPolygon(p, c, m, o))
+    REPEAT_DRAWER_OTHER(PaintHorizontalPolyLine(const ZPointDArray& p, const ZPen& n, const ZPoint& o),
+                        PaintHorizontalPolyLine(p, n, o))
+    REPEAT_DRAWER_OTHER(PaintHorizontalGraph(ZPointDArray& p, int32_t b, ZColorSource& c, ZBlendMode m,
+                                             const ZPoint& o),
+                        PaintHorizontalGraph(p, b, c, m, o))
+    REPEAT_DRAWER_OTHER(PaintHorizontalIntervalGraph(ZPointDArray& u, const ZPointDArray& l, ZColor c,
+                                                     ZBlendMode m, const ZPoint& o),
+                        PaintHorizontalIntervalGraph(u, l, c, m, o))
+    REPEAT_DRAWER_OTHER(SetPixel(const ZPoint& p, ZColor c), SetPixel(p, c))
+#undef REPEAT_DRAWER_OTHER
+
+private:
+    // True when the step repeats the next kept one and is passed over.
+    bool Repeat(const Step& step, bool repeatable) {
+        if (!repeatable) {
+            Other();
+            return false;
+        }
+        if (recordable_) steps_.push_back(step);
+        if (!repeating_) return false;
+        if (passed_ < bitmap_.steps.size() && bitmap_.steps[passed_] == step) {
+            ++passed_;
+            return true;
+        }
+        Diverge();
+        return false;
+    }
+    void Other() {
+        recordable_ = false;
+        steps_.clear();
+        if (repeating_) Diverge();
+    }
+    // Draws the kept steps passed over so far, in order, and stops repeating.
+    void Diverge() {
+        repeating_ = false;
+        const ZRect clip = own_->GetClipRect();
+        for (size_t k = 0; k < passed_; ++k) {
+            const Step& step = bitmap_.steps[k];
+            if (step.kind == Step::kClip)
+                own_->SetClipRect(step.rect);
+            else if (step.kind == Step::kFill)
+                own_->FillRectangle(step.rect, step.color, step.mode);
+            else
+                own_->Rectangle(step.rect, step.color, step.mode);
+        }
+        own_->SetClipRect(clip);
+    }
+
+    Backing& bitmap_;
+    ZDrawerToZBitmap* own_;
+    std::vector<Step> steps_;
+    bool repeating_;
+    bool recordable_ = true;
+    size_t passed_ = 0;
+};
+
+// Gives the target over the region the pixels of the bitmap of a control
+// at the origin. Where the window's kept steps fill part of the region with
+// one opaque fill, the steps from that fill on, drawn into the target cut to
+// that part, give the same pixels (each pixel's colour and alpha set by the
+// fill, then changed only by the steps after it): a fill instead of a copy.
+// The rest is copied.
+void PutBack(ZBitmap& target, const ZRect& region, const Backing& bitmap, ZPoint origin) {
+    using Step = Backing::Step;
+    auto copy = [&](const ZRect& r) {
+        if (!r.IsEmpty()) CopyPixels(target, r, bitmap, ZPoint{r.left - origin.x, r.top - origin.y});
+    };
+    if (!bitmap.stepsKept || origin.x != 0 || origin.y != 0 || bitmap.GetWidth() != target.GetWidth() ||
+        bitmap.GetHeight() != target.GetHeight()) {
+        copy(region);
+        return;
+    }
+    const ZRect bounds{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1};
+    // The bitmap's clip, as ZBitmap::SetClipRect keeps it.
+    auto clipOf = [&](const ZRect& r) {
+        return ZRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, bounds.right),
+                     std::min(r.bottom, bounds.bottom)};
+    };
+    const std::vector<Step>& steps = bitmap.steps;
+    size_t first = steps.size();
+    ZRect clip = bounds, clipAtFirst = bounds, inner;
+    int64_t most = 0;
+    bool clipSet = false;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        if (step.kind == Step::kClip) {
+            clip = clipOf(step.rect);
+            clipSet = true;
+            continue;
+        }
+        if (step.kind != Step::kFill || !clipSet) continue;
+        ZRect r = step.rect;
+        if (r.left > r.right) std::swap(r.left, r.right);
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        r = Clip(Clip(r, clip), region);
+        if (r.IsEmpty()) continue;
+        const int64_t area = (int64_t)r.Width() * r.Height();
+        if (area >= most) {
+            most = area;
+            first = k;
+            clipAtFirst = clip;
+            inner = r;
+        }
+    }
+    if (first == steps.size()) {
+        copy(region);
+        return;
+    }
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    clip = clipAtFirst;
+    for (size_t k = first; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        if (step.kind == Step::kClip) {
+            clip = clipOf(step.rect);
+            continue;
+        }
+        drawer.SetClipRect(Clip(clip, inner));
+        if (step.kind == Step::kFill)
+            drawer.FillRectangle(step.rect, step.color, step.mode);
+        else
+            drawer.Rectangle(step.rect, step.color, step.mode);
+    }
+    drawer.SetClipRect(bounds);
+    // Above, below, left and right of the filled part.
+    copy(ZRect{region.left, region.top, region.right, inner.top - 1});
+    copy(ZRect{region.left, inner.bottom + 1, region.right, region.bottom});
+    copy(ZRect{region.left, inner.top, inner.left - 1, inner.bottom});
+    copy(ZRect{inner.right + 1, inner.top, region.right, inner.bottom});
+}
+
 } // namespace
 
 std::unique_ptr<ZDrawer> ZPaintContext::CreateDrawer(ZControl* control) {
@@ -256,7 +497,9 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
 
 void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect) {
     Backing& bitmap = EnsureBitmap(control);
-    if (ZControl* ancestor = BackgroundAncestor(control)) {
+    ZControl* ancestor = BackgroundAncestor(control);
+    bool overOwnPixels = !ancestor;
+    if (ancestor) {
         Backing* under = BitmapOf(ancestor);
         if (under && under->stale) {
             // Drawn straight into the window last time: paint it again first,
@@ -274,10 +517,18 @@ void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect
         }
     } else if (!control->GetParent() && control->ControlType != 2 && clearWindowBackground) {
         Fill(bitmap, rect, ZColor(0xFF000000));
+        overOwnPixels = false;
     }
-    {
-        ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
-        drawer.SetTarget(&bitmap);
+    ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
+    drawer.SetTarget(&bitmap);
+    if (overOwnPixels && paintStraightIntoWindow) {
+        // Nothing copied in: a window whose body repeats needs no drawing.
+        RepeatDrawer repeat(control, &drawer, bitmap);
+        repeat.SetClipRect(rect);
+        if (control->PaintStyleParts(&repeat) && !control->IsCollapsed()) control->Paint(&repeat);
+        repeat.Finish();
+    } else {
+        bitmap.stepsKept = false;
         drawer.SetClipRect(rect);
         if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
     }
@@ -307,7 +558,7 @@ bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, 
     if (ZBitmap* under = deferred_[(size_t)lastAncestorIndex_]) {
         if (target != passTarget_) return false;
         const ZPoint at = deferredOrigin_[(size_t)lastAncestorIndex_];
-        CopyPixels(*target, inWindow, *under, ZPoint{inWindow.left - at.x, inWindow.top - at.y});
+        PutBack(*target, inWindow, *static_cast<Backing*>(under), at);
     }
     // Afterwards the bitmap is not the control's painting (also when the
     // painting throws). Marked at the end, when the bitmap's record (rarely
@@ -380,7 +631,7 @@ void ZSoftwarePaintContext::CopyOutDeferred() {
                                  ZRect{0, 0, passTarget_->GetWidth() - 1, passTarget_->GetHeight() - 1});
         if (whole.IsEmpty()) continue;
         auto copy = [&](const ZRect& r) {
-            CopyPixels(*passTarget_, r, *bitmap, ZPoint{r.left - at.x, r.top - at.y});
+            PutBack(*passTarget_, r, *static_cast<const Backing*>(bitmap), at);
         };
         // What was painted later over the rectangle stays.
         over.clear();

@@ -38,7 +38,8 @@ public:
     void EndPass();
 
     bool clearWindowBackground = true;
-    // Off: every control goes through its own bitmap (the tests compare both).
+    // Off: every control is drawn whole into its own bitmap and copied out
+    // at once, the plain way (the tests compare both).
     bool paintStraightIntoWindow = true;
     // Controls drawn straight into the window in the current or last pass.
     int32_t paintedStraight = 0;

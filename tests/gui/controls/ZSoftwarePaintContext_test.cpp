@@ -40,6 +40,8 @@ protected:
     void SetUp() override {
         DefaultStyleTest::SetUp();
         window->ClearLayouts();
+        // No size grip: the window's body is then a fill and an outline only.
+        window->flags.sizeGrip = false;
         ZLayout::Make<ZGridLayout>(window.get(), 4);
         window->Size = ZPoint{560, 300};
         auto add = [&](ZControl* c) {
@@ -144,17 +146,41 @@ std::string FirstDifference(const ZBitmap& a, const ZBitmap& b) {
 
 using namespace softwarepaintcontexttest;
 
+// Whole passes in a row, the window's own look changing between them: its
+// body (a fill and an outline) is not drawn again while it repeats, and is
+// when it changes.
 TEST_F(StraightPainting, TheWholeWindowGivesTheBytesOfTheControlsOwnBitmaps) {
     ASSERT_LT(over->Origin.x, normal->Origin.x + normal->Size.x); // really over the first button
-    const ZBitmap through = Whole(false);
-    EXPECT_EQ(Context().paintedStraight, 0);
-    const ZBitmap straight = Whole(true);
-    // Every control without children but the one lying over others.
-    EXPECT_GE(Context().paintedStraight, 12);
-    EXPECT_EQ(FirstDifference(through, straight), "");
-    // And again, now that the controls' bitmaps are out of date.
-    EXPECT_EQ(FirstDifference(through, Whole(true)), "");
-    EXPECT_EQ(FirstDifference(through, Whole(false)), "");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"at rest", [] {}},
+        {"focused", [&] { window->FocusedControl = window.get(); }},
+        {"not focused", [&] { window->FocusedControl = nullptr; }},
+        {"disabled (another body)", [&] { window->SetEnabled(false); }},
+        {"enabled again", [&] { window->SetEnabled(true); }},
+    };
+    ZBitmap last;
+    Whole(true); // the window's body kept
+    for (const Case& c : cases) {
+        c.change();
+        // The kept body repeated until it differs, then all of it.
+        const ZBitmap straight = Whole(true);
+        // Every control without children but the one lying over others.
+        EXPECT_GE(Context().paintedStraight, 12) << c.what;
+        const ZBitmap again = Whole(true);
+        // Controls painted alone take their background from the window's bitmap.
+        const ZBitmap alone = Alone({label, normal, over});
+        const ZBitmap through = Whole(false);
+        EXPECT_EQ(Context().paintedStraight, 0) << c.what;
+        if (!last.IsEmpty()) EXPECT_NE(FirstDifference(last, through), "") << c.what << ": no change to test";
+        last = through;
+        EXPECT_EQ(FirstDifference(through, straight), "") << c.what;
+        EXPECT_EQ(FirstDifference(through, again), "") << c.what;
+        EXPECT_EQ(FirstDifference(through, alone), "") << c.what;
+        Whole(true); // kept again for the next case
+    }
 }
 
 TEST_F(StraightPainting, OneControlAloneAfterAChangeMatchesTheWholeWindow) {
