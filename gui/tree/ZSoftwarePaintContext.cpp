@@ -600,18 +600,25 @@ bool ZSoftwarePaintContext::BackgroundIsFresh(const ZControl* ancestor, const ZR
     if (left_[(size_t)i] > inWindow.left || top_[(size_t)i] > inWindow.top ||
         right_[(size_t)i] < inWindow.right || bottom_[(size_t)i] < inWindow.bottom)
         return false;
-    // Anything painted after the ancestor over this rectangle?
+    // Anything painted after the ancestor over this rectangle? Only the
+    // records on the tiles it lies on can be, the latest last on each.
     const int32_t *l = left_.data(), *t = top_.data(), *r = right_.data(), *b = bottom_.data();
-    int32_t touched = 0;
-    for (int64_t j = i + 1; j < n; ++j)
-        touched |= (int32_t)(l[j] <= inWindow.right) & (int32_t)(r[j] >= inWindow.left) &
-                   (int32_t)(t[j] <= inWindow.bottom) & (int32_t)(b[j] >= inWindow.top);
+    bool touched = false;
+    ForTiles(inWindow, [&](std::vector<int32_t>& tile) {
+        for (size_t k = tile.size(); k-- > 0 && tile[k] > i && !touched;) {
+            const int32_t j = tile[k];
+            touched = l[j] <= inWindow.right && r[j] >= inWindow.left && t[j] <= inWindow.bottom &&
+                      b[j] >= inWindow.top;
+        }
+    });
     return !touched;
 }
 
 void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindow, ZBitmap* deferredFrom) {
     deferred_.push_back(deferredFrom);
     deferredOrigin_.push_back(ZPoint{});
+    const int32_t index = (int32_t)painted_.size();
+    ForTiles(inWindow, [&](std::vector<int32_t>& tile) { tile.push_back(index); });
     painted_.push_back(control);
     left_.push_back(inWindow.left);
     top_.push_back(inWindow.top);
@@ -621,7 +628,7 @@ void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindo
 
 void ZSoftwarePaintContext::CopyOutDeferred() {
     const size_t n = painted_.size();
-    std::vector<ZRect> over;
+    std::vector<ZRect> over, across;
     std::vector<int32_t> edges;
     for (size_t i = 0; i < n; ++i) {
         const ZBitmap* bitmap = deferred_[i];
@@ -649,15 +656,22 @@ void ZSoftwarePaintContext::CopyOutDeferred() {
             copy(whole);
             continue;
         }
-        std::sort(over.begin(), over.end(), [](const ZRect& a, const ZRect& b) { return a.left < b.left; });
+        std::sort(over.begin(), over.end(), [](const ZRect& a, const ZRect& b) { return a.top < b.top; });
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-        // Bands of rows crossed by the same rectangles; the gaps between them copied.
+        // Bands of rows crossed by the same rectangles, from top to bottom;
+        // the gaps between them copied.
+        across.clear();
+        size_t next = 0;
         for (size_t k = 0; k + 1 < edges.size(); ++k) {
             const int32_t top = edges[k], bottom = edges[k + 1] - 1;
+            std::erase_if(across, [&](const ZRect& r) { return r.bottom < top; });
+            for (; next < over.size() && over[next].top <= top; ++next)
+                across.push_back(over[next]);
+            std::sort(across.begin(), across.end(),
+                      [](const ZRect& a, const ZRect& b) { return a.left < b.left; });
             int32_t x = whole.left;
-            for (const ZRect& r : over) {
-                if (r.top > top || r.bottom < top) continue;
+            for (const ZRect& r : across) {
                 if (r.left > x) copy(ZRect{x, top, r.left - 1, bottom});
                 x = std::max(x, r.right + 1);
             }
@@ -674,6 +688,8 @@ void ZSoftwarePaintContext::BeginPass() {
     deferred_.clear();
     deferredOrigin_.clear();
     passTarget_ = nullptr;
+    for (std::vector<int32_t>& tile : tiles_)
+        tile.clear();
     lastAncestor_ = nullptr;
     lastAncestorIndex_ = -1;
 }

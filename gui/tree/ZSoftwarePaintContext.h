@@ -59,6 +59,18 @@ private:
     // after it.
     void CopyOutDeferred();
 
+    // The records on each 128 x 128 tile of the window (kTiles to a row;
+    // rectangles beyond the last row or column go to its tiles).
+    template <class Each> void ForTiles(const ZRect& r, Each&& each) {
+        if (tiles_.empty()) tiles_.resize((size_t)(kTiles * kTiles));
+        auto at = [](int32_t v) { return v < 0 ? 0 : v / 128 >= kTiles ? kTiles - 1 : v / 128; };
+        for (int32_t ty = at(r.top), y1 = at(r.bottom); ty <= y1; ++ty)
+            for (int32_t tx = at(r.left), x1 = at(r.right); tx <= x1; ++tx)
+                each(tiles_[(size_t)(ty * kTiles + tx)]);
+    }
+    static constexpr int32_t kTiles = 32;
+    std::vector<std::vector<int32_t>> tiles_;
+
     int32_t passDepth_ = 0;
     // What this pass put into the window's bitmap, in order: the control and
     // the rectangle (window coordinates), as columns for a quick overlap scan.
