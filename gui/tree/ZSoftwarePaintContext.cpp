@@ -53,7 +53,7 @@ public:
     // The steps of the last painting when it had only such steps (a window
     // body): the bitmap holds their result, so the same steps again change
     // nothing and need not be drawn.
-    std::vector<Step> steps;
+    std::vector<Step> steps, nextSteps; // the second one's room serves the next painting
     bool stepsKept = false;
 };
 
@@ -229,8 +229,9 @@ public:
 
     RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap)
         : ZDrawerProxy(control, control->GetScaledStyle(), own), bitmap_(bitmap), own_(own),
-          repeating_(bitmap.stepsKept) {
+          steps_(bitmap.nextSteps), repeating_(bitmap.stepsKept) {
         bitmap.stepsKept = false; // until the painting is over
+        steps_.clear();
     }
     // The painting is over: fewer steps than last time draw those passed
     // over; what was drawn becomes the kept steps when they were all such steps.
@@ -238,7 +239,7 @@ public:
         if (repeating_ && passed_ != bitmap_.steps.size()) Diverge();
         repeating_ = false;
         if (recordable_) {
-            bitmap_.steps = std::move(steps_);
+            bitmap_.steps.swap(steps_);
             bitmap_.stepsKept = true;
         }
     }
@@ -360,7 +361,7 @@ private:
 
     Backing& bitmap_;
     ZDrawerToZBitmap* own_;
-    std::vector<Step> steps_;
+    std::vector<Step>& steps_;
     bool repeating_;
     bool recordable_ = true;
     size_t passed_ = 0;
@@ -604,7 +605,7 @@ bool ZSoftwarePaintContext::BackgroundIsFresh(const ZControl* ancestor, const ZR
     // records on the tiles it lies on can be, the latest last on each.
     const int32_t *l = left_.data(), *t = top_.data(), *r = right_.data(), *b = bottom_.data();
     bool touched = false;
-    ForTiles(inWindow, [&](std::vector<int32_t>& tile) {
+    ForTiles(inWindow, [&](std::vector<int32_t>& tile, int32_t) {
         for (size_t k = tile.size(); k-- > 0 && tile[k] > i && !touched;) {
             const int32_t j = tile[k];
             touched = l[j] <= inWindow.right && r[j] >= inWindow.left && t[j] <= inWindow.bottom &&
@@ -618,7 +619,10 @@ void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindo
     deferred_.push_back(deferredFrom);
     deferredOrigin_.push_back(ZPoint{});
     const int32_t index = (int32_t)painted_.size();
-    ForTiles(inWindow, [&](std::vector<int32_t>& tile) { tile.push_back(index); });
+    ForTiles(inWindow, [&](std::vector<int32_t>& tile, int32_t at) {
+        if (tile.empty()) usedTiles_.push_back(at);
+        tile.push_back(index);
+    });
     painted_.push_back(control);
     left_.push_back(inWindow.left);
     top_.push_back(inWindow.top);
@@ -628,8 +632,8 @@ void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindo
 
 void ZSoftwarePaintContext::CopyOutDeferred() {
     const size_t n = painted_.size();
-    std::vector<ZRect> over, across;
-    std::vector<int32_t> edges;
+    std::vector<ZRect>&over = over_, &across = across_;
+    std::vector<int32_t>& edges = edges_;
     for (size_t i = 0; i < n; ++i) {
         const ZBitmap* bitmap = deferred_[i];
         if (!bitmap || !passTarget_) continue;
@@ -688,8 +692,9 @@ void ZSoftwarePaintContext::BeginPass() {
     deferred_.clear();
     deferredOrigin_.clear();
     passTarget_ = nullptr;
-    for (std::vector<int32_t>& tile : tiles_)
-        tile.clear();
+    for (const int32_t at : usedTiles_)
+        tiles_[(size_t)at].clear();
+    usedTiles_.clear();
     lastAncestor_ = nullptr;
     lastAncestorIndex_ = -1;
 }

@@ -63,13 +63,18 @@ private:
     // rectangles beyond the last row or column go to its tiles).
     template <class Each> void ForTiles(const ZRect& r, Each&& each) {
         if (tiles_.empty()) tiles_.resize((size_t)(kTiles * kTiles));
+        usedTiles_.reserve(tiles_.size());
         auto at = [](int32_t v) { return v < 0 ? 0 : v / 128 >= kTiles ? kTiles - 1 : v / 128; };
         for (int32_t ty = at(r.top), y1 = at(r.bottom); ty <= y1; ++ty)
             for (int32_t tx = at(r.left), x1 = at(r.right); tx <= x1; ++tx)
-                each(tiles_[(size_t)(ty * kTiles + tx)]);
+                each(tiles_[(size_t)(ty * kTiles + tx)], ty * kTiles + tx);
     }
     static constexpr int32_t kTiles = 32;
     std::vector<std::vector<int32_t>> tiles_;
+    std::vector<int32_t> usedTiles_; // the tiles with records, to clear
+    // Kept between passes for their room.
+    std::vector<ZRect> over_, across_;
+    std::vector<int32_t> edges_;
 
     int32_t passDepth_ = 0;
     // What this pass put into the window's bitmap, in order: the control and
