@@ -428,6 +428,14 @@ void PutBack(ZBitmap& target, const ZRect& region, const Backing& bitmap, ZPoint
             clip = clipOf(step.rect);
             continue;
         }
+        if (step.kind == Step::kOutline) {
+            // An outline around the part leaves it as it is.
+            ZRect o = step.rect;
+            if (o.left > o.right) std::swap(o.left, o.right);
+            if (o.top > o.bottom) std::swap(o.top, o.bottom);
+            if (o.left < inner.left && o.right > inner.right && o.top < inner.top && o.bottom > inner.bottom)
+                continue;
+        }
         drawer.SetClipRect(Clip(clip, inner));
         if (step.kind == Step::kFill)
             drawer.FillRectangle(step.rect, step.color, step.mode);
