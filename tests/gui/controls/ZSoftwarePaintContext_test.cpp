@@ -2,9 +2,10 @@
 // the window's bitmap when the window still holds its background there; the
 // pixels must be those of painting every control through its own bitmap.
 // A window of the default style's controls (buttons, labels, statics,
-// colour boxes, a check box, a knob, a progress bar, a tracker, a panel with
-// buttons of its own, a button lying over two others) is painted both ways,
-// whole and one control at a time after a change, and the bytes compared.
+// colour boxes, a check box, a knob, a progress bar, a tracker, a control
+// drawing lines and polygons, a panel with buttons of its own, a button
+// lying over two others) is painted both ways, whole and one control at a
+// time after a change, and the bytes compared.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "graphics/ZBitmap.h"
+#include "graphics/ZFont.h"
+#include "graphics/ZTextLayout.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
@@ -34,6 +37,39 @@
 namespace softwarepaintcontexttest {
 
 using testsupport::N;
+
+// A control drawing what is not drawn at an offset (a line, a polygon of
+// fractional corners, a stretch to half pixels), then text: its painting
+// moves into its own bitmap on the way.
+class Sketch : public ZGenericControl {
+public:
+    Sketch(ZControl* parent) : ZGenericControl(parent, N("Sketch")) {
+        ControlType = 4;
+        MinClientSize = ZPoint{90, 26};
+        source.SetSize(ZSize{4, 4});
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                source.At(x, y) =
+                    ZColor(0xFF000000u | (uint32_t)(x * 60) << 16 | (uint32_t)(y * 60) << 8 | 0x40u);
+    }
+    void Paint(ZDrawer* d) override {
+        d->FillRectangle(ZRect{2, 2, 40, 20}, ZColor(0x80C04020), kBlendAlphaBlend);
+        d->StretchBlt(ZRectD{44.5, 2.5, 60.5, 18.5}, source, ZRect{0, 0, 3, 3}, 200, kBlendAlphaBlend);
+        d->Line(ZPoint{0, 0}, ZPoint{60, 23}, ZPen{ZColor(0xFFE0E0E0)});
+        ZPointDArray corners;
+        corners.Add(ZPointD{-0.5, 3.3});
+        corners.Add(ZPointD{30.7, 1.1});
+        corners.Add(ZPointD{20.2, 22.6});
+        d->FillPolygon(corners, ZColor(0xC02060A0), kBlendAlphaBlend, ZPoint{3, 0});
+        if (ZFont* font = d->GetFont(-1))
+            d->AlignedTextOut(*font, ZRect{0, 0, d->GetWidth() - 1, d->GetHeight() - 1}, N("Sketch"),
+                              kTextCenter | kTextCenterV | kTextSingleLine, ZColor(0xFFF0F0F0),
+                              kBlendAlphaBlend);
+    }
+
+private:
+    ZBitmap source;
+};
 
 class StraightPainting : public controltest::DefaultStyleTest {
 protected:
@@ -72,6 +108,7 @@ protected:
         add(bar);
         add(new ZTracker(window.get(), N("Tracker"), new ZDoubleValue(ZValueRef<double>(0.6), 0.0, 1.0),
                          true));
+        add(new Sketch(window.get()));
         panel = new ZPanel(window.get(), N("Panel"), true);
         ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kHorizontal);
         for (const char* name : {"One", "Two"}) {
