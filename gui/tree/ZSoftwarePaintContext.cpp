@@ -719,6 +719,11 @@ void ZSoftwarePaintContext::EndPass() {
 }
 
 void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {
+    // Released while a pass runs (hidden by a painting): its records no
+    // longer stand for it, and its copy out is dropped with its bitmap.
+    for (size_t i = 0; passDepth_ > 0 && i < painted_.size(); ++i)
+        if (painted_[i] == control) painted_[i] = nullptr, deferred_[i] = nullptr;
+    if (lastAncestor_ == control) lastAncestor_ = nullptr;
     control->attachments.Remove(kBitmapTag);
 }
 
