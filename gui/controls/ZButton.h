@@ -32,8 +32,8 @@ public:
     // Runs OnExecute at once; whether a handler ran.
     virtual bool Execute(int64_t value);
 
-    ZEvent<ZNotifyEventArgs> OnReset;
-    ZEvent<ZExecuteEventArgs> OnExecute;
+    ZLazyEvent<ZNotifyEventArgs> OnReset;
+    ZLazyEvent<ZExecuteEventArgs> OnExecute;
 };
 
 // The standard buttons of the dialogs: caption, icon and modal value.
@@ -116,7 +116,7 @@ public:
 
     // Documentation runs: a handler documents the window the button opens
     // (the run is the record's argument, a ZDocumentationGenerator*).
-    ZEvent<ZControlEventArgs> OnDocument;
+    ZLazyEvent<ZControlEventArgs> OnDocument;
     int32_t modalValue = kModalNone;
     ZCaptionPtr switchedCaption;  // guarded by captionLock
     ZCaptionPtr alternateCaption; // guarded by captionLock
@@ -126,7 +126,7 @@ public:
     int32_t* radioGroup = nullptr;
     int32_t switchedValue = 0;
     int32_t unswitchedValue = -1;
-    ZEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
+    ZLazyEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
     uint8_t pressedAlpha = 255;        // 0 draws no pressed overlay
     int8_t highlightOverride = -1;     // 0 or 1 decides the highlight of a button without a body
     bool hasSwitchedCaption : 1 = false;
