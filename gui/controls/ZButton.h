@@ -127,8 +127,8 @@ public:
     int32_t switchedValue = 0;
     int32_t unswitchedValue = -1;
     ZLazyEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
-    uint8_t pressedAlpha = 255;        // 0 draws no pressed overlay
-    int8_t highlightOverride = -1;     // 0 or 1 decides the highlight of a button without a body
+    uint8_t pressedAlpha = 255;            // 0 draws no pressed overlay
+    int8_t highlightOverride = -1;         // 0 or 1 decides the highlight of a button without a body
     bool hasSwitchedCaption : 1 = false;
     bool mousePressed : 1 = false;
     bool keyPressed : 1 = false;
