@@ -124,6 +124,12 @@ ZButton::ZButton(ZControl* parent, const ZString& name, int32_t kind)
 
 ZButton::~ZButton() = default;
 
+const ZCaptionPtr& ZButton::EmptyCaption() {
+    // Never destroyed: buttons may outlive the statics at exit.
+    static const ZCaptionPtr* empty = new ZCaptionPtr;
+    return *empty;
+}
+
 void ZButton::SetButtonDefaults() {
     ControlType = kTypeButton;
     flags.showsHotState = true;

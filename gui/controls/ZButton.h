@@ -113,15 +113,18 @@ public:
     // Bold, and offered Enter by its window.
     void SetDefault();
     bool IsDown() const;
+    // The empty caption every button starts its optional captions with.
+    static const ZCaptionPtr& EmptyCaption();
 
     // Documentation runs: a handler documents the window the button opens
     // (the run is the record's argument, a ZDocumentationGenerator*).
     ZLazyEvent<ZControlEventArgs> OnDocument;
     int32_t modalValue = kModalNone;
-    ZCaptionPtr switchedCaption;  // guarded by captionLock
-    ZCaptionPtr alternateCaption; // guarded by captionLock
-    ZCaptionPtr largeCaption;     // guarded by captionLock
-    ZBoolBinding switched;        // its own flag, or the owner's
+    // Empty until set: they share one empty caption, which a change copies.
+    ZCaptionPtr switchedCaption{EmptyCaption()};  // guarded by captionLock
+    ZCaptionPtr alternateCaption{EmptyCaption()}; // guarded by captionLock
+    ZCaptionPtr largeCaption{EmptyCaption()};     // guarded by captionLock
+    ZBoolBinding switched;                        // its own flag, or the owner's
     ZBoolBinding alternate;
     int32_t* radioGroup = nullptr;
     int32_t switchedValue = 0;
