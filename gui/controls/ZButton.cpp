@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 #include "base/ZVariant.h"
 #include "graphics/ZDrawer.h"
@@ -245,6 +246,11 @@ void ZButton::SetUnswitchedValue(int32_t value) {
 // --- Captions ---
 
 void ZButton::CaptionChanged(ZCaptionPtr& member) {
+    // A caption already centred stays shared rather than copied.
+    const ZCaptionContent* content = member->content.get();
+    if (content && typeid(*content) == typeid(ZCaptionFields) &&
+        ZCaptions::Fields(member.Get()).alignment == 0)
+        return;
     ZCaptions::SetAlignment(member.Edit(), 0);
 }
 

@@ -169,6 +169,7 @@ public:
     uint8_t GetStateFlags() const override;
     int32_t GetFontIndex() const override { return FontIndex; }
     bool DrawsTextShadow() const override { return flags.textShadow; }
+    bool IsTreeControl() const final { return true; }
 
     // --- Tree and lifecycle ---
 

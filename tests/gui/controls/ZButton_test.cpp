@@ -406,6 +406,23 @@ TEST_F(Buttons, OptionalCaptionsStartEmptyAndChangeAlone) {
     EXPECT_EQ(ZCaptions::GetText(b.GetCaption(nullptr, ZSize{})).ToStdString(), "b");
 }
 
+// A button centres its caption; one already centred is shared, not copied,
+// and the giver's later changes never reach the button.
+TEST_F(Buttons, ACentredCaptionIsSharedAndStaysTheButtons) {
+    ZCaptionPtr centred(N("centred"));
+    ZCaptions::SetAlignment(centred.Edit(), 0);
+    ZCaptionPtr other(N("other"));
+    ZButton a(window.get(), N("A"), centred);
+    ZButton b(window.get(), N("B"), other);
+    EXPECT_TRUE(a.GetCaption().SharesWith(centred));
+    EXPECT_FALSE(b.GetCaption().SharesWith(other));
+    EXPECT_EQ(ZCaptions::Fields(a.GetCaption().Get()).alignment, 0);
+    EXPECT_EQ(ZCaptions::Fields(b.GetCaption().Get()).alignment, 0);
+    EXPECT_NE(ZCaptions::Fields(other.Get()).alignment, 0);
+    centred.Edit().text = N("changed");
+    EXPECT_EQ(ZCaptions::GetText(a.GetCaption()).ToStdString(), "centred");
+}
+
 TEST_F(Buttons, StandardKindsHaveTheirCaptionIconAndModalValue) {
     struct Case {
         int32_t kind;
