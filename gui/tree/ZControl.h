@@ -538,7 +538,7 @@ public:
     ZLazyEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
     ZLazyEvent<ZNotifyEventArgs> OnDestroy;
     ZLazyEvent<ZInputEventArgs> OnInput;
-    ZShortcutEvent OnShortcut;
+    ZLazyShortcutEvent OnShortcut;
     ZControl* FocusedControl = nullptr;
     ZControl* FocusChild = nullptr;
     ZControl* Companion = nullptr;
