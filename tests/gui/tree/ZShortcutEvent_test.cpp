@@ -129,10 +129,10 @@ TEST(ShortcutEvent, DestroyedControlLeavesNothingQueued) {
 }
 
 TEST(ShortcutEvent, AControlsShortcutsExistOnceAnEntryIsAdded) {
+    ZPendingEventQueue queue; // outlives the control's event
     ZControl root;
     root.flags.root = true;
     ZGenericControl control(&root, ZString("C"));
-    ZPendingEventQueue queue;
     int deaths = 0;
     EXPECT_FALSE(
         control.OnShortcut.PostMatching(&queue, Key(kKeyS, 0), std::make_unique<Payload>(1, &deaths)));
