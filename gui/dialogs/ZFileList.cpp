@@ -1,7 +1,10 @@
 #include "gui/dialogs/ZFileList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -119,6 +122,11 @@ bool IsAcceptableNewName(const ZString& name) {
 // ---------------------------------------------------------------------------
 // Items
 
+namespace {
+// Only the GUI thread changes list items; the counts merely wrap.
+std::atomic<uint32_t> itemStateChanges{0}, itemRenames{0};
+} // namespace
+
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
     : name(itemName), displayName(shown), flags(folder ? kFolder : 0), icon(image) {
     UpdateCaption();
@@ -138,9 +146,50 @@ void ZFileListItem::UpdateCaption() {
 }
 
 void ZFileListItem::SetNames(const ZString& newName, const ZString& newDisplayName) {
+    // Its place in the sorted list may be wrong now.
+    flags |= kRenamed;
+    itemRenames.fetch_add(1, std::memory_order_relaxed);
     name = newName;
     displayName = newDisplayName;
     UpdateCaption();
+}
+
+uint32_t ZFileListItem::StateChanges() {
+    return itemStateChanges.load(std::memory_order_relaxed);
+}
+
+uint32_t ZFileListItem::Renames() {
+    return itemRenames.load(std::memory_order_relaxed);
+}
+
+void ZFileListItem::SetCheck(int32_t state) {
+    itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetCheck(state);
+}
+
+void ZFileListItem::SetEnabled(bool value) {
+    itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetEnabled(value);
+}
+
+void ZFileListItem::SetSelected(bool value) {
+    if (value != selected) itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetSelected(value);
+}
+
+void ZFileListItem::SetHasCheckBox(bool value) {
+    itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetHasCheckBox(value);
+}
+
+void ZFileListItem::ResetState() {
+    check = 0;
+    enabled = true;
+    selected = false;
+    hasCheckBox = true;
+    holders[0].Release();
+    holders[1].Release();
+    userText.Clear();
 }
 
 ZCaptionPtr ZFileListItem::GetCaption(ZListBox& list, uint8_t state) {
@@ -182,6 +231,47 @@ int32_t ZFileList::OnEvent(ZInputEvent& event) {
     return ZListBox::OnEvent(event);
 }
 
+ZFileList::WidthKey ZFileList::CurrentWidthKey() {
+    return WidthKey{source, GetScaledStyle(), GetFont(), Window ? Window->PaintContext.get() : nullptr,
+                    GetCount()};
+}
+
+void ZFileList::Actualise() {
+    // Thousands of captions are measured for the column count and for rows
+    // without a set height: not again while the same items are shown the
+    // same way. The file items' captions do not follow their state.
+    if (source) {
+        source->Update();
+        const WidthKey key = CurrentWidthKey();
+        if (HasFlag(kComputeColumnCount)) {
+            if (widestCaption < 0 || !(key == widthKey)) {
+                widestCaption = key.count > 1 ? MeasureWidestCaption(key.count) : -1;
+                widthKey = key;
+            }
+            knownWidestCaption = widestCaption;
+        }
+        if (itemHeight <= 0) {
+            if (!(key == heightKey) || heightWidth != ClientRect.Width() || heightChecks != itemChecks)
+                tallestItem = -1;
+            knownTallestItem = tallestItem;
+            heightKey = key;
+            heightWidth = ClientRect.Width();
+            heightChecks = itemChecks;
+        }
+    }
+    measuredTallestItem = -1;
+    ZListBox::Actualise();
+    if (knownTallestItem < 0 && measuredTallestItem >= 0) tallestItem = measuredTallestItem;
+    knownWidestCaption = -1;
+    knownTallestItem = -1;
+}
+
+void ZFileList::UpdateStyle() {
+    widestCaption = -1;
+    tallestItem = -1;
+    ZListBox::UpdateStyle();
+}
+
 bool ZFileList::OnDeleteKey() {
     DeleteSelected();
     return true;
@@ -196,23 +286,111 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
     return GetFileNameWithoutExtension(entryName);
 }
 
-void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
+std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder,
+                                                   bool withIcon) const {
     // A file's icon follows its extension alone: its name is enough.
     const ZBitmap* image =
         withIcon ? LookUpIcon(folder ? CombinePath(path, entryName) : entryName, folder) : nullptr;
-    AddItem(std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image));
+    return std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image);
+}
+
+void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
+    AddItem(MakeItem(entryName, folder, withIcon));
+}
+
+bool ZFileList::Shows(const ZFileListItem& item, const ZString& entryName, bool folder) const {
+    if (item.IsFolder() != folder || (item.flags & ZFileListItem::kRenamed) || !item.name.Equals(entryName))
+        return false;
+    if (folder) return item.displayName.Equals(entryName);
+    if (!item.displayName.Equals(HasOneExtension() ? GetFileNameWithoutExtension(entryName) : entryName))
+        return false;
+    // A file's icon is the cached one of its extension, or none without
+    // icons: the same name gives the same icon. A folder's may have changed.
+    return true;
 }
 
 void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     path = folder;
     filter = fileFilter;
-    if (ZListItemArray* items = GetItemArray(); items && items->GetArray()) items->GetArray()->Clear();
+    ZListItemArray* items = GetItemArray();
+    ZListItemPointers* array = items ? items->GetArray() : nullptr;
+    // The items of the last listing, in their (sorted) order, taken out of
+    // the array; slots[p] is the index in old of the one listed p-th. An
+    // entry listed again keeps its item: a folder listed twice in a row
+    // makes no new items, and a sorted array stays sorted.
+    std::vector<std::unique_ptr<ZFileListItem>> old;
+    std::vector<int32_t> slots;
+    // Whether the array is still what the last sort left.
+    bool asSorted = false;
+    if (array) {
+        const int32_t n = array->Count();
+        asSorted = (size_t)n == sortedItems.size() && listedRank.size() == (size_t)n &&
+                   (n == 0 || std::memcmp(array->Data(), sortedItems.data(), sizeof(void*) * (size_t)n) == 0);
+        old.reserve((size_t)n);
+        for (int32_t i = 0; i < n; ++i)
+            old.emplace_back(static_cast<ZFileListItem*>((*array)[i]));
+        array->Clear(true);
+        if (asSorted) {
+            slots = listedRank;
+        } else {
+            slots.assign((size_t)n, -1);
+            for (int32_t k = 0; k < n; ++k)
+                if (const int32_t at = old[(size_t)k]->listedAt; at >= 0 && at < n && slots[(size_t)at] < 0)
+                    slots[(size_t)at] = k;
+        }
+    }
+    std::vector<char> keep(old.size(), 0);
+    // Old items by the hash of their names, made only when the listing's
+    // order changed.
+    std::unordered_multimap<uint32_t, int32_t> byName;
+    bool byNameMade = false;
+    std::vector<std::unique_ptr<ZFileListItem>> made;
+    int32_t listed = 0;
+    bool inListingOrder = true;
+    // Names compared with the record, not read from each item.
+    const bool quick = asSorted && renamesSeen == ZFileListItem::Renames() && !HasOneExtension() &&
+                       listedStart.size() == slots.size() + 1;
+    const bool resetStates = !statesSeen || stateChangesSeen != ZFileListItem::StateChanges();
+    auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
+        const int32_t at = listed++;
+        int32_t k = at < (int32_t)slots.size() ? slots[(size_t)at] : -1;
+        if (k < 0 || keep[(size_t)k] ||
+            !((quick && !isFolder && IsListedAs(at, entryName)) ||
+              Shows(*old[(size_t)k], entryName, isFolder))) {
+            // An item found by its name may stand elsewhere in the order.
+            inListingOrder = false;
+            if (!byNameMade) {
+                byNameMade = true;
+                byName.reserve(old.size());
+                for (size_t j = 0; j < old.size(); ++j)
+                    byName.emplace(old[j]->name.HashNoCase(), (int32_t)j);
+            }
+            k = -1;
+            for (auto [it, end] = byName.equal_range(entryName.HashNoCase()); it != end; ++it)
+                if (!keep[(size_t)it->second] && Shows(*old[(size_t)it->second], entryName, isFolder)) {
+                    k = it->second;
+                    break;
+                }
+        }
+        // A folder's icon may come from a picture file that changed.
+        if (k >= 0 && isFolder &&
+            (withIcon ? LookUpIcon(CombinePath(path, entryName), true) : nullptr) != old[(size_t)k]->icon)
+            k = -1;
+        if (k >= 0) {
+            keep[(size_t)k] = 1;
+            if (resetStates) old[(size_t)k]->ResetState();
+            old[(size_t)k]->listedAt = at;
+            return;
+        }
+        made.push_back(MakeItem(entryName, isFolder, withIcon));
+        made.back()->listedAt = at;
+    };
     // Listing failures are silent: the list shows what could be read.
     try {
         ZDirectoryLister lister(path, false, true, filter);
         ZDirectoryEntry entry;
         while (lister.Next(entry))
-            Add(entry.name, false, icons);
+            take(entry.name, false, icons);
     } catch (const ZException&) {
     }
     if (showFolders) {
@@ -220,18 +398,58 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             ZDirectoryLister lister(path, true, false);
             ZDirectoryEntry entry;
             while (lister.Next(entry))
-                Add(entry.name, true, true);
+                take(entry.name, true, true);
         } catch (const ZException&) {
         }
     }
-    SortEntries();
+    bool changed = !made.empty();
+    if (array) {
+        array->Reserve(listed);
+        for (size_t k = 0; k < old.size(); ++k)
+            if (keep[k])
+                array->Add(std::move(old[k]));
+            else
+                changed = true;
+        for (auto& item : made)
+            array->Add(std::move(item));
+    }
+    old.clear(); // the items not listed again
+    if (changed) widestCaption = tallestItem = -1;
+    if (array && !changed && asSorted && inListingOrder) {
+        // The same items, listed in the same order, in the order sorted
+        // before: the sort would leave them as they are.
+        sortedItems.assign(array->Data(), array->Data() + array->Count());
+        listedRank = std::move(slots);
+    } else {
+        SortEntries();
+    }
+    statesSeen = true;
+    stateChangesSeen = ZFileListItem::StateChanges();
     Actualise();
 }
 
 void ZFileList::SortEntries() {
     ZListItemArray* items = GetItemArray();
-    if (!items || !items->GetArray()) return;
+    if (!items || !items->GetArray()) {
+        RememberOrder();
+        return;
+    }
     ZListItemPointers& array = *items->GetArray();
+    const int32_t n = array.Count();
+    // A folder listed again keeps its sorted items.
+    auto rightFirst = [](const ZFileListItem& left, const ZFileListItem& right) {
+        if (left.IsFolder() != right.IsFolder()) return left.IsFolder();
+        const int32_t natural = CompareOrderKeys(left.orderKey.get(), right.orderKey.get());
+        return (natural != 0 ? natural : left.CompareEqualInOrder(right)) > 0;
+    };
+    int32_t inOrder = 1;
+    while (inOrder < n && !rightFirst(*static_cast<ZFileListItem*>(array[inOrder - 1]),
+                                      *static_cast<ZFileListItem*>(array[inOrder])))
+        ++inOrder;
+    if (inOrder >= n) {
+        RememberOrder();
+        return;
+    }
     // The order of CompareForOrder, sorted over a compact copy of what it
     // reads first, the keys side by side: a list of thousands of items, each
     // far from the next in memory, otherwise costs cache misses in every
@@ -241,7 +459,6 @@ void ZFileList::SortEntries() {
         ZFileListItem* item;
         bool folder;
     };
-    const int32_t n = array.Count();
     size_t units = 0;
     for (int32_t i = 0; i < n; ++i)
         units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
@@ -262,6 +479,48 @@ void ZFileList::SortEntries() {
     });
     for (int32_t i = 0; i < n; ++i)
         array[i] = entries[(size_t)i].item;
+    RememberOrder();
+}
+
+void ZFileList::RememberOrder() {
+    sortedItems.clear();
+    listedRank.clear();
+    listedStart.clear();
+    listedUnits.clear();
+    ZListItemArray* items = GetItemArray();
+    ZListItemPointers* array = items ? items->GetArray() : nullptr;
+    if (!array) return;
+    const int32_t n = array->Count();
+    std::vector<int32_t> rank((size_t)n, -1);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t at = static_cast<ZFileListItem*>((*array)[i])->listedAt;
+        // Items that no listing placed: nothing to remember.
+        if (at < 0 || at >= n || rank[(size_t)at] >= 0) return;
+        rank[(size_t)at] = i;
+    }
+    sortedItems.assign(array->Data(), array->Data() + n);
+    listedRank = std::move(rank);
+    listedStart.assign((size_t)n + 1, 0);
+    listedUnits.clear();
+    for (int32_t at = 0; at < n; ++at) {
+        listedStart[(size_t)at] = (uint32_t)listedUnits.size();
+        const auto& item = *static_cast<const ZFileListItem*>((*array)[listedRank[(size_t)at]]);
+        if (item.IsFolder() || (item.flags & ZFileListItem::kRenamed) || !item.displayName.Equals(item.name))
+            continue;
+        ztext::WithView(item.name.Ref(), [&](auto v) {
+            for (int32_t i = 0; i < v.n; ++i)
+                listedUnits.push_back(v[i]);
+        });
+    }
+    listedStart[(size_t)n] = (uint32_t)listedUnits.size();
+    renamesSeen = ZFileListItem::Renames();
+}
+
+bool ZFileList::IsListedAs(int32_t at, const ZString& name) const {
+    const uint32_t start = listedStart[(size_t)at], length = listedStart[(size_t)at + 1] - start;
+    const ZChar* units = name.Units();
+    return length != 0 && units && length == (uint32_t)name.Length() &&
+           std::memcmp(units, listedUnits.data() + start, sizeof(ZChar) * length) == 0;
 }
 
 ZFileListItem* ZFileList::GetCurrentFileItem() const {
@@ -324,6 +583,7 @@ void ZFileList::DeleteSelected() {
             ZFile::Delete(file);
             if (ZListItemArray* items = GetItemArray(); items && items->GetArray())
                 items->GetArray()->RemoveAt(GetCurrent());
+            widestCaption = tallestItem = -1;
         } catch (const ZException& e) {
             ShowErrorMessage(this, ZCaptionPtr(e.GetMessage(), kFileCaptionLayout));
         }
@@ -354,6 +614,7 @@ void ZFileList::RenameSelected() {
         return;
     }
     GetCurrentFileItem()->SetNames(newName, GetDisplayName(newName, false));
+    widestCaption = tallestItem = -1;
     SortEntries();
     SelectItemByName(newName, false);
     Actualise();
