@@ -331,7 +331,7 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             old.emplace_back(static_cast<ZFileListItem*>((*array)[i]));
         array->Clear(true);
         if (asSorted) {
-            slots = listedRank;
+            slots = std::move(listedRank);
         } else {
             slots.assign((size_t)n, -1);
             for (int32_t k = 0; k < n; ++k)
@@ -339,43 +339,71 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
                     slots[(size_t)at] = k;
         }
     }
+    sortedItems.clear();
+    listedRank.clear();
+    // The last listing's names, compared without reading each item while
+    // the array and every item's names are as that listing left them.
+    const std::vector<ZChar> oldUnits = std::move(listedUnits);
+    const std::vector<uint32_t> oldStart = std::move(listedStart);
+    listedUnits.clear();
+    listedStart.clear();
+    const bool oneExtension = HasOneExtension();
+    const bool quick = asSorted && renamesSeen == ZFileListItem::Renames() && !oneExtension &&
+                       oldStart.size() == slots.size() + 1;
+    const bool resetStates = !statesSeen || stateChangesSeen != ZFileListItem::StateChanges();
+    const int32_t oldCount = (int32_t)old.size();
     std::vector<char> keep(old.size(), 0);
-    // Old items by the hash of their names, made only when the listing's
-    // order changed.
-    std::unordered_multimap<uint32_t, int32_t> byName;
-    bool byNameMade = false;
+    // The old item listed at place q if it shows the entry as a new one would, else -1.
+    auto sameAt = [&](int32_t q, const ZString& entryName, bool isFolder, bool withIcon) -> int32_t {
+        const int32_t k = slots[(size_t)q];
+        if (k < 0 || keep[(size_t)k] || !old[(size_t)k]) return -1;
+        const uint32_t start = quick ? oldStart[(size_t)q] : 0,
+                       length = quick ? oldStart[(size_t)q + 1] - start : 0;
+        if (length != 0 && !isFolder) {
+            const ZChar* units = entryName.Units();
+            if (units && length == (uint32_t)entryName.Length())
+                return std::memcmp(units, oldUnits.data() + start, sizeof(ZChar) * length) == 0 ? k : -1;
+            if (units) return -1;
+        }
+        if (!Shows(*old[(size_t)k], entryName, isFolder)) return -1;
+        // A folder's icon may come from a picture file that changed.
+        if (isFolder &&
+            (withIcon ? LookUpIcon(CombinePath(path, entryName), true) : nullptr) != old[(size_t)k]->icon)
+            return -1;
+        return k;
+    };
+    // The listing is followed through the last one: an entry is looked for
+    // at the next place and a few after it (entries removed since); one not
+    // found is new. After a long run of new entries the old items go.
+    constexpr int32_t kLookAhead = 8, kGiveUpAfter = 64;
+    int32_t cursor = 0, newInRow = 0;
+    bool reuse = oldCount > 0;
     std::vector<std::unique_ptr<ZFileListItem>> made;
     int32_t listed = 0;
-    bool inListingOrder = true;
-    // Names compared with the record, not read from each item.
-    const bool quick = asSorted && renamesSeen == ZFileListItem::Renames() && !HasOneExtension() &&
-                       listedStart.size() == slots.size() + 1;
-    const bool resetStates = !statesSeen || stateChangesSeen != ZFileListItem::StateChanges();
     auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
         const int32_t at = listed++;
-        int32_t k = at < (int32_t)slots.size() ? slots[(size_t)at] : -1;
-        if (k < 0 || keep[(size_t)k] ||
-            !((quick && !isFolder && IsListedAs(at, entryName)) ||
-              Shows(*old[(size_t)k], entryName, isFolder))) {
-            // An item found by its name may stand elsewhere in the order.
-            inListingOrder = false;
-            if (!byNameMade) {
-                byNameMade = true;
-                byName.reserve(old.size());
-                for (size_t j = 0; j < old.size(); ++j)
-                    byName.emplace(old[j]->name.HashNoCase(), (int32_t)j);
-            }
-            k = -1;
-            for (auto [it, end] = byName.equal_range(entryName.HashNoCase()); it != end; ++it)
-                if (!keep[(size_t)it->second] && Shows(*old[(size_t)it->second], entryName, isFolder)) {
-                    k = it->second;
+        listedStart.push_back((uint32_t)listedUnits.size());
+        if (!isFolder && !oneExtension)
+            ztext::WithView(entryName.Ref(),
+                            [&](auto v) { listedUnits.insert(listedUnits.end(), v.p, v.p + v.n); });
+        int32_t k = -1;
+        if (reuse) {
+            for (int32_t j = 0; j < kLookAhead && cursor + j < oldCount; ++j)
+                if ((k = sameAt(cursor + j, entryName, isFolder, withIcon)) >= 0) {
+                    // Those passed over are not listed again.
+                    for (int32_t q = cursor; q < cursor + j; ++q)
+                        if (const int32_t passed = slots[(size_t)q]; passed >= 0 && !keep[(size_t)passed])
+                            old[(size_t)passed].reset();
+                    cursor += j + 1;
                     break;
                 }
+            newInRow = k >= 0 ? 0 : newInRow + 1;
+            if (newInRow >= kGiveUpAfter) {
+                reuse = false;
+                for (int32_t q = 0; q < oldCount; ++q)
+                    if (!keep[(size_t)q]) old[(size_t)q].reset();
+            }
         }
-        // A folder's icon may come from a picture file that changed.
-        if (k >= 0 && isFolder &&
-            (withIcon ? LookUpIcon(CombinePath(path, entryName), true) : nullptr) != old[(size_t)k]->icon)
-            k = -1;
         if (k >= 0) {
             keep[(size_t)k] = 1;
             if (resetStates) old[(size_t)k]->ResetState();
@@ -402,12 +430,14 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
         } catch (const ZException&) {
         }
     }
+    listedStart.push_back((uint32_t)listedUnits.size());
+    renamesSeen = ZFileListItem::Renames();
     bool changed = !made.empty();
     if (array) {
         array->Reserve(listed);
-        for (size_t k = 0; k < old.size(); ++k)
-            if (keep[k])
-                array->Add(std::move(old[k]));
+        for (int32_t k = 0; k < oldCount; ++k)
+            if (keep[(size_t)k])
+                array->Add(std::move(old[(size_t)k]));
             else
                 changed = true;
         for (auto& item : made)
@@ -415,9 +445,9 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     }
     old.clear(); // the items not listed again
     if (changed) widestCaption = tallestItem = -1;
-    if (array && !changed && asSorted && inListingOrder) {
-        // The same items, listed in the same order, in the order sorted
-        // before: the sort would leave them as they are.
+    if (array && !changed && asSorted) {
+        // The same items, each found at its place in the listing, in the
+        // order sorted before: the sort would leave them as they are.
         sortedItems.assign(array->Data(), array->Data() + array->Count());
         listedRank = std::move(slots);
     } else {
@@ -431,11 +461,13 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
 void ZFileList::SortEntries() {
     ZListItemArray* items = GetItemArray();
     if (!items || !items->GetArray()) {
-        RememberOrder();
+        RememberOrder({});
         return;
     }
     ZListItemPointers& array = *items->GetArray();
     const int32_t n = array.Count();
+    // Where each item was listed, in the sorted order.
+    std::vector<int32_t> listedAt((size_t)n);
     // A folder listed again keeps its sorted items.
     auto rightFirst = [](const ZFileListItem& left, const ZFileListItem& right) {
         if (left.IsFolder() != right.IsFolder()) return left.IsFolder();
@@ -443,11 +475,14 @@ void ZFileList::SortEntries() {
         return (natural != 0 ? natural : left.CompareEqualInOrder(right)) > 0;
     };
     int32_t inOrder = 1;
+    if (n > 0) listedAt[0] = static_cast<ZFileListItem*>(array[0])->listedAt;
     while (inOrder < n && !rightFirst(*static_cast<ZFileListItem*>(array[inOrder - 1]),
-                                      *static_cast<ZFileListItem*>(array[inOrder])))
+                                      *static_cast<ZFileListItem*>(array[inOrder]))) {
+        listedAt[(size_t)inOrder] = static_cast<ZFileListItem*>(array[inOrder])->listedAt;
         ++inOrder;
+    }
     if (inOrder >= n) {
-        RememberOrder();
+        RememberOrder(listedAt);
         return;
     }
     // The order of CompareForOrder, sorted over a compact copy of what it
@@ -457,6 +492,7 @@ void ZFileList::SortEntries() {
     struct Entry {
         const uint32_t* key;
         ZFileListItem* item;
+        int32_t listedAt;
         bool folder;
     };
     size_t units = 0;
@@ -469,7 +505,7 @@ void ZFileList::SortEntries() {
         auto* item = static_cast<ZFileListItem*>(array[i]);
         const size_t length = (size_t)item->displayName.Length() + 1;
         std::copy_n(item->orderKey.get(), length, keys.data() + at);
-        entries[(size_t)i] = Entry{keys.data() + at, item, item->IsFolder()};
+        entries[(size_t)i] = Entry{keys.data() + at, item, item->listedAt, item->IsFolder()};
         at += length;
     }
     ZMergeSort(entries.data(), n, [](const Entry& left, const Entry& right) {
@@ -477,50 +513,29 @@ void ZFileList::SortEntries() {
         const int32_t natural = CompareOrderKeys(left.key, right.key);
         return (natural != 0 ? natural : left.item->CompareEqualInOrder(*right.item)) > 0;
     });
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n; ++i) {
         array[i] = entries[(size_t)i].item;
-    RememberOrder();
+        listedAt[(size_t)i] = entries[(size_t)i].listedAt;
+    }
+    RememberOrder(listedAt);
 }
 
-void ZFileList::RememberOrder() {
+void ZFileList::RememberOrder(const std::vector<int32_t>& listedAt) {
     sortedItems.clear();
     listedRank.clear();
-    listedStart.clear();
-    listedUnits.clear();
     ZListItemArray* items = GetItemArray();
     ZListItemPointers* array = items ? items->GetArray() : nullptr;
     if (!array) return;
     const int32_t n = array->Count();
     std::vector<int32_t> rank((size_t)n, -1);
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t at = static_cast<ZFileListItem*>((*array)[i])->listedAt;
+        const int32_t at = listedAt[(size_t)i];
         // Items that no listing placed: nothing to remember.
         if (at < 0 || at >= n || rank[(size_t)at] >= 0) return;
         rank[(size_t)at] = i;
     }
     sortedItems.assign(array->Data(), array->Data() + n);
     listedRank = std::move(rank);
-    listedStart.assign((size_t)n + 1, 0);
-    listedUnits.clear();
-    for (int32_t at = 0; at < n; ++at) {
-        listedStart[(size_t)at] = (uint32_t)listedUnits.size();
-        const auto& item = *static_cast<const ZFileListItem*>((*array)[listedRank[(size_t)at]]);
-        if (item.IsFolder() || (item.flags & ZFileListItem::kRenamed) || !item.displayName.Equals(item.name))
-            continue;
-        ztext::WithView(item.name.Ref(), [&](auto v) {
-            for (int32_t i = 0; i < v.n; ++i)
-                listedUnits.push_back(v[i]);
-        });
-    }
-    listedStart[(size_t)n] = (uint32_t)listedUnits.size();
-    renamesSeen = ZFileListItem::Renames();
-}
-
-bool ZFileList::IsListedAs(int32_t at, const ZString& name) const {
-    const uint32_t start = listedStart[(size_t)at], length = listedStart[(size_t)at + 1] - start;
-    const ZChar* units = name.Units();
-    return length != 0 && units && length == (uint32_t)name.Length() &&
-           std::memcmp(units, listedUnits.data() + start, sizeof(ZChar) * length) == 0;
 }
 
 ZFileListItem* ZFileList::GetCurrentFileItem() const {

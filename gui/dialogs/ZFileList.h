@@ -142,8 +142,9 @@ private:
         bool operator==(const WidthKey&) const = default;
     };
     WidthKey CurrentWidthKey();
-    // Keeps the sorted array and each listed place's index in it.
-    void RememberOrder();
+    // Keeps the sorted array and each listed place's index in it, from
+    // where each of its items was listed.
+    void RememberOrder(const std::vector<int32_t>& listedAt);
 
     ZString path;
     const ZFileFilter* filter = nullptr;
@@ -165,17 +166,15 @@ private:
     // reading each of them twice.
     std::vector<const ZListItemInterface*> sortedItems;
     std::vector<int32_t> listedRank;
-    // With them, side by side, the names of the files listed, for the
-    // listed places whose item is a file shown by its whole name (else an
-    // empty range), while no item was renamed since (renamesSeen).
+    // The last listing's names side by side, for the places of files shown
+    // by their whole names (else an empty range), good while no item was
+    // renamed since (renamesSeen).
     std::vector<ZChar> listedUnits;
     std::vector<uint32_t> listedStart; // one more than the places
     uint32_t renamesSeen = 0;
     // Every item was in a new item's state when the count was stateChangesSeen.
     uint32_t stateChangesSeen = 0;
     bool statesSeen = false;
-    // Whether the file listed at that place is the one recorded there.
-    bool IsListedAs(int32_t at, const ZString& name) const;
 };
 
 // Binds "filelistbox" (icons, no folders, the list box attributes).

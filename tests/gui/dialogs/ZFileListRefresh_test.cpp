@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,11 @@ struct Shown {
 };
 
 std::string Describe(const Shown& shown) {
-    std::string out = std::to_string(shown.columns) + " columns of " + std::to_string(shown.columnWidth) + ", " +
-                      std::to_string(shown.rows) + " rows:";
+    std::string out = std::to_string(shown.columns) + " columns of " + std::to_string(shown.columnWidth) +
+                      ", " + std::to_string(shown.rows) + " rows:";
     for (const auto& item : shown.items)
-        out += " " + item.name + (item.folder ? "/" : "") + "=" + item.display + "(" + std::to_string(item.state) +
-               ")";
+        out += " " + item.name + (item.folder ? "/" : "") + "=" + item.display + "(" +
+               std::to_string(item.state) + ")";
     return out;
 }
 
@@ -113,7 +114,8 @@ TEST_F(FileListRefresh, AfterEveryChangeOfTheFolderTheListIsWhatANewListShows) {
                 {"a file added", [&] { Write("Take 7b.wav"); }},
                 {"a file removed", [&] { Remove("Take 3.wav"); }},
                 {"a case twin added", [&] { Write("take 6.WAV"); }},
-                {"a file renamed on disk", [&] { fs::rename(disk.Sub("d/Take 6.wav"), disk.Sub("d/Take 66.wav")); }},
+                {"a file renamed on disk",
+                 [&] { fs::rename(disk.Sub("d/Take 6.wav"), disk.Sub("d/Take 66.wav")); }},
                 {"a long name added", [&] { Write(std::string(60, 'W') + ".wav"); }},
                 {"the long name replaced by a short one (as many items)",
                  [&] {
@@ -145,14 +147,22 @@ TEST_F(FileListRefresh, AfterEveryChangeOfTheFolderTheListIsWhatANewListShows) {
                  }},
                 {"files again", [&] { Write("Take 1.wav"), Write("Take 2.mp3"); }},
             };
+            auto itemsNow = [&] {
+                std::set<const ZFileListItem*> now;
+                for (int32_t i = 0; i < list->GetCount(); ++i)
+                    now.insert(list->GetFileItem(i));
+                return now;
+            };
             for (const Step& step : steps) {
                 SCOPED_TRACE(step.what);
                 step.change();
                 list->SetPath(Folder(), filter);
                 ExpectAsNew(list, filter, showFolders, icons);
-                // Once more with nothing changed.
+                // Once more with nothing changed: every item is kept.
+                const std::set<const ZFileListItem*> before = itemsNow();
                 list->SetPath(Folder(), filter);
                 ExpectAsNew(list, filter, showFolders, icons);
+                EXPECT_EQ(itemsNow(), before);
             }
             // Back to the first folder's state for the next settings.
             fs::remove_all(disk.Sub("d"));
@@ -161,6 +171,33 @@ TEST_F(FileListRefresh, AfterEveryChangeOfTheFolderTheListIsWhatANewListShows) {
             disk.MakeFolder("d/Alpha");
             disk.MakeFolder("d/beta.wav");
         }
+}
+
+TEST_F(FileListRefresh, AFewEntriesAddedOrRemovedLeaveTheOtherItemsKept) {
+    for (int32_t i = 0; i < 200; ++i)
+        Write("Take " + std::to_string(i) + ".wav");
+    ZFileList* list = Add(false, true);
+    Show();
+    list->SetPath(Folder(), nullptr);
+    auto kept = [&](const std::function<void()>& change) {
+        std::set<const ZFileListItem*> before;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            before.insert(list->GetFileItem(i));
+        change();
+        list->SetPath(Folder(), nullptr);
+        int32_t same = 0;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            same += before.count(list->GetFileItem(i)) != 0;
+        ExpectAsNew(list, nullptr, false, true);
+        return same;
+    };
+    EXPECT_GE(kept([&] { Write("Take 1000.wav"), Write("Take 1001.wav"); }), 190);
+    EXPECT_GE(kept([&] { Remove("Take 5.wav"), Remove("Take 50.wav"), Remove("Take 150.wav"); }), 190);
+    EXPECT_GE(kept([&] {
+                  Remove("Take 7.wav");
+                  Write("Take 7000.wav");
+              }),
+              190);
 }
 
 TEST_F(FileListRefresh, AnEntryListedAgainKeepsItsItemInTheStateOfANewOne) {
