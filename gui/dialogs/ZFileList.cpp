@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -81,10 +82,11 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
         if (IsRunUnit(RawUnit(a[pa])) && IsRunUnit(RawUnit(b[pb]))) {
             int64_t va = 0, vb = 0;
             int32_t la = 0, lb = 0;
+            // Long runs wrap as CompareNatural's do.
             for (ZChar c; la < n && IsRunUnit(c = RawUnit(a[pa + la])); ++la)
-                va = va * 10 + ((int64_t)c - 48);
+                va = (int64_t)((uint64_t)va * 10 + (uint64_t)((int64_t)c - 48));
             for (ZChar c; lb < n && IsRunUnit(c = RawUnit(b[pb + lb])); ++lb)
-                vb = vb * 10 + ((int64_t)c - 48);
+                vb = (int64_t)((uint64_t)vb * 10 + (uint64_t)((int64_t)c - 48));
             if (va != vb) return va < vb ? -1 : 1;
             const ZChar ca = RawUnit(a[pa + la]), cb = RawUnit(b[pb + lb]);
             if (ca == 0) return -(int32_t)cb;
@@ -108,6 +110,18 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
         }
     }
     return 0;
+}
+
+// Where CompareOrderKeys first compares a run in a key (at the start or
+// after white space, a run unit), or -1 for none; until there a key
+// compares unit by unit.
+constexpr int32_t kLongestHeadRun = 18;
+int32_t FirstRunStart(const uint32_t* key) {
+    for (int32_t i = 0;; ++i) {
+        const ZChar c = RawUnit(key[i]);
+        if ((i == 0 || RawUnit(key[i - 1]) <= 32) && IsRunUnit(c)) return i;
+        if (c == 0) return -1;
+    }
 }
 
 // A new name that stays a plain entry of the same folder: not empty, not a
@@ -492,6 +506,8 @@ void ZFileList::SortEntries() {
     struct Entry {
         const uint32_t* key;
         ZFileListItem* item;
+        int64_t run;  // the value of the first run, when head >= 0
+        int32_t head; // names with the same text before their first run have one head; -1: none
         int32_t listedAt;
         bool folder;
     };
@@ -501,15 +517,34 @@ void ZFileList::SortEntries() {
     std::vector<uint32_t> keys(units);
     std::vector<Entry> entries((size_t)n);
     size_t at = 0;
+    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
+    // value: the same text before the first run compares the same way up
+    // to it, and two different values of the first run decide.
+    std::unordered_map<std::string_view, int32_t> heads;
+    heads.reserve((size_t)n);
     for (int32_t i = 0; i < n; ++i) {
         auto* item = static_cast<ZFileListItem*>(array[i]);
         const size_t length = (size_t)item->displayName.Length() + 1;
-        std::copy_n(item->orderKey.get(), length, keys.data() + at);
-        entries[(size_t)i] = Entry{keys.data() + at, item, item->listedAt, item->IsFolder()};
+        uint32_t* key = keys.data() + at;
+        std::copy_n(item->orderKey.get(), length, key);
+        int64_t run = 0;
+        int32_t head = -1;
+        if (const int32_t start = FirstRunStart(key); start >= 0) {
+            int32_t digits = 0;
+            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
+                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
+            // Longer runs may overflow: those take the whole comparison.
+            if (digits <= kLongestHeadRun) {
+                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
+                head = heads.emplace(text, (int32_t)heads.size()).first->second;
+            }
+        }
+        entries[(size_t)i] = Entry{key, item, run, head, item->listedAt, item->IsFolder()};
         at += length;
     }
     ZMergeSort(entries.data(), n, [](const Entry& left, const Entry& right) {
         if (left.folder != right.folder) return left.folder;
+        if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
         const int32_t natural = CompareOrderKeys(left.key, right.key);
         return (natural != 0 ? natural : left.item->CompareEqualInOrder(*right.item)) > 0;
     });
