@@ -392,7 +392,10 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     constexpr int32_t kLookAhead = 8, kGiveUpAfter = 64;
     int32_t cursor = 0, newInRow = 0;
     bool reuse = oldCount > 0;
-    std::vector<std::unique_ptr<ZFileListItem>> made;
+    // The new items at their places in the listing; the kept ones' places.
+    std::vector<std::unique_ptr<ZFileListItem>> inListing;
+    std::vector<int32_t> keptAt(old.size(), -1);
+    bool made = false;
     int32_t listed = 0;
     auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
         const int32_t at = listed++;
@@ -420,12 +423,15 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
         }
         if (k >= 0) {
             keep[(size_t)k] = 1;
+            keptAt[(size_t)k] = at;
             if (resetStates) old[(size_t)k]->ResetState();
             old[(size_t)k]->listedAt = at;
+            inListing.emplace_back();
             return;
         }
-        made.push_back(MakeItem(entryName, isFolder, withIcon));
-        made.back()->listedAt = at;
+        inListing.push_back(MakeItem(entryName, isFolder, withIcon));
+        inListing.back()->listedAt = at;
+        made = true;
     };
     // Listing failures are silent: the list shows what could be read.
     try {
@@ -446,33 +452,40 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     }
     listedStart.push_back((uint32_t)listedUnits.size());
     renamesSeen = ZFileListItem::Renames();
-    bool changed = !made.empty();
-    if (array) {
-        array->Reserve(listed);
-        for (int32_t k = 0; k < oldCount; ++k)
-            if (keep[(size_t)k])
-                array->Add(std::move(old[(size_t)k]));
-            else
-                changed = true;
-        for (auto& item : made)
-            array->Add(std::move(item));
-    }
-    old.clear(); // the items not listed again
+    bool changed = made;
+    for (int32_t k = 0; k < oldCount; ++k)
+        changed = changed || !keep[(size_t)k];
     if (changed) widestCaption = tallestItem = -1;
-    if (array && !changed && asSorted) {
-        // The same items, each found at its place in the listing, in the
-        // order sorted before: the sort would leave them as they are.
+    if (array && !changed && asSorted && orderFromListing) {
+        // The same entries in the same order as last time: the sort of that
+        // listing gave the old order.
+        array->Reserve(listed);
+        for (auto& item : old)
+            array->Add(std::move(item));
         sortedItems.assign(array->Data(), array->Data() + array->Count());
         listedRank = std::move(slots);
     } else {
+        // The items in the order listed, sorted as new ones would be.
+        for (int32_t k = 0; k < oldCount; ++k)
+            if (keep[(size_t)k]) inListing[(size_t)keptAt[(size_t)k]] = std::move(old[(size_t)k]);
+        if (array) {
+            array->Reserve(listed);
+            for (auto& item : inListing)
+                array->Add(std::move(item));
+        }
         SortEntries();
+        orderFromListing = true;
     }
+    old.clear(); // the items not listed again
     statesSeen = true;
     stateChangesSeen = ZFileListItem::StateChanges();
     Actualise();
 }
 
 void ZFileList::SortEntries() {
+    // Names exist whose natural order is not transitive: an order sorted
+    // again may differ from the listing's.
+    orderFromListing = false;
     ZListItemArray* items = GetItemArray();
     if (!items || !items->GetArray()) {
         RememberOrder({});
@@ -482,23 +495,6 @@ void ZFileList::SortEntries() {
     const int32_t n = array.Count();
     // Where each item was listed, in the sorted order.
     std::vector<int32_t> listedAt((size_t)n);
-    // A folder listed again keeps its sorted items.
-    auto rightFirst = [](const ZFileListItem& left, const ZFileListItem& right) {
-        if (left.IsFolder() != right.IsFolder()) return left.IsFolder();
-        const int32_t natural = CompareOrderKeys(left.orderKey.get(), right.orderKey.get());
-        return (natural != 0 ? natural : left.CompareEqualInOrder(right)) > 0;
-    };
-    int32_t inOrder = 1;
-    if (n > 0) listedAt[0] = static_cast<ZFileListItem*>(array[0])->listedAt;
-    while (inOrder < n && !rightFirst(*static_cast<ZFileListItem*>(array[inOrder - 1]),
-                                      *static_cast<ZFileListItem*>(array[inOrder]))) {
-        listedAt[(size_t)inOrder] = static_cast<ZFileListItem*>(array[inOrder])->listedAt;
-        ++inOrder;
-    }
-    if (inOrder >= n) {
-        RememberOrder(listedAt);
-        return;
-    }
     // The order of CompareForOrder, sorted over a compact copy of what it
     // reads first, the keys side by side: a list of thousands of items, each
     // far from the next in memory, otherwise costs cache misses in every

@@ -166,6 +166,8 @@ private:
     // reading each of them twice.
     std::vector<const ZListItemInterface*> sortedItems;
     std::vector<int32_t> listedRank;
+    // Whether that order is the sort of that listing (no sort since).
+    bool orderFromListing = false;
     // The last listing's names side by side, for the places of files shown
     // by their whole names (else an empty range), good while no item was
     // renamed since (renamesSeen).

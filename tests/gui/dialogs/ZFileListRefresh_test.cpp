@@ -200,6 +200,43 @@ TEST_F(FileListRefresh, AFewEntriesAddedOrRemovedLeaveTheOtherItemsKept) {
               190);
 }
 
+// Names of signs, digits and white space whose natural order is not
+// transitive: the refreshed list still orders as a new one, the same sort
+// over the same listing.
+TEST_F(FileListRefresh, NamesWithoutATransitiveOrderComeAsInANewList) {
+    uint32_t state = 4242;
+    auto next = [&](uint32_t range) { return ((state = state * 1103515245 + 12345) >> 16) % range; };
+    const char* const parts[] = {"a", "A", "T", "0", "9", "1", "+", "-", " ", "\t", ".", "\xC3\xA9"};
+    auto name = [&] {
+        std::string out = next(2) ? "Take " : "take ";
+        for (uint32_t j = 0, length = 1 + next(6); j < length; ++j)
+            out += parts[next(sizeof parts / sizeof parts[0])];
+        return out;
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back(name());
+        Write(names.back());
+    }
+    ZFileList* list = Add(true, true);
+    Show();
+    list->SetPath(Folder(), nullptr);
+    ExpectAsNew(list, nullptr, true, true);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 3; ++i)
+            Write(name());
+        for (int i = 0; i < 2; ++i)
+            Remove(names[next((uint32_t)names.size())]);
+        list->SetPath(Folder(), nullptr);
+        ExpectAsNew(list, nullptr, true, true);
+        // Sorted again by hand, then listed again unchanged.
+        list->SortEntries();
+        list->SetPath(Folder(), nullptr);
+        ExpectAsNew(list, nullptr, true, true);
+    }
+}
+
 TEST_F(FileListRefresh, AnEntryListedAgainKeepsItsItemInTheStateOfANewOne) {
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
         Write(name);
