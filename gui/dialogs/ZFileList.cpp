@@ -141,22 +141,31 @@ namespace {
 std::atomic<uint32_t> itemStateChanges{0}, itemRenames{0};
 } // namespace
 
-ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : name(itemName), displayName(shown), flags(folder ? kFolder : 0), icon(image) {
-    UpdateCaption();
+namespace {
+// The display name, one line, vertically centred, left; the icon, or a
+// folder's standard icon.
+ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
+    ZCaptionPtr made(displayName, kFileCaptionLayout);
+    if (icon)
+        ZCaptions::SetBitmap(made.Edit(), icon);
+    else if (folder)
+        ZCaptions::SetStdIcon(made.Edit(), kFolderIcon);
+    ZCaptions::SetAlignment(made.Edit(), listboxparts::kLeftCentred);
+    return made;
 }
+} // namespace
+
+// Made with its own caption at once: a list of thousands of files makes
+// and frees no default caption per item.
+ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
+    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName), displayName(shown),
+      orderKey(MakeOrderKey(shown)), flags(folder ? kFolder : 0), icon(image) {}
 
 ZFileListItem::~ZFileListItem() = default;
 
 void ZFileListItem::UpdateCaption() {
     orderKey = MakeOrderKey(displayName);
-    ZCaptionPtr made(displayName, kFileCaptionLayout);
-    if (icon)
-        ZCaptions::SetBitmap(made.Edit(), icon);
-    else if (IsFolder())
-        ZCaptions::SetStdIcon(made.Edit(), kFolderIcon);
-    ZCaptions::SetAlignment(made.Edit(), listboxparts::kLeftCentred);
-    caption = made;
+    caption = FileCaption(displayName, IsFolder(), icon);
 }
 
 void ZFileListItem::SetNames(const ZString& newName, const ZString& newDisplayName) {
