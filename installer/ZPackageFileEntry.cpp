@@ -171,8 +171,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     }
     installer.doneFiles += 1;
     host.Log(ZString("    Success, closing the file"));
-    file.Close();
-    ZFile::SetFileTimes(path, nullptr, &time, nullptr);
+    ZFile::CloseWithFileTimes(file, path, &time, nullptr);
 }
 
 } // namespace
