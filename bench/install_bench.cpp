@@ -14,7 +14,8 @@
 //                      with it less its time without it, per file, against
 //                      tar -xf of the same files per file (ours at most 1.5x,
 //                      so the ratio at least 0.67)
-// TZ_BENCH_INSTALL_PAIRS sets the pairs a row runs (default 3).
+// TZ_BENCH_INSTALL_PAIRS sets the pairs a row runs (default 3); TZ_BENCH_INSTALL_ROWS=per_file
+// runs the first row alone.
 
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +215,9 @@ int main() {
     const int pairs = pairsText && *pairsText ? std::max(1, std::atoi(pairsText)) : 3;
     bench::Scratch scratch;
     PerFileRow(scratch.path, 20000, pairs);
+    // TZ_BENCH_INSTALL_ROWS=per_file runs the first row only.
+    const char* rows = std::getenv("TZ_BENCH_INSTALL_ROWS");
+    if (rows && std::string(rows) == "per_file") return 0;
     const double at256 = BigPackageRow(scratch.path, 256, pairs);
     BigPackageRow(scratch.path, 512, pairs);
     const double at1024 = BigPackageRow(scratch.path, 1024, pairs);

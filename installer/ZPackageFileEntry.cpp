@@ -171,8 +171,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     }
     installer.doneFiles += 1;
     host.Log(ZString("    Success, closing the file"));
-    file.Close();
-    ZFile::SetFileTimes(path, nullptr, &time, nullptr);
+    ZFile::CloseWithFileTimes(file, path, &time, nullptr);
 }
 
 } // namespace
@@ -217,8 +216,10 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     bool existing = exists && !IsAlwaysReplaced(extension);
     bool merge = options.mergePresets &&
                  ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
-    host.Log(ZFormat(ZString("    File exists={0} rewritable={1} mergepresets={2}"), (int32_t)existing,
-                     (int32_t)rewritable, (int32_t)merge));
+    // A line every file: put together without the formatter.
+    auto flag = [](bool on) { return on ? ZString("1") : ZString("0"); };
+    host.Log(ZString("    File exists=") + flag(existing) + ZString(" rewritable=") + flag(rewritable) +
+             ZString(" mergepresets=") + flag(merge));
     if (merge) {
         MergePresetEntry(installer, entry, fileName, path, time);
         return;

@@ -228,6 +228,16 @@ void ZFile::SetFileTimes(const ZString& path, const ZDateTime* creation, const Z
     }
 }
 
+void ZFile::CloseWithFileTimes(ZFileStream& file, const ZString& path, const ZDateTime* lastWrite,
+                               const ZDateTime* lastAccess) {
+    int64_t access = 0, write = 0;
+    const bool setAccess = lastAccess && ToUnixSeconds(*lastAccess, access);
+    const bool setWrite = lastWrite && ToUnixSeconds(*lastWrite, write);
+    // On the open file the name is not looked up again (one path walk fewer).
+    if (!file.CloseSettingTimes(setAccess ? &access : nullptr, setWrite ? &write : nullptr))
+        SetFileTimes(path, nullptr, lastWrite, lastAccess);
+}
+
 // ---------------------------------------------------------------------------
 // Changes
 

@@ -14,6 +14,7 @@
 #include "base/ZString.h"
 
 class ZFileFilter;
+class ZFileStream;
 struct ZDateTime;
 
 // Asked before each folder of a listing is read; false leaves it out.
@@ -66,6 +67,12 @@ public:
     // file is missing, "Could not set system times to {0}." when refused.
     static void SetFileTimes(const ZString& path, const ZDateTime* creation, const ZDateTime* lastWrite,
                              const ZDateTime* lastAccess);
+    // Closes a file just written (as ZFileStream::Close, whose errors it
+    // throws) and then gives it the times as SetFileTimes gives them to the
+    // file at `path`, the stream's name: on the open file where the system
+    // allows, by name otherwise, with SetFileTimes' errors.
+    static void CloseWithFileTimes(ZFileStream& file, const ZString& path, const ZDateTime* lastWrite,
+                                   const ZDateTime* lastAccess);
 
     // --- Changes ---
     // Deletes a file (or a link itself); "Could not delete file \"{0}\".".

@@ -1,5 +1,6 @@
 #include "io/ZFileStream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,6 +126,32 @@ void ZFileStream::Close() {
         errno = error;
         throw FileError("Error closing the file \"{0}\", error \"{1}\".", name, kZErrData);
     }
+}
+
+bool ZFileStream::CloseSettingTimes(const int64_t* lastAccess, const int64_t* lastWrite) {
+    FILE* file = writeHandle ? writeHandle : readHandle;
+    if (!file || (readHandle && writeHandle && readHandle != writeHandle)) {
+        Close();
+        return false;
+    }
+    // A failed flush leaves the close to report it, with the same text and
+    // error as when the close wrote the bytes itself.
+    bool set = false;
+    if (std::fflush(file) == 0) {
+        timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+        if (lastAccess) times[0] = {(time_t)*lastAccess, 0};
+        if (lastWrite) times[1] = {(time_t)*lastWrite, 0};
+        set = ::futimens(::fileno(file), times) == 0;
+    } else {
+        const int error = errno;
+        readHandle = writeHandle = nullptr;
+        lastOp = LastOp::None;
+        std::fclose(file);
+        errno = error;
+        throw FileError("Error closing the file \"{0}\", error \"{1}\".", name, kZErrData);
+    }
+    Close();
+    return set;
 }
 
 void ZFileStream::EnsureOpen() const {

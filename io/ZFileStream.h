@@ -34,6 +34,11 @@ public:
     // Open(name, 2) at its end, or a new file when that fails.
     void OpenForAppend(const ZString& name);
     void Close();
+    // Close, with the file's times (Unix seconds; null leaves one as it is)
+    // set on the open file once its last bytes are written. False, the file
+    // closed all the same, when the system would not set them that way (the
+    // caller sets them by name); a failing write throws as Close does.
+    bool CloseSettingTimes(const int64_t* lastAccess, const int64_t* lastWrite);
     // "File stream is not initialized." (258) when closed.
     void EnsureOpen() const;
     const ZString& GetName() const { return name; }

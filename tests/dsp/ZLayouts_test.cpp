@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "dsp/ZLayouts.h"
@@ -181,6 +183,36 @@ TEST(Layouts, DeinterleaveBothHalvesMatchTheGenericBody) {
         for (auto& b : kt::WideBodies(DuplicateToPairs32)) {
             b.body(d1.data(), src.data(), n);
             EXPECT_EQ(d0, d1) << n;
+        }
+    }
+}
+
+// The 32-bit interleave steps pair by pair up to a 32-byte boundary of the
+// first channel: every start of either channel and of the destination within
+// a vector, over counts around the whole-vector steps, gives the generic
+// body's result and writes nothing past it.
+TEST(Layouts, InterleaveOfEveryAlignmentMatchesTheGenericBody) {
+    std::mt19937 rng(11);
+    std::vector<uint32_t> first(1100), second(1100);
+    for (size_t i = 0; i < first.size(); ++i) {
+        first[i] = rng();
+        second[i] = rng();
+    }
+    for (int32_t n : {31, 32, 33, 47, 48, 63, 64, 95, 1000, 1001}) {
+        for (int32_t f = 0; f < 8; ++f) {
+            for (int32_t s : {0, f, 7 - f}) {
+                for (int32_t d : {0, 1, 5}) {
+                    std::vector<uint32_t> ref(n + 16, 0xA5A5A5A5u), out(n + 16, 0xA5A5A5A5u);
+                    InterleavePairs32.Bodies().generic(ref.data() + d, first.data() + f, second.data() + s,
+                                                       n);
+                    for (auto& b : kt::WideBodies(InterleavePairs32)) {
+                        std::fill(out.begin(), out.end(), 0xA5A5A5A5u);
+                        b.body(out.data() + d, first.data() + f, second.data() + s, n);
+                        EXPECT_EQ(ref, out)
+                            << b.label << " n " << n << " offsets " << f << " " << s << " " << d;
+                    }
+                }
+            }
         }
     }
 }

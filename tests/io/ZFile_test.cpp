@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "base/ZDateTime.h"
 #include "base/ZException.h"
 #include "io/ZFile.h"
+#include "io/ZFileStream.h"
 #include "tests/support/CatchException.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestText.h"
@@ -277,6 +280,78 @@ TEST_F(FileOps, FileTimesOfAMissingFileThrow) {
                   .GetMessage()
                   .ToStdString(),
               "Cannot change file time for \"" + tmp.Sub("missing") + "\". No such file or directory");
+}
+
+// A file just written gets on its open descriptor the times SetFileTimes
+// gives it by name after the close: same bytes, same times, a time that is no
+// calendar time left as the write made it.
+TEST_F(FileOps, ClosingWithFileTimesGivesWhatSettingThemByNameGives) {
+    const ZDateTime write = Utc(2023, 4, 31, 12, 0, 0), access = Utc(2001, 9, 9, 1, 46, 40);
+    ZDateTime invalid = Utc(2020, 1, 1, 0, 0, 0);
+    invalid.date.month = 13;
+    struct Case {
+        const ZDateTime *write, *access;
+        size_t bytes;
+    } cases[] = {
+        {&write, nullptr, 5},  {&write, nullptr, 10000}, {&write, &access, 4096},
+        {nullptr, &access, 1}, {&invalid, nullptr, 7},   {nullptr, nullptr, 0},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string text(c.bytes, 'x');
+        const std::string byName = tmp.Sub("n" + std::to_string(k)),
+                          onFile = tmp.Sub("f" + std::to_string(k));
+        ++k;
+        {
+            ZFileStream file(Z(byName), kZFileWrite | kZFileCreate);
+            file.Write(text.data(), (int64_t)text.size());
+            file.Close();
+            ZFile::SetFileTimes(Z(byName), nullptr, c.write, c.access);
+        }
+        ZFileStream file;
+        ASSERT_TRUE(file.CreateNew(Z(onFile)));
+        file.Write(text.data(), (int64_t)text.size());
+        ZFile::CloseWithFileTimes(file, Z(onFile), c.write, c.access);
+        EXPECT_FALSE(file.IsOpen());
+        struct stat a, b;
+        ASSERT_EQ(::stat(byName.c_str(), &a), 0);
+        ASSERT_EQ(::stat(onFile.c_str(), &b), 0);
+        // Read after the look at the times: reading may set the access time.
+        EXPECT_EQ(ReadFileBytes(onFile), text);
+        const bool writeSet = c.write == &write, accessSet = c.access != nullptr;
+        if (writeSet) EXPECT_EQ(b.st_mtime, a.st_mtime) << k;
+        if (accessSet) EXPECT_EQ(b.st_atime, a.st_atime) << k;
+        // Left as they were: the moment of the write, not a time given.
+        if (!writeSet) EXPECT_LE(std::llabs((long long)(b.st_mtime - ::time(nullptr))), 60) << k;
+        if (!accessSet) EXPECT_LE(std::llabs((long long)(b.st_atime - ::time(nullptr))), 60) << k;
+    }
+}
+
+// A write that fails at the close (a full disk) reports as the plain close
+// does, and sets no time.
+TEST_F(FileOps, ClosingWithFileTimesReportsAFullDiskAsTheCloseDoes) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    const ZDateTime write = Utc(2020, 5, 6, 7, 8, 9);
+    auto fail = [&](bool withTimes) {
+        ZFileStream file(ZString("/dev/full"), kZFileWrite);
+        file.Write("abc", 3);
+        return CatchZException([&] {
+            if (withTimes) {
+                ZFile::CloseWithFileTimes(file, ZString("/dev/full"), &write, nullptr);
+            } else {
+                file.Close();
+            }
+        });
+    };
+    struct stat before, after;
+    ASSERT_EQ(::stat("/dev/full", &before), 0);
+    const ZException plain = fail(false), timed = fail(true);
+    ASSERT_EQ(::stat("/dev/full", &after), 0);
+    EXPECT_EQ(timed.GetMessage().ToStdString(), plain.GetMessage().ToStdString());
+    EXPECT_EQ(timed.GetCode(), plain.GetCode());
+    EXPECT_EQ(plain.GetMessage().ToStdString(),
+              "Error closing the file \"/dev/full\", error \"No space left on device\".");
+    EXPECT_NE(after.st_mtime, 1588748889);
 }
 
 TEST_F(FileOps, SeparatorsStayAsTheyAre) {
