@@ -2,12 +2,14 @@
 
 #include "graphics/software/ZShapeStamps.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
 
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZCircleLoops.h"
+#include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapePixels.h"
 
 namespace zstamp {
@@ -50,6 +52,76 @@ RingStamp MakeRing(int32_t r) {
     return s;
 }
 
+// Larger rectangles are rare and would hold a stamp each for little gain.
+constexpr int64_t kLargestRoundStamp = 512 * 512;
+constexpr size_t kRoundStampsKept = 64;
+
+// The loop's pixels of an unclipped rectangle at the origin, recorded, then
+// put in rows; false where a pixel is painted twice or lies outside the
+// rectangle (then the loop paints it).
+bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
+    const ZRect r{0, 0, size.width - 1, size.height - 1};
+    constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;
+    const ZRect clip{-kFar, -kFar, kFar, kFar};
+    std::vector<uint8_t> hits((size_t)size.width * size.height, 0);
+    bool once = true;
+    auto add = [&](int64_t y, int64_t x, int64_t length, uint32_t coverage) {
+        if (length <= 0) return;
+        if (y < 0 || y >= size.height || x < 0 || x + length > size.width) {
+            once = false;
+            return;
+        }
+        for (int64_t i = 0; i < length; ++i)
+            once &= ++hits[(size_t)(y * size.width + x + i)] == 1;
+        s.runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, coverage & 255});
+    };
+    auto span = [&](int64_t y, int64_t x0, int64_t x1) { add(y, x0, x1 - x0 + 1, 255); };
+    auto pixel = [&](int64_t x, int64_t y, uint32_t coverage) { add(y, x, 1, coverage); };
+    if (outline) {
+        zrect::WalkRoundOutline(
+            r, m, clip, span,
+            [&](int64_t x, int64_t y0, int64_t y1) {
+                for (int64_t y = y0; y <= y1; ++y)
+                    add(y, x, 1, 255);
+            },
+            pixel);
+    } else {
+        zrect::WalkRoundFill(r, m, clip, span, pixel);
+    }
+    if (!once || s.runs.empty()) return false;
+    std::sort(s.runs.begin(), s.runs.end(), [](const RoundStamp::Run& a, const RoundStamp::Run& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    // Neighbouring runs of full coverage in a row become one.
+    std::vector<RoundStamp::Run> merged;
+    for (const RoundStamp::Run& run : s.runs) {
+        if (!merged.empty()) {
+            RoundStamp::Run& last = merged.back();
+            if (last.y == run.y && last.coverage == 255 && run.coverage == 255 &&
+                last.x + last.length == run.x) {
+                last.length += run.length;
+                continue;
+            }
+        }
+        merged.push_back(run);
+    }
+    s.runs = std::move(merged);
+    s.bounds = ZRect{size.width, size.height, -1, -1};
+    for (const RoundStamp::Run& run : s.runs) {
+        s.bounds.left = std::min(s.bounds.left, run.x);
+        s.bounds.right = std::max(s.bounds.right, run.x + run.length - 1);
+        s.bounds.top = std::min(s.bounds.top, run.y);
+        s.bounds.bottom = std::max(s.bounds.bottom, run.y);
+    }
+    return true;
+}
+
+struct KeptRound {
+    int32_t width, height, m;
+    bool outline;
+    std::unique_ptr<RoundStamp> stamp; // null: none is kept for this shape
+};
+
 template <class Stamp, Stamp (*Make)(int32_t)> const Stamp* Get(int32_t radius) {
     if (radius < 1 || radius > kMaxStampRadius) return nullptr;
     thread_local std::array<std::unique_ptr<Stamp>, kMaxStampRadius + 1> stamps;
@@ -67,6 +139,61 @@ inline void Mix(ZColor& p, ZColor color, uint32_t e) {
 }
 
 } // namespace
+
+const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
+    if (m < 1 || size.width < 1 || size.height < 1 || (int64_t)size.width * size.height > kLargestRoundStamp)
+        return nullptr;
+    thread_local std::vector<KeptRound> kept;
+    thread_local size_t lastHit = 0;
+    auto same = [&](const KeptRound& k) {
+        return k.width == size.width && k.height == size.height && k.m == m && k.outline == outline;
+    };
+    if (lastHit < kept.size() && same(kept[lastHit])) return kept[lastHit].stamp.get();
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (same(kept[i])) {
+            lastHit = i;
+            return kept[i].stamp.get();
+        }
+    if (kept.size() >= kRoundStampsKept) kept.clear();
+    auto stamp = std::make_unique<RoundStamp>();
+    if (!MakeRound(size, m, outline, *stamp)) stamp.reset();
+    kept.push_back({size.width, size.height, m, outline, std::move(stamp)});
+    lastHit = kept.size() - 1;
+    return kept.back().stamp.get();
+}
+
+bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color) {
+    const ZRect& clip = target.GetClipRect();
+    const uint32_t solid = color.A();
+    auto paint = [&](ZColor* p, int32_t length, uint32_t coverage) {
+        if (length >= 8) {
+            BlendSolidRowAlphaBlend(p, length, color);
+            return;
+        }
+        const uint32_t e = coverage == 255 ? solid : Weight(color, coverage);
+        for (int32_t i = 0; i < length; ++i)
+            Mix(p[i], color, e);
+    };
+    const int64_t left = (int64_t)at.x + stamp.bounds.left, right = (int64_t)at.x + stamp.bounds.right;
+    const int64_t top = (int64_t)at.y + stamp.bounds.top, bottom = (int64_t)at.y + stamp.bounds.bottom;
+    if (left >= clip.left && right <= clip.right && top >= clip.top && bottom <= clip.bottom) {
+        for (const RoundStamp::Run& run : stamp.runs)
+            paint(target.GetRow(at.y + run.y) + at.x + run.x, run.length, run.coverage);
+        return !stamp.runs.empty();
+    }
+    // Cut to the clip: the loop paints the same pixels less those outside.
+    bool wrote = false;
+    for (const RoundStamp::Run& run : stamp.runs) {
+        const int64_t y = (int64_t)at.y + run.y;
+        if (y < clip.top || y > clip.bottom) continue;
+        const int64_t x0 = std::max<int64_t>((int64_t)at.x + run.x, clip.left);
+        const int64_t x1 = std::min<int64_t>((int64_t)at.x + run.x + run.length - 1, clip.right);
+        if (x0 > x1) continue;
+        paint(target.GetRow((int32_t)y) + x0, (int32_t)(x1 - x0 + 1), run.coverage);
+        wrote = true;
+    }
+    return wrote;
+}
 
 const DiscStamp* GetDiscStamp(int32_t radius) {
     return Get<DiscStamp, MakeDisc>(radius);
