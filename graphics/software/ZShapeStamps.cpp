@@ -2,6 +2,8 @@
 
 #include "graphics/software/ZShapeStamps.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -73,7 +75,7 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         }
         for (int64_t i = 0; i < length; ++i)
             once &= ++hits[(size_t)(y * size.width + x + i)] == 1;
-        s.runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, coverage & 255});
+        s.runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, 1, coverage & 255});
     };
     auto span = [&](int64_t y, int64_t x0, int64_t x1) { add(y, x0, x1 - x0 + 1, 255); };
     auto pixel = [&](int64_t x, int64_t y, uint32_t coverage) { add(y, x, 1, coverage); };
@@ -105,13 +107,36 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         }
         merged.push_back(run);
     }
-    s.runs = std::move(merged);
+    // Runs of full coverage under one alike in the row above join its block.
+    s.runs.clear();
+    std::vector<size_t> above, here;
+    int32_t row = -1;
+    for (const RoundStamp::Run& run : merged) {
+        if (run.y != row) {
+            above = run.y == row + 1 ? std::move(here) : std::vector<size_t>();
+            here.clear();
+            row = run.y;
+        }
+        if (run.coverage == 255) {
+            auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
+                const RoundStamp::Run& b = s.runs[i];
+                return b.x == run.x && b.length == run.length && b.y + b.rows == run.y;
+            });
+            if (alike != above.end()) {
+                ++s.runs[*alike].rows;
+                here.push_back(*alike);
+                continue;
+            }
+            here.push_back(s.runs.size());
+        }
+        s.runs.push_back(run);
+    }
     s.bounds = ZRect{size.width, size.height, -1, -1};
     for (const RoundStamp::Run& run : s.runs) {
         s.bounds.left = std::min(s.bounds.left, run.x);
         s.bounds.right = std::max(s.bounds.right, run.x + run.length - 1);
         s.bounds.top = std::min(s.bounds.top, run.y);
-        s.bounds.bottom = std::max(s.bounds.bottom, run.y);
+        s.bounds.bottom = std::max(s.bounds.bottom, run.y + run.rows - 1);
     }
     return true;
 }
@@ -136,6 +161,18 @@ inline uint32_t Weight(ZColor color, uint32_t coverage) {
 
 inline void Mix(ZColor& p, ZColor color, uint32_t e) {
     p.value = MixPixel(p.value, color.value, e);
+}
+
+// Each pixel's B, G and R set to rgb's, its alpha kept: four at a time.
+void FillKeepingAlpha(ZColor* p, int32_t n, uint32_t rgb) {
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u), colour = _mm_set1_epi32((int)rgb);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), alpha), colour));
+    }
+    for (; i < n; ++i)
+        p[i].value = (p[i].value & 0xFF000000u) | rgb;
 }
 
 } // namespace
@@ -164,32 +201,41 @@ const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
 
 bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color) {
     const ZRect& clip = target.GetClipRect();
-    const uint32_t solid = color.A();
-    auto paint = [&](ZColor* p, int32_t length, uint32_t coverage) {
-        if (length >= 8) {
-            BlendSolidRowAlphaBlend(p, length, color);
-            return;
+    const uint32_t solid = color.A(), rgb = color.value & 0x00FFFFFFu;
+    const int64_t stride = target.GetWidth();
+    // A block of rows at full coverage, or a single smoothed pixel.
+    auto paint = [&](ZColor* p, int32_t length, int32_t rows, uint32_t coverage) {
+        if (coverage != 255) {
+            Mix(*p, color, Weight(color, coverage));
+        } else if (solid == 255) {
+            // Opaque: the colour with each pixel's own alpha, as the blend gives.
+            for (int32_t r = 0; r < rows; ++r, p += stride)
+                FillKeepingAlpha(p, length, rgb);
+        } else if (length >= 8) {
+            for (int32_t r = 0; r < rows; ++r, p += stride)
+                BlendSolidRowAlphaBlend(p, length, color);
+        } else {
+            for (int32_t r = 0; r < rows; ++r, p += stride)
+                for (int32_t i = 0; i < length; ++i)
+                    Mix(p[i], color, solid);
         }
-        const uint32_t e = coverage == 255 ? solid : Weight(color, coverage);
-        for (int32_t i = 0; i < length; ++i)
-            Mix(p[i], color, e);
     };
     const int64_t left = (int64_t)at.x + stamp.bounds.left, right = (int64_t)at.x + stamp.bounds.right;
     const int64_t top = (int64_t)at.y + stamp.bounds.top, bottom = (int64_t)at.y + stamp.bounds.bottom;
     if (left >= clip.left && right <= clip.right && top >= clip.top && bottom <= clip.bottom) {
         for (const RoundStamp::Run& run : stamp.runs)
-            paint(target.GetRow(at.y + run.y) + at.x + run.x, run.length, run.coverage);
+            paint(target.GetRow(at.y + run.y) + at.x + run.x, run.length, run.rows, run.coverage);
         return !stamp.runs.empty();
     }
     // Cut to the clip: the loop paints the same pixels less those outside.
     bool wrote = false;
     for (const RoundStamp::Run& run : stamp.runs) {
-        const int64_t y = (int64_t)at.y + run.y;
-        if (y < clip.top || y > clip.bottom) continue;
+        const int64_t y0 = std::max<int64_t>((int64_t)at.y + run.y, clip.top);
+        const int64_t y1 = std::min<int64_t>((int64_t)at.y + run.y + run.rows - 1, clip.bottom);
         const int64_t x0 = std::max<int64_t>((int64_t)at.x + run.x, clip.left);
         const int64_t x1 = std::min<int64_t>((int64_t)at.x + run.x + run.length - 1, clip.right);
-        if (x0 > x1) continue;
-        paint(target.GetRow((int32_t)y) + x0, (int32_t)(x1 - x0 + 1), run.coverage);
+        if (x0 > x1 || y0 > y1) continue;
+        paint(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1), run.coverage);
         wrote = true;
     }
     return wrote;

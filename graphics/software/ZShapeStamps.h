@@ -54,12 +54,13 @@ struct RingStamp {
 // A rounded rectangle's fill or outline at one size and effective radius
 // (at least 1), as FillRoundRectangleLoop and RoundRectangleLoop paint it
 // unclipped: its runs by rows from the top and left to right, from the
-// rectangle's top left corner; each run a single smoothed pixel or a run of
-// full coverage. Kept only where the loop paints each pixel once, so the
+// rectangle's top left corner; each run a single smoothed pixel or a block
+// of full coverage (rows alike from y down, as the straight sides and the
+// middle rows are). Kept only where the loop paints each pixel once, so the
 // runs' order cannot change a byte.
 struct RoundStamp {
     struct Run {
-        int32_t y, x, length;
+        int32_t y, x, length, rows;
         uint32_t coverage;
     };
     ZRect bounds; // of every pixel, from the top left corner
