@@ -23,6 +23,19 @@ void PutInOrder(ZRect& r) {
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
 }
 
+// Styled controls' rounded states, one per control and state: the fill or
+// outline from the stamp of its size, cut to the clip as the loop cuts it.
+// False when the loop must paint it.
+bool PaintKeptRound(ZBitmap& into, const ZRect& rect, int32_t m, bool outline, ZColor color) {
+    const int64_t width = (int64_t)rect.right - rect.left + 1, height = (int64_t)rect.bottom - rect.top + 1;
+    if (!zscan::IsDrawable(into) || width > 4096 || height > 4096) return false;
+    const zstamp::RoundStamp* stamp =
+        zstamp::GetRoundStamp(ZSize{(int32_t)width, (int32_t)height}, m, outline);
+    if (!stamp) return false;
+    if (zstamp::PaintRoundStamp(into, *stamp, ZPoint{rect.left, rect.top}, color)) into.SetChanged();
+    return true;
+}
+
 } // namespace
 
 void ZDrawerToZBitmap::Rectangle(ZRect rect, ZColor color, ZBlendMode mode) {
@@ -122,6 +135,9 @@ void ZDrawerToZBitmap::RoundRectangle(ZRect rect, int32_t radius, ZColor color, 
                 dc.RoundRect(rect.left, rect.top, rect.right, rect.bottom, corner, corner);
             }))
             return;
+        if (mode == kBlendAlphaBlend &&
+            PaintKeptRound(*into, rect, zrect::EffectiveRadius(rect, radius), true, color))
+            return;
         static constexpr auto loops = ZModeTable<RoundRectangleLoop>;
         if (loops[mode - 1](*into, rect, radius, color)) into->SetChanged();
     });
@@ -138,6 +154,7 @@ void ZDrawerToZBitmap::FillRoundRectangle(ZRect rect, int32_t radius, ZColor col
                 dc.RoundRect(rect.left, rect.top, rect.right, rect.bottom, m, m);
             }))
             return;
+        if (mode == kBlendAlphaBlend && PaintKeptRound(*into, rect, m, false, color)) return;
         static constexpr auto loops = ZModeTable<FillRoundRectangleLoop>;
         if (loops[mode - 1](*into, rect, m, color)) into->SetChanged();
     });

@@ -112,6 +112,71 @@ template <int32_t M> struct FillRectangleLoop {
     }
 };
 
+namespace zrect {
+
+// The rounded outline's pixels at effective radius m (at least 1), for the
+// loop and for the kept stamps alike: span(y, x0, x1) and column(x, y0, y1)
+// at full coverage, not yet cut to the clip, then pixel(x, y, coverage) for
+// each far end and arc pixel inside the clip, in the drawing order.
+template <class Span, class Column, class Pixel>
+void WalkRoundOutline(const ZRect& r, int32_t m, const ZRect& clip, Span&& span, Column&& column,
+                      Pixel&& pixel) {
+    const int32_t xl = r.left + m, xr = r.right - m, yt = r.top + m, yb = r.bottom - m;
+    span(r.top, xl, xr - 1);
+    span(r.bottom, xl, xr - 1);
+    column(r.left, yt, yb - 1);
+    column(r.right, yt, yb - 1);
+    const ZPoint farEnds[] = {{xr, r.bottom}, {xr, r.top}, {r.right, yb}, {r.left, yb}};
+    for (const ZPoint& p : farEnds)
+        if (InsideClip(clip, p.x, p.y)) pixel(p.x, p.y, 255u);
+    WalkArcs(m, {xl, yt, xr, yb}, clip, pixel);
+}
+
+// The rounded fill's pixels at effective radius m (at least 1): span(y, x0,
+// x1) for rows inside the clip at full coverage, not yet cut to the clip's
+// columns, and pixel(x, y, coverage) for the smoothed ones, not yet cut to
+// the clip either; full spans first, then the corner rows with one smoothed
+// pixel at each end, then the first and last rows' smoothed runs.
+template <class Span, class Pixel>
+void WalkRoundFill(const ZRect& r, int32_t m, const ZRect& clip, Span&& span, Pixel&& pixel) {
+    // Rows a..b of the shape that lie inside the clip.
+    auto visibleRows = [&](int64_t a, int64_t b, auto&& each) {
+        for (int64_t y = std::max<int64_t>(a, clip.top); y <= std::min<int64_t>(b, clip.bottom); ++y)
+            each(y);
+    };
+    const int64_t xl = (int64_t)r.left + m, xr = (int64_t)r.right - m;
+    visibleRows(r.top, (int64_t)r.top + m - 1, [&](int64_t y) { span(y, xl, xr - 1); });
+    visibleRows((int64_t)r.bottom - m, r.bottom, [&](int64_t y) { span(y, xl, xr - 1); });
+    visibleRows((int64_t)r.top + m, (int64_t)r.bottom - m - 1, [&](int64_t y) { span(y, r.left, r.right); });
+    // Row y, d rows from its arc row (d < m): one smoothed pixel at each end.
+    auto cornerRow = [&](int64_t y, int64_t d) {
+        const int64_t h = CornerHalfWidth(m, d);
+        const uint32_t c = CornerCoverage(m, h, d);
+        pixel(xl - h, y, c);
+        span(y, xl - h + 1, xl - 1);
+        span(y, xr, xr + h - 1);
+        pixel(xr + h, y, c);
+    };
+    // The first or last row: runs of smoothed pixels out from the arc columns,
+    // only those inside the clip's columns.
+    auto endRow = [&](int64_t y) {
+        if (y < clip.top || y > clip.bottom) return;
+        const int64_t n = CornerHalfWidth(m, m);
+        for (int64_t j = std::min(n, xl - clip.left); j >= std::max<int64_t>(1, xl - clip.right); --j)
+            pixel(xl - j, y, CornerCoverage(m, j, m));
+        for (int64_t j = std::max<int64_t>(0, clip.left - xr); j <= std::min(n, clip.right - xr); ++j)
+            pixel(xr + j, y, CornerCoverage(m, j, m));
+    };
+    endRow(r.top);
+    visibleRows((int64_t)r.top + 1, (int64_t)r.top + m - 1,
+                [&](int64_t y) { cornerRow(y, (int64_t)r.top + m - y); });
+    visibleRows((int64_t)r.bottom - m, (int64_t)r.bottom - 1,
+                [&](int64_t y) { cornerRow(y, y - ((int64_t)r.bottom - m)); });
+    endRow(r.bottom);
+}
+
+} // namespace zrect
+
 // The rounded outline: straight edges and their four far-end pixels at full
 // coverage, the corners as smoothed quarter arcs of the effective radius.
 // At radius 0 it is the plain outline, each border pixel once.
@@ -120,21 +185,19 @@ template <int32_t M> struct RoundRectangleLoop {
         const int32_t m = zrect::EffectiveRadius(r, radius);
         if (m == 0) return RectangleLoop<M>::Run(target, r, color);
         if (!zscan::IsDrawable(target)) return false;
-        const ZRect& clip = target.GetClipRect();
-        const int32_t xl = r.left + m, xr = r.right - m, yt = r.top + m, yb = r.bottom - m;
         bool wrote = false;
-        wrote |= zrect::SolidSpan<M>(target, r.top, xl, xr - 1, color);
-        wrote |= zrect::SolidSpan<M>(target, r.bottom, xl, xr - 1, color);
-        wrote |= zrect::SolidColumn<M>(target, r.left, yt, yb - 1, color);
-        wrote |= zrect::SolidColumn<M>(target, r.right, yt, yb - 1, color);
-        auto paint = [&](int32_t x, int32_t y, uint32_t coverage) {
-            PaintCovered<M>(target, x, y, color, coverage);
-            wrote = true;
-        };
-        const ZPoint farEnds[] = {{xr, r.bottom}, {xr, r.top}, {r.right, yb}, {r.left, yb}};
-        for (const ZPoint& p : farEnds)
-            if (InsideClip(clip, p.x, p.y)) paint(p.x, p.y, 255);
-        WalkArcs(m, {xl, yt, xr, yb}, clip, paint);
+        zrect::WalkRoundOutline(
+            r, m, target.GetClipRect(),
+            [&](int64_t y, int64_t x0, int64_t x1) {
+                wrote |= zrect::SolidSpan<M>(target, y, x0, x1, color);
+            },
+            [&](int64_t x, int64_t y0, int64_t y1) {
+                wrote |= zrect::SolidColumn<M>(target, x, y0, y1, color);
+            },
+            [&](int32_t x, int32_t y, uint32_t coverage) {
+                PaintCovered<M>(target, x, y, color, coverage);
+                wrote = true;
+            });
         return wrote;
     }
 };
@@ -146,54 +209,21 @@ template <int32_t M> struct FillRoundRectangleLoop {
         if (!zscan::IsDrawable(target)) return false;
         const int32_t m = zrect::EffectiveRadius(r, radius);
         const ZRect& clip = target.GetClipRect();
-        // Rows a..b of the shape that lie inside the clip.
-        auto visibleRows = [&](int64_t a, int64_t b, auto&& each) {
-            for (int64_t y = std::max<int64_t>(a, clip.top); y <= std::min<int64_t>(b, clip.bottom); ++y)
-                each(y);
-        };
         bool wrote = false;
         auto span = [&](int64_t y, int64_t x0, int64_t x1) {
             wrote |= zrect::SolidSpan<M>(target, y, x0, x1, color);
         };
         if (m == 0) {
-            visibleRows(r.top, r.bottom, [&](int64_t y) { span(y, r.left, r.right); });
+            for (int64_t y = std::max<int64_t>(r.top, clip.top);
+                 y <= std::min<int64_t>(r.bottom, clip.bottom); ++y)
+                span(y, r.left, r.right);
             return wrote;
         }
-        const int64_t xl = (int64_t)r.left + m, xr = (int64_t)r.right - m;
-        visibleRows(r.top, (int64_t)r.top + m - 1, [&](int64_t y) { span(y, xl, xr - 1); });
-        visibleRows((int64_t)r.bottom - m, r.bottom, [&](int64_t y) { span(y, xl, xr - 1); });
-        visibleRows((int64_t)r.top + m, (int64_t)r.bottom - m - 1,
-                    [&](int64_t y) { span(y, r.left, r.right); });
-        auto pixel = [&](int64_t x, int64_t y, uint32_t coverage) {
+        zrect::WalkRoundFill(r, m, clip, span, [&](int64_t x, int64_t y, uint32_t coverage) {
             if (!InsideClip(clip, x, y)) return;
             PaintCovered<M>(target, (int32_t)x, (int32_t)y, color, coverage);
             wrote = true;
-        };
-        // Row y, d rows from its arc row (d < m): one smoothed pixel at each end.
-        auto cornerRow = [&](int64_t y, int64_t d) {
-            const int64_t h = zrect::CornerHalfWidth(m, d);
-            const uint32_t c = zrect::CornerCoverage(m, h, d);
-            pixel(xl - h, y, c);
-            span(y, xl - h + 1, xl - 1);
-            span(y, xr, xr + h - 1);
-            pixel(xr + h, y, c);
-        };
-        // The first or last row: runs of smoothed pixels out from the arc columns,
-        // only those inside the clip's columns.
-        auto endRow = [&](int64_t y) {
-            if (y < clip.top || y > clip.bottom) return;
-            const int64_t n = zrect::CornerHalfWidth(m, m);
-            for (int64_t j = std::min(n, xl - clip.left); j >= std::max<int64_t>(1, xl - clip.right); --j)
-                pixel(xl - j, y, zrect::CornerCoverage(m, j, m));
-            for (int64_t j = std::max<int64_t>(0, clip.left - xr); j <= std::min(n, clip.right - xr); ++j)
-                pixel(xr + j, y, zrect::CornerCoverage(m, j, m));
-        };
-        endRow(r.top);
-        visibleRows((int64_t)r.top + 1, (int64_t)r.top + m - 1,
-                    [&](int64_t y) { cornerRow(y, (int64_t)r.top + m - y); });
-        visibleRows((int64_t)r.bottom - m, (int64_t)r.bottom - 1,
-                    [&](int64_t y) { cornerRow(y, y - ((int64_t)r.bottom - m)); });
-        endRow(r.bottom);
+        });
         return wrote;
     }
 };

@@ -2,12 +2,16 @@
 
 #include "graphics/software/ZShapeStamps.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
 
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZCircleLoops.h"
+#include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapePixels.h"
 
 namespace zstamp {
@@ -50,6 +54,99 @@ RingStamp MakeRing(int32_t r) {
     return s;
 }
 
+// Larger rectangles are rare and would hold a stamp each for little gain.
+constexpr int64_t kLargestRoundStamp = 512 * 512;
+constexpr size_t kRoundStampsKept = 64;
+
+// The loop's pixels of an unclipped rectangle at the origin, recorded, then
+// put in rows; false where a pixel is painted twice or lies outside the
+// rectangle (then the loop paints it).
+bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
+    const ZRect r{0, 0, size.width - 1, size.height - 1};
+    constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;
+    const ZRect clip{-kFar, -kFar, kFar, kFar};
+    std::vector<uint8_t> hits((size_t)size.width * size.height, 0);
+    bool once = true;
+    auto add = [&](int64_t y, int64_t x, int64_t length, uint32_t coverage) {
+        if (length <= 0) return;
+        if (y < 0 || y >= size.height || x < 0 || x + length > size.width) {
+            once = false;
+            return;
+        }
+        for (int64_t i = 0; i < length; ++i)
+            once &= ++hits[(size_t)(y * size.width + x + i)] == 1;
+        s.runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, 1, coverage & 255});
+    };
+    auto span = [&](int64_t y, int64_t x0, int64_t x1) { add(y, x0, x1 - x0 + 1, 255); };
+    auto pixel = [&](int64_t x, int64_t y, uint32_t coverage) { add(y, x, 1, coverage); };
+    if (outline) {
+        zrect::WalkRoundOutline(
+            r, m, clip, span,
+            [&](int64_t x, int64_t y0, int64_t y1) {
+                for (int64_t y = y0; y <= y1; ++y)
+                    add(y, x, 1, 255);
+            },
+            pixel);
+    } else {
+        zrect::WalkRoundFill(r, m, clip, span, pixel);
+    }
+    if (!once || s.runs.empty()) return false;
+    std::sort(s.runs.begin(), s.runs.end(), [](const RoundStamp::Run& a, const RoundStamp::Run& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    // Neighbouring runs of full coverage in a row become one.
+    std::vector<RoundStamp::Run> merged;
+    for (const RoundStamp::Run& run : s.runs) {
+        if (!merged.empty()) {
+            RoundStamp::Run& last = merged.back();
+            if (last.y == run.y && last.coverage == 255 && run.coverage == 255 &&
+                last.x + last.length == run.x) {
+                last.length += run.length;
+                continue;
+            }
+        }
+        merged.push_back(run);
+    }
+    // Runs of full coverage under one alike in the row above join its block.
+    s.runs.clear();
+    std::vector<size_t> above, here;
+    int32_t row = -1;
+    for (const RoundStamp::Run& run : merged) {
+        if (run.y != row) {
+            above = run.y == row + 1 ? std::move(here) : std::vector<size_t>();
+            here.clear();
+            row = run.y;
+        }
+        if (run.coverage == 255) {
+            auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
+                const RoundStamp::Run& b = s.runs[i];
+                return b.x == run.x && b.length == run.length && b.y + b.rows == run.y;
+            });
+            if (alike != above.end()) {
+                ++s.runs[*alike].rows;
+                here.push_back(*alike);
+                continue;
+            }
+            here.push_back(s.runs.size());
+        }
+        s.runs.push_back(run);
+    }
+    s.bounds = ZRect{size.width, size.height, -1, -1};
+    for (const RoundStamp::Run& run : s.runs) {
+        s.bounds.left = std::min(s.bounds.left, run.x);
+        s.bounds.right = std::max(s.bounds.right, run.x + run.length - 1);
+        s.bounds.top = std::min(s.bounds.top, run.y);
+        s.bounds.bottom = std::max(s.bounds.bottom, run.y + run.rows - 1);
+    }
+    return true;
+}
+
+struct KeptRound {
+    int32_t width, height, m;
+    bool outline;
+    std::unique_ptr<RoundStamp> stamp; // null: none is kept for this shape
+};
+
 template <class Stamp, Stamp (*Make)(int32_t)> const Stamp* Get(int32_t radius) {
     if (radius < 1 || radius > kMaxStampRadius) return nullptr;
     thread_local std::array<std::unique_ptr<Stamp>, kMaxStampRadius + 1> stamps;
@@ -66,7 +163,83 @@ inline void Mix(ZColor& p, ZColor color, uint32_t e) {
     p.value = MixPixel(p.value, color.value, e);
 }
 
+// Each pixel's B, G and R set to rgb's, its alpha kept: four at a time.
+void FillKeepingAlpha(ZColor* p, int32_t n, uint32_t rgb) {
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u), colour = _mm_set1_epi32((int)rgb);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), alpha), colour));
+    }
+    for (; i < n; ++i)
+        p[i].value = (p[i].value & 0xFF000000u) | rgb;
+}
+
 } // namespace
+
+const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
+    if (m < 1 || size.width < 1 || size.height < 1 || (int64_t)size.width * size.height > kLargestRoundStamp)
+        return nullptr;
+    thread_local std::vector<KeptRound> kept;
+    thread_local size_t lastHit = 0;
+    auto same = [&](const KeptRound& k) {
+        return k.width == size.width && k.height == size.height && k.m == m && k.outline == outline;
+    };
+    if (lastHit < kept.size() && same(kept[lastHit])) return kept[lastHit].stamp.get();
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (same(kept[i])) {
+            lastHit = i;
+            return kept[i].stamp.get();
+        }
+    if (kept.size() >= kRoundStampsKept) kept.clear();
+    auto stamp = std::make_unique<RoundStamp>();
+    if (!MakeRound(size, m, outline, *stamp)) stamp.reset();
+    kept.push_back({size.width, size.height, m, outline, std::move(stamp)});
+    lastHit = kept.size() - 1;
+    return kept.back().stamp.get();
+}
+
+bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color) {
+    const ZRect& clip = target.GetClipRect();
+    const uint32_t solid = color.A(), rgb = color.value & 0x00FFFFFFu;
+    const int64_t stride = target.GetWidth();
+    // A block of rows at full coverage, or a single smoothed pixel.
+    auto paint = [&](ZColor* p, int32_t length, int32_t rows, uint32_t coverage) {
+        if (coverage != 255) {
+            Mix(*p, color, Weight(color, coverage));
+        } else if (solid == 255) {
+            // Opaque: the colour with each pixel's own alpha, as the blend gives.
+            for (int32_t r = 0; r < rows; ++r, p += stride)
+                FillKeepingAlpha(p, length, rgb);
+        } else if (length >= 8) {
+            for (int32_t r = 0; r < rows; ++r, p += stride)
+                BlendSolidRowAlphaBlend(p, length, color);
+        } else {
+            for (int32_t r = 0; r < rows; ++r, p += stride)
+                for (int32_t i = 0; i < length; ++i)
+                    Mix(p[i], color, solid);
+        }
+    };
+    const int64_t left = (int64_t)at.x + stamp.bounds.left, right = (int64_t)at.x + stamp.bounds.right;
+    const int64_t top = (int64_t)at.y + stamp.bounds.top, bottom = (int64_t)at.y + stamp.bounds.bottom;
+    if (left >= clip.left && right <= clip.right && top >= clip.top && bottom <= clip.bottom) {
+        for (const RoundStamp::Run& run : stamp.runs)
+            paint(target.GetRow(at.y + run.y) + at.x + run.x, run.length, run.rows, run.coverage);
+        return !stamp.runs.empty();
+    }
+    // Cut to the clip: the loop paints the same pixels less those outside.
+    bool wrote = false;
+    for (const RoundStamp::Run& run : stamp.runs) {
+        const int64_t y0 = std::max<int64_t>((int64_t)at.y + run.y, clip.top);
+        const int64_t y1 = std::min<int64_t>((int64_t)at.y + run.y + run.rows - 1, clip.bottom);
+        const int64_t x0 = std::max<int64_t>((int64_t)at.x + run.x, clip.left);
+        const int64_t x1 = std::min<int64_t>((int64_t)at.x + run.x + run.length - 1, clip.right);
+        if (x0 > x1 || y0 > y1) continue;
+        paint(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1), run.coverage);
+        wrote = true;
+    }
+    return wrote;
+}
 
 const DiscStamp* GetDiscStamp(int32_t radius) {
     return Get<DiscStamp, MakeDisc>(radius);

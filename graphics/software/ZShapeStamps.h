@@ -51,10 +51,32 @@ struct RingStamp {
     std::vector<Pixel> pixels;
 };
 
+// A rounded rectangle's fill or outline at one size and effective radius
+// (at least 1), as FillRoundRectangleLoop and RoundRectangleLoop paint it
+// unclipped: its runs by rows from the top and left to right, from the
+// rectangle's top left corner; each run a single smoothed pixel or a block
+// of full coverage (rows alike from y down, as the straight sides and the
+// middle rows are). Kept only where the loop paints each pixel once, so the
+// runs' order cannot change a byte.
+struct RoundStamp {
+    struct Run {
+        int32_t y, x, length, rows;
+        uint32_t coverage;
+    };
+    ZRect bounds; // of every pixel, from the top left corner
+    std::vector<Run> runs;
+};
+
 // The tables of this thread, made on first use; null for a radius outside
 // 1 to kMaxStampRadius.
 const DiscStamp* GetDiscStamp(int32_t radius);
 const RingStamp* GetRingStamp(int32_t radius);
+
+// This thread's stamp of the fill or outline of a rectangle of the size at
+// effective radius m, made on first use; null where none is kept (large
+// rectangles, a radius of 0, a loop that paints some pixel twice). Valid
+// until the next call.
+const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline);
 
 // Whether the square of the shape lies inside the clip.
 inline bool SquareInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
@@ -66,6 +88,10 @@ inline bool SquareInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
 // clip; true when a pixel was painted.
 bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color);
 bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor color);
+
+// The stamp at the top left corner at in AlphaBlend, cut to the target's
+// clip; true when it painted.
+bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color);
 
 // The rectangle (in order and already cut to the clip) in AlphaBlend at the
 // colour's alpha, pixel by pixel: for rows too short for the row kernels.

@@ -125,6 +125,52 @@ TEST(ShapeStamps, NarrowRectanglesMatchTheirLoop) {
             }
 }
 
+// Styled controls' rounded states: every size and radius class (one pixel
+// wide or high, radius 0, radii past half the shorter side), inside the clip,
+// across each of its edges and outside it.
+TEST(ShapeStamps, RoundRectanglesMatchTheirLoops) {
+    const int32_t widths[] = {1, 2, 3, 5, 8, 9, 17, 56};
+    const int32_t heights[] = {1, 2, 3, 5, 11, 32};
+    const int32_t radii[] = {0, 1, 2, 4, 5, 15, 40};
+    // Translucent and opaque by turns (opaque rows take their own step).
+    const uint32_t colors[][2] = {
+        {0x01FFFFFFu, 0xFFABCDEFu}, {0x80123456u, 0xFF00FF7Fu}, {0xFE00FF7Fu, 0xFF102030u}};
+    int32_t turn = 0;
+    for (int32_t w : widths)
+        for (int32_t h : heights) {
+            const ZPoint corners[] = {{30, 30},
+                                      {kClip.left - w / 2, 30},
+                                      {kClip.right - w / 2, 40},
+                                      {20, kClip.top - h / 2},
+                                      {20, kClip.bottom - h / 2},
+                                      {kClip.right + 2, kClip.bottom + 2}};
+            for (int32_t radius : radii)
+                for (uint32_t c : colors[turn++ % 3])
+                    for (ZPoint at : corners) {
+                        const ZColor color(c);
+                        const ZRect rect{at.x, at.y, at.x + w - 1, at.y + h - 1};
+                        const int32_t m = zrect::EffectiveRadius(rect, radius);
+                        ExpectSameBytes(
+                            [&](ZDrawer& d) { d.FillRoundRectangle(rect, radius, color, kBlendAlphaBlend); },
+                            [&](ZBitmap& b) {
+                                FillRoundRectangleLoop<kBlendAlphaBlend>::Run(b, rect, m, color);
+                            },
+                            "round fill radius", radius);
+                        ExpectSameBytes(
+                            [&](ZDrawer& d) { d.RoundRectangle(rect, radius, color, kBlendAlphaBlend); },
+                            [&](ZBitmap& b) {
+                                RoundRectangleLoop<kBlendAlphaBlend>::Run(b, rect, radius, color);
+                            },
+                            "round outline radius", radius);
+                        if (HasFailure()) {
+                            ADD_FAILURE()
+                                << "size " << w << " x " << h << " at (" << at.x << ", " << at.y << ")";
+                            return;
+                        }
+                    }
+        }
+}
+
 TEST(ShapeStamps, MixPixelIsTheChannelMix) {
     for (uint32_t p : {0x00000000u, 0xFFFFFFFFu, 0x7F80FF01u, 0x12345678u})
         for (uint32_t c : {0x00000000u, 0xFFFFFFFFu, 0xA1B2C3D4u})
