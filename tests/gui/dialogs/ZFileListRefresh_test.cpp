@@ -377,12 +377,13 @@ TEST_F(FileListRefresh, ColumnsOfFileItemsAndOtherItemsAreAPlainListBoxsColumns)
         for (int32_t i = 0; i < list->GetCount(); ++i)
             box->AddItem(std::make_unique<ZListItem>(list->GetItem(i)->GetCaption(*list, 0)));
         box->Actualise();
-        EXPECT_GT(box->GetColumnCount(), 1);
         EXPECT_EQ(list->GetColumnCount(), box->GetColumnCount());
         EXPECT_EQ(list->GetColumnWidth(), box->GetColumnWidth());
     };
     list->Actualise();
     expectSameColumns("file items");
+    const int32_t columns = list->GetColumnCount();
+    EXPECT_GT(columns, 1);
     // A wider item of another kind, added by hand, counts with its own caption.
     list->AddItem(std::make_unique<ZListItem>(ZCaptionPtr(ZString::FromUTF8(std::string(40, 'M')))));
     list->Actualise();
@@ -390,7 +391,8 @@ TEST_F(FileListRefresh, ColumnsOfFileItemsAndOtherItemsAreAPlainListBoxsColumns)
     expectSameColumns("a wide plain item");
     list->GetItemArray()->GetArray()->RemoveAt(list->GetCount() - 1);
     list->SetPath(Folder(), nullptr);
-    EXPECT_GT(list->GetColumnCount(), columnsWithWideItem);
+    EXPECT_LT(columnsWithWideItem, columns);
+    EXPECT_EQ(list->GetColumnCount(), columns);
     expectSameColumns("the plain item gone");
 }
 
