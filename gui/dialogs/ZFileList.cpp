@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -401,9 +401,10 @@ int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
         ZListItem* item = GetItem(i);
         // A file item shows its own caption in every state: it is measured
         // where it lies, without taking a reference to it.
-        const int32_t width = typeid(*item) == typeid(ZFileListItem)
-                                  ? ZCaptions::MeasureWidth(item->caption, drawer)
-                                  : ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer);
+        const int32_t width =
+            typeid(*item) == typeid(ZFileListItem)
+                ? ZCaptions::MeasureWidth(item->caption, drawer)
+                : ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer);
         widest = std::max(widest, width);
     }
     return widest;

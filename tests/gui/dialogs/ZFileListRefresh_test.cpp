@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/controls/ZListBox.h"
