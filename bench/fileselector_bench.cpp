@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
         std::printf("RATIO fileselector_refresh_without_icons %.2f (no target: what the icons cost)\n",
                     bare / listing);
     if (listing > 0 && other > 0)
-        std::printf("RATIO fileselector_new_items %.2f (target at most 1.5: each listing makes all its items)\n",
-                    other / listing);
+        std::printf(
+            "RATIO fileselector_new_items %.2f (target at most 1.5: each listing makes all its items)\n",
+            other / listing);
     benchmark::Shutdown();
     return 0;
 }
