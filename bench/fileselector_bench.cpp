@@ -5,7 +5,8 @@
 // listing the same folder with ZDirectoryLister and keeping the names that
 // ZFileFilter accepts. Prints RATIO fileselector_refresh <ours / listing>
 // (target at most 1.5), the same without the list's icons, and the list
-// listing two folders of different names in turn (every item made anew).
+// listing two folders of different names in turn (every item made anew,
+// what opening a folder costs; target at most 1.5 too).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -164,8 +165,9 @@ int main(int argc, char** argv) {
         std::printf("RATIO fileselector_refresh_without_icons %.2f (no target: what the icons cost)\n",
                     bare / listing);
     if (listing > 0 && other > 0)
-        std::printf("RATIO fileselector_new_items %.2f (no target: each listing makes all its items)\n",
-                    other / listing);
+        std::printf(
+            "RATIO fileselector_new_items %.2f (target at most 1.5: each listing makes all its items)\n",
+            other / listing);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +34,15 @@
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
 #include "io/ZXMLText.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TZ_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TZ_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TZ_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define TZ_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
@@ -63,9 +77,13 @@ inline ZChar MappedUnit(uint32_t k) {
     return (ZChar)(k >> 16);
 }
 
-std::unique_ptr<uint32_t[]> MakeOrderKey(const ZString& text) {
+uint32_t* TakeOrderKey(size_t bytes);
+
+std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> MakeOrderKey(const ZString& text) {
     const int32_t n = text.Length();
-    auto key = std::make_unique<uint32_t[]>((size_t)n + 1);
+    const size_t bytes = sizeof(uint32_t) * ((size_t)n + 1);
+    std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> key(TakeOrderKey(bytes),
+                                                                   ZFileListItem::OrderKeyDelete{bytes});
     ztext::WithView(text.Ref(), [&](auto v) {
         for (int32_t i = 0; i < n; ++i) {
             const ZChar c = v[i];
@@ -135,6 +153,92 @@ bool IsAcceptableNewName(const ZString& name) {
 
 // ---------------------------------------------------------------------------
 // Items
+
+namespace {
+
+// File items and their order keys are made one after
+// another in chunks, in the order listed: the sort and the measuring that
+// read thousands of items then find neighbours side by side, and making and
+// freeing them costs no heap call each. A chunk counts its live pieces (and
+// one more while it is the one being filled) and goes back to the heap when
+// the count reaches 0, on whatever thread its last piece is freed. Freed
+// pieces are poisoned for the address sanitizer.
+class ItemArena {
+public:
+    static void* Take(size_t size) {
+        size = (size + kAlign - 1) / kAlign * kAlign;
+        if (size > kChunk - kHeader) return ::operator new(size);
+        Filling& f = Current();
+        if (!f.chunk || f.used + size > kChunk) f.Open();
+        auto* p = reinterpret_cast<std::byte*>(f.chunk) + f.used;
+        f.used += size;
+        f.chunk->live.fetch_add(1, std::memory_order_relaxed);
+        TZ_POOL_UNPOISON(p, size);
+        return p;
+    }
+    static void Give(void* p, size_t size) {
+        size = (size + kAlign - 1) / kAlign * kAlign;
+        if (size > kChunk - kHeader) {
+            ::operator delete(p);
+            return;
+        }
+        TZ_POOL_POISON(p, size);
+        Drop(reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1)));
+    }
+
+private:
+    static constexpr size_t kChunk = 64 * 1024, kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    struct Chunk {
+        std::atomic<int32_t> live{1}; // the pieces, and the filling thread's hold
+    };
+    static constexpr size_t kHeader = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
+
+    static void Drop(Chunk* chunk) {
+        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            chunk->~Chunk();
+            std::free(chunk);
+        }
+    }
+    struct Filling {
+        Chunk* chunk = nullptr;
+        size_t used = 0;
+        void Open() {
+            void* memory = std::aligned_alloc(kChunk, kChunk);
+            if (!memory) throw std::bad_alloc();
+            if (chunk) Drop(chunk);
+            chunk = new (memory) Chunk;
+            used = kHeader;
+            TZ_POOL_POISON(reinterpret_cast<std::byte*>(memory) + kHeader, kChunk - kHeader);
+        }
+        ~Filling() {
+            if (chunk) Drop(chunk);
+        }
+    };
+    static Filling& Current() {
+        thread_local Filling filling;
+        return filling;
+    }
+};
+
+} // namespace
+
+namespace {
+uint32_t* TakeOrderKey(size_t bytes) {
+    return static_cast<uint32_t*>(ItemArena::Take(bytes));
+}
+} // namespace
+
+void* ZFileListItem::operator new(size_t size) {
+    return ItemArena::Take(size);
+}
+
+void ZFileListItem::operator delete(void* p, size_t size) {
+    ItemArena::Give(p, size);
+}
+
+void ZFileListItem::OrderKeyDelete::operator()(uint32_t* key) const {
+    ItemArena::Give(key, bytes);
+}
 
 namespace {
 // Only the GUI thread changes list items; the counts merely wrap.
@@ -268,7 +372,7 @@ void ZFileList::Actualise() {
         const WidthKey key = CurrentWidthKey();
         if (HasFlag(kComputeColumnCount)) {
             if (widestCaption < 0 || !(key == widthKey)) {
-                widestCaption = key.count > 1 ? MeasureWidestCaption(key.count) : -1;
+                widestCaption = key.count > 1 ? MeasureWidestFileCaption(key.count) : -1;
                 widthKey = key;
             }
             knownWidestCaption = widestCaption;
@@ -287,6 +391,23 @@ void ZFileList::Actualise() {
     if (knownTallestItem < 0 && measuredTallestItem >= 0) tallestItem = measuredTallestItem;
     knownWidestCaption = -1;
     knownTallestItem = -1;
+}
+
+int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
+    MeasuringPass pass(*this);
+    ZDrawer& drawer = GetMeasuringDrawer();
+    int32_t widest = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ZListItem* item = GetItem(i);
+        // A file item shows its own caption in every state: it is measured
+        // where it lies, without taking a reference to it.
+        const int32_t width =
+            typeid(*item) == typeid(ZFileListItem)
+                ? ZCaptions::MeasureWidth(item->caption, drawer)
+                : ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer);
+        widest = std::max(widest, width);
+    }
+    return widest;
 }
 
 void ZFileList::UpdateStyle() {

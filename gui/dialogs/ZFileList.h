@@ -5,6 +5,7 @@
 // and the Delete key. ZFileListItem is one entry: its name in the folder,
 // the name shown and whether it is a folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,15 @@ class ZFileListItem : public ZListItem {
 public:
     ZFileListItem(const ZString& name, const ZString& displayName, bool folder, const ZBitmap* icon);
     ~ZFileListItem() override;
+    // Items come from a pool of slots kept for the program (see
+    // ZFileList.cpp); delete gives the slot back wherever the item ends.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+    // Frees an order key made with its item (from the same pool).
+    struct OrderKeyDelete {
+        size_t bytes = 0;
+        void operator()(uint32_t* key) const;
+    };
 
     // Its height is the list item's: the caption's text height, or for a
     // positive width the height the caption needs at that width.
@@ -67,7 +77,7 @@ private:
     ZString displayName;
     // The display name prepared for the sort's natural-order comparison:
     // each character with its mapped form, then a 0.
-    std::unique_ptr<uint32_t[]> orderKey;
+    std::unique_ptr<uint32_t[], OrderKeyDelete> orderKey;
     uint8_t flags = 0;
     const ZBitmap* icon = nullptr; // shared, from the icon cache
     int32_t listedAt = -1;         // its place in the listing that made or kept it
@@ -142,6 +152,8 @@ private:
         bool operator==(const WidthKey&) const = default;
     };
     WidthKey CurrentWidthKey();
+    // The list box's MeasureWidestCaption, the same widths.
+    int32_t MeasureWidestFileCaption(int32_t count);
     // Keeps the sorted array and each listed place's index in it, from
     // where each of its items was listed.
     void RememberOrder(const std::vector<int32_t>& listedAt);

@@ -11,8 +11,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gui/controls/ZListBox.h"
 #include "gui/dialogs/ZFileList.h"
 #include "gui/markup/ZCaptions.h"
 #include "io/ZFileFilter.h"
@@ -301,6 +303,97 @@ TEST_F(FileListRefresh, RenamedItemsTakeTheirPlaceAtTheNextListing) {
     list->GetItemArray()->GetArray()->Move(0, 3);
     list->SetPath(Folder(), nullptr);
     ExpectAsNew(list, nullptr, false, true);
+}
+
+// Items and their order keys come from chunks shared by every list: an item
+// stays whole wherever it goes (taken out of its list, kept past the list,
+// put into another list, made or freed on another thread) while chunks of
+// freed items go back. The address sanitizer sees a freed item's memory as
+// poisoned.
+TEST_F(FileListRefresh, ItemsStayWholeWhereverTheyGoAndWheneverTheyEnd) {
+    for (int32_t i = 0; i < 700; ++i) // more items than one chunk holds
+        Write("Take " + std::to_string(i) + ".wav");
+    ZFileList* list = Add(false, true);
+    Show();
+    list->SetPath(Folder(), nullptr);
+    ASSERT_EQ(list->GetCount(), 700);
+    ZListItemPointers& array = *list->GetItemArray()->GetArray();
+    // Taken out by hand: the first, one in the middle and the last.
+    std::vector<std::unique_ptr<ZListItem>> taken;
+    for (const int32_t at : {699, 350, 0}) {
+        taken.emplace_back(list->GetFileItem(at));
+        array.RemoveAt(at, true);
+    }
+    // Another folder's listing frees every other item of the list.
+    disk.MakeFolder("e");
+    disk.WriteFile("e/Other.wav", "x");
+    list->SetPath(ZString::FromUTF8(disk.Sub("e")), nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    // Into a plain list box, which frees the items itself, after the file
+    // list is gone.
+    ClearWindow();
+    auto box = std::make_unique<ZListBox>(window.get(), ZString("Box"), ZListBox::kOwnItemList);
+    const std::vector<std::string> names = {"Take 699.wav", "Take 350.wav", "Take 0.wav"};
+    for (size_t i = 0; i < taken.size(); ++i) {
+        auto* item = static_cast<ZFileListItem*>(taken[i].get());
+        EXPECT_EQ(item->GetName().ToStdString(), names[i]);
+        EXPECT_EQ(item->GetCaption(*box, 0).Get().text.ToStdString(), names[i]);
+        box->AddItem(std::move(taken[i]));
+    }
+    // Renamed there: a new order key replaces the old one.
+    static_cast<ZFileListItem*>(box->GetItem(1))->SetNames(ZString("Renamed.wav"), ZString("Renamed.wav"));
+    EXPECT_EQ(box->GetItem(1)->CompareText(ZString("renamed.wav")), 0);
+    box.reset();
+    // Made on another thread and freed here, made here and freed there.
+    std::vector<std::unique_ptr<ZFileListItem>> made;
+    std::thread([&] {
+        for (int32_t i = 0; i < 600; ++i)
+            made.push_back(std::make_unique<ZFileListItem>(ZString("a.wav"), ZString("a"), false, nullptr));
+    }).join();
+    ASSERT_EQ(made.size(), 600u);
+    EXPECT_EQ(made[599]->GetDisplayName().ToStdString(), "a");
+    made.clear();
+    for (int32_t i = 0; i < 600; ++i)
+        made.push_back(std::make_unique<ZFileListItem>(ZString("b.wav"), ZString("b"), true, nullptr));
+    std::thread([&] { made.clear(); }).join();
+    EXPECT_TRUE(made.empty());
+}
+
+// The column count measures the file items' captions where they lie and any
+// other item's through its GetCaption, as a plain list box measures them.
+TEST_F(FileListRefresh, ColumnsOfFileItemsAndOtherItemsAreAPlainListBoxsColumns) {
+    for (int32_t i = 0; i < 30; ++i)
+        Write("Take " + std::to_string(i) + ".wav");
+    ZFileList* list = Add(false, true);
+    Show();
+    list->SetPath(Folder(), nullptr);
+    // A plain list box of the same width with copies of the same captions.
+    auto box = std::make_unique<ZListBox>(window.get(), ZString("Box"), ZListBox::kOwnItemList);
+    box->SetFlag(ZListBox::kComputeColumnCount, true);
+    box->ClientRect = list->ClientRect;
+    const auto expectSameColumns = [&](const char* what) {
+        SCOPED_TRACE(what);
+        box->GetItemArray()->GetArray()->Clear();
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            box->AddItem(std::make_unique<ZListItem>(list->GetItem(i)->GetCaption(*list, 0)));
+        box->Actualise();
+        EXPECT_EQ(list->GetColumnCount(), box->GetColumnCount());
+        EXPECT_EQ(list->GetColumnWidth(), box->GetColumnWidth());
+    };
+    list->Actualise();
+    expectSameColumns("file items");
+    const int32_t columns = list->GetColumnCount();
+    EXPECT_GT(columns, 1);
+    // A wider item of another kind, added by hand, counts with its own caption.
+    list->AddItem(std::make_unique<ZListItem>(ZCaptionPtr(ZString::FromUTF8(std::string(40, 'M')))));
+    list->Actualise();
+    const int32_t columnsWithWideItem = list->GetColumnCount();
+    expectSameColumns("a wide plain item");
+    list->GetItemArray()->GetArray()->RemoveAt(list->GetCount() - 1);
+    list->SetPath(Folder(), nullptr);
+    EXPECT_LT(columnsWithWideItem, columns);
+    EXPECT_EQ(list->GetColumnCount(), columns);
+    expectSameColumns("the plain item gone");
 }
 
 } // namespace filelistrefreshtest
