@@ -33,8 +33,21 @@ ZControl* BackgroundAncestor(ZControl* control) {
     return a;
 }
 
+// A control's backing bitmap. Releasing the control's caches keeps the memory
+// (the next paint most often wants the same size again) but not the pixels: a
+// stale bitmap counts as none until it is painted again.
+struct Backing {
+    ZBitmap bitmap;
+    bool stale = false;
+};
+
+Backing* BackingOf(ZControl* control) {
+    return static_cast<Backing*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
+}
+
 ZBitmap* BitmapOf(ZControl* control) {
-    return static_cast<ZBitmap*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
+    Backing* backing = BackingOf(control);
+    return backing && !backing->stale ? &backing->bitmap : nullptr;
 }
 
 // Copies pixels without blending; both rectangles have the size of `to`.
@@ -57,20 +70,29 @@ void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
         std::fill_n(target.GetPixels() + (int64_t)y * target.GetWidth() + r.left, r.Width(), color);
 }
 
-ZBitmap& EnsureBitmap(ZControl* control) {
+// A bitmap made for the control is black. A stale one of the right size is
+// made black again only where this paint's background (`covered`) will not
+// overwrite it first, so both give the same pixels.
+ZBitmap& EnsureBitmap(ZControl* control, const ZRect& covered) {
     const ZSize size = control->GetEffectiveSize();
-    if (ZBitmap* bitmap = BitmapOf(control)) {
-        if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
-            bitmap->SetSize(size);
-            Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
+    const ZRect whole{0, 0, size.width - 1, size.height - 1};
+    if (Backing* backing = BackingOf(control)) {
+        ZBitmap& bitmap = backing->bitmap;
+        if (bitmap.GetWidth() != size.width || bitmap.GetHeight() != size.height) {
+            bitmap.SetSize(size);
+            Fill(bitmap, whole, ZColor(0xFF000000));
+        } else if (backing->stale && !(covered.left <= 0 && covered.top <= 0 &&
+                                       covered.right >= whole.right && covered.bottom >= whole.bottom)) {
+            Fill(bitmap, whole, ZColor(0xFF000000));
         }
-        return *bitmap;
+        backing->stale = false;
+        return bitmap;
     }
-    auto* bitmap = new ZBitmap;
-    bitmap->SetSize(size);
-    Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
-    control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
-    return *bitmap;
+    auto* backing = new Backing;
+    backing->bitmap.SetSize(size);
+    Fill(backing->bitmap, whole, ZColor(0xFF000000));
+    control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, backing, true);
+    return backing->bitmap;
 }
 
 } // namespace
@@ -102,15 +124,25 @@ bool ZSoftwarePaintContext::AddDirtyRect(ZControl* control, const ZRect& rect) {
 
 void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
     if (IsEmptyType(control)) return;
-    ZBitmap& bitmap = EnsureBitmap(control);
-    if (ZControl* ancestor = BackgroundAncestor(control)) {
-        if (ZBitmap* under = BitmapOf(ancestor)) {
-            const ZPoint at{control->Origin.x - ancestor->Origin.x, control->Origin.y - ancestor->Origin.y};
-            CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
-        }
-    } else if (!control->GetParent() && control->ControlType != 2 && clearWindowBackground) {
+    // What the background step below writes: the rectangle, within the
+    // pixels of the ancestor it is copied from or when the window is cleared.
+    ZControl* ancestor = BackgroundAncestor(control);
+    ZBitmap* under = ancestor ? BitmapOf(ancestor) : nullptr;
+    const bool clear =
+        !ancestor && !control->GetParent() && control->ControlType != 2 && clearWindowBackground;
+    const ZPoint at =
+        under ? ZPoint{control->Origin.x - ancestor->Origin.x, control->Origin.y - ancestor->Origin.y}
+              : ZPoint();
+    ZRect covered{0, 0, -1, -1};
+    if (under)
+        covered = Clip(rect, Shift(ZRect{0, 0, under->GetWidth() - 1, under->GetHeight() - 1}, -at.x, -at.y));
+    else if (clear)
+        covered = rect;
+    ZBitmap& bitmap = EnsureBitmap(control, covered);
+    if (under)
+        CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
+    else if (clear)
         Fill(bitmap, rect, ZColor(0xFF000000));
-    }
     {
         ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
         drawer.SetTarget(&bitmap);
@@ -125,6 +157,10 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
 }
 
 void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {
+    if (Backing* backing = BackingOf(control)) backing->stale = true;
+}
+
+void ZSoftwarePaintContext::OnControlHidden(ZControl* control) {
     control->attachments.Remove(kBitmapTag);
 }
 

@@ -14,7 +14,9 @@ public:
 
     bool AddDirtyRect(ZControl* control, const ZRect& rect) override;
     void PaintControl(ZControl* control, const ZRect& rect) override;
-    void OnControlHidden(ZControl* control) override { ReleaseControl(control); }
+    // A hidden control gives its bitmap back; released caches keep the
+    // memory for the next paint, without its pixels.
+    void OnControlHidden(ZControl* control) override;
     void ReleaseControl(ZControl* control) override;
 
     bool clearWindowBackground = true;
