@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
@@ -64,10 +65,20 @@ void CopyPixels(ZBitmap& target, const ZRect& to, const ZBitmap& source, ZPoint 
     }
 }
 
+// Rows are set through wmemset (ZColor is one 32-bit value), which the
+// library writes many pixels at a time; whole rows go in one call.
 void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
+    static_assert(sizeof(wchar_t) == sizeof(ZColor));
     const ZRect r = Clip(rect, ZRect{0, 0, target.GetWidth() - 1, target.GetHeight() - 1});
+    if (r.IsEmpty()) return;
+    const auto row = [&](int32_t y) { return target.GetPixels() + (int64_t)y * target.GetWidth() + r.left; };
+    if (r.left == 0 && r.Width() == target.GetWidth()) {
+        std::wmemset(reinterpret_cast<wchar_t*>(row(r.top)), (wchar_t)color.value,
+                     (size_t)r.Width() * (size_t)(r.bottom - r.top + 1));
+        return;
+    }
     for (int32_t y = r.top; y <= r.bottom; ++y)
-        std::fill_n(target.GetPixels() + (int64_t)y * target.GetWidth() + r.left, r.Width(), color);
+        std::wmemset(reinterpret_cast<wchar_t*>(row(y)), (wchar_t)color.value, (size_t)r.Width());
 }
 
 // A bitmap made for the control is black. A stale one of the right size is
