@@ -138,8 +138,8 @@ TEST_F(ColorChangePictures, AChangedColourPaintsAsAWindowBuiltInThatColour) {
     const struct {
         int32_t index;
         uint32_t color;
-    } changes[] = {{0, 0xFF405060u}, {1, 0xFFC04020u}, {2, 0xFF20C040u}, {3, 0xFF3060C0u},
-                   {4, 0x80102030u}, {0, 0xFF506070u}};
+    } changes[] = {{0, 0xFF405060u}, {1, 0xFFC04020u}, {2, 0xFF20C040u},
+                   {3, 0xFF3060C0u}, {4, 0x80102030u}, {0, 0xFF506070u}};
     ZBitmap previous = first;
     for (const auto& change : changes) {
         SCOPED_TRACE(change.index);
