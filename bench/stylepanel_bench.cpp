@@ -5,12 +5,19 @@
 // plain ZWindows::UpdateStyle of the same style and the same repaint. Prints
 // RATIO stylepanel_color_change <UpdateStyle / panel> (target 0.67: the
 // panel at most 1.5x).
+//
+// The built-in style takes its settings merged into its definition at
+// start-up and ignores the panel's (so the colours stay as they were); with
+// STYLEPANEL_BENCH_STYLE_FILE=1 the same style is read from a style file of
+// the style folder, the colour really changes and the line is named
+// stylepanel_color_change_file.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +34,9 @@
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
+#include "io/ZMemoryStream.h"
+#include "io/ZResourceLibrary.h"
+#include "io/ZStream.h"
 #include "presets/ZPresetManager.h"
 
 namespace {
@@ -35,9 +45,32 @@ constexpr int kRepetitions = 7;
 constexpr int32_t kColumns = 12;
 constexpr int32_t kRows = 25;
 
+bool UseStyleFile() {
+    const char* v = std::getenv("STYLEPANEL_BENCH_STYLE_FILE");
+    return v && *v == '1';
+}
+
+// The built-in style's bytes as the style file "Lumeno" of the user's style
+// folder, made the module's style.
+void SwitchToStyleFile(ZWindowsModule& module) {
+    ZMemoryStream bytes;
+    CopyStream(GetGlobalResourceStore().FindResource(ZString("zstyle")).GetStream(), bytes);
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Corvimont" / "ZTexturedStyles";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Lumeno.zstyle", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Data()), (std::streamsize)bytes.Size());
+    ZXMLItem settings(ZString("Style"));
+    settings.SetAttribute("Style", ZVariant(ZString("Lumeno")));
+    ZStyle* builtIn = module.style;
+    module.style = ZWindows::Get()->CreateStyle(&module, &settings);
+    ZWindows::Get()->ReleaseStyle(builtIn);
+}
+
 struct Scene : HeadlessBenchWindow {
     Scene() : HeadlessBenchWindow(ZPoint{1280, 800}) {
         InstallPresetMerges();
+        if (UseStyleFile()) SwitchToStyleFile(*module);
         ZLayout::Make<ZGridLayout>(window.get(), kColumns);
         for (int32_t i = 0; i < kColumns * kRows; ++i) {
             const ZString text =
@@ -107,10 +140,15 @@ int main(int argc, char** argv) {
     BestTimeReporter reporter;
     RunInterleaved(argc, argv, reporter);
     const double ours = reporter.Best("OursPanelColorChange"), peer = reporter.Best("PeerUpdateStyle");
+    {
+        auto* shown = dynamic_cast<ZTexturedStyleBase*>(GetScene().panel->GetStyle());
+        const bool reached = shown && shown->mainColors[0].value == GetScene().panel->colors[0].value;
+        std::printf("the panel's background colour %s the style\n", reached ? "reached" : "did not reach");
+    }
     std::printf("colour change from the panel %.1f us, UpdateStyle and repaint %.1f us (300 controls)\n",
                 ours * 1e6, peer * 1e6);
-    std::printf("RATIO stylepanel_color_change %.3f (target 0.67, at most 1.5x)\n",
-                ours > 0 ? peer / ours : 0.0);
+    std::printf("RATIO stylepanel_color_change%s %.3f (target 0.67, at most 1.5x)\n",
+                UseStyleFile() ? "_file" : "", ours > 0 ? peer / ours : 0.0);
     benchmark::Shutdown();
     std::filesystem::remove_all(home);
     return 0;

@@ -32,22 +32,39 @@ void ZFont::SetDescriptor(const ZFontDescriptor& newDescriptor) {
 }
 
 void ZFont::LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width) {
+    const ZFontFace::Request asked{bold, italic, height, width};
+    if (auto* memory = dynamic_cast<ZMemoryStream*>(&stream); memory && face && !face->shared) {
+        const int64_t at = std::clamp<int64_t>(memory->GetPosition(), 0, memory->Size());
+        if (face->Answers(asked) && face->HoldsFile(memory->Data() + at, memory->Size() - at)) {
+            face->SetSourceBytes(memory->Data() + at);
+            memory->Seek(0, kZSeekEnd);
+            return;
+        }
+    }
     Clear();
     face = new ZFontFace();
     face->shared = false;
     face->LoadStream(stream);
     face->SetSyntheticStyle(bold, italic);
     face->SetSize(height, width);
+    face->SetAnswered(asked);
 }
 
 void ZFont::LoadSharingFile(const ZFont& other, bool bold, bool italic, double height, double width) {
     if (!other.face) throw ZException(ZString("The font has no file to share."));
+    const ZFontFace::Request asked{bold, italic, height, width};
+    if (face && !face->shared && face != other.face && face->Answers(asked) &&
+        face->SharesFileOf(*other.face)) {
+        face->SetSourceBytes(other.face->GetSourceBytes());
+        return;
+    }
     Clear();
     face = new ZFontFace();
     face->shared = false;
     face->ShareFileOf(*other.face);
     face->SetSyntheticStyle(bold, italic);
     face->SetSize(height, width);
+    face->SetAnswered(asked);
 }
 
 void ZFont::AttachPrivateFace(std::unique_ptr<ZFontFace> privateFace) {

@@ -118,6 +118,27 @@ public:
     ZGlyph& DefineGlyph(uint16_t code);
 
     bool HasFace() const { return face != nullptr; }
+    // What a font asked of the private face it loaded from bytes, set once the
+    // load went through whole: the same request again on the same bytes keeps
+    // the face and the glyphs it rendered (a style's definition read again).
+    struct Request {
+        bool bold = false;
+        bool italic = false;
+        double height = 0;
+        double width = 0;
+        bool operator==(const Request&) const = default;
+    };
+    bool Answers(const Request& asked) const { return answered && request == asked && face; }
+    void SetAnswered(const Request& asked) {
+        request = asked;
+        answered = true;
+    }
+    // Whether the face reads these bytes (compared, never assumed from the
+    // address), and whether it reads the very file another face reads.
+    bool HoldsFile(const uint8_t* data, int64_t size) const;
+    bool SharesFileOf(const ZFontFace& other) const { return fontData && fontData == other.fontData; }
+    // The bytes a kept face was asked for again were copied from here now.
+    void SetSourceBytes(const uint8_t* source) { sourceBytes = source; }
     // Where the bytes of a face loaded from memory were copied from: compared
     // to find a file read already, never read through.
     const uint8_t* GetSourceBytes() const { return sourceBytes; }
@@ -147,6 +168,8 @@ private:
     int32_t ascent = 0;
     int32_t descent = 0;
     int32_t lineHeight = 0;
+    Request request;
+    bool answered = false;
 };
 
 class ZFont {
@@ -160,9 +183,12 @@ public:
     // (the font then keeps its previous face).
     void SetDescriptor(const ZFontDescriptor& newDescriptor);
     // A private face from font-file bytes. A failure leaves the font with
-    // the half-loaded face, which draws nothing.
+    // the half-loaded face, which draws nothing. Bytes in memory equal to
+    // those of the font's own private face, asked for with the same style and
+    // sizes, keep that face with its glyphs.
     void LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width);
-    // The same, on the font file another font with a private face read.
+    // The same, on the font file another font with a private face read (the
+    // face is kept when it reads that very file with the same style and sizes).
     void LoadSharingFile(const ZFont& other, bool bold, bool italic, double height, double width);
     // A private face made by the caller (see ZFontFace::DefineGlyph).
     void AttachPrivateFace(std::unique_ptr<ZFontFace> privateFace);

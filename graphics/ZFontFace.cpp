@@ -183,6 +183,11 @@ void ZFontFace::LoadStream(ZStream& stream) {
     }
 }
 
+bool ZFontFace::HoldsFile(const uint8_t* data, int64_t size) const {
+    return fontData && fontData->Size() == size &&
+           (size == 0 || std::memcmp(fontData->Data(), data, (size_t)size) == 0);
+}
+
 void ZFontFace::ShareFileOf(const ZFontFace& other) {
     if (!other.fontData) throw ZException(ZString("The font has no file to share."));
     fontData = other.fontData;

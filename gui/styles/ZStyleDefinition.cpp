@@ -69,10 +69,16 @@ void ZTexturedStyleBase::ReadDefinition(void* owner) {
             InvertColorValue(c);
 
     ReadScalesAndMetrics(root);
-    iconSize = ZSize{ScaleY(13), ScaleY(13)};
-    iconData = iconSize.height >= 18 ? GetStyleImageTables().largeIcons : GetStyleImageTables().smallIcons;
-    for (ZAlphaMask& icon : icons)
-        icon.Clear();
+    // Icons are decoded from the table on first use at the icon size: with
+    // both unchanged, those decoded already are what decoding gives again.
+    const ZSize size{ScaleY(13), ScaleY(13)};
+    const ZStyleImageData* data =
+        size.height >= 18 ? GetStyleImageTables().largeIcons : GetStyleImageTables().smallIcons;
+    if (data != iconData || size.width != iconSize.width || size.height != iconSize.height)
+        for (ZAlphaMask& icon : icons)
+            icon.Clear();
+    iconSize = size;
+    iconData = data;
     ReadMessageBitmaps(root);
     ReadFonts(root);
     ReadColors(root);

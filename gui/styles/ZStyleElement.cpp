@@ -86,14 +86,26 @@ bool SamePicture(const ZBitmap& a, const ZBitmap& b) {
     return std::memcmp(pa, pb, (size_t)a.GetWidth() * (size_t)a.GetHeight() * sizeof(ZColor)) == 0;
 }
 
-// A key of the picture: its size and a hash of its pixels.
+// A key of the picture: its size and a hash of its pixels, only to find the
+// candidates SamePicture then compares. Four lanes of two pixels each, so
+// that the multiplications do not wait on one another.
 uint64_t PictureKey(const ZBitmap& b) {
+    constexpr uint64_t kPrime = 1099511628211ull;
     uint64_t h = 1469598103934665603ull ^ ((uint64_t)(uint32_t)b.GetWidth() << 32 | (uint32_t)b.GetHeight());
     const ZColor* p = b.GetPixels();
     if (!p || b.IsPaletted()) return h;
     const size_t n = (size_t)b.GetWidth() * (size_t)b.GetHeight();
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ p[i].value) * 1099511628211ull;
+    uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t pair = (uint64_t)p[i + 2 * k].value << 32 | p[i + 2 * k + 1].value;
+            lanes[k] = (lanes[k] ^ pair) * kPrime;
+        }
+    for (; i < n; ++i)
+        lanes[0] = (lanes[0] ^ p[i].value) * kPrime;
+    for (int k = 0; k < 4; ++k)
+        h = (h ^ lanes[k] ^ (lanes[k] >> 29)) * kPrime;
     return h;
 }
 

@@ -59,8 +59,7 @@ void DecodeAlphaFrameDeltas(ZBitmap& bitmap, int32_t frameHeight) {
     }
 }
 
-void ReadKnobAlpha(ZBitmap& bitmap, const ZString& id, ZTexturedStyleBase& style) {
-    ZResource& resource = style.GetResources().FindResource(id + ZString("alpha"));
+void AddKnobAlpha(ZBitmap& bitmap, ZResource& resource) {
     ZZlibStream inflate(&resource.GetStream(), false, 0);
     bitmap.ToTrueColor();
     bitmap.ReadAlpha(inflate);
@@ -157,10 +156,12 @@ void ZStyleImage::Read(ZXMLItem& element, ZTexturedStyleBase& style, const ZImag
     if (2 * layout.cornerWidth >= layout.minWidth) layout.minWidth = 2 * layout.cornerWidth + 1;
     if (2 * layout.cornerHeight >= layout.minHeight) layout.minHeight = 2 * layout.cornerHeight + 1;
     const ZString id = element.GetRequiredAttribute("id").ToString();
-    style.LoadBitmapResource(bitmap, id, false);
     const int32_t compression = ReadInt(element, "knobcompression", 0);
+    if (compression == 2)
+        style.LoadKnobFrames(bitmap, id, &AddKnobAlpha);
+    else
+        style.LoadBitmapResource(bitmap, id, false);
     if (compression == 1) bitmap.AddRowDeltas(bitmap.GetWidth());
-    if (compression == 2) ReadKnobAlpha(bitmap, id, style);
     if (style.invertColors) bitmap.InvertColorValues();
     bitmap.ClearChanged();
     if (AdjustImage(*this, element, style)) bitmap.SetChanged();

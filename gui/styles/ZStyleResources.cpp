@@ -124,50 +124,58 @@ namespace {
 // inflating and decoding it again. Kept up to a bound, then started afresh.
 class DecodedImages {
 public:
-    // The resource decoded into the bitmap, from the store when its stored
-    // bytes were decoded before.
-    void Load(ZResource& resource, ZResourceLibrary& library, const ZString& name, ZBitmap& bitmap) {
-        ZMemoryStream& stored = resource.memory;
-        const uint8_t* p = stored.Data();
-        const int64_t n = stored.GetSize();
-        if (!p || n <= 0 || n > kMostStored) return Decode(library, name, bitmap);
-        std::string bytes(reinterpret_cast<const char*>(p), (size_t)n);
-        bytes.push_back(resource.IsCompressed() ? 'z' : 's');
+    static constexpr int64_t kMostStored = 16 << 20;
+
+    // What the decoder makes of the resources the key holds, from the store
+    // when that key was decoded before.
+    template <class Decode> void Load(std::string key, ZBitmap& bitmap, Decode&& decode) {
         {
             std::lock_guard<std::mutex> hold(mutex);
-            auto it = images.find(bytes);
+            auto it = images.find(key);
             if (it != images.end()) {
                 bitmap = it->second;
                 return;
             }
         }
-        Decode(library, name, bitmap);
-        const size_t size = (size_t)bitmap.GetWidth() * (size_t)bitmap.GetHeight() * 4 + bytes.size();
+        decode(bitmap);
+        const size_t size = (size_t)bitmap.GetWidth() * (size_t)bitmap.GetHeight() * 4 + key.size();
         std::lock_guard<std::mutex> hold(mutex);
         if (held + size > kMostHeld) {
             images.clear();
             held = 0;
         }
-        if (size > kMostHeld || !images.emplace(std::move(bytes), bitmap).second) return;
+        if (size > kMostHeld || !images.emplace(std::move(key), bitmap).second) return;
         held += size;
     }
 
 private:
-    static constexpr int64_t kMostStored = 16 << 20;
     static constexpr size_t kMostHeld = 64u << 20;
-
-    static void Decode(ZResourceLibrary& library, const ZString& name, ZBitmap& bitmap) {
-        try {
-            bitmap.LoadTGA(library.FindResource(name).GetStream(), true);
-        } catch (const ZException&) {
-            bitmap.LoadJPEG(library.FindResource(name).GetStream());
-        }
-    }
 
     std::mutex mutex;
     std::map<std::string, ZBitmap> images;
     size_t held = 0;
 };
+
+// Appends the resource's stored bytes with their length and compression,
+// so that keys of several resources cannot run into each other; false when
+// the resource has no stored bytes to key it by (or too many).
+bool AppendStoredBytes(std::string& key, ZResource& resource) {
+    ZMemoryStream& stored = resource.memory;
+    const uint8_t* p = stored.Data();
+    const int64_t n = stored.GetSize();
+    if (!p || n <= 0 || n > DecodedImages::kMostStored) return false;
+    key.append(std::to_string(n)).push_back(resource.IsCompressed() ? 'z' : 's');
+    key.append(reinterpret_cast<const char*>(p), (size_t)n);
+    return true;
+}
+
+void DecodeImage(ZResourceLibrary& library, const ZString& name, ZBitmap& bitmap) {
+    try {
+        bitmap.LoadTGA(library.FindResource(name).GetStream(), true);
+    } catch (const ZException&) {
+        bitmap.LoadJPEG(library.FindResource(name).GetStream());
+    }
+}
 
 DecodedImages& GetDecodedImages() {
     static DecodedImages* images = new DecodedImages;
@@ -179,7 +187,12 @@ DecodedImages& GetDecodedImages() {
 void ZTexturedStyleBase::LoadBitmapResource(ZBitmap& bitmap, const ZString& name, bool scaleIt) {
     ZResourceLibrary& library = GetResources();
     if (library.HasResource(name)) {
-        GetDecodedImages().Load(library.FindResource(name), library, name, bitmap);
+        std::string key("image:");
+        const auto decode = [&](ZBitmap& b) { DecodeImage(library, name, b); };
+        if (AppendStoredBytes(key, library.FindResource(name)))
+            GetDecodedImages().Load(std::move(key), bitmap, decode);
+        else
+            decode(bitmap);
     } else {
         bitmap.SetSize(ZSize{1, 1});
         bitmap.Fill(ZColor(0));
@@ -189,6 +202,23 @@ void ZTexturedStyleBase::LoadBitmapResource(ZBitmap& bitmap, const ZString& name
     if (scaleIt && (scale < 0.9999999999 || scale + 1e-10 >= 1.5))
         bitmap.Resize(ZSize{ScaleX(bitmap.GetWidth()), ScaleY(bitmap.GetHeight())}, 2);
     bitmap.ClearChanged();
+}
+
+void ZTexturedStyleBase::LoadKnobFrames(ZBitmap& bitmap, const ZString& id,
+                                        void (*addAlpha)(ZBitmap& bitmap, ZResource& alpha)) {
+    ZResourceLibrary& library = GetResources();
+    const ZString alphaName = id + ZString("alpha");
+    const auto decode = [&](ZBitmap& b) {
+        LoadBitmapResource(b, id, false);
+        addAlpha(b, library.FindResource(alphaName));
+    };
+    std::string key("knob:");
+    if (library.HasResource(id) && library.HasResource(alphaName) &&
+        AppendStoredBytes(key, library.FindResource(id)) &&
+        AppendStoredBytes(key, library.FindResource(alphaName)))
+        GetDecodedImages().Load(std::move(key), bitmap, decode);
+    else
+        decode(bitmap);
 }
 
 void ZTexturedStyleBase::LoadMaskResource(ZAlphaMask& mask, const ZString& name, bool scaleIt) {

@@ -14,6 +14,7 @@
 #include "graphics/ZFont.h"
 #include "gui/tree/ZStyleRules.h"
 
+class ZResource;
 class ZResourceLibrary;
 class ZStream;
 class ZXMLItem;
@@ -94,6 +95,11 @@ public:
     // A TGA (else JPEG) resource; a missing one gives a transparent 1 x 1
     // bitmap. Scaled only outside the scales at which bitmaps keep their size.
     void LoadBitmapResource(ZBitmap& bitmap, const ZString& name, bool scaleIt);
+    // A knob's frames (compression 2): the bitmap resource, then the alpha
+    // resource of the id plus "alpha" laid in by the function; both decoded
+    // once per stored bytes, as the bitmaps are.
+    void LoadKnobFrames(ZBitmap& bitmap, const ZString& id,
+                        void (*addAlpha)(ZBitmap& bitmap, ZResource& alpha));
     // A MASK resource, or an empty mask; scaled at every scale when asked.
     void LoadMaskResource(ZAlphaMask& mask, const ZString& name, bool scaleIt);
     // A size of the item ("height", "width") times the factor, scaled; the

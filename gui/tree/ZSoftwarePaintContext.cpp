@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
@@ -34,8 +35,12 @@ ZControl* BackgroundAncestor(ZControl* control) {
     return a;
 }
 
-// A control's backing bitmap; stale after the control was drawn straight
-// into the window (its pixels are then not the control's last painting).
+// A control's backing bitmap. Two states say its pixels are not the
+// control's last painting: stale after the control was drawn straight into
+// the window (it is painted again before a child takes its background from
+// it), released when the control's caches were released (the memory is kept,
+// as the next paint most often wants the same size again, but the bitmap
+// counts as none until it is painted again).
 class Backing : public ZBitmap {
 public:
     // One step of a painting made only of steps that give the same pixels
@@ -50,6 +55,7 @@ public:
     };
 
     bool stale = false;
+    bool released = false;
     // The steps of the last painting when it had only such steps (a window
     // body): the bitmap holds their result, so the same steps again change
     // nothing and need not be drawn.
@@ -57,8 +63,15 @@ public:
     bool stepsKept = false;
 };
 
-Backing* BitmapOf(ZControl* control) {
+// The bitmap whatever its state.
+Backing* BackingOf(ZControl* control) {
     return static_cast<Backing*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
+}
+
+// The bitmap unless released.
+Backing* BitmapOf(ZControl* control) {
+    Backing* backing = BackingOf(control);
+    return backing && !backing->released ? backing : nullptr;
 }
 
 // Copies pixels without blending; both rectangles have the size of `to`.
@@ -75,25 +88,48 @@ void CopyPixels(ZBitmap& target, const ZRect& to, const ZBitmap& source, ZPoint 
     }
 }
 
+// Rows are set through wmemset (ZColor is one 32-bit value), which the
+// library writes many pixels at a time; whole rows go in one call.
 void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
+    static_assert(sizeof(wchar_t) == sizeof(ZColor));
     const ZRect r = Clip(rect, ZRect{0, 0, target.GetWidth() - 1, target.GetHeight() - 1});
+    if (r.IsEmpty()) return;
+    const auto row = [&](int32_t y) { return target.GetPixels() + (int64_t)y * target.GetWidth() + r.left; };
+    if (r.left == 0 && r.Width() == target.GetWidth()) {
+        std::wmemset(reinterpret_cast<wchar_t*>(row(r.top)), (wchar_t)color.value,
+                     (size_t)r.Width() * (size_t)(r.bottom - r.top + 1));
+        return;
+    }
     for (int32_t y = r.top; y <= r.bottom; ++y)
-        std::fill_n(target.GetPixels() + (int64_t)y * target.GetWidth() + r.left, r.Width(), color);
+        std::wmemset(reinterpret_cast<wchar_t*>(row(y)), (wchar_t)color.value, (size_t)r.Width());
 }
 
-Backing& EnsureBitmap(ZControl* control) {
+// A bitmap made for the control is black. A released one is taken up again
+// as if made anew: of the right size, it is made black again only where this
+// paint's background (`covered`) will not overwrite it first, so both give
+// the same pixels.
+Backing& EnsureBitmap(ZControl* control, const ZRect& covered) {
     const ZSize size = control->GetEffectiveSize();
-    if (Backing* bitmap = BitmapOf(control)) {
+    const ZRect whole{0, 0, size.width - 1, size.height - 1};
+    if (Backing* bitmap = BackingOf(control)) {
         if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
             bitmap->SetSize(size);
-            Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
+            Fill(*bitmap, whole, ZColor(0xFF000000));
+            bitmap->stepsKept = false;
+        } else if (bitmap->released && !(covered.left <= 0 && covered.top <= 0 &&
+                                         covered.right >= whole.right && covered.bottom >= whole.bottom)) {
+            Fill(*bitmap, whole, ZColor(0xFF000000));
+        }
+        if (bitmap->released) {
+            bitmap->released = false;
+            bitmap->stale = false;
             bitmap->stepsKept = false;
         }
         return *bitmap;
     }
     auto* bitmap = new Backing;
     bitmap->SetSize(size);
-    Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
+    Fill(*bitmap, whole, ZColor(0xFF000000));
     control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
     return *bitmap;
 }
@@ -199,9 +235,11 @@ private:
     void Move() {
         if (moved_) return;
         const ZRect clip = GetClipRect();
-        Backing& bitmap = EnsureBitmap(control_);
-        CopyPixels(bitmap, ZRect{0, 0, size_.width - 1, size_.height - 1}, *window_->GetTarget(),
-                   control_->Origin);
+        // The window's pixels cover all of the bitmap (the control lies
+        // within the window).
+        const ZRect whole{0, 0, size_.width - 1, size_.height - 1};
+        Backing& bitmap = EnsureBitmap(control_, whole);
+        CopyPixels(bitmap, whole, *window_->GetTarget(), control_->Origin);
         own_ = std::make_unique<ZDrawerToZBitmap>(control_, control_->GetScaledStyle());
         own_->SetTarget(&bitmap);
         own_->SetClipRect(clip);
@@ -487,8 +525,11 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
         return;
     }
     PaintIntoBitmap(control, rect);
-    if (!windowDrawer) return;
-    Backing& bitmap = *BitmapOf(control);
+    // The painting may have released or hidden the control itself: then
+    // there is nothing of it to copy out.
+    Backing* painted = BitmapOf(control);
+    if (!windowDrawer || !painted) return;
+    Backing& bitmap = *painted;
     if (passDepth_ > 0 && paintStraightIntoWindow && !control->GetChildren().empty() && !bitmap.stale) {
         auto* window = dynamic_cast<ZDrawerToZBitmap*>(windowDrawer);
         ZBitmap* target = window ? window->GetTarget() : nullptr;
@@ -505,29 +546,37 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
 }
 
 void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect) {
-    Backing& bitmap = EnsureBitmap(control);
+    // A released ancestor's bitmap counts as none: no background from it.
     ZControl* ancestor = BackgroundAncestor(control);
-    bool overOwnPixels = !ancestor;
-    if (ancestor) {
-        Backing* under = BitmapOf(ancestor);
-        if (under && under->stale) {
-            // Drawn straight into the window last time: paint it again first,
-            // as the paint pass would.
-            const ZSize size = ancestor->GetEffectiveSize();
-            if (ZStyle* style = ancestor->GetScaledStyle()) style->UpdateInversion(ancestor);
-            ancestor->flags.paintedStateCopy = ancestor->flags.paintedState;
-            PaintIntoBitmap(ancestor, ZRect{0, 0, size.width - 1, size.height - 1});
-            ancestor->flags.paintedState = ancestor->flags.paintedStateCopy;
-            under = BitmapOf(ancestor);
-        }
-        if (under) {
-            const ZPoint at{control->Origin.x - ancestor->Origin.x, control->Origin.y - ancestor->Origin.y};
-            CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
-        }
-    } else if (!control->GetParent() && control->ControlType != 2 && clearWindowBackground) {
-        Fill(bitmap, rect, ZColor(0xFF000000));
-        overOwnPixels = false;
+    Backing* under = ancestor ? BitmapOf(ancestor) : nullptr;
+    if (under && under->stale) {
+        // Drawn straight into the window last time: paint it again first,
+        // as the paint pass would.
+        const ZSize size = ancestor->GetEffectiveSize();
+        if (ZStyle* style = ancestor->GetScaledStyle()) style->UpdateInversion(ancestor);
+        ancestor->flags.paintedStateCopy = ancestor->flags.paintedState;
+        PaintIntoBitmap(ancestor, ZRect{0, 0, size.width - 1, size.height - 1});
+        ancestor->flags.paintedState = ancestor->flags.paintedStateCopy;
+        under = BitmapOf(ancestor);
     }
+    // What the background step below writes: the rectangle, within the
+    // ancestor's pixels it is copied from, or when the window is cleared.
+    const bool clear =
+        !ancestor && !control->GetParent() && control->ControlType != 2 && clearWindowBackground;
+    const ZPoint at =
+        under ? ZPoint{control->Origin.x - ancestor->Origin.x, control->Origin.y - ancestor->Origin.y}
+              : ZPoint();
+    ZRect covered{0, 0, -1, -1};
+    if (under)
+        covered = Clip(rect, Shift(ZRect{0, 0, under->GetWidth() - 1, under->GetHeight() - 1}, -at.x, -at.y));
+    else if (clear)
+        covered = rect;
+    Backing& bitmap = EnsureBitmap(control, covered);
+    const bool overOwnPixels = !ancestor && !clear;
+    if (under)
+        CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
+    else if (clear)
+        Fill(bitmap, rect, ZColor(0xFF000000));
     ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
     drawer.SetTarget(&bitmap);
     if (overOwnPixels && paintStraightIntoWindow) {
@@ -572,12 +621,17 @@ bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, 
     // Afterwards the bitmap is not the control's painting (also when the
     // painting throws). Marked at the end, when the bitmap's record (rarely
     // in the cache by now) has arrived.
-    if (Backing* bitmap = BitmapOf(control)) __builtin_prefetch(bitmap, 1);
+    if (Backing* bitmap = BackingOf(control)) __builtin_prefetch(bitmap, 1);
     struct MarkStale {
         ZControl* control;
         ~MarkStale() {
+            // A stale bitmap's pixels are never read, so a released one
+            // taken up here needs no black.
             if (control)
-                CatchAll("ZSoftwarePaintContext::PaintStraight", [&] { EnsureBitmap(control).stale = true; });
+                CatchAll("ZSoftwarePaintContext::PaintStraight", [&] {
+                    const ZSize size = control->GetEffectiveSize();
+                    EnsureBitmap(control, ZRect{0, 0, size.width - 1, size.height - 1}).stale = true;
+                });
         }
     } mark{control};
     StraightDrawer drawer(control, window);
@@ -718,12 +772,24 @@ void ZSoftwarePaintContext::EndPass() {
     lastAncestor_ = nullptr;
 }
 
-void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {
-    // Released while a pass runs (hidden by a painting): its records no
-    // longer stand for it, and its copy out is dropped with its bitmap.
+void ZSoftwarePaintContext::ForgetInPass(const ZControl* control) {
+    // Released or hidden while a pass runs (by a painting): its records no
+    // longer stand for its bitmap, and its copy out is dropped.
     for (size_t i = 0; passDepth_ > 0 && i < painted_.size(); ++i)
         if (painted_[i] == control) painted_[i] = nullptr, deferred_[i] = nullptr;
     if (lastAncestor_ == control) lastAncestor_ = nullptr;
+}
+
+void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {
+    ForgetInPass(control);
+    if (Backing* backing = BackingOf(control)) {
+        backing->released = true;
+        backing->stepsKept = false; // they describe pixels no longer counted on
+    }
+}
+
+void ZSoftwarePaintContext::OnControlHidden(ZControl* control) {
+    ForgetInPass(control);
     control->attachments.Remove(kBitmapTag);
 }
 

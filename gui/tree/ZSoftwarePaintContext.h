@@ -3,8 +3,10 @@
 // that is not of the "empty" type a backing bitmap of its own (attachment
 // "ZBCP"), kept between paints, paints a control's dirty rectangle into it
 // over a copy of what lies beneath, and copies the rectangle into the
-// window's drawer. The OpenGL context paints every control straight into
-// the window's drawer through an offset proxy.
+// window's drawer. Releasing a control's caches keeps its bitmap's memory
+// but not its pixels; hiding the control gives the bitmap back. The OpenGL
+// context paints every control straight into the window's drawer through
+// an offset proxy.
 //
 // Inside one paint pass of the window (BeginPass .. EndPass, which the
 // window's paint dispatch brackets) the software context knows what it has
@@ -29,7 +31,9 @@ public:
 
     bool AddDirtyRect(ZControl* control, const ZRect& rect) override;
     void PaintControl(ZControl* control, const ZRect& rect) override;
-    void OnControlHidden(ZControl* control) override { ReleaseControl(control); }
+    // A hidden control gives its bitmap back; released caches keep the
+    // memory for the next paint, without its pixels.
+    void OnControlHidden(ZControl* control) override;
     void ReleaseControl(ZControl* control) override;
 
     // The window's paint pass starts and ends (they nest; the outermost pair
@@ -58,6 +62,8 @@ private:
     // The copies out held back in this pass, each cut by what was painted
     // after it.
     void CopyOutDeferred();
+    // Drops what this pass recorded of the control's bitmap.
+    void ForgetInPass(const ZControl* control);
 
     // The records on each 128 x 128 tile of the window (kTiles to a row;
     // rectangles beyond the last row or column go to its tiles).

@@ -390,6 +390,116 @@ TEST_F(FontFolders, PrivateFacesShareTheFileTheyWereReadFrom) {
     EXPECT_EQ(e.GetMessage().ToStdString(), "The font has no file to share.");
 }
 
+// A style reading its definition again asks its fonts for the same bytes,
+// style and sizes: the face and the glyphs it rendered stay. A glyph given by
+// hand marks the face: a face loaded anew renders that code from the file.
+TEST_F(FontFolders, LoadingTheSameBytesAgainKeepsTheFaceAndItsGlyphs) {
+    const std::string bytes = testsupport::ReadFileBytes(SystemFont("dejavu", "DejaVuSans.ttf"));
+    const std::string copy = bytes; // equal bytes elsewhere in memory
+    std::string changed = bytes;
+    changed.back() = (char)(changed.back() ^ 1); // same size, other bytes
+    const std::string other = testsupport::ReadFileBytes(SystemFont("dejavu", "DejaVuSans-Bold.ttf"));
+    constexpr uint16_t kMark = 0x2603;
+    constexpr int32_t kMarkAdvance = 12345 * 64;
+    const struct Case {
+        const char* what;
+        const std::string* bytes;
+        bool bold, italic;
+        double height, width;
+        bool kept;
+    } cases[] = {
+        {"the same request", &bytes, false, false, 12, 0, true},
+        {"equal bytes elsewhere", &copy, false, false, 12, 0, true},
+        {"another height", &bytes, false, false, 13, 0, false},
+        {"another width", &bytes, false, false, 12, 10, false},
+        {"bold", &bytes, true, false, 12, 0, false},
+        {"italic", &bytes, false, true, 12, 0, false},
+        {"a byte changed", &changed, false, false, 12, 0, false},
+        {"another file", &other, false, false, 12, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZFont font;
+        ZMemoryStream first;
+        first.Attach(bytes.data(), (int64_t)bytes.size());
+        font.LoadFromData(first, false, false, 12, 0);
+        const int32_t width = font.GetTextWidth("Sample");
+        font.GetFace()->DefineGlyph(kMark).advance = kMarkAdvance;
+
+        ZMemoryStream again;
+        again.Attach(c.bytes->data(), (int64_t)c.bytes->size());
+        font.LoadFromData(again, c.bold, c.italic, c.height, c.width);
+        EXPECT_EQ(again.GetPosition(), again.Size()); // read to its end either way
+        ASSERT_NE(font.GetFace(), nullptr);
+        EXPECT_EQ(font.GetFace()->GetSourceBytes(), (const uint8_t*)c.bytes->data());
+        uint16_t mark = kMark;
+        EXPECT_EQ(font.GetGlyph(mark)->advance == kMarkAdvance, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(font.GetTextWidth("Sample"), width);
+        }
+    }
+
+    // Not kept either: a file that is not in memory, and after a load failed.
+    ZFont font;
+    ZMemoryStream first;
+    first.Attach(bytes.data(), (int64_t)bytes.size());
+    font.LoadFromData(first, false, false, 12, 0);
+    font.GetFace()->DefineGlyph(kMark).advance = kMarkAdvance;
+    {
+        ZFileStream file(ZString::FromUTF8(SystemFont("dejavu", "DejaVuSans.ttf")), kZFileRead);
+        font.LoadFromData(file, false, false, 12, 0);
+    }
+    uint16_t mark = kMark;
+    EXPECT_NE(font.GetGlyph(mark)->advance, kMarkAdvance);
+    const std::string text = "this is not a font file";
+    ZMemoryStream damaged;
+    damaged.Attach(text.data(), (int64_t)text.size());
+    EXPECT_THROW(font.LoadFromData(damaged, false, false, 12, 0), ZException);
+    damaged.Seek(0, kZSeekStart);
+    EXPECT_THROW(font.LoadFromData(damaged, false, false, 12, 0), ZException);
+    EXPECT_EQ(font.GetTextWidth("abc"), 0); // still the half-loaded face
+}
+
+// A font sharing another's file keeps its face while that font keeps its
+// file; once the other reads another file, the sharer opens that one.
+TEST_F(FontFolders, ASharingFontKeepsItsFaceWhileTheFileStays) {
+    const std::string bytes = testsupport::ReadFileBytes(SystemFont("dejavu", "DejaVuSans.ttf"));
+    const std::string other = testsupport::ReadFileBytes(SystemFont("dejavu", "DejaVuSans-Bold.ttf"));
+    constexpr uint16_t kMark = 0x2603;
+    ZFont base, sharing;
+    ZMemoryStream stream;
+    stream.Attach(bytes.data(), (int64_t)bytes.size());
+    base.LoadFromData(stream, false, false, 12, 0);
+    sharing.LoadSharingFile(base, false, false, 24, 0);
+    sharing.GetFace()->DefineGlyph(kMark).advance = 1;
+    const auto marked = [&] {
+        uint16_t mark = kMark;
+        return sharing.GetGlyph(mark)->advance == 1;
+    };
+
+    stream.Seek(0, kZSeekStart);
+    base.LoadFromData(stream, false, false, 12, 0); // kept
+    sharing.LoadSharingFile(base, false, false, 24, 0);
+    EXPECT_TRUE(marked());
+    sharing.LoadSharingFile(base, false, true, 24, 0);
+    EXPECT_FALSE(marked());
+    EXPECT_TRUE(sharing.GetFace()->italic);
+
+    sharing.GetFace()->DefineGlyph(kMark).advance = 1;
+    ZMemoryStream otherStream;
+    otherStream.Attach(other.data(), (int64_t)other.size());
+    base.LoadFromData(otherStream, false, false, 12, 0);
+    sharing.LoadSharingFile(base, false, true, 24, 0);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(sharing.GetFace()->GetSourceBytes(), (const uint8_t*)other.data());
+    EXPECT_EQ(sharing.GetTextWidth("abc"), [&] {
+        ZFont fresh;
+        otherStream.Seek(0, kZSeekStart);
+        fresh.LoadFromData(otherStream, false, true, 24, 0);
+        return fresh.GetTextWidth("abc");
+    }());
+}
+
 TEST_F(FontFolders, WhatADamagedFontClaimsIsCutAtSixteenEm) {
     // Damaged fonts found by fuzzing: one whose outlines span thousands of em
     // (each glyph would take a bitmap of hundreds of megabytes), one whose

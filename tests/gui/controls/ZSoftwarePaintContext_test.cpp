@@ -271,3 +271,47 @@ TEST_F(StraightPainting, AChildOfAControlDrawnStraightGetsItsBackground) {
     const ZBitmap alone = Alone({child});
     EXPECT_EQ(FirstDifference(Whole(false), alone), "");
 }
+
+// Released caches keep the bitmaps' memory, not their pixels: after bitmaps
+// were drawn straight over (out of date) and the window's body kept, a
+// release must paint as bitmaps made anew do, with no background taken from
+// a released bitmap and no kept body step passed over.
+TEST_F(StraightPainting, ReleasedBitmapsPaintAsBitmapsMadeAnew) {
+    const auto each = [](ZControl* c, auto&& visit) {
+        const auto walk = [&](auto& self, ZControl* at) -> void {
+            visit(at);
+            for (ZControl* child : at->GetChildren())
+                self(self, child);
+        };
+        walk(walk, c);
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZControl*> repainted;
+    } cases[] = {
+        {"the whole window", {window.get()}},
+        {"a label drawn straight before", {label}},
+        {"a button of the panel", {inPanel[0]}},
+        {"the panel and its buttons", {panel}},
+        {"a button and the one lying over it", {normal, over}},
+    };
+    for (const Case& c : cases) {
+        ZBitmap shots[2];
+        for (int32_t hide = 1; hide >= 0; --hide) {
+            Whole(true);
+            Whole(true); // the body kept, the controls without children drawn straight
+            // As ReleasePaintCache does for each control (once until the
+            // style is applied again); hidden, the bitmaps are given back.
+            each(window.get(), [&](ZControl* at) {
+                Context().ReleaseControl(at);
+                if (hide) Context().OnControlHidden(at);
+            });
+            shots[hide] = Alone(c.repainted);
+        }
+        EXPECT_EQ(FirstDifference(shots[1], shots[0]), "") << c.what;
+        // A whole pass after the release gives the window's own pixels.
+        each(window.get(), [&](ZControl* at) { Context().ReleaseControl(at); });
+        const ZBitmap straight = Whole(true);
+        EXPECT_EQ(FirstDifference(Whole(false), straight), "") << c.what;
+    }
+}

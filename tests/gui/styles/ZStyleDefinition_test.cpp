@@ -190,6 +190,44 @@ TEST_F(StyleDefinition, IconTableByIconSizeAndDecodedOnDemand) {
     }
 }
 
+// Reading the definition again keeps the icons decoded at the same size from
+// the same table; another size or table decodes them anew.
+TEST_F(StyleDefinition, DecodedIconsStayOnlyWhileTableAndSizeDo) {
+    const std::string small = styletest::Deflate(MaskBytes(4, 4, 10));
+    const std::string other = styletest::Deflate(MaskBytes(4, 4, 90));
+    const std::string large = styletest::Deflate(MaskBytes(4, 4, 200));
+    ZStyleImageData smallTable[kStyleIconCount] = {}, otherTable[kStyleIconCount] = {},
+                    largeTable[kStyleIconCount] = {};
+    smallTable[5] = {(int32_t)small.size(), (const uint8_t*)small.data()};
+    otherTable[5] = {(int32_t)other.size(), (const uint8_t*)other.data()};
+    largeTable[5] = {(int32_t)large.size(), (const uint8_t*)large.data()};
+    ScopedImageTables tables({smallTable, largeTable, nullptr});
+    auto style = Read(Definition("Resize='1'"));
+    style->GetStdIcon(5, nullptr, 0);
+    ZXMLItem& root = style->GetResources().definition;
+    struct Step {
+        const char* resize;
+        const ZStyleImageData* table; // the small icons' table
+        bool kept;
+        int32_t size;
+        uint8_t coverage;
+    } steps[] = {{"1", smallTable, true, 13, 10},
+                 {"1.3", smallTable, false, 17, 10},
+                 {"1.3", otherTable, false, 17, 90},
+                 {"1.3", otherTable, true, 17, 90},
+                 {"2", otherTable, false, 26, 200}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.resize);
+        SetStyleImageTables({step.table, largeTable, nullptr});
+        root.SetAttribute("Resize", ZVariant(ZString::FromNarrow(step.resize)));
+        style->ReadDefinition(nullptr);
+        EXPECT_EQ(style->icons[5].IsEmpty(), !step.kept);
+        const ZAlphaMask* icon = style->GetStdIcon(5, nullptr, 0);
+        ASSERT_EQ(icon->GetSize(), (ZSize{step.size, step.size}));
+        EXPECT_EQ(icon->At(step.size / 2, step.size / 2), step.coverage);
+    }
+}
+
 TEST_F(StyleDefinition, CursorImagesDecodedOnceWithHotSpotAndKind) {
     const std::string tga = styletest::Deflate(Tga(32, 32, "#00ff00"));
     const std::string broken = styletest::Deflate("not a picture");

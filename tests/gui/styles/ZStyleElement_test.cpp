@@ -273,6 +273,42 @@ TEST_F(StyleElement, KnobCompressionTwoTakesTheAlphaResource) {
     EXPECT_EQ(b.At(1, 3).RGB(), 0x112233u);
 }
 
+// Knob frames are decoded once per stored bytes of both resources: read
+// again they are the same pixels, another alpha (or picture) gives its own,
+// and inverted colours still apply to the frames taken from the store.
+TEST_F(StyleElement, KnobFramesReadAgainFollowBothResources) {
+    const char* knob = "<k><normal><image id='k' knobcompression='2'/></normal></k>";
+    const auto frames = [&] {
+        ZStyleElement e;
+        Read(e, knob);
+        return e.states[kStateNormal].images[0]->bitmap;
+    };
+    host.AddImage("k", SolidPicture(2, 4, 0xFF112233));
+    host.AddResource("kalpha", Deflated(std::string("\x0a\x14\x1e\x28\x81\x81\x81\x81", 8)));
+    const ZBitmap first = frames();
+    const ZBitmap again = frames();
+    ASSERT_EQ(again.GetSize(), first.GetSize());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+            EXPECT_EQ(again.At(x, y), first.At(x, y)) << x << "," << y;
+
+    host.AddResource("kalpha", Deflated(std::string("\x05\x06\x07\x08\x80\x80\x80\x80", 8)));
+    ZBitmap b = frames();
+    EXPECT_EQ(b.At(0, 0).A(), 5);
+    EXPECT_EQ(b.At(1, 3).A(), 8);
+    EXPECT_EQ(b.At(1, 3).RGB(), 0x112233u);
+    host.AddImage("k", SolidPicture(2, 4, 0xFF445566));
+    b = frames();
+    EXPECT_EQ(b.At(0, 0).A(), 5);
+    EXPECT_EQ(b.At(0, 0).RGB(), 0x445566u);
+    ZColor inverted = b.At(0, 0);
+    InvertColorValue(inverted);
+    host.invertColors = 1;
+    EXPECT_EQ(frames().At(0, 0), inverted);
+    host.invertColors = 0;
+    EXPECT_EQ(frames().At(0, 0).RGB(), 0x445566u);
+}
+
 TEST_F(StyleElement, KnobCompressionTwoWithoutAlphaFails) {
     host.AddImage("k", SolidPicture(2, 4, 0xFF112233));
     ZStyleElement e;
