@@ -128,6 +128,9 @@ public:
     int32_t GetAscent() const { return ascent; }
     int32_t GetDescent() const { return descent; }
     int32_t GetLineHeight() const { return lineHeight; }
+    // Tells this face from every other one made in the process, also one
+    // made later at the same address.
+    uint64_t GetSerial() const { return serial; }
 
     // Set by ZFont for its private faces.
     bool shared = false;
@@ -147,6 +150,7 @@ private:
     int32_t ascent = 0;
     int32_t descent = 0;
     int32_t lineHeight = 0;
+    const uint64_t serial;
 };
 
 class ZFont {
