@@ -88,8 +88,8 @@ TEST(ZKeptTextLayout, DrawsWhatLayingOutDrawsAcrossEveryChange) {
     const ZRect rect{1, 1, 58, 38};
     auto each = [&](const char* what) {
         for (int32_t pass = 0; pass < 2; ++pass)
-            ExpectSamePixels(*large, rect, text, kTextCenter, ZColor(0xFF102030u), kBlendAlphaBlend, all, kept,
-                             what);
+            ExpectSamePixels(*large, rect, text, kTextCenter, ZColor(0xFF102030u), kBlendAlphaBlend, all,
+                             kept, what);
     };
     each("plain");
     large->letterSpacing = 70;
