@@ -125,3 +125,30 @@ TEST(ZKeptTextLayout, AFontLoadedAgainIsLaidOutAgain) {
     kept.Clear();
     ExpectSamePixels(*font, rect, text, 0, ZColor(0xFFFFFFFFu), kBlendAlphaBlend, rect, kept, "cleared");
 }
+
+namespace {
+// A drawer whose text gets a halo, as a style's halo strength gives it.
+class HaloDrawer : public ZDrawerToZBitmap {
+public:
+    HaloDrawer() { textShadowAlpha = 200; }
+};
+} // namespace
+
+TEST(ZKeptTextLayout, TheHaloHasALayoutOfItsOwn) {
+    InitFontLibrary();
+    std::unique_ptr<ZFont> font = DejaVu(13);
+    ASSERT_GE(font->GetFace()->GetLineHeight(), 11); // lines tall enough for a halo
+    ZKeptTextLayout text, halo;
+    for (const char* words : {"Halo", "Halo", "Another halo", "Another halo"}) {
+        ZBitmap laidOut = RandomBitmap(60, 40, 9), fromKept = RandomBitmap(60, 40, 9);
+        HaloDrawer plain, keeping;
+        plain.SetTarget(&laidOut);
+        keeping.SetTarget(&fromKept);
+        const ZRect rect{2, 3, 55, 30};
+        plain.AlignedTextOutWithHalo(*font, rect, ZString::FromNarrow(words), kTextCenter | kTextCenterV,
+                                     ZColor(0xFF20F040u), kBlendAlphaBlend);
+        keeping.AlignedTextOutWithHalo(*font, rect, ZString::FromNarrow(words), kTextCenter | kTextCenterV,
+                                       ZColor(0xFF20F040u), kBlendAlphaBlend, &text, &halo);
+        EXPECT_EQ(PixelsOf(fromKept), PixelsOf(laidOut)) << words;
+    }
+}
