@@ -20,6 +20,7 @@
 class ZAlphaMask;
 class ZBitmap;
 class ZFont;
+class ZKeptTextLayout;
 
 // The attributes of a line.
 struct ZPen {
@@ -185,6 +186,15 @@ public:
     // Stores the colour at a point inside the clip rectangle.
     virtual void SetPixel(const ZPoint& point, ZColor color) = 0;
 
+    // --- Beyond the slots ---
+
+    // AlignedTextOut, which a drawer may draw from the kept layout: laid out
+    // there again only when the font, text, flags or the rectangle it ends
+    // up at differ from what it holds. The same pixels as AlignedTextOut;
+    // drawers that keep nothing simply call it.
+    virtual void AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
+                                    ZColor color, ZBlendMode mode, ZKeptTextLayout& kept);
+
     // --- Composite painters, made of the slots above ---
 
     // By layout: Stretch, HPattern (stretched down, repeated across),
@@ -231,8 +241,11 @@ public:
     // a font without a face; a halo in the inverted colour one pixel right
     // and down first when the font's lines are 11 pixels or more and the
     // halo strength gives it an alpha. Exceptions end the drawing here.
+    // With kept layouts (both or neither) the text and its halo are drawn
+    // through AlignedTextOutKept.
     void AlignedTextOutWithHalo(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t layout,
-                                ZColor color, ZBlendMode mode);
+                                ZColor color, ZBlendMode mode, ZKeptTextLayout* kept = nullptr,
+                                ZKeptTextLayout* keptHalo = nullptr);
 
     // --- What the drawer was made for ---
 

@@ -56,16 +56,29 @@ ZRect ZDrawer::DrawBitmapFitted(const ZRect& d, const ZBitmap& bitmap, const ZRe
     return drawn;
 }
 
+void ZDrawer::AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
+                                 ZColor color, ZBlendMode mode, ZKeptTextLayout& kept) {
+    (void)kept;
+    AlignedTextOut(font, rect, text, layout, color, mode);
+}
+
 void ZDrawer::AlignedTextOutWithHalo(const ZFont& font, const ZRect& rect, const ZString& text,
-                                     uint8_t layout, ZColor color, ZBlendMode mode) {
+                                     uint8_t layout, ZColor color, ZBlendMode mode, ZKeptTextLayout* kept,
+                                     ZKeptTextLayout* keptHalo) {
     CatchAll("ZDrawer::AlignedTextOut", [&] {
         if (color.A() == 0 || !font.GetFace()) return;
         const int32_t halo = ((color.A() + 1) * textShadowAlpha) >> 8;
         if (font.GetFace()->GetLineHeight() >= 11 && halo >= 1) {
             const ZColor inverted((uint32_t)halo << 24 | (~color.value & 0x00FFFFFFu));
             const ZRect moved{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1};
-            AlignedTextOut(font, moved, text, layout, inverted, mode);
+            if (keptHalo)
+                AlignedTextOutKept(font, moved, text, layout, inverted, mode, *keptHalo);
+            else
+                AlignedTextOut(font, moved, text, layout, inverted, mode);
         }
-        AlignedTextOut(font, rect, text, layout, color, mode);
+        if (kept)
+            AlignedTextOutKept(font, rect, text, layout, color, mode, *kept);
+        else
+            AlignedTextOut(font, rect, text, layout, color, mode);
     });
 }

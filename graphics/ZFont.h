@@ -149,6 +149,9 @@ public:
     int32_t GetAscent() const { return ascent; }
     int32_t GetDescent() const { return descent; }
     int32_t GetLineHeight() const { return lineHeight; }
+    // Tells this face from every other one made in the process, also one
+    // made later at the same address.
+    uint64_t GetSerial() const { return serial; }
 
     // Set by ZFont for its private faces.
     bool shared = false;
@@ -170,6 +173,7 @@ private:
     int32_t lineHeight = 0;
     Request request;
     bool answered = false;
+    const uint64_t serial;
 };
 
 class ZFont {

@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,11 @@
 #include "io/ZMemoryStream.h"
 
 namespace {
+
+uint64_t NextFaceSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 // Faces shared between fonts, in the order of loading.
 struct SharedFaces {
@@ -85,7 +91,7 @@ void ZGlyphMap::Clear() {
 
 // --- Shared faces ---
 
-ZFontFace::ZFontFace() = default;
+ZFontFace::ZFontFace() : serial(NextFaceSerial()) {}
 
 ZFontFace::~ZFontFace() {
     for (ZGlyph& g : direct) {

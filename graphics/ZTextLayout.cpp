@@ -352,3 +352,39 @@ void ZAlphaMask::DrawTextRun(ZTextRun& run, const uint8_t& alpha) {
         DrawMask(r, mask, ZPoint{0, 0}, alpha, false);
     }
 }
+
+// --- ZKeptTextLayout ---
+
+bool ZKeptTextLayout::Holds(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags) const {
+    return valid_ && faceSerial_ == font.GetFace()->GetSerial() && letterSpacing_ == font.letterSpacing &&
+           verticalShift_ == font.verticalShift && verticalSpace_ == font.verticalSpace &&
+           upperCase_ == font.upperCase && flags_ == flags && rect_ == rect && text_ == text;
+}
+
+const std::vector<ZKeptTextLayout::Glyph>& ZKeptTextLayout::Get(const ZFont& font, const ZRect& rect,
+                                                                const ZString& text, uint8_t flags) {
+    if (Holds(font, rect, text, flags)) return glyphs_;
+    valid_ = false;
+    glyphs_.clear();
+    ZPlainTextSource source(text, &font);
+    ZTextRun run(rect, source, flags);
+    ZTextRunItem item;
+    while (run.Next(item))
+        if (item.glyphMask) glyphs_.push_back(Glyph{item.glyphX, item.glyphY, item.glyphMask});
+    faceSerial_ = font.GetFace()->GetSerial();
+    letterSpacing_ = font.letterSpacing;
+    verticalShift_ = font.verticalShift;
+    verticalSpace_ = font.verticalSpace;
+    upperCase_ = font.upperCase;
+    flags_ = flags;
+    rect_ = rect;
+    text_ = text;
+    valid_ = true;
+    return glyphs_;
+}
+
+void ZKeptTextLayout::Clear() {
+    valid_ = false;
+    glyphs_.clear();
+    text_ = ZString();
+}

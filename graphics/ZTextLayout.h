@@ -5,6 +5,7 @@
 // each line and the block, and yields the items with their positions.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/ZGeometry.h"
 #include "base/ZString.h"
@@ -135,3 +136,35 @@ int32_t MeasureTextHeight(ZTextSource& source, int32_t width, int32_t* widest, u
 // glyph advances without laying it out; false (width untouched) for a text
 // holding a line feed.
 bool MeasureOneLineWidth(const ZString& text, const ZFont* font, int32_t& width);
+
+// One text in one font laid out in a rectangle and kept: the glyph masks
+// ZTextRun yields, at the places it yields them. A control that paints the
+// same caption again draws from it instead of laying the text out anew. It
+// holds what the layout read (the font's face by its serial, the font's
+// spacing fields, the text, the flags and the rectangle), so a change of
+// any of them lays the text out again. The masks live as long as the face,
+// which the font holds while its serial matches.
+class ZKeptTextLayout {
+public:
+    struct Glyph {
+        int32_t x, y;
+        const ZAlphaMask* mask;
+    };
+
+    // Lays the text out unless it holds the layout of these already.
+    // The font has a face.
+    const std::vector<Glyph>& Get(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags);
+    void Clear();
+
+private:
+    bool Holds(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags) const;
+
+    std::vector<Glyph> glyphs_;
+    bool valid_ = false;
+    uint64_t faceSerial_ = 0;
+    int32_t letterSpacing_ = 0, verticalShift_ = 0, verticalSpace_ = 0;
+    bool upperCase_ = false;
+    uint8_t flags_ = 0;
+    ZRect rect_;
+    ZString text_;
+};

@@ -76,6 +76,16 @@ template <int32_t M> struct TextLoop {
     }
 };
 
+// TextLoop's glyphs from a kept layout, painted the same way.
+template <int32_t M> struct KeptTextLoop {
+    static void Run(ZBitmap& target, const std::vector<ZKeptTextLayout::Glyph>& glyphs, ZColor color) {
+        for (const ZKeptTextLayout::Glyph& g : glyphs) {
+            ZRect box{g.x, g.y, g.x + g.mask->GetWidth() - 1, g.y + g.mask->GetHeight() - 1};
+            if (PaintAlphaMask<M>(target, box, *g.mask, {0, 0}, color)) target.SetChanged();
+        }
+    }
+};
+
 namespace zblit {
 
 // The sampler a stretch reads with: nearest, bilinear or bicubic.

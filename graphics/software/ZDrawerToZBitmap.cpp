@@ -242,6 +242,16 @@ void ZDrawerToZBitmap::AlignedTextOut(const ZFont& font, ZRect rect, const ZStri
     });
 }
 
+void ZDrawerToZBitmap::AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
+                                          ZColor color, ZBlendMode mode, ZKeptTextLayout& kept) {
+    CatchAll("ZDrawerToZBitmap::AlignedTextOut", [&] {
+        ZBitmap* into = DrawableTarget();
+        if (!into || !font.GetFace() || !IsDrawingMode(mode)) return;
+        static constexpr auto loops = ZModeTable<KeptTextLoop>;
+        loops[mode - 1](*into, kept.Get(font, rect, text, layout), color);
+    });
+}
+
 void ZDrawerToZBitmap::RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle,
                                   uint8_t alpha, ZBlendMode mode) {
     CatchAll("ZDrawerToZBitmap::RotatedBlt", [&] {

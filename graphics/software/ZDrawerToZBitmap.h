@@ -59,6 +59,8 @@ public:
     // The glyphs are cut by the clip only, not by the rectangle.
     void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
                         ZBlendMode mode) override;
+    void AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
+                            ZBlendMode mode, ZKeptTextLayout& kept) override;
     // The lines (ZDrawerLines.cpp) are one pixel wide whatever the pen's
     // width. A run: the first LineTo or LineToF after EndLineTo only places
     // its pen (the target's penPosition or penPositionF), each later one

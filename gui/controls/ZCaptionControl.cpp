@@ -46,6 +46,7 @@ void ZCaptionControl::ReleasePaintCache() {
     AcquireLock lock(captionLock);
     // Rendered again with the font and scale in use next time.
     verticalMask.Clear();
+    kept_.Clear();
 }
 
 std::unique_ptr<ZDrawer> ZCaptionControl::CreateMeasuringDrawer() {
@@ -126,7 +127,7 @@ void ZCaptionControl::Paint(ZDrawer* drawer) {
     AcquireLock lock(captionLock);
     RenderVerticalText();
     const ZCaptionPtr shown = GetCaption(drawer, ZSize{ClientRect.Width(), ClientRect.Height()});
-    ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha);
+    ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha, &kept_);
 }
 
 void ZCaptionControl::AssignCaption(const ZCaptionPtr& newCaption) {

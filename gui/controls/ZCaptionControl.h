@@ -15,6 +15,7 @@
 #include "base/ZCaption.h"
 #include "base/ZLock.h"
 #include "graphics/ZAlphaMask.h"
+#include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZControl.h"
 
 class ZDrawer;
@@ -69,6 +70,9 @@ protected:
     void RenderVerticalText();
 
 private:
+    // The shown caption's text layout and placement from the last paint;
+    // guarded by captionLock.
+    ZKeptCaption kept_;
     // What a caption replaced off the GUI thread leaves to it.
     void OnCaptionFollowUp(ZNotifyEventArgs& args);
     ZLazyEvent<ZNotifyEventArgs> captionFollowUp_;

@@ -335,8 +335,54 @@ void SplitBoxes(const ZRect& box, int32_t position, ZSize image, int32_t gap, ZR
 
 } // namespace
 
+namespace {
+
+// A caption of text alone (no image, markup or custom content) in a font
+// with a face: its placement is measured from the text, the font, the
+// layout flags, the borders and the rectangle's size alone.
+bool PlacedByTextAlone(const Parts& p) {
+    return p.HasText() && !p.HasImage() && !p.Custom() && !(p.flags & kCaptionDocument) && p.font &&
+           p.font->GetFace();
+}
+
+bool HoldsPlacement(const ZKeptCaption& k, const Parts& p, int32_t width, int32_t height) {
+    const ZFont& f = *p.font;
+    return k.placed && k.width == width && k.height == height && k.layout == p.layout && k.borderX == p.bx &&
+           k.borderY == p.by && k.faceSerial == f.GetFace()->GetSerial() &&
+           k.letterSpacing == f.letterSpacing && k.verticalShift == f.verticalShift &&
+           k.verticalSpace == f.verticalSpace && k.upperCase == f.upperCase && k.placedText == p.text;
+}
+
+void KeepPlacement(ZKeptCaption& k, const Parts& p, int32_t width, int32_t height, int32_t placedWidth,
+                   int32_t placedHeight) {
+    const ZFont& f = *p.font;
+    k.placedText = p.text;
+    k.faceSerial = f.GetFace()->GetSerial();
+    k.letterSpacing = f.letterSpacing;
+    k.verticalShift = f.verticalShift;
+    k.verticalSpace = f.verticalSpace;
+    k.upperCase = f.upperCase;
+    k.layout = p.layout;
+    k.borderX = p.bx;
+    k.borderY = p.by;
+    k.width = width;
+    k.height = height;
+    k.placedWidth = placedWidth;
+    k.placedHeight = placedHeight;
+    k.placed = true;
+}
+
+} // namespace
+
+void ZKeptCaption::Clear() {
+    text.Clear();
+    halo.Clear();
+    placed = false;
+    placedText = ZString();
+}
+
 void ZCaptions::Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& rect, int32_t alignment,
-                      uint8_t alpha) {
+                      uint8_t alpha, ZKeptCaption* kept) {
     const Parts p(holder, drawer);
     const ZCaptionFields& f = p.fields;
     ZColor color = f.textColorIndex == -1 ? f.explicitColor : drawer.GetColor(f.textColorIndex);
@@ -348,11 +394,18 @@ void ZCaptions::Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& r
     if (code != ZCaption::kDefaultAlignment) {
         const int32_t rw = ClampToInt32((int64_t)rect.right - rect.left + 1),
                       rh = ClampToInt32((int64_t)rect.bottom - rect.top + 1);
-        // One layout gives the height and, unless the content wraps, the width.
-        int32_t widest = 0;
-        bool oneLine = false;
-        const int32_t h = HeightForWidth(p, holder, drawer, rw, &widest, &oneLine);
-        const int32_t w = oneLine ? widest : WidthForHeight(p, holder, drawer, h);
+        const bool keep = kept && PlacedByTextAlone(p);
+        int32_t h = 0, w = 0;
+        if (keep && HoldsPlacement(*kept, p, rw, rh)) {
+            w = kept->placedWidth, h = kept->placedHeight;
+        } else {
+            // One layout gives the height and, unless the content wraps, the width.
+            int32_t widest = 0;
+            bool oneLine = false;
+            h = HeightForWidth(p, holder, drawer, rw, &widest, &oneLine);
+            w = oneLine ? widest : WidthForHeight(p, holder, drawer, h);
+            if (keep) KeepPlacement(*kept, p, rw, rh, w, h);
+        }
         if (h > 0 && w > 0) PlaceContent(box, code, std::min(rw, w), std::min(rh, h));
     }
     box = {ClampToInt32((int64_t)box.left + p.bx), ClampToInt32((int64_t)box.top + p.by),
@@ -372,11 +425,14 @@ void ZCaptions::Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& r
         ZRect textBox, imageBox;
         SplitBoxes(box, f.imagePosition, p.imageSize, p.gap, textBox, imageBox);
         if (p.font)
-            drawer.AlignedTextOutWithHalo(*p.font, textBox, p.text, p.layout, color, kBlendAlphaBlend);
+            drawer.AlignedTextOutWithHalo(*p.font, textBox, p.text, p.layout, color, kBlendAlphaBlend,
+                                          kept ? &kept->text : nullptr, kept ? &kept->halo : nullptr);
         DrawImage(holder, drawer, imageBox, p.image, (uint32_t)p.caption.imageAlignment, imageAlpha,
                   kBlendAlphaBlend, p.imageSize);
     } else if (p.HasText()) {
-        if (p.font) drawer.AlignedTextOutWithHalo(*p.font, box, p.text, p.layout, color, kBlendAlphaBlend);
+        if (p.font)
+            drawer.AlignedTextOutWithHalo(*p.font, box, p.text, p.layout, color, kBlendAlphaBlend,
+                                          kept ? &kept->text : nullptr, kept ? &kept->halo : nullptr);
     } else if (p.HasImage()) {
         DrawImage(holder, drawer, box, p.image, (uint32_t)p.caption.imageAlignment, imageAlpha,
                   kBlendAlphaBlend, p.imageSize);

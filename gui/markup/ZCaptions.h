@@ -17,6 +17,7 @@
 #include "base/ZGeometry.h"
 #include "base/ZString.h"
 #include "graphics/ZImage.h"
+#include "graphics/ZTextLayout.h"
 
 class ZAlphaMask;
 class ZBitmap;
@@ -117,6 +118,28 @@ struct ZCaptionImage {
     bool IsEmpty() const { return !bitmap && !mask; }
 };
 
+// What a control keeps of its caption from one paint to the next
+// (ZCaptions::Paint): the layouts of its text and of the text's halo, and
+// the size a caption of text alone was placed by, with what that size was
+// measured from. Each part is compared with the caption it is used for, so
+// a change of the caption lays out and measures again.
+struct ZKeptCaption {
+    ZKeptTextLayout text;
+    ZKeptTextLayout halo;
+
+    bool placed = false;
+    ZString placedText;
+    uint64_t faceSerial = 0;
+    int32_t letterSpacing = 0, verticalShift = 0, verticalSpace = 0;
+    bool upperCase = false;
+    uint8_t layout = 0;
+    int32_t borderX = 0, borderY = 0;
+    int32_t width = 0, height = 0; // of the rectangle
+    int32_t placedWidth = 0, placedHeight = 0;
+
+    void Clear();
+};
+
 class ZCaptions {
 public:
     // --- The fields ---
@@ -208,8 +231,9 @@ public:
 
     // With an alignment other than 5 (-1: the caption's own) the content is
     // measured and placed; alpha fades text and image.
+    // With kept parts the text is drawn from them, or they are made.
     static void Paint(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& rect, int32_t alignment = -1,
-                      uint8_t alpha = 255);
+                      uint8_t alpha = 255, ZKeptCaption* kept = nullptr);
     static void DrawImage(const ZCaptionPtr& holder, ZDrawer& drawer, const ZRect& box,
                           const ZCaptionImage& image, uint32_t flags, uint8_t alpha, ZBlendMode mode,
                           ZSize size);

@@ -88,6 +88,11 @@ void ZDrawerProxy::AlignedTextOut(const ZFont& font, ZRect rect, const ZString& 
     if (inner_) inner_->AlignedTextOut(font, Shift(rect), text, layout, color, mode);
 }
 
+void ZDrawerProxy::AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
+                                      ZColor color, ZBlendMode mode, ZKeptTextLayout& kept) {
+    if (inner_) inner_->AlignedTextOutKept(font, Shift(rect), text, layout, color, mode, kept);
+}
+
 void ZDrawerProxy::LineTo(const ZPoint& point, const ZPen& pen) {
     if (inner_) inner_->LineTo(Shift(point), pen);
 }

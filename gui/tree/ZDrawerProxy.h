@@ -52,6 +52,8 @@ public:
                        uint8_t alpha, ZBlendMode mode) override;
     void AlignedTextOut(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
                         ZBlendMode mode) override;
+    void AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
+                            ZBlendMode mode, ZKeptTextLayout& kept) override;
     void LineTo(const ZPoint& point, const ZPen& pen) override;
     void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) override;
     void LineToF(ZPointD point, const ZPen& pen) override;

@@ -328,6 +328,9 @@ public:
     REPEAT_DRAWER_OTHER(AlignedTextOut(const ZFont& f, ZRect r, const ZString& t, uint8_t l, ZColor c,
                                        ZBlendMode m),
                         AlignedTextOut(f, r, t, l, c, m))
+    REPEAT_DRAWER_OTHER(AlignedTextOutKept(const ZFont& f, ZRect r, const ZString& t, uint8_t l, ZColor c,
+                                           ZBlendMode m, ZKeptTextLayout& k),
+                        AlignedTextOutKept(f, r, t, l, c, m, k))
     REPEAT_DRAWER_OTHER(LineTo(const ZPoint& p, const ZPen& n), LineTo(p, n))
     REPEAT_DRAWER_OTHER(Line(const ZPoint& p, const ZPoint& q, const ZPen& n), Line(p, q, n))
     REPEAT_DRAWER_OTHER(LineToF(ZPointD p, const ZPen& n), LineToF(p, n))

@@ -78,6 +78,11 @@ public:
         texts.push_back({text.ToStdString(), rect, layout});
         ZDrawerProxy::AlignedTextOut(font, rect, text, layout, color, mode);
     }
+    void AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout, ZColor color,
+                            ZBlendMode mode, ZKeptTextLayout& kept) override {
+        texts.push_back({text.ToStdString(), rect, layout});
+        ZDrawerProxy::AlignedTextOutKept(font, rect, text, layout, color, mode, kept);
+    }
     void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
         fills.push_back(rect);
         fillColors.push_back(color);

@@ -27,6 +27,7 @@
 #include "gui/controls/ZProgressBar.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/controls/ZTracker.h"
+#include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "gui/tree/ZSoftwarePaintContext.h"
@@ -314,4 +315,58 @@ TEST_F(StraightPainting, ReleasedBitmapsPaintAsBitmapsMadeAnew) {
         const ZBitmap straight = Whole(true);
         EXPECT_EQ(FirstDifference(Whole(false), straight), "") << c.what;
     }
+}
+
+// A caption control keeps its text's layout and placement from one paint to
+// the next. After every change that could move or alter the text (a new
+// caption, one edited in place, its alignment, borders or font, the
+// control's size, the font's own fields) the pass paints what it paints
+// with every kept layout dropped first.
+TEST_F(StraightPainting, KeptCaptionLayoutsFollowEveryChange) {
+    ZFont* font = label->GetFont();
+    ASSERT_NE(font, nullptr);
+    const int32_t spacing = font->letterSpacing;
+    auto edit = [&](ZCaptionControl* c, const std::function<void(ZCaption&)>& change) {
+        {
+            AcquireLock lock(c->captionLock);
+            change(c->caption.Edit());
+        }
+        c->Invalidate();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a new caption", [&] { label->SetCaption(ZCaptionPtr(N("Another label"))); }},
+        {"layout flags edited in place",
+         [&] {
+             edit(label, [](ZCaption& c) { c.textAlignment = kTextRight | kTextBottom | kTextSingleLine; });
+         }},
+        {"text edited in place",
+         [&] { edit(normal, [](ZCaption& c) { ZCaptions::SetText(c, N("Edited")); }); }},
+        {"placed right and down", [&] { edit(normal, [](ZCaption& c) { ZCaptions::SetAlignment(c, 10); }); }},
+        {"placed left", [&] { edit(normal, [](ZCaption& c) { ZCaptions::SetAlignment(c, 1); }); }},
+        {"borders", [&] { edit(normal, [](ZCaption& c) { ZCaptions::SetBorders(c, 6, 3); }); }},
+        {"another font", [&] { edit(label, [](ZCaption& c) { ZCaptions::Fields(c).fontIndex = 1; }); }},
+        {"the font's letter spacing", [&] { font->letterSpacing = spacing + 96; }},
+        {"a larger window",
+         [&] {
+             window->Size = ZPoint{640, 320};
+             window->RelayoutWindow();
+         }},
+    };
+    ZBitmap last = Whole(true);
+    for (const Case& c : cases) {
+        c.change();
+        const ZBitmap kept = Whole(true);
+        const ZBitmap again = Whole(true);
+        for (ZControl* control : std::vector<ZControl*>{label, normal})
+            control->ReleasePaintCache();
+        const ZBitmap laidOut = Whole(true);
+        EXPECT_NE(FirstDifference(last, laidOut), "") << c.what << ": no change to test";
+        EXPECT_EQ(FirstDifference(laidOut, kept), "") << c.what;
+        EXPECT_EQ(FirstDifference(laidOut, again), "") << c.what;
+        last = laidOut;
+    }
+    font->letterSpacing = spacing;
 }
