@@ -135,3 +135,49 @@ TEST(ShapeStamps, MixPixelIsTheChannelMix) {
                     << std::hex << p << " " << c << " " << e;
             }
 }
+
+// The stamps blend groups of four pixels on 16-byte boundaries, so a row's
+// phase depends on the bitmap's width and the shape's column: widths that
+// are not a multiple of four give every row another phase, and the shapes
+// sit at every column phase, near the clip's edge and inside it.
+TEST(ShapeStamps, EveryRowPhaseMatchesTheLoops) {
+    const ZColor color(0xC8405060u);
+    for (int32_t width : {64, 65, 66, 67}) {
+        auto background = [&] {
+            ZBitmap b(ZSize{width, 40});
+            uint32_t state = 777u + (uint32_t)width;
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    state = state * 1103515245u + 12345u;
+                    b.At(x, y) = ZColor(state ^ (state >> 13));
+                }
+            return b;
+        };
+        const ZRect clip{3, 2, width - 4, 37};
+        for (int32_t x = clip.left; x <= clip.right; ++x) {
+            ZBitmap byDrawer = background(), byLoop = background();
+            ZDrawerToZBitmap drawer;
+            drawer.SetTarget(&byDrawer);
+            drawer.SetClipRect(clip);
+            byLoop.SetClipRect(clip);
+            for (int32_t r = 1; r <= 5; ++r) {
+                const ZPoint at{x, 6 + 2 * r + (x % 3)};
+                drawer.FillCircle(at, r, color, kBlendAlphaBlend);
+                drawer.Circle(at, r, color, kBlendAlphaBlend);
+                FillCircleLoop<kBlendAlphaBlend>::Run(byLoop, at, r, color);
+                CircleLoop<kBlendAlphaBlend>::Run(byLoop, at, r, color);
+                ZRect rect{x, 20 + r, x + r + 2, 26 + r}; // widths 4 to 8
+                ZRect narrow{x, 30, x + r - 1, 33};       // widths 1 to 5
+                for (ZRect* each : {&rect, &narrow}) {
+                    drawer.FillRectangle(*each, color, kBlendAlphaBlend);
+                    FillRectangleLoop<kBlendAlphaBlend>::Run(byLoop, *each, color);
+                }
+            }
+            bool same = true;
+            for (int32_t y = 0; y < 40 && same; ++y)
+                for (int32_t i = 0; i < width && same; ++i)
+                    same = byDrawer.At(i, y).value == byLoop.At(i, y).value;
+            EXPECT_TRUE(same) << "width " << width << ", shapes at column " << x;
+        }
+    }
+}
