@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -162,27 +163,34 @@ bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor co
 }
 
 void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
-    // Each row as at most three groups of four on 16-byte boundaries, by
+    // Each row as at most seven groups of four on 16-byte boundaries, by
     // the phase of its left pixel: coverage 255 gives the colour's own
     // alpha, a lane outside the rectangle keeps its pixel.
     const ZRect& clip = target.GetClipRect();
     const int32_t width = r.right - r.left + 1;
-    if (width >= 1 && width <= 8 && (int64_t)r.left - 3 >= clip.left && (int64_t)r.right + 3 <= clip.right) {
-        ZMaskChunk chunks[4][3];
+    if (width >= 1 && width <= kMaxGroupedWidth && (int64_t)r.left - 3 >= clip.left &&
+        (int64_t)r.right + 3 <= clip.right) {
+        ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
         ZAlignedMask mask;
+        ZColor* const left = target.GetRow(r.top) + r.left;
+        // With rows a multiple of four pixels long every row has the first
+        // row's phase; the groups of the others are not needed.
+        const int32_t first = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
+        const bool onePhase = target.GetWidth() % 4 == 0;
         for (int32_t q = 0; q < 4; ++q) {
+            if (onePhase && q != first) continue;
             int32_t n = 0;
             for (int32_t start = -q; start < width; start += 4) {
-                uint32_t four = 0;
-                for (int32_t lane = 0; lane < 4; ++lane)
-                    if (start + lane >= 0 && start + lane < width) four |= 255u << (8 * lane);
+                const uint32_t below = start < 0 ? (uint32_t)-start : 0, above = std::min(4, width - start);
+                // Lanes below..above-1 lie in the rectangle.
+                const uint32_t four =
+                    (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
                 chunks[q][n++] = {start, 0, four};
             }
             mask.chunks[q] = chunks[q];
             mask.count[q] = n;
         }
-        BlendAlignedMaskAlphaBlend(target.GetRow(r.top) + r.left, target.GetWidth(), r.bottom - r.top + 1,
-                                   mask, color);
+        BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask, color);
         return;
     }
     const uint32_t e = color.A();

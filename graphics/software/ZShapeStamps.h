@@ -80,8 +80,12 @@ inline bool SquareInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
 bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color);
 bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor color);
 
+// The widest rectangle PaintNarrowRectangle blends as groups of four.
+inline constexpr int32_t kMaxGroupedWidth = 24;
+
 // The rectangle (in order and already cut to the clip) in AlphaBlend at the
-// colour's alpha, pixel by pixel: for rows too short for the row kernels.
+// colour's alpha: for rows too short for the row kernels, and for the bars
+// of handles, which blend over the shapes drawn just before them.
 void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color);
 
 } // namespace zstamp
