@@ -45,9 +45,17 @@ public:
     // of the tag's four bytes and probes onwards.
     int32_t Find(int32_t tag) const {
         const int32_t start = StartSlot(tag);
+        if (tag == kFree) {
+            for (int32_t i = 0; i < N; ++i)
+                if (slots[(start + i) % N].tag == kFree) return (start + i) % N;
+            return -1;
+        }
+        // Only slots in use are read: most tables hold nothing or one
+        // object, and a miss would otherwise touch every slot.
+        if (used_ == 0) return -1;
         for (int32_t i = 0; i < N; ++i) {
             const int32_t k = (start + i) % N;
-            if (slots[k].tag == tag) return k;
+            if ((used_ >> k & 1u) && slots[k].tag == tag) return k;
         }
         return -1;
     }
@@ -78,12 +86,12 @@ public:
     // Frees the tag's slot, deleting an owned object.
     void Remove(int32_t tag) {
         const int32_t k = Find(tag);
-        if (k >= 0) ReleaseSlot(slots[k]);
+        if (k >= 0) ReleaseSlot(k);
     }
     // Frees every slot, deleting owned objects.
     void ReleaseAll() {
-        for (Slot& s : slots)
-            if (s.tag != kFree) ReleaseSlot(s);
+        for (int32_t k = 0; k < N && used_ != 0; ++k)
+            if (slots[k].tag != kFree) ReleaseSlot(k);
     }
     const Slot& At(int32_t index) const { return slots[index]; }
 
@@ -95,7 +103,7 @@ private:
     Slot& Claim(int32_t tag) {
         int32_t k = Find(tag);
         if (k >= 0) {
-            ReleaseSlot(slots[k]);
+            ReleaseSlot(k);
         } else {
             const int32_t start = StartSlot(tag);
             for (int32_t i = 0; i < N && k < 0; ++i)
@@ -103,16 +111,21 @@ private:
             if (k < 0) throw ZException("No free attachment slot.", kZErrGeneral);
         }
         slots[k].tag = tag;
+        used_ |= 1u << k;
         return slots[k];
     }
-    static void ReleaseSlot(Slot& s) {
+    void ReleaseSlot(int32_t k) {
+        Slot& s = slots[k];
         void* object = s.kind == kObject && s.owned ? s.object : nullptr;
         void (*destroy)(void*) = s.destroy;
         s = Slot();
+        used_ &= ~(1u << k);
         // The slot is free before the object goes, so a destructor that looks
         // at the table finds nothing half-released.
         if (object && destroy) destroy(object);
     }
 
     Slot slots[N];
+    uint32_t used_ = 0; // bit k: slot k holds a tag
+    static_assert(N <= 32, "one bit per slot");
 };

@@ -33,6 +33,10 @@ void ZEventReceiver::RemoveEvent(ZEventBase* event) {
 }
 
 void ZEventReceiver::DisconnectAll() {
+    // Receivers die on the GUI thread, which is also where their events are
+    // attached: an empty list here stays empty, and most receivers (every
+    // event is one) never listened to anything.
+    if (events_.IsEmpty() && events_.Capacity() <= decltype(events_)::kInlineCount) return;
     GlobalLockGuard lock;
     while (!events_.IsEmpty()) {
         ZEventBase* first = events_[0];
@@ -55,6 +59,10 @@ ZEventBase::~ZEventBase() {
 }
 
 void ZEventBase::Detach() noexcept {
+    // An event that never had a handler, a post or a run is known to nobody:
+    // it has nothing to leave and needs no lock (events are made and
+    // destroyed on the GUI thread).
+    if (!runs_ && !queue_ && handlers_.IsEmpty()) return;
     try {
         GlobalLockGuard lock;
         for (ZEventRun* run = runs_; run; run = run->next)

@@ -14,6 +14,7 @@
 // the others are neither skipped nor called twice, handlers attached during
 // the run wait for the next one, and a run whose event is destroyed stops.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -211,6 +212,83 @@ private:
     bool PostLocked(ZPendingEventQueue* queue, const Args& args, bool once);
 
     ZSmallArray<Args, 1> pending_; // posted calls not yet run, oldest first; guarded by the global lock
+};
+
+// An event made when its first handler is attached (or it is first asked
+// for): until then it is one pointer. Objects with many events of which few
+// ever get a handler, such as controls, stay small and are made and taken
+// down without touching them. An event never made behaves as one without
+// handlers: raising it runs nothing and returns false, nothing is pending.
+template <class Args> class ZLazyEvent {
+public:
+    ZLazyEvent() noexcept = default;
+    ZLazyEvent(const ZLazyEvent&) = delete;
+    ZLazyEvent& operator=(const ZLazyEvent&) = delete;
+    ~ZLazyEvent() { delete event_.load(std::memory_order_acquire); }
+
+    template <class R, class A> void Attach(R* receiver, void (R::*fn)(A&)) { Get().Attach(receiver, fn); }
+    template <class R, class A> void Connect(R* receiver, void (R::*fn)(A&)) { Get().Connect(receiver, fn); }
+    void AttachHandler(const ZEventHandler& handler) { Get().AttachHandler(handler); }
+    void ConnectHandler(const ZEventHandler& handler) { Get().ConnectHandler(handler); }
+
+    bool Execute(const Args& args) {
+        ZEvent<Args>* e = Find();
+        return e && e->Execute(args);
+    }
+    bool Post(ZPendingEventQueue* queue, const Args& args) {
+        ZEvent<Args>* e = Find();
+        return e && e->Post(queue, args);
+    }
+    bool PostOnce(ZPendingEventQueue* queue, const Args& args) {
+        ZEvent<Args>* e = Find();
+        return e && e->PostOnce(queue, args);
+    }
+    bool ExecuteImmediately(Args& args) {
+        ZEvent<Args>* e = Find();
+        return e && e->ExecuteImmediately(args);
+    }
+    bool ExecuteImmediately(const Args& args) {
+        ZEvent<Args>* e = Find();
+        return e && e->ExecuteImmediately(args);
+    }
+    void CancelPending() {
+        if (ZEvent<Args>* e = Find()) e->CancelPending();
+    }
+    void Disconnect(ZEventReceiver* receiver) {
+        if (ZEvent<Args>* e = Find()) e->Disconnect(receiver);
+    }
+    int32_t HandlerCount() const {
+        const ZEvent<Args>* e = Find();
+        return e ? e->HandlerCount() : 0;
+    }
+    bool HasHandlers() const { return HandlerCount() > 0; }
+    int32_t PendingCount() const {
+        const ZEvent<Args>* e = Find();
+        return e ? e->PendingCount() : 0;
+    }
+    ZPendingEventQueue* GetQueue() const {
+        const ZEvent<Args>* e = Find();
+        return e ? e->GetQueue() : nullptr;
+    }
+
+    // The event, made now when it does not exist yet.
+    ZEvent<Args>& Get() {
+        if (ZEvent<Args>* e = Find()) return *e;
+        // Two threads attaching at once make it once.
+        GlobalLockGuard lock;
+        ZEvent<Args>* e = event_.load(std::memory_order_relaxed);
+        if (!e) {
+            e = new ZEvent<Args>;
+            event_.store(e, std::memory_order_release);
+        }
+        return *e;
+    }
+    operator ZEvent<Args>&() { return Get(); }
+    // The event, or none while it was never made.
+    ZEvent<Args>* Find() const { return event_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<ZEvent<Args>*> event_{nullptr};
 };
 
 // The queue of posted calls; an event is in it once per pending call.

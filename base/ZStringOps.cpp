@@ -83,10 +83,12 @@ int32_t CompareNaturalViews(const A& a, int32_t ia, const B& b, int32_t ib, int3
         if (IsRunChar(at(a, pa)) && IsRunChar(at(b, pb))) {
             int64_t va = 0, vb = 0;
             int32_t la = 0, lb = 0;
+            // A run of more than 18 digits wraps (as two's complement does),
+            // never overflows.
             for (ZChar c; la < n && IsRunChar(c = at(a, pa + la)); ++la)
-                va = va * 10 + ((int64_t)c - 48);
+                va = (int64_t)((uint64_t)va * 10 + (uint64_t)((int64_t)c - 48));
             for (ZChar c; lb < n && IsRunChar(c = at(b, pb + lb)); ++lb)
-                vb = vb * 10 + ((int64_t)c - 48);
+                vb = (int64_t)((uint64_t)vb * 10 + (uint64_t)((int64_t)c - 48));
             if (va != vb) return va < vb ? -1 : 1;
             ZChar ca = at(a, pa + la), cb = at(b, pb + lb);
             if (ca == 0) return -(int32_t)cb;

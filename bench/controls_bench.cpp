@@ -1,7 +1,7 @@
 // A 1280 x 800 window of 300 buttons and labels in the default style,
 // painted whole by the window's paint pass through the software drawer
-// (every control's background step and caption, each into its backing
-// bitmap and then into the window), against drawing the same captions with
+// (every control's background step and caption, through the software paint
+// context as a window paints), against drawing the same captions with
 // AlignedTextOut and filling the same rectangles with FillRectangle alone
 // into one bitmap. Prints the times and RATIO controls_paint <drawing alone /
 // pass> (target 0.5: the pass at most 2x).

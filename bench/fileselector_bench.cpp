@@ -4,7 +4,8 @@
 // natural-order sort, the list's rows) in a headless window, against
 // listing the same folder with ZDirectoryLister and keeping the names that
 // ZFileFilter accepts. Prints RATIO fileselector_refresh <ours / listing>
-// (target at most 1.5), and the same without the list's icons.
+// (target at most 1.5), the same without the list's icons, and the list
+// listing two folders of different names in turn (every item made anew).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,14 +33,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder, made once and removed at exit.
+// A folder of 20,000 files named after the word, made once and removed at exit.
 struct Folder {
-    Folder() {
-        path = (fs::temp_directory_path() / ("tz-fileselector-bench-" + std::to_string(::getpid()))).string();
+    explicit Folder(const char* word) {
+        path = (fs::temp_directory_path() /
+                ("tz-fileselector-bench-" + std::string(word) + "-" + std::to_string(::getpid())))
+                   .string();
         fs::create_directories(path);
         for (int i = 0; i < 20000; ++i) {
             const char* extension = i % 4 < 2 ? ".wav" : i % 4 == 2 ? ".mp3" : ".txt";
-            std::ofstream(path + "/Take " + std::to_string(i) + extension) << "x";
+            std::ofstream(path + "/" + word + " " + std::to_string(i) + extension) << "x";
         }
     }
     ~Folder() { fs::remove_all(path); }
@@ -47,7 +50,13 @@ struct Folder {
 };
 
 const Folder& TheFolder() {
-    static Folder folder;
+    static Folder folder("Take");
+    return folder;
+}
+
+// Another folder of as many files under other names.
+const Folder& TheOtherFolder() {
+    static Folder folder("Clip");
     return folder;
 }
 
@@ -124,19 +133,39 @@ void BM_RefreshFileListWithoutIcons(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshFileListWithoutIcons)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// A refresh keeps the items of names listed again. The list alternating
+// between two folders of different names makes and frees every item.
+void BM_ListingOtherFolders(benchmark::State& state) {
+    static SelectorWindow* w = new SelectorWindow(ZFileSelector::kElementOptions);
+    const ZString folders[2] = {ZString::FromUTF8(TheOtherFolder().path),
+                                ZString::FromUTF8(TheFolder().path)};
+    int which = 0;
+    for (auto _ : state) {
+        w->selector->list->SetPath(folders[which], &TheFilter());
+        which ^= 1;
+    }
+    state.counters["files"] = (double)w->selector->list->GetCount();
+}
+BENCHMARK(BM_ListingOtherFolders)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 } // namespace
 
 int main(int argc, char** argv) {
     TheFolder();
+    TheOtherFolder();
     BestTimeReporter reporter;
     RunInterleaved(argc, argv, reporter);
     const double listing = reporter.Best("BM_ListerAndFilter"), ours = reporter.Best("BM_RefreshFileList");
     const double bare = reporter.Best("BM_RefreshFileListWithoutIcons");
+    const double other = reporter.Best("BM_ListingOtherFolders");
     if (listing > 0 && ours > 0)
         std::printf("RATIO fileselector_refresh %.2f (target at most 1.5)\n", ours / listing);
     if (listing > 0 && bare > 0)
         std::printf("RATIO fileselector_refresh_without_icons %.2f (no target: what the icons cost)\n",
                     bare / listing);
+    if (listing > 0 && other > 0)
+        std::printf("RATIO fileselector_new_items %.2f (no target: each listing makes all its items)\n",
+                    other / listing);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,7 +8,8 @@
 // program is its own start-up with the tests' driver thread, which notes the
 // time on the monotonic clock when the shown window's pending paint is done,
 // times whole-window repaints against the repaint after the pointer enters
-// the button "Repair installation", and presses "Close". The peak memory of the window's process is
+// the button "Repair installation" (rounds of one each, alternating), and
+// presses "Close". The peak memory of the window's process is
 // printed.
 //
 // RATIO window_start_<drawer> <bare / program> (target 0.5: at most twice
@@ -88,10 +89,18 @@ std::vector<std::string> DisplayEnvironment() {
 
 struct ProgramRun {
     double ms = -1;
-    double wholeUs = 0, enterUs = 0;
+    double wholeUs = 0, enterUs = 0, enterQ1Us = 0, enterQ3Us = 0, ratio = 0;
     long peakKiB = 0;
     int width = 0, height = 0;
 };
+
+// Rounds of one whole repaint and one enter in each program run: many for
+// the software drawer, fewer for OpenGL, whose whole frame takes tens of
+// milliseconds (TZ_BENCH_ENTER_ROUNDS sets both).
+int EnterRounds(bool gl) {
+    if (const char* given = std::getenv("TZ_BENCH_ENTER_ROUNDS")) return std::max(1, std::atoi(given));
+    return gl ? 61 : 201;
+}
 
 ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool gl) {
     const std::string home = scratch + "/home", out = scratch + "/driver";
@@ -111,6 +120,7 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
                                      "XDG_RUNTIME_DIR=" + home + "/run",
                                      "PATH=/usr/bin:/bin",
                                      "TESSARAY_DRIVER_SCENARIO=measure",
+                                     "TESSARAY_DRIVER_ROUNDS=" + std::to_string(EnterRounds(gl)),
                                      "TESSARAY_DRIVER_OUT=" + out};
     for (const std::string& e : DisplayEnvironment())
         args.push_back(e);
@@ -127,6 +137,9 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
     run.ms = (double)(std::atoll(shown.c_str()) - child.startNs) * 1e-6;
     run.wholeUs = std::atof(Value(report, "repaint_whole_us").c_str());
     run.enterUs = std::atof(Value(report, "repaint_enter_us").c_str());
+    std::sscanf(Value(report, "repaint_enter_quartiles_us").c_str(), "%lf %lf", &run.enterQ1Us,
+                &run.enterQ3Us);
+    run.ratio = std::atof(Value(report, "repaint_ratio").c_str());
     run.peakKiB = child.peakKiB;
     std::sscanf(Value(report, "window").c_str(), "%d %d", &run.width, &run.height);
     return run;
@@ -163,7 +176,8 @@ int main() {
         std::fprintf(stderr, "window_start_bench: needs an X display (xvfb-run -a scripts/bench.sh ...)\n");
         return 1;
     }
-    const int rounds = std::getenv("TZ_BENCH_ROUNDS") ? std::atoi(std::getenv("TZ_BENCH_ROUNDS")) : 7;
+    const int rounds =
+        std::max(1, std::getenv("TZ_BENCH_ROUNDS") ? std::atoi(std::getenv("TZ_BENCH_ROUNDS")) : 7);
     bench::Scratch scratch;
     const std::string& s = scratch.path;
     std::filesystem::create_directories(s + "/served");
@@ -179,7 +193,7 @@ int main() {
 
     bool ok = true;
     for (const bool gl : {false, true}) {
-        std::vector<double> whole, enter;
+        std::vector<double> whole, enter, enterQ1, enterQ3, repaintRatios;
         const char* drawer = gl ? "opengl" : "software";
         // Once each untimed: the caches warm for both sides.
         ProgramRun first = RunProgram(s, host, gl);
@@ -202,6 +216,9 @@ int main() {
             pairRatios.push_back(b / p.ms);
             whole.push_back(p.wholeUs);
             enter.push_back(p.enterUs);
+            enterQ1.push_back(p.enterQ1Us);
+            enterQ3.push_back(p.enterQ3Us);
+            repaintRatios.push_back(p.ratio);
             peak = std::max(peak, p.peakKiB);
         }
         if (!ok) break;
@@ -212,11 +229,14 @@ int main() {
                     *std::min_element(program.begin(), program.end()), Median(bare),
                     *std::min_element(bare.begin(), bare.end()), (double)peak / 1024.0);
         std::printf("RATIO window_start_%s %.3f (target 0.5)\n", drawer, Median(pairRatios));
-        std::printf("%s: repaint of the whole window median %.0f us; after the pointer enters a button "
-                    "median %.0f us\n",
-                    drawer, Median(whole), Median(enter));
-        std::printf("RATIO window_enter_repaint_%s %.1f (target 20)\n", drawer,
-                    Median(whole) / Median(enter));
+        // Each run's figure is the median of its rounds' ratios (whole over
+        // enter, taken side by side); the row is the median of the runs.
+        std::printf("%s: %d rounds a run; repaint of the whole window median %.0f us; after the pointer "
+                    "enters a button median %.0f us (quartiles %.0f-%.0f); the runs' ratios %.1f-%.1f\n",
+                    drawer, EnterRounds(gl), Median(whole), Median(enter), Median(enterQ1), Median(enterQ3),
+                    *std::min_element(repaintRatios.begin(), repaintRatios.end()),
+                    *std::max_element(repaintRatios.begin(), repaintRatios.end()));
+        std::printf("RATIO window_enter_repaint_%s %.1f (target 20)\n", drawer, Median(repaintRatios));
     }
     democatalogue::StopServingCatalogue(TESSARAY_SOURCE_DIR, s + "/nginx");
     return ok ? 0 : 1;

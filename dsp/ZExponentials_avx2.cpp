@@ -28,24 +28,18 @@ void FourPairs(float* dst, const float* src) {
     _mm256_storeu_ps(dst, _mm256_mul_ps(_mm256_blend_ps(t.cosine, t.sine, 0xAA), e));
 }
 
-__m256 TiltFactors(__m256 ratio, __m256 g) {
-    const __m256 one = SF(1.0f);
-    const __m256 above = _mm256_cmp_ps(ratio, one, _CMP_GT_OQ);
-    const __m256 power = ExpApprox(_mm256_mul_ps(g, LogApprox(_mm256_max_ps(ratio, one))));
-    return _mm256_blendv_ps(one, power, above);
-}
-
 // Flattened: called, the logarithm and the exponential load their dozens of
 // constants again for every group.
 [[gnu::flatten]] void TiltBlock(float g, float* dst, const float* src, const float* ratios, int32_t n) {
     const __m256 gv = SF(g);
+    const auto groupExp = [](__m256 x) { return ExpApprox(x); };
     int32_t i = 0;
     for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(
-            dst + i, _mm256_mul_ps(TiltFactors(_mm256_loadu_ps(ratios + i), gv), _mm256_loadu_ps(src + i)));
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(TiltFactors<VecF>(_mm256_loadu_ps(ratios + i), gv, groupExp),
+                                                _mm256_loadu_ps(src + i)));
     if (i + 4 <= n) {
         const __m256i four = _mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0);
-        const __m256 f = TiltFactors(_mm256_maskload_ps(ratios + i, four), gv);
+        const __m256 f = TiltFactors<VecF>(_mm256_maskload_ps(ratios + i, four), gv, groupExp);
         _mm256_maskstore_ps(dst + i, four, _mm256_mul_ps(f, _mm256_maskload_ps(src + i, four)));
         i += 4;
     }
@@ -53,18 +47,6 @@ __m256 TiltFactors(__m256 ratio, __m256 g) {
         const float r = ratios[i];
         dst[i] = src[i] * (r > 1.0f ? __builtin_expf(g * __builtin_logf(r)) : 1.0f);
     }
-}
-
-// The ratios of bins o .. o + n - 1, each formed in double and rounded.
-void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
-    const __m256d rate = _mm256_set1_pd(sampleRate), scale = _mm256_set1_pd(c);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d index = _mm256_add_pd(_mm256_set1_pd((double)(o + i)), _mm256_setr_pd(0, 1, 2, 3));
-        _mm_storeu_ps(ratios + i, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_mul_pd(index, rate), scale)));
-    }
-    for (; i < n; ++i)
-        ratios[i] = (float)((double)(o + i) * sampleRate * c);
 }
 
 int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t end) {

@@ -50,15 +50,8 @@ void PairsOfOneVector(float* dst, const float* src, __mmask16 mask) {
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(value, e));
 }
 
-__m512 TiltFactors(__m512 ratio, __m512 g) {
-    const __m512 one = S16F(1.0f);
-    const __mmask16 above = _mm512_cmp_ps_mask(ratio, one, _CMP_GT_OQ);
-    const __m512 power = ExpScaled16F(_mm512_mul_ps(g, LogApprox(_mm512_maskz_max_ps(kAll16, ratio, one))));
-    return _mm512_mask_blend_ps(above, one, power);
-}
-
 void TiltGroup(__m512 g, float* dst, const float* src, const float* ratios, __mmask16 mask) {
-    const __m512 f = TiltFactors(_mm512_maskz_loadu_ps(mask, ratios), g);
+    const __m512 f = TiltFactors<Vec16F>(_mm512_maskz_loadu_ps(mask, ratios), g, ExpScaled16F);
     _mm512_mask_storeu_ps(dst, mask, _mm512_mul_ps(f, _mm512_maskz_loadu_ps(mask, src)));
 }
 
@@ -81,21 +74,6 @@ void TiltGroup(__m512 g, float* dst, const float* src, const float* ratios, __mm
         const float r = ratios[i];
         dst[i] = src[i] * (r > 1.0f ? __builtin_expf(g * __builtin_logf(r)) : 1.0f);
     }
-}
-
-// Eight ratios at a time in double, the same products as the scalar tail.
-void TiltRatios(float* ratios, int64_t o, int32_t n, double sampleRate, double c) {
-    const __m512d rate = S8D(sampleRate), scale = S8D(c);
-    const __m512d lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m512d index = _mm512_add_pd(S8D((double)(o + i)), lanes);
-        const __m256 r =
-            _mm512_maskz_cvtpd_ps((__mmask8)0xFF, _mm512_mul_pd(_mm512_mul_pd(index, rate), scale));
-        _mm256_storeu_ps(ratios + i, r);
-    }
-    for (; i < n; ++i)
-        ratios[i] = (float)((double)(o + i) * sampleRate * c);
 }
 
 int32_t ComplexExpGroups(float* dst, const float* src, int32_t* done, int32_t end) {

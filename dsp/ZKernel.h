@@ -21,7 +21,8 @@
 //                          Sequential kernels are only loops.
 //   dsp/ZFamilyWide.inc    the wide body: templates over the vector types of
 //                          dsp/ZKernelAvx2.h and dsp/ZKernelAvx512.h
-//                          (VecOf<T>::Type, Map), written once for every wide
+//                          (VecOf<T>::Type; the drivers Map and BlockWalk of
+//                          dsp/ZKernelMap.inc), written once for every wide
 //                          set. What one set does in its own instructions (a
 //                          mask register for a blend, a permutation) is an
 //                          operation of its vector type, not a second body.

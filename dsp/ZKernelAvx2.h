@@ -211,6 +211,10 @@ struct VecD {
     static V Reinterpret(Ints a) { return _mm256_castsi256_pd(a); }
     static Int32s TruncateInts(V a) { return _mm256_cvttpd_epi32(a); }
     static V FromInts(Int32s a) { return _mm256_cvtepi32_pd(a); }
+    // 0, 1, ..., kLanes - 1.
+    static V LaneNumbers() { return _mm256_setr_pd(0, 1, 2, 3); }
+    // The lanes rounded to float, kLanes floats at p.
+    static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
     static Ints Widen(Int32s a) { return _mm256_cvtepi32_epi64(a); }
     static Int32s AddInts(Int32s a, Int32s b) { return _mm_add_epi32(a, b); }
     static Int32s AndInts(Int32s a, Int32s b) { return _mm_and_si128(a, b); }
@@ -264,62 +268,9 @@ template <> struct VecOf<int64_t> { using Type = VecWords<int64_t>; };
 }
 template <class V> using VecFor = decltype(VecOfRaw(V()));
 
-// dst[i] = op(in0[i], in1[i], ...) for i in 0 .. count - 1. A masked head
-// brings dst to a 32-byte boundary (so no store, and in the common case of
-// equally offset arrays no load, straddles two cache lines), then four
-// vectors per step, then one at a time, then a masked remainder. Each output
-// element depends only on the inputs of the same index, all read before it is
-// written, so dst may be any of the inputs; the order in which elements are
-// done does not change them.
-template <class T, class Op, class... In> void Map(T* dst, int32_t count, Op op, const In*... in) {
-    using Vec = typename VecOf<T>::Type;
-    constexpr int32_t L = Vec::kLanes;
-    int32_t i = 0;
-    if (count >= 4 * L) {
-        const auto misalign = (int32_t)((reinterpret_cast<uintptr_t>(dst) & 31) / sizeof(T));
-        if (misalign != 0 && (reinterpret_cast<uintptr_t>(dst) & (sizeof(T) - 1)) == 0) {
-            const int32_t head = L - misalign;
-            const auto mask = Vec::TailMask(head);
-            Vec::StoreTail(dst, mask, op(Vec::LoadTail(in, mask)...));
-            i = head;
-        }
-        // Not in place: there the load has just brought the line in, and a
-        // streaming store to a cached line costs more than it saves.
-        const bool inPlace = ((static_cast<const void*>(in) == dst) || ...);
-        if (!inPlace && (int64_t)count * (int64_t)sizeof(T) >= kKernelStreamingBytes &&
-            (reinterpret_cast<uintptr_t>(dst + i) & 31) == 0) {
-            for (; i + 4 * L <= count; i += 4 * L) {
-                const auto a = op(Vec::Load(in + i)...);
-                const auto b = op(Vec::Load(in + i + L)...);
-                const auto c = op(Vec::Load(in + i + 2 * L)...);
-                const auto d = op(Vec::Load(in + i + 3 * L)...);
-                Vec::Stream(dst + i, a);
-                Vec::Stream(dst + i + L, b);
-                Vec::Stream(dst + i + 2 * L, c);
-                Vec::Stream(dst + i + 3 * L, d);
-            }
-            // Streamed stores are weakly ordered: make them visible before
-            // anything the caller stores next.
-            _mm_sfence();
-        }
-    }
-    for (; i + 4 * L <= count; i += 4 * L) {
-        const auto a = op(Vec::Load(in + i)...);
-        const auto b = op(Vec::Load(in + i + L)...);
-        const auto c = op(Vec::Load(in + i + 2 * L)...);
-        const auto d = op(Vec::Load(in + i + 3 * L)...);
-        Vec::Store(dst + i, a);
-        Vec::Store(dst + i + L, b);
-        Vec::Store(dst + i + 2 * L, c);
-        Vec::Store(dst + i + 3 * L, d);
-    }
-    for (; i + L <= count; i += L)
-        Vec::Store(dst + i, op(Vec::Load(in + i)...));
-    if (i < count) {
-        const auto mask = Vec::TailMask(count - i);
-        Vec::StoreTail(dst + i, mask, op(Vec::LoadTail(in + i, mask)...));
-    }
-}
+// Map does this many vectors a step; its head aligns dst to 32 bytes.
+constexpr int32_t kMapVectors = 4;
+#include "dsp/ZKernelMap.inc"
 
 } // namespace
 } // namespace kernels::avx2

@@ -372,6 +372,8 @@ struct Vec8D {
     static V Reinterpret(Ints a) { return _mm512_castsi512_pd(a); }
     static Int32s TruncateInts(V a) { return _mm512_maskz_cvttpd_epi32((Mask)0xFF, a); }
     static V FromInts(Int32s a) { return _mm512_maskz_cvtepi32_pd((Mask)0xFF, a); }
+    static V LaneNumbers() { return _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7); }
+    static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps((Mask)0xFF, v)); }
     static Ints Widen(Int32s a) { return _mm512_maskz_cvtepi32_epi64((Mask)0xFF, a); }
     static Int32s AddInts(Int32s a, Int32s b) { return _mm256_add_epi32(a, b); }
     static Int32s AndInts(Int32s a, Int32s b) { return _mm256_and_si256(a, b); }
@@ -422,49 +424,10 @@ template <> struct VecOf<int64_t> { using Type = VecWords<int64_t>; };
 }
 template <class V> using VecFor = decltype(VecOfRaw(V()));
 
-// dst[i] = op(in0[i], in1[i], ...): a masked head up to a 64-byte boundary
-// of dst (a vector is a whole cache line, so unaligned ones would all
-// straddle two), two vectors per step, then one, then a masked remainder;
-// outputs of kKernelStreamingBytes and more are streamed unless in place.
-// dst may be any of the inputs.
-template <class T, class Op, class... In> void Map(T* dst, int32_t count, Op op, const In*... in) {
-    using Vec = typename VecOf<T>::Type;
-    constexpr int32_t L = Vec::kLanes;
-    int32_t i = 0;
-    if (count >= 4 * L) {
-        const auto address = reinterpret_cast<uintptr_t>(dst);
-        const auto misalign = (int32_t)((address & 63) / sizeof(T));
-        if (misalign != 0 && (address & (sizeof(T) - 1)) == 0) {
-            const int32_t head = L - misalign;
-            const typename Vec::Mask mask = Vec::TailMask(head);
-            Vec::StoreTail(dst, mask, op(Vec::LoadTail(in, mask)...));
-            i = head;
-        }
-        const bool inPlace = ((static_cast<const void*>(in) == dst) || ...);
-        if (!inPlace && (int64_t)count * (int64_t)sizeof(T) >= kKernelStreamingBytes &&
-            (reinterpret_cast<uintptr_t>(dst + i) & 63) == 0) {
-            for (; i + 2 * L <= count; i += 2 * L) {
-                const auto a = op(Vec::Load(in + i)...);
-                const auto b = op(Vec::Load(in + i + L)...);
-                Vec::Stream(dst + i, a);
-                Vec::Stream(dst + i + L, b);
-            }
-            _mm_sfence();
-        }
-    }
-    for (; i + 2 * L <= count; i += 2 * L) {
-        const auto a = op(Vec::Load(in + i)...);
-        const auto b = op(Vec::Load(in + i + L)...);
-        Vec::Store(dst + i, a);
-        Vec::Store(dst + i + L, b);
-    }
-    for (; i + L <= count; i += L)
-        Vec::Store(dst + i, op(Vec::Load(in + i)...));
-    if (i < count) {
-        const typename Vec::Mask mask = Vec::TailMask(count - i);
-        Vec::StoreTail(dst + i, mask, op(Vec::LoadTail(in + i, mask)...));
-    }
-}
+// Map does this many vectors a step; its head aligns dst to 64 bytes (a
+// vector is a whole cache line, so unaligned ones would all straddle two).
+constexpr int32_t kMapVectors = 2;
+#include "dsp/ZKernelMap.inc"
 
 } // namespace
 } // namespace kernels::TZ_AVX512_NAMESPACE

@@ -28,6 +28,9 @@ public:
     virtual int32_t GetFontIndex() const { return 0; }
     // Whether the control's text gets a halo at all; the style says how strong.
     virtual bool DrawsTextShadow() const { return false; }
+    // Whether this is a control of the GUI tree, which lets the styles take
+    // it as one without a cast through the type information.
+    virtual bool IsTreeControl() const { return false; }
 };
 
 // Colour indexes of GetColor; 5 to 9 are their dark-text alternatives.

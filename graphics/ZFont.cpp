@@ -2,6 +2,7 @@
 
 #include "graphics/ZFont.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/ZException.h"
@@ -130,6 +131,24 @@ int32_t ZFont::GetWordWrapLength(const ZString& text, int32_t maxWidth, int32_t*
 }
 
 ZSize ZFont::GetTextSize(const ZString& text) const {
+    // One line of text: what the layout below gives, without laying it out
+    // (twice, as a run lays out its first line again to start drawing it):
+    // the advances of the characters (control characters but tabs have
+    // none) and the face's line height. Line feeds and widths the run would
+    // break take the layout.
+    if (face && !text.IsEmpty()) {
+        int64_t width = 0;
+        bool oneLine = true;
+        for (int32_t i = 0; i < text.Length() && oneLine; ++i) {
+            uint16_t c = text[i];
+            if (c == '\n')
+                oneLine = false;
+            else if (c >= 32 || c == '\t')
+                width += (GetGlyph(c)->advance + letterSpacing) / 64;
+            if (width > 2147483646 || width < -2147483647) oneLine = false;
+        }
+        if (oneLine) return {std::max((int32_t)width, 0), std::max(face->GetLineHeight(), 0)};
+    }
     ZPlainTextSource source(text, this);
     ZTextRun run(ZRect{0, 0, 2147483645, 2147483645}, source, 0);
     return {run.widestLine, run.totalHeight};

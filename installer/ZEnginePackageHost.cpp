@@ -6,6 +6,7 @@
 #include "installer/ZDownloadItem.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZWorkHost.h"
+#include "io/ZLog.h"
 
 ZEnginePackageHost::ZEnginePackageHost(ZWorkHost& work, const ZSettingsState& settings,
                                        const ZCatalogueState& catalogue)
@@ -29,6 +30,8 @@ void ZEnginePackageHost::ReportStatus(const ZString& text, float position) {
 
 int32_t ZEnginePackageHost::AskQuestionWithButtons(const ZString& title, const ZString& text,
                                                    const ZStringArray& buttons) {
+    // The log says what led to the question before anyone answers it.
+    FlushLogLines();
     ZString labels[3];
     for (int32_t i = 0; i < 3 && i < buttons.Count(); i++)
         labels[i] = buttons.At(i);

@@ -98,6 +98,8 @@ void MergePresetEntry(ZPackageInstaller& installer, ZXMLItem& entry, const ZStri
         ReadEntryIntoMemory(*entryStream, fileName, bytes);
     }
     int64_t count = bytes.GetSize();
+    // The merge may ask the user.
+    FlushLogLines();
     for (;;) {
         try {
             bytes.Seek(0, 0);
@@ -119,17 +121,18 @@ void MergePresetEntry(ZPackageInstaller& installer, ZXMLItem& entry, const ZStri
 }
 
 // Writes the entry's bytes into a new file at the path and gives it the
-// entry's time; an existing file is deleted first.
+// entry's time; an existing file is deleted first. A file already made for
+// the entry comes open.
 void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString& path, const ZDateTime& time,
-                    bool existing) {
+                    bool existing, ZFileStream& file) {
     ZPackageHost& host = installer.host;
     if (existing) {
         host.Log(ZString("    Pre-deleting file ") + path);
         DeleteWithRetries(path);
     }
     host.Log(ZString("    Rewriting file ") + path);
-    ZFileStream file;
-    for (;;) {
+    if (file.IsOpen()) host.Log(ZString("    File successfully created"));
+    while (!file.IsOpen()) {
         try {
             file.Open(path, kZFileWrite | kZFileCreate); // a new empty file
             host.Log(ZString("    File successfully created"));
@@ -175,7 +178,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
 } // namespace
 
 void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& options, ZXMLItem& entry,
-                      const ZString& fileName, ZString path, bool rewritable) {
+                      const ZString& fileName, ZString path, bool rewritable, bool folderSeen) {
     ZPackageHost& host = installer.host;
     ZDateTime time = EntryTime(host, entry, path);
     // The caller has refused links on the way to the path it names, and has
@@ -188,14 +191,24 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
         ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
         recheck = true;
+        folderSeen = false;
     }
-    if (recheck && !installer.installRoot.IsEmpty()) RefuseLinksBelow(installer.installRoot, path, false);
-    bool exists = RemoveLinkAtAndExists(host, path);
+    if (recheck && !installer.installRoot.IsEmpty())
+        folderSeen = RefuseLinksBelow(installer.installRoot, path, false);
+    // In a folder just seen, a file that is not there yet is made at once:
+    // the making tells that nothing was there. One that may be merged as a
+    // preset file goes the long way.
+    ZFileStream file;
+    const bool made = folderSeen && !GetFileExtension(path).EqualsNoCase("presets") &&
+                      !GetFileExtension(fileName).EqualsNoCase("presets") && file.CreateNew(path);
+    // A folder remembered from an earlier look may have gone since.
+    if (!made) folderSeen = false;
+    bool exists = !made && RemoveLinkAtAndExists(host, path);
     installer.installedFiles.insert(path.ToStdString());
 
     if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
-        CreateFolderWithRetries(GetFileDirectory(path));
+        if (!folderSeen) CreateFolderWithRetries(GetFileDirectory(path));
     } else if (IsAlreadyInstalled(installer, entry, path, time)) {
         return;
     }
@@ -211,5 +224,5 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
         return;
     }
     if (existing && !rewritable) return;
-    WriteEntryFile(installer, entry, path, time, existing);
+    WriteEntryFile(installer, entry, path, time, existing, file);
 }

@@ -123,13 +123,14 @@ void DirectoryOperation(ZPackageInstaller& installer, const ZString& folder, ZXM
 // A "file" element: installed ("create", "update"), or deleted (on
 // uninstall or "delete"); a disabled one only counts as done.
 void FileOperation(ZPackageInstaller& installer, ZXMLItem& child, const ZString& op, const ZString& fileName,
-                   const ZString& path, bool enabled, bool rewritable, ZFileOperationOptions& options) {
+                   const ZString& path, bool enabled, bool rewritable, ZFileOperationOptions& options,
+                   bool folderSeen) {
     ZPackageHost& host = installer.host;
     host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
     if (!options.uninstall && !op.EqualsNoCase("delete")) {
         if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
             if (enabled) {
-                InstallFileEntry(installer, options, child, fileName, path, rewritable);
+                InstallFileEntry(installer, options, child, fileName, path, rewritable, folderSeen);
             } else {
                 host.Log(ZString("    Omitting file ") + path + ZString(" because disabled"));
                 installer.doneBytes += installer.library->OpenFileStream(child)->GetSize();
@@ -168,6 +169,10 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
     rewritable = rewritable && IntAttr(element, "rewritable", 1) != 0;
     if (options.uninstall && (!rewritable || IntAttr(element, "uninstall", 1) == 0)) return;
     bool dataRoot = folder.CompareNoCase(host.userDataRoot) == 0;
+    // The lines of a folder's files go out a few kilobytes at a time; a
+    // question to the user writes them first (ZEnginePackageHost), as does
+    // a failure that ends the folder.
+    ZLogLineBatch batch;
 
     for (ZXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext()) {
         bool isDir = child->GetName().EqualsNoCase("dir");
@@ -179,18 +184,22 @@ void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, 
         fileName = MappedFileName(options, fileName);
         RefuseUnsafeEntryName(fileName, folder);
         ZString path = CombinePath(folder, fileName);
-        RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot, path, isDir);
+        // The link check has just seen whether the file's folder is there.
+        const bool folderSeen =
+            RefuseLinksBelow(installer.installRoot.IsEmpty() ? folder : installer.installRoot, path, isDir,
+                             &installer.privateFolders);
         bool enabled = !options.detectItems || MatchesEnabledItem(installer, options, path);
-        if (dataRoot) MoveOlderLayout(installer, folder);
+        if (dataRoot) {
+            MoveOlderLayout(installer, folder);
+            installer.privateFolders.clear(); // the move copies what it finds, links too
+        }
         ZString op = RequiredText(*child, "op");
         installer.fileBytes = 0;
         installer.fileDoneBytes = 0;
         if (isDir) {
             DirectoryOperation(installer, folder, *child, op, fileName, path, enabled, rewritable, options);
         } else {
-            // The lines a file logs go out with one write.
-            ZLogLineBatch batch;
-            FileOperation(installer, *child, op, fileName, path, enabled, rewritable, options);
+            FileOperation(installer, *child, op, fileName, path, enabled, rewritable, options, folderSeen);
         }
     }
 }

@@ -209,6 +209,7 @@ bool InstallIntoOwnFolder(ZPackageInstaller& installer, ZXMLItem& definition, co
     options.mergePresets = IntAttr(definition, "mergepresets", 1) != 0;
     if (options.ignoreSubDirs && folder.FindChar('.') >= 0) options.ignoreSubDirs = 0;
     installer.installRoot = folder;
+    installer.privateFolders.clear(); // remembered for one folder's operations only
     PerformFileOperations(installer, folder, definition, true, options);
     if (!uninstall) RunPrograms(installer, definition, folder);
     if (onlyOnce) Register(installer, name);
@@ -238,6 +239,7 @@ void InstallIntoCopies(ZPackageInstaller& installer, ZXMLItem& definition, bool 
             options.targetExtensions.Add(RequiredText(*ext, "dst"));
         }
         installer.installRoot = folder;
+        installer.privateFolders.clear();
         PerformFileOperations(installer, folder, definition, true, options);
         if (uninstall && IntAttr(definition, "createpath", 1)) RemoveIfEmpty(folder);
     }

@@ -107,6 +107,9 @@ public:
     // Files this run installed or found current: the only programs an
     // "execute" element may start.
     std::set<std::string> installedFiles;
+    // Folders the link checks found to be folders nobody but this user can
+    // swap for a link (nor any folder above them): not looked at again.
+    std::set<std::string> privateFolders;
 
     void Status(const ZString& text);
 };
@@ -144,8 +147,10 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
                          bool uninstall);
 void PerformFileOperations(ZPackageInstaller& installer, const ZString& folder, ZXMLItem& element,
                            bool rewritable, ZFileOperationOptions& options);
+// folderSeen: the path's folder was just seen to be a folder (not a link),
+// so it need not be looked at again before the file is made in it.
 void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& options, ZXMLItem& entry,
-                      const ZString& fileName, ZString path, bool rewritable);
+                      const ZString& fileName, ZString path, bool rewritable, bool folderSeen = false);
 void InstallPackage(ZPackageInstaller& installer, ZPackageRequest& request, bool uninstall,
                     bool keepInstalled, float progressPosition);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -19,6 +20,46 @@ std::atomic<int32_t> g_retryPause{100};
 
 void PauseBeforeRetry() {
     std::this_thread::sleep_for(std::chrono::milliseconds(g_retryPause.load()));
+}
+
+// Whether others than this user and the superuser may write the folder
+// (and so rename or remove what is in it). A sticky folder lets them remove
+// only their own entries.
+bool OthersMayChange(const platform::EntryFacts& folder, const platform::EntryFacts& entry) {
+    const bool trusted = folder.ownedByUs || folder.ownedBySystem;
+    if (trusted && (folder.permissions & 022) == 0) return false;
+    return !(trusted && (folder.permissions & 01000) && entry.ownedByUs);
+}
+
+// True when the folder at path (seen as facts) and every folder above it
+// up to "/" are folders, no link among them, that nobody but this user and
+// the superuser can rename or remove: nobody else can swap one of them for
+// a link, and this user could write wherever such a link would lead anyway.
+// Those found so are added to known, where the walk up also stops.
+bool NobodyElseCanSwap(const std::string& path, platform::EntryFacts facts, std::set<std::string>& known) {
+    // Only plain absolute paths: no "." or ".." steps, no doubled '/'.
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/' || path.find("//") != std::string::npos ||
+        path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
+        (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) ||
+        (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
+        return false;
+    std::vector<std::string> found;
+    std::string step = path;
+    while (!known.count(step)) {
+        if (facts.kind != platform::EntryKind::Folder) return false;
+        const size_t slash = step.rfind('/');
+        const std::string parent = slash == 0 ? std::string("/") : step.substr(0, slash);
+        platform::EntryFacts parentFacts;
+        if (!platform::GetLinkFacts(parent, parentFacts) || parentFacts.kind != platform::EntryKind::Folder ||
+            OthersMayChange(parentFacts, facts))
+            return false;
+        found.push_back(step);
+        if (parent == "/") break;
+        step = parent;
+        facts = parentFacts;
+    }
+    known.insert(found.begin(), found.end());
+    return true;
 }
 
 } // namespace
@@ -79,22 +120,33 @@ void RemoveIfEmpty(const ZString& folder) {
 // would carry the install, or the uninstall, out of the destination. The
 // install folder itself may be a link (a user's choice); so may the file
 // itself, which is replaced or unlinked, never written through.
-void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast) {
+bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast,
+                      std::set<std::string>* privateFolders) {
     ZString prefix = root;
     if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
-    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return;
+    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return false;
     int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
+    bool lastIsFolder = false;
     for (int32_t i = prefix.Length(); i <= end; ++i) {
         if (i < end && path.CharAt(i) != '/') continue;
         ZString step = path.Left(i);
+        const std::string stepPath = step.ToStdString();
+        if (privateFolders && privateFolders->count(stepPath)) {
+            lastIsFolder = true;
+            continue;
+        }
         platform::EntryFacts facts;
-        if (platform::GetLinkFacts(step.ToStdString(), facts) && facts.kind == platform::EntryKind::Link)
+        const bool there = platform::GetLinkFacts(stepPath, facts);
+        lastIsFolder = there && facts.kind == platform::EntryKind::Folder;
+        if (lastIsFolder && privateFolders) NobodyElseCanSwap(stepPath, facts, *privateFolders);
+        if (there && facts.kind == platform::EntryKind::Link)
             throw ZException(
                 ZFormat(ZString("The folder {0} below the install folder {1} is a link; nothing is "
                                 "installed or removed through it."),
                         step, root),
                 kZErrData);
     }
+    return lastIsFolder;
 }
 
 // A package or record naming a place outside its destination is no package

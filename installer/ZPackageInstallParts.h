@@ -4,6 +4,8 @@
 // inside its destination. Only the package install's own units include it.
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "base/ZString.h"
 
@@ -26,8 +28,13 @@ void DeleteWithRetries(const ZString& path);
 void RemoveIfEmpty(const ZString& folder);
 
 // Throws when a step of the path below the install folder root is a link
-// (the last step too when includingLast).
-void RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast);
+// (the last step too when includingLast). True when the last step looked at
+// (the path's folder, or the path when includingLast) is a folder; false
+// when it is not or no step lies below the root. With private, a step found
+// there is not looked at again, and steps found to be folders that nobody
+// but this user (and the superuser) can swap for a link are added to it.
+bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast,
+                      std::set<std::string>* privateFolders = nullptr);
 // Throws when the entry name would leave its destination folder.
 void RefuseUnsafeEntryName(const ZString& name, const ZString& destination);
 // Throws when any "file" or "dir" name below the element would.

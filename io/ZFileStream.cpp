@@ -12,6 +12,13 @@ namespace {
 // What stdio picks for the file systems here (their block size).
 constexpr size_t kStdioBufferBytes = 4096;
 
+// A file made where nothing is (not even a link), as fopen's "w+b" makes it;
+// null when something is there or the system refuses. Most files an install
+// writes are new: this saves the unlink that would fail.
+FILE* CreateExclusive(const std::string& path) {
+    return std::fopen(path.c_str(), "w+bx"); // 'x': O_EXCL (fdopen of an open's handle asks fcntl)
+}
+
 // A message with the file's name and the system's text for errno.
 ZException FileError(const char* format, const ZString& name, int32_t code) {
     ZString errorText = GetLastErrorText();
@@ -39,17 +46,21 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
         throw ZException(ZString("Empty filename cannot be created. This is an internal error."),
                          kZErrGeneral);
     std::string path = name.ToStdString();
-    const char* mode = "rb";
-    if (flags & kZFileWrite) {
-        if (flags & kZFileCreate) {
-            // Replace rather than overwrite in place; a failure shows up in the open below.
-            ::unlink(path.c_str());
-            mode = "w+b";
-        } else {
-            mode = "r+b";
+    const bool create = (flags & kZFileWrite) && (flags & kZFileCreate);
+    FILE* file = create ? CreateExclusive(path) : nullptr;
+    if (!file) {
+        const char* mode = "rb";
+        if (flags & kZFileWrite) {
+            if (create) {
+                // Replace rather than overwrite in place; a failure shows up in the open below.
+                ::unlink(path.c_str());
+                mode = "w+b";
+            } else {
+                mode = "r+b";
+            }
         }
+        file = std::fopen(path.c_str(), mode);
     }
-    FILE* file = std::fopen(path.c_str(), mode);
     if (!file) {
         if (flags & kZFileCreate)
             throw FileError(
@@ -59,6 +70,24 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
         throw FileError("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".", name,
                         kZErrOpen);
     }
+    Adopt(file);
+    // A file made here starts empty; asking would cost three calls a file.
+    sizeAtOpen = create ? 0 : GetSize();
+    return sizeAtOpen;
+}
+
+bool ZFileStream::CreateNew(const ZString& newName) {
+    Close();
+    if (newName.IsEmpty()) return false;
+    FILE* file = CreateExclusive(newName.ToStdString());
+    if (!file) return false;
+    name = newName;
+    Adopt(file);
+    sizeAtOpen = 0;
+    return true;
+}
+
+void ZFileStream::Adopt(FILE* file) {
     // A buffer of our own: stdio would ask the system for the file's block
     // size (an fstat) to make one at the first read or write.
     if (!buffer) buffer.reset(new char[kStdioBufferBytes]);
@@ -66,9 +95,6 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
     readHandle = file;
     writeHandle = file;
     lastOp = LastOp::None;
-    // A file made here starts empty; asking would cost three calls a file.
-    sizeAtOpen = (flags & kZFileWrite) && (flags & kZFileCreate) ? 0 : GetSize();
-    return sizeAtOpen;
 }
 
 void ZFileStream::OpenForAppend(const ZString& newName) {

@@ -27,6 +27,10 @@ public:
     // and write), 2 reads and writes an existing one. An empty name reopens
     // the last one. Returns the file's size. The path is UTF-8 on this system.
     int64_t Open(const ZString& name, int32_t flags);
+    // Open(name, 6) where nothing is at the name, not even a link: true when
+    // the file was made; false, nothing changed and the stream closed, when
+    // something is there or the file cannot be made (no exception).
+    bool CreateNew(const ZString& name);
     // Open(name, 2) at its end, or a new file when that fails.
     void OpenForAppend(const ZString& name);
     void Close();
@@ -48,6 +52,8 @@ public:
     bool IsOpen() override { return readHandle || writeHandle; }
 
 protected:
+    // Takes an opened handle as both handles, with the stream's own buffer.
+    void Adopt(FILE* file);
     // stdio needs a seek or flush between a write and a read of one handle.
     void PrepareRead();
     void PrepareWrite();

@@ -273,10 +273,12 @@ void ZLargeResourceLibrary::Close() {
     stream = nullptr;
     flags = 0;
     dataEnd = 0;
+    windowBytes = 0;
 }
 
 void ZLargeResourceLibrary::ReadDefinition(ZStream& from) {
     definition.Clear();
+    windowBytes = 0;
     stream = nullptr;
     flags = 0;
     dataEnd = 0;
@@ -348,6 +350,20 @@ int64_t ZLargeResourceLibrary::CopyEntry(ZResourceFileStream& entry, uint8_t* bu
         // Read from the file rather than through the mapping: touching
         // mapped pages one by one costs far more than plain reads, and
         // they would stay resident.
+        const int64_t start = entry.GetStart(), size = entry.GetSize();
+        if (size > 0 && size <= kWindowEntryMax && size <= bufferSize) {
+            if (start < windowStart || start + size > windowStart + windowBytes) {
+                if (!window) window.reset(new uint8_t[kWindowSize]);
+                windowStart = start;
+                windowBytes = mapped.ReadAt(start, window.get(), std::min(kWindowSize, dataEnd - start));
+            }
+            // A short read falls through to the entry's own read and its error.
+            if (start + size <= windowStart + windowBytes) {
+                std::memcpy(buffer, window.get() + (start - windowStart), (size_t)size);
+                write(buffer, size);
+                return size;
+            }
+        }
         for (int64_t at = 0; at < entry.GetSize(); at += bufferSize) {
             const int64_t n = std::min(bufferSize, entry.GetSize() - at);
             if (mapped.ReadAt(entry.GetStart() + at, buffer, n) != n) ThrowStreamReadError();

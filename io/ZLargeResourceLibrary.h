@@ -198,6 +198,13 @@ private:
     uint32_t flags = 0;
     int64_t dataEnd = 0;
     int64_t readSinceRelease = 0; // mapped bytes read since their pages were last released
+    // Stored bytes read ahead of small stored entries: a package of many
+    // small files is read a window at a time rather than a read a file.
+    static constexpr int64_t kWindowSize = 256 << 10;
+    static constexpr int64_t kWindowEntryMax = 64 << 10;
+    std::unique_ptr<uint8_t[]> window;
+    int64_t windowStart = 0;
+    int64_t windowBytes = 0; // 0: nothing read ahead
 };
 
 // Copies a whole entry into memory (a presets file to merge). An entry larger

@@ -1,6 +1,7 @@
 #include "io/ZLog.h"
 
 #include <memory>
+#include <string>
 
 #include "base/ZException.h"
 #include "base/ZLock.h"
@@ -10,16 +11,32 @@
 
 namespace {
 
+// While a batch lives, lines are held and written together once this much
+// is held: whole lines, so a run that dies leaves whole lines behind.
+constexpr size_t kHeldBytes = 4096;
+
 // The log stream and the lock that keeps its lines whole.
 struct LogState {
     ZCriticalSection lock;
     std::unique_ptr<ZFileStream> file; // guarded by lock
     int32_t batches = 0;               // live ZLogLineBatch objects; guarded by lock
+    std::string held;                  // lines not yet written; guarded by lock
 };
 
 LogState& Log() {
     static LogState* state = new LogState; // lives to the very end: late lines still find it
     return *state;
+}
+
+// Writes the held lines; called with the lock held. A failure drops them,
+// as it drops a line.
+void WriteHeld(LogState& log) {
+    if (log.held.empty()) return;
+    std::string bytes;
+    bytes.swap(log.held);
+    if (!log.file) return;
+    log.file->Write(bytes.data(), (int64_t)bytes.size());
+    log.file->Flush();
 }
 
 } // namespace
@@ -30,12 +47,20 @@ void OpenLogFile(const ZString& folder) {
     file->Open(CombinePath(folder, ZString("log.txt")), kZFileWrite | kZFileCreate);
     LogState& log = Log();
     AcquireLock guard(log.lock);
+    try {
+        WriteHeld(log); // into the file they were logged for
+    } catch (const ZException&) {
+    }
     log.file = std::move(file);
 }
 
 void CloseLogFile() {
     LogState& log = Log();
     AcquireLock guard(log.lock);
+    try {
+        WriteHeld(log);
+    } catch (const ZException&) {
+    }
     log.file.reset();
 }
 
@@ -50,8 +75,16 @@ void WriteLogLine(const ZString& text) {
     try {
         AcquireLock guard(log.lock);
         if (!log.file) return;
-        log.file->WriteLine(text);
-        if (log.batches == 0) log.file->Flush();
+        if (log.batches == 0) {
+            log.file->WriteLine(text);
+            log.file->Flush();
+            return;
+        }
+        // The bytes WriteLine writes: UTF-8, then CR LF.
+        ZBuffer bytes = text.ToUTF8Buffer(false);
+        log.held.append((const char*)bytes.Data(), bytes.Size());
+        log.held.append("\r\n");
+        if (log.held.size() >= kHeldBytes) WriteHeld(log);
     } catch (const ZException&) {
         // A log that cannot be written must not change what the caller does.
     }
@@ -84,8 +117,18 @@ ZLogLineBatch::~ZLogLineBatch() {
     LogState& log = Log();
     try {
         AcquireLock guard(log.lock);
-        if (--log.batches == 0 && log.file) log.file->Flush();
+        if (--log.batches == 0) WriteHeld(log);
     } catch (const ZException&) {
         // As for a line: a log that cannot be written changes nothing else.
+    }
+}
+
+void FlushLogLines() {
+    LogState& log = Log();
+    try {
+        AcquireLock guard(log.lock);
+        WriteHeld(log);
+    } catch (const ZException&) {
+        // As for a line.
     }
 }

@@ -19,10 +19,15 @@ void WriteLogLine(const ZString& text);
 // as "\xNN", so a name from outside stays on its own line of the log.
 ZString QuotedForLog(const ZString& text);
 
-// While one lives, the log's lines are flushed together when the last batch
-// ends instead of one by one: a package of many small files logs several
-// lines a file, and a write for each cost more than the file's own. Only
-// around work that never waits (for a user, a server, a retry).
+// While one lives, the log's lines are held and written together, whole
+// lines about 4 KiB at a time, the rest when the last batch ends or at
+// FlushLogLines, instead of one by one: a package of many small files logs
+// several lines a file, and a write for each cost more than the file's own.
+// Whoever waits inside a batch (for a user, a server) calls FlushLogLines
+// first; an exception that ends the batch writes what it held.
+// Writes the lines a batch holds now.
+void FlushLogLines();
+
 class ZLogLineBatch {
 public:
     ZLogLineBatch();

@@ -9,33 +9,20 @@ namespace kernels::TZ_AVX512_NAMESPACE {
 
 namespace {
 
-// Blocks of 16 floats, then one of 8 and one of 4 (masked: the other lanes
-// hold zeros, whose special values stay in their own lanes); returns where
-// the last 0 to 3 begin. Each block is read whole before it is written.
-template <class Block> int32_t Passes(float* out, const float* in, int32_t count, Block block) {
+// Blocks of 16 floats or 8 doubles, then one masked block of half and one of
+// a quarter of that (the other lanes hold zeros, whose special values stay in
+// their own lanes); returns where the last 0 to 3 floats or the last double
+// begin. Each block is read whole before it is written.
+template <class T, class Block> int32_t Passes(T* out, const T* in, int32_t count, Block block) {
+    using Vec = typename VecOf<T>::Type;
+    constexpr int32_t L = Vec::kLanes;
     int32_t i = 0;
-    for (; count - i >= 16; i += 16)
-        _mm512_storeu_ps(out + i, block(_mm512_loadu_ps(in + i)));
-    for (const int32_t width : {8, 4}) {
+    for (; count - i >= L; i += L)
+        Vec::Store(out + i, block(Vec::Load(in + i)));
+    for (const int32_t width : {L / 2, L / 4}) {
         if (count - i >= width) {
-            const __mmask16 m = Vec16F::TailMask(width);
-            Vec16F::StoreTail(out + i, m, block(Vec16F::LoadTail(in + i, m)));
-            i += width;
-        }
-    }
-    return i;
-}
-
-// Blocks of 8 doubles, then one of 4 and one of 2; returns where the last
-// one begins.
-template <class Block> int32_t Passes(double* out, const double* in, int32_t count, Block block) {
-    int32_t i = 0;
-    for (; count - i >= 8; i += 8)
-        _mm512_storeu_pd(out + i, block(_mm512_loadu_pd(in + i)));
-    for (const int32_t width : {4, 2}) {
-        if (count - i >= width) {
-            const __mmask8 m = Vec8D::TailMask(width);
-            Vec8D::StoreTail(out + i, m, block(Vec8D::LoadTail(in + i, m)));
+            const typename Vec::Mask m = Vec::TailMask(width);
+            Vec::StoreTail(out + i, m, block(Vec::LoadTail(in + i, m)));
             i += width;
         }
     }

@@ -13,10 +13,9 @@ namespace kernels::avx2 {
 namespace {
 namespace bendlanes {
 
-template <int W> struct Width { static constexpr int kLanes = W; };
-
-// The arithmetic, comparisons and selection are the set's vector type's.
-struct Lanes : VecF {
+// The arithmetic, comparisons and selection are the set's vector type's,
+// the walk over blocks BlockWalk's (dsp/ZKernelMap.inc).
+struct Lanes : VecF, BlockWalk<8, 4> {
     using V = __m256;
     using M = __m256;
 
@@ -43,19 +42,6 @@ struct Lanes : VecF {
     static M LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     // The floor that raises the inexact flag, unlike the vector type's.
     static V Floor(V a) { return _mm256_floor_ps(a); }
-
-    // block(Width<8 or 4>, i) for every whole block; returns where single
-    // samples start.
-    template <class Block> static int32_t Blocks(int32_t count, Block block) {
-        int32_t i = 0;
-        for (; count - i >= 8; i += 8)
-            block(Width<8>(), i);
-        if (count - i >= 4) {
-            block(Width<4>(), i);
-            i += 4;
-        }
-        return i;
-    }
 };
 
 } // namespace bendlanes

@@ -14,10 +14,9 @@ namespace kernels::TZ_AVX512_NAMESPACE {
 namespace {
 namespace bendlanes {
 
-template <int W> struct Width { static constexpr int kLanes = W; };
-
-// The arithmetic, comparisons and selection are the set's vector type's.
-struct Lanes : Vec16F {
+// The arithmetic, comparisons and selection are the set's vector type's,
+// the walk over blocks BlockWalk's (dsp/ZKernelMap.inc).
+struct Lanes : Vec16F, BlockWalk<16, 8, 4> {
     using V = __m512;
     using M = __mmask16;
 
@@ -59,23 +58,6 @@ struct Lanes : Vec16F {
     // sum. The masked form, as for Min.
     static constexpr int kRoundDown = 0x01 | 0x08;
     static V Floor(V a) { return _mm512_mask_roundscale_ps(a, (__mmask16)0xFFFF, a, kRoundDown); }
-
-    // block(Width<16, 8 or 4>, i) for every whole block; returns where
-    // single samples start.
-    template <class Block> static int32_t Blocks(int32_t count, Block block) {
-        int32_t i = 0;
-        for (; count - i >= 16; i += 16)
-            block(Width<16>(), i);
-        if (count - i >= 8) {
-            block(Width<8>(), i);
-            i += 8;
-        }
-        if (count - i >= 4) {
-            block(Width<4>(), i);
-            i += 4;
-        }
-        return i;
-    }
 };
 
 } // namespace bendlanes

@@ -17,26 +17,14 @@ namespace {
 
 // Eight table samples by index, loaded one by one: on the processors at hand
 // eight scalar loads beat the gather instruction.
-__m256 Gather8(const float* table, __m256i index) {
+__m256 Gather(const float* table, __m256i index) {
     alignas(32) int32_t k[8];
     _mm256_store_si256((__m256i*)k, index);
     return _mm256_setr_ps(table[k[0]], table[k[1]], table[k[2]], table[k[3]], table[k[4]], table[k[5]],
                           table[k[6]], table[k[7]]);
 }
 
-// Fused interpolations of eight lanes.
-__m256 Lerp8(__m256 y0, __m256 y1, __m256 f) {
-    return _mm256_fmadd_ps(f, _mm256_sub_ps(y1, y0), y0);
-}
-__m256 Cubic8(__m256 ym, __m256 y0, __m256 y1, __m256 y2, __m256 f) {
-    const __m256 c1 = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y1, ym));
-    const __m256 c2 = _mm256_fmadd_ps(
-        _mm256_set1_ps(-0.5f), y2,
-        _mm256_fmadd_ps(_mm256_set1_ps(2.0f), y1, _mm256_fmadd_ps(_mm256_set1_ps(-2.5f), y0, ym)));
-    const __m256 c3 = _mm256_fmadd_ps(_mm256_set1_ps(0.5f), _mm256_sub_ps(y2, ym),
-                                      _mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(y0, y1)));
-    return _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, _mm256_fmadd_ps(f, c3, c2), c1), y0);
-}
+#include "dsp/oscillators/ZWavetableInterpolation.inc"
 
 // Whether every lane of k lies in [low, high].
 bool AllWithin(__m256i k, int32_t low, int32_t high) {
@@ -61,69 +49,37 @@ struct LaneIndexes {
 
 // The cubic read from rows of four samples starting at t + at[j], lanes j and
 // j + 4 in one vector.
-[[gnu::always_inline]] inline __m256 CubicRows8(const float* t, const int32_t* at, __m256 f) {
+[[gnu::always_inline]] inline __m256 CubicRows(const float* t, const int32_t* at, __m256 f) {
     const auto row = [&](int j) {
         return _mm256_set_m128(_mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j]));
     };
     const __m256 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
     const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
     const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
-    return Cubic8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
-                  _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
-                  _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
-                  _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
+    return Cubic<VecF>(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                       _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                       _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                       _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
 }
 
 // The linear read from pairs of samples at table + at[j] (8-byte loads: they
 // reach no further than the pair itself).
-[[gnu::always_inline]] inline __m256 LinearPairs8(const float* table, const int32_t* at, __m256 f) {
+[[gnu::always_inline]] inline __m256 LinearPairs(const float* table, const int32_t* at, __m256 f) {
     const auto two = [&](int j) {
         return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(table + at[j]))),
                             (const __m64*)(table + at[j + 1]));
     };
     const __m256 a = _mm256_set_m128(two(4), two(0)), b = _mm256_set_m128(two(6), two(2));
-    return Lerp8(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
-                 _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), f);
+    return Lerp<VecF>(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                      _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), f);
 }
 
-// Lanes with indexes k in 0 .. 8191 and fractions f, every neighbour wrapped
-// within the table as a block's samples of positions are. Away from the
-// table's ends each lane's neighbours are loaded together (a pair, or a row of
-// four) and sorted into vectors; near the ends every neighbour is gathered at
-// its wrapped index. Both read the same samples.
-template <bool kCubic>
-[[gnu::always_inline]] inline __m256 Interpolate8(const float* table, __m256i k, __m256 f) {
-    const LaneIndexes lanes(k);
-    if constexpr (kCubic) {
-        if (AllWithin(k, 1, kWavetableMask - 2)) return CubicRows8(table - 1, lanes.at, f);
-    } else {
-        if (AllWithin(k, 0, kWavetableMask - 1)) return LinearPairs8(table, lanes.at, f);
-    }
-    const __m256i mask = _mm256_set1_epi32(kWavetableMask);
-    const auto wrapped = [&](int32_t d) {
-        return Gather8(table, _mm256_and_si256(_mm256_add_epi32(k, _mm256_set1_epi32(d)), mask));
-    };
-    const __m256 y0 = Gather8(table, k), y1 = wrapped(1);
-    if constexpr (kCubic) {
-        return Cubic8(wrapped(-1), y0, y1, wrapped(2), f);
-    } else {
-        return Lerp8(y0, y1, f);
-    }
+// The floor that raises the inexact flag.
+__m256 FloorOfPositions(__m256 x) {
+    return _mm256_floor_ps(x);
 }
 
-// Positions in periods: floor and fraction of p * 8192; NaN and values beyond
-// the int32 range convert to the lowest integer and so read index 0.
-template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadPositions8(const float* table, __m256 p) {
-    const __m256 x = _mm256_mul_ps(p, _mm256_set1_ps(8192.0f));
-    const __m256 whole = _mm256_floor_ps(x);
-    const __m256i k = _mm256_and_si256(_mm256_cvttps_epi32(whole), _mm256_set1_epi32(kWavetableMask));
-    return Interpolate8<kCubic>(table, k, _mm256_sub_ps(x, whole));
-}
-
-__m256 CounterFractions8(__m256i c) {
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFFF))),
-                         _mm256_set1_ps(kFractionUnit));
-}
+#include "dsp/oscillators/ZWavetableLanes.inc"
 
 // Lanes at counters c, read through the guards as single samples are: from
 // indexes 0 .. 8191 every neighbour lies within the storage (-1 .. 8193), so
@@ -131,9 +87,9 @@ __m256 CounterFractions8(__m256i c) {
 template <bool kCubic> [[gnu::always_inline]] inline __m256 ReadCounters8(const float* table, __m256i c) {
     const LaneIndexes lanes(_mm256_srli_epi32(c, 19));
     if constexpr (kCubic) {
-        return CubicRows8(table - 1, lanes.at, CounterFractions8(c));
+        return CubicRows(table - 1, lanes.at, CounterFractions<VecF>(c));
     } else {
-        return LinearPairs8(table, lanes.at, CounterFractions8(c));
+        return LinearPairs(table, lanes.at, CounterFractions<VecF>(c));
     }
 }
 
@@ -193,15 +149,15 @@ void RampCounters(float* out, uint32_t c, uint32_t d, int32_t count) {
 [[gnu::always_inline]] inline __m256 ReadNarrow8(const float* table, uint32_t c, uint32_t d, __m256i lanes) {
     const uint32_t first = c >> 19, last = (c + 7 * d) >> 19;
     const __m256i k = _mm256_srli_epi32(lanes, 19);
-    const __m256 f = CounterFractions8(lanes);
+    const __m256 f = CounterFractions<VecF>(lanes);
     if (first <= last && first <= (uint32_t)kWavetableLength - 7) {
         const __m256i offset = _mm256_sub_epi32(k, _mm256_broadcastd_epi32(_mm256_castsi256_si128(k)));
         const float* window = table + first;
-        return Lerp8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), offset),
-                     _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 1), offset), f);
+        return Lerp<VecF>(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), offset),
+                          _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 1), offset), f);
     }
     const LaneIndexes at(k);
-    return LinearPairs8(table, at.at, f);
+    return LinearPairs(table, at.at, f);
 }
 
 // The lane indexes of a block along the counter, taken from four counters
@@ -249,8 +205,8 @@ uint32_t Oscillate(const float* table, float* out, uint32_t c, uint32_t d, int32
             for (CounterIndexes counters(c, d); count - i >= 8; i += 8, counters.Next()) {
                 int32_t at[8];
                 counters.Fill(at);
-                const __m256 f = CounterFractions8(lanes);
-                Store8(out + i, kCubic ? CubicRows8(table - 1, at, f) : LinearPairs8(table, at, f));
+                const __m256 f = CounterFractions<VecF>(lanes);
+                Store8(out + i, kCubic ? CubicRows(table - 1, at, f) : LinearPairs(table, at, f));
                 lanes = _mm256_add_epi32(lanes, step);
             }
         }
@@ -278,10 +234,10 @@ template <bool kCubic, class Out>
 inline void ZWavetableLookup::Read(Out* out, const float* positions, int32_t count) const {
     int32_t i = 0;
     for (; count - i >= 8; i += 8)
-        Store8(out + i, ReadPositions8<kCubic>(table_, _mm256_loadu_ps(positions + i)));
+        Store8(out + i, ReadPositions<VecF, kCubic>(table_, _mm256_loadu_ps(positions + i)));
     if (count - i >= 4) {
         const __m256 p = _mm256_set_m128(_mm_setzero_ps(), _mm_loadu_ps(positions + i));
-        Store4(out + i, ReadPositions8<kCubic>(table_, p));
+        Store4(out + i, ReadPositions<VecF, kCubic>(table_, p));
         i += 4;
     }
     for (; i < count; ++i)

@@ -18,7 +18,7 @@ namespace {
 constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
 constexpr __mmask16 kAllLanes = 0xFFFF;
 
-__m512 Gather16(const float* table, __m512i index) {
+__m512 Gather(const float* table, __m512i index) {
     alignas(64) int32_t k[16];
     alignas(64) float y[16];
     _mm512_store_si512((void*)k, index);
@@ -27,18 +27,7 @@ __m512 Gather16(const float* table, __m512i index) {
     return _mm512_load_ps(y);
 }
 
-__m512 Lerp16(__m512 y0, __m512 y1, __m512 f) {
-    return _mm512_fmadd_ps(f, _mm512_sub_ps(y1, y0), y0);
-}
-__m512 Cubic16(__m512 ym, __m512 y0, __m512 y1, __m512 y2, __m512 f) {
-    const __m512 c1 = _mm512_mul_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y1, ym));
-    const __m512 c2 = _mm512_fmadd_ps(
-        _mm512_set1_ps(-0.5f), y2,
-        _mm512_fmadd_ps(_mm512_set1_ps(2.0f), y1, _mm512_fmadd_ps(_mm512_set1_ps(-2.5f), y0, ym)));
-    const __m512 c3 = _mm512_fmadd_ps(_mm512_set1_ps(0.5f), _mm512_sub_ps(y2, ym),
-                                      _mm512_mul_ps(_mm512_set1_ps(1.5f), _mm512_sub_ps(y0, y1)));
-    return _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, _mm512_fmadd_ps(f, c3, c2), c1), y0);
-}
+#include "dsp/oscillators/ZWavetableInterpolation.inc"
 
 // Whether every lane of k lies in [low, high].
 bool AllWithin(__m512i k, int32_t low, int32_t high) {
@@ -70,7 +59,7 @@ struct LaneIndexes {
 
 // The cubic read from rows of four samples starting at t + at[j]: lanes j,
 // j + 4, j + 8 and j + 12 in one vector.
-[[gnu::always_inline]] inline __m512 CubicRows16(const float* t, const int32_t* at, __m512 f) {
+[[gnu::always_inline]] inline __m512 CubicRows(const float* t, const int32_t* at, __m512 f) {
     const auto rows = [&](int j) {
         return Chunks(_mm_loadu_ps(t + at[j]), _mm_loadu_ps(t + at[j + 4]), _mm_loadu_ps(t + at[j + 8]),
                       _mm_loadu_ps(t + at[j + 12]));
@@ -80,61 +69,31 @@ struct LaneIndexes {
                  t1 = _mm512_maskz_unpacklo_ps(kAllLanes, r2, r3);
     const __m512 t2 = _mm512_maskz_unpackhi_ps(kAllLanes, r0, r1),
                  t3 = _mm512_maskz_unpackhi_ps(kAllLanes, r2, r3);
-    return Cubic16(_mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
-                   _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
-                   _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
-                   _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
+    return Cubic<Vec16F>(_mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                         _mm512_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                         _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                         _mm512_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2)), f);
 }
 
 // The linear read from pairs of samples at table + at[j] (8-byte loads: they
 // reach no further than the pair itself).
-[[gnu::always_inline]] inline __m512 LinearPairs16(const float* table, const int32_t* at, __m512 f) {
+[[gnu::always_inline]] inline __m512 LinearPairs(const float* table, const int32_t* at, __m512 f) {
     const auto two = [&](int j) {
         return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(table + at[j]))),
                             (const __m64*)(table + at[j + 1]));
     };
     const __m512 a = Chunks(two(0), two(4), two(8), two(12)), b = Chunks(two(2), two(6), two(10), two(14));
-    return Lerp16(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
-                  _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), f);
+    return Lerp<Vec16F>(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                        _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), f);
 }
 
-// Lanes with indexes k in 0 .. 8191 and fractions f, every neighbour wrapped
-// within the table as a block's samples of positions are: away from the
-// table's ends each lane's neighbours are loaded together, near them every
-// neighbour is gathered at its wrapped index. Both read the same samples.
-template <bool kCubic>
-[[gnu::always_inline]] inline __m512 Interpolate16(const float* table, __m512i k, __m512 f) {
-    const LaneIndexes lanes(k);
-    if constexpr (kCubic) {
-        if (AllWithin(k, 1, kWavetableMask - 2)) return CubicRows16(table - 1, lanes.at, f);
-    } else {
-        if (AllWithin(k, 0, kWavetableMask - 1)) return LinearPairs16(table, lanes.at, f);
-    }
-    const __m512i mask = _mm512_set1_epi32(kWavetableMask);
-    const auto at = [&](int32_t d) {
-        return Gather16(table, _mm512_and_si512(_mm512_add_epi32(k, _mm512_set1_epi32(d)), mask));
-    };
-    const __m512 y0 = Gather16(table, k), y1 = at(1);
-    if constexpr (kCubic) {
-        return Cubic16(at(-1), y0, y1, at(2), f);
-    } else {
-        return Lerp16(y0, y1, f);
-    }
+// Toward minus infinity without the inexact flag (the masked form, see
+// Half below).
+__m512 FloorOfPositions(__m512 x) {
+    return _mm512_mask_roundscale_ps(x, kAllLanes, x, kFloor);
 }
 
-// As the AVX2 body: NaN and values beyond the int32 range read index 0.
-template <bool kCubic> [[gnu::always_inline]] inline __m512 ReadPositions16(const float* table, __m512 p) {
-    const __m512 x = _mm512_mul_ps(p, _mm512_set1_ps(8192.0f));
-    const __m512 whole = _mm512_mask_roundscale_ps(x, kAllLanes, x, kFloor);
-    const __m512i k =
-        _mm512_and_si512(_mm512_maskz_cvttps_epi32(kAllLanes, whole), _mm512_set1_epi32(kWavetableMask));
-    return Interpolate16<kCubic>(table, k, _mm512_sub_ps(x, whole));
-}
-
-__m512 CounterFractions16(__m512i c) {
-    return _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAllLanes, _mm512_and_si512(c, _mm512_set1_epi32(0x7FFFF))),
-                         _mm512_set1_ps(kFractionUnit));
-}
+#include "dsp/oscillators/ZWavetableLanes.inc"
 
 // The lane indexes of a block along the counter from four counters kept in
 // scalar registers (lanes 4 to 15 four, eight and twelve steps on), as in the
@@ -179,8 +138,8 @@ template <bool kCubic>
                                                     __m512i c) {
     int32_t at[16];
     counters.Fill(at);
-    const __m512 f = CounterFractions16(c);
-    return kCubic ? CubicRows16(table - 1, at, f) : LinearPairs16(table, at, f);
+    const __m512 f = CounterFractions<Vec16F>(c);
+    return kCubic ? CubicRows(table - 1, at, f) : LinearPairs(table, at, f);
 }
 
 // The lower (0) or upper (1) eight lanes; the masked forms throughout this
@@ -320,11 +279,11 @@ template <bool kCubic, class Out>
 inline void ZWavetableLookup::Read(Out* out, const float* positions, int32_t count) const {
     int32_t i = 0;
     for (; count - i >= 16; i += 16)
-        StoreLanes(out + i, ReadPositions16<kCubic>(table_, _mm512_loadu_ps(positions + i)), 16);
+        StoreLanes(out + i, ReadPositions<Vec16F, kCubic>(table_, _mm512_loadu_ps(positions + i)), 16);
     for (const int32_t width : {8, 4}) {
         if (count - i >= width) {
             const __m512 p = _mm512_maskz_loadu_ps((__mmask16)((1u << width) - 1u), positions + i);
-            StoreLanes(out + i, ReadPositions16<kCubic>(table_, p), width);
+            StoreLanes(out + i, ReadPositions<Vec16F, kCubic>(table_, p), width);
             i += width;
         }
     }

@@ -58,6 +58,12 @@ public:
     int32_t PrepareFramebuffer();
     void BeginFrame(ZSize logicalSize, const double scale[2]);
     void EndFrame();
+    // Ends a frame whose paint changed only the rectangle (logical pixels,
+    // inclusive) of the kept framebuffer object: only that rectangle is
+    // copied into the window, without a swap, when the window already shows
+    // the rest of that frame (a frame repainted whole, scaled, overlaid or
+    // captured, or a library without the partial copy, presents whole).
+    void EndFrame(const ZRect& changed);
     // Fills the target at the physical size and returns true when the
     // window's pixels can be read now (from the framebuffer object).
     // Without one the back buffer is only defined before a swap: the
@@ -175,7 +181,11 @@ private:
     void CreateWindowContext(platform::gl::NativeWindow window);
     void CreateFramebuffer(int32_t gpuMode);
     void SetFixedState();
-    void CopyFramebufferToWindow();
+    // The whole framebuffer object drawn into the back buffer, or only the
+    // part inside the rectangle (physical pixels).
+    void CopyFramebufferToWindow(const ZRect* part = nullptr);
+    void DrawFramebufferQuad();
+    bool PresentChanged(const ZRect& changed);
     void PaintOverlay();
     void ReadPixels(ZBitmap& target, ZSize size);
     void TakeCapture();
@@ -210,6 +220,8 @@ private:
     uint32_t framebuffer = 0;
     uint32_t framebufferTexture = 0;
     int32_t framebufferWidth = 0, framebufferHeight = 0;
+    bool frameWhole = true;        // this frame repaints the framebuffer object whole
+    bool windowShowsFrame = false; // the window shows the framebuffer object's last frame whole
     // Reused by the shapes, never shrunk.
     ZAlignedArray<double> arcX, arcY;
     ZAlignedArray<double> normals;                // pairs

@@ -14,6 +14,10 @@ namespace gl = platform::gl;
 
 namespace {
 
+// A changed rectangle larger than this share (one in ...) of the window is
+// shown by a swap.
+constexpr int64_t kWholeSwapShare = 8;
+
 // Process-wide, released only by ReleaseAllResources: the hidden window
 // whose context holds the texture namespace every window's context shares.
 gl::NativeWindow hiddenWindow = nullptr;
@@ -171,7 +175,8 @@ void ZDrawerOpenGL::BeginFrame(ZSize logicalSize, const double scale[2]) {
     scaled = std::fabs(scaleX - 1) >= 1e-10 || std::fabs(scaleY - 1) >= 1e-10;
     physicalWidth = RoundToNearest(logicalWidth * scaleX);
     physicalHeight = RoundToNearest(logicalHeight * scaleY);
-    SetFullRepaint(PrepareFramebuffer() != 1);
+    frameWhole = PrepareFramebuffer() != 1;
+    SetFullRepaint(frameWhole);
     clip = ZRect{0, 0, logicalWidth - 1, logicalHeight - 1};
     scissorChanged = true;
     ApplyScissor();
@@ -211,15 +216,45 @@ void ZDrawerOpenGL::SetFixedState() {
 }
 
 void ZDrawerOpenGL::EndFrame() {
+    const bool overlay = owningWindow && owningWindow->WantsOverlay();
     if (framebuffer) CopyFramebufferToWindow();
-    if (owningWindow && owningWindow->WantsOverlay()) PaintOverlay();
+    if (overlay) PaintOverlay();
     if (capture) TakeCapture();
     gl::Flush();
     gl::SwapWindow(window);
     gl::ReleaseCurrent();
+    windowShowsFrame = framebuffer != 0 && !overlay;
 }
 
-void ZDrawerOpenGL::CopyFramebufferToWindow() {
+void ZDrawerOpenGL::EndFrame(const ZRect& changed) {
+    if (!PresentChanged(changed)) EndFrame();
+}
+
+bool ZDrawerOpenGL::PresentChanged(const ZRect& changed) {
+    // The rest of the window must already show this frame's pixels: a
+    // swap leaves the back buffer undefined, so only the changed rectangle
+    // is drawn into it and copied out.
+    if (!framebuffer || frameWhole || !windowShowsFrame || scaled || capture ||
+        (owningWindow && owningWindow->WantsOverlay()) || !gl::CanCopyBackToWindow(window))
+        return false;
+    const ZRect r{std::max(changed.left, 0), std::max(changed.top, 0),
+                  std::min(changed.right, physicalWidth - 1), std::min(changed.bottom, physicalHeight - 1)};
+    // The partial copy reaches the display server without shared memory: a
+    // large part is shown sooner by a swap of the whole frame.
+    if (!r.IsEmpty() &&
+        (int64_t)r.Width() * r.Height() * kWholeSwapShare > (int64_t)physicalWidth * physicalHeight)
+        return false;
+    if (!r.IsEmpty()) {
+        CopyFramebufferToWindow(&r);
+        gl::Flush();
+        gl::CopyBackToWindow(window, r.left, physicalHeight - 1 - r.bottom, r.right - r.left + 1,
+                             r.bottom - r.top + 1);
+    }
+    gl::ReleaseCurrent();
+    return true;
+}
+
+void ZDrawerOpenGL::CopyFramebufferToWindow(const ZRect* part) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, physicalWidth, physicalHeight);
     SetClipRect(ZRect{0, 0, physicalWidth - 1, physicalHeight - 1});
@@ -229,6 +264,16 @@ void ZDrawerOpenGL::CopyFramebufferToWindow() {
     gl::BlendFunc(GL_ONE, GL_ZERO);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_BLEND);
+    if (part) {
+        // The same quad, cut to the rectangle.
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(part->left, physicalHeight - 1 - part->bottom, part->right - part->left + 1,
+                    part->bottom - part->top + 1);
+    }
+    DrawFramebufferQuad();
+}
+
+void ZDrawerOpenGL::DrawFramebufferQuad() {
     gl::Color4ub(255, 255, 255, 255);
     gl::BindTexture(GL_TEXTURE_2D, framebufferTexture);
     const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
@@ -308,6 +353,7 @@ bool ZDrawerOpenGL::GetScreenShot(ZBitmap& target) {
 
 void ZDrawerOpenGL::ReleaseContext() {
     physicalWidth = physicalHeight = 0;
+    windowShowsFrame = false;
     lineRunCount = 0;
     capture = nullptr;
     // The framebuffer object dies with its context; its texture belongs to

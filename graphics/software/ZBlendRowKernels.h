@@ -11,15 +11,23 @@
 using ZBlendRowKernel = void(uint32_t* out, const uint32_t* in, int32_t n, int32_t k);
 // Every pixel mixed towards the colour by the colour's alpha.
 using ZSolidRowKernel = void(uint32_t* out, int32_t n, uint32_t color);
+// Rows of n pixels one under another (stride pixels apart), each of its own
+// colour: an opaque colour is stored whole, as a fill stores it; any other
+// mixes the row as the solid row does. A gradient's rows in one call.
+using ZSolidColumnKernel = void(uint32_t* out, int64_t stride, int32_t n, int32_t rows,
+                                const uint32_t* colors);
 
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
 extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
+extern ZKernel<ZSolidColumnKernel> AlphaBlendSolidColumn;
 
 namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
 ZSolidRowKernel AlphaBlendSolidRow;
+ZSolidColumnKernel AlphaBlendSolidColumn;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
 ZSolidRowKernel AlphaBlendSolidRow;
+ZSolidColumnKernel AlphaBlendSolidColumn;
 } // namespace kernels::avx2

@@ -105,6 +105,21 @@ void kernels::generic::AlphaBlendSolidRow(uint32_t* outWords, int32_t n, uint32_
 
 TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidRow);
 
+void kernels::generic::AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t rows,
+                                             const uint32_t* colors) {
+    for (int32_t r = 0; r < rows; ++r, out += stride) {
+        const uint32_t color = colors[r];
+        if (color >> 24 == 255) {
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = color;
+        } else if (color >> 24 != 0) {
+            kernels::generic::AlphaBlendSolidRow(out, n, color);
+        }
+    }
+}
+
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidColumn);
+
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
     if (color.A() == 0) return;
     AlphaBlendSolidRow(reinterpret_cast<uint32_t*>(out), n, color.value);

@@ -1,10 +1,13 @@
 // The rectangle shapes of the software drawer: outline, plain and gradient
 // fills, rounded outline and rounded fill.
 
+#include <algorithm>
+
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZPixelMath.h"
 #include "graphics/software/ZBlendPixels.h"
+#include "graphics/software/ZBlendRowKernels.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapeDevice.h"
@@ -79,27 +82,30 @@ void ZDrawerToZBitmap::FillRectangleGradient(ZRect rect, ZColor first, ZColor se
         const int64_t start = ((int64_t)rows.top - rect.top) * 255;
         int64_t t = start / span, remainder = start % span;
         const int64_t quotient = 255 / span, carry = 255 % span;
-        bool blended = false;
-        for (int32_t y = rows.top; y <= rows.bottom; ++y) {
-            const int32_t step = (int32_t)(t & 255);
-            const ZColor color = step == 255 ? second
-                                 : step == 0 ? first
-                                             : zpixel::MixChannels(first, second, step);
-            t += quotient;
-            remainder += carry;
-            if (remainder >= span) {
-                remainder -= span;
-                ++t;
+        // The rows' colours a batch at a time, the batch in one call: narrow
+        // strips (a piano's keys) spent most of their time in a call per row.
+        constexpr int32_t kBatch = 128;
+        uint32_t colors[kBatch];
+        for (int32_t y = rows.top; y <= rows.bottom;) {
+            const int32_t count = std::min(kBatch, rows.bottom - y + 1);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t step = (int32_t)(t & 255);
+                colors[i] = (step == 255 ? second
+                             : step == 0 ? first
+                                         : zpixel::MixChannels(first, second, step))
+                                .value;
+                t += quotient;
+                remainder += carry;
+                if (remainder >= span) {
+                    remainder -= span;
+                    ++t;
+                }
             }
-            ZRect row{rows.left, y, rows.right, y};
-            if (color.A() == 255) {
-                into->FillRect(row, color);
-            } else {
-                BlendSolidRowAlphaBlend(into->GetRow(y) + rows.left, rows.Width(), color);
-                blended = true;
-            }
+            AlphaBlendSolidColumn(reinterpret_cast<uint32_t*>(into->GetRow(y) + rows.left), into->GetWidth(),
+                                  rows.Width(), count, colors);
+            y += count;
         }
-        if (blended) into->SetChanged();
+        into->SetChanged();
     });
 }
 

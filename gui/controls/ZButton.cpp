@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 #include "base/ZVariant.h"
 #include "graphics/ZDrawer.h"
@@ -124,6 +125,12 @@ ZButton::ZButton(ZControl* parent, const ZString& name, int32_t kind)
 
 ZButton::~ZButton() = default;
 
+const ZCaptionPtr& ZButton::EmptyCaption() {
+    // Never destroyed: buttons may outlive the statics at exit.
+    static const ZCaptionPtr* empty = new ZCaptionPtr;
+    return *empty;
+}
+
 void ZButton::SetButtonDefaults() {
     ControlType = kTypeButton;
     flags.showsHotState = true;
@@ -239,6 +246,11 @@ void ZButton::SetUnswitchedValue(int32_t value) {
 // --- Captions ---
 
 void ZButton::CaptionChanged(ZCaptionPtr& member) {
+    // A caption already centred stays shared rather than copied.
+    const ZCaptionContent* content = member->content.get();
+    if (content && typeid(*content) == typeid(ZCaptionFields) &&
+        ZCaptions::Fields(member.Get()).alignment == 0)
+        return;
     ZCaptions::SetAlignment(member.Edit(), 0);
 }
 

@@ -32,8 +32,8 @@ public:
     // Runs OnExecute at once; whether a handler ran.
     virtual bool Execute(int64_t value);
 
-    ZEvent<ZNotifyEventArgs> OnReset;
-    ZEvent<ZExecuteEventArgs> OnExecute;
+    ZLazyEvent<ZNotifyEventArgs> OnReset;
+    ZLazyEvent<ZExecuteEventArgs> OnExecute;
 };
 
 // The standard buttons of the dialogs: caption, icon and modal value.
@@ -113,22 +113,25 @@ public:
     // Bold, and offered Enter by its window.
     void SetDefault();
     bool IsDown() const;
+    // The empty caption every button starts its optional captions with.
+    static const ZCaptionPtr& EmptyCaption();
 
     // Documentation runs: a handler documents the window the button opens
     // (the run is the record's argument, a ZDocumentationGenerator*).
-    ZEvent<ZControlEventArgs> OnDocument;
+    ZLazyEvent<ZControlEventArgs> OnDocument;
     int32_t modalValue = kModalNone;
-    ZCaptionPtr switchedCaption;  // guarded by captionLock
-    ZCaptionPtr alternateCaption; // guarded by captionLock
-    ZCaptionPtr largeCaption;     // guarded by captionLock
-    ZBoolBinding switched;        // its own flag, or the owner's
+    // Empty until set: they share one empty caption, which a change copies.
+    ZCaptionPtr switchedCaption{EmptyCaption()};  // guarded by captionLock
+    ZCaptionPtr alternateCaption{EmptyCaption()}; // guarded by captionLock
+    ZCaptionPtr largeCaption{EmptyCaption()};     // guarded by captionLock
+    ZBoolBinding switched;                        // its own flag, or the owner's
     ZBoolBinding alternate;
     int32_t* radioGroup = nullptr;
     int32_t switchedValue = 0;
     int32_t unswitchedValue = -1;
-    ZEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
-    uint8_t pressedAlpha = 255;        // 0 draws no pressed overlay
-    int8_t highlightOverride = -1;     // 0 or 1 decides the highlight of a button without a body
+    ZLazyEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
+    uint8_t pressedAlpha = 255;            // 0 draws no pressed overlay
+    int8_t highlightOverride = -1;         // 0 or 1 decides the highlight of a button without a body
     bool hasSwitchedCaption : 1 = false;
     bool mousePressed : 1 = false;
     bool keyPressed : 1 = false;

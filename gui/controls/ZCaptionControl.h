@@ -71,7 +71,7 @@ protected:
 private:
     // What a caption replaced off the GUI thread leaves to it.
     void OnCaptionFollowUp(ZNotifyEventArgs& args);
-    ZEvent<ZNotifyEventArgs> captionFollowUp_;
+    ZLazyEvent<ZNotifyEventArgs> captionFollowUp_;
 };
 
 class ZStatic : public ZCaptionControl {

@@ -289,18 +289,8 @@ void ZListBox::UpdateRowHeight() {
     checkBoxSize = ListStyleMetric(*this, "ListBoxItemCheckBoxSize");
     int32_t h = 0;
     if (itemHeight <= 0) {
-        if (source) {
-            MeasuringPass pass(*this);
-            source->Update();
-            const int32_t clientWidth = ClientRect.Width() > 0 ? ClientRect.Width() : INT_MAX;
-            const int32_t n = GetCount(), c = GetCurrent();
-            for (int32_t i = 0; i < n; ++i) {
-                ZListItem* item = GetItem(i);
-                int32_t width = clientWidth;
-                if (itemChecks && item->HasCheckBox()) width -= checkBoxSize + 2 * checkBoxGap;
-                h = std::max(h, item->MeasureHeight(*this, width, i == c));
-            }
-        }
+        if (source)
+            h = knownTallestItem >= 0 ? knownTallestItem : (measuredTallestItem = MeasureTallestItem());
     } else {
         ZStyle* style = GetScaledStyle();
         const int32_t scaled = itemHeightInPixels || !style ? itemHeight : style->ScaleY(itemHeight);
@@ -308,6 +298,21 @@ void ZListBox::UpdateRowHeight() {
         h = std::max(font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0, scaled);
     }
     rowHeight = std::max(h, GetMinRowHeight());
+}
+
+int32_t ZListBox::MeasureTallestItem() {
+    MeasuringPass pass(*this);
+    source->Update();
+    const int32_t clientWidth = ClientRect.Width() > 0 ? ClientRect.Width() : INT_MAX;
+    const int32_t n = GetCount(), c = GetCurrent();
+    int32_t h = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        ZListItem* item = GetItem(i);
+        int32_t width = clientWidth;
+        if (itemChecks && item->HasCheckBox()) width -= checkBoxSize + 2 * checkBoxGap;
+        h = std::max(h, item->MeasureHeight(*this, width, i == c));
+    }
+    return h;
 }
 
 int32_t ZListBox::Columns() const {
@@ -320,6 +325,12 @@ void ZListBox::UpdateColumns(int32_t count) {
         columnCount = 1;
         return;
     }
+    const int32_t widest = knownWidestCaption >= 0 ? knownWidestCaption : MeasureWidestCaption(count);
+    const int32_t columns = std::min(ClientRect.Width() / (widest + kListColumnSpacing), count);
+    columnCount = columns < 2 ? 1 : columns;
+}
+
+int32_t ZListBox::MeasureWidestCaption(int32_t count) {
     MeasuringPass pass(*this);
     ZDrawer& drawer = GetMeasuringDrawer();
     int32_t widest = 0;
@@ -327,8 +338,7 @@ void ZListBox::UpdateColumns(int32_t count) {
         ZListItem* item = GetItem(i);
         widest = std::max(widest, ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer));
     }
-    const int32_t columns = std::min(ClientRect.Width() / (widest + kListColumnSpacing), count);
-    columnCount = columns < 2 ? 1 : columns;
+    return widest;
 }
 
 void ZListBox::UpdateScrollRange(int32_t count) {

@@ -216,11 +216,21 @@ protected:
     int32_t pendingScroll = -1;
     ZPoint grabOffset{-1, -1};
     int32_t paintingIndex = -1; // the row PaintItem paints, for its caption painter
+    // The widest caption for the column count when a derived list knows it
+    // (its items unchanged since it was measured); -1 measures them.
+    int32_t knownWidestCaption = -1;
+    // The widest of the first count items' captions, measured.
+    int32_t MeasureWidestCaption(int32_t count);
+    // Likewise the tallest item for rows measured from the captions (-1
+    // measures them); the last such measure.
+    int32_t knownTallestItem = -1;
+    int32_t measuredTallestItem = -1;
 
 private:
     void SetListDefaults();
     void ReleaseSource();
     void UpdateColumns(int32_t count);
+    int32_t MeasureTallestItem();
     void UpdateScrollRange(int32_t count);
     int32_t HandleLeftPress(ZInputEvent& event, ZPoint p, bool toggleChecks);
     int32_t HandleKeyDown(ZInputEvent& event);

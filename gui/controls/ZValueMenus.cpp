@@ -217,6 +217,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             group = g;
         }
         if (step == current) MarkCurrentEntry(caption);
+        // The button centres its caption: done here, where the caption is
+        // private, the button shares it instead of copying it.
+        ZCaptions::SetAlignment(caption.Edit(), 0);
         columns.AddButton(k, caption, step);
     }
     return window;

@@ -1,7 +1,11 @@
 #include "gui/dialogs/ZFileList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -78,10 +82,11 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
         if (IsRunUnit(RawUnit(a[pa])) && IsRunUnit(RawUnit(b[pb]))) {
             int64_t va = 0, vb = 0;
             int32_t la = 0, lb = 0;
+            // Long runs wrap as CompareNatural's do.
             for (ZChar c; la < n && IsRunUnit(c = RawUnit(a[pa + la])); ++la)
-                va = va * 10 + ((int64_t)c - 48);
+                va = (int64_t)((uint64_t)va * 10 + (uint64_t)((int64_t)c - 48));
             for (ZChar c; lb < n && IsRunUnit(c = RawUnit(b[pb + lb])); ++lb)
-                vb = vb * 10 + ((int64_t)c - 48);
+                vb = (int64_t)((uint64_t)vb * 10 + (uint64_t)((int64_t)c - 48));
             if (va != vb) return va < vb ? -1 : 1;
             const ZChar ca = RawUnit(a[pa + la]), cb = RawUnit(b[pb + lb]);
             if (ca == 0) return -(int32_t)cb;
@@ -107,6 +112,18 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
     return 0;
 }
 
+// Where CompareOrderKeys first compares a run in a key (at the start or
+// after white space, a run unit), or -1 for none; until there a key
+// compares unit by unit.
+constexpr int32_t kLongestHeadRun = 18;
+int32_t FirstRunStart(const uint32_t* key) {
+    for (int32_t i = 0;; ++i) {
+        const ZChar c = RawUnit(key[i]);
+        if ((i == 0 || RawUnit(key[i - 1]) <= 32) && IsRunUnit(c)) return i;
+        if (c == 0) return -1;
+    }
+}
+
 // A new name that stays a plain entry of the same folder: not empty, not a
 // step ("." or ".."), no separator.
 bool IsAcceptableNewName(const ZString& name) {
@@ -119,28 +136,83 @@ bool IsAcceptableNewName(const ZString& name) {
 // ---------------------------------------------------------------------------
 // Items
 
-ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : name(itemName), displayName(shown), flags(folder ? kFolder : 0), icon(image) {
-    UpdateCaption();
+namespace {
+// Only the GUI thread changes list items; the counts merely wrap.
+std::atomic<uint32_t> itemStateChanges{0}, itemRenames{0};
+} // namespace
+
+namespace {
+// The display name, one line, vertically centred, left; the icon, or a
+// folder's standard icon.
+ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
+    ZCaptionPtr made(displayName, kFileCaptionLayout);
+    if (icon)
+        ZCaptions::SetBitmap(made.Edit(), icon);
+    else if (folder)
+        ZCaptions::SetStdIcon(made.Edit(), kFolderIcon);
+    ZCaptions::SetAlignment(made.Edit(), listboxparts::kLeftCentred);
+    return made;
 }
+} // namespace
+
+// Made with its own caption at once: a list of thousands of files makes
+// and frees no default caption per item.
+ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
+    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName), displayName(shown),
+      orderKey(MakeOrderKey(shown)), flags(folder ? kFolder : 0), icon(image) {}
 
 ZFileListItem::~ZFileListItem() = default;
 
 void ZFileListItem::UpdateCaption() {
     orderKey = MakeOrderKey(displayName);
-    ZCaptionPtr made(displayName, kFileCaptionLayout);
-    if (icon)
-        ZCaptions::SetBitmap(made.Edit(), icon);
-    else if (IsFolder())
-        ZCaptions::SetStdIcon(made.Edit(), kFolderIcon);
-    ZCaptions::SetAlignment(made.Edit(), listboxparts::kLeftCentred);
-    caption = made;
+    caption = FileCaption(displayName, IsFolder(), icon);
 }
 
 void ZFileListItem::SetNames(const ZString& newName, const ZString& newDisplayName) {
+    // Its place in the sorted list may be wrong now.
+    flags |= kRenamed;
+    itemRenames.fetch_add(1, std::memory_order_relaxed);
     name = newName;
     displayName = newDisplayName;
     UpdateCaption();
+}
+
+uint32_t ZFileListItem::StateChanges() {
+    return itemStateChanges.load(std::memory_order_relaxed);
+}
+
+uint32_t ZFileListItem::Renames() {
+    return itemRenames.load(std::memory_order_relaxed);
+}
+
+void ZFileListItem::SetCheck(int32_t state) {
+    itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetCheck(state);
+}
+
+void ZFileListItem::SetEnabled(bool value) {
+    itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetEnabled(value);
+}
+
+void ZFileListItem::SetSelected(bool value) {
+    if (value != selected) itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetSelected(value);
+}
+
+void ZFileListItem::SetHasCheckBox(bool value) {
+    itemStateChanges.fetch_add(1, std::memory_order_relaxed);
+    ZListItem::SetHasCheckBox(value);
+}
+
+void ZFileListItem::ResetState() {
+    check = 0;
+    enabled = true;
+    selected = false;
+    hasCheckBox = true;
+    holders[0].Release();
+    holders[1].Release();
+    userText.Clear();
 }
 
 ZCaptionPtr ZFileListItem::GetCaption(ZListBox& list, uint8_t state) {
@@ -182,6 +254,47 @@ int32_t ZFileList::OnEvent(ZInputEvent& event) {
     return ZListBox::OnEvent(event);
 }
 
+ZFileList::WidthKey ZFileList::CurrentWidthKey() {
+    return WidthKey{source, GetScaledStyle(), GetFont(), Window ? Window->PaintContext.get() : nullptr,
+                    GetCount()};
+}
+
+void ZFileList::Actualise() {
+    // Thousands of captions are measured for the column count and for rows
+    // without a set height: not again while the same items are shown the
+    // same way. The file items' captions do not follow their state.
+    if (source) {
+        source->Update();
+        const WidthKey key = CurrentWidthKey();
+        if (HasFlag(kComputeColumnCount)) {
+            if (widestCaption < 0 || !(key == widthKey)) {
+                widestCaption = key.count > 1 ? MeasureWidestCaption(key.count) : -1;
+                widthKey = key;
+            }
+            knownWidestCaption = widestCaption;
+        }
+        if (itemHeight <= 0) {
+            if (!(key == heightKey) || heightWidth != ClientRect.Width() || heightChecks != itemChecks)
+                tallestItem = -1;
+            knownTallestItem = tallestItem;
+            heightKey = key;
+            heightWidth = ClientRect.Width();
+            heightChecks = itemChecks;
+        }
+    }
+    measuredTallestItem = -1;
+    ZListBox::Actualise();
+    if (knownTallestItem < 0 && measuredTallestItem >= 0) tallestItem = measuredTallestItem;
+    knownWidestCaption = -1;
+    knownTallestItem = -1;
+}
+
+void ZFileList::UpdateStyle() {
+    widestCaption = -1;
+    tallestItem = -1;
+    ZListBox::UpdateStyle();
+}
+
 bool ZFileList::OnDeleteKey() {
     DeleteSelected();
     return true;
@@ -196,23 +309,145 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
     return GetFileNameWithoutExtension(entryName);
 }
 
-void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
+std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder,
+                                                   bool withIcon) const {
     // A file's icon follows its extension alone: its name is enough.
     const ZBitmap* image =
         withIcon ? LookUpIcon(folder ? CombinePath(path, entryName) : entryName, folder) : nullptr;
-    AddItem(std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image));
+    return std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image);
+}
+
+void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
+    AddItem(MakeItem(entryName, folder, withIcon));
+}
+
+bool ZFileList::Shows(const ZFileListItem& item, const ZString& entryName, bool folder) const {
+    if (item.IsFolder() != folder || (item.flags & ZFileListItem::kRenamed) || !item.name.Equals(entryName))
+        return false;
+    if (folder) return item.displayName.Equals(entryName);
+    if (!item.displayName.Equals(HasOneExtension() ? GetFileNameWithoutExtension(entryName) : entryName))
+        return false;
+    // A file's icon is the cached one of its extension, or none without
+    // icons: the same name gives the same icon. A folder's may have changed.
+    return true;
 }
 
 void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     path = folder;
     filter = fileFilter;
-    if (ZListItemArray* items = GetItemArray(); items && items->GetArray()) items->GetArray()->Clear();
+    ZListItemArray* items = GetItemArray();
+    ZListItemPointers* array = items ? items->GetArray() : nullptr;
+    // The items of the last listing, in their (sorted) order, taken out of
+    // the array; slots[p] is the index in old of the one listed p-th. An
+    // entry listed again keeps its item: a folder listed twice in a row
+    // makes no new items, and a sorted array stays sorted.
+    std::vector<std::unique_ptr<ZFileListItem>> old;
+    std::vector<int32_t> slots;
+    // Whether the array is still what the last sort left.
+    bool asSorted = false;
+    if (array) {
+        const int32_t n = array->Count();
+        asSorted = (size_t)n == sortedItems.size() && listedRank.size() == (size_t)n &&
+                   (n == 0 || std::memcmp(array->Data(), sortedItems.data(), sizeof(void*) * (size_t)n) == 0);
+        old.reserve((size_t)n);
+        for (int32_t i = 0; i < n; ++i)
+            old.emplace_back(static_cast<ZFileListItem*>((*array)[i]));
+        array->Clear(true);
+        if (asSorted) {
+            slots = std::move(listedRank);
+        } else {
+            slots.assign((size_t)n, -1);
+            for (int32_t k = 0; k < n; ++k)
+                if (const int32_t at = old[(size_t)k]->listedAt; at >= 0 && at < n && slots[(size_t)at] < 0)
+                    slots[(size_t)at] = k;
+        }
+    }
+    sortedItems.clear();
+    listedRank.clear();
+    // The last listing's names, compared without reading each item while
+    // the array and every item's names are as that listing left them.
+    const std::vector<ZChar> oldUnits = std::move(listedUnits);
+    const std::vector<uint32_t> oldStart = std::move(listedStart);
+    listedUnits.clear();
+    listedStart.clear();
+    const bool oneExtension = HasOneExtension();
+    const bool quick = asSorted && renamesSeen == ZFileListItem::Renames() && !oneExtension &&
+                       oldStart.size() == slots.size() + 1;
+    const bool resetStates = !statesSeen || stateChangesSeen != ZFileListItem::StateChanges();
+    const int32_t oldCount = (int32_t)old.size();
+    std::vector<char> keep(old.size(), 0);
+    // The old item listed at place q if it shows the entry as a new one would, else -1.
+    auto sameAt = [&](int32_t q, const ZString& entryName, bool isFolder, bool withIcon) -> int32_t {
+        const int32_t k = slots[(size_t)q];
+        if (k < 0 || keep[(size_t)k] || !old[(size_t)k]) return -1;
+        const uint32_t start = quick ? oldStart[(size_t)q] : 0,
+                       length = quick ? oldStart[(size_t)q + 1] - start : 0;
+        if (length != 0 && !isFolder) {
+            const ZChar* units = entryName.Units();
+            if (units && length == (uint32_t)entryName.Length())
+                return std::memcmp(units, oldUnits.data() + start, sizeof(ZChar) * length) == 0 ? k : -1;
+            if (units) return -1;
+        }
+        if (!Shows(*old[(size_t)k], entryName, isFolder)) return -1;
+        // A folder's icon may come from a picture file that changed.
+        if (isFolder &&
+            (withIcon ? LookUpIcon(CombinePath(path, entryName), true) : nullptr) != old[(size_t)k]->icon)
+            return -1;
+        return k;
+    };
+    // The listing is followed through the last one: an entry is looked for
+    // at the next place and a few after it (entries removed since); one not
+    // found is new. After a long run of new entries the old items go.
+    constexpr int32_t kLookAhead = 8, kGiveUpAfter = 64;
+    int32_t cursor = 0, newInRow = 0;
+    bool reuse = oldCount > 0;
+    // The new items at their places in the listing; the kept ones' places.
+    std::vector<std::unique_ptr<ZFileListItem>> inListing;
+    std::vector<int32_t> keptAt(old.size(), -1);
+    bool made = false;
+    int32_t listed = 0;
+    auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
+        const int32_t at = listed++;
+        listedStart.push_back((uint32_t)listedUnits.size());
+        if (!isFolder && !oneExtension)
+            ztext::WithView(entryName.Ref(),
+                            [&](auto v) { listedUnits.insert(listedUnits.end(), v.p, v.p + v.n); });
+        int32_t k = -1;
+        if (reuse) {
+            for (int32_t j = 0; j < kLookAhead && cursor + j < oldCount; ++j)
+                if ((k = sameAt(cursor + j, entryName, isFolder, withIcon)) >= 0) {
+                    // Those passed over are not listed again.
+                    for (int32_t q = cursor; q < cursor + j; ++q)
+                        if (const int32_t passed = slots[(size_t)q]; passed >= 0 && !keep[(size_t)passed])
+                            old[(size_t)passed].reset();
+                    cursor += j + 1;
+                    break;
+                }
+            newInRow = k >= 0 ? 0 : newInRow + 1;
+            if (newInRow >= kGiveUpAfter) {
+                reuse = false;
+                for (int32_t q = 0; q < oldCount; ++q)
+                    if (!keep[(size_t)q]) old[(size_t)q].reset();
+            }
+        }
+        if (k >= 0) {
+            keep[(size_t)k] = 1;
+            keptAt[(size_t)k] = at;
+            if (resetStates) old[(size_t)k]->ResetState();
+            old[(size_t)k]->listedAt = at;
+            inListing.emplace_back();
+            return;
+        }
+        inListing.push_back(MakeItem(entryName, isFolder, withIcon));
+        inListing.back()->listedAt = at;
+        made = true;
+    };
     // Listing failures are silent: the list shows what could be read.
     try {
         ZDirectoryLister lister(path, false, true, filter);
         ZDirectoryEntry entry;
         while (lister.Next(entry))
-            Add(entry.name, false, icons);
+            take(entry.name, false, icons);
     } catch (const ZException&) {
     }
     if (showFolders) {
@@ -220,18 +455,55 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             ZDirectoryLister lister(path, true, false);
             ZDirectoryEntry entry;
             while (lister.Next(entry))
-                Add(entry.name, true, true);
+                take(entry.name, true, true);
         } catch (const ZException&) {
         }
     }
-    SortEntries();
+    listedStart.push_back((uint32_t)listedUnits.size());
+    renamesSeen = ZFileListItem::Renames();
+    bool changed = made;
+    for (int32_t k = 0; k < oldCount; ++k)
+        changed = changed || !keep[(size_t)k];
+    if (changed) widestCaption = tallestItem = -1;
+    if (array && !changed && asSorted && orderFromListing) {
+        // The same entries in the same order as last time: the sort of that
+        // listing gave the old order.
+        array->Reserve(listed);
+        for (auto& item : old)
+            array->Add(std::move(item));
+        sortedItems.assign(array->Data(), array->Data() + array->Count());
+        listedRank = std::move(slots);
+    } else {
+        // The items in the order listed, sorted as new ones would be.
+        for (int32_t k = 0; k < oldCount; ++k)
+            if (keep[(size_t)k]) inListing[(size_t)keptAt[(size_t)k]] = std::move(old[(size_t)k]);
+        if (array) {
+            array->Reserve(listed);
+            for (auto& item : inListing)
+                array->Add(std::move(item));
+        }
+        SortEntries();
+        orderFromListing = true;
+    }
+    old.clear(); // the items not listed again
+    statesSeen = true;
+    stateChangesSeen = ZFileListItem::StateChanges();
     Actualise();
 }
 
 void ZFileList::SortEntries() {
+    // Names exist whose natural order is not transitive: an order sorted
+    // again may differ from the listing's.
+    orderFromListing = false;
     ZListItemArray* items = GetItemArray();
-    if (!items || !items->GetArray()) return;
+    if (!items || !items->GetArray()) {
+        RememberOrder({});
+        return;
+    }
     ZListItemPointers& array = *items->GetArray();
+    const int32_t n = array.Count();
+    // Where each item was listed, in the sorted order.
+    std::vector<int32_t> listedAt((size_t)n);
     // The order of CompareForOrder, sorted over a compact copy of what it
     // reads first, the keys side by side: a list of thousands of items, each
     // far from the next in memory, otherwise costs cache misses in every
@@ -239,29 +511,71 @@ void ZFileList::SortEntries() {
     struct Entry {
         const uint32_t* key;
         ZFileListItem* item;
+        int64_t run;  // the value of the first run, when head >= 0
+        int32_t head; // names with the same text before their first run have one head; -1: none
+        int32_t listedAt;
         bool folder;
     };
-    const int32_t n = array.Count();
     size_t units = 0;
     for (int32_t i = 0; i < n; ++i)
         units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
     std::vector<uint32_t> keys(units);
     std::vector<Entry> entries((size_t)n);
     size_t at = 0;
+    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
+    // value: the same text before the first run compares the same way up
+    // to it, and two different values of the first run decide.
+    std::unordered_map<std::string_view, int32_t> heads;
+    heads.reserve((size_t)n);
     for (int32_t i = 0; i < n; ++i) {
         auto* item = static_cast<ZFileListItem*>(array[i]);
         const size_t length = (size_t)item->displayName.Length() + 1;
-        std::copy_n(item->orderKey.get(), length, keys.data() + at);
-        entries[(size_t)i] = Entry{keys.data() + at, item, item->IsFolder()};
+        uint32_t* key = keys.data() + at;
+        std::copy_n(item->orderKey.get(), length, key);
+        int64_t run = 0;
+        int32_t head = -1;
+        if (const int32_t start = FirstRunStart(key); start >= 0) {
+            int32_t digits = 0;
+            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
+                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
+            // Longer runs may overflow: those take the whole comparison.
+            if (digits <= kLongestHeadRun) {
+                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
+                head = heads.emplace(text, (int32_t)heads.size()).first->second;
+            }
+        }
+        entries[(size_t)i] = Entry{key, item, run, head, item->listedAt, item->IsFolder()};
         at += length;
     }
     ZMergeSort(entries.data(), n, [](const Entry& left, const Entry& right) {
         if (left.folder != right.folder) return left.folder;
+        if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
         const int32_t natural = CompareOrderKeys(left.key, right.key);
         return (natural != 0 ? natural : left.item->CompareEqualInOrder(*right.item)) > 0;
     });
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n; ++i) {
         array[i] = entries[(size_t)i].item;
+        listedAt[(size_t)i] = entries[(size_t)i].listedAt;
+    }
+    RememberOrder(listedAt);
+}
+
+void ZFileList::RememberOrder(const std::vector<int32_t>& listedAt) {
+    sortedItems.clear();
+    listedRank.clear();
+    ZListItemArray* items = GetItemArray();
+    ZListItemPointers* array = items ? items->GetArray() : nullptr;
+    if (!array) return;
+    const int32_t n = array->Count();
+    std::vector<int32_t> rank((size_t)n, -1);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t at = listedAt[(size_t)i];
+        // Items that no listing placed: nothing to remember.
+        if (at < 0 || at >= n || rank[(size_t)at] >= 0) return;
+        rank[(size_t)at] = i;
+    }
+    sortedItems.assign(array->Data(), array->Data() + n);
+    listedRank = std::move(rank);
 }
 
 ZFileListItem* ZFileList::GetCurrentFileItem() const {
@@ -324,6 +638,7 @@ void ZFileList::DeleteSelected() {
             ZFile::Delete(file);
             if (ZListItemArray* items = GetItemArray(); items && items->GetArray())
                 items->GetArray()->RemoveAt(GetCurrent());
+            widestCaption = tallestItem = -1;
         } catch (const ZException& e) {
             ShowErrorMessage(this, ZCaptionPtr(e.GetMessage(), kFileCaptionLayout));
         }
@@ -354,6 +669,7 @@ void ZFileList::RenameSelected() {
         return;
     }
     GetCurrentFileItem()->SetNames(newName, GetDisplayName(newName, false));
+    widestCaption = tallestItem = -1;
     SortEntries();
     SelectItemByName(newName, false);
     Actualise();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/ZCaption.h"
 #include "base/ZString.h"
@@ -26,6 +27,11 @@ public:
     // The display name, one line, vertically centred; the icon, or a
     // folder's standard icon.
     ZCaptionPtr GetCaption(ZListBox& list, uint8_t state) override;
+    // The list item's; each change is counted (see StateChanges).
+    void SetCheck(int32_t state) override;
+    void SetEnabled(bool value) override;
+    void SetSelected(bool value) override;
+    void SetHasCheckBox(bool value) override;
     // The name in the folder.
     ZString GetText() override { return name; }
     // Names in natural order: "take 9" before "take 10".
@@ -41,10 +47,19 @@ public:
     void SetNames(const ZString& newName, const ZString& newDisplayName);
 
     static constexpr uint8_t kFolder = 0x01;
+    // Given new names: a refresh makes a new item rather than keep this one.
+    static constexpr uint8_t kRenamed = 0x02;
 
 private:
-    friend class ZFileList; // its sort reads the order key
+    friend class ZFileList; // its sort reads the order key; a refresh reuses items
     void UpdateCaption();
+    // Changes of any file item's check, enabled, selected or check-box
+    // state, and of any item's names, since the program started.
+    static uint32_t StateChanges();
+    static uint32_t Renames();
+    // Back to the state a new item starts in: unchecked, enabled, not
+    // selected, with a check box, nothing held, no free text.
+    void ResetState();
     // CompareForOrder for names equal in natural order.
     int32_t CompareEqualInOrder(const ZFileListItem& other) const;
 
@@ -55,6 +70,7 @@ private:
     std::unique_ptr<uint32_t[]> orderKey;
     uint8_t flags = 0;
     const ZBitmap* icon = nullptr; // shared, from the icon cache
+    int32_t listedAt = -1;         // its place in the listing that made or kept it
 };
 
 class ZFileList : public ZListBox {
@@ -66,12 +82,18 @@ public:
     // The list box's input; the Delete key is taken also while the list is
     // empty.
     int32_t OnEvent(ZInputEvent& event) override;
+    // The list box's, with the widest caption measured again only when the
+    // items or the style changed since the last time.
+    void Actualise() override;
+    void UpdateStyle() override;
     // Deletes the selected file; the key counts as handled either way.
     bool OnDeleteKey() override;
 
     // Lists the folder: its files through the filter (every file without
     // one), then its subfolders when they are shown; hidden entries too.
     // The filter is not owned and must outlive the list or be replaced.
+    // Items of the last listing whose entry is listed again are kept (in
+    // the state of a new item) rather than made anew.
     void SetPath(const ZString& path, const ZFileFilter* filter);
     const ZString& GetPath() const { return path; }
     const ZFileFilter* GetFilter() const { return filter; }
@@ -105,13 +127,56 @@ public:
 private:
     void OnRenameClicked(ZControlEventArgs&) { RenameSelected(); }
     void OnDeleteClicked(ZControlEventArgs&) { DeleteSelected(); }
+    std::unique_ptr<ZFileListItem> MakeItem(const ZString& name, bool folder, bool withIcon) const;
     void Add(const ZString& name, bool folder, bool withIcon);
     bool HasOneExtension() const;
+    // Whether an item of the last listing shows the entry as a new one would.
+    bool Shows(const ZFileListItem& item, const ZString& name, bool folder) const;
+    // What the widest caption was measured with.
+    struct WidthKey {
+        const void* source = nullptr;
+        const void* style = nullptr;
+        const void* font = nullptr;
+        const void* paintContext = nullptr;
+        int32_t count = -1;
+        bool operator==(const WidthKey&) const = default;
+    };
+    WidthKey CurrentWidthKey();
+    // Keeps the sorted array and each listed place's index in it, from
+    // where each of its items was listed.
+    void RememberOrder(const std::vector<int32_t>& listedAt);
 
     ZString path;
     const ZFileFilter* filter = nullptr;
     bool showFolders;
     bool icons;
+    // The widest caption of the items as they were at the key, while no
+    // item was made, dropped or renamed since.
+    WidthKey widthKey;
+    int32_t widestCaption = -1;
+    // The tallest item (rows measured from the captions) at the key, the
+    // client width and the check boxes shown.
+    WidthKey heightKey;
+    int32_t heightWidth = 0;
+    bool heightChecks = false;
+    int32_t tallestItem = -1;
+    // The array as the last sort left it, and for each place in the
+    // listing that made it the index of its item there: while the array is
+    // unchanged, a listing in the same order finds its items without
+    // reading each of them twice.
+    std::vector<const ZListItemInterface*> sortedItems;
+    std::vector<int32_t> listedRank;
+    // Whether that order is the sort of that listing (no sort since).
+    bool orderFromListing = false;
+    // The last listing's names side by side, for the places of files shown
+    // by their whole names (else an empty range), good while no item was
+    // renamed since (renamesSeen).
+    std::vector<ZChar> listedUnits;
+    std::vector<uint32_t> listedStart; // one more than the places
+    uint32_t renamesSeen = 0;
+    // Every item was in a new item's state when the count was stateChangesSeen.
+    uint32_t stateChangesSeen = 0;
+    bool statesSeen = false;
 };
 
 // Binds "filelistbox" (icons, no folders, the list box attributes).

@@ -4,6 +4,7 @@
 #include "gui/markup/ZCaptions.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "base/ZVariant.h"
 #include "graphics/ZAlphaMask.h"
@@ -38,8 +39,19 @@ std::unique_ptr<ZCaptionContent> ZCaptionFields::Clone() const {
 
 // --- The fields ---
 
+namespace {
+// The caption's fields when its content is one; the exact type is checked
+// first, as measuring asks for the fields several times per caption.
+const ZCaptionFields* FieldsOf(const ZCaptionContent* content) {
+    if (!content) return nullptr;
+    if (typeid(*content) == typeid(ZCaptionFields)) return static_cast<const ZCaptionFields*>(content);
+    return dynamic_cast<const ZCaptionFields*>(content);
+}
+} // namespace
+
 ZCaptionFields& ZCaptions::Fields(ZCaption& caption) {
-    if (auto* fields = dynamic_cast<ZCaptionFields*>(caption.content.get())) return *fields;
+    if (const ZCaptionFields* fields = FieldsOf(caption.content.get()))
+        return const_cast<ZCaptionFields&>(*fields);
     auto fields = std::make_unique<ZCaptionFields>();
     ZCaptionFields& result = *fields;
     caption.SetContent(std::move(fields));
@@ -48,7 +60,7 @@ ZCaptionFields& ZCaptions::Fields(ZCaption& caption) {
 
 const ZCaptionFields& ZCaptions::Fields(const ZCaption& caption) {
     static const ZCaptionFields defaults;
-    const auto* fields = dynamic_cast<const ZCaptionFields*>(caption.content.get());
+    const ZCaptionFields* fields = FieldsOf(caption.content.get());
     return fields ? *fields : defaults;
 }
 

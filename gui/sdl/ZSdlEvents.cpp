@@ -91,6 +91,8 @@ int32_t VirtualKeyFromSdl(int32_t keycode, int32_t scancode) {
 }
 
 bool ZSdlWindowSystem::TranslateEvent(const SDL_Event& event) {
+    // Whatever the display says now may have moved the pointer or a window.
+    ForgetPointer();
     if (userEvents_ && event.type >= userEvents_ && event.type < userEvents_ + 4) {
         // Our posted events wait in our own queue; this one only woke the loop.
         wakePending_ = false;

@@ -1,6 +1,7 @@
 #include "gui/sdl/ZSdlWindowSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,12 @@
 
 namespace {
 std::atomic<bool> failNextAttach{false};
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 // X11 keeps window sizes below 2^15: the limit of a window without one.
 constexpr int32_t kNoSdlMaximum = 32767;
 
@@ -202,6 +209,7 @@ void ZSdlWindowSystem::FailNextOpenGLAttach(bool fail) {
 void ZSdlWindowSystem::CreateNativeWindow(ZControl* window, const ZString& title, bool inTaskBar,
                                           ZPoint position, ZSize size, bool embedded) {
     pending_ = Pending{title, embedded ? ZPoint() : position, size, inTaskBar && !embedded};
+    ForgetPointer();
     ZWindowSystemBase::CreateNativeWindow(window, title, inTaskBar, position, size, embedded);
     Data* data = SdlData(window);
     if (!data) return;
@@ -241,6 +249,7 @@ bool ZSdlWindowSystem::AttachOpenGL(ZControl* window, ZNativeWindowData& record)
 }
 
 void ZSdlWindowSystem::DestroyNativeWindow(ZControl* window) {
+    ForgetPointer();
     if (captured_ == window) captured_ = nullptr;
     if (dropTarget_ == window) {
         dropTarget_ = nullptr;
@@ -317,6 +326,7 @@ void ZSdlWindowSystem::UpdateMonitorScale(ZControl* window, bool force) {
 void ZSdlWindowSystem::ApplyRect(ZControl* window) {
     Data* data = SdlData(window);
     if (!data || !data->sdl) return;
+    ForgetPointer();
     if (!data->embedded) SDL_SetWindowPosition(data->sdl, data->rect.left, data->rect.top);
     // The limits a window manager's resize keeps to; SDL would hold our own
     // sizes to them too, so they never cut the rectangle we set.
@@ -352,12 +362,14 @@ void ZSdlWindowSystem::Maximize(ZControl* window) {
 }
 
 void ZSdlWindowSystem::Restore(ZControl* window) {
+    ForgetPointer();
     Data* data = SdlData(window);
     if (data && data->sdl && data->minimized) SDL_RestoreWindow(data->sdl);
     ZWindowSystemBase::Restore(window);
 }
 
 void ZSdlWindowSystem::Minimize(ZControl* window) {
+    ForgetPointer();
     ZWindowSystemBase::Minimize(window);
     if (Data* data = SdlData(window); data && data->sdl) SDL_MinimizeWindow(data->sdl);
 }
@@ -371,6 +383,7 @@ void ZSdlWindowSystem::Show(ZControl* window) {
     const bool away = std::this_thread::get_id() != guiThread_ && guiThread_ != std::thread::id();
     ZWindowSystemBase::Show(window);
     if (away) return; // the GUI thread shows it when the posted request comes
+    ForgetPointer();
     Data* data = SdlData(window);
     if (!data || !data->sdl) return;
     SDL_ShowWindow(data->sdl);
@@ -378,6 +391,7 @@ void ZSdlWindowSystem::Show(ZControl* window) {
 }
 
 void ZSdlWindowSystem::Hide(ZControl* window) {
+    ForgetPointer();
     ZWindowSystemBase::Hide(window);
     if (Data* data = SdlData(window); data && data->sdl) SDL_HideWindow(data->sdl);
 }
@@ -386,6 +400,7 @@ void ZSdlWindowSystem::Activate(ZControl* window) {
     Data* data = SdlData(window);
     if (!data || !data->sdl) return;
     ZMessageLoopCounter counter(*this, true);
+    ForgetPointer();
     SDL_CaptureMouse(SDL_FALSE);
     SDL_RaiseWindow(data->sdl);
     if (SDL_GetKeyboardFocus() != data->sdl) SDL_SetWindowInputFocus(data->sdl);
@@ -456,13 +471,30 @@ void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
     SDL_UpdateWindowSurfaceRects(data->sdl, &area, 1);
 }
 
-void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record) {
+void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record, const ZRect& rect) {
     Data& data = static_cast<Data&>(record);
     const ZSize size = GetPaintSize(window);
     const double scale[2] = {1.0, 1.0};
     data.gl->BeginFrame(size, scale);
+    // The drawer's framebuffer object keeps the last frame: while its size
+    // stays, only the changed rectangles are painted and shown.
+    const bool whole = data.GetFullRepaint();
+    FollowFullRepaint(window, whole);
     PaintFrame(window);
-    data.gl->EndFrame();
+    if (whole) {
+        data.gl->EndFrame();
+        if (data.gl->HasFramebuffer()) EndFullRepaint(window);
+        return;
+    }
+    // What was painted, and what the display asked for (an exposed part
+    // shows the kept frame again).
+    ZRect changed = GetPaintedArea(window);
+    if (changed.IsEmpty())
+        changed = rect;
+    else if (!rect.IsEmpty())
+        changed = ZRect{std::min(changed.left, rect.left), std::min(changed.top, rect.top),
+                        std::max(changed.right, rect.right), std::max(changed.bottom, rect.bottom)};
+    data.gl->EndFrame(changed);
 }
 
 bool ZSdlWindowSystem::GetScreenShot(ZControl* window, ZBitmap& out) {
@@ -484,6 +516,7 @@ bool ZSdlWindowSystem::GetScreenShot(ZControl* window, ZBitmap& out) {
 void ZSdlWindowSystem::SetMouseCapture(ZControl* window, bool capture) {
     if (!GetSdlWindow(window)) return;
     ZMessageLoopCounter counter(*this, true);
+    ForgetPointer();
     // SDL refuses without the focus; the window then keeps what it has.
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     captured_ = capture ? window : nullptr;
@@ -561,8 +594,24 @@ ZPoint ZSdlWindowSystem::GetCursorPosInWindow(ZControl* window) {
     SDL_Window* sdl = GetSdlWindow(window);
     if (!sdl) return ZPoint();
     ZMessageLoopCounter counter(*this, true);
+    // Within one event on the GUI thread the server is asked once; a handler
+    // that runs long asks again.
+    constexpr int64_t kPointerKeptNs = 2'000'000;
+    const uint64_t scope = std::this_thread::get_id() == guiThread_ ? GetEventScope() : 0;
+    const int64_t now = scope ? NowNs() : 0;
+    if (scope && pointerScope_ == scope && pointerWindow_ == sdl && now - pointerAskedNs_ < kPointerKeptNs)
+        return pointerInWindow_;
     ZPoint screen, inWindow;
-    if (QueryPointerOnX(sdl, screen, inWindow)) return inWindow;
+    ++pointerQueries;
+    if (QueryPointerOnX(sdl, screen, inWindow)) {
+        if (scope) {
+            pointerAskedNs_ = now;
+            pointerWindow_ = sdl;
+            pointerInWindow_ = inWindow;
+            pointerScope_ = scope;
+        }
+        return inWindow;
+    }
     int x = 0, y = 0;
     screen = GetCursorPos();
     SDL_GetWindowPosition(sdl, &x, &y);
@@ -574,6 +623,7 @@ bool ZSdlWindowSystem::SetCursorPosInWindow(ZControl* window, ZPoint point) {
     if (!sdl) return false;
     ZMessageLoopCounter counter(*this, true);
     if (GetCursorPosInWindow(window) == point) return true;
+    ForgetPointer();
     SDL_WarpMouseInWindow(sdl, point.x, point.y);
     // The move that the warp causes is no input of the user's.
     SDL_PumpEvents();

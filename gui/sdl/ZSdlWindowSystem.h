@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -111,13 +112,15 @@ public:
     // While false every cursor kind shows the bitmap cursor.
     bool systemCursors = true;
     int32_t bitmapCursorsMade = 0;
+    // The times the X server was asked where the pointer is.
+    int32_t pointerQueries = 0;
     // Makes the next OpenGL attach fail as a driver would.
     static void FailNextOpenGLAttach(bool fail);
 
 protected:
     std::unique_ptr<ZNativeWindowData> MakeData() override;
     bool AttachOpenGL(ZControl* window, ZNativeWindowData& data) override;
-    void PaintOpenGL(ZControl* window, ZNativeWindowData& data) override;
+    void PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect) override;
     void PresentSoftware(ZControl* window, const ZRect& rect) override;
     bool WaitForWork(ZControl* modalWindow) override;
 
@@ -132,6 +135,17 @@ private:
     void Queue(ZNativeEvent event);
     bool QueueTouch(const SDL_Event& event);
     void SetBitmapCursor(const ZCursorBitmap& cursor);
+    void ForgetPointer() { pointerScope_ = 0; }
+
+    // The pointer's place in a window as the X server last told it, kept on
+    // the GUI thread for the rest of the event being handled: every enter
+    // and leave that one move causes asks for it, and each asking is a round
+    // trip to the server. pointerScope_ is the event scope it was asked in,
+    // 0 when none is kept.
+    std::atomic<uint64_t> pointerScope_{0};
+    int64_t pointerAskedNs_ = 0;
+    SDL_Window* pointerWindow_ = nullptr;
+    ZPoint pointerInWindow_;
 
     // Creation parameters of the window being made (MakeData reads them).
     struct Pending {

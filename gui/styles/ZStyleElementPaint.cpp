@@ -11,6 +11,7 @@
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZControl.h"
+#include "gui/tree/ZDrawerProxy.h"
 #include "gui/tree/ZStyle.h"
 
 namespace {
@@ -59,6 +60,9 @@ bool DrawKeptBorders(ZStyleImage& image, ZDrawer& drawer, const ZRect& r, const 
         return false;
     if (r.Width() == frame.Width() && r.Height() == frame.Height()) return false;
     auto* software = dynamic_cast<ZDrawerToZBitmap*>(&drawer);
+    // An offset proxy draws with its inner drawer's loops.
+    if (auto* proxy = software ? nullptr : dynamic_cast<ZDrawerProxy*>(&drawer))
+        software = dynamic_cast<ZDrawerToZBitmap*>(proxy->GetInner());
     if (!software || !software->GetTarget() || software->GetTarget()->GetGdiBitmap()) return false;
     const ZRect clip = drawer.GetClipRect();
     if (r.left < clip.left || r.top < clip.top || r.right > clip.right || r.bottom > clip.bottom)

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/kernel/CoarseClock.h"
 #include "platform/kernel/Threads.h"
 
 namespace {
@@ -22,9 +21,6 @@ TimerList& List() {
     static TimerList* list = new TimerList;
     return *list;
 }
-
-// Set while a clock is installed, so that CoarseNow needs the lock only then.
-std::atomic<bool> clockInstalled{false};
 
 } // namespace
 
@@ -52,17 +48,12 @@ int64_t ZTimer::Now() {
     return clock ? clock(context) : (int64_t)platform::GetMilliseconds64();
 }
 
-int64_t ZTimer::CoarseNow() {
-    if (clockInstalled.load(std::memory_order_acquire)) return Now();
-    return platform::GetCoarseMilliseconds64();
-}
-
 void ZTimer::SetClock(Clock clock, void* context) {
     TimerList& list = List();
     std::lock_guard<std::mutex> guard(list.lock);
     list.clock = clock;
     list.context = clock ? context : nullptr;
-    clockInstalled.store(clock != nullptr, std::memory_order_release);
+    clockInstalled_.store(clock != nullptr, std::memory_order_release);
 }
 
 int32_t ZTimer::Start(int32_t periodMs) {

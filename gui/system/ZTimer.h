@@ -4,9 +4,11 @@
 // soonest between its other work. A tick that comes late is not caught up:
 // the next one is due a whole period after the tick was delivered.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/ZEvent.h"
+#include "platform/kernel/CoarseClock.h"
 
 struct ZTimerEventArgs : ZEventArgs {};
 
@@ -36,8 +38,13 @@ public:
     // the one a window system installs (a test's manual clock).
     static int64_t Now();
     // The same clock read without the lock, the monotonic one at the
-    // resolution of the system's tick: for throttles on hot paths.
-    static int64_t CoarseNow();
+    // resolution of the system's tick as a thread publishes it (a load, a
+    // few milliseconds late at most): for throttles on hot paths.
+    static int64_t CoarseNow() {
+        if (clockInstalled_.load(std::memory_order_acquire)) [[unlikely]]
+            return Now();
+        return platform::GetPublishedCoarseMilliseconds64();
+    }
     using Clock = int64_t (*)(void* context);
     // None restores the monotonic clock.
     static void SetClock(Clock clock, void* context);
@@ -47,6 +54,9 @@ public:
     static int64_t NextDue();
 
 private:
+    // Set while a clock is installed, so that CoarseNow needs the lock only then.
+    static inline std::atomic<bool> clockInstalled_{false};
+
     bool running_ = false;
     int32_t period_ = 0;
     int64_t due_ = 0;

@@ -32,7 +32,8 @@ ZControl::ZControl() {
 
 ZControl::ZControl(ZControl* parent, const ZString& controlName) {
     if (!parent) throw ZException(ZString("A control needs a parent."), kZErrInvalidArgument);
-    SetDefaults();
+    // The member initialisers are SetDefaults' values, and the name is
+    // given: applying them again would only write every control twice.
     name = controlName;
     Module = parent->Module;
     ColorizeTint = parent->ColorizeTint;

@@ -169,6 +169,7 @@ public:
     uint8_t GetStateFlags() const override;
     int32_t GetFontIndex() const override { return FontIndex; }
     bool DrawsTextShadow() const override { return flags.textShadow; }
+    bool IsTreeControl() const final { return true; }
 
     // --- Tree and lifecycle ---
 
@@ -525,19 +526,19 @@ public:
     ZColor ColorizeTint{0xFF808080};
     std::vector<std::unique_ptr<ZCommand>> Commands;
     ZString HelpText;
-    ZEvent<ZControlEventArgs> OnClick;
-    ZEvent<ZControlEventArgs> OnRightClick;
-    ZEvent<ZControlEventArgs> OnMiddleClick;
-    ZEvent<ZControlEventArgs> OnPress;
-    ZEvent<ZControlEventArgs> OnDoubleClick;
-    ZEvent<ZControlEventArgs> OnRightDoubleClick;
-    ZEvent<ZControlEventArgs> OnMiddleDoubleClick;
-    ZEvent<ZNotifyEventArgs> OnChange;
-    ZEvent<ZNotifyEventArgs> OnStateLoaded;
-    ZEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
-    ZEvent<ZNotifyEventArgs> OnDestroy;
-    ZEvent<ZInputEventArgs> OnInput;
-    ZShortcutEvent OnShortcut;
+    ZLazyEvent<ZControlEventArgs> OnClick;
+    ZLazyEvent<ZControlEventArgs> OnRightClick;
+    ZLazyEvent<ZControlEventArgs> OnMiddleClick;
+    ZLazyEvent<ZControlEventArgs> OnPress;
+    ZLazyEvent<ZControlEventArgs> OnDoubleClick;
+    ZLazyEvent<ZControlEventArgs> OnRightDoubleClick;
+    ZLazyEvent<ZControlEventArgs> OnMiddleDoubleClick;
+    ZLazyEvent<ZNotifyEventArgs> OnChange;
+    ZLazyEvent<ZNotifyEventArgs> OnStateLoaded;
+    ZLazyEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
+    ZLazyEvent<ZNotifyEventArgs> OnDestroy;
+    ZLazyEvent<ZInputEventArgs> OnInput;
+    ZLazyShortcutEvent OnShortcut;
     ZControl* FocusedControl = nullptr;
     ZControl* FocusChild = nullptr;
     ZControl* Companion = nullptr;
@@ -570,7 +571,7 @@ private:
 
     // Carries what a change of the enabled state made off the GUI thread
     // still asks of it (the companion, the focus) to the pending-event queue.
-    ZEvent<ZNotifyEventArgs> enabledFollowUp_;
+    ZLazyEvent<ZNotifyEventArgs> enabledFollowUp_;
     std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
 };
 

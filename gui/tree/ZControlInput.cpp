@@ -53,7 +53,7 @@ bool InClickArea(const ZControl* c, ZPoint p) {
     return q.x >= c->Rect.left && q.x <= c->Rect.right && q.y >= c->Rect.top && q.y <= c->Rect.bottom;
 }
 
-void PostClick(ZControl* c, ZEvent<ZControlEventArgs>& event, ZPoint point) {
+void PostClick(ZControl* c, ZLazyEvent<ZControlEventArgs>& event, ZPoint point) {
     ZControlEventArgs args;
     args.sender = c;
     args.point = point;

@@ -88,10 +88,15 @@ void ZControl::PaintTree() {
 }
 
 void ZControl::PerformPaintDispatch() {
+    // The software context may paint straight into the window while it
+    // knows everything that went there in this pass.
+    auto* software = dynamic_cast<ZSoftwarePaintContext*>(PaintContext.get());
+    if (software) software->BeginPass();
     CatchAll("ZControl::PerformPaintDispatch", [&] {
         if (!flags.wholeWindowRepaint) CollectDirtyRects(nullptr);
         PaintTree();
     });
+    if (software && PaintContext.get() == software) software->EndPass();
 }
 
 void ZControl::FlushInvalidRect() {

@@ -8,6 +8,7 @@
 // the handlers only borrows it, so two matching entries or two drains never
 // free a payload twice.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -80,4 +81,67 @@ private:
 
     std::vector<Entry> entries_;   // guarded by the global lock
     std::vector<Pending> pending_; // oldest first; guarded by the global lock
+};
+
+// A control's shortcut event, made when its first entry is added: until then
+// one pointer, and a key matches nothing.
+class ZLazyShortcutEvent {
+public:
+    ZLazyShortcutEvent() noexcept = default;
+    ZLazyShortcutEvent(const ZLazyShortcutEvent&) = delete;
+    ZLazyShortcutEvent& operator=(const ZLazyShortcutEvent&) = delete;
+    ~ZLazyShortcutEvent() { delete event_.load(std::memory_order_acquire); }
+
+    template <class R>
+    void AddEntry(int32_t key, uint8_t modifiers, bool atLeast, uint8_t phase,
+                  std::unique_ptr<ZTaggedObject> payload, R* receiver, void (R::*fn)(ZShortcutArgs&)) {
+        Get().AddEntry(key, modifiers, atLeast, phase, std::move(payload), receiver, fn);
+    }
+    void AddEntryHandler(int32_t key, uint8_t modifiers, bool atLeast, uint8_t phase,
+                         std::unique_ptr<ZTaggedObject> payload, const ZEventHandler& handler) {
+        Get().AddEntryHandler(key, modifiers, atLeast, phase, std::move(payload), handler);
+    }
+    // As ZShortcutEvent's; without entries nothing matches and the payload is deleted.
+    bool PostMatching(ZPendingEventQueue* queue, ZShortcutArgs record,
+                      std::unique_ptr<ZTaggedObject> ownPayload = nullptr) {
+        ZShortcutEvent* e = Find();
+        return e && e->PostMatching(queue, record, std::move(ownPayload));
+    }
+    bool HasMatching(const ZShortcutArgs& record) const {
+        const ZShortcutEvent* e = Find();
+        return e && e->HasMatching(record);
+    }
+    void CancelPending() {
+        if (ZShortcutEvent* e = Find()) e->CancelPending();
+    }
+    void Disconnect(ZEventReceiver* receiver) {
+        if (ZShortcutEvent* e = Find()) e->Disconnect(receiver);
+    }
+    int32_t PendingCount() const {
+        const ZShortcutEvent* e = Find();
+        return e ? e->PendingCount() : 0;
+    }
+    int32_t EntryCount() const {
+        const ZShortcutEvent* e = Find();
+        return e ? e->EntryCount() : 0;
+    }
+    // "Index out of range." without entries, as on an event without entries.
+    void RemoveEntryAt(int32_t index) { Get().RemoveEntryAt(index); }
+
+    // The event, made now when it does not exist yet.
+    ZShortcutEvent& Get() {
+        if (ZShortcutEvent* e = Find()) return *e;
+        GlobalLockGuard lock;
+        ZShortcutEvent* e = event_.load(std::memory_order_relaxed);
+        if (!e) {
+            e = new ZShortcutEvent;
+            event_.store(e, std::memory_order_release);
+        }
+        return *e;
+    }
+    // The event, or none while it was never made.
+    ZShortcutEvent* Find() const { return event_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<ZShortcutEvent*> event_{nullptr};
 };

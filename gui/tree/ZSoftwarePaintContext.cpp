@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ZException.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/system/ZWindowSystem.h"
@@ -33,8 +34,31 @@ ZControl* BackgroundAncestor(ZControl* control) {
     return a;
 }
 
-ZBitmap* BitmapOf(ZControl* control) {
-    return static_cast<ZBitmap*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
+// A control's backing bitmap; stale after the control was drawn straight
+// into the window (its pixels are then not the control's last painting).
+class Backing : public ZBitmap {
+public:
+    // One step of a painting made only of steps that give the same pixels
+    // when repeated over their own result: the clip, and rectangles filled
+    // or outlined opaquely.
+    struct Step {
+        enum Kind : uint8_t { kClip, kFill, kOutline } kind;
+        ZBlendMode mode;
+        ZColor color;
+        ZRect rect;
+        bool operator==(const Step&) const = default;
+    };
+
+    bool stale = false;
+    // The steps of the last painting when it had only such steps (a window
+    // body): the bitmap holds their result, so the same steps again change
+    // nothing and need not be drawn.
+    std::vector<Step> steps, nextSteps; // the second one's room serves the next painting
+    bool stepsKept = false;
+};
+
+Backing* BitmapOf(ZControl* control) {
+    return static_cast<Backing*>(control->attachments.GetObject(ZSoftwarePaintContext::kBitmapTag));
 }
 
 // Copies pixels without blending; both rectangles have the size of `to`.
@@ -57,20 +81,373 @@ void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
         std::fill_n(target.GetPixels() + (int64_t)y * target.GetWidth() + r.left, r.Width(), color);
 }
 
-ZBitmap& EnsureBitmap(ZControl* control) {
+Backing& EnsureBitmap(ZControl* control) {
     const ZSize size = control->GetEffectiveSize();
-    if (ZBitmap* bitmap = BitmapOf(control)) {
+    if (Backing* bitmap = BitmapOf(control)) {
         if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
             bitmap->SetSize(size);
             Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
+            bitmap->stepsKept = false;
         }
         return *bitmap;
     }
-    auto* bitmap = new ZBitmap;
+    auto* bitmap = new Backing;
     bitmap->SetSize(size);
     Fill(*bitmap, ZRect{0, 0, size.width - 1, size.height - 1}, ZColor(0xFF000000));
     control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
     return *bitmap;
+}
+
+// The drawer of a control painted straight into the window's bitmap: the
+// offset proxy, with the clip held to the control's area as its own bitmap
+// would hold it. The operations whose results could change with the
+// position (coordinates in floating point, ties in rounding, the shared pen
+// of line runs) are not drawn at an offset: before the first of them the
+// window's pixels over the control move into the control's own bitmap,
+// and the rest of the painting goes there, as it always did.
+class StraightDrawer final : public ZDrawerProxy {
+public:
+    StraightDrawer(ZControl* control, ZDrawerToZBitmap* window)
+        : ZDrawerProxy(control, control->GetScaledStyle(), window), control_(control), window_(window),
+          size_(control->GetEffectiveSize()) {
+        SetOffset(control->Origin);
+        SetSize(size_.width, size_.height);
+    }
+
+    // The control's bitmap when the painting moved there, else null.
+    Backing* Moved() const { return moved_; }
+
+    void SetClipRect(const ZRect& rect) override {
+        ZDrawerProxy::SetClipRect(ZRect{std::max(rect.left, 0), std::max(rect.top, 0),
+                                        std::min(rect.right, size_.width - 1),
+                                        std::min(rect.bottom, size_.height - 1)});
+    }
+    void StretchBlt(ZRectD rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
+                    ZBlendMode mode) override {
+        // Rounded where the control's own drawer rounds: before the offset.
+        ZDrawer::StretchBlt(rect, source, sourceRect, alpha, mode);
+    }
+    using ZDrawerProxy::StretchBlt;
+    void RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRect, float angle, uint8_t alpha,
+                    ZBlendMode mode) override {
+        Move();
+        ZDrawerProxy::RotatedBlt(rect, source, sourceRect, angle, alpha, mode);
+    }
+    void StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourceRect, double angle1, double angle2,
+                       uint8_t alpha, ZBlendMode mode) override {
+        Move();
+        ZDrawerProxy::StretchBltArc(rect, source, sourceRect, angle1, angle2, alpha, mode);
+    }
+    void LineTo(const ZPoint& point, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineTo(point, pen);
+    }
+    void Line(const ZPoint& from, const ZPoint& to, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::Line(from, to, pen);
+    }
+    void LineToF(ZPointD point, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineToF(point, pen);
+    }
+    void LineF(ZPointD from, ZPointD to, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineF(from, to, pen);
+    }
+    void EndLineTo() override {
+        // No run can have started before the painting moved.
+        if (moved_) ZDrawerProxy::EndLineTo();
+    }
+    void FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) override {
+        Move();
+        ZDrawerProxy::FillTriangle(a, b, c, color, mode);
+    }
+    void PolyLine(const ZPointArray& points, const ZPen& pen, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PolyLine(points, pen, offset);
+    }
+    void PolyLineF(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PolyLineF(points, pen, offset);
+    }
+    void FillPolygon(const ZPointArray& points, ZColor color, ZBlendMode mode,
+                     const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::FillPolygon(points, color, mode, offset);
+    }
+    void FillPolygon(const ZPointDArray& points, ZColor color, ZBlendMode mode,
+                     const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::FillPolygon(points, color, mode, offset);
+    }
+    void PaintHorizontalPolyLine(const ZPointDArray& points, const ZPen& pen, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PaintHorizontalPolyLine(points, pen, offset);
+    }
+    void PaintHorizontalGraph(ZPointDArray& points, int32_t baseline, ZColorSource& colors, ZBlendMode mode,
+                              const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PaintHorizontalGraph(points, baseline, colors, mode, offset);
+    }
+    void PaintHorizontalIntervalGraph(ZPointDArray& upper, const ZPointDArray& lower, ZColor color,
+                                      ZBlendMode mode, const ZPoint& offset) override {
+        Move();
+        ZDrawerProxy::PaintHorizontalIntervalGraph(upper, lower, color, mode, offset);
+    }
+
+private:
+    void Move() {
+        if (moved_) return;
+        const ZRect clip = GetClipRect();
+        Backing& bitmap = EnsureBitmap(control_);
+        CopyPixels(bitmap, ZRect{0, 0, size_.width - 1, size_.height - 1}, *window_->GetTarget(),
+                   control_->Origin);
+        own_ = std::make_unique<ZDrawerToZBitmap>(control_, control_->GetScaledStyle());
+        own_->SetTarget(&bitmap);
+        own_->SetClipRect(clip);
+        SetInner(own_.get());
+        SetOffset(ZPoint{0, 0});
+        moved_ = &bitmap;
+    }
+
+    ZControl* control_;
+    ZDrawerToZBitmap* window_;
+    const ZSize size_;
+    std::unique_ptr<ZDrawerToZBitmap> own_;
+    Backing* moved_ = nullptr;
+};
+
+// The drawer of a window painting into its own bitmap with nothing copied
+// in beforehand. While the painting repeats, step for step, the kept steps
+// of the last one (each of them changes nothing when repeated over its own
+// result) the steps are not drawn; at the first step that differs, or is of
+// another kind, the steps passed over are drawn after all, in order, and
+// the painting goes on as usual. The clip is always set.
+class RepeatDrawer final : public ZDrawerProxy {
+public:
+    using Step = Backing::Step;
+
+    RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap)
+        : ZDrawerProxy(control, control->GetScaledStyle(), own), bitmap_(bitmap), own_(own),
+          steps_(bitmap.nextSteps), repeating_(bitmap.stepsKept) {
+        bitmap.stepsKept = false; // until the painting is over
+        steps_.clear();
+    }
+    // The painting is over: fewer steps than last time draw those passed
+    // over; what was drawn becomes the kept steps when they were all such steps.
+    void Finish() {
+        if (repeating_ && passed_ != bitmap_.steps.size()) Diverge();
+        repeating_ = false;
+        if (recordable_) {
+            bitmap_.steps.swap(steps_);
+            bitmap_.stepsKept = true;
+        }
+    }
+    // Unwinding from a throw: the bitmap gets what was painted until then.
+    ~RepeatDrawer() override {
+        if (repeating_) Diverge();
+    }
+
+    void SetClipRect(const ZRect& rect) override {
+        Repeat(Step{Step::kClip, kBlendCopy, ZColor(), rect}, true);
+        ZDrawerProxy::SetClipRect(rect); // set also when repeated: the painting may ask for it
+    }
+    void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
+        if (!Repeat(Step{Step::kFill, mode, color, rect},
+                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
+            ZDrawerProxy::FillRectangle(rect, color, mode);
+    }
+    void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
+        if (!Repeat(Step{Step::kOutline, mode, color, rect},
+                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
+            ZDrawerProxy::Rectangle(rect, color, mode);
+    }
+
+#define REPEAT_DRAWER_OTHER(signature, call)                                                                 \
+    void signature override {                                                                                \
+        Other();                                                                                             \
+        ZDrawerProxy::call;                                                                                  \
+    }
+    REPEAT_DRAWER_OTHER(PatBlt(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        PatBlt(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(BitBlt(ZRect r, const ZBitmap& s, ZPoint o, uint8_t a, ZBlendMode m),
+                        BitBlt(r, s, o, a, m))
+    REPEAT_DRAWER_OTHER(AlphaMask(ZRect r, const ZAlphaMask& k, ZPoint o, ZColor c, ZBlendMode m),
+                        AlphaMask(r, k, o, c, m))
+    REPEAT_DRAWER_OTHER(StretchBlt(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBlt(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(StretchBlt(ZRectD r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBlt(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(StretchBltH(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBltH(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(StretchBltV(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
+                        StretchBltV(r, s, sr, a, m))
+    REPEAT_DRAWER_OTHER(RotatedBlt(ZRect r, const ZBitmap& s, ZRect sr, float g, uint8_t a, ZBlendMode m),
+                        RotatedBlt(r, s, sr, g, a, m))
+    REPEAT_DRAWER_OTHER(StretchBltArc(ZRect r, const ZBitmap& s, ZRect sr, double g1, double g2, uint8_t a,
+                                      ZBlendMode m),
+                        StretchBltArc(r, s, sr, g1, g2, a, m))
+    REPEAT_DRAWER_OTHER(AlignedTextOut(const ZFont& f, ZRect r, const ZString& t, uint8_t l, ZColor c,
+                                       ZBlendMode m),
+                        AlignedTextOut(f, r, t, l, c, m))
+    REPEAT_DRAWER_OTHER(LineTo(const ZPoint& p, const ZPen& n), LineTo(p, n))
+    REPEAT_DRAWER_OTHER(Line(const ZPoint& p, const ZPoint& q, const ZPen& n), Line(p, q, n))
+    REPEAT_DRAWER_OTHER(LineToF(ZPointD p, const ZPen& n), LineToF(p, n))
+    REPEAT_DRAWER_OTHER(LineF(ZPointD p, ZPointD q, const ZPen& n), LineF(p, q, n))
+    REPEAT_DRAWER_OTHER(EndLineTo(), EndLineTo())
+    REPEAT_DRAWER_OTHER(FillRectangleGradient(ZRect r, ZColor c1, ZColor c2, int32_t d, ZBlendMode m),
+                        FillRectangleGradient(r, c1, c2, d, m))
+    REPEAT_DRAWER_OTHER(RoundRectangle(ZRect r, int32_t k, ZColor c, ZBlendMode m),
+                        RoundRectangle(r, k, c, m))
+    REPEAT_DRAWER_OTHER(FillRoundRectangle(ZRect r, int32_t k, ZColor c, ZBlendMode m),
+                        FillRoundRectangle(r, k, c, m))
+    REPEAT_DRAWER_OTHER(Circle(ZPoint p, int32_t k, ZColor c, ZBlendMode m), Circle(p, k, c, m))
+    REPEAT_DRAWER_OTHER(FillCircle(ZPoint p, int32_t k, ZColor c, ZBlendMode m), FillCircle(p, k, c, m))
+    REPEAT_DRAWER_OTHER(FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor k, ZBlendMode m),
+                        FillTriangle(a, b, c, k, m))
+    REPEAT_DRAWER_OTHER(PolyLine(const ZPointArray& p, const ZPen& n, const ZPoint& o), PolyLine(p, n, o))
+    REPEAT_DRAWER_OTHER(PolyLineF(const ZPointDArray& p, const ZPen& n, const ZPoint& o), PolyLineF(p, n, o))
+    REPEAT_DRAWER_OTHER(FillPolygon(const ZPointArray& p, ZColor c, ZBlendMode m, const ZPoint& o),
+                        FillPolygon(p, c, m, o))
+    REPEAT_DRAWER_OTHER(FillPolygon(const ZPointDArray& p, ZColor c, ZBlendMode m, const ZPoint& o),
+                        FillPolygon(p, c, m, o))
+    REPEAT_DRAWER_OTHER(PaintHorizontalPolyLine(const ZPointDArray& p, const ZPen& n, const ZPoint& o),
+                        PaintHorizontalPolyLine(p, n, o))
+    REPEAT_DRAWER_OTHER(PaintHorizontalGraph(ZPointDArray& p, int32_t b, ZColorSource& c, ZBlendMode m,
+                                             const ZPoint& o),
+                        PaintHorizontalGraph(p, b, c, m, o))
+    REPEAT_DRAWER_OTHER(PaintHorizontalIntervalGraph(ZPointDArray& u, const ZPointDArray& l, ZColor c,
+                                                     ZBlendMode m, const ZPoint& o),
+                        PaintHorizontalIntervalGraph(u, l, c, m, o))
+    REPEAT_DRAWER_OTHER(SetPixel(const ZPoint& p, ZColor c), SetPixel(p, c))
+#undef REPEAT_DRAWER_OTHER
+
+private:
+    // True when the step repeats the next kept one and is passed over.
+    bool Repeat(const Step& step, bool repeatable) {
+        if (!repeatable) {
+            Other();
+            return false;
+        }
+        if (recordable_) steps_.push_back(step);
+        if (!repeating_) return false;
+        if (passed_ < bitmap_.steps.size() && bitmap_.steps[passed_] == step) {
+            ++passed_;
+            return true;
+        }
+        Diverge();
+        return false;
+    }
+    void Other() {
+        recordable_ = false;
+        steps_.clear();
+        if (repeating_) Diverge();
+    }
+    // Draws the kept steps passed over so far, in order, and stops repeating.
+    void Diverge() {
+        repeating_ = false;
+        const ZRect clip = own_->GetClipRect();
+        for (size_t k = 0; k < passed_; ++k) {
+            const Step& step = bitmap_.steps[k];
+            if (step.kind == Step::kClip)
+                own_->SetClipRect(step.rect);
+            else if (step.kind == Step::kFill)
+                own_->FillRectangle(step.rect, step.color, step.mode);
+            else
+                own_->Rectangle(step.rect, step.color, step.mode);
+        }
+        own_->SetClipRect(clip);
+    }
+
+    Backing& bitmap_;
+    ZDrawerToZBitmap* own_;
+    std::vector<Step>& steps_;
+    bool repeating_;
+    bool recordable_ = true;
+    size_t passed_ = 0;
+};
+
+// Gives the target over the region the pixels of the bitmap of a control
+// at the origin. Where the window's kept steps fill part of the region with
+// one opaque fill, the steps from that fill on, drawn into the target cut to
+// that part, give the same pixels (each pixel's colour and alpha set by the
+// fill, then changed only by the steps after it): a fill instead of a copy.
+// The rest is copied.
+void PutBack(ZBitmap& target, const ZRect& region, const Backing& bitmap, ZPoint origin) {
+    using Step = Backing::Step;
+    auto copy = [&](const ZRect& r) {
+        if (!r.IsEmpty()) CopyPixels(target, r, bitmap, ZPoint{r.left - origin.x, r.top - origin.y});
+    };
+    if (!bitmap.stepsKept || origin.x != 0 || origin.y != 0 || bitmap.GetWidth() != target.GetWidth() ||
+        bitmap.GetHeight() != target.GetHeight()) {
+        copy(region);
+        return;
+    }
+    const ZRect bounds{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1};
+    // The bitmap's clip, as ZBitmap::SetClipRect keeps it.
+    auto clipOf = [&](const ZRect& r) {
+        return ZRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, bounds.right),
+                     std::min(r.bottom, bounds.bottom)};
+    };
+    const std::vector<Step>& steps = bitmap.steps;
+    size_t first = steps.size();
+    ZRect clip = bounds, clipAtFirst = bounds, inner;
+    int64_t most = 0;
+    bool clipSet = false;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        if (step.kind == Step::kClip) {
+            clip = clipOf(step.rect);
+            clipSet = true;
+            continue;
+        }
+        if (step.kind != Step::kFill || !clipSet) continue;
+        ZRect r = step.rect;
+        if (r.left > r.right) std::swap(r.left, r.right);
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        r = Clip(Clip(r, clip), region);
+        if (r.IsEmpty()) continue;
+        const int64_t area = (int64_t)r.Width() * r.Height();
+        if (area >= most) {
+            most = area;
+            first = k;
+            clipAtFirst = clip;
+            inner = r;
+        }
+    }
+    if (first == steps.size()) {
+        copy(region);
+        return;
+    }
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    clip = clipAtFirst;
+    for (size_t k = first; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        if (step.kind == Step::kClip) {
+            clip = clipOf(step.rect);
+            continue;
+        }
+        if (step.kind == Step::kOutline) {
+            // An outline around the part leaves it as it is.
+            ZRect o = step.rect;
+            if (o.left > o.right) std::swap(o.left, o.right);
+            if (o.top > o.bottom) std::swap(o.top, o.bottom);
+            if (o.left < inner.left && o.right > inner.right && o.top < inner.top && o.bottom > inner.bottom)
+                continue;
+        }
+        drawer.SetClipRect(Clip(clip, inner));
+        if (step.kind == Step::kFill)
+            drawer.FillRectangle(step.rect, step.color, step.mode);
+        else
+            drawer.Rectangle(step.rect, step.color, step.mode);
+    }
+    drawer.SetClipRect(bounds);
+    // Above, below, left and right of the filled part.
+    copy(ZRect{region.left, region.top, region.right, inner.top - 1});
+    copy(ZRect{region.left, inner.bottom + 1, region.right, region.bottom});
+    copy(ZRect{region.left, inner.top, inner.left - 1, inner.bottom});
+    copy(ZRect{inner.right + 1, inner.top, region.right, inner.bottom});
 }
 
 } // namespace
@@ -102,29 +479,251 @@ bool ZSoftwarePaintContext::AddDirtyRect(ZControl* control, const ZRect& rect) {
 
 void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
     if (IsEmptyType(control)) return;
-    ZBitmap& bitmap = EnsureBitmap(control);
-    if (ZControl* ancestor = BackgroundAncestor(control)) {
-        if (ZBitmap* under = BitmapOf(ancestor)) {
+    ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
+    ZDrawer* windowDrawer = system ? system->GetWindowDrawer(control->GetWindow()) : nullptr;
+    const ZRect inWindow = Shift(rect, control->Origin.x, control->Origin.y);
+    if (passDepth_ > 0 && windowDrawer && PaintStraight(control, rect, inWindow, windowDrawer)) {
+        Record(control, inWindow);
+        return;
+    }
+    PaintIntoBitmap(control, rect);
+    if (!windowDrawer) return;
+    Backing& bitmap = *BitmapOf(control);
+    if (passDepth_ > 0 && paintStraightIntoWindow && !control->GetChildren().empty() && !bitmap.stale) {
+        auto* window = dynamic_cast<ZDrawerToZBitmap*>(windowDrawer);
+        ZBitmap* target = window ? window->GetTarget() : nullptr;
+        if (target && target->GetPixels() && !target->IsPaletted() &&
+            (!passTarget_ || passTarget_ == target)) {
+            passTarget_ = target;
+            Record(control, inWindow, &bitmap);
+            deferredOrigin_.back() = control->Origin;
+            return;
+        }
+    }
+    windowDrawer->BitBlt(inWindow, bitmap, ZPoint{rect.left, rect.top}, 255, kBlendCopy);
+    if (passDepth_ > 0) Record(control, inWindow);
+}
+
+void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect) {
+    Backing& bitmap = EnsureBitmap(control);
+    ZControl* ancestor = BackgroundAncestor(control);
+    bool overOwnPixels = !ancestor;
+    if (ancestor) {
+        Backing* under = BitmapOf(ancestor);
+        if (under && under->stale) {
+            // Drawn straight into the window last time: paint it again first,
+            // as the paint pass would.
+            const ZSize size = ancestor->GetEffectiveSize();
+            if (ZStyle* style = ancestor->GetScaledStyle()) style->UpdateInversion(ancestor);
+            ancestor->flags.paintedStateCopy = ancestor->flags.paintedState;
+            PaintIntoBitmap(ancestor, ZRect{0, 0, size.width - 1, size.height - 1});
+            ancestor->flags.paintedState = ancestor->flags.paintedStateCopy;
+            under = BitmapOf(ancestor);
+        }
+        if (under) {
             const ZPoint at{control->Origin.x - ancestor->Origin.x, control->Origin.y - ancestor->Origin.y};
             CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
         }
     } else if (!control->GetParent() && control->ControlType != 2 && clearWindowBackground) {
         Fill(bitmap, rect, ZColor(0xFF000000));
+        overOwnPixels = false;
     }
-    {
-        ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
-        drawer.SetTarget(&bitmap);
+    ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
+    drawer.SetTarget(&bitmap);
+    if (overOwnPixels && paintStraightIntoWindow) {
+        // Nothing copied in: a window whose body repeats needs no drawing.
+        RepeatDrawer repeat(control, &drawer, bitmap);
+        repeat.SetClipRect(rect);
+        if (control->PaintStyleParts(&repeat) && !control->IsCollapsed()) control->Paint(&repeat);
+        repeat.Finish();
+    } else {
+        bitmap.stepsKept = false;
         drawer.SetClipRect(rect);
         if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
     }
-    ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
-    ZDrawer* windowDrawer = system ? system->GetWindowDrawer(control->GetWindow()) : nullptr;
-    if (windowDrawer)
-        windowDrawer->BitBlt(Shift(rect, control->Origin.x, control->Origin.y), bitmap,
-                             ZPoint{rect.left, rect.top}, 255, kBlendCopy);
+    if (rect.left <= 0 && rect.top <= 0 && rect.right >= bitmap.GetWidth() - 1 &&
+        rect.bottom >= bitmap.GetHeight() - 1)
+        bitmap.stale = false;
+}
+
+bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, const ZRect& inWindow,
+                                          ZDrawer* windowDrawer) {
+    // A control others take their background from keeps its bitmap current.
+    if (!paintStraightIntoWindow || !control->GetChildren().empty()) return false;
+    auto* window = dynamic_cast<ZDrawerToZBitmap*>(windowDrawer);
+    ZBitmap* target = window ? window->GetTarget() : nullptr;
+    // The plain loops only, as on the control's own bitmap.
+    if (!target || !target->GetPixels() || target->IsPaletted() || target->GetGdiBitmap() ||
+        window->useSystemCurves)
+        return false;
+    const ZSize size = control->GetEffectiveSize();
+    if (rect.left != 0 || rect.top != 0 || rect.right != size.width - 1 || rect.bottom != size.height - 1)
+        return false;
+    if (inWindow.left < 0 || inWindow.top < 0 || inWindow.right >= target->GetWidth() ||
+        inWindow.bottom >= target->GetHeight())
+        return false;
+    ZControl* ancestor = BackgroundAncestor(control);
+    if (!ancestor || !BackgroundIsFresh(ancestor, inWindow)) return false;
+    if (ZBitmap* under = deferred_[(size_t)lastAncestorIndex_]) {
+        if (target != passTarget_) return false;
+        const ZPoint at = deferredOrigin_[(size_t)lastAncestorIndex_];
+        PutBack(*target, inWindow, *static_cast<Backing*>(under), at);
+    }
+    // Afterwards the bitmap is not the control's painting (also when the
+    // painting throws). Marked at the end, when the bitmap's record (rarely
+    // in the cache by now) has arrived.
+    if (Backing* bitmap = BitmapOf(control)) __builtin_prefetch(bitmap, 1);
+    struct MarkStale {
+        ZControl* control;
+        ~MarkStale() {
+            if (control)
+                CatchAll("ZSoftwarePaintContext::PaintStraight", [&] { EnsureBitmap(control).stale = true; });
+        }
+    } mark{control};
+    StraightDrawer drawer(control, window);
+    drawer.SetClipRect(rect);
+    if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
+    window->SetClipRect(ZRect{0, 0, target->GetWidth() - 1, target->GetHeight() - 1});
+    if (Backing* moved = drawer.Moved()) {
+        window->BitBlt(inWindow, *moved, ZPoint{0, 0}, 255, kBlendCopy);
+        moved->stale = false; // painted in full there
+        mark.control = nullptr;
+    }
+    ++paintedStraight;
+    return true;
+}
+
+bool ZSoftwarePaintContext::BackgroundIsFresh(const ZControl* ancestor, const ZRect& inWindow) {
+    const int64_t n = (int64_t)painted_.size();
+    if (ancestor != lastAncestor_) {
+        lastAncestor_ = ancestor;
+        lastAncestorIndex_ = -1;
+        for (int64_t i = n - 1; i >= 0; --i)
+            if (painted_[(size_t)i] == ancestor) {
+                lastAncestorIndex_ = i;
+                break;
+            }
+    }
+    const int64_t i = lastAncestorIndex_;
+    if (i < 0) return false;
+    if (left_[(size_t)i] > inWindow.left || top_[(size_t)i] > inWindow.top ||
+        right_[(size_t)i] < inWindow.right || bottom_[(size_t)i] < inWindow.bottom)
+        return false;
+    // Anything painted after the ancestor over this rectangle? Only the
+    // records on the tiles it lies on can be, the latest last on each.
+    const int32_t *l = left_.data(), *t = top_.data(), *r = right_.data(), *b = bottom_.data();
+    bool touched = false;
+    ForTiles(inWindow, [&](std::vector<int32_t>& tile, int32_t) {
+        for (size_t k = tile.size(); k-- > 0 && tile[k] > i && !touched;) {
+            const int32_t j = tile[k];
+            touched = l[j] <= inWindow.right && r[j] >= inWindow.left && t[j] <= inWindow.bottom &&
+                      b[j] >= inWindow.top;
+        }
+    });
+    return !touched;
+}
+
+void ZSoftwarePaintContext::Record(const ZControl* control, const ZRect& inWindow, ZBitmap* deferredFrom) {
+    deferred_.push_back(deferredFrom);
+    deferredOrigin_.push_back(ZPoint{});
+    const int32_t index = (int32_t)painted_.size();
+    ForTiles(inWindow, [&](std::vector<int32_t>& tile, int32_t at) {
+        if (tile.empty()) usedTiles_.push_back(at);
+        tile.push_back(index);
+    });
+    painted_.push_back(control);
+    left_.push_back(inWindow.left);
+    top_.push_back(inWindow.top);
+    right_.push_back(inWindow.right);
+    bottom_.push_back(inWindow.bottom);
+}
+
+void ZSoftwarePaintContext::CopyOutDeferred() {
+    const size_t n = painted_.size();
+    std::vector<ZRect>&over = over_, &across = across_;
+    std::vector<int32_t>& edges = edges_;
+    for (size_t i = 0; i < n; ++i) {
+        const ZBitmap* bitmap = deferred_[i];
+        if (!bitmap || !passTarget_) continue;
+        const ZPoint at = deferredOrigin_[i];
+        const ZRect whole = Clip(ZRect{left_[i], top_[i], right_[i], bottom_[i]},
+                                 ZRect{0, 0, passTarget_->GetWidth() - 1, passTarget_->GetHeight() - 1});
+        if (whole.IsEmpty()) continue;
+        auto copy = [&](const ZRect& r) {
+            PutBack(*passTarget_, r, *static_cast<const Backing*>(bitmap), at);
+        };
+        // What was painted later over the rectangle stays.
+        over.clear();
+        edges.clear();
+        edges.push_back(whole.top);
+        edges.push_back(whole.bottom + 1);
+        for (size_t j = i + 1; j < n; ++j) {
+            const ZRect r = Clip(ZRect{left_[j], top_[j], right_[j], bottom_[j]}, whole);
+            if (r.IsEmpty()) continue;
+            over.push_back(r);
+            edges.push_back(r.top);
+            edges.push_back(r.bottom + 1);
+        }
+        if (over.empty()) {
+            copy(whole);
+            continue;
+        }
+        std::sort(over.begin(), over.end(), [](const ZRect& a, const ZRect& b) { return a.top < b.top; });
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        // Bands of rows crossed by the same rectangles, from top to bottom;
+        // the gaps between them copied.
+        across.clear();
+        size_t next = 0;
+        for (size_t k = 0; k + 1 < edges.size(); ++k) {
+            const int32_t top = edges[k], bottom = edges[k + 1] - 1;
+            std::erase_if(across, [&](const ZRect& r) { return r.bottom < top; });
+            for (; next < over.size() && over[next].top <= top; ++next)
+                across.push_back(over[next]);
+            std::sort(across.begin(), across.end(),
+                      [](const ZRect& a, const ZRect& b) { return a.left < b.left; });
+            int32_t x = whole.left;
+            for (const ZRect& r : across) {
+                if (r.left > x) copy(ZRect{x, top, r.left - 1, bottom});
+                x = std::max(x, r.right + 1);
+            }
+            if (x <= whole.right) copy(ZRect{x, top, whole.right, bottom});
+        }
+    }
+}
+
+void ZSoftwarePaintContext::BeginPass() {
+    if (passDepth_++ > 0) return;
+    paintedStraight = 0;
+    painted_.clear();
+    left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
+    deferred_.clear();
+    deferredOrigin_.clear();
+    passTarget_ = nullptr;
+    for (const int32_t at : usedTiles_)
+        tiles_[(size_t)at].clear();
+    usedTiles_.clear();
+    lastAncestor_ = nullptr;
+    lastAncestorIndex_ = -1;
+}
+
+void ZSoftwarePaintContext::EndPass() {
+    if (passDepth_ <= 0 || --passDepth_ > 0) return;
+    CatchAll("ZSoftwarePaintContext::EndPass", [&] { CopyOutDeferred(); });
+    painted_.clear();
+    left_.clear(), top_.clear(), right_.clear(), bottom_.clear();
+    deferred_.clear();
+    deferredOrigin_.clear();
+    passTarget_ = nullptr;
+    lastAncestor_ = nullptr;
 }
 
 void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {
+    // Released while a pass runs (hidden by a painting): its records no
+    // longer stand for it, and its copy out is dropped with its bitmap.
+    for (size_t i = 0; passDepth_ > 0 && i < painted_.size(); ++i)
+        if (painted_[i] == control) painted_[i] = nullptr, deferred_[i] = nullptr;
+    if (lastAncestor_ == control) lastAncestor_ = nullptr;
     control->attachments.Remove(kBitmapTag);
 }
 

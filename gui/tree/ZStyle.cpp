@@ -17,5 +17,6 @@ ZStyle* ZStyle::Clone() {
 }
 
 ZControl* ZStyle::AsControl(ZDrawerControl* control) {
-    return dynamic_cast<ZControl*>(control);
+    // ZControl is the only tree class deriving from ZDrawerControl, once.
+    return control && control->IsTreeControl() ? static_cast<ZControl*>(control) : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "gui/tree/ZWindows.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
@@ -16,7 +17,9 @@
 #include "platform/perf/FloatControl.h"
 
 namespace {
-ZWindows* manager = nullptr; // guarded by ZWindows::ManagerLock()
+// Set and cleared under ZWindows::ManagerLock(); read without it, as every
+// style lookup asks for the window system.
+std::atomic<ZWindows*> manager{nullptr};
 std::atomic<ZWindows::WindowSystemFactory> windowSystemFactory{nullptr};
 std::atomic<ZWindows::StyleFactory> styleFactory{nullptr};
 std::atomic<ZWindowsModule::DefaultStyleMaker> defaultStyleMaker{nullptr};
@@ -28,8 +31,7 @@ ZCriticalSection& ZWindows::ManagerLock() {
 }
 
 ZWindows* ZWindows::Get() {
-    AcquireLock lock(ManagerLock());
-    return manager;
+    return manager.load(std::memory_order_acquire);
 }
 
 ZWindowSystem* ZWindows::GetWindowSystemOrNull() {
@@ -254,17 +256,18 @@ int32_t ZWindows::ServiceRequests() {
 
 ZWindowsModule::ZWindowsModule() {
     AcquireLock lock(ZWindows::ManagerLock());
-    if (!manager) manager = new ZWindows;
-    ++manager->referenceCount;
+    if (!manager.load(std::memory_order_relaxed)) manager.store(new ZWindows, std::memory_order_release);
+    ++manager.load(std::memory_order_relaxed)->referenceCount;
 }
 
 ZWindowsModule::~ZWindowsModule() {
     CloseZWindows();
     {
         AcquireLock lock(ZWindows::ManagerLock());
-        if (manager && --manager->referenceCount == 0) {
-            delete manager;
-            manager = nullptr;
+        ZWindows* m = manager.load(std::memory_order_relaxed);
+        if (m && --m->referenceCount == 0) {
+            delete m;
+            manager.store(nullptr, std::memory_order_release);
         }
     }
     if (rootControl) rootControl->CloseIfOpen();

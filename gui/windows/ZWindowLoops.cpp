@@ -83,6 +83,8 @@ void ZWindowSystemBase::DispatchNativeEvent(ZNativeEvent& event) {
     }
     ZControl* window = event.window;
     if (!window || !GetData(window) || (ZExclusiveWindow && ZExclusiveWindow != window)) return;
+    ++itemSerial_;
+    ++dispatchDepth_;
     CatchAll("ZWindowProc (messages)", [&] {
         AcquireLock gui(ZGuiLock());
         ZMessageLoopCounter check(*this, false);
@@ -93,6 +95,8 @@ void ZWindowSystemBase::DispatchNativeEvent(ZNativeEvent& event) {
         }
         lastAnswer_ = RunWindowProcedure(event);
     });
+    --dispatchDepth_;
+    ++itemSerial_;
 }
 
 int32_t ZWindowSystemBase::Dispatch(ZNativeEvent event) {
@@ -118,6 +122,8 @@ template <class F> bool RunAsMessage(ZWindowSystemBase& system, F&& body) {
 
 bool ZWindowSystemBase::ProcessOneItem(bool* paintOrTimer) {
     if (paintOrTimer) *paintOrTimer = false;
+    // An item run inside a handler (a modal loop's) ends that handler's scope.
+    ++itemSerial_;
     ZNativeEvent event;
     if (TakeNativeEvent(event)) {
         DispatchNativeEvent(event);

@@ -258,7 +258,7 @@ void ZWindowSystemBase::PaintWindow(ZControl* window, ZRect rect) {
     if (!data) return;
     const ZSize size = window->GetEffectiveSize();
     if (data->openGLDrawer) {
-        PaintOpenGL(window, *data);
+        PaintOpenGL(window, *data, rect);
         return;
     }
     if (size.width != data->backing.GetWidth() || size.height != data->backing.GetHeight()) {
@@ -271,8 +271,8 @@ void ZWindowSystemBase::PaintWindow(ZControl* window, ZRect rect) {
     PresentSoftware(window, rect);
 }
 
-void ZWindowSystemBase::PaintOpenGL(ZControl* window, ZNativeWindowData& data) {
-    (void)data;
+void ZWindowSystemBase::PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect) {
+    (void)data, (void)rect;
     window->PerformPaintDispatch();
 }
 
@@ -314,6 +314,43 @@ void ZWindowSystemBase::RescaleWindow(ZControl* window, double old, double now) 
 
 void ZWindowSystemBase::PaintFrame(ZControl* window) {
     window->PerformPaintDispatch();
+}
+
+void ZWindowSystemBase::FollowFullRepaint(ZControl* window, bool whole) {
+    bool leaving = false;
+    {
+        AcquireLock lock(ZControl::PaintLock());
+        leaving = window->flags.wholeWindowRepaint && !whole;
+        window->flags.wholeWindowRepaint = whole;
+        if (whole) {
+            // This frame repaints everything invalidated before it.
+            window->PendingFlag = 0;
+            window->PendingInvalidRect = ZRect();
+        }
+    }
+    if (leaving) window->MarkAllDirty();
+}
+
+void ZWindowSystemBase::EndFullRepaint(ZControl* window) {
+    bool missed = false;
+    {
+        AcquireLock lock(ZControl::PaintLock());
+        if (!window->flags.wholeWindowRepaint) return;
+        window->flags.wholeWindowRepaint = false;
+        // Invalidated while it was painted: what changed was not recorded.
+        missed = window->PendingFlag != 0;
+    }
+    if (!missed) return;
+    window->MarkAllDirty();
+    const ZSize size = window->GetEffectiveSize();
+    InvalidateRect(window, ZRect{0, 0, size.width, size.height});
+}
+
+ZRect ZWindowSystemBase::GetPaintedArea(ZControl* window) const {
+    AcquireLock lock(ZControl::PaintLock());
+    // Bit 1 of the paint flag: the control painted a rectangle of its own.
+    if (window->flags.wholeWindowRepaint || !(window->PaintFlag & 1)) return ZRect();
+    return window->PaintRect;
 }
 
 void ZWindowSystemBase::InvalidateWholeWindow(ZControl* window) {

@@ -101,8 +101,9 @@ protected:
         return false;
     }
     // Paints a window that has an OpenGL drawer; a system with contexts
-    // wraps the paint pass (PaintFrame) in one frame.
-    virtual void PaintOpenGL(ZControl* window, ZNativeWindowData& data);
+    // wraps the paint pass (PaintFrame) in one frame. The rectangle is the
+    // window's invalid area, inclusive.
+    virtual void PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect);
     // Shows what was painted into the backing bitmap (the system's screen copy).
     virtual void PresentSoftware(ZControl* window, const ZRect& rect) { (void)window, (void)rect; }
     // Nothing is left to do: wait for an event or the next tick. False ends
@@ -114,6 +115,11 @@ protected:
     bool HasPosted();
     // The window of windows_ whose invalid area is to be painted next.
     ZControl* FindWindowToPaint();
+    // Nonzero while a native event is handled on the GUI thread; the
+    // number changes with every event and every other item the loop runs,
+    // so that what a system learns of the display while one event is
+    // handled is known to belong to that event alone.
+    uint64_t GetEventScope() const { return dispatchDepth_ > 0 ? itemSerial_ : 0; }
 
     // --- What a system asks about a window ---
 
@@ -132,6 +138,20 @@ protected:
     void RescaleWindow(ZControl* window, double old, double now);
     // The window's paint pass, into whichever drawer is current.
     void PaintFrame(ZControl* window);
+    // Puts the window in or out of whole-window repaint as its OpenGL
+    // drawer's full-repaint flag says for this frame. Out of it again, the
+    // window is marked dirty whole: in whole-window repaint nothing that
+    // changed meanwhile was recorded.
+    void FollowFullRepaint(ZControl* window, bool whole);
+    // After a frame painted whole into a kept frame: the window records its
+    // changes again, and is marked dirty whole when it was invalidated
+    // while it painted.
+    void EndFullRepaint(ZControl* window);
+    // What the window's last paint pass outside whole-window repaint
+    // painted, in the window's pixels (inclusive); empty for nothing. The
+    // OpenGL paint context adds every control's dirty rectangle to its
+    // window, so the window's own paint rectangle holds them all.
+    ZRect GetPaintedArea(ZControl* window) const;
     // Marks the whole window for the next paint.
     void InvalidateWholeWindow(ZControl* window);
     // The window paints through the drawer from now on.
@@ -170,6 +190,8 @@ private:
     int64_t modalStart_ = 0;
     bool quit_ = false;
     int32_t lastAnswer_ = 0;
+    int32_t dispatchDepth_ = 0;          // native events being handled, nested ones included
+    uint64_t itemSerial_ = 1;            // counts the loop's items (see GetEventScope)
     std::vector<ZControl*> endRequests_; // windows whose modal loop is to end
 };
 

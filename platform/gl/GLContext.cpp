@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <cstdlib>
 
@@ -91,6 +92,45 @@ void ReleaseCurrent() {
 void SwapWindow(NativeWindow window) {
     Note("SDL_GL_SwapWindow");
     SDL_GL_SwapWindow(window);
+}
+
+namespace {
+using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
+
+// The entry point, asked of the library once; null without the extension.
+CopySubBuffer CopySubBufferEntry() {
+    static const CopySubBuffer entry =
+        reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    return entry;
+}
+
+bool X11Window(NativeWindow window, Display*& display, ::Window& x11) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return false;
+    display = info.info.x11.display;
+    x11 = info.info.x11.window;
+    return true;
+}
+} // namespace
+
+bool CanCopyBackToWindow(NativeWindow window) {
+    Display* display = nullptr;
+    ::Window x11 = 0;
+    return CopySubBufferEntry() && X11Window(window, display, x11);
+}
+
+void CopyBackToWindow(NativeWindow window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (Recorder* r = GetRecorder()) {
+        const double args[4] = {(double)x, (double)y, (double)width, (double)height};
+        r->OnCall("glXCopySubBufferMESA", args, 4);
+    }
+    Display* display = nullptr;
+    ::Window x11 = 0;
+    if (CopySubBuffer copy = CopySubBufferEntry(); copy && X11Window(window, display, x11))
+        copy(display, x11, x, y, width, height);
 }
 
 void DeleteContext(Context context) {

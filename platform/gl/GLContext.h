@@ -38,6 +38,11 @@ Context CreateContext(NativeWindow window, bool share);
 bool MakeCurrent(NativeWindow window, Context context);
 void ReleaseCurrent();
 void SwapWindow(NativeWindow window);
+// Whether CopyBackToWindow works for the window (GLX_MESA_copy_sub_buffer).
+bool CanCopyBackToWindow(NativeWindow window);
+// Shows a rectangle of the back buffer (OpenGL's bottom-up coordinates) in
+// the window; the back buffer stays as it is.
+void CopyBackToWindow(NativeWindow window, int32_t x, int32_t y, int32_t width, int32_t height);
 void DeleteContext(Context context);
 
 // The extension loader for the current context. False when it fails.

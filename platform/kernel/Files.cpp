@@ -29,6 +29,7 @@ void ToFacts(const struct stat& st, EntryFacts& facts) {
     // every entry looked at was a system call a file of an install.
     static const uid_t user = ::geteuid();
     facts.ownedByUs = st.st_uid == user;
+    facts.ownedBySystem = st.st_uid == 0;
 }
 
 int Result(int r) {

@@ -17,8 +17,9 @@ enum class EntryKind { File, Folder, Link, Other };
 struct EntryFacts {
     EntryKind kind = EntryKind::Other;
     int64_t size = 0;
-    uint32_t permissions = 0; // the mode's low twelve bits
-    bool ownedByUs = false;   // the owner is the effective user
+    uint32_t permissions = 0;   // the mode's low twelve bits
+    bool ownedByUs = false;     // the owner is the effective user
+    bool ownedBySystem = false; // the owner is the superuser
 };
 
 // Follows a link to what it names; false (errno set) when nothing is there.

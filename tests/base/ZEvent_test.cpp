@@ -322,6 +322,93 @@ TEST_F(ZEventTest, WorkersPostWhileTheGuiThreadDrains) {
     EXPECT_EQ(queue.Count(), 0);
 }
 
+TEST_F(ZEventTest, LazyEventNeverMadeActsAsAnEventWithoutHandlers) {
+    ZLazyEvent<TestArgs> event;
+    Recorder a(log, "a");
+    TestArgs args = MakeArgs(1);
+    EXPECT_FALSE(event.Execute(MakeArgs(1)));
+    EXPECT_FALSE(event.Execute(MakeArgs(2, &queue)));
+    EXPECT_FALSE(event.Post(&queue, MakeArgs(3)));
+    EXPECT_FALSE(event.PostOnce(&queue, MakeArgs(4)));
+    EXPECT_FALSE(event.ExecuteImmediately(args));
+    EXPECT_FALSE(event.ExecuteImmediately(MakeArgs(5)));
+    event.CancelPending();
+    event.Disconnect(&a);
+    EXPECT_EQ(event.HandlerCount(), 0);
+    EXPECT_FALSE(event.HasHandlers());
+    EXPECT_EQ(event.PendingCount(), 0);
+    EXPECT_EQ(event.GetQueue(), nullptr);
+    // None of that made the event.
+    EXPECT_EQ(event.Find(), nullptr);
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(a.ConnectedEventCount(), 0);
+}
+
+TEST_F(ZEventTest, LazyEventBehavesAsItsEventOnceAHandlerIsAttached) {
+    Recorder a(log, "a");
+    auto b = std::make_unique<Recorder>(log, "b");
+    {
+        ZLazyEvent<TestArgs> event;
+        event.Attach(&a, &Recorder::OnEvent);
+        ASSERT_NE(event.Find(), nullptr);
+        ZEvent<TestArgs>* made = event.Find();
+        event.Connect(&a, &Recorder::OnEvent); // already there
+        event.Attach(b.get(), &Recorder::Other);
+        EXPECT_EQ(event.Find(), made);
+        EXPECT_EQ(&event.Get(), made);
+        EXPECT_EQ(event.HandlerCount(), 2);
+        EXPECT_TRUE(event.Execute(MakeArgs(1)));
+        EXPECT_TRUE(event.Post(&queue, MakeArgs(2)));
+        EXPECT_TRUE(event.PostOnce(&queue, MakeArgs(3))); // one is pending already
+        EXPECT_EQ(event.PendingCount(), 1);
+        EXPECT_EQ(event.GetQueue(), &queue);
+        b.reset();
+        queue.ExecuteAll();
+        EXPECT_TRUE(event.Post(&queue, MakeArgs(4)));
+        event.CancelPending();
+        EXPECT_EQ(queue.Count(), 0);
+        EXPECT_TRUE(event.Post(&queue, MakeArgs(5)));
+        EXPECT_EQ(a.ConnectedEventCount(), 1);
+    }
+    // The destroyed event left the queue and its receiver.
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(a.ConnectedEventCount(), 0);
+    EXPECT_EQ(log, (Log{"a:1", "b other:1", "a:2"}));
+
+    // A handler that destroys the lazy event ends the run.
+    auto event = std::make_unique<ZLazyEvent<TestArgs>>();
+    Recorder c(log, "c"), d(log, "d");
+    c.action = [&] { event.reset(); };
+    event->Attach(&c, &Recorder::OnEvent);
+    event->Attach(&d, &Recorder::OnEvent);
+    log.clear();
+    EXPECT_TRUE(event->Execute(MakeArgs(6)));
+    EXPECT_EQ(log, (Log{"c:6"}));
+    EXPECT_EQ(c.ConnectedEventCount(), 0);
+    EXPECT_EQ(d.ConnectedEventCount(), 0);
+    // Disconnecting a receiver that was never attached leaves the others.
+    ZLazyEvent<TestArgs> other;
+    other.Attach(&d, &Recorder::OnEvent);
+    other.Disconnect(&c);
+    EXPECT_EQ(other.HandlerCount(), 1);
+    other.Disconnect(&d);
+    EXPECT_EQ(other.HandlerCount(), 0);
+    EXPECT_EQ(d.ConnectedEventCount(), 0);
+}
+
+TEST_F(ZEventTest, ThreadsAttachingToOneLazyEventMakeItOnce) {
+    ZLazyEvent<TestArgs> event;
+    std::vector<std::unique_ptr<Recorder>> receivers;
+    for (int i = 0; i < 8; ++i)
+        receivers.push_back(std::make_unique<Recorder>(log, "r"));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { event.Attach(receivers[(size_t)i].get(), &Recorder::Other); });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(event.HandlerCount(), 8);
+}
+
 TEST(ZCaptionPtr, CopiesShareUntilOneChanges) {
     ZCaptionPtr first("Install", 3);
     ZCaptionPtr copy(first);

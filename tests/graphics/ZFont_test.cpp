@@ -14,6 +14,7 @@
 #include "base/ZException.h"
 #include "graphics/ZFont.h"
 #include "graphics/ZFontLibrary.h"
+#include "graphics/ZTextLayout.h"
 #include "io/ZFileStream.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZModule.h"
@@ -275,6 +276,44 @@ TEST_F(FontFolders, TextSizeRotationAndDrawingIntoAMask) {
     EXPECT_EQ(std::count(target.GetCoverage(), target.GetCoverage() + 800, 0), 800);
     DrawTextToAlphaMask(target, {0, 0, 39, 19}, "ab", font, 0, 255);
     EXPECT_LT(std::count(target.GetCoverage(), target.GetCoverage() + 800, 0), 800);
+}
+
+// A text of one line is measured without laying it out; the answer must be
+// the layout's for every kind of character, spacing and font.
+TEST_F(FontFolders, TextSizeOfOneLineIsTheLayoutsSize) {
+    const auto laidOut = [](const ZFont& font, const ZString& text) {
+        ZPlainTextSource source(text, &font);
+        const ZTextRun run(ZRect{0, 0, 2147483645, 2147483645}, source, 0);
+        return ZSize{run.widestLine, run.totalHeight};
+    };
+    const ZString texts[] = {ZString(),
+                             ZString("x"),
+                             ZString("Tessaray"),
+                             ZString(" leading and trailing "),
+                             ZString("tab\there"),
+                             ZString("bell\x07 and\x01 controls\x1f"),
+                             ZString("Group 12 # Wave 240"),
+                             ZString("two\nlines"),
+                             ZString("\n"),
+                             ZString("ends in a line feed\n"),
+                             ZString::FromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac \xe4\xb8\xad"),
+                             ZString("   ")};
+    ZFont regular, bold, capitals, noFace;
+    regular.SetDescriptor(Describe("Liberation Sans", 16));
+    bold.SetDescriptor(Describe("DejaVu Sans", 11, true));
+    capitals.SetDescriptor(Describe("Liberation Sans", 14));
+    capitals.upperCase = true;
+    for (ZFont* font : {&regular, &bold, &capitals, &noFace})
+        for (const int32_t spacing : {0, 64 * 3, -64 * 2, -64 * 40, 17})
+            for (const int32_t lineSpace : {0, 5}) {
+                font->letterSpacing = spacing;
+                font->verticalSpace = lineSpace;
+                for (const ZString& text : texts) {
+                    const ZSize want = laidOut(*font, text), got = font->GetTextSize(text);
+                    EXPECT_EQ(got.width, want.width) << text.ToStdString() << " spacing " << spacing;
+                    EXPECT_EQ(got.height, want.height) << text.ToStdString() << " spacing " << spacing;
+                }
+            }
 }
 
 TEST_F(FontFolders, PrivateFacesFromBytes) {

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
 #include "installer/ZPackageInstall.h"
+#include "installer/ZPackageInstallParts.h"
 #include "io/ZFile.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZMemoryStream.h"
@@ -669,3 +672,132 @@ TEST(SafeNames, RelativeAndAbsoluteChecks) {
 }
 
 } // namespace
+
+TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
+    // What was at dest/sub/a.txt before; the install ends with the entry's
+    // file, its time, the same lines logged in the same order, and whatever
+    // a link named left untouched.
+    enum class Before { Nothing, NoFolder, OlderFile, LinkToFile, DanglingLink };
+    for (Before before :
+         {Before::Nothing, Before::NoFolder, Before::OlderFile, Before::LinkToFile, Before::DanglingLink}) {
+        SCOPED_TRACE((int)before);
+        SetFileRetryPause(0);
+        TempFolder temp;
+        ZPackageHost host;
+        host.vstPath = Z(temp.Sub("vst"));
+        host.recordFolder = Z(temp.Sub("data/Uninstall"));
+        host.userDataRoot = Z(temp.Sub("appdata/Corvimont"));
+        host.registerFile = Z(temp.Sub("user/InstallerComponents.xml"));
+        host.macroNames.Add(ZString("%DEST%"));
+        host.macroValues.Add(Z(temp.Sub("dest")));
+        ZPackageInstaller installer(host);
+        const std::string path = temp.Sub("dest/sub/a.txt"),
+                          target = temp.WriteFile("elsewhere/t.txt", "theirs");
+        temp.MakeFolder("dest");
+        if (before != Before::NoFolder) temp.MakeFolder("dest/sub");
+        if (before == Before::OlderFile) temp.WriteFile("dest/sub/a.txt", "older bytes");
+        if (before == Before::LinkToFile) {
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        }
+        if (before == Before::DanglingLink) {
+            ASSERT_EQ(::symlink(temp.Sub("gone").c_str(), path.c_str()), 0);
+        }
+        ZPackageRequest request;
+        request.name = ZString("Files");
+        request.localFile = Z(BuildPackage(temp, "Files", R"X(<package name="Files" destination="%DEST%">
+  <dir name="sub" op="create"><file name="a.txt" op="create" time="2024-03-09 09:05:07" content="new"/></dir>
+</package>)X"));
+        InstallPackage(installer, request, false, false, 0.0f);
+        EXPECT_TRUE(request.installed);
+
+        struct stat info;
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(ReadFileBytes(path), "new");
+        ZDateTime written;
+        ZFile::GetFileTimes(Z(path), nullptr, &written, nullptr);
+        EXPECT_EQ(written.ToText().ToStdString(), kTime);
+        EXPECT_EQ(ReadFileBytes(target), "theirs");
+        EXPECT_FALSE(EntryExists(temp.Sub("gone")));
+
+        std::vector<std::string> lines;
+        bool inFile = false;
+        for (int32_t i = 0; i < host.recorded.Count(); ++i) {
+            const std::string line = host.recorded[i].ToStdString();
+            if (line == "log:FILE \"" + path + "\" operation create") inFile = true;
+            if (inFile && line.rfind("log:", 0) == 0) lines.push_back(line.substr(4));
+            if (line == "log:    Success, closing the file") inFile = false;
+        }
+        std::vector<std::string> expected = {"FILE \"" + path + "\" operation create"};
+        if (before == Before::LinkToFile || before == Before::DanglingLink)
+            expected.push_back("    Removing the link " + path);
+        if (before == Before::OlderFile) {
+            expected.push_back("    File exists=1 rewritable=1 mergepresets=0");
+            expected.push_back("    Pre-deleting file " + path);
+        } else {
+            expected.push_back("    Creating directory " + temp.Sub("dest/sub"));
+            expected.push_back("    File exists=0 rewritable=1 mergepresets=0");
+        }
+        expected.push_back("    Rewriting file " + path);
+        for (const char* line :
+             {"    File successfully created", "    Writing file 3", "    Success, closing the file"})
+            expected.push_back(line);
+        EXPECT_EQ(lines, expected);
+    }
+    SetFileRetryPause(100);
+}
+
+TEST(LinkChecks, OnlyFoldersNobodyElseCanSwapAreNotLookedAtAgain) {
+    TempFolder temp;
+    const std::string root = temp.MakeFolder("root");
+    std::set<std::string> remembered;
+    auto check = [&](const std::string& relative) {
+        return packageinstall::RefuseLinksBelow(Z(root), Z(root + "/" + relative), false, &remembered);
+    };
+    // The temporary folder's own ancestors decide whether anything is
+    // remembered here; what others may change never is.
+    temp.MakeFolder("root/mine/deeper");
+    ::chmod(temp.Sub("root/mine").c_str(), 0755);
+    EXPECT_TRUE(check("mine/deeper/f.bin"));
+    const bool chainIsPrivate = remembered.count(root + "/mine/deeper") != 0;
+    if (chainIsPrivate) {
+        EXPECT_TRUE(remembered.count(root + "/mine"));
+    }
+
+    struct Case {
+        const char* folder; // below root, made with the parent's mode
+        mode_t parentMode;
+        bool othersOwnParent; // the parent given to another user (only as the superuser)
+        bool rememberedWhenPrivate;
+    };
+    const Case cases[] = {{"open/sub", 0777, false, false},
+                          {"group/sub", 0775, false, false},
+                          {"sticky/sub", 01777, false, true},
+                          {"closed/sub", 0755, false, true},
+                          {"theirs/sub", 0755, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = temp.MakeFolder(std::string("root/") + c.folder);
+        const std::string parent = folder.substr(0, folder.rfind('/'));
+        ASSERT_EQ(::chmod(parent.c_str(), c.parentMode), 0);
+        if (c.othersOwnParent && (::geteuid() != 0 || ::chown(parent.c_str(), 65534, 65534) != 0)) continue;
+        EXPECT_TRUE(check(std::string(c.folder) + "/f.bin"));
+        EXPECT_EQ(remembered.count(folder) != 0, chainIsPrivate && c.rememberedWhenPrivate);
+        // A folder not remembered is looked at each time: swapped for a
+        // link, it is refused.
+        if (!remembered.count(folder)) {
+            ASSERT_EQ(::rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+            ASSERT_EQ(::symlink((folder + ".moved").c_str(), folder.c_str()), 0);
+            EXPECT_THROW(check(std::string(c.folder) + "/f.bin"), ZException);
+        }
+        (void)!::chown(parent.c_str(), ::geteuid(), ::getegid());
+        ::chmod(parent.c_str(), 0755);
+    }
+    // Paths that are not plain are never remembered.
+    remembered.clear();
+    EXPECT_TRUE(
+        packageinstall::RefuseLinksBelow(Z(root), Z(root + "//mine/deeper/f.bin"), false, &remembered));
+    EXPECT_TRUE(remembered.empty());
+    // A missing folder is not there, remembered or not.
+    EXPECT_FALSE(check("missing/f.bin"));
+}

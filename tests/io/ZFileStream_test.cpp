@@ -224,3 +224,60 @@ TEST_F(FileStreamTest, ConsoleReadsLinesAndBytesFromItsInput) {
 }
 
 } // namespace
+
+TEST_F(FileStreamTest, CreateMakesTheSameFileWhateverWasThere) {
+    // What was at the name; each time the stream ends with a regular file of
+    // its own bytes, and whatever the name led to before keeps its own.
+    enum class Before { Nothing, File, LinkToFile, DanglingLink, HardLink };
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (Before before :
+         {Before::Nothing, Before::File, Before::LinkToFile, Before::DanglingLink, Before::HardLink}) {
+        SCOPED_TRACE((int)before);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Put("target.bin", "target bytes");
+        switch (before) {
+        case Before::Nothing:
+            break;
+        case Before::File:
+            Put("name.bin", "old bytes, longer than the new");
+            break;
+        case Before::LinkToFile:
+            std::filesystem::create_symlink(PathOf("target.bin"), PathOf("name.bin"));
+            break;
+        case Before::DanglingLink:
+            std::filesystem::create_symlink(PathOf("gone.bin"), PathOf("name.bin"));
+            break;
+        case Before::HardLink:
+            std::filesystem::create_hard_link(PathOf("target.bin"), PathOf("name.bin"));
+            break;
+        }
+        {
+            ZFileStream file(Name("name.bin"), kZFileWrite | kZFileCreate);
+            EXPECT_EQ(file.GetSize(), 0);
+            file.Write("new", 3);
+            file.Seek(0, kZSeekStart);
+            EXPECT_EQ(Drain(file), "new"); // read and write
+        }
+        struct stat facts {};
+        ASSERT_EQ(::lstat(PathOf("name.bin").c_str(), &facts), 0);
+        EXPECT_TRUE(S_ISREG(facts.st_mode));
+        EXPECT_EQ(facts.st_mode & 0777, 0666 & ~mask);
+        EXPECT_EQ(facts.st_nlink, 1u);
+        EXPECT_EQ(Get("name.bin"), "new");
+        EXPECT_EQ(Get("target.bin"), "target bytes");
+        EXPECT_FALSE(std::filesystem::exists(PathOf("gone.bin")));
+    }
+}
+
+TEST_F(FileStreamTest, CreateOverAFolderThrowsTheCreateMessage) {
+    std::filesystem::create_directories(PathOf("folder.bin"));
+    ExpectZException([&] { ZFileStream file(Name("folder.bin"), kZFileWrite | kZFileCreate); },
+                     "File \"" + PathOf("folder.bin") +
+                         "\" could not be created. Make sure there is no write-protected file already "
+                         "existing.\nError: \"" +
+                         std::strerror(EISDIR) + "\".",
+                     257);
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.bin")));
+}

@@ -563,3 +563,45 @@ TEST_F(LargeLibrary, FileItemsNameFoldersAndFiles) {
 }
 
 } // namespace
+
+TEST_F(LargeLibrary, SmallStoredEntriesCopyTheSameBytesInAnyOrder) {
+    // Sizes around the read-ahead's limits (0, 1, 64 KiB and just over,
+    // entries straddling each 256 KiB window) and a big one between them.
+    const size_t sizes[] = {0, 1, 4095, 4096, 65535, 65536, 65537, 200000, 3, 70000, 300000, 17, 1 << 20, 9};
+    root.Clear();
+    root.SetName(Z("package"));
+    files.clear();
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string name = "f" + std::to_string(i) + ".bin";
+        files[name] = Content((int)i + 10, sizes[i]);
+        temp.WriteFile("src/" + name, files[name]);
+        root.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(name)));
+    }
+    ZLargeResourceLibrary library;
+    library.Open(Z(Build(0)));
+    std::vector<std::string> names;
+    for (auto& [name, bytes] : files)
+        names.push_back(name);
+    std::vector<uint8_t> buffer(ZLargeResourceLibrary::kTransferSize);
+    // In order, backwards, then every second one, each with a small buffer too.
+    std::vector<std::string> order = names;
+    order.insert(order.end(), names.rbegin(), names.rend());
+    for (size_t i = 0; i < names.size(); i += 2)
+        order.push_back(names[i]);
+    for (int64_t bufferSize : {ZLargeResourceLibrary::kTransferSize, (int64_t)1000}) {
+        for (const std::string& name : order) {
+            SCOPED_TRACE(name + " " + std::to_string(bufferSize));
+            auto entry = library.OpenFileStream(*FileItem(library.GetDefinition(), name));
+            ASSERT_TRUE(entry->IsStoredInMapping());
+            std::string copied;
+            const int64_t n = library.CopyEntry(
+                *entry, buffer.data(), bufferSize, [&](const uint8_t* bytes, int64_t count) {
+                    EXPECT_LE(count, bufferSize);
+                    EXPECT_EQ(bytes, buffer.data()); // the pieces are read into the caller's buffer
+                    copied.append((const char*)bytes, (size_t)count);
+                });
+            EXPECT_EQ(n, (int64_t)files[name].size());
+            EXPECT_EQ(copied, files[name]);
+        }
+    }
+}

@@ -73,4 +73,42 @@ TEST_F(ApplicationLog, LinesFromSeveralThreadsStayWhole) {
     }
 }
 
+TEST_F(ApplicationLog, ABatchHoldsWholeLinesUntilItEndsOrIsFlushed) {
+    WriteLogLine(ZString("before"));
+    {
+        ZLogLineBatch outer;
+        WriteLogLine(ZString("one"));
+        {
+            ZLogLineBatch inner;
+            WriteLogLine(ZString::FromUTF8("two \xC3\xBC")); // the bytes WriteLine writes: UTF-8, CR LF
+        }
+        EXPECT_EQ(LogText(), "before\r\n"); // the outer batch still holds them
+        FlushLogLines();
+        EXPECT_EQ(LogText(), "before\r\none\r\ntwo \xC3\xBC\r\n");
+        WriteLogLine(ZString("three"));
+    }
+    EXPECT_EQ(LogText(), "before\r\none\r\ntwo \xC3\xBC\r\nthree\r\n");
+    WriteLogLine(ZString("after"));
+    EXPECT_EQ(LogLines().back(), "after");
+}
+
+TEST_F(ApplicationLog, ALongBatchWritesWholeLinesAsItGoes) {
+    std::string all;
+    ZLogLineBatch batch;
+    for (int i = 0; i < 400; ++i) {
+        const ZString line = ZFormat(ZString("    Rewriting file /some/folder/of/the/install/f{0}.bin"), i);
+        WriteLogLine(line);
+        all += line.ToStdString() + "\r\n";
+        const std::string written = LogText();
+        ASSERT_LT(all.size() - written.size(), 4096u + 64u) << i; // held at most a few kilobytes
+        ASSERT_EQ(all.compare(0, written.size(), written), 0) << i;
+        if (!written.empty()) {
+            ASSERT_EQ(written.substr(written.size() - 2), "\r\n") << i;
+        }
+    }
+    EXPECT_LT(LogText().size(), all.size());
+    CloseLogFile(); // closing writes what is held
+    EXPECT_EQ(LogText(), all);
+}
+
 } // namespace

@@ -220,30 +220,51 @@ private:
         PaintPending();
     }
 
-    // Medians of whole-window repaints and of the repaint after the pointer
-    // enters "Repair installation" from a place where nothing reacts to it.
+    // Whole-window repaints against the repaint after the pointer enters
+    // "Repair installation" from a place where nothing reacts to it, in
+    // rounds of one each (TESSARAY_DRIVER_ROUNDS, default 41), the order
+    // alternating: the medians of both, the quartiles of the enter, and the
+    // median of the rounds' ratios (a drift of the machine reaches both
+    // sides of a round alike).
     void TimeRepaints() {
-        OnGui<bool>([this] {
-            constexpr int kRounds = 41;
+        const char* given = std::getenv("TESSARAY_DRIVER_ROUNDS");
+        const int rounds = std::clamp(given ? std::atoi(given) : 41, 1, 100000);
+        OnGui<bool>([this, rounds] {
             const Target button = TargetOf(MainWindow->pluginsTab->repairButton);
             const ZPoint away{button.x, MainWindow->tabsPanel->tabSet->Origin.y - 4};
-            std::vector<double> whole, enter;
-            for (int i = 0; i < kRounds; ++i) {
-                auto t0 = Clock::now();
-                MainWindow->Invalidate();
-                PaintPending();
-                auto t1 = Clock::now();
-                whole.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-                MovePointer(away);
-                t0 = Clock::now();
-                MovePointer(ZPoint{button.x, button.y});
-                t1 = Clock::now();
-                enter.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            const auto us = [](Clock::time_point from) {
+                return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
+            };
+            std::vector<double> whole, enter, ratio;
+            for (int i = 0; i < rounds; ++i) {
+                double w = 0, e = 0;
+                for (int step = 0; step < 2; ++step) {
+                    if ((step == 0) == (i % 2 == 0)) {
+                        const auto t0 = Clock::now();
+                        MainWindow->Invalidate();
+                        PaintPending();
+                        w = us(t0);
+                    } else {
+                        MovePointer(away);
+                        const auto t0 = Clock::now();
+                        MovePointer(ZPoint{button.x, button.y});
+                        e = us(t0);
+                    }
+                }
+                whole.push_back(w);
+                enter.push_back(e);
+                ratio.push_back(w / std::max(e, 1e-3));
             }
-            std::sort(whole.begin(), whole.end());
-            std::sort(enter.begin(), enter.end());
-            report_.Line("repaint_whole_us " + std::to_string(whole[kRounds / 2]));
-            report_.Line("repaint_enter_us " + std::to_string(enter[kRounds / 2]));
+            const auto at = [](std::vector<double> v, double share) {
+                std::sort(v.begin(), v.end());
+                return v[std::min(v.size() - 1, (size_t)(share * (double)v.size()))];
+            };
+            report_.Line("repaint_whole_us " + std::to_string(at(whole, 0.5)));
+            report_.Line("repaint_enter_us " + std::to_string(at(enter, 0.5)));
+            report_.Line("repaint_enter_quartiles_us " + std::to_string(at(enter, 0.25)) + " " +
+                         std::to_string(at(enter, 0.75)));
+            report_.Line("repaint_ratio " + std::to_string(at(ratio, 0.5)));
+            report_.Line("repaint_rounds " + std::to_string(rounds));
             return true;
         });
     }

@@ -201,4 +201,47 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     }
 }
 
+TEST(ZBlendPixels, SolidColumnsGiveEachRowAFillOrTheRowsMix) {
+    // Rows of their own colours one under another, a stride apart, through
+    // each body the processor can run: an opaque row is stored whole (alpha
+    // too, as a fill), a clear one left, any other mixed as the solid row
+    // mixes it; the pixels beside the rows and between them stay.
+    std::vector<ZSolidColumnKernel*> bodies{&kernels::generic::AlphaBlendSolidColumn};
+    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendSolidColumn);
+    const uint32_t palette[] = {0x00FF00FFu, 0x01FF00FFu, 0x80123456u, 0xFEF0F0F0u,
+                                0xFF000000u, 0xFFC8C8C8u, 0xFE141414u, 0x7FFFFFFFu};
+    constexpr int32_t kStride = 40, kRows = 19;
+    std::vector<uint32_t> colors;
+    for (int32_t r = 0; r < kRows; ++r)
+        colors.push_back(palette[(r * 5 + r / 8) % 8]);
+    std::vector<ZColor> target((size_t)kStride * (kRows + 1));
+    uint32_t seed = 12345;
+    for (ZColor& p : target) {
+        seed = seed * 1103515245u + 12345u;
+        p = ZColor(seed ^ (seed >> 15));
+    }
+    for (size_t b = 0; b < bodies.size(); ++b)
+        for (int32_t start : {0, 3, 9})
+            for (int32_t n : {1, 5, 7, 8, 9, 13, 16, 23, 31})
+                for (int32_t rows : {0, 1, 2, kRows}) {
+                    std::vector<ZColor> column = target;
+                    bodies[b](reinterpret_cast<uint32_t*>(column.data() + kStride + start), kStride, n, rows,
+                              colors.data());
+                    for (size_t i = 0; i < column.size(); ++i) {
+                        const int32_t y = (int32_t)i / kStride - 1, x = (int32_t)i % kStride - start;
+                        ZColor expected = target[i];
+                        if (y >= 0 && y < rows && x >= 0 && x < n) {
+                            const ZColor c(colors[(size_t)y]);
+                            if (c.A() == 255)
+                                expected = c;
+                            else
+                                BlendAlphaBlend(expected, c, c.A());
+                        }
+                        ASSERT_EQ(column[i].value, expected.value)
+                            << "body " << b << " start " << start << " length " << n << " rows " << rows
+                            << " at " << i;
+                    }
+                }
+}
+
 } // namespace

@@ -451,6 +451,31 @@ TEST(RectangleShapes, AlphaBlendedRowGradientsGiveTheStripsBytes) {
             }
 }
 
+TEST(RectangleShapes, TallNarrowAlphaBlendedGradientsGiveTheStripsBytes) {
+    // Keys of a keyboard and taller: rows in more than one batch, narrow
+    // widths on both sides of the eight-pixel step, clipped or not.
+    const ZColor pairs[][2] = {{ZColor(0xFFF0F0F0u), ZColor(0xFFA0A0A0u)},
+                               {ZColor(0xFF141414u), ZColor(0x00FFFFFFu)}};
+    const ZRect clips[] = {{0, 0, 23, 299}, {2, 40, 23, 200}};
+    for (const ZRect& clip : clips)
+        for (int32_t width : {1, 3, 7, 8, 9, 10, 16, 17})
+            for (int32_t height : {100, 128, 129, 256, 257, 300})
+                for (const auto& pair : pairs) {
+                    const ZRect r{1, -1, width, height - 2};
+                    ZBitmap fast = RandomBitmap(24, 300, 11), strips = fast;
+                    ZDrawerToZBitmap d;
+                    d.SetTarget(&fast);
+                    d.SetClipRect(clip);
+                    d.FillRectangleGradient(r, pair[0], pair[1], 2, kBlendAlphaBlend);
+                    d.SetTarget(&strips);
+                    d.SetClipRect(clip);
+                    d.PaintGradientLine(r, pair[0], pair[1], 2, kBlendAlphaBlend);
+                    ASSERT_EQ(PixelsOf(fast), PixelsOf(strips))
+                        << "width " << width << " height " << height << " clip " << clip.top << " colour "
+                        << std::hex << pair[0].value;
+                }
+}
+
 std::vector<std::string> stripReports;
 void RecordStripReport(const ZString& text) {
     stripReports.push_back(text.ToStdString());

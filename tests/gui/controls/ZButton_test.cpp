@@ -386,6 +386,43 @@ TEST_F(Buttons, TheCaptionShownFollowsStateAndRoom) {
     EXPECT_EQ(ZCaptions::GetText(b.GetCaption(nullptr, ZSize{})).ToStdString(), "main");
 }
 
+// The optional captions start as one shared empty caption: what one button
+// changes in its own stays its own.
+TEST_F(Buttons, OptionalCaptionsStartEmptyAndChangeAlone) {
+    ZButton a(window.get(), N("A"), ZCaptionPtr(N("a")));
+    ZButton b(window.get(), N("B"), ZCaptionPtr(N("b")));
+    for (ZCaptionPtr* caption : {&a.switchedCaption, &a.alternateCaption, &a.largeCaption}) {
+        EXPECT_TRUE(ZCaptions::IsEmpty(*caption));
+        caption->Edit().text = N("changed");
+    }
+    a.SetLargeCaption(ZCaptionPtr(N("large")));
+    for (const ZCaptionPtr* caption : {&b.switchedCaption, &b.alternateCaption, &b.largeCaption})
+        EXPECT_TRUE(ZCaptions::IsEmpty(*caption));
+    EXPECT_TRUE(ZCaptions::IsEmpty(ZButton::EmptyCaption()));
+    EXPECT_EQ(ZCaptions::GetText(a.switchedCaption).ToStdString(), "changed");
+    EXPECT_EQ(ZCaptions::GetText(a.largeCaption).ToStdString(), "large");
+    // A switched button without a switched caption shows its own.
+    b.switched.Set(true);
+    EXPECT_EQ(ZCaptions::GetText(b.GetCaption(nullptr, ZSize{})).ToStdString(), "b");
+}
+
+// A button centres its caption; one already centred is shared, not copied,
+// and the giver's later changes never reach the button.
+TEST_F(Buttons, ACentredCaptionIsSharedAndStaysTheButtons) {
+    ZCaptionPtr centred(N("centred"));
+    ZCaptions::SetAlignment(centred.Edit(), 0);
+    ZCaptionPtr other(N("other"));
+    ZButton a(window.get(), N("A"), centred);
+    ZButton b(window.get(), N("B"), other);
+    EXPECT_TRUE(a.GetCaption().SharesWith(centred));
+    EXPECT_FALSE(b.GetCaption().SharesWith(other));
+    EXPECT_EQ(ZCaptions::Fields(a.GetCaption().Get()).alignment, 0);
+    EXPECT_EQ(ZCaptions::Fields(b.GetCaption().Get()).alignment, 0);
+    EXPECT_NE(ZCaptions::Fields(other.Get()).alignment, 0);
+    centred.Edit().text = N("changed");
+    EXPECT_EQ(ZCaptions::GetText(a.GetCaption()).ToStdString(), "centred");
+}
+
 TEST_F(Buttons, StandardKindsHaveTheirCaptionIconAndModalValue) {
     struct Case {
         int32_t kind;

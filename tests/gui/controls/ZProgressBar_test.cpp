@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/controls/ZProgressBar.h"
 #include "gui/markup/ZNameTables.h"
+#include "gui/system/ZTimer.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/controls/BuiltInStyleFixture.h"
 #include "tests/gui/controls/ControlFixture.h"
@@ -126,6 +129,40 @@ TEST_F(ProgressBars, AtMostOneRepaintAndOneRoundPer100Ms) {
     headless->SetTime(900);
     bar->SetValue(53, false);
     Expect(bar, 4, 4);
+}
+
+// On the clock the program runs on, not the manual one: a loop of changes
+// still gets its repaint and its round once the period has passed, and after
+// a pause long enough for the clock's publishing thread to fall asleep the
+// first change repaints at once.
+TEST_F(ProgressBars, OnTheRealClockTheThrottleRepaintsWhenThePeriodHasPassed) {
+    using Steady = std::chrono::steady_clock;
+    CountingBar* bar = ShownBar();
+    ZTimer::SetClock(nullptr, nullptr);
+    struct ManualClockBack {
+        ZHeadlessWindowSystem* system;
+        ~ManualClockBack() {
+            ZTimer::SetClock([](void* s) { return static_cast<ZHeadlessWindowSystem*>(s)->GetTime(); },
+                             system);
+        }
+    } back{headless};
+    bar->SetValue(1, true);
+    Expect(bar, 1, 1);
+    const int64_t forced = bar->lastUpdate;
+    const auto started = Steady::now();
+    double v = 1;
+    while (bar->repaints < 2 && Steady::now() - started < std::chrono::seconds(20))
+        bar->SetValue(v += 1e-6, false);
+    Expect(bar, 2, 2);
+    EXPECT_GE(bar->lastUpdate - forced, ZProgressBar::kThrottleMs);
+    // The clock is coarse and published a little late: well over half the period has passed.
+    EXPECT_GE(Steady::now() - started, std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    bar->SetValue(v + 1, false);
+    Expect(bar, 3, 3);
+    // And within the new period nothing more.
+    bar->SetValue(v + 2, false);
+    Expect(bar, 3, 3);
 }
 
 TEST_F(ProgressBars, ChangesBelow1e10CauseNothing) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/ZArray.h"
 #include "base/ZPath.h"
 #include "graphics/ZFileIcon.h"
 #include "gui/controls/ZButton.h"
@@ -197,7 +199,10 @@ TEST(FileListOrder, TheSortOrdersAsTheNaturalComparisonOfTheNames) {
                              "ab",
                              "a b",
                              "abc 123 def 45",
-                             "abc 123 def 046"})
+                             "abc 123 def 046",
+                             "x 99999999999999999999",
+                             "x 99999999999999999998",
+                             "x 123456789012345678901234567890"})
         names.push_back(ZString::FromUTF8(text));
     for (const char* text :
          {"\xC3\xA9t\xC3\xA9 2", "ete 10", "\xC3\x89T\xC3\x89 3", "\xC3\xA0 1", "\xE2\x82\xAC 5"})
@@ -230,6 +235,74 @@ TEST(FileListOrder, TheSortOrdersAsTheNaturalComparisonOfTheNames) {
             ++checked;
         }
     EXPECT_GT(checked, 100000);
+}
+
+// The list's sort takes shortcuts for names alike up to a number: it
+// orders as the same sort by the items' own comparison, over names of every
+// kind, many of them alike up to a run of digits, signs or white space.
+TEST_F(FileList, TheSortOrdersAsTheItemsCompare) {
+    ZFileList* list = Make(nullptr);
+    std::vector<ZString> names;
+    for (const char* text : {"Take 7",
+                             "Take 07",
+                             "Take 7 b",
+                             "Take 7b",
+                             "take 7",
+                             "Take  7",
+                             "Take\t7",
+                             "Take -7",
+                             "Take +7",
+                             "Take 7-1",
+                             "Take 7 -1",
+                             "Take",
+                             "Take ",
+                             "Take 99999999999999999999",
+                             "Take 99999999999999999998",
+                             "Take 123456789012345678",
+                             "Take 123456789012345679",
+                             "+5",
+                             "-5",
+                             "5",
+                             "05 a",
+                             "5 a",
+                             "x 1 2",
+                             "x 1 3",
+                             "x 12",
+                             "\xC3\xA9t\xC3\xA9 2",
+                             "ete 10",
+                             "\xC3\x89t\xC3\xA9 3",
+                             "a",
+                             "A",
+                             ""})
+        names.push_back(ZString::FromUTF8(text));
+    uint32_t state = 777;
+    auto next = [&](uint32_t range) { return ((state = state * 1103515245 + 12345) >> 16) % range; };
+    const char16_t alphabet[] = u"aAT09+- \t.\u00e9";
+    for (int i = 0; i < 1500; ++i) {
+        ZString name = i % 2 ? ZString("Take ") : ZString("take ");
+        for (uint32_t j = 0, length = next(6); j < length; ++j)
+            name.AppendChar((ZChar)alphabet[next(sizeof alphabet / sizeof alphabet[0] - 1)]);
+        names.push_back(name);
+    }
+    for (int i = 0; i < 1500; ++i)
+        names.push_back(
+            ZString::FromUTF8("Take " + std::to_string(next(3000)) + (i % 3 ? ".wav" : " b.mp3")));
+    for (const ZString& name : names)
+        list->AddItem(std::make_unique<ZFileListItem>(name, name, (next(9) == 0), nullptr));
+    std::vector<const ZFileListItem*> expected;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        expected.push_back(list->GetFileItem(i));
+    // The natural order is not transitive for every name (runs of signs
+    // and white space): the same merge sort with the items' comparison is
+    // the order to match.
+    ZMergeSort(expected.data(), (int32_t)expected.size(),
+               [](const ZFileListItem* a, const ZFileListItem* b) { return a->CompareForOrder(*b) > 0; });
+    list->SortEntries();
+    ASSERT_EQ(list->GetCount(), (int32_t)expected.size());
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        ASSERT_EQ(list->GetFileItem(i), expected[(size_t)i])
+            << i << ": \"" << list->GetFileItem(i)->GetName().ToStdString() << "\" where \""
+            << expected[(size_t)i]->GetName().ToStdString() << "\" belongs";
 }
 
 TEST_F(FileList, IconsComeFromTheIconLookupAndRaiseTheRows) {

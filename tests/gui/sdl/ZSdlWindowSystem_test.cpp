@@ -44,6 +44,7 @@
 #include "io/ZFile.h"
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
+#include "platform/gl/GL.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/XdndSource.h"
@@ -157,6 +158,7 @@ public:
         if (font)
             drawer->AlignedTextOut(*font, ZRect{10, 120, w - 11, h - 11}, ZString("Tessaray 1234"),
                                    kTextCenter | kTextCenterV, ZColor(0xFFF0F0F0u), kBlendAlphaBlend);
+        if (onPaint) onPaint();
     }
     // Keys and characters reach a control through OnEvent; OnInput sees the mouse.
     int32_t OnEvent(ZInputEvent& event) override {
@@ -166,6 +168,7 @@ public:
     ZFont* font;
     uint32_t shade = 0xFF00FF00u;
     std::function<void(const ZInputEvent&)> onKeys;
+    std::function<void()> onPaint;
 };
 
 // The system with its queue open to the tests.
@@ -558,6 +561,91 @@ TEST_F(SdlWindows, ADropGoesToTheControlUnderThePointersRealPlace) {
     }
 }
 
+// A control that notes the enter and leave events it gets.
+class HoverLog : public ZGenericControl {
+public:
+    HoverLog(ZControl* parent, const char* name, std::vector<std::string>& seen)
+        : ZGenericControl(parent, ZString::FromUTF8(name)), name(name), seen(seen) {}
+    int32_t OnEvent(ZInputEvent& event) override {
+        if (event.code == EventMouseEnter || event.code == EventMouseLeave) {
+            seen.push_back(name + (event.code == EventMouseEnter ? " enter " : " leave ") +
+                           std::to_string(event.point.x) + "," + std::to_string(event.point.y));
+            if (event.code == EventMouseEnter && onEnter) onEnter();
+        }
+        return ZGenericControl::OnEvent(event);
+    }
+    std::string name;
+    std::vector<std::string>& seen;
+    std::function<void()> onEnter;
+};
+
+// Every enter and leave event gives the pointer's place as the X server
+// tells it (another client may have moved it since SDL's last event). One
+// move that enters several nested controls asks the server once; outside
+// that event, or once the window has moved, it is asked again.
+TEST_F(SdlWindows, OneMoveAsksTheServerOnceForThePointerOfItsEnters) {
+    MakeWindow();
+    std::vector<std::string> seen;
+    ZLayout::Make<ZLinearLayout>(window.get(), ZLinearLayout::kHorizontal);
+    auto* outer = new HoverLog(window.get(), "outer", seen);
+    auto* right = new HoverLog(window.get(), "right", seen);
+    window->Layouts.back()->InsertControl(outer);
+    window->Layouts.back()->InsertControl(right);
+    ZLayout::Make<ZLinearLayout>(outer, ZLinearLayout::kHorizontal);
+    auto* inner = new HoverLog(outer, "inner", seen);
+    outer->Layouts.back()->InsertControl(inner);
+    window->RelayoutWindow();
+    ASSERT_TRUE(ShowFocused());
+    ASSERT_EQ(window->DeepestChildAt(ZPoint{80, 100}, true), inner);
+    ASSERT_EQ(window->DeepestChildAt(ZPoint{240, 100}, true), right);
+    const ZRect rect = sdl->GetWindowRect(window.get());
+    // The real pointer over the right control; SDL is told of a move over
+    // the inner one.
+    ASSERT_TRUE(xdndtest::WarpPointer(rect.left + 240, rect.top + 100));
+    sdl->Drain();
+    // Where the pointer was while the window came up is of no interest.
+    if (right->flags.hot) right->MouseLeave();
+    seen.clear();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
+    e.motion.x = 80;
+    e.motion.y = 100;
+    SDL_PushEvent(&e);
+    const int32_t asked = sdl->pointerQueries;
+    // Up to and with the move; what came before it is handled first.
+    ASSERT_GE(sdl->PumpEvents(), 1);
+    while (sdl->ProcessOneItem()) {
+    }
+    // The window's own enter goes to the control under the real pointer.
+    EXPECT_EQ(seen, (std::vector<std::string>{"right enter 240,100", "outer enter 240,100",
+                                              "inner enter 240,100"}));
+    EXPECT_EQ(sdl->pointerQueries - asked, 1);
+
+    // Asked again after the event, and the answer is the server's new one.
+    ASSERT_TRUE(xdndtest::WarpPointer(rect.left + 250, rect.top + 110));
+    EXPECT_EQ(sdl->GetCursorPosInWindow(window.get()), (ZPoint{250, 110}));
+    EXPECT_EQ(sdl->pointerQueries - asked, 2);
+
+    // A handler that moves the window asks again within the same event.
+    sdl->Drain();
+    outer->MouseLeave();
+    seen.clear();
+    ZPoint before, after;
+    inner->onEnter = [&] {
+        before = inner->GetMousePositionInWindow();
+        sdl->SetWindowPosition(window.get(), ZPoint{rect.left + 10, rect.top});
+        after = inner->GetMousePositionInWindow();
+    };
+    SDL_PushEvent(&e);
+    ASSERT_GE(sdl->PumpEvents(), 1);
+    while (sdl->ProcessOneItem()) {
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer enter 250,110", "inner enter 250,110"}));
+    EXPECT_EQ(before, (ZPoint{250, 110}));
+    EXPECT_EQ(after, (ZPoint{240, 110}));
+}
+
 TEST_F(SdlWindows, AnotherThreadWakesAWaitingModalLoop) {
     MakeWindow();
     sdl->Show(window.get());
@@ -720,6 +808,86 @@ void SdlWindows::ExpectOpenGLFrameLikeSoftware() {
     const bool framebuffer =
         static_cast<ZDrawerOpenGL*>(ZWindowSystemBase::GetData(window.get())->openGLDrawer)->HasFramebuffer();
     EXPECT_EQ(framebuffer, GlobalSettings().enableOpenGL == 1);
+}
+
+// The OpenGL calls a frame makes, by name, with their numbers.
+struct FrameCalls : platform::gl::Recorder {
+    FrameCalls() { platform::gl::SetRecorder(this); }
+    ~FrameCalls() override { platform::gl::SetRecorder(nullptr); }
+    void OnCall(const char* name, const double* args, int32_t count) override {
+        std::string call = name;
+        for (int32_t i = 0; i < count; ++i)
+            call += " " + std::to_string((int)args[i]);
+        calls.push_back(call);
+    }
+    int32_t Count(const std::string& prefix) const {
+        return (int32_t)std::count_if(calls.begin(), calls.end(),
+                                      [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+    std::vector<std::string> calls;
+};
+
+// With the framebuffer object kept, a change repaints only its rectangle,
+// and only that rectangle is copied to the window (no swap): the screen, the
+// kept frame and a frame painted whole afterwards have the same pixels.
+TEST_F(SdlWindows, AnOpenGLWindowShowsOnlyTheChangedRectangleOfItsKeptFrame) {
+    GlobalSettings().enableOpenGL = 1;
+    MakeWindow();
+    auto* drawer = static_cast<ZDrawerOpenGL*>(ZWindowSystemBase::GetData(window.get())->openGLDrawer);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(drawer->HasFramebuffer());
+    sdl->Show(window.get());
+    Paint();
+    // The first frames are whole; then the window records its changes.
+    window->Invalidate();
+    Paint();
+    ASSERT_FALSE(window->flags.wholeWindowRepaint);
+
+    window->shade = 0xFFFF00FFu;
+    ZRect square{200, 20, 209, 29};
+    FrameCalls frame;
+    window->InvalidateRect(square);
+    Paint();
+    EXPECT_EQ(frame.Count("SDL_GL_SwapWindow"), 0);
+    // OpenGL counts rows from the bottom: 200 - 1 - 29.
+    EXPECT_EQ(frame.Count("glXCopySubBufferMESA"), 1);
+    EXPECT_EQ(frame.Count("glXCopySubBufferMESA 200 170 10 10"), 1);
+    ZBitmap kept;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), kept));
+    EXPECT_EQ(kept.GetRow(25)[205].value | 0xFF000000u, 0xFFFF00FFu);
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(Capture(width, height, screen));
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(CountDifferent(kept, screen, width), 0);
+
+    // Painted whole again: not a pixel differs.
+    window->Invalidate();
+    Paint();
+    ZBitmap whole;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), whole));
+    EXPECT_EQ(CountDifferent(whole, screen, width), 0);
+    int32_t same = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            same += whole.GetRow(y)[x].value == kept.GetRow(y)[x].value;
+    EXPECT_EQ(same, 320 * 200);
+
+    // A new size repaints whole; a change made while that frame is painted
+    // is painted by the next one.
+    window->Size = ZPoint{330, 200};
+    window->RelayoutWindow();
+    window->onPaint = [&] {
+        window->onPaint = nullptr;
+        window->shade = 0xFF00FFFFu;
+        window->InvalidateRect(square);
+    };
+    window->Invalidate();
+    Paint();
+    Paint();
+    ZBitmap later;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), later));
+    EXPECT_EQ(later.GetRow(25)[205].value | 0xFF000000u, 0xFF00FFFFu);
 }
 
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {

@@ -1,4 +1,5 @@
 #include "gui/tree/ZControl.h"
+#include "gui/tree/ZStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,45 @@ TEST_F(ControlTeardown, AParentOfThousandsTakesThemDownInTheOrderTheyWereMade) {
     ASSERT_EQ(log.order.size(), 3000u);
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(log.order[(size_t)i], std::to_string(i));
+}
+
+// A control's events exist once something attaches to them; either side may
+// go first.
+TEST_F(ControlTeardown, EventsAreMadeByTheirFirstHandlerAndLeaveWithEitherSide) {
+    ZGenericControl window(&root, ZString("Win"));
+    auto* a = new ZGenericControl(&window, ZString("A"));
+    EXPECT_EQ(a->OnClick.Find(), nullptr);
+    EXPECT_EQ(a->OnChange.Find(), nullptr);
+    a->ExecuteOnChange();
+    a->PostOnChange();
+    EXPECT_EQ(a->OnChange.Find(), nullptr);
+    EXPECT_EQ(ZPendingEventQueue::Global().Count(), 0);
+    {
+        Teardown early;
+        a->OnChange.Connect(&early, &Teardown::OnDestroyed);
+        EXPECT_NE(a->OnChange.Find(), nullptr);
+        EXPECT_EQ(early.ConnectedEventCount(), 1);
+    }
+    // The receiver went first: the event stays, without its handler.
+    EXPECT_EQ(a->OnChange.HandlerCount(), 0);
+    Teardown late;
+    a->OnStateLoaded.Connect(&late, &Teardown::OnDestroyed);
+    a->OnDestroy.Connect(&late, &Teardown::OnDestroyed);
+    EXPECT_EQ(late.ConnectedEventCount(), 2);
+    delete a;
+    EXPECT_EQ(late.ConnectedEventCount(), 0);
+    EXPECT_EQ(late.order, (std::vector<std::string>{"A"}));
+}
+
+TEST(ZStyleAsControl, TakesTreeControlsOnly) {
+    ZControl root;
+    root.flags.root = true;
+    ZGenericControl window(&root, ZString("Win"));
+    ZDrawerControl plain;
+    EXPECT_EQ(ZStyle::AsControl(nullptr), nullptr);
+    EXPECT_EQ(ZStyle::AsControl(&plain), nullptr);
+    EXPECT_EQ(ZStyle::AsControl(static_cast<ZDrawerControl*>(&window)), &window);
+    EXPECT_EQ(ZStyle::AsControl(static_cast<ZDrawerControl*>(&root)), &root);
 }
 
 } // namespace

@@ -69,6 +69,50 @@ TEST_F(ControlTree, DefaultsOfANewControl) {
     EXPECT_TRUE(c->DirtyRect.IsEmpty());
 }
 
+// A control is made with SetDefaults' values without applying them again:
+// applying them to a new control changes nothing but the name.
+TEST_F(ControlTree, ANewControlAlreadyHoldsTheDefaults) {
+    auto* c = new ZGenericControl(window.get(), ZString("C"));
+    const auto fields = [](const ZControl& k) {
+        return std::vector<int64_t>{k.MaximumSize.x,
+                                    k.MaximumSize.y,
+                                    k.LayoutRatio.x,
+                                    k.LayoutRatio.y,
+                                    k.LayoutPlacement,
+                                    (int64_t)(k.PlasticRatio * 1000),
+                                    k.CaptionType,
+                                    k.ControlType,
+                                    k.FontIndex,
+                                    k.HelpFlags,
+                                    (int64_t)k.ColorizeTint.value,
+                                    k.ResizeBorderSize,
+                                    k.Position.x,
+                                    k.Position.y,
+                                    k.Size.x,
+                                    k.Size.y,
+                                    k.MinimumSize.x,
+                                    k.MinimumSize.y,
+                                    k.MinClientSize.x,
+                                    k.MinClientSize.y,
+                                    k.CollapsedSize.x,
+                                    k.CollapsedSize.y,
+                                    k.LayoutOffset.x,
+                                    k.LayoutOffset.y,
+                                    k.Origin.x,
+                                    k.Origin.y,
+                                    k.LayoutSpace,
+                                    k.LayoutBorder.x,
+                                    k.LayoutBorder.y,
+                                    k.EffectiveLayoutBorder.x,
+                                    k.EffectiveLayoutBorder.y,
+                                    k.ModalResult.load()};
+    };
+    const std::vector<int64_t> made = fields(*c);
+    c->SetDefaults();
+    EXPECT_EQ(fields(*c), made);
+    EXPECT_EQ(c->name.ToStdString(), "IDNotDefined");
+}
+
 TEST_F(ControlTree, AControlUnderTheRootIsAWindowInNoChildList) {
     EXPECT_TRUE(window->IsWindow());
     EXPECT_EQ(window->GetParent(), nullptr);

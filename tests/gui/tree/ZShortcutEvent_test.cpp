@@ -128,6 +128,31 @@ TEST(ShortcutEvent, DestroyedControlLeavesNothingQueued) {
     EXPECT_EQ(h.ConnectedEventCount(), 0);
 }
 
+TEST(ShortcutEvent, AControlsShortcutsExistOnceAnEntryIsAdded) {
+    ZPendingEventQueue queue; // outlives the control's event
+    ZControl root;
+    root.flags.root = true;
+    ZGenericControl control(&root, ZString("C"));
+    int deaths = 0;
+    EXPECT_FALSE(
+        control.OnShortcut.PostMatching(&queue, Key(kKeyS, 0), std::make_unique<Payload>(1, &deaths)));
+    EXPECT_EQ(deaths, 1); // the key's own payload is deleted when nothing matches
+    EXPECT_FALSE(control.OnShortcut.HasMatching(Key(kKeyS, 0)));
+    EXPECT_EQ(control.OnShortcut.EntryCount(), 0);
+    EXPECT_EQ(control.OnShortcut.PendingCount(), 0);
+    control.OnShortcut.CancelPending();
+    EXPECT_EQ(control.OnShortcut.Find(), nullptr);
+    EXPECT_EQ(queue.Count(), 0);
+    const ZException error = testsupport::CatchZException([&] { control.OnShortcut.RemoveEntryAt(0); });
+    EXPECT_EQ(error.GetMessage().ToStdString(), "Index out of range.");
+    Handlers h;
+    control.OnShortcut.AddEntry(kKeyS, 0, false, 0, nullptr, &h, &Handlers::First);
+    EXPECT_EQ(control.OnShortcut.EntryCount(), 1);
+    EXPECT_TRUE(control.OnShortcut.PostMatching(&queue, Key(kKeyS, 0)));
+    queue.ExecuteAll();
+    EXPECT_EQ(h.calls, (std::vector<int>{0}));
+}
+
 TEST(ShortcutEvent, ReceiversLeaveAndEntriesGoByIndex) {
     int deaths = 0;
     ZPendingEventQueue queue;

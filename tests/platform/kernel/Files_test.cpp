@@ -50,6 +50,9 @@ TEST(EntryFacts, FollowOrStopAtLinks) {
     EXPECT_EQ(facts.kind, EntryKind::File);
     EXPECT_EQ(facts.size, 5);
     EXPECT_TRUE(facts.ownedByUs);
+    EXPECT_EQ(facts.ownedBySystem, ::geteuid() == 0);
+    ASSERT_TRUE(GetLinkFacts("/", facts));
+    EXPECT_TRUE(facts.ownedBySystem);
     ASSERT_TRUE(GetEntryFacts(link, facts));
     EXPECT_EQ(facts.kind, EntryKind::Folder);
     ASSERT_TRUE(GetLinkFacts(link, facts));
