@@ -17,8 +17,12 @@ inline int32_t ClampToInt32(int64_t v) {
 
 // Toward zero.
 inline int32_t TruncToInt(double v) {
-    if (std::isnan(v)) return 0;
-    return (int32_t)std::clamp(std::trunc(v), (double)INT32_MIN, (double)INT32_MAX);
+    // The conversion itself truncates inside the range; no rounding call,
+    // so the hot line loops inline it.
+    if (!(v == v)) return 0;
+    if (v >= (double)INT32_MAX) return INT32_MAX;
+    if (v <= (double)INT32_MIN) return INT32_MIN;
+    return (int32_t)v;
 }
 
 // To the nearest integer, ties to even.

@@ -280,6 +280,29 @@ void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k);
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color);
 // A row of one colour under per-pixel coverage: E = ((A + 1) * C) >> 8.
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color);
+// A group of four neighbouring pixels of one colour under per-pixel coverage
+// (E as above; a lane of coverage 0 keeps its pixel): dx and dy from an
+// origin, the coverage bytes lane by lane from the low byte.
+struct ZMaskChunk {
+    int32_t dx, dy;
+    uint32_t coverage;
+};
+// A small shape of one colour as groups of four pixels on 16-byte
+// boundaries, so that a shape blended over the one before reads back whole
+// what that one wrote (an unaligned group over a fresh store waits for it).
+// For the phase q of a row (its left pixel's address / 4, mod 4) the row's
+// groups are chunks[q][rowBegin[q][row] .. rowBegin[q][row + 1]), dx from the
+// row's left pixel and dy unused; without rowBegin every row takes all
+// count[q] groups of its phase.
+struct ZAlignedMask {
+    const ZMaskChunk* chunks[4] = {};
+    const int32_t* rowBegin[4] = {};
+    int32_t count[4] = {};
+};
+// The mask's rows rows from left, one row down each stride pixels. Every
+// group must lie in the target's clip.
+void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask,
+                                ZColor color);
 
 template <int32_t M> inline void BlendRow(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     if constexpr (M == kBlendAlphaBlend) {

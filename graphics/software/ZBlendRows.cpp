@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/software/ZBlendPixels.h"
@@ -124,6 +125,21 @@ void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
     AlphaBlendSolidRow(reinterpret_cast<uint32_t*>(out), n, color.value);
 }
 
+namespace {
+
+// Four pixels at out mixed towards c under the coverage bytes of four (lane
+// i in byte i): each pixel's ((A + 1) * C) >> 8, a = A + 1 on every lane.
+inline void MixFourCovered(ZColor* out, uint32_t four, __m128i c, __m128i a) {
+    const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(Low(_mm_cvtsi32_si128((int)four)), a), 8);
+    const __m128i pairs = _mm_unpacklo_epi16(e, e);
+    const __m128i d = Load(out);
+    const __m128i lo = MixWide(Low(d), c, _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi = MixWide(High(d), c, _mm_unpackhi_epi32(pairs, pairs));
+    Store(out, KeepAlpha(_mm_packus_epi16(lo, hi), d));
+}
+
+} // namespace
+
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color) {
     const __m128i c = Low(_mm_set1_epi32((int)color.value));
     const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
@@ -131,15 +147,22 @@ void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZCo
     for (; i + 4 <= n; i += 4) {
         uint32_t four;
         std::memcpy(&four, coverage + i, 4);
-        if (four == 0) continue;
-        // Each pixel's ((A + 1) * C) >> 8 on its four lanes.
-        const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(Low(_mm_cvtsi32_si128((int)four)), a), 8);
-        const __m128i pairs = _mm_unpacklo_epi16(e, e);
-        const __m128i d = Load(out + i);
-        const __m128i lo = MixWide(Low(d), c, _mm_unpacklo_epi32(pairs, pairs));
-        const __m128i hi = MixWide(High(d), c, _mm_unpackhi_epi32(pairs, pairs));
-        Store(out + i, KeepAlpha(_mm_packus_epi16(lo, hi), d));
+        if (four != 0) MixFourCovered(out + i, four, c, a);
     }
     for (; i < n; ++i)
         BlendAlphaBlend(out[i], color, ((color.A() + 1) * coverage[i]) >> 8);
+}
+
+void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask,
+                                ZColor color) {
+    const __m128i c = Low(_mm_set1_epi32((int)color.value));
+    const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
+    for (int32_t y = 0; y < rows; ++y, left += stride) {
+        const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
+        const ZMaskChunk* chunks = mask.chunks[q];
+        int32_t from = 0, to = mask.count[q];
+        if (mask.rowBegin[q]) from = mask.rowBegin[q][y], to = mask.rowBegin[q][y + 1];
+        for (int32_t i = from; i < to; ++i)
+            MixFourCovered(left + chunks[i].dx, chunks[i].coverage, c, a);
+    }
 }

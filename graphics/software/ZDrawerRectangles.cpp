@@ -15,8 +15,8 @@
 
 namespace {
 
-// Rectangles at most this many pixels wide are blended pixel by pixel.
-constexpr int64_t kNarrowRectangle = 8;
+// Rectangles at most this many pixels wide skip the row calls.
+constexpr int64_t kNarrowRectangle = zstamp::kMaxGroupedWidth;
 
 void PutInOrder(ZRect& r) {
     if (r.left > r.right) std::swap(r.left, r.right);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -17,6 +18,48 @@
 namespace zstamp {
 
 namespace {
+
+// The pixels of a square of side 2r + 1 around the centre (painted[i] for
+// column i % side, row i / side), each blended once: per phase q of the
+// square's left column, each row's groups start q columns left of it and
+// every fourth column on; a lane outside the square or not painted gets
+// coverage 0, and a group of coverage 0 is left out.
+AlignedStamp MakeAligned(int32_t r, const std::vector<bool>& painted, const std::vector<uint8_t>& cover) {
+    AlignedStamp s;
+    const int32_t side = 2 * r + 1;
+    for (int32_t q = 0; q < 4; ++q) {
+        for (int32_t row = 0; row < side; ++row) {
+            s.rowBegin[q].push_back((int32_t)s.chunks[q].size());
+            for (int32_t start = -q; start < side; start += 4) {
+                uint32_t four = 0;
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    const int32_t column = start + lane;
+                    if (column >= 0 && column < side && painted[(size_t)row * side + column])
+                        four |= (uint32_t)cover[(size_t)row * side + column] << (8 * lane);
+                }
+                if (four != 0) s.chunks[q].push_back({start, 0, four});
+            }
+        }
+        s.rowBegin[q].push_back((int32_t)s.chunks[q].size());
+    }
+    return s;
+}
+
+// Whether the groups of a shape of radius r around c lie in the clip.
+bool GroupsInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
+    return (int64_t)c.x - r - 3 >= clip.left && (int64_t)c.x + r + 3 <= clip.right;
+}
+
+void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int32_t r, ZColor color) {
+    ZAlignedMask mask;
+    for (int32_t q = 0; q < 4; ++q) {
+        mask.chunks[q] = stamp.chunks[q].data();
+        mask.rowBegin[q] = stamp.rowBegin[q].data();
+        mask.count[q] = (int32_t)stamp.chunks[q].size();
+    }
+    BlendAlignedMaskAlphaBlend(target.GetRow(centre.y - r) + centre.x - r, target.GetWidth(), 2 * r + 1, mask,
+                               color);
+}
 
 // FillCircleLoop of an unclipped disc: the first and last rows are cap rows
 // (every pixel its coverage), the rows between body rows (their two ends).
@@ -36,6 +79,11 @@ DiscStamp MakeDisc(int32_t r) {
         for (int64_t i = -w; i <= w; ++i)
             row[i] = (uint8_t)(cap || i == -w || i == w ? zcircle::DiscCoverage(r, i, dy) : 255);
     }
+    std::vector<bool> painted((size_t)side * side, false);
+    for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t i = -s.halfWidth[dy + r]; i <= s.halfWidth[dy + r]; ++i)
+            painted[(size_t)(dy + r) * side + (i + r)] = true;
+    s.aligned = MakeAligned(r, painted, s.coverage);
     return s;
 }
 
@@ -51,6 +99,16 @@ RingStamp MakeRing(int32_t r) {
     WalkArcs(r, {0, 0, 0, 0}, ZRect{-kFar, -kFar, kFar, kFar}, [&](int32_t x, int32_t y, uint32_t coverage) {
         s.pixels.push_back({x, y, coverage & 255});
     });
+    const int32_t side = 2 * r + 1;
+    std::vector<bool> painted((size_t)side * side, false);
+    std::vector<uint8_t> cover((size_t)side * side, 0);
+    for (const RingStamp::Pixel& p : s.pixels) {
+        const size_t at = (size_t)(p.dy + r) * side + (p.dx + r);
+        if (painted[at]) return s; // blended twice: only the pixel order gives its bytes
+        painted[at] = true;
+        cover[at] = (uint8_t)p.coverage;
+    }
+    s.aligned = MakeAligned(r, painted, cover);
     return s;
 }
 
@@ -250,6 +308,10 @@ const RingStamp* GetRingStamp(int32_t radius) {
 }
 
 bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color) {
+    if (!stamp.aligned.Empty() && GroupsInsideClip(target.GetClipRect(), centre, stamp.radius)) {
+        PaintAligned(target, stamp.aligned, centre, stamp.radius, color);
+        return true;
+    }
     const int32_t r = stamp.radius, side = 2 * r + 1;
     bool wrote = false;
     for (int32_t dy = -r; dy <= r; ++dy) {
@@ -263,12 +325,46 @@ bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor co
 }
 
 bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor color) {
+    if (!stamp.aligned.Empty() && GroupsInsideClip(target.GetClipRect(), centre, stamp.radius)) {
+        PaintAligned(target, stamp.aligned, centre, stamp.radius, color);
+        return true;
+    }
     for (const RingStamp::Pixel& p : stamp.pixels)
         Mix(target.At(centre.x + p.dx, centre.y + p.dy), color, Weight(color, p.coverage));
     return !stamp.pixels.empty();
 }
 
 void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
+    // Each row as at most seven groups of four on 16-byte boundaries, by
+    // the phase of its left pixel: coverage 255 gives the colour's own
+    // alpha, a lane outside the rectangle keeps its pixel.
+    const ZRect& clip = target.GetClipRect();
+    const int32_t width = r.right - r.left + 1;
+    if (width >= 1 && width <= kMaxGroupedWidth && (int64_t)r.left - 3 >= clip.left &&
+        (int64_t)r.right + 3 <= clip.right) {
+        ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
+        ZAlignedMask mask;
+        ZColor* const left = target.GetRow(r.top) + r.left;
+        // With rows a multiple of four pixels long every row has the first
+        // row's phase; the groups of the others are not needed.
+        const int32_t first = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
+        const bool onePhase = target.GetWidth() % 4 == 0;
+        for (int32_t q = 0; q < 4; ++q) {
+            if (onePhase && q != first) continue;
+            int32_t n = 0;
+            for (int32_t start = -q; start < width; start += 4) {
+                const uint32_t below = start < 0 ? (uint32_t)-start : 0, above = std::min(4, width - start);
+                // Lanes below..above-1 lie in the rectangle.
+                const uint32_t four =
+                    (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
+                chunks[q][n++] = {start, 0, four};
+            }
+            mask.chunks[q] = chunks[q];
+            mask.count[q] = n;
+        }
+        BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask, color);
+        return;
+    }
     const uint32_t e = color.A();
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         ZColor* row = target.GetRow(y);

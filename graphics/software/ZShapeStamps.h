@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/ZBitmap.h"
+#include "graphics/software/ZBlendPixels.h"
 
 namespace zstamp {
 
@@ -32,6 +33,15 @@ inline uint32_t MixPixel(uint32_t p, uint32_t c, uint32_t e) {
     return (p & 0xFF000000u) | rb | g;
 }
 
+// A shape's pixels, each blended once, as groups of four on 16-byte
+// boundaries for each phase of its square's left column (ZAlignedMask): the
+// groups reach at most three pixels beyond the square on either side.
+struct AlignedStamp {
+    std::vector<ZMaskChunk> chunks[4];
+    std::vector<int32_t> rowBegin[4];
+    bool Empty() const { return chunks[0].empty(); }
+};
+
 // The disc of a radius: per row from -r to r its half-width (-1 for none)
 // and the coverage of each pixel FillCircleLoop paints in it, 255 where it
 // paints at the colour's own alpha.
@@ -39,6 +49,7 @@ struct DiscStamp {
     int32_t radius = -1;
     std::vector<int32_t> halfWidth;
     std::vector<uint8_t> coverage; // (2r + 1) a row, column i at i + r
+    AlignedStamp aligned;
 };
 
 // The ring of a radius: CircleLoop's pixels in its order, from the centre.
@@ -49,6 +60,8 @@ struct RingStamp {
     };
     int32_t radius = -1;
     std::vector<Pixel> pixels;
+    // Empty when a pixel comes twice: only the order above gives its bytes.
+    AlignedStamp aligned;
 };
 
 // A rounded rectangle's fill or outline at one size and effective radius
@@ -93,8 +106,12 @@ bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor co
 // clip; true when it painted.
 bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color);
 
+// The widest rectangle PaintNarrowRectangle blends as groups of four.
+inline constexpr int32_t kMaxGroupedWidth = 24;
+
 // The rectangle (in order and already cut to the clip) in AlphaBlend at the
-// colour's alpha, pixel by pixel: for rows too short for the row kernels.
+// colour's alpha: for rows too short for the row kernels, and for the bars
+// of handles, which blend over the shapes drawn just before them.
 void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color);
 
 } // namespace zstamp

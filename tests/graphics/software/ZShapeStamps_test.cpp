@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "graphics/ZBitmap.h"
+#include "graphics/ZPixelMath.h"
 #include "graphics/software/ZCircleLoops.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZRectangleLoops.h"
@@ -114,7 +118,7 @@ TEST(ShapeStamps, OverlappingHandlesMatchTheirLoops) {
 // translucent ones.
 TEST(ShapeStamps, NarrowRectanglesMatchTheirLoop) {
     for (uint32_t c : kColors)
-        for (int32_t w = 1; w <= 10 && c >> 24 != 255; ++w)
+        for (int32_t w = 1; w <= zstamp::kMaxGroupedWidth + 2 && c >> 24 != 255; ++w)
             for (ZPoint at :
                  {ZPoint{40, 40}, ZPoint{kClip.left - 2, kClip.top - 3}, ZPoint{kClip.right - 1, 70}}) {
                 const ZColor color(c);
@@ -180,4 +184,88 @@ TEST(ShapeStamps, MixPixelIsTheChannelMix) {
                 ASSERT_EQ(zstamp::MixPixel(p, c, (uint32_t)e), expected.value)
                     << std::hex << p << " " << c << " " << e;
             }
+}
+
+// The stamps blend groups of four pixels on 16-byte boundaries, so a row's
+// phase depends on the bitmap's width and the shape's column: widths that
+// are not a multiple of four give every row another phase, and the shapes
+// sit at every column phase, near the clip's edge and inside it.
+TEST(ShapeStamps, EveryRowPhaseMatchesTheLoops) {
+    const ZColor color(0xC8405060u);
+    for (int32_t width : {64, 65, 66, 67}) {
+        auto background = [&] {
+            ZBitmap b(ZSize{width, 40});
+            uint32_t state = 777u + (uint32_t)width;
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    state = state * 1103515245u + 12345u;
+                    b.At(x, y) = ZColor(state ^ (state >> 13));
+                }
+            return b;
+        };
+        const ZRect clip{3, 2, width - 4, 37};
+        for (int32_t x = clip.left; x <= clip.right; ++x) {
+            ZBitmap byDrawer = background(), byLoop = background();
+            ZDrawerToZBitmap drawer;
+            drawer.SetTarget(&byDrawer);
+            drawer.SetClipRect(clip);
+            byLoop.SetClipRect(clip);
+            for (int32_t r = 1; r <= 5; ++r) {
+                const ZPoint at{x, 6 + 2 * r + (x % 3)};
+                drawer.FillCircle(at, r, color, kBlendAlphaBlend);
+                drawer.Circle(at, r, color, kBlendAlphaBlend);
+                FillCircleLoop<kBlendAlphaBlend>::Run(byLoop, at, r, color);
+                CircleLoop<kBlendAlphaBlend>::Run(byLoop, at, r, color);
+                ZRect rect{x, 20 + r, x + r + 2, 26 + r}; // widths 4 to 8
+                ZRect narrow{x, 30, x + r - 1, 33};       // widths 1 to 5
+                ZRect bar{x - 8, 34, x + 8 + r, 35};      // widths 18 to 22, cut by the clip near its edges
+                for (ZRect* each : {&rect, &narrow, &bar}) {
+                    drawer.FillRectangle(*each, color, kBlendAlphaBlend);
+                    FillRectangleLoop<kBlendAlphaBlend>::Run(byLoop, *each, color);
+                }
+            }
+            bool same = true;
+            for (int32_t y = 0; y < 40 && same; ++y)
+                for (int32_t i = 0; i < width && same; ++i)
+                    same = byDrawer.At(i, y).value == byLoop.At(i, y).value;
+            EXPECT_TRUE(same) << "width " << width << ", shapes at column " << x;
+        }
+    }
+}
+
+// The line loops' truncation, compared with truncating and clamping as it
+// was written first, over the ends of the range, fractions and non-numbers.
+TEST(ShapeStamps, TruncToIntIsTruncationClampedToTheRange) {
+    const double big = 2147483648.0;
+    const double values[] = {0.0,
+                             -0.0,
+                             0.4,
+                             0.999999,
+                             1.0,
+                             -0.4,
+                             -0.999999,
+                             -1.5,
+                             123456.75,
+                             -123456.75,
+                             big - 1.0,
+                             big - 0.5,
+                             big,
+                             big + 0.5,
+                             1e300,
+                             -big,
+                             -big + 0.5,
+                             -big - 0.5,
+                             -big - 1.0,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::nan(""),
+                             -std::nan(""),
+                             std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min()};
+    for (double v : values) {
+        const int32_t expected =
+            std::isnan(v) ? 0 : (int32_t)std::clamp(std::trunc(v), (double)INT32_MIN, (double)INT32_MAX);
+        EXPECT_EQ(zpixel::TruncToInt(v), expected) << v;
+    }
 }
