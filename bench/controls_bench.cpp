@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/BestTimeReporter.h"
+#include "bench/CaptionGrid.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/ZTextLayout.h"
@@ -55,17 +56,8 @@ struct Scene {
         window->Size = ZPoint{kWidth, kHeight};
         window->flags.sizeFollowsMinimum = false;
         window->flags.autoSaveState = false;
-        ZLayout::Make<ZGridLayout>(window.get(), kColumns);
         // Labels and buttons by turns: 150 of each.
-        for (int32_t i = 0; i < kColumns * kRows; ++i) {
-            const ZString text =
-                ZString::FromNarrow(((i % 2 ? "Button " : "Label ") + std::to_string(i)).c_str());
-            ZCaptionControl* c =
-                i % 2 ? static_cast<ZCaptionControl*>(new ZButton(window.get(), ZString(), text))
-                      : new ZLabel(window.get(), ZString(), ZCaptionPtr(text, 24));
-            window->Layouts.back()->InsertControl(c);
-            controls.push_back(c);
-        }
+        controls = AddLabelsAndButtons(window.get(), kColumns, kColumns * kRows);
         window->ShowWindow();
         window->FlushInvalidRect();
         headless->ProcessPendingMessages();

@@ -24,6 +24,7 @@
 
 #include "bench/BestTimeReporter.h"
 #include "bench/BuiltInStyleStart.h"
+#include "bench/CaptionGrid.h"
 #include "bench/HeadlessBenchWindow.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
@@ -71,15 +72,7 @@ struct Scene : HeadlessBenchWindow {
     Scene() : HeadlessBenchWindow(ZPoint{1280, 800}) {
         InstallPresetMerges();
         if (UseStyleFile()) SwitchToStyleFile(*module);
-        ZLayout::Make<ZGridLayout>(window.get(), kColumns);
-        for (int32_t i = 0; i < kColumns * kRows; ++i) {
-            const ZString text =
-                ZString::FromNarrow(((i % 2 ? "Button " : "Label ") + std::to_string(i)).c_str());
-            ZCaptionControl* c =
-                i % 2 ? static_cast<ZCaptionControl*>(new ZButton(window.get(), ZString(), text))
-                      : new ZLabel(window.get(), ZString(), ZCaptionPtr(text, 24));
-            window->Layouts.back()->InsertControl(c);
-        }
+        AddLabelsAndButtons(window.get(), kColumns, kColumns * kRows);
         window->ShowWindow();
         style = dynamic_cast<ZTexturedStyle*>(module->style);
         if (!style) throw ZException(ZString("The default style is not a textured style."));
