@@ -15,7 +15,8 @@ inline std::vector<ZCaptionControl*> AddLabelsAndButtons(ZControl* window, int32
     ZLayout::Make<ZGridLayout>(window, columns);
     std::vector<ZCaptionControl*> controls;
     for (int32_t i = 0; i < count; ++i) {
-        const ZString text = ZString::FromNarrow(((i % 2 ? "Button " : "Label ") + std::to_string(i)).c_str());
+        const ZString text =
+            ZString::FromNarrow(((i % 2 ? "Button " : "Label ") + std::to_string(i)).c_str());
         ZCaptionControl* c = i % 2 ? static_cast<ZCaptionControl*>(new ZButton(window, ZString(), text))
                                    : new ZLabel(window, ZString(), ZCaptionPtr(text, 24));
         window->Layouts.back()->InsertControl(c);
