@@ -45,6 +45,7 @@
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "platform/gl/GL.h"
+#include "tests/gui/windows/WindowFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/XdndSource.h"
@@ -123,15 +124,7 @@ int32_t CountDifferent(const ZBitmap& bitmap, const std::vector<uint32_t>& other
     return wrong;
 }
 
-// The user's folders in a temporary folder ("GPU.xml" goes there).
-struct TempHome {
-    testsupport::TempFolder folder;
-    testsupport::ScopedEnv home{"HOME", folder.Path()};
-    testsupport::ScopedEnv config{"XDG_CONFIG_HOME", folder.Sub("config")};
-    testsupport::ScopedEnv data{"XDG_DATA_HOME", folder.Sub("data")};
-    TempHome() { ResetSystemPathTable(); }
-    ~TempHome() { ResetSystemPathTable(); }
-};
+using windowtest::TempHome;
 
 // A window that paints a fixed pattern: fills, a gradient, a one-pixel
 // grid and a line of DejaVu text; `shade` changes one small square.

@@ -18,6 +18,7 @@
 #include "io/ZFile.h"
 #include "io/ZXMLItem.h"
 #include "platform/perf/FloatControl.h"
+#include "tests/gui/windows/WindowFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZTestStyle.h"
 
@@ -45,15 +46,7 @@ public:
     bool throwForeign = false;
 };
 
-// The user's folders in a temporary folder: the manager reads and writes "GPU.xml" there.
-struct TempHome {
-    testsupport::TempFolder folder;
-    testsupport::ScopedEnv home{"HOME", folder.Path()};
-    testsupport::ScopedEnv config{"XDG_CONFIG_HOME", folder.Sub("config")};
-    testsupport::ScopedEnv data{"XDG_DATA_HOME", folder.Sub("data")};
-    TempHome() { ResetSystemPathTable(); }
-    ~TempHome() { ResetSystemPathTable(); }
-};
+using windowtest::TempHome;
 
 std::vector<std::string> reported;
 void Record(const ZString& text) {
