@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -241,6 +242,11 @@ TEST_F(Road, AKilledDownloadResumesFromItsLastWholeMiBAndASecondInstanceEndsWith
     ASSERT_GE(resumeAt, 2 * kMiB);
     ASSERT_LT(kept, big.size);
 
+    // The server logs the killed run's request only once it finds the
+    // connection gone; clearing the log before that would count it again.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         RequestsFor(big.serverPath).empty() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The dead run's lock does not hold the next one back.
     nginx->ClearAccessLog();
     ChildResult resumed = Run({"/silent"});

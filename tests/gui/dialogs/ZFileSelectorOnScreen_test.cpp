@@ -68,9 +68,10 @@ TEST_F(FileSelectorOnScreen, AFileDroppedByAnotherClientIsSelected) {
         result = xdndtest::DropFiles({dropped}, x, y, 4);
         done = true;
     });
-    RunUntil([&] {
-        return done.load() && selector->list->GetSelectedFileName().ToStdString() == "two words.wav";
-    });
+    // The source may take most of its time on a loaded machine: the drop's
+    // handling gets a wait of its own once the source is through.
+    RunUntil([&] { return done.load(); });
+    RunUntil([&] { return selector->list->GetSelectedFileName().ToStdString() == "two words.wav"; });
     source.join();
     EXPECT_EQ(result, "");
     EXPECT_EQ(selector->GetFolderPath().ToStdString(), disk.Sub("d/b"));
