@@ -1,11 +1,27 @@
 #include "base/ZLock.h"
 
+#include <chrono>
+#include <thread>
+
 #include "base/ZException.h"
 
 // --- ZCriticalSection ---
 
+namespace {
+thread_local ZCriticalSection::WaitService waitService = nullptr;
+}
+
+void ZCriticalSection::SetWaitService(WaitService service) {
+    waitService = service;
+}
+
 bool ZCriticalSection::Lock(bool wait, int32_t, bool) {
     if (!wait) return mutex_.try_lock();
+    if (WaitService service = waitService) {
+        while (!mutex_.try_lock())
+            if (!service()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return true;
+    }
     mutex_.lock();
     return true;
 }

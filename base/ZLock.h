@@ -38,6 +38,12 @@ public:
     bool Lock(bool wait, int32_t mode, bool spin) override;
     void Unlock(int32_t mode) override;
 
+    // Work the calling thread owes others, done while it waits for a held
+    // section: the holder may itself be waiting for this thread (the GUI
+    // thread's requests). Returns false when nothing was waiting; null stops.
+    using WaitService = bool (*)();
+    static void SetWaitService(WaitService service);
+
 private:
     std::recursive_mutex mutex_;
 };

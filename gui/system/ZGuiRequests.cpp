@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base/ZLock.h"
+
 namespace {
 
 std::atomic<std::thread::id> guiThread{std::thread::id()};
@@ -47,10 +49,14 @@ void Enqueue(const std::shared_ptr<Request>& request) {
 
 void ZGuiRequests::SetGuiThread(std::thread::id id) {
     guiThread = id;
+    // A worker may hold a lock while it waits for one of its requests: the
+    // GUI thread serves them while it waits for such a lock.
+    if (id == std::this_thread::get_id()) ZCriticalSection::SetWaitService(&ServiceOne);
 }
 
 void ZGuiRequests::ClearGuiThread() {
     guiThread = std::thread::id();
+    ZCriticalSection::SetWaitService(nullptr);
 }
 
 bool ZGuiRequests::IsGuiThread() {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "base/ZException.h"
+#include "base/ZLock.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/system/ZTimer.h"
@@ -215,6 +219,41 @@ TEST_F(Loops, AWorkersQuestionIsAnsweredOnTheGuiThread) {
     });
     system.RunMessageLoop();
     asker.join();
+}
+
+// A worker that holds a lock while it waits for its request, and the GUI
+// thread that wants that lock: the GUI thread serves the request while it
+// waits, where it would otherwise wait for ever.
+TEST_F(Loops, TheGuiThreadServesRequestsWhileItWaitsForALockTheAskerHolds) {
+    ZControl::SetGuiThread(std::this_thread::get_id());
+    ZCriticalSection section;
+    std::atomic<bool> holding{false};
+    std::thread::id servedOn;
+    std::thread worker([&] {
+        AcquireLock guard(section);
+        holding = true;
+        ZGuiRequests::Run([&] { servedOn = std::this_thread::get_id(); });
+    });
+    while (!holding)
+        std::this_thread::yield();
+    // Bounded: a deadlock fails the test instead of hanging the run.
+    std::atomic<bool> locked{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 2000 && !locked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!locked) {
+            std::fprintf(stderr, "the GUI thread never got the lock\n");
+            std::abort();
+        }
+    });
+    {
+        AcquireLock guard(section);
+        locked = true;
+    }
+    watchdog.join();
+    worker.join();
+    EXPECT_EQ(servedOn, std::this_thread::get_id());
+    EXPECT_EQ(ZGuiRequests::Pending(), 0);
 }
 
 TEST_F(Loops, RecordsOfTheHeadlessSystem) {
