@@ -89,8 +89,8 @@ void SaveDefinition(const ZXMLItem& definition, ZMemoryStream& out) {
 }
 
 // The library's data is far larger than its definition and nothing writes
-// into it once loaded (another library is forgotten when given): a hash of
-// its bytes in four lanes of eight, which stands for a copy of them.
+// into it once loaded (a library given anew forgets the read): a hash of its
+// bytes in four lanes of eight stands for a kept copy of 1.5 MB.
 uint64_t DataKey(const ZBuffer& data) {
     constexpr uint64_t kPrime = 1099511628211ull;
     const uint64_t n = (uint64_t)std::max<int64_t>(data.Size(), 0);

@@ -202,9 +202,9 @@ bool ZTexturedStyle::SettingsChangeNothing() {
 
 void ZTexturedStyle::ReadDefinition(void* owner) {
     const double x = ScreenScaleToRead();
+    if (!(fixedScreenScale > 0)) DropScaledCopies();
     // The same inputs read the same style again: the controls' caches of it
     // stay true.
-    if (!(fixedScreenScale > 0)) DropScaledCopies();
     if (ReadsTheSame()) {
         owner_ = owner;
         return;
