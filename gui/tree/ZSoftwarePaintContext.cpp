@@ -27,6 +27,13 @@ ZRect Shift(const ZRect& r, int32_t dx, int32_t dy) {
     return ZRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// Corners swapped where reversed, as the drawer takes a rectangle.
+ZRect InOrder(ZRect r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
 // The nearest ancestor that paints a background of its own.
 ZControl* BackgroundAncestor(ZControl* control) {
     ZControl* a = control->GetParent();
@@ -89,19 +96,28 @@ void CopyPixels(ZBitmap& target, const ZRect& to, const ZBitmap& source, ZPoint 
 }
 
 // Rows are set through wmemset (ZColor is one 32-bit value), which the
-// library writes many pixels at a time; whole rows go in one call.
-void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
+// library writes many pixels at a time; whole rows go in one call, and rows
+// of a few pixels are stored directly. True when it wrote.
+bool Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
     static_assert(sizeof(wchar_t) == sizeof(ZColor));
     const ZRect r = Clip(rect, ZRect{0, 0, target.GetWidth() - 1, target.GetHeight() - 1});
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty()) return false;
     const auto row = [&](int32_t y) { return target.GetPixels() + (int64_t)y * target.GetWidth() + r.left; };
     if (r.left == 0 && r.Width() == target.GetWidth()) {
         std::wmemset(reinterpret_cast<wchar_t*>(row(r.top)), (wchar_t)color.value,
                      (size_t)r.Width() * (size_t)(r.bottom - r.top + 1));
-        return;
+        return true;
     }
-    for (int32_t y = r.top; y <= r.bottom; ++y)
-        std::wmemset(reinterpret_cast<wchar_t*>(row(y)), (wchar_t)color.value, (size_t)r.Width());
+    const int32_t n = r.Width();
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        ZColor* p = row(y);
+        if (n <= 8)
+            for (int32_t i = 0; i < n; ++i)
+                p[i] = color;
+        else
+            std::wmemset(reinterpret_cast<wchar_t*>(p), (wchar_t)color.value, (size_t)n);
+    }
+    return true;
 }
 
 // A bitmap made for the control is black. A released one is taken up again
@@ -443,10 +459,7 @@ void PutBack(ZBitmap& target, const ZRect& region, const Backing& bitmap, ZPoint
             continue;
         }
         if (step.kind != Step::kFill || !clipSet) continue;
-        ZRect r = step.rect;
-        if (r.left > r.right) std::swap(r.left, r.right);
-        if (r.top > r.bottom) std::swap(r.top, r.bottom);
-        r = Clip(Clip(r, clip), region);
+        const ZRect r = Clip(Clip(InOrder(step.rect), clip), region);
         if (r.IsEmpty()) continue;
         const int64_t area = (int64_t)r.Width() * r.Height();
         if (area >= most) {
@@ -460,30 +473,47 @@ void PutBack(ZBitmap& target, const ZRect& region, const Backing& bitmap, ZPoint
         copy(region);
         return;
     }
-    ZDrawerToZBitmap drawer;
-    drawer.SetTarget(&target);
+    // An outline around the part leaves it as it is.
+    auto around = [&](const Step& step) {
+        const ZRect o = InOrder(step.rect);
+        return o.left < inner.left && o.right > inner.right && o.top < inner.top && o.bottom > inner.bottom;
+    };
+    // The kept fills are opaque, which the drawer fills as whole rows of the
+    // colour: without any other step left, they are filled here directly
+    // (the gaps between a window's controls are many small parts).
+    bool fillsOnly = true;
+    for (size_t k = first; k < steps.size() && fillsOnly; ++k)
+        fillsOnly = steps[k].kind != Step::kOutline || around(steps[k]);
     clip = clipAtFirst;
-    for (size_t k = first; k < steps.size(); ++k) {
-        const Step& step = steps[k];
-        if (step.kind == Step::kClip) {
-            clip = clipOf(step.rect);
-            continue;
+    if (fillsOnly) {
+        bool filled = false;
+        for (size_t k = first; k < steps.size(); ++k) {
+            const Step& step = steps[k];
+            if (step.kind == Step::kClip)
+                clip = clipOf(step.rect);
+            else if (step.kind == Step::kFill)
+                filled |= Fill(target, Clip(InOrder(step.rect), Clip(clip, inner)), step.color);
         }
-        if (step.kind == Step::kOutline) {
-            // An outline around the part leaves it as it is.
-            ZRect o = step.rect;
-            if (o.left > o.right) std::swap(o.left, o.right);
-            if (o.top > o.bottom) std::swap(o.top, o.bottom);
-            if (o.left < inner.left && o.right > inner.right && o.top < inner.top && o.bottom > inner.bottom)
+        if (filled) target.SetChanged();
+        target.SetClipRect(bounds);
+    } else {
+        ZDrawerToZBitmap drawer;
+        drawer.SetTarget(&target);
+        for (size_t k = first; k < steps.size(); ++k) {
+            const Step& step = steps[k];
+            if (step.kind == Step::kClip) {
+                clip = clipOf(step.rect);
                 continue;
+            }
+            if (step.kind == Step::kOutline && around(step)) continue;
+            drawer.SetClipRect(Clip(clip, inner));
+            if (step.kind == Step::kFill)
+                drawer.FillRectangle(step.rect, step.color, step.mode);
+            else
+                drawer.Rectangle(step.rect, step.color, step.mode);
         }
-        drawer.SetClipRect(Clip(clip, inner));
-        if (step.kind == Step::kFill)
-            drawer.FillRectangle(step.rect, step.color, step.mode);
-        else
-            drawer.Rectangle(step.rect, step.color, step.mode);
+        drawer.SetClipRect(bounds);
     }
-    drawer.SetClipRect(bounds);
     // Above, below, left and right of the filled part.
     copy(ZRect{region.left, region.top, region.right, inner.top - 1});
     copy(ZRect{region.left, inner.bottom + 1, region.right, region.bottom});
