@@ -111,7 +111,15 @@ int32_t ZCaptionControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
                      : ZCaptions::GetHeightForWidth(shown, *drawer, proposed);
 }
 
+void ZCaptionControl::PrefetchCaption() const {
+    const char* self = reinterpret_cast<const char*>(this);
+    for (size_t at = sizeof(ZControl); at < sizeof(ZCaptionControl); at += 64)
+        __builtin_prefetch(self + at);
+    kept_.text.Prefetch();
+}
+
 bool ZCaptionControl::PaintStyleParts(ZDrawer* drawer) {
+    PrefetchCaption();
     if (ControlType > kLastPlainType) return ZControl::PaintStyleParts(drawer);
     if (!flags.highlightBackground) return true;
     ZColor fill = GetStyleColor(1);

@@ -83,8 +83,17 @@ void ZControl::PaintTree() {
     flags.paintedStateCopy = flags.paintedState;
     if (context && !rect.IsEmpty()) context->PaintControl(this, rect);
     flags.paintedState = flags.paintedStateCopy;
-    for (ZControl* child : Children)
-        child->PaintTree();
+    for (size_t i = 0; i < Children.size(); ++i) {
+        // A pass over a large window pushes every control's fields out of
+        // the caches before the next pass: the next sibling's arrive while
+        // this one paints.
+        if (i + 1 < Children.size()) {
+            const char* next = reinterpret_cast<const char*>(Children[i + 1]);
+            for (size_t at = 0; at < sizeof(ZControl); at += 64)
+                __builtin_prefetch(next + at);
+        }
+        Children[i]->PaintTree();
+    }
 }
 
 void ZControl::PerformPaintDispatch() {
