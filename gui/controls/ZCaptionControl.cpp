@@ -115,7 +115,6 @@ void ZCaptionControl::PrefetchCaption() const {
     const char* self = reinterpret_cast<const char*>(this);
     for (size_t at = sizeof(ZControl); at < sizeof(ZCaptionControl); at += 64)
         __builtin_prefetch(self + at);
-    kept_.text.Prefetch();
 }
 
 bool ZCaptionControl::PaintStyleParts(ZDrawer* drawer) {
@@ -133,6 +132,7 @@ void ZCaptionControl::Paint(ZDrawer* drawer) {
     if (rect.IsEmpty()) return;
     ZDrawerClip clip(drawer, rect, false);
     AcquireLock lock(captionLock);
+    kept_.text.Prefetch(); // read only under the lock: the glyphs arrive while the caption is placed
     RenderVerticalText();
     const ZCaptionPtr shown = GetCaption(drawer, ZSize{ClientRect.Width(), ClientRect.Height()});
     ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha, &kept_);

@@ -64,9 +64,9 @@ public:
     uint8_t alpha = 255;
 
 protected:
-    // Asks the processor for what painting the caption reads, ahead of the
-    // style parts painted before it: the fields below ZControl's and the
-    // kept layout.
+    // Asks the processor for this control's own fields (those after
+    // ZControl's), which painting the caption reads, ahead of the style
+    // parts painted before it.
     void PrefetchCaption() const;
     // The caption control's own measurement, without what derived classes add.
     void MeasureCaption(int32_t& width, int32_t& height);
