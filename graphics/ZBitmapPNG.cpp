@@ -27,11 +27,18 @@ void ReadFromStream(png_structp png, png_bytep data, png_size_t length) {
     if (got != (int64_t)length) png_error(png, "read error");
 }
 
+// A failure reaches the caller as the loader's exception; libpng's own
+// handlers would print it on stderr first, a line per unreadable picture.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // Owns the two library structures.
 class PngReadState {
 public:
     PngReadState() {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
         if (!png) throw ZException(ZString("Could not initialize libpng."));
         info = png_create_info_struct(png);
         if (!info) {

@@ -187,7 +187,10 @@ TEST(PngReader, DamagedOrForeignFilesFailWithThePngMessage) {
     for (const std::string& bytes : cases) {
         const std::string path = tmp.WriteFile("bad.png", bytes);
         ZBitmap b(ZSize{3, 3});
+        // The failure is the exception's alone: nothing reaches stderr.
+        testing::internal::CaptureStderr();
         ZException e = CatchZException([&] { b.LoadPNGFile(ZString::FromUTF8(path)); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << bytes.size();
         EXPECT_EQ(e.GetMessage().ToStdString(), "Error loading a PNG file.") << bytes.size();
         EXPECT_EQ(e.GetCode(), 0);
     }
