@@ -50,15 +50,25 @@ bool GroupsInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
     return (int64_t)c.x - r - 3 >= clip.left && (int64_t)c.x + r + 3 <= clip.right;
 }
 
+// The phase of a row's left pixel, as BlendAlignedMaskAlphaBlend takes it.
+int32_t PhaseOf(const ZColor* left) {
+    return (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
+}
+
 void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int32_t r, ZColor color) {
     ZAlignedMask mask;
-    for (int32_t q = 0; q < 4; ++q) {
+    ZColor* const left = target.GetRow(centre.y - r) + centre.x - r;
+    const int64_t stride = target.GetWidth();
+    // Four rows meet every phase the shape's rows have.
+    for (int32_t y = 0; y < std::min(4, 2 * r + 1); ++y) {
+        const int32_t q = PhaseOf(left + y * stride);
+        if (mask.weights[q]) continue;
         mask.chunks[q] = stamp.chunks[q].data();
         mask.rowBegin[q] = stamp.rowBegin[q].data();
         mask.count[q] = (int32_t)stamp.chunks[q].size();
+        mask.weights[q] = stamp.Weights(q, color);
     }
-    BlendAlignedMaskAlphaBlend(target.GetRow(centre.y - r) + centre.x - r, target.GetWidth(), 2 * r + 1, mask,
-                               color);
+    BlendAlignedMaskAlphaBlend(left, stride, 2 * r + 1, mask);
 }
 
 // FillCircleLoop of an unclipped disc: the first and last rows are cap rows
@@ -299,6 +309,21 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
     return wrote;
 }
 
+const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {
+    for (Kept& k : kept[q])
+        if (k.made && k.color == color.value) {
+            older[q] = (uint8_t)(&k == &kept[q][0]);
+            return k.weights.data();
+        }
+    Kept& k = kept[q][older[q]];
+    older[q] = (uint8_t)(older[q] ^ 1);
+    k.weights.resize(chunks[q].size());
+    MakeMixWeights(chunks[q].data(), (int32_t)chunks[q].size(), color, k.weights.data());
+    k.made = true;
+    k.color = color.value;
+    return k.weights.data();
+}
+
 const DiscStamp* GetDiscStamp(int32_t radius) {
     return Get<DiscStamp, MakeDisc>(radius);
 }
@@ -343,6 +368,7 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
     if (width >= 1 && width <= kMaxGroupedWidth && (int64_t)r.left - 3 >= clip.left &&
         (int64_t)r.right + 3 <= clip.right) {
         ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
+        ZMixWeights weights[4][kMaxGroupedWidth / 4 + 2];
         ZAlignedMask mask;
         ZColor* const left = target.GetRow(r.top) + r.left;
         // With rows a multiple of four pixels long every row has the first
@@ -359,10 +385,12 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
                     (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
                 chunks[q][n++] = {start, 0, four};
             }
+            MakeMixWeights(chunks[q], n, color, weights[q]);
             mask.chunks[q] = chunks[q];
+            mask.weights[q] = weights[q];
             mask.count[q] = n;
         }
-        BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask, color);
+        BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask);
         return;
     }
     const uint32_t e = color.A();

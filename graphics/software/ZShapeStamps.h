@@ -40,6 +40,16 @@ struct AlignedStamp {
     std::vector<ZMaskChunk> chunks[4];
     std::vector<int32_t> rowBegin[4];
     bool Empty() const { return chunks[0].empty(); }
+    // The groups' weights of a phase for the two colours used last (a
+    // painter's handles and its markers): made on first use.
+    struct Kept {
+        bool made = false;
+        uint32_t color = 0;
+        std::vector<ZMixWeights> weights;
+    };
+    mutable Kept kept[4][2];
+    mutable uint8_t older[4] = {};
+    const ZMixWeights* Weights(int32_t q, ZColor color) const;
 };
 
 // The disc of a radius: per row from -r to r its half-width (-1 for none)
