@@ -33,6 +33,18 @@ inline int32_t Mix(int32_t p, int32_t t, int32_t e) {
     return (p * (255 - e) + t * e) >> 8;
 }
 
+// p's B, G and R mixed towards c's with weight e (0 to 255), p's alpha kept:
+// Mix of every channel, the two outer channels in one word (no lane carries:
+// each sum stays below 65,536).
+inline uint32_t MixPixel(uint32_t p, uint32_t c, uint32_t e) {
+    if (e == 0) return p;
+    if (e == 255) return (p & 0xFF000000u) | (c & 0x00FFFFFFu);
+    const uint32_t keep = 255 - e;
+    const uint32_t rb = (((p & 0x00FF00FFu) * keep + (c & 0x00FF00FFu) * e) >> 8) & 0x00FF00FFu;
+    const uint32_t g = ((((p >> 8) & 0xFFu) * keep + ((c >> 8) & 0xFFu) * e) >> 8) << 8;
+    return (p & 0xFF000000u) | rb | g;
+}
+
 // B, G and R of p mixed towards t(p channel, c channel); alpha kept.
 template <class Target> inline void MixChannels(ZColor& p, ZColor c, int32_t e, Target t) {
     if (e == 0) return;

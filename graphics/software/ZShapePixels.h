@@ -24,7 +24,14 @@ inline constexpr int32_t kMaxShapeRadius = 46340;
 // colour's B, G and R with that weight as alpha, at coverage 0 too.
 template <int32_t M>
 inline void PaintCovered(ZBitmap& target, int32_t x, int32_t y, const ZColor& color, uint32_t coverage) {
-    BlendMode<M>(target.At(x, y), color, (int32_t)(((color.A() + 1) * (coverage & 255)) >> 8));
+    const uint32_t e = ((color.A() + 1u) * (coverage & 255)) >> 8;
+    if constexpr (M == kBlendAlphaBlend) {
+        // The weight lies in 0..255, where the word mix is the mode's.
+        ZColor& p = target.At(x, y);
+        p.value = zblend::MixPixel(p.value, color.value, e);
+    } else {
+        BlendMode<M>(target.At(x, y), color, (int32_t)e);
+    }
 }
 
 inline bool InsideClip(const ZRect& clip, int64_t x, int64_t y) {

@@ -231,6 +231,16 @@ inline void Mix(ZColor& p, ZColor color, uint32_t e) {
     p.value = MixPixel(p.value, color.value, e);
 }
 
+// The groups of a narrow rectangle's rows, per phase of their left pixel,
+// and their weights for a colour.
+struct NarrowGroups {
+    uint32_t color = 0;
+    bool made[4] = {};
+    int32_t count[4] = {};
+    ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
+    ZMixWeights weights[4][kMaxGroupedWidth / 4 + 2];
+};
+
 // Each pixel's B, G and R set to rgb's, its alpha kept: four at a time.
 void FillKeepingAlpha(ZColor* p, int32_t n, uint32_t rgb) {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u), colour = _mm_set1_epi32((int)rgb);
@@ -367,8 +377,15 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
     const int32_t width = r.right - r.left + 1;
     if (width >= 1 && width <= kMaxGroupedWidth && (int64_t)r.left - 3 >= clip.left &&
         (int64_t)r.right + 3 <= clip.right) {
-        ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
-        ZMixWeights weights[4][kMaxGroupedWidth / 4 + 2];
+        // Handles draw many rectangles of a few widths in one colour: each
+        // width's groups and weights are kept for the colour used last.
+        thread_local std::unique_ptr<NarrowGroups[]> kept;
+        if (!kept) kept = std::make_unique<NarrowGroups[]>(kMaxGroupedWidth + 1);
+        NarrowGroups& g = kept[width];
+        if (g.color != color.value) {
+            g.color = color.value;
+            g.made[0] = g.made[1] = g.made[2] = g.made[3] = false;
+        }
         ZAlignedMask mask;
         ZColor* const left = target.GetRow(r.top) + r.left;
         // With rows a multiple of four pixels long every row has the first
@@ -377,18 +394,22 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
         const bool onePhase = target.GetWidth() % 4 == 0;
         for (int32_t q = 0; q < 4; ++q) {
             if (onePhase && q != first) continue;
-            int32_t n = 0;
-            for (int32_t start = -q; start < width; start += 4) {
-                const uint32_t below = start < 0 ? (uint32_t)-start : 0, above = std::min(4, width - start);
-                // Lanes below..above-1 lie in the rectangle.
-                const uint32_t four =
-                    (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
-                chunks[q][n++] = {start, 0, four};
+            if (!g.made[q]) {
+                int32_t n = 0;
+                for (int32_t start = -q; start < width; start += 4) {
+                    const uint32_t below = start < 0 ? (uint32_t)-start : 0, above = std::min(4, width - start);
+                    // Lanes below..above-1 lie in the rectangle.
+                    const uint32_t four =
+                        (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
+                    g.chunks[q][n++] = {start, 0, four};
+                }
+                MakeMixWeights(g.chunks[q], n, color, g.weights[q]);
+                g.count[q] = n;
+                g.made[q] = true;
             }
-            MakeMixWeights(chunks[q], n, color, weights[q]);
-            mask.chunks[q] = chunks[q];
-            mask.weights[q] = weights[q];
-            mask.count[q] = n;
+            mask.chunks[q] = g.chunks[q];
+            mask.weights[q] = g.weights[q];
+            mask.count[q] = g.count[q];
         }
         BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask);
         return;
