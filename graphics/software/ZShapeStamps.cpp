@@ -397,7 +397,8 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
             if (!g.made[q]) {
                 int32_t n = 0;
                 for (int32_t start = -q; start < width; start += 4) {
-                    const uint32_t below = start < 0 ? (uint32_t)-start : 0, above = std::min(4, width - start);
+                    const uint32_t below = start < 0 ? (uint32_t)-start : 0,
+                                   above = std::min(4, width - start);
                     // Lanes below..above-1 lie in the rectangle.
                     const uint32_t four =
                         (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
