@@ -314,8 +314,8 @@ void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeigh
 // what that one wrote (an unaligned group over a fresh store waits for it).
 // For the phase q of a row (its left pixel's address / 4, mod 4) the row's
 // groups are chunks[q][rowBegin[q][row] .. rowBegin[q][row + 1]), dx from the
-// row's left pixel and dy unused; without rowBegin every row takes all
-// count[q] groups of its phase. weights[q] holds each group's weights for
+// row's left pixel and dy the row; without rowBegin every row takes all
+// count[q] groups of its phase (dy unused). weights[q] holds each group's weights for
 // the colour, in the order of chunks[q].
 struct ZAlignedMask {
     const ZMaskChunk* chunks[4] = {};

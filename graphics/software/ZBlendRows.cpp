@@ -177,20 +177,43 @@ void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeigh
     }
 }
 
+namespace {
+
+inline void MixWeighted(ZColor* out, const ZMixWeights& weights) {
+    const auto* w = reinterpret_cast<const __m128i*>(&weights);
+    const __m128i d = Load(out);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Low(d), w[0]), w[2]), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(High(d), w[1]), w[3]), 8);
+    Store(out, _mm_packus_epi16(lo, hi));
+}
+
+} // namespace
+
 void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask) {
+    if (stride % 4 == 0) {
+        // Every row has the first row's phase: the shape's groups in one
+        // loop, without a short loop (and its mispredicted end) per row.
+        const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
+        const ZMaskChunk* chunks = mask.chunks[q];
+        const ZMixWeights* weights = mask.weights[q];
+        if (mask.rowBegin[q]) {
+            for (int32_t i = mask.rowBegin[q][0], end = mask.rowBegin[q][rows]; i < end; ++i)
+                MixWeighted(left + chunks[i].dy * stride + chunks[i].dx, weights[i]);
+        } else {
+            const int32_t n = mask.count[q];
+            for (int32_t y = 0; y < rows; ++y, left += stride)
+                for (int32_t i = 0; i < n; ++i)
+                    MixWeighted(left + chunks[i].dx, weights[i]);
+        }
+        return;
+    }
     for (int32_t y = 0; y < rows; ++y, left += stride) {
         const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
         const ZMaskChunk* chunks = mask.chunks[q];
         const ZMixWeights* weights = mask.weights[q];
         int32_t from = 0, to = mask.count[q];
         if (mask.rowBegin[q]) from = mask.rowBegin[q][y], to = mask.rowBegin[q][y + 1];
-        for (int32_t i = from; i < to; ++i) {
-            ZColor* out = left + chunks[i].dx;
-            const auto* w = reinterpret_cast<const __m128i*>(&weights[i]);
-            const __m128i d = Load(out);
-            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Low(d), w[0]), w[2]), 8);
-            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(High(d), w[1]), w[3]), 8);
-            Store(out, _mm_packus_epi16(lo, hi));
-        }
+        for (int32_t i = from; i < to; ++i)
+            MixWeighted(left + chunks[i].dx, weights[i]);
     }
 }

@@ -37,7 +37,7 @@ AlignedStamp MakeAligned(int32_t r, const std::vector<bool>& painted, const std:
                     if (column >= 0 && column < side && painted[(size_t)row * side + column])
                         four |= (uint32_t)cover[(size_t)row * side + column] << (8 * lane);
                 }
-                if (four != 0) s.chunks[q].push_back({start, 0, four});
+                if (four != 0) s.chunks[q].push_back({start, row, four});
             }
         }
         s.rowBegin[q].push_back((int32_t)s.chunks[q].size());
@@ -59,8 +59,10 @@ void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int
     ZAlignedMask mask;
     ZColor* const left = target.GetRow(centre.y - r) + centre.x - r;
     const int64_t stride = target.GetWidth();
-    // Four rows meet every phase the shape's rows have.
-    for (int32_t y = 0; y < std::min(4, 2 * r + 1); ++y) {
+    // Four rows meet every phase the shape's rows have; rows a multiple of
+    // four pixels long all have the first one's.
+    const int32_t phases = stride % 4 == 0 ? 1 : std::min(4, 2 * r + 1);
+    for (int32_t y = 0; y < phases; ++y) {
         const int32_t q = PhaseOf(left + y * stride);
         if (mask.weights[q]) continue;
         mask.chunks[q] = stamp.chunks[q].data();
