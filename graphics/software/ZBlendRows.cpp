@@ -189,24 +189,20 @@ inline void MixWeighted(ZColor* out, const ZMixWeights& weights) {
 
 } // namespace
 
+void BlendAlignedGroupsAlphaBlend(ZColor* left, int64_t stride, const ZMaskChunk* chunks,
+                                  const ZMixWeights* weights, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        MixWeighted(left + chunks[i].dy * stride + chunks[i].dx, weights[i]);
+}
+
+void BlendAlignedRowsAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
+                                const ZMixWeights* weights, int32_t n) {
+    for (int32_t y = 0; y < rows; ++y, left += stride)
+        for (int32_t i = 0; i < n; ++i)
+            MixWeighted(left + chunks[i].dx, weights[i]);
+}
+
 void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask) {
-    if (stride % 4 == 0) {
-        // Every row has the first row's phase: the shape's groups in one
-        // loop, without a short loop (and its mispredicted end) per row.
-        const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
-        const ZMaskChunk* chunks = mask.chunks[q];
-        const ZMixWeights* weights = mask.weights[q];
-        if (mask.rowBegin[q]) {
-            for (int32_t i = mask.rowBegin[q][0], end = mask.rowBegin[q][rows]; i < end; ++i)
-                MixWeighted(left + chunks[i].dy * stride + chunks[i].dx, weights[i]);
-        } else {
-            const int32_t n = mask.count[q];
-            for (int32_t y = 0; y < rows; ++y, left += stride)
-                for (int32_t i = 0; i < n; ++i)
-                    MixWeighted(left + chunks[i].dx, weights[i]);
-        }
-        return;
-    }
     for (int32_t y = 0; y < rows; ++y, left += stride) {
         const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
         const ZMaskChunk* chunks = mask.chunks[q];

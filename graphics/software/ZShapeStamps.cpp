@@ -56,13 +56,17 @@ int32_t PhaseOf(const ZColor* left) {
 }
 
 void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int32_t r, ZColor color) {
-    ZAlignedMask mask;
     ZColor* const left = target.GetRow(centre.y - r) + centre.x - r;
     const int64_t stride = target.GetWidth();
-    // Four rows meet every phase the shape's rows have; rows a multiple of
-    // four pixels long all have the first one's.
-    const int32_t phases = stride % 4 == 0 ? 1 : std::min(4, 2 * r + 1);
-    for (int32_t y = 0; y < phases; ++y) {
+    if (stride % 4 == 0) {
+        const int32_t q = PhaseOf(left);
+        BlendAlignedGroupsAlphaBlend(left, stride, stamp.chunks[q].data(), stamp.Weights(q, color),
+                                     (int32_t)stamp.chunks[q].size());
+        return;
+    }
+    ZAlignedMask mask;
+    // Four rows meet every phase the shape's rows have.
+    for (int32_t y = 0; y < std::min(4, 2 * r + 1); ++y) {
         const int32_t q = PhaseOf(left + y * stride);
         if (mask.weights[q]) continue;
         mask.chunks[q] = stamp.chunks[q].data();
@@ -388,14 +392,13 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
             g.color = color.value;
             g.made[0] = g.made[1] = g.made[2] = g.made[3] = false;
         }
-        ZAlignedMask mask;
         ZColor* const left = target.GetRow(r.top) + r.left;
+        const int64_t stride = target.GetWidth();
         // With rows a multiple of four pixels long every row has the first
         // row's phase; the groups of the others are not needed.
-        const int32_t first = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
-        const bool onePhase = target.GetWidth() % 4 == 0;
-        for (int32_t q = 0; q < 4; ++q) {
-            if (onePhase && q != first) continue;
+        const int32_t first = PhaseOf(left);
+        const bool onePhase = stride % 4 == 0;
+        auto groups = [&](int32_t q) {
             if (!g.made[q]) {
                 int32_t n = 0;
                 for (int32_t start = -q; start < width; start += 4) {
@@ -410,6 +413,16 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
                 g.count[q] = n;
                 g.made[q] = true;
             }
+        };
+        if (onePhase) {
+            groups(first);
+            BlendAlignedRowsAlphaBlend(left, stride, r.bottom - r.top + 1, g.chunks[first], g.weights[first],
+                                       g.count[first]);
+            return;
+        }
+        ZAlignedMask mask;
+        for (int32_t q = 0; q < 4; ++q) {
+            groups(q);
             mask.chunks[q] = g.chunks[q];
             mask.weights[q] = g.weights[q];
             mask.count[q] = g.count[q];
