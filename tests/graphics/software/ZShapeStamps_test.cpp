@@ -288,13 +288,14 @@ TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
                     const uint32_t v = (p + 85u * (uint32_t)lane) & 255;
                     pixels[lane] = ZColor(((v ^ 0x5A) << 24) | (v << 16) | ((255 - v) << 8) | (v * 7 & 255));
                     expected[lane] = pixels[lane];
-                    BlendAlphaBlend(expected[lane], color, (int32_t)(((color.A() + 1) * (first + lane)) >> 8));
+                    BlendAlphaBlend(expected[lane], color,
+                                    (int32_t)(((color.A() + 1) * (first + lane)) >> 8));
                 }
                 BlendAlignedGroupsAlphaBlend(pixels, 4, &chunk, &weights, 1);
                 for (int32_t lane = 0; lane < 4; ++lane)
                     ASSERT_EQ(pixels[lane].value, expected[lane].value)
-                        << std::hex << "colour " << c << ", coverage " << std::dec << first + lane << ", pixel "
-                        << std::hex << expected[lane].value;
+                        << std::hex << "colour " << c << ", coverage " << std::dec << first + lane
+                        << ", pixel " << std::hex << expected[lane].value;
             }
         }
     }
