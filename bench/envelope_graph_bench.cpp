@@ -107,8 +107,12 @@ int main(int argc, char** argv) {
     const double paint = reporter.Best("OursEnvelopePaint"), move = reporter.Best("OursMouseMove");
     const double peer = reporter.Best("PeerAlphaFill");
     const ZRect& plot = Get().editor->plot;
-    std::printf("plot %d x %d pixels, %d points\n", plot.right - plot.left + 1, plot.bottom - plot.top + 1,
-                Get().envelope.Count());
+    // A counter of 0 means "unknown": the compiled envelope is then built
+    // again on every paint (about a tenth of it), as in about half the runs,
+    // whose counter starts random and below -1.
+    std::printf("plot %d x %d pixels, %d points, compiled envelope %s\n", plot.right - plot.left + 1,
+                plot.bottom - plot.top + 1, Get().envelope.Count(),
+                Get().envelope.GetChangeCounter() == 0 ? "built on every paint" : "kept");
     std::printf("envelope paint %.1f us, mouse move %.1f us, one alpha fill of the client area %.1f us\n",
                 paint * 1e6, move * 1e6, peer * 1e6);
     std::printf("RATIO envelope_paint_vs_alpha_fill %.3f (target 0.33)\n", paint > 0 ? peer / paint : 0.0);

@@ -33,6 +33,18 @@ inline int32_t Mix(int32_t p, int32_t t, int32_t e) {
     return (p * (255 - e) + t * e) >> 8;
 }
 
+// p's B, G and R mixed towards c's with weight e (0 to 255), p's alpha kept:
+// Mix of every channel, the two outer channels in one word (no lane carries:
+// each sum stays below 65,536).
+inline uint32_t MixPixel(uint32_t p, uint32_t c, uint32_t e) {
+    if (e == 0) return p;
+    if (e == 255) return (p & 0xFF000000u) | (c & 0x00FFFFFFu);
+    const uint32_t keep = 255 - e;
+    const uint32_t rb = (((p & 0x00FF00FFu) * keep + (c & 0x00FF00FFu) * e) >> 8) & 0x00FF00FFu;
+    const uint32_t g = ((((p >> 8) & 0xFFu) * keep + ((c >> 8) & 0xFFu) * e) >> 8) << 8;
+    return (p & 0xFF000000u) | rb | g;
+}
+
 // B, G and R of p mixed towards t(p channel, c channel); alpha kept.
 template <class Target> inline void MixChannels(ZColor& p, ZColor c, int32_t e, Target t) {
     if (e == 0) return;
@@ -287,22 +299,41 @@ struct ZMaskChunk {
     int32_t dx, dy;
     uint32_t coverage;
 };
+// A group's mix towards one colour worked out ahead, lane by lane (pixels 0
+// and 1 in the low half, 2 and 3 in the high half, B, G, R, A each): a byte p
+// becomes (p * mul + add) >> 8, which is (p * (255 - E) + c * E) >> 8 inside,
+// and p (256 and 0) where E is 0 and on the alpha lanes, c (0 and 256 c)
+// where E is 255, so every lane gets what BlendAlphaBlend gives it.
+struct alignas(16) ZMixWeights {
+    uint16_t mul[16], add[16];
+};
+// The weights of n groups of four coverage bytes towards the colour.
+void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeights* weights);
 // A small shape of one colour as groups of four pixels on 16-byte
 // boundaries, so that a shape blended over the one before reads back whole
 // what that one wrote (an unaligned group over a fresh store waits for it).
 // For the phase q of a row (its left pixel's address / 4, mod 4) the row's
 // groups are chunks[q][rowBegin[q][row] .. rowBegin[q][row + 1]), dx from the
-// row's left pixel and dy unused; without rowBegin every row takes all
-// count[q] groups of its phase.
+// row's left pixel and dy the row; without rowBegin every row takes all
+// count[q] groups of its phase (dy unused). weights[q] holds each group's weights for
+// the colour, in the order of chunks[q].
 struct ZAlignedMask {
     const ZMaskChunk* chunks[4] = {};
     const int32_t* rowBegin[4] = {};
+    const ZMixWeights* weights[4] = {};
     int32_t count[4] = {};
 };
-// The mask's rows rows from left, one row down each stride pixels. Every
-// group must lie in the target's clip.
-void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask,
-                                ZColor color);
+// The mask's rows rows from left, one row down each stride pixels, mixed by
+// the weights of each row's phase. Every group must lie in the target's clip.
+void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask);
+// Where every row has the first one's phase (stride a multiple of four): n
+// groups of a shape at their rows dy, all in one loop (no short loop per
+// row, whose end would be mispredicted), and the same n groups on each of
+// rows rows.
+void BlendAlignedGroupsAlphaBlend(ZColor* left, int64_t stride, const ZMaskChunk* chunks,
+                                  const ZMixWeights* weights, int32_t n);
+void BlendAlignedRowsAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
+                                const ZMixWeights* weights, int32_t n);
 
 template <int32_t M> inline void BlendRow(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     if constexpr (M == kBlendAlphaBlend) {

@@ -153,16 +153,63 @@ void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZCo
         BlendAlphaBlend(out[i], color, ((color.A() + 1) * coverage[i]) >> 8);
 }
 
-void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask,
-                                ZColor color) {
-    const __m128i c = Low(_mm_set1_epi32((int)color.value));
+void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeights* weights) {
+    const __m128i c = Low(_mm_set1_epi32((int)(color.value & 0x00FFFFFFu)));
     const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
+    const __m128i colourLanes = _mm_set1_epi64x(0x0000FFFFFFFFFFFFll), full = _mm_set1_epi16(255);
+    // Alpha lanes at weight 0 keep the destination's alpha.
+    auto half = [&](__m128i e, __m128i& mul, __m128i& add) {
+        e = _mm_and_si128(e, colourLanes);
+        const __m128i isZero = _mm_cmpeq_epi16(e, _mm_setzero_si128()), isFull = _mm_cmpeq_epi16(e, full);
+        mul = _mm_sub_epi16(_mm_sub_epi16(full, e), isZero);
+        add = _mm_add_epi16(_mm_mullo_epi16(c, e), _mm_and_si128(isFull, c));
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const __m128i e =
+            _mm_srli_epi16(_mm_mullo_epi16(Low(_mm_cvtsi32_si128((int)chunks[i].coverage)), a), 8);
+        const __m128i pairs = _mm_unpacklo_epi16(e, e);
+        __m128i mulLo, mulHi, addLo, addHi;
+        half(_mm_unpacklo_epi32(pairs, pairs), mulLo, addLo);
+        half(_mm_unpackhi_epi32(pairs, pairs), mulHi, addHi);
+        auto* w = reinterpret_cast<__m128i*>(&weights[i]);
+        _mm_store_si128(w, mulLo), _mm_store_si128(w + 1, mulHi);
+        _mm_store_si128(w + 2, addLo), _mm_store_si128(w + 3, addHi);
+    }
+}
+
+namespace {
+
+inline void MixWeighted(ZColor* out, const ZMixWeights& weights) {
+    const auto* w = reinterpret_cast<const __m128i*>(&weights);
+    const __m128i d = Load(out);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Low(d), w[0]), w[2]), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(High(d), w[1]), w[3]), 8);
+    Store(out, _mm_packus_epi16(lo, hi));
+}
+
+} // namespace
+
+void BlendAlignedGroupsAlphaBlend(ZColor* left, int64_t stride, const ZMaskChunk* chunks,
+                                  const ZMixWeights* weights, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        MixWeighted(left + chunks[i].dy * stride + chunks[i].dx, weights[i]);
+}
+
+void BlendAlignedRowsAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
+                                const ZMixWeights* weights, int32_t n) {
+    for (int32_t y = 0; y < rows; ++y, left += stride)
+        for (int32_t i = 0; i < n; ++i)
+            MixWeighted(left + chunks[i].dx, weights[i]);
+}
+
+void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask) {
     for (int32_t y = 0; y < rows; ++y, left += stride) {
         const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
         const ZMaskChunk* chunks = mask.chunks[q];
+        const ZMixWeights* weights = mask.weights[q];
         int32_t from = 0, to = mask.count[q];
         if (mask.rowBegin[q]) from = mask.rowBegin[q][y], to = mask.rowBegin[q][y + 1];
         for (int32_t i = from; i < to; ++i)
-            MixFourCovered(left + chunks[i].dx, chunks[i].coverage, c, a);
+            MixWeighted(left + chunks[i].dx, weights[i]);
     }
 }

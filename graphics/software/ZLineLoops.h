@@ -109,6 +109,21 @@ template <int32_t M> struct LineFLoop {
             auto put = [&](int64_t px, int64_t py, int64_t weight) {
                 if (weight >> 8) paint(px, py, (uint32_t)(weight >> 8));
             };
+            if (u >= clip.left && u < clip.right && v >= clip.top && v < clip.bottom) {
+                // All four inside the clip: no test for each, one row lookup.
+                ZColor* const top = target.GetRow((int32_t)v) + u;
+                ZColor* const below = top + target.GetWidth();
+                auto at = [&](ZColor& p, int64_t weight) {
+                    if (!(weight >> 8)) return;
+                    PaintCoveredPixel<M>(p, color, (uint32_t)(weight >> 8));
+                    paint.wrote = true;
+                };
+                at(below[1], (fx + 1) * fy);
+                at(top[1], (fx + 1) * (255 - fy));
+                at(below[0], (256 - fx) * fy);
+                at(top[0], (256 - fx) * (255 - fy));
+                return;
+            }
             put(u + 1, v + 1, (fx + 1) * fy);
             put(u + 1, v, (fx + 1) * (255 - fy));
             put(u, v + 1, (256 - fx) * fy);

@@ -22,9 +22,19 @@ inline constexpr int32_t kMaxShapeRadius = 46340;
 // Pixel (x, y), inside the clip, painted with the colour under a coverage
 // (its low byte): the mode's weight ((A + 1) * C) >> 8. Copy stores the
 // colour's B, G and R with that weight as alpha, at coverage 0 too.
+template <int32_t M> inline void PaintCoveredPixel(ZColor& p, const ZColor& color, uint32_t coverage) {
+    const uint32_t e = ((color.A() + 1u) * (coverage & 255)) >> 8;
+    if constexpr (M == kBlendAlphaBlend) {
+        // The weight lies in 0..255, where the word mix is the mode's.
+        p.value = zblend::MixPixel(p.value, color.value, e);
+    } else {
+        BlendMode<M>(p, color, (int32_t)e);
+    }
+}
+
 template <int32_t M>
 inline void PaintCovered(ZBitmap& target, int32_t x, int32_t y, const ZColor& color, uint32_t coverage) {
-    BlendMode<M>(target.At(x, y), color, (int32_t)(((color.A() + 1) * (coverage & 255)) >> 8));
+    PaintCoveredPixel<M>(target.At(x, y), color, coverage);
 }
 
 inline bool InsideClip(const ZRect& clip, int64_t x, int64_t y) {

@@ -37,7 +37,7 @@ AlignedStamp MakeAligned(int32_t r, const std::vector<bool>& painted, const std:
                     if (column >= 0 && column < side && painted[(size_t)row * side + column])
                         four |= (uint32_t)cover[(size_t)row * side + column] << (8 * lane);
                 }
-                if (four != 0) s.chunks[q].push_back({start, 0, four});
+                if (four != 0) s.chunks[q].push_back({start, row, four});
             }
         }
         s.rowBegin[q].push_back((int32_t)s.chunks[q].size());
@@ -50,15 +50,31 @@ bool GroupsInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
     return (int64_t)c.x - r - 3 >= clip.left && (int64_t)c.x + r + 3 <= clip.right;
 }
 
+// The phase of a row's left pixel, as BlendAlignedMaskAlphaBlend takes it.
+int32_t PhaseOf(const ZColor* left) {
+    return (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
+}
+
 void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int32_t r, ZColor color) {
+    ZColor* const left = target.GetRow(centre.y - r) + centre.x - r;
+    const int64_t stride = target.GetWidth();
+    if (stride % 4 == 0) {
+        const int32_t q = PhaseOf(left);
+        BlendAlignedGroupsAlphaBlend(left, stride, stamp.chunks[q].data(), stamp.Weights(q, color),
+                                     (int32_t)stamp.chunks[q].size());
+        return;
+    }
     ZAlignedMask mask;
-    for (int32_t q = 0; q < 4; ++q) {
+    // Four rows meet every phase the shape's rows have.
+    for (int32_t y = 0; y < std::min(4, 2 * r + 1); ++y) {
+        const int32_t q = PhaseOf(left + y * stride);
+        if (mask.weights[q]) continue;
         mask.chunks[q] = stamp.chunks[q].data();
         mask.rowBegin[q] = stamp.rowBegin[q].data();
         mask.count[q] = (int32_t)stamp.chunks[q].size();
+        mask.weights[q] = stamp.Weights(q, color);
     }
-    BlendAlignedMaskAlphaBlend(target.GetRow(centre.y - r) + centre.x - r, target.GetWidth(), 2 * r + 1, mask,
-                               color);
+    BlendAlignedMaskAlphaBlend(left, stride, 2 * r + 1, mask);
 }
 
 // FillCircleLoop of an unclipped disc: the first and last rows are cap rows
@@ -221,6 +237,16 @@ inline void Mix(ZColor& p, ZColor color, uint32_t e) {
     p.value = MixPixel(p.value, color.value, e);
 }
 
+// The groups of a narrow rectangle's rows, per phase of their left pixel,
+// and their weights for a colour.
+struct NarrowGroups {
+    uint32_t color = 0;
+    bool made[4] = {};
+    int32_t count[4] = {};
+    ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
+    ZMixWeights weights[4][kMaxGroupedWidth / 4 + 2];
+};
+
 // Each pixel's B, G and R set to rgb's, its alpha kept: four at a time.
 void FillKeepingAlpha(ZColor* p, int32_t n, uint32_t rgb) {
     const __m128i alpha = _mm_set1_epi32((int)0xFF000000u), colour = _mm_set1_epi32((int)rgb);
@@ -299,6 +325,21 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
     return wrote;
 }
 
+const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {
+    for (Kept& k : kept[q])
+        if (k.made && k.color == color.value) {
+            older[q] = (uint8_t)(&k == &kept[q][0]);
+            return k.weights.data();
+        }
+    Kept& k = kept[q][older[q]];
+    older[q] = (uint8_t)(older[q] ^ 1);
+    k.weights.resize(chunks[q].size());
+    MakeMixWeights(chunks[q].data(), (int32_t)chunks[q].size(), color, k.weights.data());
+    k.made = true;
+    k.color = color.value;
+    return k.weights.data();
+}
+
 const DiscStamp* GetDiscStamp(int32_t radius) {
     return Get<DiscStamp, MakeDisc>(radius);
 }
@@ -342,27 +383,51 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
     const int32_t width = r.right - r.left + 1;
     if (width >= 1 && width <= kMaxGroupedWidth && (int64_t)r.left - 3 >= clip.left &&
         (int64_t)r.right + 3 <= clip.right) {
-        ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
-        ZAlignedMask mask;
+        // Handles draw many rectangles of a few widths in one colour: each
+        // width's groups and weights are kept for the colour used last.
+        thread_local std::unique_ptr<NarrowGroups[]> kept;
+        if (!kept) kept = std::make_unique<NarrowGroups[]>(kMaxGroupedWidth + 1);
+        NarrowGroups& g = kept[width];
+        if (g.color != color.value) {
+            g.color = color.value;
+            g.made[0] = g.made[1] = g.made[2] = g.made[3] = false;
+        }
         ZColor* const left = target.GetRow(r.top) + r.left;
+        const int64_t stride = target.GetWidth();
         // With rows a multiple of four pixels long every row has the first
         // row's phase; the groups of the others are not needed.
-        const int32_t first = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);
-        const bool onePhase = target.GetWidth() % 4 == 0;
-        for (int32_t q = 0; q < 4; ++q) {
-            if (onePhase && q != first) continue;
-            int32_t n = 0;
-            for (int32_t start = -q; start < width; start += 4) {
-                const uint32_t below = start < 0 ? (uint32_t)-start : 0, above = std::min(4, width - start);
-                // Lanes below..above-1 lie in the rectangle.
-                const uint32_t four =
-                    (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
-                chunks[q][n++] = {start, 0, four};
+        const int32_t first = PhaseOf(left);
+        const bool onePhase = stride % 4 == 0;
+        auto groups = [&](int32_t q) {
+            if (!g.made[q]) {
+                int32_t n = 0;
+                for (int32_t start = -q; start < width; start += 4) {
+                    const uint32_t below = start < 0 ? (uint32_t)-start : 0,
+                                   above = std::min(4, width - start);
+                    // Lanes below..above-1 lie in the rectangle.
+                    const uint32_t four =
+                        (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
+                    g.chunks[q][n++] = {start, 0, four};
+                }
+                MakeMixWeights(g.chunks[q], n, color, g.weights[q]);
+                g.count[q] = n;
+                g.made[q] = true;
             }
-            mask.chunks[q] = chunks[q];
-            mask.count[q] = n;
+        };
+        if (onePhase) {
+            groups(first);
+            BlendAlignedRowsAlphaBlend(left, stride, r.bottom - r.top + 1, g.chunks[first], g.weights[first],
+                                       g.count[first]);
+            return;
         }
-        BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask, color);
+        ZAlignedMask mask;
+        for (int32_t q = 0; q < 4; ++q) {
+            groups(q);
+            mask.chunks[q] = g.chunks[q];
+            mask.weights[q] = g.weights[q];
+            mask.count[q] = g.count[q];
+        }
+        BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask);
         return;
     }
     const uint32_t e = color.A();

@@ -21,17 +21,7 @@ namespace zstamp {
 // Radii kept as tables; larger shapes take their loops.
 inline constexpr int32_t kMaxStampRadius = 32;
 
-// p's B, G and R mixed towards c's with weight e, p's alpha kept: Mix of
-// every channel, the two outer channels in one word (no lane carries: each
-// sum stays below 65,536).
-inline uint32_t MixPixel(uint32_t p, uint32_t c, uint32_t e) {
-    if (e == 0) return p;
-    if (e == 255) return (p & 0xFF000000u) | (c & 0x00FFFFFFu);
-    const uint32_t keep = 255 - e;
-    const uint32_t rb = (((p & 0x00FF00FFu) * keep + (c & 0x00FF00FFu) * e) >> 8) & 0x00FF00FFu;
-    const uint32_t g = ((((p >> 8) & 0xFFu) * keep + ((c >> 8) & 0xFFu) * e) >> 8) << 8;
-    return (p & 0xFF000000u) | rb | g;
-}
+using zblend::MixPixel;
 
 // A shape's pixels, each blended once, as groups of four on 16-byte
 // boundaries for each phase of its square's left column (ZAlignedMask): the
@@ -40,6 +30,16 @@ struct AlignedStamp {
     std::vector<ZMaskChunk> chunks[4];
     std::vector<int32_t> rowBegin[4];
     bool Empty() const { return chunks[0].empty(); }
+    // The groups' weights of a phase for the two colours used last (a
+    // painter's handles and its markers): made on first use.
+    struct Kept {
+        bool made = false;
+        uint32_t color = 0;
+        std::vector<ZMixWeights> weights;
+    };
+    mutable Kept kept[4][2];
+    mutable uint8_t older[4] = {};
+    const ZMixWeights* Weights(int32_t q, ZColor color) const;
 };
 
 // The disc of a radius: per row from -r to r its half-width (-1 for none)

@@ -269,3 +269,75 @@ TEST(ShapeStamps, TruncToIntIsTruncationClampedToTheRange) {
         EXPECT_EQ(zpixel::TruncToInt(v), expected) << v;
     }
 }
+
+// The weights a group is mixed with, against the channel mix itself: every
+// coverage byte in every lane, every channel value, colours from alpha 0 to
+// opaque; the destination's alpha stays.
+TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
+    for (uint32_t c : {0x00FFFFFFu, 0x01FFFFFFu, 0x7F00FF80u, 0x80123456u, 0xFE00FF7Fu, 0xFFABCDEFu}) {
+        const ZColor color(c);
+        for (uint32_t first = 0; first < 256; first += 4) {
+            // Lanes in turn: coverage first, first + 1, ... (lane 0 low byte).
+            const ZMaskChunk chunk{0, 0, first | (first + 1) << 8 | (first + 2) << 16 | (first + 3) << 24};
+            ZMixWeights weights;
+            MakeMixWeights(&chunk, 1, color, &weights);
+            for (uint32_t p = 0; p < 256; ++p) {
+                alignas(16) ZColor pixels[4], expected[4];
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    // Each channel another value, the alpha one more.
+                    const uint32_t v = (p + 85u * (uint32_t)lane) & 255;
+                    pixels[lane] = ZColor(((v ^ 0x5A) << 24) | (v << 16) | ((255 - v) << 8) | (v * 7 & 255));
+                    expected[lane] = pixels[lane];
+                    BlendAlphaBlend(expected[lane], color,
+                                    (int32_t)(((color.A() + 1) * (first + lane)) >> 8));
+                }
+                BlendAlignedGroupsAlphaBlend(pixels, 4, &chunk, &weights, 1);
+                for (int32_t lane = 0; lane < 4; ++lane)
+                    ASSERT_EQ(pixels[lane].value, expected[lane].value)
+                        << std::hex << "colour " << c << ", coverage " << std::dec << first + lane
+                        << ", pixel " << std::hex << expected[lane].value;
+            }
+        }
+    }
+}
+
+// Shapes of one size in more colours than a table keeps weights for, taken
+// in turn, over rows of one phase and of every phase: each shape is mixed
+// with its own colour's weights, not those kept from an earlier one.
+TEST(ShapeStamps, ColoursTakenInTurnMatchTheirLoops) {
+    const uint32_t colors[] = {0xC8405060u, 0x80FF0000u, 0xFF00FF00u, 0x0100FFFFu};
+    for (int32_t width : {64, 67}) {
+        auto background = [&] {
+            ZBitmap b(ZSize{width, 40});
+            uint32_t state = 99u + (uint32_t)width;
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    state = state * 1103515245u + 12345u;
+                    b.At(x, y) = ZColor(state ^ (state >> 13));
+                }
+            return b;
+        };
+        ZBitmap byDrawer = background(), byLoop = background();
+        ZDrawerToZBitmap drawer;
+        drawer.SetTarget(&byDrawer);
+        for (int32_t i = 0; i < 60; ++i) {
+            const ZColor color(colors[i % 4]);
+            const ZPoint at{12 + (i * 7) % (width - 24), 8 + (i * 5) % 24};
+            const ZRect bar{at.x - 8, at.y - 1, at.x + 8, at.y + 1};
+            // Opaque rectangles take their own path, which stores the alpha.
+            if (color.A() != 255) {
+                drawer.FillRectangle(bar, color, kBlendAlphaBlend);
+                FillRectangleLoop<kBlendAlphaBlend>::Run(byLoop, bar, color);
+            }
+            drawer.FillCircle(at, 3, color, kBlendAlphaBlend);
+            drawer.Circle(at, 4, color, kBlendAlphaBlend);
+            FillCircleLoop<kBlendAlphaBlend>::Run(byLoop, at, 3, color);
+            CircleLoop<kBlendAlphaBlend>::Run(byLoop, at, 4, color);
+        }
+        bool same = true;
+        for (int32_t y = 0; y < 40 && same; ++y)
+            for (int32_t x = 0; x < width && same; ++x)
+                same = byDrawer.At(x, y).value == byLoop.At(x, y).value;
+        EXPECT_TRUE(same) << "width " << width;
+    }
+}
