@@ -14,6 +14,7 @@
 #include "graphics/software/ZCircleLoops.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapePixels.h"
+#include "graphics/software/ZStampRowKernels.h"
 
 namespace zstamp {
 
@@ -123,6 +124,12 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
     const ZRect r{0, 0, size.width - 1, size.height - 1};
     constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;
     const ZRect clip{-kFar, -kFar, kFar, kFar};
+    // A run: a single smoothed pixel, or pixels of full coverage.
+    struct Run {
+        int32_t y, x, length;
+        uint32_t coverage;
+    };
+    std::vector<Run> runs;
     std::vector<uint8_t> hits((size_t)size.width * size.height, 0);
     bool once = true;
     auto add = [&](int64_t y, int64_t x, int64_t length, uint32_t coverage) {
@@ -133,7 +140,7 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         }
         for (int64_t i = 0; i < length; ++i)
             once &= ++hits[(size_t)(y * size.width + x + i)] == 1;
-        s.runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, 1, coverage & 255});
+        runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, coverage & 255});
     };
     auto span = [&](int64_t y, int64_t x0, int64_t x1) { add(y, x0, x1 - x0 + 1, 255); };
     auto pixel = [&](int64_t x, int64_t y, uint32_t coverage) { add(y, x, 1, coverage); };
@@ -148,15 +155,14 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
     } else {
         zrect::WalkRoundFill(r, m, clip, span, pixel);
     }
-    if (!once || s.runs.empty()) return false;
-    std::sort(s.runs.begin(), s.runs.end(), [](const RoundStamp::Run& a, const RoundStamp::Run& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    if (!once || runs.empty()) return false;
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     // Neighbouring runs of full coverage in a row become one.
-    std::vector<RoundStamp::Run> merged;
-    for (const RoundStamp::Run& run : s.runs) {
+    std::vector<Run> merged;
+    for (const Run& run : runs) {
         if (!merged.empty()) {
-            RoundStamp::Run& last = merged.back();
+            Run& last = merged.back();
             if (last.y == run.y && last.coverage == 255 && run.coverage == 255 &&
                 last.x + last.length == run.x) {
                 last.length += run.length;
@@ -166,36 +172,70 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         merged.push_back(run);
     }
     // Runs of full coverage under one alike in the row above join its block.
-    s.runs.clear();
     std::vector<size_t> above, here;
     int32_t row = -1;
-    for (const RoundStamp::Run& run : merged) {
+    for (const Run& run : merged) {
         if (run.y != row) {
             above = run.y == row + 1 ? std::move(here) : std::vector<size_t>();
             here.clear();
             row = run.y;
         }
-        if (run.coverage == 255) {
-            auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
-                const RoundStamp::Run& b = s.runs[i];
-                return b.x == run.x && b.length == run.length && b.y + b.rows == run.y;
-            });
-            if (alike != above.end()) {
-                ++s.runs[*alike].rows;
-                here.push_back(*alike);
-                continue;
-            }
-            here.push_back(s.runs.size());
+        if (run.coverage != 255) {
+            s.pixels.push_back({run.y, run.x, run.coverage});
+            continue;
         }
-        s.runs.push_back(run);
+        auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
+            const RoundStamp::Block& b = s.blocks[i];
+            return b.x == run.x && b.length == run.length && b.y + b.rows == run.y;
+        });
+        if (alike != above.end()) {
+            ++s.blocks[*alike].rows;
+            here.push_back(*alike);
+            continue;
+        }
+        here.push_back(s.blocks.size());
+        s.blocks.push_back({run.y, run.x, run.length, 1});
+    }
+    // The smoothed pixels of each row four at a time, a group starting at
+    // the first pixel not yet taken (or four before the right edge); a lane
+    // of coverage 0 keeps its pixel.
+    if (size.width >= 4) {
+        std::vector<bool> taken(s.pixels.size(), false);
+        size_t first = 0;
+        for (int32_t y = 0; y < size.height; ++y) {
+            s.groupRowBegin.push_back((int32_t)s.groups.size());
+            size_t end = first;
+            while (end < s.pixels.size() && s.pixels[end].y == y)
+                ++end;
+            for (size_t i = first; i < end; ++i) {
+                if (taken[i]) continue;
+                const int32_t start = std::min(s.pixels[i].x, size.width - 4);
+                uint32_t four = 0;
+                for (size_t j = i; j < end && s.pixels[j].x < start + 4; ++j)
+                    if (!taken[j]) {
+                        taken[j] = true;
+                        four |= s.pixels[j].coverage << (8 * (s.pixels[j].x - start));
+                    }
+                if (four != 0) s.groups.push_back({start, 0, four});
+            }
+            first = end;
+        }
+        s.groupRowBegin.push_back((int32_t)s.groups.size());
     }
     s.bounds = ZRect{size.width, size.height, -1, -1};
-    for (const RoundStamp::Run& run : s.runs) {
-        s.bounds.left = std::min(s.bounds.left, run.x);
-        s.bounds.right = std::max(s.bounds.right, run.x + run.length - 1);
-        s.bounds.top = std::min(s.bounds.top, run.y);
-        s.bounds.bottom = std::max(s.bounds.bottom, run.y + run.rows - 1);
-    }
+    auto reach = [&](int32_t x, int32_t y, int32_t length, int32_t rows) {
+        s.bounds.left = std::min(s.bounds.left, x);
+        s.bounds.right = std::max(s.bounds.right, x + length - 1);
+        s.bounds.top = std::min(s.bounds.top, y);
+        s.bounds.bottom = std::max(s.bounds.bottom, y + rows - 1);
+    };
+    for (const RoundStamp::Block& b : s.blocks)
+        reach(b.x, b.y, b.length, b.rows);
+    for (const RoundStamp::Pixel& p : s.pixels)
+        reach(p.x, p.y, 1, 1);
+    for (int32_t y = 0; y < size.height && !s.groups.empty(); ++y)
+        for (int32_t i = s.groupRowBegin[y]; i < s.groupRowBegin[y + 1]; ++i)
+            reach(s.groups[i].dx, y, 4, 1);
     return true;
 }
 
@@ -219,18 +259,6 @@ inline uint32_t Weight(ZColor color, uint32_t coverage) {
 
 inline void Mix(ZColor& p, ZColor color, uint32_t e) {
     p.value = MixPixel(p.value, color.value, e);
-}
-
-// Each pixel's B, G and R set to rgb's, its alpha kept: four at a time.
-void FillKeepingAlpha(ZColor* p, int32_t n, uint32_t rgb) {
-    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u), colour = _mm_set1_epi32((int)rgb);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), alpha), colour));
-    }
-    for (; i < n; ++i)
-        p[i].value = (p[i].value & 0xFF000000u) | rgb;
 }
 
 } // namespace
@@ -259,16 +287,14 @@ const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
 
 bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color) {
     const ZRect& clip = target.GetClipRect();
-    const uint32_t solid = color.A(), rgb = color.value & 0x00FFFFFFu;
+    const uint32_t solid = color.A();
     const int64_t stride = target.GetWidth();
-    // A block of rows at full coverage, or a single smoothed pixel.
-    auto paint = [&](ZColor* p, int32_t length, int32_t rows, uint32_t coverage) {
-        if (coverage != 255) {
-            Mix(*p, color, Weight(color, coverage));
-        } else if (solid == 255) {
+    // A block of rows at full coverage.
+    auto fill = [&](ZColor* p, int32_t length, int32_t rows) {
+        if (solid == 255) {
             // Opaque: the colour with each pixel's own alpha, as the blend gives.
-            for (int32_t r = 0; r < rows; ++r, p += stride)
-                FillKeepingAlpha(p, length, rgb);
+            FillRowsKeepingAlpha(reinterpret_cast<uint32_t*>(p), stride, length, rows,
+                                 color.value & 0x00FFFFFFu);
         } else if (length >= 8) {
             for (int32_t r = 0; r < rows; ++r, p += stride)
                 BlendSolidRowAlphaBlend(p, length, color);
@@ -280,20 +306,41 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
     };
     const int64_t left = (int64_t)at.x + stamp.bounds.left, right = (int64_t)at.x + stamp.bounds.right;
     const int64_t top = (int64_t)at.y + stamp.bounds.top, bottom = (int64_t)at.y + stamp.bounds.bottom;
+    const bool any = !stamp.blocks.empty() || !stamp.pixels.empty();
     if (left >= clip.left && right <= clip.right && top >= clip.top && bottom <= clip.bottom) {
-        for (const RoundStamp::Run& run : stamp.runs)
-            paint(target.GetRow(at.y + run.y) + at.x + run.x, run.length, run.rows, run.coverage);
-        return !stamp.runs.empty();
+        if (solid == 0) return any;
+        ZColor* const corner = target.GetRow(at.y) + at.x;
+        if (!stamp.groups.empty()) {
+            // Every row takes the same groups whatever its phase.
+            ZAlignedMask mask;
+            for (int32_t q = 0; q < 4; ++q) {
+                mask.chunks[q] = stamp.groups.data();
+                mask.rowBegin[q] = stamp.groupRowBegin.data();
+            }
+            BlendAlignedMaskAlphaBlend(corner, stride, (int32_t)stamp.groupRowBegin.size() - 1, mask, color);
+        } else {
+            for (const RoundStamp::Pixel& p : stamp.pixels)
+                Mix(corner[p.y * stride + p.x], color, Weight(color, p.coverage));
+        }
+        for (const RoundStamp::Block& b : stamp.blocks)
+            fill(corner + b.y * stride + b.x, b.length, b.rows);
+        return any;
     }
     // Cut to the clip: the loop paints the same pixels less those outside.
     bool wrote = false;
-    for (const RoundStamp::Run& run : stamp.runs) {
-        const int64_t y0 = std::max<int64_t>((int64_t)at.y + run.y, clip.top);
-        const int64_t y1 = std::min<int64_t>((int64_t)at.y + run.y + run.rows - 1, clip.bottom);
-        const int64_t x0 = std::max<int64_t>((int64_t)at.x + run.x, clip.left);
-        const int64_t x1 = std::min<int64_t>((int64_t)at.x + run.x + run.length - 1, clip.right);
+    for (const RoundStamp::Pixel& p : stamp.pixels) {
+        const int64_t x = (int64_t)at.x + p.x, y = (int64_t)at.y + p.y;
+        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+        Mix(target.At((int32_t)x, (int32_t)y), color, Weight(color, p.coverage));
+        wrote = true;
+    }
+    for (const RoundStamp::Block& b : stamp.blocks) {
+        const int64_t y0 = std::max<int64_t>((int64_t)at.y + b.y, clip.top);
+        const int64_t y1 = std::min<int64_t>((int64_t)at.y + b.y + b.rows - 1, clip.bottom);
+        const int64_t x0 = std::max<int64_t>((int64_t)at.x + b.x, clip.left);
+        const int64_t x1 = std::min<int64_t>((int64_t)at.x + b.x + b.length - 1, clip.right);
         if (x0 > x1 || y0 > y1) continue;
-        paint(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1), run.coverage);
+        if (solid != 0) fill(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1));
         wrote = true;
     }
     return wrote;
