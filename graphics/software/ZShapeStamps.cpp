@@ -181,7 +181,7 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
             row = run.y;
         }
         if (run.coverage != 255) {
-            s.pixels.push_back({run.y, run.x, run.coverage});
+            (run.coverage != 0 ? s.pixels : s.untouched).push_back({run.y, run.x, run.coverage});
             continue;
         }
         auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
@@ -196,32 +196,6 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         here.push_back(s.blocks.size());
         s.blocks.push_back({run.y, run.x, run.length, 1});
     }
-    // The smoothed pixels of each row four at a time, a group starting at
-    // the first pixel not yet taken (or four before the right edge); a lane
-    // of coverage 0 keeps its pixel.
-    if (size.width >= 4) {
-        std::vector<bool> taken(s.pixels.size(), false);
-        size_t first = 0;
-        for (int32_t y = 0; y < size.height; ++y) {
-            s.groupRowBegin.push_back((int32_t)s.groups.size());
-            size_t end = first;
-            while (end < s.pixels.size() && s.pixels[end].y == y)
-                ++end;
-            for (size_t i = first; i < end; ++i) {
-                if (taken[i]) continue;
-                const int32_t start = std::min(s.pixels[i].x, size.width - 4);
-                uint32_t four = 0;
-                for (size_t j = i; j < end && s.pixels[j].x < start + 4; ++j)
-                    if (!taken[j]) {
-                        taken[j] = true;
-                        four |= s.pixels[j].coverage << (8 * (s.pixels[j].x - start));
-                    }
-                if (four != 0) s.groups.push_back({start, 0, four});
-            }
-            first = end;
-        }
-        s.groupRowBegin.push_back((int32_t)s.groups.size());
-    }
     s.bounds = ZRect{size.width, size.height, -1, -1};
     auto reach = [&](int32_t x, int32_t y, int32_t length, int32_t rows) {
         s.bounds.left = std::min(s.bounds.left, x);
@@ -231,11 +205,9 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
     };
     for (const RoundStamp::Block& b : s.blocks)
         reach(b.x, b.y, b.length, b.rows);
-    for (const RoundStamp::Pixel& p : s.pixels)
-        reach(p.x, p.y, 1, 1);
-    for (int32_t y = 0; y < size.height && !s.groups.empty(); ++y)
-        for (int32_t i = s.groupRowBegin[y]; i < s.groupRowBegin[y + 1]; ++i)
-            reach(s.groups[i].dx, y, 4, 1);
+    for (const auto* pixels : {&s.pixels, &s.untouched})
+        for (const RoundStamp::Pixel& p : *pixels)
+            reach(p.x, p.y, 1, 1);
     return true;
 }
 
@@ -259,6 +231,34 @@ inline uint32_t Weight(ZColor color, uint32_t coverage) {
 
 inline void Mix(ZColor& p, ZColor color, uint32_t e) {
     p.value = MixPixel(p.value, color.value, e);
+}
+
+// The smoothed pixels of a stamp from its top left corner, on their own
+// so that the loop keeps its values in registers.
+__attribute__((noinline)) void MixPixels(ZColor* corner, int64_t stride, const RoundStamp::Pixel* pixels,
+                                         size_t count, ZColor color) {
+    const uint32_t a = color.A() + 1u, c = color.value;
+    for (size_t i = 0; i < count; ++i) {
+        ZColor& p = corner[pixels[i].y * stride + pixels[i].x];
+        p.value = MixPixel(p.value, c, (a * pixels[i].coverage) >> 8);
+    }
+}
+
+// The same cut to the target's clip (a state's part, as a bar's filled
+// length); true when one lies in it.
+__attribute__((noinline)) bool MixPixelsInClip(ZBitmap& target, ZPoint at, const RoundStamp::Pixel* pixels,
+                                               size_t count, ZColor color) {
+    const ZRect& clip = target.GetClipRect();
+    const uint32_t a = color.A() + 1u, c = color.value;
+    bool wrote = false;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t x = (int64_t)at.x + pixels[i].x, y = (int64_t)at.y + pixels[i].y;
+        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+        ZColor& p = target.At((int32_t)x, (int32_t)y);
+        p.value = MixPixel(p.value, c, (a * pixels[i].coverage) >> 8);
+        wrote = true;
+    }
+    return wrote;
 }
 
 } // namespace
@@ -306,34 +306,17 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
     };
     const int64_t left = (int64_t)at.x + stamp.bounds.left, right = (int64_t)at.x + stamp.bounds.right;
     const int64_t top = (int64_t)at.y + stamp.bounds.top, bottom = (int64_t)at.y + stamp.bounds.bottom;
-    const bool any = !stamp.blocks.empty() || !stamp.pixels.empty();
+    const bool any = !stamp.blocks.empty() || !stamp.pixels.empty() || !stamp.untouched.empty();
     if (left >= clip.left && right <= clip.right && top >= clip.top && bottom <= clip.bottom) {
         if (solid == 0) return any;
         ZColor* const corner = target.GetRow(at.y) + at.x;
-        if (!stamp.groups.empty()) {
-            // Every row takes the same groups whatever its phase.
-            ZAlignedMask mask;
-            for (int32_t q = 0; q < 4; ++q) {
-                mask.chunks[q] = stamp.groups.data();
-                mask.rowBegin[q] = stamp.groupRowBegin.data();
-            }
-            BlendAlignedMaskAlphaBlend(corner, stride, (int32_t)stamp.groupRowBegin.size() - 1, mask, color);
-        } else {
-            for (const RoundStamp::Pixel& p : stamp.pixels)
-                Mix(corner[p.y * stride + p.x], color, Weight(color, p.coverage));
-        }
+        MixPixels(corner, stride, stamp.pixels.data(), stamp.pixels.size(), color);
         for (const RoundStamp::Block& b : stamp.blocks)
             fill(corner + b.y * stride + b.x, b.length, b.rows);
         return any;
     }
     // Cut to the clip: the loop paints the same pixels less those outside.
-    bool wrote = false;
-    for (const RoundStamp::Pixel& p : stamp.pixels) {
-        const int64_t x = (int64_t)at.x + p.x, y = (int64_t)at.y + p.y;
-        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
-        Mix(target.At((int32_t)x, (int32_t)y), color, Weight(color, p.coverage));
-        wrote = true;
-    }
+    bool wrote = MixPixelsInClip(target, at, stamp.pixels.data(), stamp.pixels.size(), color);
     for (const RoundStamp::Block& b : stamp.blocks) {
         const int64_t y0 = std::max<int64_t>((int64_t)at.y + b.y, clip.top);
         const int64_t y1 = std::min<int64_t>((int64_t)at.y + b.y + b.rows - 1, clip.bottom);
@@ -343,7 +326,8 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
         if (solid != 0) fill(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1));
         wrote = true;
     }
-    return wrote;
+    // Coverage 0 leaves each pixel as it was.
+    return wrote || MixPixelsInClip(target, at, stamp.untouched.data(), stamp.untouched.size(), color);
 }
 
 const DiscStamp* GetDiscStamp(int32_t radius) {

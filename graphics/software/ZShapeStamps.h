@@ -78,14 +78,12 @@ struct RoundStamp {
         int32_t y, x;
         uint32_t coverage;
     };
-    ZRect bounds; // of every pixel and group, from the top left corner
+    ZRect bounds; // of every pixel, from the top left corner
     std::vector<Block> blocks;
-    std::vector<Pixel> pixels; // coverage below 255
-    // The same pixels as groups of four neighbours within the rectangle's
-    // columns, by rows (dx from the left column); none for rectangles
-    // narrower than four.
-    std::vector<ZMaskChunk> groups;
-    std::vector<int32_t> groupRowBegin;
+    std::vector<Pixel> pixels; // coverage 1 to 254
+    // Pixels the loop visits at coverage 0: they keep their bytes, but the
+    // loop has painted when one lies in the clip.
+    std::vector<Pixel> untouched;
 };
 
 // The tables of this thread, made on first use; null for a radius outside

@@ -10,7 +10,10 @@ namespace kernels::avx2 {
 void FillRowsKeepingAlpha(uint32_t* out, int64_t stride, int32_t n, int32_t rows, uint32_t rgb) {
     if (n == stride && (int64_t)n * rows <= 0x7FFFFFFF) n *= rows, rows = 1;
     if (n < 8) {
-        kernels::generic::FillRowsKeepingAlpha(out, stride, n, rows, rgb);
+        // A rounded outline's sides: a pixel or a few a row, many rows.
+        for (int32_t r = 0; r < rows; ++r, out += stride)
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = (out[i] & 0xFF000000u) | rgb;
         return;
     }
     const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u), colour = _mm256_set1_epi32((int)rgb);
