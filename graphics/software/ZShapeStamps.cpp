@@ -267,7 +267,9 @@ const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
     if (m < 1 || size.width < 1 || size.height < 1 || (int64_t)size.width * size.height > kLargestRoundStamp)
         return nullptr;
     thread_local std::vector<KeptRound> kept;
-    thread_local size_t lastHit = 0;
+    // A state's fill and its outline come by turns: the last of each.
+    thread_local size_t lastHits[2] = {0, 0};
+    size_t& lastHit = lastHits[outline];
     auto same = [&](const KeptRound& k) {
         return k.width == size.width && k.height == size.height && k.m == m && k.outline == outline;
     };
