@@ -2,8 +2,6 @@
 
 #include "graphics/software/ZShapeStamps.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
