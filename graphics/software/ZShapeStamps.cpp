@@ -2,8 +2,6 @@
 
 #include "graphics/software/ZShapeStamps.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include "graphics/software/ZCircleLoops.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapePixels.h"
+#include "graphics/software/ZStampRowKernels.h"
 
 namespace zstamp {
 
@@ -139,6 +138,12 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
     const ZRect r{0, 0, size.width - 1, size.height - 1};
     constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;
     const ZRect clip{-kFar, -kFar, kFar, kFar};
+    // A run: a single smoothed pixel, or pixels of full coverage.
+    struct Run {
+        int32_t y, x, length;
+        uint32_t coverage;
+    };
+    std::vector<Run> runs;
     std::vector<uint8_t> hits((size_t)size.width * size.height, 0);
     bool once = true;
     auto add = [&](int64_t y, int64_t x, int64_t length, uint32_t coverage) {
@@ -149,7 +154,7 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         }
         for (int64_t i = 0; i < length; ++i)
             once &= ++hits[(size_t)(y * size.width + x + i)] == 1;
-        s.runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, 1, coverage & 255});
+        runs.push_back({(int32_t)y, (int32_t)x, (int32_t)length, coverage & 255});
     };
     auto span = [&](int64_t y, int64_t x0, int64_t x1) { add(y, x0, x1 - x0 + 1, 255); };
     auto pixel = [&](int64_t x, int64_t y, uint32_t coverage) { add(y, x, 1, coverage); };
@@ -164,15 +169,14 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
     } else {
         zrect::WalkRoundFill(r, m, clip, span, pixel);
     }
-    if (!once || s.runs.empty()) return false;
-    std::sort(s.runs.begin(), s.runs.end(), [](const RoundStamp::Run& a, const RoundStamp::Run& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    if (!once || runs.empty()) return false;
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     // Neighbouring runs of full coverage in a row become one.
-    std::vector<RoundStamp::Run> merged;
-    for (const RoundStamp::Run& run : s.runs) {
+    std::vector<Run> merged;
+    for (const Run& run : runs) {
         if (!merged.empty()) {
-            RoundStamp::Run& last = merged.back();
+            Run& last = merged.back();
             if (last.y == run.y && last.coverage == 255 && run.coverage == 255 &&
                 last.x + last.length == run.x) {
                 last.length += run.length;
@@ -182,36 +186,42 @@ bool MakeRound(ZSize size, int32_t m, bool outline, RoundStamp& s) {
         merged.push_back(run);
     }
     // Runs of full coverage under one alike in the row above join its block.
-    s.runs.clear();
     std::vector<size_t> above, here;
     int32_t row = -1;
-    for (const RoundStamp::Run& run : merged) {
+    for (const Run& run : merged) {
         if (run.y != row) {
             above = run.y == row + 1 ? std::move(here) : std::vector<size_t>();
             here.clear();
             row = run.y;
         }
-        if (run.coverage == 255) {
-            auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
-                const RoundStamp::Run& b = s.runs[i];
-                return b.x == run.x && b.length == run.length && b.y + b.rows == run.y;
-            });
-            if (alike != above.end()) {
-                ++s.runs[*alike].rows;
-                here.push_back(*alike);
-                continue;
-            }
-            here.push_back(s.runs.size());
+        if (run.coverage != 255) {
+            (run.coverage != 0 ? s.pixels : s.untouched).push_back({run.y, run.x, run.coverage});
+            continue;
         }
-        s.runs.push_back(run);
+        auto alike = std::find_if(above.begin(), above.end(), [&](size_t i) {
+            const RoundStamp::Block& b = s.blocks[i];
+            return b.x == run.x && b.length == run.length && b.y + b.rows == run.y;
+        });
+        if (alike != above.end()) {
+            ++s.blocks[*alike].rows;
+            here.push_back(*alike);
+            continue;
+        }
+        here.push_back(s.blocks.size());
+        s.blocks.push_back({run.y, run.x, run.length, 1});
     }
     s.bounds = ZRect{size.width, size.height, -1, -1};
-    for (const RoundStamp::Run& run : s.runs) {
-        s.bounds.left = std::min(s.bounds.left, run.x);
-        s.bounds.right = std::max(s.bounds.right, run.x + run.length - 1);
-        s.bounds.top = std::min(s.bounds.top, run.y);
-        s.bounds.bottom = std::max(s.bounds.bottom, run.y + run.rows - 1);
-    }
+    auto reach = [&](int32_t x, int32_t y, int32_t length, int32_t rows) {
+        s.bounds.left = std::min(s.bounds.left, x);
+        s.bounds.right = std::max(s.bounds.right, x + length - 1);
+        s.bounds.top = std::min(s.bounds.top, y);
+        s.bounds.bottom = std::max(s.bounds.bottom, y + rows - 1);
+    };
+    for (const RoundStamp::Block& b : s.blocks)
+        reach(b.x, b.y, b.length, b.rows);
+    for (const auto* pixels : {&s.pixels, &s.untouched})
+        for (const RoundStamp::Pixel& p : *pixels)
+            reach(p.x, p.y, 1, 1);
     return true;
 }
 
@@ -247,16 +257,32 @@ struct NarrowGroups {
     ZMixWeights weights[4][kMaxGroupedWidth / 4 + 2];
 };
 
-// Each pixel's B, G and R set to rgb's, its alpha kept: four at a time.
-void FillKeepingAlpha(ZColor* p, int32_t n, uint32_t rgb) {
-    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u), colour = _mm_set1_epi32((int)rgb);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), alpha), colour));
+// The smoothed pixels of a stamp from its top left corner, on their own
+// so that the loop keeps its values in registers.
+__attribute__((noinline)) void MixPixels(ZColor* corner, int64_t stride, const RoundStamp::Pixel* pixels,
+                                         size_t count, ZColor color) {
+    const uint32_t a = color.A() + 1u, c = color.value;
+    for (size_t i = 0; i < count; ++i) {
+        ZColor& p = corner[pixels[i].y * stride + pixels[i].x];
+        p.value = MixPixel(p.value, c, (a * pixels[i].coverage) >> 8);
     }
-    for (; i < n; ++i)
-        p[i].value = (p[i].value & 0xFF000000u) | rgb;
+}
+
+// The same cut to the target's clip (a state's part, as a bar's filled
+// length); true when one lies in it.
+__attribute__((noinline)) bool MixPixelsInClip(ZBitmap& target, ZPoint at, const RoundStamp::Pixel* pixels,
+                                               size_t count, ZColor color) {
+    const ZRect& clip = target.GetClipRect();
+    const uint32_t a = color.A() + 1u, c = color.value;
+    bool wrote = false;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t x = (int64_t)at.x + pixels[i].x, y = (int64_t)at.y + pixels[i].y;
+        if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+        ZColor& p = target.At((int32_t)x, (int32_t)y);
+        p.value = MixPixel(p.value, c, (a * pixels[i].coverage) >> 8);
+        wrote = true;
+    }
+    return wrote;
 }
 
 } // namespace
@@ -265,7 +291,9 @@ const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
     if (m < 1 || size.width < 1 || size.height < 1 || (int64_t)size.width * size.height > kLargestRoundStamp)
         return nullptr;
     thread_local std::vector<KeptRound> kept;
-    thread_local size_t lastHit = 0;
+    // A state's fill and its outline come by turns: the last of each.
+    thread_local size_t lastHits[2] = {0, 0};
+    size_t& lastHit = lastHits[outline];
     auto same = [&](const KeptRound& k) {
         return k.width == size.width && k.height == size.height && k.m == m && k.outline == outline;
     };
@@ -285,16 +313,14 @@ const RoundStamp* GetRoundStamp(ZSize size, int32_t m, bool outline) {
 
 bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color) {
     const ZRect& clip = target.GetClipRect();
-    const uint32_t solid = color.A(), rgb = color.value & 0x00FFFFFFu;
+    const uint32_t solid = color.A();
     const int64_t stride = target.GetWidth();
-    // A block of rows at full coverage, or a single smoothed pixel.
-    auto paint = [&](ZColor* p, int32_t length, int32_t rows, uint32_t coverage) {
-        if (coverage != 255) {
-            Mix(*p, color, Weight(color, coverage));
-        } else if (solid == 255) {
+    // A block of rows at full coverage.
+    auto fill = [&](ZColor* p, int32_t length, int32_t rows) {
+        if (solid == 255) {
             // Opaque: the colour with each pixel's own alpha, as the blend gives.
-            for (int32_t r = 0; r < rows; ++r, p += stride)
-                FillKeepingAlpha(p, length, rgb);
+            FillRowsKeepingAlpha(reinterpret_cast<uint32_t*>(p), stride, length, rows,
+                                 color.value & 0x00FFFFFFu);
         } else if (length >= 8) {
             for (int32_t r = 0; r < rows; ++r, p += stride)
                 BlendSolidRowAlphaBlend(p, length, color);
@@ -306,23 +332,28 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
     };
     const int64_t left = (int64_t)at.x + stamp.bounds.left, right = (int64_t)at.x + stamp.bounds.right;
     const int64_t top = (int64_t)at.y + stamp.bounds.top, bottom = (int64_t)at.y + stamp.bounds.bottom;
+    const bool any = !stamp.blocks.empty() || !stamp.pixels.empty() || !stamp.untouched.empty();
     if (left >= clip.left && right <= clip.right && top >= clip.top && bottom <= clip.bottom) {
-        for (const RoundStamp::Run& run : stamp.runs)
-            paint(target.GetRow(at.y + run.y) + at.x + run.x, run.length, run.rows, run.coverage);
-        return !stamp.runs.empty();
+        if (solid == 0) return any;
+        ZColor* const corner = target.GetRow(at.y) + at.x;
+        MixPixels(corner, stride, stamp.pixels.data(), stamp.pixels.size(), color);
+        for (const RoundStamp::Block& b : stamp.blocks)
+            fill(corner + b.y * stride + b.x, b.length, b.rows);
+        return any;
     }
     // Cut to the clip: the loop paints the same pixels less those outside.
-    bool wrote = false;
-    for (const RoundStamp::Run& run : stamp.runs) {
-        const int64_t y0 = std::max<int64_t>((int64_t)at.y + run.y, clip.top);
-        const int64_t y1 = std::min<int64_t>((int64_t)at.y + run.y + run.rows - 1, clip.bottom);
-        const int64_t x0 = std::max<int64_t>((int64_t)at.x + run.x, clip.left);
-        const int64_t x1 = std::min<int64_t>((int64_t)at.x + run.x + run.length - 1, clip.right);
+    bool wrote = MixPixelsInClip(target, at, stamp.pixels.data(), stamp.pixels.size(), color);
+    for (const RoundStamp::Block& b : stamp.blocks) {
+        const int64_t y0 = std::max<int64_t>((int64_t)at.y + b.y, clip.top);
+        const int64_t y1 = std::min<int64_t>((int64_t)at.y + b.y + b.rows - 1, clip.bottom);
+        const int64_t x0 = std::max<int64_t>((int64_t)at.x + b.x, clip.left);
+        const int64_t x1 = std::min<int64_t>((int64_t)at.x + b.x + b.length - 1, clip.right);
         if (x0 > x1 || y0 > y1) continue;
-        paint(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1), run.coverage);
+        if (solid != 0) fill(target.GetRow((int32_t)y0) + x0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1));
         wrote = true;
     }
-    return wrote;
+    // Coverage 0 leaves each pixel as it was.
+    return wrote || MixPixelsInClip(target, at, stamp.untouched.data(), stamp.untouched.size(), color);
 }
 
 const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {

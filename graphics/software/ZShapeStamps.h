@@ -66,18 +66,24 @@ struct RingStamp {
 
 // A rounded rectangle's fill or outline at one size and effective radius
 // (at least 1), as FillRoundRectangleLoop and RoundRectangleLoop paint it
-// unclipped: its runs by rows from the top and left to right, from the
-// rectangle's top left corner; each run a single smoothed pixel or a block
-// of full coverage (rows alike from y down, as the straight sides and the
-// middle rows are). Kept only where the loop paints each pixel once, so the
-// runs' order cannot change a byte.
+// unclipped, from the rectangle's top left corner: its blocks of full
+// coverage (rows alike from y down, as the straight sides and the middle
+// rows are) and its smoothed pixels apart. Kept only where the loop paints
+// each pixel once, so the order they are painted in cannot change a byte.
 struct RoundStamp {
-    struct Run {
+    struct Block {
         int32_t y, x, length, rows;
+    };
+    struct Pixel {
+        int32_t y, x;
         uint32_t coverage;
     };
     ZRect bounds; // of every pixel, from the top left corner
-    std::vector<Run> runs;
+    std::vector<Block> blocks;
+    std::vector<Pixel> pixels; // coverage 1 to 254
+    // Pixels the loop visits at coverage 0: they keep their bytes, but the
+    // loop has painted when one lies in the clip.
+    std::vector<Pixel> untouched;
 };
 
 // The tables of this thread, made on first use; null for a radius outside

@@ -13,12 +13,14 @@
 #include <limits>
 #include <vector>
 
+#include "base/ZProcessorLevel.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZPixelMath.h"
 #include "graphics/software/ZCircleLoops.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZRectangleLoops.h"
 #include "graphics/software/ZShapeStamps.h"
+#include "graphics/software/ZStampRowKernels.h"
 
 namespace {
 
@@ -173,6 +175,81 @@ TEST(ShapeStamps, RoundRectanglesMatchTheirLoops) {
                         }
                     }
         }
+}
+
+// A styled control's states fill its whole surface: rounded rectangles as
+// wide as their bitmap (rows that run on into the next one) and in a bitmap
+// wider than them, at each column phase, filled and outlined over one
+// another as a state is painted, in opaque and translucent colours.
+TEST(ShapeStamps, RoundRectanglesFillingTheirBitmapMatchTheirLoops) {
+    const ZSize sizes[] = {{3, 5}, {4, 4}, {5, 9}, {7, 3}, {8, 8}, {9, 6}, {16, 11}, {23, 17}, {56, 32}};
+    const uint32_t fills[] = {0xFF283038u, 0xFE00FF7Fu, 0x80123456u};
+    for (ZSize size : sizes)
+        for (int32_t extra : {0, 1, 2, 3, 9})
+            for (int32_t radius : {1, 2, 4, 40})
+                for (uint32_t fill : fills) {
+                    auto background = [&] {
+                        ZBitmap b(ZSize{size.width + extra, size.height});
+                        uint32_t state = 99u + (uint32_t)(size.width * 31 + extra);
+                        for (int32_t y = 0; y < size.height; ++y)
+                            for (int32_t x = 0; x < size.width + extra; ++x) {
+                                state = state * 1103515245u + 12345u;
+                                b.At(x, y) = ZColor(state ^ (state >> 13));
+                            }
+                        return b;
+                    };
+                    const ZRect rect{extra / 2, 0, extra / 2 + size.width - 1, size.height - 1};
+                    const ZColor inner(fill), border(0xFF8090A0u), small(0xFFE0E0E0u);
+                    const ZRect part{rect.left + 1, 1, rect.left + size.width / 2, size.height - 1};
+                    ZBitmap byDrawer = background(), byLoop = background();
+                    ZDrawerToZBitmap drawer;
+                    drawer.SetTarget(&byDrawer);
+                    drawer.FillRoundRectangle(rect, radius, inner, kBlendAlphaBlend);
+                    drawer.RoundRectangle(rect, radius, border, kBlendAlphaBlend);
+                    drawer.FillRoundRectangle(part, radius, small, kBlendAlphaBlend);
+                    FillRoundRectangleLoop<kBlendAlphaBlend>::Run(
+                        byLoop, rect, zrect::EffectiveRadius(rect, radius), inner);
+                    RoundRectangleLoop<kBlendAlphaBlend>::Run(byLoop, rect, radius, border);
+                    FillRoundRectangleLoop<kBlendAlphaBlend>::Run(
+                        byLoop, part, zrect::EffectiveRadius(part, radius), small);
+                    int32_t at = -1;
+                    for (int32_t y = 0; y < size.height && at < 0; ++y)
+                        for (int32_t x = 0; x < size.width + extra && at < 0; ++x)
+                            if (byDrawer.At(x, y).value != byLoop.At(x, y).value) at = y * 1000 + x;
+                    ASSERT_EQ(at, -1) << "size " << size.width << " x " << size.height << " in " << extra
+                                      << " more, radius " << radius << ", fill " << std::hex << fill;
+                }
+}
+
+// The opaque blocks' rows through each body the processor can run: every
+// pixel in them takes the colour and keeps its alpha, the pixels beside
+// and between them stay, and rows as wide as the stride run on as one.
+TEST(ShapeStamps, OpaqueBlocksKeepEachPixelsAlpha) {
+    std::vector<ZKeepAlphaFillKernel*> bodies{&kernels::generic::FillRowsKeepingAlpha};
+    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::FillRowsKeepingAlpha);
+    constexpr uint32_t kRgb = 0x00A1B2C3u;
+    for (int32_t stride : {24, 40})
+        for (size_t b = 0; b < bodies.size(); ++b)
+            for (int32_t start : {0, 3})
+                for (int32_t n : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 21, 24})
+                    for (int32_t rows : {1, 2, 7}) {
+                        if (start + n > stride) continue;
+                        std::vector<uint32_t> target((size_t)stride * (rows + 2));
+                        uint32_t seed = 4321u + (uint32_t)(n * 7 + rows);
+                        for (uint32_t& p : target) {
+                            seed = seed * 1103515245u + 12345u;
+                            p = seed ^ (seed >> 15);
+                        }
+                        std::vector<uint32_t> out = target;
+                        bodies[b](out.data() + stride + start, stride, n, rows, kRgb);
+                        for (size_t i = 0; i < out.size(); ++i) {
+                            const int32_t y = (int32_t)i / stride - 1, x = (int32_t)i % stride - start;
+                            const bool inside = y >= 0 && y < rows && x >= 0 && x < n;
+                            ASSERT_EQ(out[i], inside ? (target[i] & 0xFF000000u) | kRgb : target[i])
+                                << "body " << b << " stride " << stride << " start " << start << " length "
+                                << n << " rows " << rows << " at " << i;
+                        }
+                    }
 }
 
 TEST(ShapeStamps, MixPixelIsTheChannelMix) {
