@@ -14,7 +14,8 @@
 //
 // RATIO window_start_<drawer> <bare / program> (target 0.5: at most twice
 // the bare program); RATIO window_enter_repaint_<drawer> <whole / enter>
-// (target 20).
+// (target 20). TZ_BENCH_PROGRAM names another build's tessaray_bench_driven
+// to measure in its place.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -124,7 +125,9 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
                                      "TESSARAY_DRIVER_OUT=" + out};
     for (const std::string& e : DisplayEnvironment())
         args.push_back(e);
-    args.push_back(DRIVEN_PROGRAM);
+    // TZ_BENCH_PROGRAM runs another build's driven program (a before and after pair).
+    const char* program = std::getenv("TZ_BENCH_PROGRAM");
+    args.push_back(program && *program ? program : DRIVEN_PROGRAM);
     const Child child = Spawn(args, scratch + "/program.out");
     ProgramRun run;
     const std::string report = out + "/report.txt";

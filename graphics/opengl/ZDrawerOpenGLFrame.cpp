@@ -86,7 +86,11 @@ void ZDrawerOpenGL::CreateWindowContext(gl::NativeWindow nativeWindow) {
         gl::ReleaseCurrent();
         Fail("Error joining OpenGL context to global. ");
     }
-    context = gl::CreateContext(nativeWindow, true);
+    // Made on the hidden window (the same pixel format), so that the window
+    // is first bound by its first frame: Mesa's software driver keeps the
+    // size a window had when first bound through the swaps that follow a
+    // resize, and a window is laid out to its size after it is made.
+    context = gl::CreateContext(hiddenWindow, true);
     if (!context) {
         gl::ReleaseCurrent();
         Fail("Error creating OpenGL context. ");
@@ -99,7 +103,9 @@ void ZDrawerOpenGL::SetFullRepaint(bool on) {
 
 void ZDrawerOpenGL::InitializeForWindow(ZDrawerWindow* ownerWindow, int32_t gpuMode) {
     owningWindow = ownerWindow;
-    MakeCurrent();
+    // Nothing here draws: the hidden window serves (see CreateWindowContext).
+    if (context) gl::MakeCurrent(hiddenWindow, context);
+    ZOpenGLTexture::DeletePendingTextures();
     GLint maxSize = 0;
     gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     ZOpenGLTexture::MaxTextureSize = maxSize;

@@ -177,7 +177,6 @@ public:
         while (ZGuiRequests::IsGuiThread() && Clock::now() < end)
             std::this_thread::sleep_for(20ms);
         if (!WaitForWindow()) return Fail("the main window did not open");
-        if (scenario_ == "measure") NoteFirstFrame();
         report_.Line("step window open");
         if (!LookAtWindow()) return;
         if (scenario_ == "install" && !Install()) return;
@@ -191,15 +190,19 @@ public:
 private:
     void Fail(const std::string& why) { report_.Line("error " + why); }
 
-    // The window is up: what it has to paint is painted and presented now.
-    void NoteFirstFrame() {
-        OnGui<bool>([this] {
-            PaintPending();
-            report_.Line("shown_ns " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                          Clock::now().time_since_epoch())
-                                                          .count()));
-            return true;
-        });
+    // On the GUI thread, once the window is complete and shown: when it has
+    // nothing left to paint its frame is on the screen now, else its
+    // pending paint is presented first. Noted in the same request that saw
+    // the window complete: by a second one the display's events for the
+    // mapping (an expose, the size) have come and the window is painted
+    // again, which the bare program it is compared with never waits for.
+    void NoteShownFrame() {
+        MainWindow->FlushInvalidRect();
+        const ZNativeWindowData* data = ZWindowSystemBase::GetData(MainWindow);
+        if (!data || !data->invalid.IsEmpty()) PaintPending();
+        report_.Line("shown_ns " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                      Clock::now().time_since_epoch())
+                                                      .count()));
     }
 
     static void PaintPending() {
@@ -283,7 +286,9 @@ private:
                     button = TargetOf(shown->GetButton(0));
                     return false;
                 }
-                return MainWindow->IsComplete() && MainWindow->IsWindowVisible();
+                if (!MainWindow->IsComplete() || !MainWindow->IsWindowVisible()) return false;
+                if (scenario_ == "measure") NoteShownFrame();
+                return true;
             });
             if (open) return true;
             if (!box.empty()) {

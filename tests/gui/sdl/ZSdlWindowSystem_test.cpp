@@ -883,6 +883,35 @@ TEST_F(SdlWindows, AnOpenGLWindowShowsOnlyTheChangedRectangleOfItsKeptFrame) {
     EXPECT_EQ(later.GetRow(25)[205].value | 0xFF000000u, 0xFF00FFFFu);
 }
 
+// A window is made before it is laid out to its size: its first frame, one
+// paint and no event of the display's, covers the whole window on the
+// screen (Mesa's software driver took the size of a window's first binding,
+// 16 x 16 here, and kept it through the swap that followed).
+TEST_F(SdlWindows, AnOpenGLWindowLaidOutAfterItWasMadeShowsItsFirstFrameWhole) {
+    GlobalSettings().enableOpenGL = 1;
+    window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
+    window->Position = ZPoint{40, 30};
+    window->Size = ZPoint{16, 16};
+    sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-test"), true, ZPoint{40, 30}, ZSize{16, 16}, false);
+    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
+    ZWindows::Get()->AddWindow(window.get());
+    window->flags.moveToScreenCentre = false;
+    window->Size = ZPoint{320, 200};
+    window->RelayoutWindow();
+    sdl->Show(window.get());
+    window->FlushInvalidRect();
+    sdl->UpdateWindow(window.get());
+    ZBitmap frame;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), frame));
+    ASSERT_EQ(frame.GetSize(), (ZSize{320, 200}));
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(Capture(width, height, screen));
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 200);
+    EXPECT_EQ(CountDifferent(frame, screen, width), 0);
+}
+
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
     GlobalSettings().enableOpenGL = 1;
     ZSdlWindowSystem::FailNextOpenGLAttach(true);
