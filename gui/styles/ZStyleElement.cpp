@@ -41,10 +41,11 @@ const ZBitmap& ZStyleImage::GetColorized(ZColor tint, const ZColorChange& change
 }
 
 const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame,
-                                            ZSize size) {
+                                            ZSize size, ZRect piece) {
+    if (piece.IsEmpty()) piece = ZRect{0, 0, size.width - 1, size.height - 1};
     for (size_t i = 0; i < drawn.size(); ++i) {
         const DrawnBorders& d = *drawn[i];
-        if (d.tint != tint || d.frame != frame || d.size != size) continue;
+        if (d.tint != tint || d.frame != frame || d.size != size || d.piece != piece) continue;
         if (i > 0) std::rotate(drawn.begin(), drawn.begin() + (ptrdiff_t)i, drawn.begin() + (ptrdiff_t)i + 1);
         return drawn[0]->bitmap;
     }
@@ -55,14 +56,17 @@ const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, 
     d->tint = tint;
     d->frame = frame;
     d->size = size;
-    d->bitmap.SetSize(size);
+    d->piece = piece;
+    d->bitmap.SetSize(ZSize{piece.Width(), piece.Height()});
     d->bitmap.Fill(ZColor(0));
     // Copied, the parts keep their own colours and alphas; blending the
-    // whole later gives what blending each part would.
+    // whole later gives what blending each part would. The loops place and
+    // cut by distances from the rectangle's corner, so the piece drawn at
+    // the bitmap's corner has the pixels it has in place.
     ZDrawerToZBitmap drawer;
     drawer.SetTarget(&d->bitmap);
-    const ZRect whole{0, 0, size.width - 1, size.height - 1};
-    drawer.SetClipRect(whole);
+    drawer.SetClipRect(ZRect{0, 0, piece.Width() - 1, piece.Height() - 1});
+    const ZRect whole{-piece.left, -piece.top, size.width - 1 - piece.left, size.height - 1 - piece.top};
     drawer.DrawBitmapBorders(whole, source, frame, ZSize{layout.cornerWidth, layout.cornerHeight},
                              layout.fill, layout.hfill, layout.vfill, 255, kBlendCopy, 1.0);
     drawn.insert(drawn.begin(), std::move(d));

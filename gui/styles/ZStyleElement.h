@@ -100,10 +100,13 @@ public:
     // of recent tints (most recent first, at most 32 older ones kept).
     const ZBitmap& GetColorized(ZColor tint, const ZColorChange& change);
     // The source (the bitmap, or its colorized copy for the tint; tint 0 for
-    // the bitmap itself) drawn as a nine-part image over a whole bitmap of
+    // the bitmap itself) drawn as a nine-part image over a whole rectangle of
     // the size, copied, from the cache of recent drawings (most recent first):
     // controls of one size and state draw the same picture again and again.
-    const ZBitmap& GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size);
+    // The bitmap holds the piece of that rectangle (in its coordinates, the
+    // whole when empty) drawn with the rest cut off, as a clip cuts it.
+    const ZBitmap& GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size,
+                                   ZRect piece = ZRect());
     // Drops the kept drawings and colorized copies; for a bitmap changed in place.
     void ForgetCopies();
     // Takes over the kept drawings and colorized copies of an image read
@@ -123,6 +126,7 @@ private:
         ZColor tint;
         ZRect frame;
         ZSize size;
+        ZRect piece;
         ZBitmap bitmap;
     };
     std::vector<std::unique_ptr<DrawnBorders>> drawn;
