@@ -126,6 +126,39 @@ TEST(ZBlendPixels, EntryPointsFormTheEffectiveAlpha) {
     EXPECT_EQ(c.At(0, 0).value, expected.value);
 }
 
+// Rows of one colour under coverage, as glyphs and stamps paint them: the
+// pixel function's bytes at every length, with groups of no, full and partial
+// coverage, and nothing read or written past the row (each row in storage of
+// its own length, for the sanitizer to see).
+TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
+    uint32_t x = 88172645u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (uint32_t color : {0xFF202020u, 0xFEFFFFFFu, 0x80123456u, 0x01FF00FFu, 0x00FF00FFu})
+        for (int32_t n = 0; n <= 13; ++n)
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<uint8_t> coverage((size_t)n);
+                std::vector<ZColor> row((size_t)n);
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint32_t r = next();
+                    coverage[(size_t)i] = (uint8_t)(r % 3 == 0 ? 0 : r % 3 == 1 ? 255 : r >> 8);
+                    row[(size_t)i] = ZColor(next());
+                }
+                std::vector<ZColor> expected = row;
+                for (int32_t i = 0; i < n; ++i)
+                    BlendAlphaBlend(expected[(size_t)i], ZColor(color),
+                                    (int32_t)(((color >> 24) + 1) * coverage[(size_t)i]) >> 8);
+                BlendMaskRowAlphaBlend(row.data(), coverage.data(), n, ZColor(color));
+                for (int32_t i = 0; i < n; ++i)
+                    ASSERT_EQ(row[(size_t)i].value, expected[(size_t)i].value)
+                        << std::hex << color << std::dec << " length " << n << " at " << i;
+            }
+}
+
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     uint32_t x = 2463534242u;
     auto next = [&x] {
