@@ -325,9 +325,9 @@ namespace {
 
 // A caption of plain text without a callback measures by its text, font,
 // layout and borders alone.
-bool MeasuresByItsText(const ZCaption& caption) {
+bool MeasuresByItsText(const ZCaption& caption, const ZCaptionFields& fields) {
     const uint16_t content = ZCaptions::Flags(caption) & ~(kCaptionBorderX | kCaptionBorderY);
-    return content == kCaptionText && !ZCaptions::Fields(caption).textCallback;
+    return content == kCaptionText && !fields.textCallback;
 }
 
 } // namespace
@@ -335,18 +335,17 @@ bool MeasuresByItsText(const ZCaption& caption) {
 void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, CaptionMeasuring& measuring, int32_t available, int32_t& w,
                                 int32_t& t) {
     const ZCaption& caption = tab->caption.Get();
+    const ZCaptionFields& f = ZCaptions::Fields(caption);
     ZTabCaptionSize& kept = tab->captionSize;
-    const bool plain = MeasuresByItsText(caption);
-    ZTabCaptionSize now;
+    const bool plain = MeasuresByItsText(caption, f);
+    const ZFont* font = nullptr;
+    int32_t borderX = 0, borderY = 0;
     if (plain) {
-        const ZCaptionFields& f = ZCaptions::Fields(caption);
-        now.font = measuring.Font(f.fontIndex);
-        now.textAlignment = caption.textAlignment;
-        now.borderX = f.flags & kCaptionBorderX ? f.borderX : measuring.borderX;
-        now.borderY = f.flags & kCaptionBorderY ? f.borderY : measuring.borderY;
-        now.available = available;
-        if (kept.valid && kept.font == now.font && kept.textAlignment == now.textAlignment &&
-            kept.borderX == now.borderX && kept.borderY == now.borderY && kept.available == available &&
+        font = measuring.Font(f.fontIndex);
+        borderX = f.flags & kCaptionBorderX ? f.borderX : measuring.borderX;
+        borderY = f.flags & kCaptionBorderY ? f.borderY : measuring.borderY;
+        if (kept.valid && kept.font == font && kept.textAlignment == caption.textAlignment &&
+            kept.borderX == borderX && kept.borderY == borderY && kept.available == available &&
             kept.text == caption.text) {
             w = kept.width, t = kept.height;
             return;
@@ -354,14 +353,14 @@ void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, CaptionMeasuring& measuring, i
     }
     // A wrapping caption grows to the row's height to become narrower.
     ZCaptions::MeasureForRoom(tab->caption, measuring.drawer, available, w, t);
-    if (!plain) {
-        kept.valid = false;
-        return;
-    }
-    now.text = caption.text;
-    now.width = w, now.height = t;
-    now.valid = true;
-    kept = std::move(now);
+    kept.valid = plain;
+    if (!plain) return;
+    kept.text = caption.text;
+    kept.font = font;
+    kept.textAlignment = caption.textAlignment;
+    kept.borderX = borderX, kept.borderY = borderY;
+    kept.available = available;
+    kept.width = w, kept.height = t;
 }
 
 uint8_t ZTabSet::GetResizable(uint8_t* bits) {
