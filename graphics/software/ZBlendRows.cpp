@@ -82,7 +82,7 @@ void kernels::generic::AlphaBlendRow(uint32_t* outWords, const uint32_t* inWords
         BlendAlphaBlend(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
 }
 
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendRow);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendRow);
 
 void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     static_assert(sizeof(ZColor) == 4);

@@ -7,6 +7,10 @@
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZBlendRowKernels.h"
 
+namespace kernels::avx512_emulated {
+ZBlendRowKernel AlphaBlendRow;
+} // namespace kernels::avx512_emulated
+
 namespace {
 
 struct PixelCase {
@@ -185,11 +189,19 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     // Each body against the pixel function over runs of opaque, transparent,
     // one-alpha and mixed sources (the bodies take runs of one alpha apart),
     // at lengths that leave every tail.
-    std::vector<ZBlendRowKernel*> rowBodies{&kernels::generic::AlphaBlendRow};
+    std::vector<ZBlendRowKernel*> rowBodies{&kernels::generic::AlphaBlendRow,
+                                            &kernels::avx512_emulated::AlphaBlendRow};
     if (GetCPULevel() >= 8) rowBodies.push_back(&kernels::avx2::AlphaBlendRow);
+    if (GetCPULevel() > 8) rowBodies.push_back(&kernels::avx512::AlphaBlendRow);
+    // From 400 on, rows of a drawn picture: alpha 254 inside, seven pixels of
+    // other alphas at each edge.
     std::vector<ZColor> runs = source;
     for (size_t i = 0; i < runs.size(); ++i) {
         const size_t run = (i / 13) % 5;
+        if (i >= 400) {
+            if (i % 100 >= 7 && i % 100 < 93) runs[i].SetA(254);
+            continue;
+        }
         if (run == 0) runs[i].SetA(255);
         if (run == 1) runs[i].SetA(0);
         if (run == 2) runs[i].SetA(254);
@@ -197,8 +209,8 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     }
     for (int32_t k : {0, 1, 128, 254, 255})
         for (size_t b = 0; b < rowBodies.size(); ++b)
-            for (int32_t start : {0, 13, 26, 39, 52, 60})
-                for (int32_t n : {1, 5, 7, 8, 9, 13, 16, 23, 500}) {
+            for (int32_t start : {0, 13, 26, 39, 52, 60, 400, 407, 451})
+                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 33, 500}) {
                     std::vector<ZColor> row = target;
                     rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
                                  reinterpret_cast<const uint32_t*>(runs.data() + start), n, k);
