@@ -170,9 +170,11 @@ inline void StoreFew(ZColor* p, __m128i v, int32_t r) {
 
 } // namespace
 
-void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color) {
-    const __m128i c = Low(_mm_set1_epi32((int)color.value));
-    const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
+namespace {
+
+// A mask row of n pixels: c the colour's channels in 16-bit lanes, a its
+// alpha + 1 on every lane.
+inline void MaskRow(ZColor* out, const uint8_t* coverage, int32_t n, __m128i c, __m128i a) {
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         uint32_t four;
@@ -186,6 +188,20 @@ void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZCo
     if (r > 1) four |= (uint32_t)coverage[i + 1] << 8;
     if (r > 2) four |= (uint32_t)coverage[i + 2] << 16;
     if (four != 0) StoreFew(out + i, MixFourCovered<MixExact>(LoadFew(out + i, r), four, c, a), r);
+}
+
+} // namespace
+
+void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color) {
+    MaskRow(out, coverage, n, Low(_mm_set1_epi32((int)color.value)), _mm_set1_epi16((short)(color.A() + 1)));
+}
+
+void BlendMaskRowsAlphaBlend(ZColor* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                             int32_t n, int32_t rows, ZColor color) {
+    const __m128i c = Low(_mm_set1_epi32((int)color.value));
+    const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
+    for (int32_t y = 0; y < rows; ++y, out += stride, coverage += coverageStride)
+        MaskRow(out, coverage, n, c, a);
 }
 
 void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask,

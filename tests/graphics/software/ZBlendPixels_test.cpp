@@ -161,6 +161,23 @@ TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
                     ASSERT_EQ(row[(size_t)i].value, expected[(size_t)i].value)
                         << std::hex << color << std::dec << " length " << n << " at " << i;
             }
+    // A mask's rows in one call: a 7 x 5 mask into the middle of a 20 x 9
+    // bitmap, every pixel around it left alone.
+    std::vector<uint8_t> mask(7 * 5);
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = (uint8_t)(i % 4 == 0 ? 0 : i % 4 == 1 ? 255 : next());
+    std::vector<ZColor> pixels(20 * 9), expected;
+    for (ZColor& p : pixels)
+        p = ZColor(next());
+    expected = pixels;
+    const ZColor color(0xC0336699u);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            BlendAlphaBlend(expected[(size_t)((y + 2) * 20 + x + 6)], color,
+                            (int32_t)((color.A() + 1) * mask[(size_t)(y * 7 + x)]) >> 8);
+    BlendMaskRowsAlphaBlend(pixels.data() + 2 * 20 + 6, 20, mask.data(), 7, 7, 5, color);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i].value, expected[i].value) << "at " << i % 20 << ", " << i / 20;
 }
 
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
