@@ -481,8 +481,15 @@ void ZTabSet::Paint(ZDrawer* drawer) {
     std::vector<ZRect> rects;
     ComputeTabRects(rects);
     if (rects.empty()) return;
+    // A tab spans the band across the row, so only its extent along the row
+    // decides whether it shows.
+    const bool vertical = Has(kVertical);
+    auto shows = [&](const ZRect& r) {
+        return vertical ? r.top <= visible.bottom && r.bottom >= visible.top
+                        : r.left <= visible.right && r.right >= visible.left;
+    };
     for (int32_t p = 0; p < count; ++p)
-        if (p != s) PaintTab(drawer, p, s, rects[(size_t)p], visible, state);
+        if (p != s && shows(rects[(size_t)p])) PaintTab(drawer, p, s, rects[(size_t)p], visible, state);
     // The selected tab last, over the ones it overlaps.
     PaintTab(drawer, s, s, rects[(size_t)s], visible, state);
 }
