@@ -50,9 +50,9 @@ ZColor GradientColor(ZColor fill, int32_t gradient) {
 // size, where that gives the pixels drawing its parts would: the bitmap
 // drawer's own loops (a device section target takes other paths) and alpha
 // blending (the parts' gaps are transparent, a no-op). A rectangle cut by
-// the clip keeps the piece in view drawn under the same cut, as a cut
-// stretch starts from other positions than a whole one. False when the
-// parts must be drawn.
+// the clip copies a kept piece drawn under the same cut, as a cut stretch
+// starts from other positions than a whole one. False when the parts must
+// be drawn.
 bool DrawKeptBorders(ZStyleImage& image, ZDrawer& drawer, const ZRect& r, const ZBitmap& bitmap, ZColor tint,
                      const ZRect& frame, uint8_t alpha, ZBlendMode mode) {
     // Larger drawings are rare and would hold much memory each.
@@ -69,9 +69,15 @@ bool DrawKeptBorders(ZStyleImage& image, ZDrawer& drawer, const ZRect& r, const 
     const ZRect shown{std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
                       std::min(r.bottom, clip.bottom)};
     if (shown.IsEmpty()) return false;
+    const ZSize size{r.Width(), r.Height()};
+    if (shown == r) {
+        drawer.BitBlt(r, image.GetDrawnBorders(bitmap, tint, frame, size), {0, 0}, alpha, mode);
+        return true;
+    }
     const ZRect piece{shown.left - r.left, shown.top - r.top, shown.right - r.left, shown.bottom - r.top};
-    const ZBitmap& drawn = image.GetDrawnBorders(bitmap, tint, frame, ZSize{r.Width(), r.Height()}, piece);
-    drawer.BitBlt(shown, drawn, {0, 0}, alpha, mode);
+    const ZBitmap* drawn = image.GetDrawnPiece(bitmap, tint, frame, size, piece);
+    if (!drawn) return false;
+    drawer.BitBlt(shown, *drawn, {0, 0}, alpha, mode);
     return true;
 }
 

@@ -605,8 +605,9 @@ protected:
         parts.DrawBitmapBorders(r, bitmap, {0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1},
                                 {image.layout.cornerWidth, image.layout.cornerHeight}, image.layout.fill,
                                 image.layout.hfill, image.layout.vfill, alpha, kBlendAlphaBlend, 1.0);
-        // Twice: drawn and kept, then copied from the kept drawing.
-        for (int pass = 0; pass < 2; ++pass) {
+        // Drawn and kept (a cut only noted the first time, kept the second),
+        // then copied from what was kept.
+        for (int pass = 0; pass < 3; ++pass) {
             target.Fill(ZColor(0xFF336699));
             drawer.SetClipRect(clip);
             e.Paint(&root, drawer, r, kControlEnabled, true);
