@@ -292,6 +292,10 @@ void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k);
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color);
 // A row of one colour under per-pixel coverage: E = ((A + 1) * C) >> 8.
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color);
+// Rows of such rows, one under another: the target's stride pixels apart,
+// the coverage's coverageStride bytes apart. A glyph's rows in one call.
+void BlendMaskRowsAlphaBlend(ZColor* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                             int32_t n, int32_t rows, ZColor color);
 // A group of four neighbouring pixels of one colour under per-pixel coverage
 // (E as above; a lane of coverage 0 keeps its pixel): dx and dy from an
 // origin, the coverage bytes lane by lane from the low byte.

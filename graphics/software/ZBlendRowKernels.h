@@ -1,8 +1,8 @@
 #pragma once
 // The AlphaBlend rows as kernels, of source pixels and of one colour: a
-// generic body (SSE2, four pixels a step) and an AVX2 body (eight), the same
-// bytes from both. Pixels are the bitmap's 32-bit words, B, G, R, A from the
-// low byte.
+// generic body (SSE2, four pixels a step) and an AVX2 body (eight), the row
+// of source pixels an AVX-512 body (sixteen) too, the same bytes from all.
+// Pixels are the bitmap's 32-bit words, B, G, R, A from the low byte.
 
 #include <cstdint>
 
@@ -31,3 +31,6 @@ ZBlendRowKernel AlphaBlendRow;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 } // namespace kernels::avx2
+namespace kernels::avx512 {
+ZBlendRowKernel AlphaBlendRow;
+} // namespace kernels::avx512

@@ -36,6 +36,16 @@ inline __m128i MixWide(__m128i p, __m128i c, __m128i e) {
     return _mm_or_si128(middle, _mm_or_si128(_mm_and_si128(isFull, c), _mm_and_si128(isZero, p)));
 }
 
+// MixWide without the test for the ends: the weights (255 - e, e) become
+// (256, 0) at e = 0 and (0, 256) at e = 255, which give p and c exactly, and
+// the sum stays below 65536. Glyph masks hold both ends in most groups.
+inline __m128i MixExact(__m128i p, __m128i c, __m128i e) {
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i toC = _mm_sub_epi16(e, _mm_cmpeq_epi16(e, full));
+    const __m128i toP = _mm_sub_epi16(_mm_sub_epi16(full, e), _mm_cmpeq_epi16(e, _mm_setzero_si128()));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, toP), _mm_mullo_epi16(c, toC)), 8);
+}
+
 // Each pixel's ((A + 1) * k) >> 8 on its four lanes.
 inline __m128i EffectiveWide(__m128i source, __m128i k) {
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
@@ -72,7 +82,7 @@ void kernels::generic::AlphaBlendRow(uint32_t* outWords, const uint32_t* inWords
         BlendAlphaBlend(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
 }
 
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendRow);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendRow);
 
 void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     static_assert(sizeof(ZColor) == 4);
@@ -127,30 +137,71 @@ void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
 
 namespace {
 
-// Four pixels at out mixed towards c under the coverage bytes of four (lane
-// i in byte i): each pixel's ((A + 1) * C) >> 8, a = A + 1 on every lane.
-inline void MixFourCovered(ZColor* out, uint32_t four, __m128i c, __m128i a) {
+// Four pixels d mixed towards c under the coverage bytes of four (lane i in
+// byte i): each pixel's ((A + 1) * C) >> 8, a = A + 1 on every lane.
+template <__m128i (*Mix)(__m128i, __m128i, __m128i)>
+inline __m128i MixFourCovered(__m128i d, uint32_t four, __m128i c, __m128i a) {
     const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(Low(_mm_cvtsi32_si128((int)four)), a), 8);
     const __m128i pairs = _mm_unpacklo_epi16(e, e);
-    const __m128i d = Load(out);
-    const __m128i lo = MixWide(Low(d), c, _mm_unpacklo_epi32(pairs, pairs));
-    const __m128i hi = MixWide(High(d), c, _mm_unpackhi_epi32(pairs, pairs));
-    Store(out, KeepAlpha(_mm_packus_epi16(lo, hi), d));
+    const __m128i lo = Mix(Low(d), c, _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi = Mix(High(d), c, _mm_unpackhi_epi32(pairs, pairs));
+    return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+}
+
+inline void MixFourCovered(ZColor* out, uint32_t four, __m128i c, __m128i a) {
+    Store(out, MixFourCovered<MixWide>(Load(out), four, c, a));
+}
+
+// The first r (1 to 3) pixels at p, read and written pixel by pixel so that
+// nothing past them is touched.
+inline __m128i LoadFew(const ZColor* p, int32_t r) {
+    if (r == 1) return _mm_cvtsi32_si128((int)p[0].value);
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return r == 2 ? two : _mm_unpacklo_epi64(two, _mm_cvtsi32_si128((int)p[2].value));
+}
+inline void StoreFew(ZColor* p, __m128i v, int32_t r) {
+    if (r == 1) {
+        p[0].value = (uint32_t)_mm_cvtsi128_si32(v);
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (r == 3) p[2].value = (uint32_t)_mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v));
+}
+
+} // namespace
+
+namespace {
+
+// A mask row of n pixels: c the colour's channels in 16-bit lanes, a its
+// alpha + 1 on every lane.
+inline void MaskRow(ZColor* out, const uint8_t* coverage, int32_t n, __m128i c, __m128i a) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, coverage + i, 4);
+        if (four != 0) Store(out + i, MixFourCovered<MixExact>(Load(out + i), four, c, a));
+    }
+    // A glyph's row mostly ends in one to three pixels: one group as well.
+    const int32_t r = n - i;
+    if (r <= 0) return;
+    uint32_t four = coverage[i];
+    if (r > 1) four |= (uint32_t)coverage[i + 1] << 8;
+    if (r > 2) four |= (uint32_t)coverage[i + 2] << 16;
+    if (four != 0) StoreFew(out + i, MixFourCovered<MixExact>(LoadFew(out + i, r), four, c, a), r);
 }
 
 } // namespace
 
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color) {
+    MaskRow(out, coverage, n, Low(_mm_set1_epi32((int)color.value)), _mm_set1_epi16((short)(color.A() + 1)));
+}
+
+void BlendMaskRowsAlphaBlend(ZColor* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                             int32_t n, int32_t rows, ZColor color) {
     const __m128i c = Low(_mm_set1_epi32((int)color.value));
     const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint32_t four;
-        std::memcpy(&four, coverage + i, 4);
-        if (four != 0) MixFourCovered(out + i, four, c, a);
-    }
-    for (; i < n; ++i)
-        BlendAlphaBlend(out[i], color, ((color.A() + 1) * coverage[i]) >> 8);
+    for (int32_t y = 0; y < rows; ++y, out += stride, coverage += coverageStride)
+        MaskRow(out, coverage, n, c, a);
 }
 
 void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeights* weights) {

@@ -16,22 +16,27 @@ inline __m256i High(__m256i v) {
     return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
 }
 
-inline __m256i MixWide(__m256i p, __m256i c, __m256i e) {
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i scaled = _mm256_sub_epi16(_mm256_slli_epi16(p, 8), p);
-    const __m256i mixed =
-        _mm256_srli_epi16(_mm256_add_epi16(scaled, _mm256_mullo_epi16(_mm256_sub_epi16(c, p), e)), 8);
-    const __m256i isFull = _mm256_cmpeq_epi16(e, full);
-    const __m256i isZero = _mm256_cmpeq_epi16(e, _mm256_setzero_si256());
-    const __m256i ends = _mm256_or_si256(isFull, isZero);
-    if (_mm256_testz_si256(ends, ends)) return mixed;
-    const __m256i middle = _mm256_andnot_si256(ends, mixed);
-    return _mm256_or_si256(middle, _mm256_or_si256(_mm256_and_si256(isFull, c), _mm256_and_si256(isZero, p)));
-}
-
 inline __m256i EffectiveWide(__m256i source, __m256i k) {
     const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xFF), 0xFF);
     return _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(a, _mm256_set1_epi16(1)), k), 8);
+}
+
+// p mixed towards c by e without testing for the ends: the weights
+// (255 - e, e) become (256, 0) at e = 0 and (0, 256) at e = 255, which give
+// p and c exactly, and the sum stays below 65536. The edges of pictures mix
+// pixels of many alphas, where most groups hold an end.
+inline __m256i MixExact(__m256i p, __m256i c, __m256i e) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i toC = _mm256_sub_epi16(e, _mm256_cmpeq_epi16(e, full));
+    const __m256i toP =
+        _mm256_sub_epi16(_mm256_sub_epi16(full, e), _mm256_cmpeq_epi16(e, _mm256_setzero_si256()));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, toP), _mm256_mullo_epi16(c, toC)), 8);
+}
+
+// Each pixel's alpha on its four lanes: its e under the constant alpha 255,
+// as ((A + 1) * 255) >> 8 = A.
+inline __m256i AlphaWide(__m256i source) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xFF), 0xFF);
 }
 
 inline __m256i KeepAlpha(__m256i mixed, __m256i destination) {
@@ -47,6 +52,7 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
         return;
     }
     const __m256i kv = _mm256_set1_epi16((short)k);
+    const bool whole = k == 255;
     // Pictures are mostly of one alpha inside (drawn ones often 254): eight
     // pixels of the alpha in the row's middle share one weight, settled once,
     // and the alpha lane weighted 256 against 0 keeps the destination's.
@@ -67,9 +73,10 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
                                                 _mm256_mullo_epi16(High(s), toSource));
             return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
         }
-        const __m256i lo = MixWide(Low(d), Low(s), EffectiveWide(Low(s), kv));
-        const __m256i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
-        return KeepAlpha(_mm256_packus_epi16(lo, hi), d);
+        const __m256i sl = Low(s), sh = High(s);
+        const __m256i el = whole ? AlphaWide(sl) : EffectiveWide(sl, kv);
+        const __m256i eh = whole ? AlphaWide(sh) : EffectiveWide(sh, kv);
+        return KeepAlpha(_mm256_packus_epi16(MixExact(Low(d), sl, el), MixExact(High(d), sh, eh)), d);
     };
     auto store = [&](int32_t at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v); };
     int32_t i = 0;

@@ -30,6 +30,12 @@ template <int32_t M>
 inline bool PaintAlphaMask(ZBitmap& target, ZRect& rect, const ZAlphaMask& mask, ZPoint origin,
                            const ZColor& color) {
     if (!target.GetPixels() || !mask.GetCoverage() || target.ClipBlit(rect, mask, origin)) return false;
+    if constexpr (M == kBlendAlphaBlend) {
+        BlendMaskRowsAlphaBlend(target.GetRow(rect.top) + rect.left, target.GetWidth(),
+                                mask.GetRow(origin.y) + origin.x, mask.GetWidth(), rect.right - rect.left + 1,
+                                rect.bottom - rect.top + 1, color);
+        return true;
+    }
     // Copy writes the whole box, and Overlay and Average give pixels of alpha 0
     // the colour even at coverage 0; every other mode skips it.
     constexpr bool skipsUncovered = M != kBlendCopy && M != kBlendOverlay && M != kBlendAverage;
@@ -37,10 +43,6 @@ inline bool PaintAlphaMask(ZBitmap& target, ZRect& rect, const ZAlphaMask& mask,
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
         const uint8_t* coverage = mask.GetRow(origin.y + y - rect.top) + origin.x;
         ZColor* out = target.GetRow(y) + rect.left;
-        if constexpr (M == kBlendAlphaBlend) {
-            BlendMaskRowAlphaBlend(out, coverage, rect.right - rect.left + 1, color);
-            continue;
-        }
         for (int32_t i = 0; i <= rect.right - rect.left; ++i) {
             if (skipsUncovered && coverage[i] == 0) continue;
             BlendMode<M>(out[i], color, (a * coverage[i]) >> 8);

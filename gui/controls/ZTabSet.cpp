@@ -5,6 +5,7 @@
 #include "base/ZException.h"
 #include "base/ZVariant.h"
 #include "graphics/ZDrawer.h"
+#include "graphics/ZDrawerServices.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZPopupMenu.h"
@@ -36,6 +37,13 @@ ZRect IntersectRects(const ZRect& a, const ZRect& b) {
 
 bool RectHolds(const ZRect& r, int32_t x, int32_t y) {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+// The first of the rectangles holding the point, -1 for none.
+int32_t RectAt(const std::vector<ZRect>& rects, int32_t x, int32_t y) {
+    for (size_t p = 0; p < rects.size(); ++p)
+        if (RectHolds(rects[p], x, y)) return (int32_t)p;
+    return -1;
 }
 
 ZCaptionPtr WithAlphas(const ZCaptionPtr& caption, uint8_t alpha) {
@@ -178,7 +186,7 @@ void ZTabSet::ComputeTabRects(std::vector<ZRect>& out) {
     int32_t x = c.left - scrollOffset;
     for (int32_t i = 0; i < count; ++i) {
         const ZTabSetItem* tab = GetTab(i);
-        const int32_t extra = tab->container ? ContainerWidth(i) + m.gap : 0;
+        const int32_t extra = tab->container ? tab->container->MinimumSize.x + m.gap : 0;
         out.push_back(ZRect{x, c.top, x + m.Decoration() + tab->width - 1 + extra, c.bottom});
         x += m.Advance() + tab->width + extra;
     }
@@ -198,9 +206,7 @@ ZRect ZTabSet::GetTabCaptionRect(const ZRect& r) {
 
 int32_t ZTabSet::TabAtPoint(int32_t x, int32_t y) {
     ComputeTabRects(rects_);
-    for (size_t p = 0; p < rects_.size(); ++p)
-        if (RectHolds(rects_[p], x, y)) return (int32_t)p;
-    return -1;
+    return RectAt(rects_, x, y);
 }
 
 void ZTabSet::ScrollToTab(int32_t n) {
@@ -245,15 +251,34 @@ void ZTabSet::UpdateButtons() {
     } else {
         const Metrics m = GetMetrics();
         const ZRect c = ClientRect;
-        leftButton->SetEnabled(TabAtPoint(c.left + m.right, c.top) > 0);
+        ComputeTabRects(rects_);
+        leftButton->SetEnabled(RectAt(rects_, c.left + m.right, c.top) > 0);
         leftButton->SetVisible(true);
-        const int32_t last = TabAtPoint(c.right - m.left, c.bottom);
+        const int32_t last = RectAt(rects_, c.right - m.left, c.bottom);
         rightButton->SetEnabled(last >= 0 && last < GetTabCount() - 1);
         rightButton->SetVisible(true);
     }
     UpdateEnableButtons();
     PlaceContainers();
 }
+
+// What the captions of one measuring pass share: the drawer's default
+// borders, and the font of the last font index asked for (mostly all tabs').
+struct ZTabSet::CaptionMeasuring {
+    explicit CaptionMeasuring(ZDrawer& d)
+        : drawer(d), borderX(d.GetMetric(kMetricXBorderInZContent)),
+          borderY(d.GetMetric(kMetricYBorderInZContent)) {}
+    ZFont* Font(int32_t index) {
+        if (!asked || index != fontIndex) font = drawer.GetFont(index), fontIndex = index, asked = true;
+        return font;
+    }
+
+    ZDrawer& drawer;
+    const int32_t borderX, borderY;
+    bool asked = false;
+    int32_t fontIndex = 0;
+    ZFont* font = nullptr;
+};
 
 void ZTabSet::MeasureContent(int32_t& width, int32_t& height) {
     width = height = 0;
@@ -264,11 +289,12 @@ void ZTabSet::MeasureContent(int32_t& width, int32_t& height) {
     const int32_t h = ClientRect.IsEmpty() ? 0 : ClientRect.Height();
     const bool vertical = Has(kVertical);
     std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer(this);
+    CaptionMeasuring measuring(*drawer);
     int32_t H = h, W1 = 0, Wsum = 0, Tsum = 0;
     for (int32_t p = 0; p < count; ++p) {
         ZTabSetItem* tab = GetTab(p);
         int32_t w = 0, t = 0;
-        MeasureTabCaption(tab, *drawer, h, w, t);
+        MeasureTabCaption(tab, measuring, h, w, t);
         tab->width = vertical ? t : w;
         if (tab->container) {
             w += tab->container->MinimumSize.x + m.gap;
@@ -299,42 +325,42 @@ namespace {
 
 // A caption of plain text without a callback measures by its text, font,
 // layout and borders alone.
-bool MeasuresByItsText(const ZCaption& caption) {
+bool MeasuresByItsText(const ZCaption& caption, const ZCaptionFields& fields) {
     const uint16_t content = ZCaptions::Flags(caption) & ~(kCaptionBorderX | kCaptionBorderY);
-    return content == kCaptionText && !ZCaptions::Fields(caption).textCallback;
+    return content == kCaptionText && !fields.textCallback;
 }
 
 } // namespace
 
-void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, ZDrawer& drawer, int32_t available, int32_t& w,
+void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, CaptionMeasuring& measuring, int32_t available, int32_t& w,
                                 int32_t& t) {
     const ZCaption& caption = tab->caption.Get();
+    const ZCaptionFields& f = ZCaptions::Fields(caption);
     ZTabCaptionSize& kept = tab->captionSize;
-    const bool plain = MeasuresByItsText(caption);
-    ZTabCaptionSize now;
+    const bool plain = MeasuresByItsText(caption, f);
+    const ZFont* font = nullptr;
+    int32_t borderX = 0, borderY = 0;
     if (plain) {
-        now.font = drawer.GetFont(ZCaptions::Fields(caption).fontIndex);
-        now.textAlignment = caption.textAlignment;
-        now.borderX = ZCaptions::GetBorderX(caption, drawer);
-        now.borderY = ZCaptions::GetBorderY(caption, drawer);
-        now.available = available;
-        if (kept.valid && kept.font == now.font && kept.textAlignment == now.textAlignment &&
-            kept.borderX == now.borderX && kept.borderY == now.borderY && kept.available == available &&
+        font = measuring.Font(f.fontIndex);
+        borderX = f.flags & kCaptionBorderX ? f.borderX : measuring.borderX;
+        borderY = f.flags & kCaptionBorderY ? f.borderY : measuring.borderY;
+        if (kept.valid && kept.font == font && kept.textAlignment == caption.textAlignment &&
+            kept.borderX == borderX && kept.borderY == borderY && kept.available == available &&
             kept.text == caption.text) {
             w = kept.width, t = kept.height;
             return;
         }
     }
     // A wrapping caption grows to the row's height to become narrower.
-    ZCaptions::MeasureForRoom(tab->caption, drawer, available, w, t);
-    if (!plain) {
-        kept.valid = false;
-        return;
-    }
-    now.text = caption.text;
-    now.width = w, now.height = t;
-    now.valid = true;
-    kept = std::move(now);
+    ZCaptions::MeasureForRoom(tab->caption, measuring.drawer, available, w, t);
+    kept.valid = plain;
+    if (!plain) return;
+    kept.text = caption.text;
+    kept.font = font;
+    kept.textAlignment = caption.textAlignment;
+    kept.borderX = borderX, kept.borderY = borderY;
+    kept.available = available;
+    kept.width = w, kept.height = t;
 }
 
 uint8_t ZTabSet::GetResizable(uint8_t* bits) {
@@ -430,6 +456,12 @@ void ZTabSet::UpdateStyle() {
         if (tab->page) tab->page->ApplyStyle();
 }
 
+void ZTabSet::ReleasePaintCache() {
+    ZControl::ReleasePaintCache();
+    for (const auto& tab : tabs)
+        tab->keptCaption.Clear();
+}
+
 void ZTabSet::Paint(ZDrawer* drawer) {
     const int32_t count = GetTabCount();
     if (count == 0) return;
@@ -443,21 +475,31 @@ void ZTabSet::Paint(ZDrawer* drawer) {
     }
     const ZRect band = Has(kVertical) ? ZRect{0, ClientRect.top, Size.x - 1, ClientRect.bottom}
                                       : ZRect{ClientRect.left, 0, ClientRect.right, Size.y - 1};
+    // Of a long row only the tabs in the band and the clip are drawn.
+    const ZRect visible = IntersectRects(band, drawer->GetClipRect());
+    if (visible.IsEmpty()) return;
     std::vector<ZRect> rects;
     ComputeTabRects(rects);
     if (rects.empty()) return;
+    // A tab spans the band across the row, so only its extent along the row
+    // decides whether it shows.
+    const bool vertical = Has(kVertical);
+    auto shows = [&](const ZRect& r) {
+        return vertical ? r.top <= visible.bottom && r.bottom >= visible.top
+                        : r.left <= visible.right && r.right >= visible.left;
+    };
     for (int32_t p = 0; p < count; ++p)
-        if (p != s) PaintTab(drawer, p, s, rects[(size_t)p], band, state);
+        if (p != s && shows(rects[(size_t)p])) PaintTab(drawer, p, s, rects[(size_t)p], visible, state);
     // The selected tab last, over the ones it overlaps.
-    PaintTab(drawer, s, s, rects[(size_t)s], band, state);
+    PaintTab(drawer, s, s, rects[(size_t)s], visible, state);
 }
 
-void ZTabSet::PaintTab(ZDrawer* drawer, int32_t p, int32_t s, ZRect r, const ZRect& band, uint8_t state) {
+void ZTabSet::PaintTab(ZDrawer* drawer, int32_t p, int32_t s, ZRect r, const ZRect& visible, uint8_t state) {
     if (Has(kVertical))
         r.left = 0, r.right = Size.x - 1;
     else
         r.top = 0, r.bottom = Size.y - 1;
-    const ZRect area = IntersectRects(IntersectRects(r, band), drawer->GetClipRect());
+    const ZRect area = IntersectRects(r, visible);
     if (area.IsEmpty()) return;
     ZDrawerClip clip(drawer, area, true);
     if (clip.IsNothingVisible()) return;
@@ -488,7 +530,7 @@ void ZTabSet::PaintTabCaption(ZDrawer* drawer, int32_t position, const ZRect& re
     const ZCaptionPtr& shown = tab->enabled && !*tab->enabled ? tab->dimmedCaption : tab->caption;
     const uint8_t before = drawer->GetControlState();
     drawer->SetControlState(state);
-    ZCaptions::Paint(shown, *drawer, rect, -1, 255);
+    ZCaptions::Paint(shown, *drawer, rect, -1, 255, &tab->keptCaption);
     drawer->SetControlState(before);
     // The tab's image decides whether its buttons draw inverted.
     if (tab->container) tab->container->flags.paintedState = flags.paintedState;

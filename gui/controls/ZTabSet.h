@@ -22,6 +22,7 @@
 #include "base/ZCaption.h"
 #include "base/ZColor.h"
 #include "base/ZEvent.h"
+#include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZFloatingControl.h"
 #include "values/ZValue.h"
@@ -73,6 +74,8 @@ public:
     ZEvent<ZNotifyEventArgs> enableChanged;
     ZButton* enableButton = nullptr;
     ZTabCaptionSize captionSize;
+    // The shown caption's layout from the last paint, redone when it changes.
+    ZKeptCaption keptCaption;
 };
 
 class ZTabSet : public ZControl {
@@ -94,6 +97,7 @@ public:
     void MeasureContent(int32_t& width, int32_t& height) override;
     uint8_t GetResizable(uint8_t* bits) override;
     void UpdateStyle() override;
+    void ReleasePaintCache() override;
     void Paint(ZDrawer* drawer) override;
     void Actualise() override;
     void WriteHelp(ZXMLItem& element) override;
@@ -156,8 +160,9 @@ private:
     };
     Metrics GetMetrics() const;
     int32_t ContainerWidth(int32_t position) const;
+    struct CaptionMeasuring;
     // The caption's size for the row's height, kept while it cannot change.
-    void MeasureTabCaption(ZTabSetItem* tab, ZDrawer& drawer, int32_t available, int32_t& width,
+    void MeasureTabCaption(ZTabSetItem* tab, CaptionMeasuring& measuring, int32_t available, int32_t& width,
                            int32_t& height);
     // Every tab's rectangle, by display position; none without tabs or room.
     void ComputeTabRects(std::vector<ZRect>& out);
@@ -166,8 +171,8 @@ private:
     bool ApplySelectedBinding(const ZValueRef<int32_t>& value);
     int32_t Limit(int32_t position) const;
     void ActualisePages();
-    void PaintTab(ZDrawer* drawer, int32_t position, int32_t selectedPosition, ZRect rect, const ZRect& band,
-                  uint8_t state);
+    void PaintTab(ZDrawer* drawer, int32_t position, int32_t selectedPosition, ZRect rect,
+                  const ZRect& visible, uint8_t state);
     void UpdateEnableButtons();
     void PlaceContainers();
     void MoveDraggedTab(int32_t to);

@@ -40,11 +40,27 @@ const ZBitmap& ZStyleImage::GetColorized(ZColor tint, const ZColorChange& change
     return colorized[0]->bitmap;
 }
 
+void ZStyleImage::Draw(DrawnBorders& d, const ZBitmap& source) const {
+    const ZRect& piece = d.piece;
+    d.bitmap.SetSize(ZSize{piece.Width(), piece.Height()});
+    d.bitmap.Fill(ZColor(0));
+    // Copied, the parts keep their own colours and alphas; blending the
+    // whole later gives what blending each part would. The loops place and
+    // cut by distances from the rectangle's corner, so a piece drawn at the
+    // bitmap's corner has the pixels it has in place.
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&d.bitmap);
+    drawer.SetClipRect(ZRect{0, 0, piece.Width() - 1, piece.Height() - 1});
+    const ZRect whole{-piece.left, -piece.top, d.size.width - 1 - piece.left, d.size.height - 1 - piece.top};
+    drawer.DrawBitmapBorders(whole, source, d.frame, ZSize{layout.cornerWidth, layout.cornerHeight},
+                             layout.fill, layout.hfill, layout.vfill, 255, kBlendCopy, 1.0);
+}
+
 const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame,
                                             ZSize size) {
+    const ZRect whole{0, 0, size.width - 1, size.height - 1};
     for (size_t i = 0; i < drawn.size(); ++i) {
-        const DrawnBorders& d = *drawn[i];
-        if (d.tint != tint || d.frame != frame || d.size != size) continue;
+        if (!drawn[i]->Is(tint, frame, size, whole)) continue;
         if (i > 0) std::rotate(drawn.begin(), drawn.begin() + (ptrdiff_t)i, drawn.begin() + (ptrdiff_t)i + 1);
         return drawn[0]->bitmap;
     }
@@ -55,22 +71,37 @@ const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, 
     d->tint = tint;
     d->frame = frame;
     d->size = size;
-    d->bitmap.SetSize(size);
-    d->bitmap.Fill(ZColor(0));
-    // Copied, the parts keep their own colours and alphas; blending the
-    // whole later gives what blending each part would.
-    ZDrawerToZBitmap drawer;
-    drawer.SetTarget(&d->bitmap);
-    const ZRect whole{0, 0, size.width - 1, size.height - 1};
-    drawer.SetClipRect(whole);
-    drawer.DrawBitmapBorders(whole, source, frame, ZSize{layout.cornerWidth, layout.cornerHeight},
-                             layout.fill, layout.hfill, layout.vfill, 255, kBlendCopy, 1.0);
+    d->piece = whole;
+    Draw(*d, source);
     drawn.insert(drawn.begin(), std::move(d));
     return drawn[0]->bitmap;
 }
 
+const ZBitmap* ZStyleImage::GetDrawnPiece(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size,
+                                          const ZRect& piece) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        DrawnBorders& d = *pieces[i];
+        if (!d.Is(tint, frame, size, piece)) continue;
+        if (d.bitmap.IsEmpty()) Draw(d, source);
+        if (i > 0)
+            std::rotate(pieces.begin(), pieces.begin() + (ptrdiff_t)i, pieces.begin() + (ptrdiff_t)i + 1);
+        return &pieces[0]->bitmap;
+    }
+    // The two ends of a row in a few states, and the cuts met once.
+    constexpr size_t kKept = 8;
+    if (pieces.size() >= kKept) pieces.pop_back();
+    auto d = std::make_unique<DrawnBorders>();
+    d->tint = tint;
+    d->frame = frame;
+    d->size = size;
+    d->piece = piece;
+    pieces.insert(pieces.begin(), std::move(d));
+    return nullptr;
+}
+
 void ZStyleImage::ForgetCopies() {
     drawn.clear();
+    pieces.clear();
     colorized.Clear();
 }
 
@@ -149,6 +180,8 @@ bool ZStyleImage::TakeCopiesOf(ZStyleImage& before) {
     if (&before == this || !(layout == before.layout) || !SamePicture(bitmap, before.bitmap)) return false;
     drawn = std::move(before.drawn);
     before.drawn.clear();
+    pieces = std::move(before.pieces);
+    before.pieces.clear();
     colorized = std::move(before.colorized);
     before.colorized.Clear();
     return true;

@@ -104,6 +104,13 @@ public:
     // the size, copied, from the cache of recent drawings (most recent first):
     // controls of one size and state draw the same picture again and again.
     const ZBitmap& GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size);
+    // The piece of such a drawing a clip leaves (in the rectangle's
+    // coordinates), drawn under that cut, from a cache of its own: a row
+    // that scrolls cuts its end controls alike until it scrolls again. Only a
+    // cut met before is kept, so a repaint of a small region, which cuts the
+    // controls around it once, draws their parts in place; none then.
+    const ZBitmap* GetDrawnPiece(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size,
+                                 const ZRect& piece);
     // Drops the kept drawings and colorized copies; for a bitmap changed in place.
     void ForgetCopies();
     // Takes over the kept drawings and colorized copies of an image read
@@ -112,7 +119,7 @@ public:
     // it was keeps what was drawn from it. False, and nothing taken, when
     // the two differ.
     bool TakeCopiesOf(ZStyleImage& before);
-    bool HasCopies() const { return !drawn.empty() || colorized.Count() > 0; }
+    bool HasCopies() const { return !drawn.empty() || !pieces.empty() || colorized.Count() > 0; }
 
     ZImageLayout layout;
     ZBitmap bitmap;
@@ -123,9 +130,15 @@ private:
         ZColor tint;
         ZRect frame;
         ZSize size;
-        ZBitmap bitmap;
+        ZRect piece;
+        ZBitmap bitmap; // empty for a cut met once
+        bool Is(ZColor t, const ZRect& f, ZSize z, const ZRect& p) const {
+            return tint == t && frame == f && size == z && piece == p;
+        }
     };
+    void Draw(DrawnBorders& d, const ZBitmap& source) const;
     std::vector<std::unique_ptr<DrawnBorders>> drawn;
+    std::vector<std::unique_ptr<DrawnBorders>> pieces;
 };
 
 class ZStyleImageArray : public ZObjectArray<ZStyleImage> {};

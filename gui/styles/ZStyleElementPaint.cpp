@@ -48,10 +48,11 @@ ZColor GradientColor(ZColor fill, int32_t gradient) {
 
 // The nine-part image copied from the image's kept drawing at the rectangle's
 // size, where that gives the pixels drawing its parts would: the bitmap
-// drawer's own loops (a device section target takes other paths), alpha
-// blending (the parts' gaps are transparent, a no-op), and the whole
-// rectangle inside the clip (a cut stretch starts from other positions).
-// False when the parts must be drawn.
+// drawer's own loops (a device section target takes other paths) and alpha
+// blending (the parts' gaps are transparent, a no-op). A rectangle cut by
+// the clip copies a kept piece drawn under the same cut, as a cut stretch
+// starts from other positions than a whole one. False when the parts must
+// be drawn.
 bool DrawKeptBorders(ZStyleImage& image, ZDrawer& drawer, const ZRect& r, const ZBitmap& bitmap, ZColor tint,
                      const ZRect& frame, uint8_t alpha, ZBlendMode mode) {
     // Larger drawings are rare and would hold much memory each.
@@ -65,10 +66,18 @@ bool DrawKeptBorders(ZStyleImage& image, ZDrawer& drawer, const ZRect& r, const 
         software = dynamic_cast<ZDrawerToZBitmap*>(proxy->GetInner());
     if (!software || !software->GetTarget() || software->GetTarget()->GetGdiBitmap()) return false;
     const ZRect clip = drawer.GetClipRect();
-    if (r.left < clip.left || r.top < clip.top || r.right > clip.right || r.bottom > clip.bottom)
-        return false;
-    const ZBitmap& drawn = image.GetDrawnBorders(bitmap, tint, frame, ZSize{r.Width(), r.Height()});
-    drawer.BitBlt(r, drawn, {0, 0}, alpha, mode);
+    const ZRect shown{std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+                      std::min(r.bottom, clip.bottom)};
+    if (shown.IsEmpty()) return false;
+    const ZSize size{r.Width(), r.Height()};
+    if (shown == r) {
+        drawer.BitBlt(r, image.GetDrawnBorders(bitmap, tint, frame, size), {0, 0}, alpha, mode);
+        return true;
+    }
+    const ZRect piece{shown.left - r.left, shown.top - r.top, shown.right - r.left, shown.bottom - r.top};
+    const ZBitmap* drawn = image.GetDrawnPiece(bitmap, tint, frame, size, piece);
+    if (!drawn) return false;
+    drawer.BitBlt(shown, *drawn, {0, 0}, alpha, mode);
     return true;
 }
 

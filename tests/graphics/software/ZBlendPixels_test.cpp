@@ -7,6 +7,10 @@
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZBlendRowKernels.h"
 
+namespace kernels::avx512_emulated {
+ZBlendRowKernel AlphaBlendRow;
+} // namespace kernels::avx512_emulated
+
 namespace {
 
 struct PixelCase {
@@ -126,6 +130,56 @@ TEST(ZBlendPixels, EntryPointsFormTheEffectiveAlpha) {
     EXPECT_EQ(c.At(0, 0).value, expected.value);
 }
 
+// Rows of one colour under coverage, as glyphs and stamps paint them: the
+// pixel function's bytes at every length, with groups of no, full and partial
+// coverage, and nothing read or written past the row (each row in storage of
+// its own length, for the sanitizer to see).
+TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
+    uint32_t x = 88172645u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (uint32_t color : {0xFF202020u, 0xFEFFFFFFu, 0x80123456u, 0x01FF00FFu, 0x00FF00FFu})
+        for (int32_t n = 0; n <= 13; ++n)
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<uint8_t> coverage((size_t)n);
+                std::vector<ZColor> row((size_t)n);
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint32_t r = next();
+                    coverage[(size_t)i] = (uint8_t)(r % 3 == 0 ? 0 : r % 3 == 1 ? 255 : r >> 8);
+                    row[(size_t)i] = ZColor(next());
+                }
+                std::vector<ZColor> expected = row;
+                for (int32_t i = 0; i < n; ++i)
+                    BlendAlphaBlend(expected[(size_t)i], ZColor(color),
+                                    (int32_t)(((color >> 24) + 1) * coverage[(size_t)i]) >> 8);
+                BlendMaskRowAlphaBlend(row.data(), coverage.data(), n, ZColor(color));
+                for (int32_t i = 0; i < n; ++i)
+                    ASSERT_EQ(row[(size_t)i].value, expected[(size_t)i].value)
+                        << std::hex << color << std::dec << " length " << n << " at " << i;
+            }
+    // A mask's rows in one call: a 7 x 5 mask into the middle of a 20 x 9
+    // bitmap, every pixel around it left alone.
+    std::vector<uint8_t> mask(7 * 5);
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = (uint8_t)(i % 4 == 0 ? 0 : i % 4 == 1 ? 255 : next());
+    std::vector<ZColor> pixels(20 * 9), expected;
+    for (ZColor& p : pixels)
+        p = ZColor(next());
+    expected = pixels;
+    const ZColor color(0xC0336699u);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            BlendAlphaBlend(expected[(size_t)((y + 2) * 20 + x + 6)], color,
+                            (int32_t)((color.A() + 1) * mask[(size_t)(y * 7 + x)]) >> 8);
+    BlendMaskRowsAlphaBlend(pixels.data() + 2 * 20 + 6, 20, mask.data(), 7, 7, 5, color);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i].value, expected[i].value) << "at " << i % 20 << ", " << i / 20;
+}
+
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     uint32_t x = 2463534242u;
     auto next = [&x] {
@@ -152,11 +206,19 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     // Each body against the pixel function over runs of opaque, transparent,
     // one-alpha and mixed sources (the bodies take runs of one alpha apart),
     // at lengths that leave every tail.
-    std::vector<ZBlendRowKernel*> rowBodies{&kernels::generic::AlphaBlendRow};
+    std::vector<ZBlendRowKernel*> rowBodies{&kernels::generic::AlphaBlendRow,
+                                            &kernels::avx512_emulated::AlphaBlendRow};
     if (GetCPULevel() >= 8) rowBodies.push_back(&kernels::avx2::AlphaBlendRow);
+    if (GetCPULevel() > 8) rowBodies.push_back(&kernels::avx512::AlphaBlendRow);
+    // From 400 on, rows of a drawn picture: alpha 254 inside, seven pixels of
+    // other alphas at each edge.
     std::vector<ZColor> runs = source;
     for (size_t i = 0; i < runs.size(); ++i) {
         const size_t run = (i / 13) % 5;
+        if (i >= 400) {
+            if (i % 100 >= 7 && i % 100 < 93) runs[i].SetA(254);
+            continue;
+        }
         if (run == 0) runs[i].SetA(255);
         if (run == 1) runs[i].SetA(0);
         if (run == 2) runs[i].SetA(254);
@@ -164,8 +226,8 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     }
     for (int32_t k : {0, 1, 128, 254, 255})
         for (size_t b = 0; b < rowBodies.size(); ++b)
-            for (int32_t start : {0, 13, 26, 39, 52, 60})
-                for (int32_t n : {1, 5, 7, 8, 9, 13, 16, 23, 500}) {
+            for (int32_t start : {0, 13, 26, 39, 52, 60, 400, 407, 451})
+                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 33, 500}) {
                     std::vector<ZColor> row = target;
                     rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
                                  reinterpret_cast<const uint32_t*>(runs.data() + start), n, k);

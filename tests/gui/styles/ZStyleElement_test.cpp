@@ -605,8 +605,9 @@ protected:
         parts.DrawBitmapBorders(r, bitmap, {0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1},
                                 {image.layout.cornerWidth, image.layout.cornerHeight}, image.layout.fill,
                                 image.layout.hfill, image.layout.vfill, alpha, kBlendAlphaBlend, 1.0);
-        // Twice: drawn and kept, then copied from the kept drawing.
-        for (int pass = 0; pass < 2; ++pass) {
+        // Drawn and kept (a cut only noted the first time, kept the second),
+        // then copied from what was kept.
+        for (int pass = 0; pass < 3; ++pass) {
             target.Fill(ZColor(0xFF336699));
             drawer.SetClipRect(clip);
             e.Paint(&root, drawer, r, kControlEnabled, true);
@@ -645,10 +646,30 @@ TEST_F(KeptDrawings, PaintTheBytesThePartsWould) {
         {"patterns", "hfill='Pattern' vfill='Pattern' fill='Pattern'", {0, 0, 62, 47}, all},
         {"no middle", "fill='None'", {0, 0, 62, 47}, all},
         {"cut by the clip", "", {-5, 3, 70, 40}, {0, 0, 40, 63}},
+        {"cut on every side", "", {-5, -3, 70, 66}, {6, 9, 40, 33}},
+        {"cut to its middle", "", {0, 0, 62, 47}, {20, 10, 30, 30}},
+        {"cut to a corner", "", {10, 12, 60, 50}, {0, 0, 13, 14}},
+        {"patterns cut", "hfill='Pattern' vfill='Pattern' fill='Pattern'", {-7, -2, 70, 50}, {3, 5, 44, 41}},
+        {"translucent cut", "alpha='100'", {-9, 4, 30, 40}, {0, 0, 63, 20}},
     };
     for (const KeptCase& c : cases) {
         auto e = ReadNoise(c.attributes);
         ExpectPartsPixels(*e, c.rect, c.clip, c.what);
+    }
+}
+
+// A row that scrolls cuts its end tabs anew each time: each cut of one size
+// keeps a piece of its own.
+TEST_F(KeptDrawings, EachCutOfOneSizeKeepsItsOwnPiece) {
+    host.AddImage("n", NoisePicture());
+    auto e = ReadNoise("");
+    const ZRect clips[] = {{0, 0, 63, 63}, {0, 0, 30, 63}, {8, 0, 63, 63}, {0, 0, 31, 63}, {0, 0, 30, 63}};
+    for (int32_t x : {-12, -11, 3}) {
+        const ZRect r{x, 2, x + 52, 41};
+        for (const ZRect& clip : clips)
+            ExpectPartsPixels(*e, r, clip,
+                              "at " + std::to_string(x) + " cut at " + std::to_string(clip.left) + ".." +
+                                  std::to_string(clip.right));
     }
 }
 

@@ -1,0 +1,98 @@
+// The AVX-512 body of the AlphaBlend row of source pixels: the AVX2 body's
+// steps on sixteen pixels at once, each 128-bit quarter holding four pixels
+// as the SSE2 body does. Only what the emulation layer of the tests offers is
+// used.
+
+#include "dsp/ZKernelAvx512.h"
+#include "graphics/software/ZBlendRowKernels.h"
+
+namespace kernels::TZ_AVX512_NAMESPACE {
+namespace {
+
+inline __m512i Low(__m512i v) {
+    return _mm512_unpacklo_epi8(v, _mm512_setzero_si512());
+}
+inline __m512i High(__m512i v) {
+    return _mm512_unpackhi_epi8(v, _mm512_setzero_si512());
+}
+
+// The alphas of the pixels Low (first) or High (second) takes apart, each on
+// its pixel's four 16-bit lanes.
+inline __m512i Alphas(__m512i source, bool high) {
+    // Bytes 3 and 7 (11 and 15) of each quarter, each into two 16-bit lanes
+    // twice over; 0x80 clears a lane's high byte.
+    const int32_t first = high ? (int32_t)0x800B800B : (int32_t)0x80038003;
+    const int32_t second = high ? (int32_t)0x800F800F : (int32_t)0x80078007;
+    return _mm512_shuffle_epi8(source, _mm512_set4_epi32(second, second, first, first));
+}
+
+// Each pixel's ((A + 1) * k) >> 8 on its four lanes; A itself under k = 255.
+inline __m512i EffectiveWide(__m512i source, bool high, __m512i k, bool whole) {
+    const __m512i a = Alphas(source, high);
+    if (whole) return a;
+    return _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_add_epi16(a, _mm512_set1_epi16(1)), k), 8);
+}
+
+// p mixed towards c by e, the weights (256, 0) at e = 0 and (0, 256) at
+// e = 255 so that both ends come out exact: w + ((w + 1) >> 8) is w but at
+// w = 255.
+inline __m512i MixExact(__m512i p, __m512i c, __m512i e) {
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i f = _mm512_sub_epi16(_mm512_set1_epi16(255), e);
+    const __m512i toC = _mm512_add_epi16(e, _mm512_srli_epi16(_mm512_add_epi16(e, one), 8));
+    const __m512i toP = _mm512_add_epi16(f, _mm512_srli_epi16(_mm512_add_epi16(f, one), 8));
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, toP), _mm512_mullo_epi16(c, toC)), 8);
+}
+
+} // namespace
+
+void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
+    if (n < 16) {
+        kernels::generic::AlphaBlendRow(out, in, n, k);
+        return;
+    }
+    const __m512i kv = _mm512_set1_epi16((short)k);
+    const bool whole = k == 255;
+    // The pixels of the alpha in the row's middle share one weight, the alpha
+    // lane weighted 256 against 0 to keep the destination's (see the AVX2
+    // body).
+    const uint32_t alphaBits = in[n / 2] & 0xFF000000u;
+    const int32_t shared = (int32_t)((((alphaBits >> 24) + 1) * (uint32_t)k) >> 8);
+    const bool sharing = shared > 0 && shared < 255;
+    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u), rowAlpha = _mm512_set1_epi32((int)alphaBits);
+    const __m512i toDestination =
+        _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
+    const __m512i toSource = _mm512_set1_epi64((int64_t)((uint64_t)shared * 0x100010001ull));
+    auto blend = [&](int32_t at) __attribute__((always_inline)) {
+        const __m512i s = _mm512_loadu_si512(in + at), d = _mm512_loadu_si512(out + at);
+        if (sharing && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alpha), rowAlpha) == 0xFFFF) {
+            const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(Low(d), toDestination),
+                                                _mm512_mullo_epi16(Low(s), toSource));
+            const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(High(d), toDestination),
+                                                _mm512_mullo_epi16(High(s), toSource));
+            return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
+        }
+        const __m512i mixed =
+            _mm512_packus_epi16(MixExact(Low(d), Low(s), EffectiveWide(s, false, kv, whole)),
+                                MixExact(High(d), High(s), EffectiveWide(s, true, kv, whole)));
+        // The destination's alpha bytes, the mixed colour bytes.
+        return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+    };
+    auto store = [&](int32_t at, __m512i v) { _mm512_storeu_si512(out + at, v); };
+    int32_t i = 0;
+    // A source that overlaps the row at another place is read in the steps'
+    // order, with the generic body's tail.
+    if (in != out && in < out + n && out < in + n) {
+        for (; i + 16 <= n; i += 16)
+            store(i, blend(i));
+        if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
+        return;
+    }
+    // Else the last sixteen pixels are mixed first and stored last.
+    const __m512i last = blend(n - 16);
+    for (; i + 16 <= n; i += 16)
+        store(i, blend(i));
+    store(n - 16, last);
+}
+
+} // namespace kernels::TZ_AVX512_NAMESPACE
