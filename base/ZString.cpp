@@ -605,35 +605,35 @@ std::ostream& operator<<(std::ostream& os, const ZString& s) {
 
 // ---------------------------------------------------------------------------
 
-ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
-    ZBuffer out((int64_t)text.length * 3 + 1);
-    uint8_t* d = out.data;
-    int64_t w = 0;
-    for (int32_t i = 0; i < text.length; ++i) {
-        uint32_t c = text.At(i);
+namespace {
+
+// Passes the UTF-8 bytes of n units to put in turn.
+template <class Put> void PutUtf8(const ZChar* units, int32_t n, Put&& put) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t c = units[i];
         if (c < 0xD800 || c > 0xDFFF) {
             if (c < 0x80) {
-                d[w++] = (uint8_t)c;
+                put((uint8_t)c);
             } else if (c < 0x800) {
-                d[w++] = (uint8_t)(0xC0 | (c >> 6));
-                d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+                put((uint8_t)(0xC0 | (c >> 6)));
+                put((uint8_t)(0x80 | (c & 0x3F)));
             } else {
-                d[w++] = (uint8_t)(0xE0 | (c >> 12));
-                d[w++] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
-                d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+                put((uint8_t)(0xE0 | (c >> 12)));
+                put((uint8_t)(0x80 | ((c >> 6) & 0x3F)));
+                put((uint8_t)(0x80 | (c & 0x3F)));
             }
         } else if (c <= 0xDBFF) {
-            uint32_t lo = i + 1 < text.length ? text.At(i + 1) : 0;
+            uint32_t lo = i + 1 < n ? units[i + 1] : 0;
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
                 uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
                 if (cp >= 0x10FE01 && cp <= 0x10FEFF) {
                     // Private code points that carry one raw byte.
-                    d[w++] = (uint8_t)(cp & 0xFF);
+                    put((uint8_t)(cp & 0xFF));
                 } else {
-                    d[w++] = (uint8_t)(0xF0 | (cp >> 18));
-                    d[w++] = (uint8_t)(0x80 | ((cp >> 12) & 0x3F));
-                    d[w++] = (uint8_t)(0x80 | ((cp >> 6) & 0x3F));
-                    d[w++] = (uint8_t)(0x80 | (cp & 0x3F));
+                    put((uint8_t)(0xF0 | (cp >> 18)));
+                    put((uint8_t)(0x80 | ((cp >> 12) & 0x3F)));
+                    put((uint8_t)(0x80 | ((cp >> 6) & 0x3F)));
+                    put((uint8_t)(0x80 | (cp & 0x3F)));
                 }
                 ++i;
             }
@@ -642,9 +642,42 @@ ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
         }
         // A lone low surrogate is dropped.
     }
-    if (terminate) d[w++] = 0;
-    out.Resize(w);
+}
+
+// Narrow text holds the characters 0-255.
+template <class Put> void PutUtf8(const uint8_t* bytes, int32_t n, Put&& put) {
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        if (c < 0x80) {
+            put(c);
+        } else {
+            put((uint8_t)(0xC0 | (c >> 6)));
+            put((uint8_t)(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+template <class Unit> ZBuffer EncodeUtf8(const Unit* text, int32_t n, bool terminate) {
+    // Counted first, so the block is had once at its size: a log line or a
+    // path is encoded many times a second while files are installed.
+    int64_t size = terminate ? 1 : 0;
+    PutUtf8(text, n, [&](uint8_t) { ++size; });
+    ZBuffer out;
+    if (size == 0) return out;
+    void* block = std::malloc((size_t)size);
+    if (!block) throw std::bad_alloc();
+    out.Adopt(block, size);
+    uint8_t* d = out.Data();
+    PutUtf8(text, n, [&](uint8_t b) { *d++ = b; });
+    if (terminate) *d = 0;
     return out;
+}
+
+} // namespace
+
+ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
+    if (text.narrow) return EncodeUtf8((const uint8_t*)text.Bytes(), text.length, terminate);
+    return EncodeUtf8(text.Units(), text.length, terminate);
 }
 
 ZHashedName ZHashedName::FromNarrow(const char* text) {
