@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <ostream>
 
@@ -607,9 +608,22 @@ std::ostream& operator<<(std::ostream& os, const ZString& s) {
 
 namespace {
 
-// Passes the UTF-8 bytes of n units to put in turn.
+// Whether the 8 units from p are all below 0x80.
+bool AllAscii8(const ZChar* p) {
+    uint64_t w[2];
+    std::memcpy(w, p, sizeof w);
+    return ((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+// Passes the UTF-8 bytes of n units to put in turn; eight ASCII units in a
+// row go to put.Ascii8 at once.
 template <class Put> void PutUtf8(const ZChar* units, int32_t n, Put&& put) {
     for (int32_t i = 0; i < n; ++i) {
+        if (i + 8 <= n && AllAscii8(units + i)) {
+            put.Ascii8(units + i);
+            i += 7;
+            continue;
+        }
         uint32_t c = units[i];
         if (c < 0xD800 || c > 0xDFFF) {
             if (c < 0x80) {
@@ -657,19 +671,36 @@ template <class Put> void PutUtf8(const uint8_t* bytes, int32_t n, Put&& put) {
     }
 }
 
+struct Utf8Counter {
+    int64_t size = 0;
+    void operator()(uint8_t) { ++size; }
+    void Ascii8(const ZChar*) { size += 8; }
+};
+
+struct Utf8Writer {
+    uint8_t* at;
+    void operator()(uint8_t b) { *at++ = b; }
+    void Ascii8(const ZChar* p) {
+        for (int k = 0; k < 8; ++k)
+            at[k] = (uint8_t)p[k];
+        at += 8;
+    }
+};
+
 template <class Unit> ZBuffer EncodeUtf8(const Unit* text, int32_t n, bool terminate) {
     // Counted first, so the block is had once at its size: a log line or a
     // path is encoded many times a second while files are installed.
-    int64_t size = terminate ? 1 : 0;
-    PutUtf8(text, n, [&](uint8_t) { ++size; });
+    Utf8Counter counter;
+    PutUtf8(text, n, counter);
+    const int64_t size = counter.size + (terminate ? 1 : 0);
     ZBuffer out;
     if (size == 0) return out;
     void* block = std::malloc((size_t)size);
     if (!block) throw std::bad_alloc();
     out.Adopt(block, size);
-    uint8_t* d = out.Data();
-    PutUtf8(text, n, [&](uint8_t b) { *d++ = b; });
-    if (terminate) *d = 0;
+    Utf8Writer writer{out.Data()};
+    PutUtf8(text, n, writer);
+    if (terminate) *writer.at = 0;
     return out;
 }
 
