@@ -476,8 +476,9 @@ template <int N> std::string ZStringT<N>::ToStdString() const {
         }
         return out;
     }
-    ZBuffer b = ZUtf8Codec::Encode(Ref(), false);
-    return std::string((const char*)b.data, (size_t)b.size);
+    std::string out;
+    ZUtf8Codec::Append(out, Ref());
+    return out;
 }
 
 template class ZStringT<60>;
@@ -704,11 +705,27 @@ template <class Unit> ZBuffer EncodeUtf8(const Unit* text, int32_t n, bool termi
     return out;
 }
 
+template <class Unit> void AppendUtf8(std::string& out, const Unit* text, int32_t n) {
+    Utf8Counter counter;
+    PutUtf8(text, n, counter);
+    const size_t at = out.size();
+    out.resize(at + (size_t)counter.size);
+    Utf8Writer writer{(uint8_t*)out.data() + at};
+    PutUtf8(text, n, writer);
+}
+
 } // namespace
 
 ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
     if (text.narrow) return EncodeUtf8((const uint8_t*)text.Bytes(), text.length, terminate);
     return EncodeUtf8(text.Units(), text.length, terminate);
+}
+
+void ZUtf8Codec::Append(std::string& out, const ZTextRef& text) {
+    if (text.narrow)
+        AppendUtf8(out, (const uint8_t*)text.Bytes(), text.length);
+    else
+        AppendUtf8(out, text.Units(), text.length);
 }
 
 ZHashedName ZHashedName::FromNarrow(const char* text) {
