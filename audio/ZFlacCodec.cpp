@@ -2,6 +2,7 @@
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
+#include <emmintrin.h>
 
 #include <cmath>
 #include <memory>
@@ -10,7 +11,6 @@
 #include "audio/ZAudioSamples.h"
 #include "audio/ZDecodedChannels.h"
 #include "base/ZException.h"
-#include "dsp/ZIntConversions.h"
 #include "io/ZStream.h"
 #include "platform/perf/VectorOps.h"
 
@@ -24,7 +24,7 @@ struct ZFlacDecodeState {
     int32_t SampleRate = 0;
     int32_t ChannelCount = 0;
     int32_t BitsPerSample = 0;
-    int32_t Factor = 0; // left-aligns a sample in 32 bits
+    int32_t Shift = 0; // left-aligns a sample in 32 bits
     int32_t SampleLimit = 0;
     bool LimitReached = false;
 };
@@ -103,14 +103,24 @@ void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     }
     // Every width below 32 bits is left-aligned, so full scale is full scale.
     const int32_t bits = state.BitsPerSample;
-    state.Factor = bits > 0 && bits < 32 ? (int32_t)(1u << (32 - bits)) : 1;
+    state.Shift = bits > 0 && bits < 32 ? 32 - bits : 0;
 }
 
-// Left-aligned in 32 bits, then scaled to -1 .. 1: both steps are exact
-// before the one rounding to float.
-void ConvertFlacSamples(float* out, const FLAC__int32* in, uint32_t count, int32_t factor) {
-    ScaleI32ToF(out, in, (int32_t)count, factor);
-    platform::VectorMulScalarInPlaceF(0x1p-31f, out, (int32_t)count);
+// Left-aligned in 32 bits (a sample beyond its width wraps there), converted
+// to float, then scaled to -1 .. 1 by an exact power of two: one pass, eight
+// samples a step, the same floats as the plain expression of the tail.
+void ConvertFlacSamples(float* out, const FLAC__int32* in, uint32_t count, int32_t shift) {
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    const __m128 scale = _mm_set1_ps(0x1p-31f);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4));
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(a, by)), scale));
+        _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(b, by)), scale));
+    }
+    for (; i < count; ++i)
+        out[i] = (float)(int32_t)((uint32_t)in[i] << shift) * 0x1p-31f;
 }
 
 FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -132,7 +142,7 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     for (int32_t c = 0; c < channels; ++c) {
         // A frame without one of the stream's channels leaves silence in it.
         if ((uint32_t)c < frame->header.channels)
-            ConvertFlacSamples(decoded.Next(c), buffer[c], blocksize, state.Factor);
+            ConvertFlacSamples(decoded.Next(c), buffer[c], blocksize, state.Shift);
         else
             platform::VectorZeroF(decoded.Next(c), (int32_t)blocksize);
     }

@@ -105,7 +105,40 @@ ZString ZDateTime::ToText() const {
     return s;
 }
 
+namespace {
+
+// The number the n digits from at spell, or -1 when one is not a digit.
+int32_t DigitsAt(const ZString& text, int32_t at, int32_t n) {
+    int32_t value = 0;
+    for (int32_t i = at; i < at + n; ++i) {
+        const ZChar c = text.CharAt(i);
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
 ZDateTime ZDateTime::FromText(const ZString& text) {
+    // "YYYY-MM-DD HH:MM:SS", what every file entry of a package carries, read
+    // where the digits stand: the same fields the scanner finds in it.
+    if (text.Length() == 19 && text.CharAt(4) == '-' && text.CharAt(7) == '-' && text.CharAt(10) == ' ' &&
+        text.CharAt(13) == ':' && text.CharAt(16) == ':') {
+        const int32_t year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2), day = DigitsAt(text, 8, 2);
+        const int32_t hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2),
+                      second = DigitsAt(text, 17, 2);
+        if ((year | month | day | hour | minute | second) >= 0) {
+            ZDateTime t;
+            t.date.year = (int16_t)year;
+            t.date.month = (uint8_t)month;
+            t.date.day = (uint8_t)day;
+            t.hour = (uint8_t)hour;
+            t.minute = (uint8_t)minute;
+            t.second = (uint8_t)second;
+            return t;
+        }
+    }
     ZString s = text.Trimmed();
     int32_t blank = s.FindChar(' ');
     if (blank < 0) throw ZException(ZString("Invalid datetime format."), 0);

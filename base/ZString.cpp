@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <ostream>
 
@@ -475,8 +476,9 @@ template <int N> std::string ZStringT<N>::ToStdString() const {
         }
         return out;
     }
-    ZBuffer b = ZUtf8Codec::Encode(Ref(), false);
-    return std::string((const char*)b.data, (size_t)b.size);
+    std::string out;
+    ZUtf8Codec::Append(out, Ref());
+    return out;
 }
 
 template class ZStringT<60>;
@@ -605,35 +607,48 @@ std::ostream& operator<<(std::ostream& os, const ZString& s) {
 
 // ---------------------------------------------------------------------------
 
-ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
-    ZBuffer out((int64_t)text.length * 3 + 1);
-    uint8_t* d = out.data;
-    int64_t w = 0;
-    for (int32_t i = 0; i < text.length; ++i) {
-        uint32_t c = text.At(i);
+namespace {
+
+// Whether the 8 units from p are all below 0x80.
+bool AllAscii8(const ZChar* p) {
+    uint64_t w[2];
+    std::memcpy(w, p, sizeof w);
+    return ((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+// Passes the UTF-8 bytes of n units to put in turn; eight ASCII units in a
+// row go to put.Ascii8 at once.
+template <class Put> void PutUtf8(const ZChar* units, int32_t n, Put&& put) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (i + 8 <= n && AllAscii8(units + i)) {
+            put.Ascii8(units + i);
+            i += 7;
+            continue;
+        }
+        uint32_t c = units[i];
         if (c < 0xD800 || c > 0xDFFF) {
             if (c < 0x80) {
-                d[w++] = (uint8_t)c;
+                put((uint8_t)c);
             } else if (c < 0x800) {
-                d[w++] = (uint8_t)(0xC0 | (c >> 6));
-                d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+                put((uint8_t)(0xC0 | (c >> 6)));
+                put((uint8_t)(0x80 | (c & 0x3F)));
             } else {
-                d[w++] = (uint8_t)(0xE0 | (c >> 12));
-                d[w++] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
-                d[w++] = (uint8_t)(0x80 | (c & 0x3F));
+                put((uint8_t)(0xE0 | (c >> 12)));
+                put((uint8_t)(0x80 | ((c >> 6) & 0x3F)));
+                put((uint8_t)(0x80 | (c & 0x3F)));
             }
         } else if (c <= 0xDBFF) {
-            uint32_t lo = i + 1 < text.length ? text.At(i + 1) : 0;
+            uint32_t lo = i + 1 < n ? units[i + 1] : 0;
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
                 uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
                 if (cp >= 0x10FE01 && cp <= 0x10FEFF) {
                     // Private code points that carry one raw byte.
-                    d[w++] = (uint8_t)(cp & 0xFF);
+                    put((uint8_t)(cp & 0xFF));
                 } else {
-                    d[w++] = (uint8_t)(0xF0 | (cp >> 18));
-                    d[w++] = (uint8_t)(0x80 | ((cp >> 12) & 0x3F));
-                    d[w++] = (uint8_t)(0x80 | ((cp >> 6) & 0x3F));
-                    d[w++] = (uint8_t)(0x80 | (cp & 0x3F));
+                    put((uint8_t)(0xF0 | (cp >> 18)));
+                    put((uint8_t)(0x80 | ((cp >> 12) & 0x3F)));
+                    put((uint8_t)(0x80 | ((cp >> 6) & 0x3F)));
+                    put((uint8_t)(0x80 | (cp & 0x3F)));
                 }
                 ++i;
             }
@@ -642,9 +657,75 @@ ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
         }
         // A lone low surrogate is dropped.
     }
-    if (terminate) d[w++] = 0;
-    out.Resize(w);
+}
+
+// Narrow text holds the characters 0-255.
+template <class Put> void PutUtf8(const uint8_t* bytes, int32_t n, Put&& put) {
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        if (c < 0x80) {
+            put(c);
+        } else {
+            put((uint8_t)(0xC0 | (c >> 6)));
+            put((uint8_t)(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+struct Utf8Counter {
+    int64_t size = 0;
+    void operator()(uint8_t) { ++size; }
+    void Ascii8(const ZChar*) { size += 8; }
+};
+
+struct Utf8Writer {
+    uint8_t* at;
+    void operator()(uint8_t b) { *at++ = b; }
+    void Ascii8(const ZChar* p) {
+        for (int k = 0; k < 8; ++k)
+            at[k] = (uint8_t)p[k];
+        at += 8;
+    }
+};
+
+template <class Unit> ZBuffer EncodeUtf8(const Unit* text, int32_t n, bool terminate) {
+    // Counted first, so the block is had once at its size: a log line or a
+    // path is encoded many times a second while files are installed.
+    Utf8Counter counter;
+    PutUtf8(text, n, counter);
+    const int64_t size = counter.size + (terminate ? 1 : 0);
+    ZBuffer out;
+    if (size == 0) return out;
+    void* block = std::malloc((size_t)size);
+    if (!block) throw std::bad_alloc();
+    out.Adopt(block, size);
+    Utf8Writer writer{out.Data()};
+    PutUtf8(text, n, writer);
+    if (terminate) *writer.at = 0;
     return out;
+}
+
+template <class Unit> void AppendUtf8(std::string& out, const Unit* text, int32_t n) {
+    Utf8Counter counter;
+    PutUtf8(text, n, counter);
+    const size_t at = out.size();
+    out.resize(at + (size_t)counter.size);
+    Utf8Writer writer{(uint8_t*)out.data() + at};
+    PutUtf8(text, n, writer);
+}
+
+} // namespace
+
+ZBuffer ZUtf8Codec::Encode(const ZTextRef& text, bool terminate) {
+    if (text.narrow) return EncodeUtf8((const uint8_t*)text.Bytes(), text.length, terminate);
+    return EncodeUtf8(text.Units(), text.length, terminate);
+}
+
+void ZUtf8Codec::Append(std::string& out, const ZTextRef& text) {
+    if (text.narrow)
+        AppendUtf8(out, (const uint8_t*)text.Bytes(), text.length);
+    else
+        AppendUtf8(out, text.Units(), text.length);
 }
 
 ZHashedName ZHashedName::FromNarrow(const char* text) {

@@ -391,6 +391,8 @@ ZString DecodeEntityReferences(const ZString& text);
 class ZUtf8Codec {
 public:
     static ZBuffer Encode(const ZTextRef& text, bool terminate);
+    // The same bytes added to the end of out.
+    static void Append(std::string& out, const ZTextRef& text);
 };
 
 // A name with its case-insensitive hash, computed once: the key of name lookups.

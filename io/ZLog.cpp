@@ -81,8 +81,7 @@ void WriteLogLine(const ZString& text) {
             return;
         }
         // The bytes WriteLine writes: UTF-8, then CR LF.
-        ZBuffer bytes = text.ToUTF8Buffer(false);
-        log.held.append((const char*)bytes.Data(), bytes.Size());
+        ZUtf8Codec::Append(log.held, text);
         log.held.append("\r\n");
         if (log.held.size() >= kHeldBytes) WriteHeld(log);
     } catch (const ZException&) {

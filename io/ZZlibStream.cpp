@@ -22,9 +22,7 @@ void SetZlibTransformHook(ZZlibTransformHook hook, uint8_t startState) {
     g_transformHook = hook;
 }
 
-ZZlibStream::ZZlibStream()
-    : input(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)),
-      output(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
+ZZlibStream::ZZlibStream() = default;
 
 ZZlibStream::ZZlibStream(ZStream* inner, bool compress, int32_t quality) : ZZlibStream() {
     Open(inner, compress, quality);
@@ -48,6 +46,8 @@ void ZZlibStream::Open(ZStream* newInner, bool compress, int32_t quality) {
     Attach(newInner, compress);
     transformState = g_transformStart;
     if (!inner) return;
+    std::unique_ptr<uint8_t[]>& buffer = compress ? output : input;
+    if (!buffer) buffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
     state = std::make_unique<z_stream_s>();
     int result = compress ? deflateInit(state.get(), LevelOf(quality)) : inflateInit(state.get());
     if (result != Z_OK) {

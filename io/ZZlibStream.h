@@ -53,8 +53,10 @@ private:
     uint8_t transformState = 0;
     uint8_t transform = 0;
     // Compressed bytes on their way from or to the inner stream, allocated
-    // once with the object. 64 KiB pieces keep the library's per-call costs
-    // (its window copy on every return) small next to the work.
+    // by the first Open that needs one and kept: a stream made for every
+    // entry of a package but never opened costs no buffers. 64 KiB pieces
+    // keep the library's per-call costs (its window copy on every return)
+    // small next to the work.
     static constexpr int64_t kBufferSize = 65536;
     std::unique_ptr<uint8_t[]> input;
     std::unique_ptr<uint8_t[]> output;

@@ -260,6 +260,42 @@ TEST(ZString, Utf8Encoding) {
     EXPECT_EQ(t.data[2], 0);
 }
 
+// One unit among ASCII runs of every length around the eight taken at once:
+// the bytes of each unit encoded on its own.
+TEST(ZString, Utf8EncodingAmongAsciiRuns) {
+    struct Insert {
+        std::u16string unit;
+        std::vector<uint8_t> bytes;
+    } inserts[] = {
+        {u"\u007f", {0x7F}},
+        {u"\u0080", {0xC2, 0x80}},
+        {u"\u0100", {0xC4, 0x80}},
+        {u"\u4e00", {0xE4, 0xB8, 0x80}},
+        {u"\U0001F600", {0xF0, 0x9F, 0x98, 0x80}},
+        {std::u16string(1, (char16_t)0xD800), {}},
+    };
+    for (const Insert& insert : inserts) {
+        for (int32_t before = 0; before <= 17; ++before) {
+            for (int32_t after = 0; after <= 17; ++after) {
+                std::u16string text(before, u'a');
+                text += insert.unit;
+                text.append(after, u'b');
+                std::vector<uint8_t> want(before, 'a');
+                want.insert(want.end(), insert.bytes.begin(), insert.bytes.end());
+                want.insert(want.end(), after, 'b');
+                ZBuffer b =
+                    ZUtf8Codec::Encode(ZString::FromWideCount(text.data(), (int32_t)text.size()), false);
+                EXPECT_EQ(std::vector<uint8_t>(b.data, b.data + b.size), want) << before << " " << after;
+            }
+        }
+    }
+    const char latinText[] = "caf\xe9 au lait";
+    ZBuffer narrow = ZUtf8Codec::Encode(ZTextRef(latinText, (int32_t)sizeof latinText - 1), true);
+    const uint8_t latin[] = {'c', 'a', 'f', 0xC3, 0xA9, ' ', 'a', 'u', ' ', 'l', 'a', 'i', 't', 0};
+    EXPECT_EQ(std::vector<uint8_t>(narrow.data, narrow.data + narrow.size),
+              std::vector<uint8_t>(latin, latin + sizeof latin));
+}
+
 TEST(ZString, EncodedForms) {
     ZString lit("abc");
     ZBuffer lb = lit.GetBytes(true);
