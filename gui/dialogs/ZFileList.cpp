@@ -396,17 +396,52 @@ void ZFileList::Actualise() {
 int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
     MeasuringPass pass(*this);
     ZDrawer& drawer = GetMeasuringDrawer();
+    // A file's caption is its one-line name beside its icon (or none): its
+    // width grows with the name's, so of the files with one icon only the
+    // one with the widest name is measured whole. Names a caption would not
+    // sum from their advances (" # ", a line feed, empty) and folders (a
+    // standard icon) are measured whole each.
+    const ZFont* font = drawer.GetFont(-1);
+    struct Widest {
+        const ZBitmap* icon;
+        int32_t text;
+        ZFileListItem* item;
+    };
+    std::vector<Widest> widestOfIcon;
     int32_t widest = 0;
+    // The items of the last sort in the order listed, as they lie in memory.
+    ZListItemArray* items = GetItemArray();
+    ZListItemPointers* array = items ? items->GetArray() : nullptr;
+    const bool listingOrder =
+        array && array->Count() == count && (size_t)count == listedRank.size() &&
+        sortedItems.size() == (size_t)count &&
+        std::memcmp(array->Data(), sortedItems.data(), sizeof(void*) * (size_t)count) == 0;
     for (int32_t i = 0; i < count; ++i) {
-        ZListItem* item = GetItem(i);
+        ZListItem* item = GetItem(listingOrder ? listedRank[(size_t)i] : i);
         // A file item shows its own caption in every state: it is measured
         // where it lies, without taking a reference to it.
-        const int32_t width =
-            typeid(*item) == typeid(ZFileListItem)
-                ? ZCaptions::MeasureWidth(item->caption, drawer)
-                : ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer);
-        widest = std::max(widest, width);
+        if (typeid(*item) != typeid(ZFileListItem)) {
+            widest =
+                std::max(widest, ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer));
+            continue;
+        }
+        auto* file = static_cast<ZFileListItem*>(item);
+        int32_t text = 0;
+        if (!font || file->IsFolder() || file->displayName.IsEmpty() ||
+            file->displayName.Find(ZTextRef(" # ")) >= 0 ||
+            !MeasureOneLineWidth(file->displayName, font, text)) {
+            widest = std::max(widest, ZCaptions::MeasureWidth(file->caption, drawer));
+            continue;
+        }
+        auto kind = std::find_if(widestOfIcon.begin(), widestOfIcon.end(),
+                                 [&](const Widest& w) { return w.icon == file->icon; });
+        if (kind == widestOfIcon.end())
+            widestOfIcon.push_back(Widest{file->icon, text, file});
+        else if (text > kind->text)
+            *kind = Widest{file->icon, text, file};
     }
+    for (const Widest& kind : widestOfIcon)
+        widest = std::max(widest, ZCaptions::MeasureWidth(kind.item->caption, drawer));
     return widest;
 }
 
@@ -430,11 +465,27 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
     return GetFileNameWithoutExtension(entryName);
 }
 
-std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder,
-                                                   bool withIcon) const {
-    // A file's icon follows its extension alone: its name is enough.
-    const ZBitmap* image =
-        withIcon ? LookUpIcon(folder ? CombinePath(path, entryName) : entryName, folder) : nullptr;
+const ZBitmap* ZFileList::LastIcons::Of(const ZString& fileName) {
+    // A file's icon follows its extension alone: its name is enough, and a
+    // name with the extension of one looked up lately has its icon.
+    const int32_t dot = fileName.FindLastChar('.');
+    const int32_t length = dot < 0 ? 0 : fileName.Length() - dot - 1;
+    for (int32_t i = 0; i < known; ++i)
+        if (length == extension[i].Length() &&
+            (length == 0 || fileName.Compare(dot + 1, extension[i], 0, length) == 0))
+            return icon[i];
+    const int32_t at = known < kKept ? known++ : next++ % kKept;
+    icon[at] = LookUpIcon(fileName, false);
+    extension[at] = length == 0 ? ZString() : fileName.Mid(dot + 1, length);
+    return icon[at];
+}
+
+std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder, bool withIcon,
+                                                   LastIcons* last) const {
+    const ZBitmap* image = !withIcon ? nullptr
+                           : folder  ? LookUpIcon(CombinePath(path, entryName), true)
+                           : last    ? last->Of(entryName)
+                                     : LookUpIcon(entryName, false);
     return std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image);
 }
 
@@ -519,6 +570,14 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     // The listing is followed through the last one: an entry is looked for
     // at the next place and a few after it (entries removed since); one not
     // found is new. After a long run of new entries the old items go.
+    // Items lie in memory in the order they were listed: they go in that
+    // order, the rest after.
+    auto dropUnkept = [&] {
+        for (const int32_t k : slots)
+            if (k >= 0 && !keep[(size_t)k]) old[(size_t)k].reset();
+        for (int32_t k = 0; k < oldCount; ++k)
+            if (!keep[(size_t)k]) old[(size_t)k].reset();
+    };
     constexpr int32_t kLookAhead = 8, kGiveUpAfter = 64;
     int32_t cursor = 0, newInRow = 0;
     bool reuse = oldCount > 0;
@@ -527,6 +586,7 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     std::vector<int32_t> keptAt(old.size(), -1);
     bool made = false;
     int32_t listed = 0;
+    LastIcons lastIcons;
     auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
         const int32_t at = listed++;
         listedStart.push_back((uint32_t)listedUnits.size());
@@ -547,8 +607,7 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             newInRow = k >= 0 ? 0 : newInRow + 1;
             if (newInRow >= kGiveUpAfter) {
                 reuse = false;
-                for (int32_t q = 0; q < oldCount; ++q)
-                    if (!keep[(size_t)q]) old[(size_t)q].reset();
+                dropUnkept();
             }
         }
         if (k >= 0) {
@@ -559,7 +618,7 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             inListing.emplace_back();
             return;
         }
-        inListing.push_back(MakeItem(entryName, isFolder, withIcon));
+        inListing.push_back(MakeItem(entryName, isFolder, withIcon, &lastIcons));
         inListing.back()->listedAt = at;
         made = true;
     };
@@ -606,7 +665,8 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
         SortEntries();
         orderFromListing = true;
     }
-    old.clear(); // the items not listed again
+    dropUnkept(); // the items not listed again
+    old.clear();
     statesSeen = true;
     stateChangesSeen = ZFileListItem::StateChanges();
     Actualise();
@@ -632,22 +692,29 @@ void ZFileList::SortEntries() {
     struct Entry {
         const uint32_t* key;
         ZFileListItem* item;
-        int64_t run;  // the value of the first run, when head >= 0
-        int32_t head; // names with the same text before their first run have one head; -1: none
         int32_t listedAt;
-        bool folder;
     };
+    // What the sort moves: 16 bytes, the comparison's first reads.
+    struct Order {
+        int64_t run;   // the value of the first run, when head >= 0
+        int32_t head;  // names with the same text before their first run have one head; -1: none
+        uint32_t slot; // the entry, and 1 << 31 for a folder
+    };
+    constexpr uint32_t kFolderSlot = 1u << 31;
     size_t units = 0;
     for (int32_t i = 0; i < n; ++i)
         units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
     std::vector<uint32_t> keys(units);
     std::vector<Entry> entries((size_t)n);
+    std::vector<Order> order((size_t)n);
     size_t at = 0;
     // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
     // value: the same text before the first run compares the same way up
     // to it, and two different values of the first run decide.
     std::unordered_map<std::string_view, int32_t> heads;
     heads.reserve((size_t)n);
+    std::string_view lastHead;
+    int32_t lastHeadId = -1;
     for (int32_t i = 0; i < n; ++i) {
         auto* item = static_cast<ZFileListItem*>(array[i]);
         const size_t length = (size_t)item->displayName.Length() + 1;
@@ -662,21 +729,30 @@ void ZFileList::SortEntries() {
             // Longer runs may overflow: those take the whole comparison.
             if (digits <= kLongestHeadRun) {
                 const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
-                head = heads.emplace(text, (int32_t)heads.size()).first->second;
+                // Neighbours in a listing mostly share their head.
+                if (lastHeadId < 0 || text != lastHead) {
+                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
+                    lastHead = text;
+                }
+                head = lastHeadId;
             }
         }
-        entries[(size_t)i] = Entry{key, item, run, head, item->listedAt, item->IsFolder()};
+        entries[(size_t)i] = Entry{key, item, item->listedAt};
+        order[(size_t)i] = Order{run, head, (uint32_t)i | (item->IsFolder() ? kFolderSlot : 0)};
         at += length;
     }
-    ZMergeSort(entries.data(), n, [](const Entry& left, const Entry& right) {
-        if (left.folder != right.folder) return left.folder;
+    const Entry* entry = entries.data();
+    ZMergeSort(order.data(), n, [entry](const Order& left, const Order& right) {
+        if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
         if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
-        const int32_t natural = CompareOrderKeys(left.key, right.key);
-        return (natural != 0 ? natural : left.item->CompareEqualInOrder(*right.item)) > 0;
+        const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
+        const int32_t natural = CompareOrderKeys(l.key, r.key);
+        return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
     });
     for (int32_t i = 0; i < n; ++i) {
-        array[i] = entries[(size_t)i].item;
-        listedAt[(size_t)i] = entries[(size_t)i].listedAt;
+        const Entry& e = entry[order[(size_t)i].slot & ~kFolderSlot];
+        array[i] = e.item;
+        listedAt[(size_t)i] = e.listedAt;
     }
     RememberOrder(listedAt);
 }

@@ -137,7 +137,16 @@ public:
 private:
     void OnRenameClicked(ZControlEventArgs&) { RenameSelected(); }
     void OnDeleteClicked(ZControlEventArgs&) { DeleteSelected(); }
-    std::unique_ptr<ZFileListItem> MakeItem(const ZString& name, bool folder, bool withIcon) const;
+    // The icons of the files' extensions looked up last, for more names of them.
+    struct LastIcons {
+        const ZBitmap* Of(const ZString& fileName);
+        static constexpr int32_t kKept = 4;
+        ZString extension[kKept];
+        const ZBitmap* icon[kKept] = {};
+        int32_t known = 0, next = 0;
+    };
+    std::unique_ptr<ZFileListItem> MakeItem(const ZString& name, bool folder, bool withIcon,
+                                            LastIcons* last = nullptr) const;
     void Add(const ZString& name, bool folder, bool withIcon);
     bool HasOneExtension() const;
     // Whether an item of the last listing shows the entry as a new one would.
