@@ -249,7 +249,9 @@ namespace {
 // The display name, one line, vertically centred, left; the icon, or a
 // folder's standard icon.
 ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    ZCaptionPtr made(displayName, kFileCaptionLayout);
+    // The caption's block lies beside its item.
+    static constexpr ZCaptionPtr::BlockMemory kBeside{&ItemArena::Take, &ItemArena::Give};
+    ZCaptionPtr made(displayName, kFileCaptionLayout, kBeside);
     if (icon)
         ZCaptions::SetBitmap(made.Edit(), icon);
     else if (folder)
@@ -262,23 +264,18 @@ ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* 
 // Made with its own caption at once: a list of thousands of files makes
 // and frees no default caption per item.
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName), displayName(shown),
+    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName),
       orderKey(MakeOrderKey(shown)), flags(folder ? kFolder : 0), icon(image) {}
 
 ZFileListItem::~ZFileListItem() = default;
-
-void ZFileListItem::UpdateCaption() {
-    orderKey = MakeOrderKey(displayName);
-    caption = FileCaption(displayName, IsFolder(), icon);
-}
 
 void ZFileListItem::SetNames(const ZString& newName, const ZString& newDisplayName) {
     // Its place in the sorted list may be wrong now.
     flags |= kRenamed;
     itemRenames.fetch_add(1, std::memory_order_relaxed);
     name = newName;
-    displayName = newDisplayName;
-    UpdateCaption();
+    caption = FileCaption(newDisplayName, IsFolder(), icon);
+    orderKey = MakeOrderKey(newDisplayName);
 }
 
 uint32_t ZFileListItem::StateChanges() {
@@ -336,7 +333,7 @@ int32_t ZFileListItem::CompareForOrder(const ZFileListItem& other) const {
 
 int32_t ZFileListItem::CompareEqualInOrder(const ZFileListItem& other) const {
     // "a.wav" and "A.wav" keep one order, not the listing's.
-    const int32_t shown = displayName.Compare(0, other.displayName, 0, 2147483647);
+    const int32_t shown = GetDisplayName().Compare(0, other.GetDisplayName(), 0, 2147483647);
     return shown != 0 ? shown : name.Compare(0, other.name, 0, 2147483647);
 }
 
@@ -427,9 +424,9 @@ int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
         }
         auto* file = static_cast<ZFileListItem*>(item);
         int32_t text = 0;
-        if (!font || file->IsFolder() || file->displayName.IsEmpty() ||
-            file->displayName.Find(ZTextRef(" # ")) >= 0 ||
-            !MeasureOneLineWidth(file->displayName, font, text)) {
+        const ZString& shown = file->GetDisplayName();
+        if (!font || file->IsFolder() || shown.IsEmpty() || shown.Find(ZTextRef(" # ")) >= 0 ||
+            !MeasureOneLineWidth(shown, font, text)) {
             widest = std::max(widest, ZCaptions::MeasureWidth(file->caption, drawer));
             continue;
         }
@@ -496,8 +493,8 @@ void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
 bool ZFileList::Shows(const ZFileListItem& item, const ZString& entryName, bool folder) const {
     if (item.IsFolder() != folder || (item.flags & ZFileListItem::kRenamed) || !item.name.Equals(entryName))
         return false;
-    if (folder) return item.displayName.Equals(entryName);
-    if (!item.displayName.Equals(HasOneExtension() ? GetFileNameWithoutExtension(entryName) : entryName))
+    if (folder) return item.GetDisplayName().Equals(entryName);
+    if (!item.GetDisplayName().Equals(HasOneExtension() ? GetFileNameWithoutExtension(entryName) : entryName))
         return false;
     // A file's icon is the cached one of its extension, or none without
     // icons: the same name gives the same icon. A folder's may have changed.
@@ -685,10 +682,10 @@ void ZFileList::SortEntries() {
     const int32_t n = array.Count();
     // Where each item was listed, in the sorted order.
     std::vector<int32_t> listedAt((size_t)n);
-    // The order of CompareForOrder, sorted over a compact copy of what it
-    // reads first, the keys side by side: a list of thousands of items, each
-    // far from the next in memory, otherwise costs cache misses in every
-    // comparison.
+    // The order of CompareForOrder, sorted over compact records of what it
+    // reads first (the kind, the first run): a list of thousands of items,
+    // each far from the next in memory, otherwise costs cache misses in
+    // every comparison.
     struct Entry {
         const uint32_t* key;
         ZFileListItem* item;
@@ -701,13 +698,8 @@ void ZFileList::SortEntries() {
         uint32_t slot; // the entry, and 1 << 31 for a folder
     };
     constexpr uint32_t kFolderSlot = 1u << 31;
-    size_t units = 0;
-    for (int32_t i = 0; i < n; ++i)
-        units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
-    std::vector<uint32_t> keys(units);
     std::vector<Entry> entries((size_t)n);
     std::vector<Order> order((size_t)n);
-    size_t at = 0;
     // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
     // value: the same text before the first run compares the same way up
     // to it, and two different values of the first run decide.
@@ -717,9 +709,7 @@ void ZFileList::SortEntries() {
     int32_t lastHeadId = -1;
     for (int32_t i = 0; i < n; ++i) {
         auto* item = static_cast<ZFileListItem*>(array[i]);
-        const size_t length = (size_t)item->displayName.Length() + 1;
-        uint32_t* key = keys.data() + at;
-        std::copy_n(item->orderKey.get(), length, key);
+        const uint32_t* key = item->orderKey.get();
         int64_t run = 0;
         int32_t head = -1;
         if (const int32_t start = FirstRunStart(key); start >= 0) {
@@ -739,7 +729,6 @@ void ZFileList::SortEntries() {
         }
         entries[(size_t)i] = Entry{key, item, item->listedAt};
         order[(size_t)i] = Order{run, head, (uint32_t)i | (item->IsFolder() ? kFolderSlot : 0)};
-        at += length;
     }
     const Entry* entry = entries.data();
     ZMergeSort(order.data(), n, [entry](const Order& left, const Order& right) {

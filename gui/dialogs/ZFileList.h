@@ -52,7 +52,8 @@ public:
 
     bool IsFolder() const { return (flags & kFolder) != 0; }
     const ZString& GetName() const { return name; }
-    const ZString& GetDisplayName() const { return displayName; }
+    // The shown name is the caption's text.
+    const ZString& GetDisplayName() const { return caption.Get().text; }
     // New names; the caption follows.
     void SetNames(const ZString& newName, const ZString& newDisplayName);
 
@@ -62,7 +63,6 @@ public:
 
 private:
     friend class ZFileList; // its sort reads the order key; a refresh reuses items
-    void UpdateCaption();
     // Changes of any file item's check, enabled, selected or check-box
     // state, and of any item's names, since the program started.
     static uint32_t StateChanges();
@@ -74,7 +74,6 @@ private:
     int32_t CompareEqualInOrder(const ZFileListItem& other) const;
 
     ZString name;
-    ZString displayName;
     // The display name prepared for the sort's natural-order comparison:
     // each character with its mapped form, then a 0.
     std::unique_ptr<uint32_t[], OrderKeyDelete> orderKey;
