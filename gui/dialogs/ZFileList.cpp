@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -501,6 +502,62 @@ bool ZFileList::Shows(const ZFileListItem& item, const ZString& entryName, bool 
     return true;
 }
 
+// The order of CompareForOrder, sorted over compact records of what it
+// reads first (the kind, the first run): a list of thousands of items, each
+// far from the next in memory, otherwise costs cache misses in every
+// comparison. A listing adds each item while it has it at hand.
+struct ZFileList::OrderRecords {
+    struct Entry {
+        const uint32_t* key;
+        ZFileListItem* item;
+        int32_t listedAt;
+    };
+    // What the sort moves: 16 bytes.
+    struct Order {
+        int64_t run;   // the value of the first run, when head >= 0
+        int32_t head;  // names with the same text before their first run have one head; -1: none
+        uint32_t slot; // the entry, and 1 << 31 for a folder
+    };
+    static constexpr uint32_t kFolderSlot = 1u << 31;
+
+    explicit OrderRecords(size_t n) {
+        entries.reserve(n);
+        order.reserve(n);
+        heads.reserve(n);
+    }
+    void Add(ZFileListItem* item, int32_t listedAt) {
+        const uint32_t* key = item->orderKey.get();
+        int64_t run = 0;
+        int32_t head = -1;
+        if (const int32_t start = FirstRunStart(key); start >= 0) {
+            int32_t digits = 0;
+            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
+                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
+            // Longer runs may overflow: those take the whole comparison.
+            if (digits <= kLongestHeadRun) {
+                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
+                // Neighbours in a listing mostly share their head.
+                if (lastHeadId < 0 || text != lastHead) {
+                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
+                    lastHead = text;
+                }
+                head = lastHeadId;
+            }
+        }
+        order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
+        entries.push_back(Entry{key, item, listedAt});
+    }
+
+    std::vector<Entry> entries;
+    std::vector<Order> order;
+    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
+    // value: the same text before the first run compares the same way up
+    // to it, and two different values of the first run decide.
+    std::unordered_map<std::string_view, int32_t> heads;
+    std::string_view lastHead;
+    int32_t lastHeadId = -1;
+};
+
 void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     path = folder;
     filter = fileFilter;
@@ -584,6 +641,8 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     bool made = false;
     int32_t listed = 0;
     LastIcons lastIcons;
+    // The sort's records in the order listed, each added while its item is at hand.
+    OrderRecords records(old.size());
     auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
         const int32_t at = listed++;
         listedStart.push_back((uint32_t)listedUnits.size());
@@ -612,11 +671,13 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             keptAt[(size_t)k] = at;
             if (resetStates) old[(size_t)k]->ResetState();
             old[(size_t)k]->listedAt = at;
+            records.Add(old[(size_t)k].get(), at);
             inListing.emplace_back();
             return;
         }
         inListing.push_back(MakeItem(entryName, isFolder, withIcon, &lastIcons));
         inListing.back()->listedAt = at;
+        records.Add(inListing.back().get(), at);
         made = true;
     };
     // Listing failures are silent: the list shows what could be read.
@@ -659,7 +720,7 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             for (auto& item : inListing)
                 array->Add(std::move(item));
         }
-        SortEntries();
+        SortEntries(&records);
         orderFromListing = true;
     }
     dropUnkept(); // the items not listed again
@@ -670,6 +731,10 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
 }
 
 void ZFileList::SortEntries() {
+    SortEntries(nullptr);
+}
+
+void ZFileList::SortEntries(OrderRecords* prepared) {
     // Names exist whose natural order is not transitive: an order sorted
     // again may differ from the listing's.
     orderFromListing = false;
@@ -680,66 +745,30 @@ void ZFileList::SortEntries() {
     }
     ZListItemPointers& array = *items->GetArray();
     const int32_t n = array.Count();
-    // Where each item was listed, in the sorted order.
-    std::vector<int32_t> listedAt((size_t)n);
-    // The order of CompareForOrder, sorted over compact records of what it
-    // reads first (the kind, the first run): a list of thousands of items,
-    // each far from the next in memory, otherwise costs cache misses in
-    // every comparison.
-    struct Entry {
-        const uint32_t* key;
-        ZFileListItem* item;
-        int32_t listedAt;
-    };
-    // What the sort moves: 16 bytes, the comparison's first reads.
-    struct Order {
-        int64_t run;   // the value of the first run, when head >= 0
-        int32_t head;  // names with the same text before their first run have one head; -1: none
-        uint32_t slot; // the entry, and 1 << 31 for a folder
-    };
-    constexpr uint32_t kFolderSlot = 1u << 31;
-    std::vector<Entry> entries((size_t)n);
-    std::vector<Order> order((size_t)n);
-    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
-    // value: the same text before the first run compares the same way up
-    // to it, and two different values of the first run decide.
-    std::unordered_map<std::string_view, int32_t> heads;
-    heads.reserve((size_t)n);
-    std::string_view lastHead;
-    int32_t lastHeadId = -1;
-    for (int32_t i = 0; i < n; ++i) {
-        auto* item = static_cast<ZFileListItem*>(array[i]);
-        const uint32_t* key = item->orderKey.get();
-        int64_t run = 0;
-        int32_t head = -1;
-        if (const int32_t start = FirstRunStart(key); start >= 0) {
-            int32_t digits = 0;
-            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
-                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
-            // Longer runs may overflow: those take the whole comparison.
-            if (digits <= kLongestHeadRun) {
-                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
-                // Neighbours in a listing mostly share their head.
-                if (lastHeadId < 0 || text != lastHead) {
-                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
-                    lastHead = text;
-                }
-                head = lastHeadId;
-            }
+    std::optional<OrderRecords> made;
+    OrderRecords* records = prepared;
+    if (!records || records->entries.size() != (size_t)n) {
+        records = &made.emplace((size_t)n);
+        for (int32_t i = 0; i < n; ++i) {
+            auto* item = static_cast<ZFileListItem*>(array[i]);
+            records->Add(item, item->listedAt);
         }
-        entries[(size_t)i] = Entry{key, item, item->listedAt};
-        order[(size_t)i] = Order{run, head, (uint32_t)i | (item->IsFolder() ? kFolderSlot : 0)};
     }
-    const Entry* entry = entries.data();
-    ZMergeSort(order.data(), n, [entry](const Order& left, const Order& right) {
+    using Order = OrderRecords::Order;
+    using Entry = OrderRecords::Entry;
+    constexpr uint32_t kFolderSlot = OrderRecords::kFolderSlot;
+    const Entry* entry = records->entries.data();
+    ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
         if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
         if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
         const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
         const int32_t natural = CompareOrderKeys(l.key, r.key);
         return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
     });
+    // Where each item was listed, in the sorted order.
+    std::vector<int32_t> listedAt((size_t)n);
     for (int32_t i = 0; i < n; ++i) {
-        const Entry& e = entry[order[(size_t)i].slot & ~kFolderSlot];
+        const Entry& e = entry[records->order[(size_t)i].slot & ~kFolderSlot];
         array[i] = e.item;
         listedAt[(size_t)i] = e.listedAt;
     }

@@ -165,6 +165,10 @@ private:
     // Keeps the sorted array and each listed place's index in it, from
     // where each of its items was listed.
     void RememberOrder(const std::vector<int32_t>& listedAt);
+    // The sort over records a listing prepared for the array as it is, or
+    // (null, or not as many) over records made from the items.
+    struct OrderRecords;
+    void SortEntries(OrderRecords* prepared);
 
     ZString path;
     const ZFileFilter* filter = nullptr;
