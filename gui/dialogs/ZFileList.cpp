@@ -391,14 +391,95 @@ void ZFileList::Actualise() {
     knownTallestItem = -1;
 }
 
+namespace {
+// A file's caption is its one-line name beside its icon (or none): its
+// width grows with the name's. The name's width summed from its advances,
+// or -1 for a caption measured whole: names a caption would not sum so
+// (" # ", a line feed, empty) and folders (a standard icon).
+int32_t PlainNameWidth(bool folder, const ZString& shown, const ZFont* font) {
+    int32_t width = 0;
+    if (!font || folder || shown.IsEmpty() || shown.Find(ZTextRef(" # ")) >= 0 ||
+        !MeasureOneLineWidth(shown, font, width))
+        return -1;
+    return width;
+}
+} // namespace
+
+// What the sort and the column count read of each item. The order of
+// CompareForOrder is sorted over compact records of what it reads first
+// (the kind, the first run): a list of thousands of items, each far from
+// the next in memory, otherwise costs cache misses in every comparison. A
+// listing adds each item while it has it at hand.
+struct ZFileList::OrderRecords {
+    struct Entry {
+        const uint32_t* key;
+        ZFileListItem* item;
+        int32_t listedAt;
+    };
+    // What the sort moves: 16 bytes.
+    struct Order {
+        int64_t run;   // the value of the first run, when head >= 0
+        int32_t head;  // names with the same text before their first run have one head; -1: none
+        uint32_t slot; // the entry, and 1 << 31 for a folder
+    };
+    static constexpr uint32_t kFolderSlot = 1u << 31;
+
+    explicit OrderRecords(size_t n) {
+        entries.reserve(n);
+        order.reserve(n);
+        widths.reserve(n);
+        heads.reserve(n);
+    }
+    void Add(ZFileListItem* item, int32_t listedAt, bool sumWidth) {
+        const uint32_t* key = item->orderKey.get();
+        int64_t run = 0;
+        int32_t head = -1;
+        if (const int32_t start = FirstRunStart(key); start >= 0) {
+            int32_t digits = 0;
+            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
+                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
+            // Longer runs may overflow: those take the whole comparison.
+            if (digits <= kLongestHeadRun) {
+                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
+                // Neighbours in a listing mostly share their head.
+                if (lastHeadId < 0 || text != lastHead) {
+                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
+                    lastHead = text;
+                }
+                head = lastHeadId;
+            }
+        }
+        order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
+        entries.push_back(Entry{key, item, listedAt});
+        widths.push_back(Width{
+            item->icon,
+            font && sumWidth ? PlainNameWidth(item->IsFolder(), item->GetDisplayName(), font) : kNotSummed});
+    }
+
+    std::vector<Entry> entries;
+    std::vector<Order> order;
+    // Each item's name width for the column count (see PlainNameWidth),
+    // summed with font for the items made by the listing.
+    struct Width {
+        const ZBitmap* icon;
+        int32_t text;
+    };
+    static constexpr int32_t kNotSummed = -2;
+    std::vector<Width> widths;
+    const ZFont* font = nullptr;
+    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
+    // value: the same text before the first run compares the same way up
+    // to it, and two different values of the first run decide.
+    std::unordered_map<std::string_view, int32_t> heads;
+    std::string_view lastHead;
+    int32_t lastHeadId = -1;
+};
+
 int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
     MeasuringPass pass(*this);
     ZDrawer& drawer = GetMeasuringDrawer();
-    // A file's caption is its one-line name beside its icon (or none): its
-    // width grows with the name's, so of the files with one icon only the
-    // one with the widest name is measured whole. Names a caption would not
-    // sum from their advances (" # ", a line feed, empty) and folders (a
-    // standard icon) are measured whole each.
+    // Of the files with one icon only the one with the widest name is
+    // measured whole (see PlainNameWidth).
     const ZFont* font = drawer.GetFont(-1);
     struct Widest {
         const ZBitmap* icon;
@@ -407,36 +488,48 @@ int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
     };
     std::vector<Widest> widestOfIcon;
     int32_t widest = 0;
-    // The items of the last sort in the order listed, as they lie in memory.
-    ZListItemArray* items = GetItemArray();
-    ZListItemPointers* array = items ? items->GetArray() : nullptr;
-    const bool listingOrder =
-        array && array->Count() == count && (size_t)count == listedRank.size() &&
-        sortedItems.size() == (size_t)count &&
-        std::memcmp(array->Data(), sortedItems.data(), sizeof(void*) * (size_t)count) == 0;
-    for (int32_t i = 0; i < count; ++i) {
-        ZListItem* item = GetItem(listingOrder ? listedRank[(size_t)i] : i);
-        // A file item shows its own caption in every state: it is measured
-        // where it lies, without taking a reference to it.
-        if (typeid(*item) != typeid(ZFileListItem)) {
-            widest =
-                std::max(widest, ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer));
-            continue;
-        }
-        auto* file = static_cast<ZFileListItem*>(item);
-        int32_t text = 0;
-        const ZString& shown = file->GetDisplayName();
-        if (!font || file->IsFolder() || shown.IsEmpty() || shown.Find(ZTextRef(" # ")) >= 0 ||
-            !MeasureOneLineWidth(shown, font, text)) {
+    const auto countIn = [&](ZFileListItem* file, const ZBitmap* icon, int32_t text) {
+        if (text < 0) {
             widest = std::max(widest, ZCaptions::MeasureWidth(file->caption, drawer));
-            continue;
+            return;
         }
         auto kind = std::find_if(widestOfIcon.begin(), widestOfIcon.end(),
-                                 [&](const Widest& w) { return w.icon == file->icon; });
+                                 [&](const Widest& w) { return w.icon == icon; });
         if (kind == widestOfIcon.end())
-            widestOfIcon.push_back(Widest{file->icon, text, file});
+            widestOfIcon.push_back(Widest{icon, text, file});
         else if (text > kind->text)
-            *kind = Widest{file->icon, text, file};
+            *kind = Widest{icon, text, file};
+    };
+    if (listing && font && listing->font == font && listing->entries.size() == (size_t)count) {
+        // The listing running now summed its new names' widths while it had them.
+        for (size_t i = 0; i < (size_t)count; ++i) {
+            ZFileListItem* file = listing->entries[i].item;
+            const OrderRecords::Width& w = listing->widths[i];
+            if (w.text == OrderRecords::kNotSummed)
+                countIn(file, file->icon, PlainNameWidth(file->IsFolder(), file->GetDisplayName(), font));
+            else
+                countIn(file, w.icon, w.text);
+        }
+    } else {
+        // The items of the last sort in the order listed, as they lie in memory.
+        ZListItemArray* items = GetItemArray();
+        ZListItemPointers* array = items ? items->GetArray() : nullptr;
+        const bool listingOrder =
+            array && array->Count() == count && (size_t)count == listedRank.size() &&
+            sortedItems.size() == (size_t)count &&
+            std::memcmp(array->Data(), sortedItems.data(), sizeof(void*) * (size_t)count) == 0;
+        for (int32_t i = 0; i < count; ++i) {
+            ZListItem* item = GetItem(listingOrder ? listedRank[(size_t)i] : i);
+            // A file item shows its own caption in every state: it is measured
+            // where it lies, without taking a reference to it.
+            if (typeid(*item) != typeid(ZFileListItem)) {
+                widest = std::max(widest,
+                                  ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer));
+                continue;
+            }
+            auto* file = static_cast<ZFileListItem*>(item);
+            countIn(file, file->icon, PlainNameWidth(file->IsFolder(), file->GetDisplayName(), font));
+        }
     }
     for (const Widest& kind : widestOfIcon)
         widest = std::max(widest, ZCaptions::MeasureWidth(kind.item->caption, drawer));
@@ -501,62 +594,6 @@ bool ZFileList::Shows(const ZFileListItem& item, const ZString& entryName, bool 
     // icons: the same name gives the same icon. A folder's may have changed.
     return true;
 }
-
-// The order of CompareForOrder, sorted over compact records of what it
-// reads first (the kind, the first run): a list of thousands of items, each
-// far from the next in memory, otherwise costs cache misses in every
-// comparison. A listing adds each item while it has it at hand.
-struct ZFileList::OrderRecords {
-    struct Entry {
-        const uint32_t* key;
-        ZFileListItem* item;
-        int32_t listedAt;
-    };
-    // What the sort moves: 16 bytes.
-    struct Order {
-        int64_t run;   // the value of the first run, when head >= 0
-        int32_t head;  // names with the same text before their first run have one head; -1: none
-        uint32_t slot; // the entry, and 1 << 31 for a folder
-    };
-    static constexpr uint32_t kFolderSlot = 1u << 31;
-
-    explicit OrderRecords(size_t n) {
-        entries.reserve(n);
-        order.reserve(n);
-        heads.reserve(n);
-    }
-    void Add(ZFileListItem* item, int32_t listedAt) {
-        const uint32_t* key = item->orderKey.get();
-        int64_t run = 0;
-        int32_t head = -1;
-        if (const int32_t start = FirstRunStart(key); start >= 0) {
-            int32_t digits = 0;
-            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
-                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
-            // Longer runs may overflow: those take the whole comparison.
-            if (digits <= kLongestHeadRun) {
-                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
-                // Neighbours in a listing mostly share their head.
-                if (lastHeadId < 0 || text != lastHead) {
-                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
-                    lastHead = text;
-                }
-                head = lastHeadId;
-            }
-        }
-        order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
-        entries.push_back(Entry{key, item, listedAt});
-    }
-
-    std::vector<Entry> entries;
-    std::vector<Order> order;
-    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
-    // value: the same text before the first run compares the same way up
-    // to it, and two different values of the first run decide.
-    std::unordered_map<std::string_view, int32_t> heads;
-    std::string_view lastHead;
-    int32_t lastHeadId = -1;
-};
 
 void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     path = folder;
@@ -641,8 +678,11 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     bool made = false;
     int32_t listed = 0;
     LastIcons lastIcons;
-    // The sort's records in the order listed, each added while its item is at hand.
+    // The sort's records in the order listed, each added while its item is
+    // at hand; with the names' widths once an item is made (the measuring
+    // drawer kept from then until the column count is known).
     OrderRecords records(old.size());
+    std::optional<MeasuringPass> measuring;
     auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
         const int32_t at = listed++;
         listedStart.push_back((uint32_t)listedUnits.size());
@@ -671,13 +711,17 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             keptAt[(size_t)k] = at;
             if (resetStates) old[(size_t)k]->ResetState();
             old[(size_t)k]->listedAt = at;
-            records.Add(old[(size_t)k].get(), at);
+            records.Add(old[(size_t)k].get(), at, false);
             inListing.emplace_back();
             return;
         }
         inListing.push_back(MakeItem(entryName, isFolder, withIcon, &lastIcons));
         inListing.back()->listedAt = at;
-        records.Add(inListing.back().get(), at);
+        if (!measuring && HasFlag(kComputeColumnCount) && source) {
+            measuring.emplace(*this);
+            records.font = GetMeasuringDrawer().GetFont(-1);
+        }
+        records.Add(inListing.back().get(), at, true);
         made = true;
     };
     // Listing failures are silent: the list shows what could be read.
@@ -727,6 +771,11 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     old.clear();
     statesSeen = true;
     stateChangesSeen = ZFileListItem::StateChanges();
+    struct Listing {
+        ZFileList& list;
+        ~Listing() { list.listing = nullptr; }
+    } const during{*this};
+    listing = &records;
     Actualise();
 }
 
@@ -751,7 +800,7 @@ void ZFileList::SortEntries(OrderRecords* prepared) {
         records = &made.emplace((size_t)n);
         for (int32_t i = 0; i < n; ++i) {
             auto* item = static_cast<ZFileListItem*>(array[i]);
-            records->Add(item, item->listedAt);
+            records->Add(item, item->listedAt, false);
         }
     }
     using Order = OrderRecords::Order;

@@ -169,6 +169,8 @@ private:
     // (null, or not as many) over records made from the items.
     struct OrderRecords;
     void SortEntries(OrderRecords* prepared);
+    // The records of the listing that is measuring its items now, or null.
+    OrderRecords* listing = nullptr;
 
     ZString path;
     const ZFileFilter* filter = nullptr;
