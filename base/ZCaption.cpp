@@ -1,5 +1,7 @@
 #include "base/ZCaption.h"
 
+#include <new>
+
 #include "base/ZFormatter.h"
 
 ZCaption::ZCaption(const ZCaption& other)
@@ -14,6 +16,15 @@ ZCaption& ZCaption::operator=(const ZCaption& other) {
 ZCaptionPtr::ZCaptionPtr() : block_(new Block) {}
 
 ZCaptionPtr::ZCaptionPtr(const ZString& text, int32_t textAlignment) : block_(new Block) {
+    block_->caption.SetText(text);
+    block_->caption.textAlignment = textAlignment;
+}
+
+const size_t ZCaptionPtr::kBlockBytes = sizeof(ZCaptionPtr::Block);
+
+ZCaptionPtr::ZCaptionPtr(const ZString& text, int32_t textAlignment, const BlockMemory& memory)
+    : block_(new (memory.take(sizeof(Block))) Block) {
+    block_->give = memory.give;
     block_->caption.SetText(text);
     block_->caption.textAlignment = textAlignment;
 }
@@ -54,7 +65,14 @@ ZCaptionPtr::~ZCaptionPtr() {
 }
 
 void ZCaptionPtr::Release() noexcept {
-    if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (void (*give)(void*, size_t) = block_->give) {
+            block_->~Block();
+            give(block_, sizeof(Block));
+        } else {
+            delete block_;
+        }
+    }
     block_ = nullptr;
 }
 

@@ -71,6 +71,16 @@ public:
     // A standard icon as the image.
     static ZCaptionPtr FromStdIcon(int32_t index, int32_t imageAlignment = ZCaption::kDefaultImageLayout);
 
+    // Memory a caller keeps blocks in: take gives kBlockBytes bytes aligned
+    // for new, give takes them back when the last holder lets go, on
+    // whatever thread that is. A copy made private by Edit comes from new.
+    struct BlockMemory {
+        void* (*take)(size_t bytes);
+        void (*give)(void* memory, size_t bytes);
+    };
+    static const size_t kBlockBytes;
+    ZCaptionPtr(const ZString& text, int32_t textAlignment, const BlockMemory& memory);
+
     ZCaptionPtr(const ZCaptionPtr& other) noexcept;
     ZCaptionPtr(ZCaptionPtr&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     ZCaptionPtr& operator=(const ZCaptionPtr& other) noexcept;
@@ -93,6 +103,7 @@ public:
 private:
     struct Block {
         std::atomic<int32_t> refs{1};
+        void (*give)(void*, size_t) = nullptr; // null: made by new
         ZCaption caption;
     };
     void Release() noexcept;

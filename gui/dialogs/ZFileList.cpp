@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -249,7 +250,9 @@ namespace {
 // The display name, one line, vertically centred, left; the icon, or a
 // folder's standard icon.
 ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    ZCaptionPtr made(displayName, kFileCaptionLayout);
+    // The caption's block lies beside its item.
+    static constexpr ZCaptionPtr::BlockMemory kBeside{&ItemArena::Take, &ItemArena::Give};
+    ZCaptionPtr made(displayName, kFileCaptionLayout, kBeside);
     if (icon)
         ZCaptions::SetBitmap(made.Edit(), icon);
     else if (folder)
@@ -262,23 +265,18 @@ ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* 
 // Made with its own caption at once: a list of thousands of files makes
 // and frees no default caption per item.
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName), displayName(shown),
+    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName),
       orderKey(MakeOrderKey(shown)), flags(folder ? kFolder : 0), icon(image) {}
 
 ZFileListItem::~ZFileListItem() = default;
-
-void ZFileListItem::UpdateCaption() {
-    orderKey = MakeOrderKey(displayName);
-    caption = FileCaption(displayName, IsFolder(), icon);
-}
 
 void ZFileListItem::SetNames(const ZString& newName, const ZString& newDisplayName) {
     // Its place in the sorted list may be wrong now.
     flags |= kRenamed;
     itemRenames.fetch_add(1, std::memory_order_relaxed);
     name = newName;
-    displayName = newDisplayName;
-    UpdateCaption();
+    caption = FileCaption(newDisplayName, IsFolder(), icon);
+    orderKey = MakeOrderKey(newDisplayName);
 }
 
 uint32_t ZFileListItem::StateChanges() {
@@ -336,7 +334,7 @@ int32_t ZFileListItem::CompareForOrder(const ZFileListItem& other) const {
 
 int32_t ZFileListItem::CompareEqualInOrder(const ZFileListItem& other) const {
     // "a.wav" and "A.wav" keep one order, not the listing's.
-    const int32_t shown = displayName.Compare(0, other.displayName, 0, 2147483647);
+    const int32_t shown = GetDisplayName().Compare(0, other.GetDisplayName(), 0, 2147483647);
     return shown != 0 ? shown : name.Compare(0, other.name, 0, 2147483647);
 }
 
@@ -393,20 +391,148 @@ void ZFileList::Actualise() {
     knownTallestItem = -1;
 }
 
+namespace {
+// A file's caption is its one-line name beside its icon (or none): its
+// width grows with the name's. The name's width summed from its advances,
+// or -1 for a caption measured whole: names a caption would not sum so
+// (" # ", a line feed, empty) and folders (a standard icon).
+int32_t PlainNameWidth(bool folder, const ZString& shown, const ZFont* font) {
+    int32_t width = 0;
+    if (!font || folder || shown.IsEmpty() || shown.Find(ZTextRef(" # ")) >= 0 ||
+        !MeasureOneLineWidth(shown, font, width))
+        return -1;
+    return width;
+}
+} // namespace
+
+// What the sort and the column count read of each item. The order of
+// CompareForOrder is sorted over compact records of what it reads first
+// (the kind, the first run): a list of thousands of items, each far from
+// the next in memory, otherwise costs cache misses in every comparison. A
+// listing adds each item while it has it at hand.
+struct ZFileList::OrderRecords {
+    struct Entry {
+        const uint32_t* key;
+        ZFileListItem* item;
+        int32_t listedAt;
+    };
+    // What the sort moves: 16 bytes.
+    struct Order {
+        int64_t run;   // the value of the first run, when head >= 0
+        int32_t head;  // names with the same text before their first run have one head; -1: none
+        uint32_t slot; // the entry, and 1 << 31 for a folder
+    };
+    static constexpr uint32_t kFolderSlot = 1u << 31;
+
+    explicit OrderRecords(size_t n) {
+        entries.reserve(n);
+        order.reserve(n);
+        widths.reserve(n);
+        heads.reserve(n);
+    }
+    void Add(ZFileListItem* item, int32_t listedAt, bool sumWidth) {
+        const uint32_t* key = item->orderKey.get();
+        int64_t run = 0;
+        int32_t head = -1;
+        if (const int32_t start = FirstRunStart(key); start >= 0) {
+            int32_t digits = 0;
+            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
+                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
+            // Longer runs may overflow: those take the whole comparison.
+            if (digits <= kLongestHeadRun) {
+                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
+                // Neighbours in a listing mostly share their head.
+                if (lastHeadId < 0 || text != lastHead) {
+                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
+                    lastHead = text;
+                }
+                head = lastHeadId;
+            }
+        }
+        order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
+        entries.push_back(Entry{key, item, listedAt});
+        widths.push_back(Width{
+            item->icon,
+            font && sumWidth ? PlainNameWidth(item->IsFolder(), item->GetDisplayName(), font) : kNotSummed});
+    }
+
+    std::vector<Entry> entries;
+    std::vector<Order> order;
+    // Each item's name width for the column count (see PlainNameWidth),
+    // summed with font for the items made by the listing.
+    struct Width {
+        const ZBitmap* icon;
+        int32_t text;
+    };
+    static constexpr int32_t kNotSummed = -2;
+    std::vector<Width> widths;
+    const ZFont* font = nullptr;
+    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
+    // value: the same text before the first run compares the same way up
+    // to it, and two different values of the first run decide.
+    std::unordered_map<std::string_view, int32_t> heads;
+    std::string_view lastHead;
+    int32_t lastHeadId = -1;
+};
+
 int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
     MeasuringPass pass(*this);
     ZDrawer& drawer = GetMeasuringDrawer();
+    // Of the files with one icon only the one with the widest name is
+    // measured whole (see PlainNameWidth).
+    const ZFont* font = drawer.GetFont(-1);
+    struct Widest {
+        const ZBitmap* icon;
+        int32_t text;
+        ZFileListItem* item;
+    };
+    std::vector<Widest> widestOfIcon;
     int32_t widest = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        ZListItem* item = GetItem(i);
-        // A file item shows its own caption in every state: it is measured
-        // where it lies, without taking a reference to it.
-        const int32_t width =
-            typeid(*item) == typeid(ZFileListItem)
-                ? ZCaptions::MeasureWidth(item->caption, drawer)
-                : ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer);
-        widest = std::max(widest, width);
+    const auto countIn = [&](ZFileListItem* file, const ZBitmap* icon, int32_t text) {
+        if (text < 0) {
+            widest = std::max(widest, ZCaptions::MeasureWidth(file->caption, drawer));
+            return;
+        }
+        auto kind = std::find_if(widestOfIcon.begin(), widestOfIcon.end(),
+                                 [&](const Widest& w) { return w.icon == icon; });
+        if (kind == widestOfIcon.end())
+            widestOfIcon.push_back(Widest{icon, text, file});
+        else if (text > kind->text)
+            *kind = Widest{icon, text, file};
+    };
+    if (listing && font && listing->font == font && listing->entries.size() == (size_t)count) {
+        // The listing running now summed its new names' widths while it had them.
+        for (size_t i = 0; i < (size_t)count; ++i) {
+            ZFileListItem* file = listing->entries[i].item;
+            const OrderRecords::Width& w = listing->widths[i];
+            if (w.text == OrderRecords::kNotSummed)
+                countIn(file, file->icon, PlainNameWidth(file->IsFolder(), file->GetDisplayName(), font));
+            else
+                countIn(file, w.icon, w.text);
+        }
+    } else {
+        // The items of the last sort in the order listed, as they lie in memory.
+        ZListItemArray* items = GetItemArray();
+        ZListItemPointers* array = items ? items->GetArray() : nullptr;
+        const bool listingOrder =
+            array && array->Count() == count && (size_t)count == listedRank.size() &&
+            sortedItems.size() == (size_t)count &&
+            std::memcmp(array->Data(), sortedItems.data(), sizeof(void*) * (size_t)count) == 0;
+        for (int32_t i = 0; i < count; ++i) {
+            ZListItem* item = GetItem(listingOrder ? listedRank[(size_t)i] : i);
+            // A file item shows its own caption in every state: it is measured
+            // where it lies, without taking a reference to it.
+            if (typeid(*item) != typeid(ZFileListItem)) {
+                widest = std::max(widest,
+                                  ZCaptions::MeasureWidth(item->GetCaption(*this, item->GetState()), drawer));
+                continue;
+            }
+            auto* file = static_cast<ZFileListItem*>(item);
+            countIn(file, file->icon, PlainNameWidth(file->IsFolder(), file->GetDisplayName(), font));
+        }
     }
+    for (const Widest& kind : widestOfIcon)
+        widest = std::max(widest, ZCaptions::MeasureWidth(kind.item->caption, drawer));
     return widest;
 }
 
@@ -430,11 +556,27 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
     return GetFileNameWithoutExtension(entryName);
 }
 
-std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder,
-                                                   bool withIcon) const {
-    // A file's icon follows its extension alone: its name is enough.
-    const ZBitmap* image =
-        withIcon ? LookUpIcon(folder ? CombinePath(path, entryName) : entryName, folder) : nullptr;
+const ZBitmap* ZFileList::LastIcons::Of(const ZString& fileName) {
+    // A file's icon follows its extension alone: its name is enough, and a
+    // name with the extension of one looked up lately has its icon.
+    const int32_t dot = fileName.FindLastChar('.');
+    const int32_t length = dot < 0 ? 0 : fileName.Length() - dot - 1;
+    for (int32_t i = 0; i < known; ++i)
+        if (length == extension[i].Length() &&
+            (length == 0 || fileName.Compare(dot + 1, extension[i], 0, length) == 0))
+            return icon[i];
+    const int32_t at = known < kKept ? known++ : next++ % kKept;
+    icon[at] = LookUpIcon(fileName, false);
+    extension[at] = length == 0 ? ZString() : fileName.Mid(dot + 1, length);
+    return icon[at];
+}
+
+std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder, bool withIcon,
+                                                   LastIcons* last) const {
+    const ZBitmap* image = !withIcon ? nullptr
+                           : folder  ? LookUpIcon(CombinePath(path, entryName), true)
+                           : last    ? last->Of(entryName)
+                                     : LookUpIcon(entryName, false);
     return std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image);
 }
 
@@ -445,8 +587,8 @@ void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
 bool ZFileList::Shows(const ZFileListItem& item, const ZString& entryName, bool folder) const {
     if (item.IsFolder() != folder || (item.flags & ZFileListItem::kRenamed) || !item.name.Equals(entryName))
         return false;
-    if (folder) return item.displayName.Equals(entryName);
-    if (!item.displayName.Equals(HasOneExtension() ? GetFileNameWithoutExtension(entryName) : entryName))
+    if (folder) return item.GetDisplayName().Equals(entryName);
+    if (!item.GetDisplayName().Equals(HasOneExtension() ? GetFileNameWithoutExtension(entryName) : entryName))
         return false;
     // A file's icon is the cached one of its extension, or none without
     // icons: the same name gives the same icon. A folder's may have changed.
@@ -519,6 +661,14 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     // The listing is followed through the last one: an entry is looked for
     // at the next place and a few after it (entries removed since); one not
     // found is new. After a long run of new entries the old items go.
+    // Items lie in memory in the order they were listed: they go in that
+    // order, the rest after.
+    auto dropUnkept = [&] {
+        for (const int32_t k : slots)
+            if (k >= 0 && !keep[(size_t)k]) old[(size_t)k].reset();
+        for (int32_t k = 0; k < oldCount; ++k)
+            if (!keep[(size_t)k]) old[(size_t)k].reset();
+    };
     constexpr int32_t kLookAhead = 8, kGiveUpAfter = 64;
     int32_t cursor = 0, newInRow = 0;
     bool reuse = oldCount > 0;
@@ -527,6 +677,12 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     std::vector<int32_t> keptAt(old.size(), -1);
     bool made = false;
     int32_t listed = 0;
+    LastIcons lastIcons;
+    // The sort's records in the order listed, each added while its item is
+    // at hand; with the names' widths once an item is made (the measuring
+    // drawer kept from then until the column count is known).
+    OrderRecords records(old.size());
+    std::optional<MeasuringPass> measuring;
     auto take = [&](const ZString& entryName, bool isFolder, bool withIcon) {
         const int32_t at = listed++;
         listedStart.push_back((uint32_t)listedUnits.size());
@@ -547,8 +703,7 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             newInRow = k >= 0 ? 0 : newInRow + 1;
             if (newInRow >= kGiveUpAfter) {
                 reuse = false;
-                for (int32_t q = 0; q < oldCount; ++q)
-                    if (!keep[(size_t)q]) old[(size_t)q].reset();
+                dropUnkept();
             }
         }
         if (k >= 0) {
@@ -556,11 +711,17 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             keptAt[(size_t)k] = at;
             if (resetStates) old[(size_t)k]->ResetState();
             old[(size_t)k]->listedAt = at;
+            records.Add(old[(size_t)k].get(), at, false);
             inListing.emplace_back();
             return;
         }
-        inListing.push_back(MakeItem(entryName, isFolder, withIcon));
+        inListing.push_back(MakeItem(entryName, isFolder, withIcon, &lastIcons));
         inListing.back()->listedAt = at;
+        if (!measuring && HasFlag(kComputeColumnCount) && source) {
+            measuring.emplace(*this);
+            records.font = GetMeasuringDrawer().GetFont(-1);
+        }
+        records.Add(inListing.back().get(), at, true);
         made = true;
     };
     // Listing failures are silent: the list shows what could be read.
@@ -603,16 +764,26 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
             for (auto& item : inListing)
                 array->Add(std::move(item));
         }
-        SortEntries();
+        SortEntries(&records);
         orderFromListing = true;
     }
-    old.clear(); // the items not listed again
+    dropUnkept(); // the items not listed again
+    old.clear();
     statesSeen = true;
     stateChangesSeen = ZFileListItem::StateChanges();
+    struct Listing {
+        ZFileList& list;
+        ~Listing() { list.listing = nullptr; }
+    } const during{*this};
+    listing = &records;
     Actualise();
 }
 
 void ZFileList::SortEntries() {
+    SortEntries(nullptr);
+}
+
+void ZFileList::SortEntries(OrderRecords* prepared) {
     // Names exist whose natural order is not transitive: an order sorted
     // again may differ from the listing's.
     orderFromListing = false;
@@ -623,60 +794,32 @@ void ZFileList::SortEntries() {
     }
     ZListItemPointers& array = *items->GetArray();
     const int32_t n = array.Count();
+    std::optional<OrderRecords> made;
+    OrderRecords* records = prepared;
+    if (!records || records->entries.size() != (size_t)n) {
+        records = &made.emplace((size_t)n);
+        for (int32_t i = 0; i < n; ++i) {
+            auto* item = static_cast<ZFileListItem*>(array[i]);
+            records->Add(item, item->listedAt, false);
+        }
+    }
+    using Order = OrderRecords::Order;
+    using Entry = OrderRecords::Entry;
+    constexpr uint32_t kFolderSlot = OrderRecords::kFolderSlot;
+    const Entry* entry = records->entries.data();
+    ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
+        if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
+        if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
+        const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
+        const int32_t natural = CompareOrderKeys(l.key, r.key);
+        return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
+    });
     // Where each item was listed, in the sorted order.
     std::vector<int32_t> listedAt((size_t)n);
-    // The order of CompareForOrder, sorted over a compact copy of what it
-    // reads first, the keys side by side: a list of thousands of items, each
-    // far from the next in memory, otherwise costs cache misses in every
-    // comparison.
-    struct Entry {
-        const uint32_t* key;
-        ZFileListItem* item;
-        int64_t run;  // the value of the first run, when head >= 0
-        int32_t head; // names with the same text before their first run have one head; -1: none
-        int32_t listedAt;
-        bool folder;
-    };
-    size_t units = 0;
-    for (int32_t i = 0; i < n; ++i)
-        units += (size_t) static_cast<ZFileListItem*>(array[i])->displayName.Length() + 1;
-    std::vector<uint32_t> keys(units);
-    std::vector<Entry> entries((size_t)n);
-    size_t at = 0;
-    // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
-    // value: the same text before the first run compares the same way up
-    // to it, and two different values of the first run decide.
-    std::unordered_map<std::string_view, int32_t> heads;
-    heads.reserve((size_t)n);
     for (int32_t i = 0; i < n; ++i) {
-        auto* item = static_cast<ZFileListItem*>(array[i]);
-        const size_t length = (size_t)item->displayName.Length() + 1;
-        uint32_t* key = keys.data() + at;
-        std::copy_n(item->orderKey.get(), length, key);
-        int64_t run = 0;
-        int32_t head = -1;
-        if (const int32_t start = FirstRunStart(key); start >= 0) {
-            int32_t digits = 0;
-            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
-                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
-            // Longer runs may overflow: those take the whole comparison.
-            if (digits <= kLongestHeadRun) {
-                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
-                head = heads.emplace(text, (int32_t)heads.size()).first->second;
-            }
-        }
-        entries[(size_t)i] = Entry{key, item, run, head, item->listedAt, item->IsFolder()};
-        at += length;
-    }
-    ZMergeSort(entries.data(), n, [](const Entry& left, const Entry& right) {
-        if (left.folder != right.folder) return left.folder;
-        if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
-        const int32_t natural = CompareOrderKeys(left.key, right.key);
-        return (natural != 0 ? natural : left.item->CompareEqualInOrder(*right.item)) > 0;
-    });
-    for (int32_t i = 0; i < n; ++i) {
-        array[i] = entries[(size_t)i].item;
-        listedAt[(size_t)i] = entries[(size_t)i].listedAt;
+        const Entry& e = entry[records->order[(size_t)i].slot & ~kFolderSlot];
+        array[i] = e.item;
+        listedAt[(size_t)i] = e.listedAt;
     }
     RememberOrder(listedAt);
 }

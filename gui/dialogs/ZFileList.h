@@ -52,7 +52,8 @@ public:
 
     bool IsFolder() const { return (flags & kFolder) != 0; }
     const ZString& GetName() const { return name; }
-    const ZString& GetDisplayName() const { return displayName; }
+    // The shown name is the caption's text.
+    const ZString& GetDisplayName() const { return caption.Get().text; }
     // New names; the caption follows.
     void SetNames(const ZString& newName, const ZString& newDisplayName);
 
@@ -62,7 +63,6 @@ public:
 
 private:
     friend class ZFileList; // its sort reads the order key; a refresh reuses items
-    void UpdateCaption();
     // Changes of any file item's check, enabled, selected or check-box
     // state, and of any item's names, since the program started.
     static uint32_t StateChanges();
@@ -74,7 +74,6 @@ private:
     int32_t CompareEqualInOrder(const ZFileListItem& other) const;
 
     ZString name;
-    ZString displayName;
     // The display name prepared for the sort's natural-order comparison:
     // each character with its mapped form, then a 0.
     std::unique_ptr<uint32_t[], OrderKeyDelete> orderKey;
@@ -137,7 +136,16 @@ public:
 private:
     void OnRenameClicked(ZControlEventArgs&) { RenameSelected(); }
     void OnDeleteClicked(ZControlEventArgs&) { DeleteSelected(); }
-    std::unique_ptr<ZFileListItem> MakeItem(const ZString& name, bool folder, bool withIcon) const;
+    // The icons of the files' extensions looked up last, for more names of them.
+    struct LastIcons {
+        const ZBitmap* Of(const ZString& fileName);
+        static constexpr int32_t kKept = 4;
+        ZString extension[kKept];
+        const ZBitmap* icon[kKept] = {};
+        int32_t known = 0, next = 0;
+    };
+    std::unique_ptr<ZFileListItem> MakeItem(const ZString& name, bool folder, bool withIcon,
+                                            LastIcons* last = nullptr) const;
     void Add(const ZString& name, bool folder, bool withIcon);
     bool HasOneExtension() const;
     // Whether an item of the last listing shows the entry as a new one would.
@@ -157,6 +165,12 @@ private:
     // Keeps the sorted array and each listed place's index in it, from
     // where each of its items was listed.
     void RememberOrder(const std::vector<int32_t>& listedAt);
+    // The sort over records a listing prepared for the array as it is, or
+    // (null, or not as many) over records made from the items.
+    struct OrderRecords;
+    void SortEntries(OrderRecords* prepared);
+    // The records of the listing that is measuring its items now, or null.
+    OrderRecords* listing = nullptr;
 
     ZString path;
     const ZFileFilter* filter = nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -443,6 +444,44 @@ TEST(ZCaptionPtr, ContentIsClonedWithTheCaption) {
     EXPECT_EQ(ZCaptionPtr::FromStdIcon(4)->stdIcon, 4);
     EXPECT_EQ(ZCaptionPtr(ZFormatter("Installed version {0}").Arg(ZString("17"))).Get().text,
               "Installed version 17");
+}
+
+// A block in a caller's memory goes back there once, when the last holder
+// lets go, on whatever thread; a private copy made by Edit is the heap's.
+TEST(ZCaptionPtr, ABlockInGivenMemoryGoesBackWithItsLastHolder) {
+    static std::atomic<int> taken{0}, given{0};
+    static std::atomic<size_t> givenBytes{0};
+    taken = given = 0;
+    givenBytes = 0;
+    static const ZCaptionPtr::BlockMemory memory{[](size_t bytes) -> void* {
+                                                     ++taken;
+                                                     return ::operator new(bytes);
+                                                 },
+                                                 [](void* p, size_t bytes) {
+                                                     ++given;
+                                                     givenBytes = bytes;
+                                                     ::operator delete(p);
+                                                 }};
+    {
+        ZCaptionPtr first(ZString("Take 1"), 3, memory);
+        EXPECT_EQ(first->text, "Take 1");
+        EXPECT_EQ(first->textAlignment, 3);
+        ZCaptionPtr copy(first);
+        copy.SetText(ZString("Take 2"), 4); // private now, from the heap
+        EXPECT_EQ(first->text, "Take 1");
+        EXPECT_EQ(copy->text, "Take 2");
+        ZCaptionPtr shared = first;
+        first = ZCaptionPtr();
+        EXPECT_EQ(given, 0) << "a holder still shares the block";
+        std::thread([held = std::move(shared)]() mutable { held = ZCaptionPtr(); }).join();
+        EXPECT_EQ(given, 1);
+        EXPECT_EQ(givenBytes, ZCaptionPtr::kBlockBytes);
+        ZCaptionPtr alone(ZString("Take 3"), 0, memory);
+        alone.Edit().text = ZString("Take 4"); // not shared: changed where it lies
+        EXPECT_EQ(alone->text, "Take 4");
+    }
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(given, 2);
 }
 
 TEST(ZBoolBinding, CopyOfOwnValueStaysPrivateAndSharedFlagStaysShared) {

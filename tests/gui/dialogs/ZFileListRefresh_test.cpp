@@ -396,4 +396,83 @@ TEST_F(FileListRefresh, ColumnsOfFileItemsAndOtherItemsAreAPlainListBoxsColumns)
     expectSameColumns("the plain item gone");
 }
 
+// Of files with one icon only the widest name's caption is measured whole;
+// names a caption does not sum from their advances, and folders, each. The
+// column count must follow the same widest caption as a plain list box's at
+// every width around the step from one column to two.
+TEST_F(FileListRefresh, TheWidestCaptionIsAPlainListBoxsForEveryKindOfName) {
+    struct Box : ZListBox {
+        using ZListBox::ZListBox;
+        int32_t Widest() { return MeasureWidestCaption(GetCount()); }
+    };
+    const ZFileFilter wav(ZString("wav"));
+    const struct Case {
+        const char* what;
+        std::vector<std::string> files, folders;
+        const ZFileFilter* filter;
+        bool showFolders, icons;
+    } cases[] = {
+        {"a narrow long name and a wide short one",
+         {"iiiiiiiiiiiiiiiiiiii.wav", "MMMMMMMMMM.wav", "x.wav"},
+         {},
+         nullptr,
+         false,
+         true},
+        {"the widest of each icon",
+         {"WWWWWWW.txt", "WWWWWW.wav", "WWWWW.png", "WWWWWWW", "a.txt"},
+         {},
+         nullptr,
+         false,
+         true},
+        // Shown as "a b c d e f g h": the widest name is not the widest caption.
+        {"the widest name holds \" # \"",
+         {"a # b # c # d # e # f # g # h.wav", "abcdefghijklmnop.wav", "a.wav"},
+         {},
+         nullptr,
+         false,
+         true},
+        {"a line feed in the widest name",
+         {"two\nlines of a rather long name.txt", "one.txt", "two.txt"},
+         {},
+         nullptr,
+         false,
+         true},
+        {"an empty shown name", {".wav", "a.wav", "bb.wav"}, {}, &wav, false, true},
+        {"the widest is a folder",
+         {"a.wav", "bb.wav"},
+         {"A folder of a long long name", "f"},
+         nullptr,
+         true,
+         true},
+        {"no icons", {"MMMMMMMMMM.wav", "iiiiiiiiiiiiiiiiiiii.wav", "a # b.wav"}, {}, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearWindow();
+        fs::remove_all(disk.Sub("d"));
+        disk.MakeFolder("d");
+        for (const std::string& name : c.files)
+            Write(name);
+        for (const std::string& name : c.folders)
+            disk.MakeFolder("d/" + name);
+        ZFileList* list = Add(c.showFolders, c.icons);
+        Show();
+        list->SetPath(Folder(), c.filter);
+        ASSERT_GE(list->GetCount(), 2);
+        auto box = std::make_unique<Box>(window.get(), ZString("Box"), ZListBox::kOwnItemList);
+        box->SetFlag(ZListBox::kComputeColumnCount, true);
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            box->AddItem(std::make_unique<ZListItem>(list->GetItem(i)->GetCaption(*list, 0)));
+        const int32_t widest = box->Widest();
+        ASSERT_GT(widest, 0);
+        for (int32_t width = 2 * widest; width <= 2 * widest + 100; ++width) {
+            list->ClientRect.right = list->ClientRect.left + width - 1;
+            box->ClientRect = list->ClientRect;
+            list->Actualise();
+            box->Actualise();
+            ASSERT_EQ(list->GetColumnCount(), box->GetColumnCount()) << "at " << width;
+        }
+    }
+}
+
 } // namespace filelistrefreshtest
