@@ -4,10 +4,16 @@
 // context as a window paints), against drawing the same captions with
 // AlignedTextOut and filling the same rectangles with FillRectangle alone
 // into one bitmap. Prints the times and RATIO controls_paint <drawing alone /
-// pass> (target 0.5: the pass at most 2x).
+// pass> (target 0.5: the pass at most 2x): the median of rounds that time a
+// few of each side back to back, so both meet the same state of the shared
+// machine (which moves both sides by up to 1.7x for a second or so, and a
+// ratio of best times taken a second apart with it). The ratio of the best
+// times is printed beside it.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -91,22 +97,19 @@ BENCHMARK(BM_PaintPass)->Unit(benchmark::kMicrosecond);
 
 // The same rectangles filled and the same texts drawn, each centred in its
 // rectangle, in the style's normal font.
-void BM_TextAndFillAlone(benchmark::State& state) {
-    Scene& scene = GetScene();
-    ZBitmap picture;
-    picture.SetSize(ZSize{kWidth, kHeight});
-    ZDrawerToZBitmap drawer;
-    drawer.SetTarget(&picture);
-    drawer.SetClipRect(ZRect{0, 0, kWidth - 1, kHeight - 1});
-    ZFont* font = scene.controls[0]->GetFont();
-    std::vector<ZRect> rects;
-    std::vector<ZString> texts;
-    for (ZCaptionControl* c : scene.controls) {
-        rects.push_back(
-            ZRect{c->Origin.x, c->Origin.y, c->Origin.x + c->Size.x - 1, c->Origin.y + c->Size.y - 1});
-        texts.push_back(ZCaptions::GetText(c->GetCaption()));
+struct TextAndFill {
+    explicit TextAndFill(Scene& scene) {
+        picture.SetSize(ZSize{kWidth, kHeight});
+        drawer.SetTarget(&picture);
+        drawer.SetClipRect(ZRect{0, 0, kWidth - 1, kHeight - 1});
+        font = scene.controls[0]->GetFont();
+        for (ZCaptionControl* c : scene.controls) {
+            rects.push_back(
+                ZRect{c->Origin.x, c->Origin.y, c->Origin.x + c->Size.x - 1, c->Origin.y + c->Size.y - 1});
+            texts.push_back(ZCaptions::GetText(c->GetCaption()));
+        }
     }
-    for (auto _ : state) {
+    void Draw() {
         drawer.FillRectangle(ZRect{0, 0, kWidth - 1, kHeight - 1}, ZColor(0xFF202830u), kBlendCopy);
         for (size_t i = 0; i < rects.size(); ++i) {
             drawer.FillRectangle(rects[i], ZColor(0xC0405060u), kBlendAlphaBlend);
@@ -116,8 +119,59 @@ void BM_TextAndFillAlone(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(picture.GetPixels());
     }
+
+    ZBitmap picture;
+    ZDrawerToZBitmap drawer;
+    ZFont* font = nullptr;
+    std::vector<ZRect> rects;
+    std::vector<ZString> texts;
+};
+
+void BM_TextAndFillAlone(benchmark::State& state) {
+    TextAndFill peer(GetScene());
+    for (auto _ : state)
+        peer.Draw();
 }
 BENCHMARK(BM_TextAndFillAlone)->Unit(benchmark::kMicrosecond);
+
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// Rounds of a few passes and a few peer drawings back to back, the order
+// swapped every round; each round's ratio from its own two times.
+struct PairedRounds {
+    std::vector<double> ratios, pass, alone;
+};
+
+PairedRounds RunPairedRounds(Scene& scene, int rounds, int each) {
+    TextAndFill peer(scene);
+    scene.PaintAll(), peer.Draw(); // warm
+    PairedRounds out;
+    for (int r = 0; r < rounds; ++r) {
+        double tPass = 0, tAlone = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool passNow = (side == 0) == (r % 2 == 0);
+            const double start = ThreadSeconds();
+            for (int k = 0; k < each; ++k)
+                passNow ? scene.PaintAll() : peer.Draw();
+            (passNow ? tPass : tAlone) = (ThreadSeconds() - start) / each;
+        }
+        out.pass.push_back(tPass);
+        out.alone.push_back(tAlone);
+        if (tPass > 0) out.ratios.push_back(tAlone / tPass);
+    }
+    return out;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
 
 } // namespace
 
@@ -135,8 +189,18 @@ int main(int argc, char** argv) {
     const double pass = reporter.Best("BM_PaintPass"), alone = reporter.Best("BM_TextAndFillAlone");
     std::printf("paint pass of 300 controls: %.1f us; fills and texts alone: %.1f us\n", pass * 1e6,
                 alone * 1e6);
-    if (pass > 0 && alone > 0)
-        std::printf("RATIO controls_paint %.3f (target 0.5, at most 2x)\n", alone / pass);
+    if (pass > 0 && alone > 0) std::printf("ratio of the best times %.3f\n", alone / pass);
+    // CONTROLS_BENCH_ROUNDS sets the paired rounds (default 60, four of each side a round).
+    const char* roundsText = std::getenv("CONTROLS_BENCH_ROUNDS");
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 60;
+    const PairedRounds paired = RunPairedRounds(scene, rounds, 4);
+    if (!paired.ratios.empty()) {
+        const auto [low, high] = std::minmax_element(paired.ratios.begin(), paired.ratios.end());
+        std::printf("paired rounds: %zu, pass median %.1f us, alone median %.1f us, round ratios %.3f-%.3f\n",
+                    paired.ratios.size(), Median(paired.pass) * 1e6, Median(paired.alone) * 1e6, *low, *high);
+        std::printf("RATIO controls_paint %.3f (target 0.5, at most 2x; median of paired rounds)\n",
+                    Median(paired.ratios));
+    }
     benchmark::Shutdown();
     return 0;
 }

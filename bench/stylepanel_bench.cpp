@@ -7,7 +7,8 @@
 // panel at most 1.5x).
 //
 // The built-in style takes its settings merged into its definition at
-// start-up and ignores the panel's (so the colours stay as they were); with
+// start-up and ignores the panel's (so the colours stay as they were, and a
+// change keeps the windows' caches and reads nothing again); with
 // STYLEPANEL_BENCH_STYLE_FILE=1 the same style is read from a style file of
 // the style folder, the colour really changes and the line is named
 // stylepanel_color_change_file.

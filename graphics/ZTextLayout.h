@@ -155,6 +155,12 @@ public:
     // The font has a face.
     const std::vector<Glyph>& Get(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags);
     void Clear();
+    // Asks the processor for the kept glyphs ahead of a paint that may use them.
+    void Prefetch() const {
+        const char* at = reinterpret_cast<const char*>(glyphs_.data());
+        for (size_t i = 0; i < glyphs_.size() * sizeof(Glyph); i += 64)
+            __builtin_prefetch(at + i);
+    }
 
 private:
     bool Holds(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags) const;

@@ -317,6 +317,7 @@ bool ZButton::PaintStyleParts(ZDrawer* drawer) {
         if (switchable && buttonColored) ColorizeTint = ZColor(IsSwitched() ? 0xFF00FF00u : 0xFFFF0000u);
         return ZActionControl::PaintStyleParts(drawer);
     }
+    PrefetchCaption();
     uint8_t state;
     GetStateFlags(&state);
     if (pressedAlpha == 255) flags.highlightBackground = (state & kPressed) != 0;

@@ -111,7 +111,14 @@ int32_t ZCaptionControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
                      : ZCaptions::GetHeightForWidth(shown, *drawer, proposed);
 }
 
+void ZCaptionControl::PrefetchCaption() const {
+    const char* self = reinterpret_cast<const char*>(this);
+    for (size_t at = sizeof(ZControl); at < sizeof(ZCaptionControl); at += 64)
+        __builtin_prefetch(self + at);
+}
+
 bool ZCaptionControl::PaintStyleParts(ZDrawer* drawer) {
+    PrefetchCaption();
     if (ControlType > kLastPlainType) return ZControl::PaintStyleParts(drawer);
     if (!flags.highlightBackground) return true;
     ZColor fill = GetStyleColor(1);
@@ -125,6 +132,7 @@ void ZCaptionControl::Paint(ZDrawer* drawer) {
     if (rect.IsEmpty()) return;
     ZDrawerClip clip(drawer, rect, false);
     AcquireLock lock(captionLock);
+    kept_.text.Prefetch(); // read only under the lock: the glyphs arrive while the caption is placed
     RenderVerticalText();
     const ZCaptionPtr shown = GetCaption(drawer, ZSize{ClientRect.Width(), ClientRect.Height()});
     ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha, &kept_);

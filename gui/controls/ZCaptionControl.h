@@ -64,6 +64,10 @@ public:
     uint8_t alpha = 255;
 
 protected:
+    // Asks the processor for this control's own fields (those after
+    // ZControl's), which painting the caption reads, ahead of the style
+    // parts painted before it.
+    void PrefetchCaption() const;
     // The caption control's own measurement, without what derived classes add.
     void MeasureCaption(int32_t& width, int32_t& height);
     // Renders the turned text when it has no pixels yet; under captionLock.

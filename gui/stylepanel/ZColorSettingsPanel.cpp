@@ -217,11 +217,11 @@ void ZColorSettingsPanel::ApplySettings(bool setDefaultColors, bool fromPreset) 
         settings.SetAttribute("EnableUpperCase", ZVariant::FromInt8(upperCase ? 1 : 0));
         if (setDefaultColors) settings.SetAttribute("SetDefaultColors", ZVariant::FromInt32(1));
     }
-    MakeStyleWritable();
+    const bool unchanged = MakeStyleWritableForSettings();
     // Making the style writable may have given the window a copy.
     applied = GetStyle();
     applied->LoadSettings(settings);
-    ReapplyStyle(false);
+    ReapplyStyle(false, !unchanged);
     if (setDefaultColors || fromPreset) {
         ReadStyleChoices();
         Repaint();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ZException.h"
+#include "gui/styles/ZTexturedStyle.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
@@ -63,14 +64,33 @@ void ZBaseStyleConfiguration::MakeStyleWritable() {
     if (module && module->style && manager) module->style = manager->MakeStyleWritable(module->style);
 }
 
-void ZBaseStyleConfiguration::ReapplyStyle(bool makeWritable) {
+bool ZBaseStyleConfiguration::MakeStyleWritableForSettings() {
+    ZWindowsModule* module = OwnerModuleOf(GetStyle());
+    ZWindows* manager = ZWindows::Get();
+    auto* style = module && manager ? dynamic_cast<ZTexturedStyle*>(module->style) : nullptr;
+    // A shared style is copied, and the copy is read afresh.
+    if (!style || style != GetStyle() || style->referenceCount > 1 || !style->SettingsChangeNothing()) {
+        MakeStyleWritable();
+        return false;
+    }
+    // What RescaleAll does but the release of the caches.
+    for (ZControl* window : manager->GetWindows())
+        if (window->GetStyle() == style) {
+            window->ResetMouseTracking();
+            window->ResetAutoSizes();
+            window->flags.minimumSizeValid = false;
+        }
+    return true;
+}
+
+void ZBaseStyleConfiguration::ReapplyStyle(bool makeWritable, bool readAgain) {
     ZStyle* style = GetStyle();
     if (makeWritable) MakeStyleWritable();
     ZPresetStore* store = styleSettings.GetStore();
     ZControl* presets = store ? store->GetPresetWindow() : nullptr;
     if (presets && !presets->IsDisplayed()) presets = nullptr;
     const ZPoint before = presets ? ZPoint(presets->Size) : ZPoint();
-    if (style) style->ReadDefinition(style->GetOwner());
+    if (style && readAgain) style->ReadDefinition(style->GetOwner());
     changed = 1;
     if (ZWindows* manager = ZWindows::Get()) manager->UpdateStyle(style);
     // The scheme list keeps the size the user gave it, growing when the new look needs more.

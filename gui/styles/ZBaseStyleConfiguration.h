@@ -26,8 +26,13 @@ public:
     void OnCancel();
     // Gives the module's default style a private copy when others share it.
     void MakeStyleWritable();
-    // Reads the window's style again and restyles the windows that use it.
-    void ReapplyStyle(bool makeWritable);
+    // The same before settings are loaded; true when loading them and
+    // reading the definition again would leave the style as it is: then its
+    // windows keep their paint caches, which still show it.
+    bool MakeStyleWritableForSettings();
+    // Reads the window's style again (unless told it is unchanged) and
+    // restyles the windows that use it.
+    void ReapplyStyle(bool makeWritable, bool readAgain = true);
 
     uint8_t changed = 0; // a change was applied
     ZStyleSettings styleSettings;

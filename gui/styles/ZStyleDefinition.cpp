@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "graphics/ZSystemFonts.h"
 #include "gui/markup/ZNameTables.h"
 #include "gui/styles/ZStyleReading.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/system/ZWindowSystem.h"
 #include "gui/tree/ZWindows.h"
+#include "io/ZMemoryStream.h"
 #include "io/ZResourceLibrary.h"
 #include "values/ZColorPair.h"
 #include "values/ZNameLists.h"
@@ -53,9 +57,178 @@ uint8_t Brightest(ZColor c) {
     return std::max({c.R(), c.G(), c.B()});
 }
 
+// What a font lookup by family reads.
+struct SystemFontEntry {
+    ZString path, family;
+    bool bold, italic;
+    bool operator==(const SystemFontEntry&) const = default;
+};
+
+std::vector<SystemFontEntry> SystemFontEntries() {
+    const auto& list = GetSystemFontList();
+    std::vector<SystemFontEntry> out;
+    out.reserve((size_t)list.Count());
+    for (int32_t i = 0; i < list.Count(); ++i)
+        out.push_back({list[i]->path, list[i]->family, list[i]->bold, list[i]->italic});
+    return out;
+}
+
+bool SameSystemFonts(const std::vector<SystemFontEntry>& kept) {
+    const auto& list = GetSystemFontList();
+    if ((size_t)list.Count() != kept.size()) return false;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (!(kept[(size_t)i] ==
+              SystemFontEntry{list[i]->path, list[i]->family, list[i]->bold, list[i]->italic}))
+            return false;
+    return true;
+}
+
+void SaveDefinition(const ZXMLItem& definition, ZMemoryStream& out) {
+    out.Clear();
+    definition.SaveZBX(out, false);
+}
+
+// The library's data is far larger than its definition and nothing writes
+// into it once loaded (a library given anew forgets the read): a hash of its
+// bytes in four lanes of eight stands for a kept copy of 1.5 MB.
+uint64_t DataKey(const ZBuffer& data) {
+    constexpr uint64_t kPrime = 1099511628211ull;
+    const uint64_t n = (uint64_t)std::max<int64_t>(data.Size(), 0);
+    uint64_t h = 1469598103934665603ull ^ n;
+    const uint8_t* p = data.Data();
+    if (!p) return h;
+    uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
+    uint64_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, p + i + 8 * k, 8);
+            lanes[k] = (lanes[k] ^ word) * kPrime;
+        }
+    for (; i < n; ++i)
+        lanes[0] = (lanes[0] ^ p[i]) * kPrime;
+    for (int k = 0; k < 4; ++k)
+        h = (h ^ lanes[k] ^ (lanes[k] >> 29)) * kPrime;
+    return h;
+}
+
+bool SameBytes(const ZMemoryStream& a, const ZMemoryStream& b) {
+    return a.Size() == b.Size() && (a.Size() == 0 || std::memcmp(a.Data(), b.Data(), (size_t)a.Size()) == 0);
+}
+
 } // namespace
 
+// The inputs of the last read and what it set that others may set too.
+struct ZTexturedStyleBase::LastRead {
+    // The settings and the colours the read derives from them.
+    struct Outcome {
+        ZColor mainColors[kStyleMainColorCount], effectiveMainColors[kStyleMainColorCount];
+        ZColor colors[kStyleColorCount];
+        int32_t metrics[kStyleMetricCount];
+        float alphas[4];
+        double resize, scale, guiScale, fixedScreenScale, systemScale, screenScale;
+        ZPoint layoutBorders[kControlTypeCount];
+        uint8_t textShadowAlphas[kControlTypeCount];
+        uint8_t invertColors, upperCase, resourcesHandedIn;
+        ZStyleImageTables tables;
+        ZSize iconSize;
+
+        bool operator==(const Outcome& o) const {
+            return std::equal(std::begin(mainColors), std::end(mainColors), o.mainColors) &&
+                   std::equal(std::begin(effectiveMainColors), std::end(effectiveMainColors),
+                              o.effectiveMainColors) &&
+                   std::equal(std::begin(colors), std::end(colors), o.colors) &&
+                   std::equal(std::begin(metrics), std::end(metrics), o.metrics) &&
+                   std::equal(std::begin(alphas), std::end(alphas), o.alphas) && resize == o.resize &&
+                   scale == o.scale && guiScale == o.guiScale && fixedScreenScale == o.fixedScreenScale &&
+                   systemScale == o.systemScale && screenScale == o.screenScale &&
+                   std::equal(std::begin(layoutBorders), std::end(layoutBorders), o.layoutBorders) &&
+                   std::equal(std::begin(textShadowAlphas), std::end(textShadowAlphas), o.textShadowAlphas) &&
+                   invertColors == o.invertColors && upperCase == o.upperCase &&
+                   resourcesHandedIn == o.resourcesHandedIn && tables.smallIcons == o.tables.smallIcons &&
+                   tables.largeIcons == o.tables.largeIcons && tables.cursors == o.tables.cursors &&
+                   iconSize.width == o.iconSize.width && iconSize.height == o.iconSize.height;
+        }
+    };
+
+    Outcome outcome;
+    ZMemoryStream definition; // as the read left it (it adds missing sections)
+    int64_t dataSize = 0;
+    uint64_t dataKey = 0;
+    std::vector<SystemFontEntry> fonts;
+    ZMemoryStream scratch; // the definition now, compared with the kept one
+};
+
+ZTexturedStyleBase::ZTexturedStyleBase() = default;
+
+ZTexturedStyleBase::~ZTexturedStyleBase() {
+    for (int32_t kind = 0; kind < kStyleCursorCount; ++kind)
+        ClearCursor(kind);
+}
+
+namespace {
+
+template <class Style, class Outcome> void FillOutcome(Style& style, double screenScale, Outcome& out) {
+    std::copy(std::begin(style.mainColors), std::end(style.mainColors), out.mainColors);
+    std::copy(std::begin(style.effectiveMainColors), std::end(style.effectiveMainColors),
+              out.effectiveMainColors);
+    std::copy(std::begin(style.colors), std::end(style.colors), out.colors);
+    std::copy(std::begin(style.metrics), std::end(style.metrics), out.metrics);
+    out.alphas[0] = style.disabledAlpha;
+    out.alphas[1] = style.focusedAlpha;
+    out.alphas[2] = style.highlightedAlpha;
+    out.alphas[3] = style.clickedAlpha;
+    out.resize = style.resize;
+    out.scale = style.scale;
+    out.guiScale = style.guiScale;
+    out.fixedScreenScale = style.fixedScreenScale;
+    out.systemScale = SystemScale();
+    out.screenScale = screenScale;
+    std::copy(std::begin(style.layoutBorders), std::end(style.layoutBorders), out.layoutBorders);
+    std::copy(std::begin(style.textShadowAlphas), std::end(style.textShadowAlphas), out.textShadowAlphas);
+    out.invertColors = style.invertColors;
+    out.upperCase = style.upperCase;
+    out.resourcesHandedIn = style.resourcesHandedIn;
+    out.tables = GetStyleImageTables();
+    out.iconSize = style.iconSize;
+}
+
+} // namespace
+
+void ZTexturedStyleBase::KeepLastRead(double screenScale) {
+    // A library from a style file is loaded again with the settings before
+    // each read, so only a handed-in one is read twice.
+    if (!resourcesHandedIn) return;
+    if (!lastRead_) lastRead_ = std::make_unique<LastRead>();
+    LastRead& kept = *lastRead_;
+    FillOutcome(*this, screenScale, kept.outcome);
+    ZResourceLibrary& library = GetResources();
+    SaveDefinition(library.definition, kept.definition);
+    kept.dataSize = library.data.Size();
+    kept.dataKey = DataKey(library.data);
+    kept.fonts = SystemFontEntries();
+}
+
+void ZTexturedStyleBase::ForgetLastRead() {
+    lastRead_.reset();
+}
+
+bool ZTexturedStyleBase::ReadsAsLastRead(double screenScale) {
+    if (!lastRead_ || !resources) return false;
+    LastRead& kept = *lastRead_;
+    LastRead::Outcome now;
+    FillOutcome(*this, screenScale, now);
+    if (!(now == kept.outcome)) return false;
+    const ZBuffer& data = resources->data;
+    if (data.Size() != kept.dataSize || DataKey(data) != kept.dataKey) return false;
+    if (!SameSystemFonts(kept.fonts)) return false;
+    SaveDefinition(resources->definition, kept.scratch);
+    return SameBytes(kept.scratch, kept.definition);
+}
+
 void ZTexturedStyleBase::ReadDefinition(void* owner) {
+    // A read that fails part way leaves nothing to compare with.
+    ForgetLastRead();
     owner_ = owner;
     if (!resources) LoadDefaultResources();
     ZXMLItem& root = GetResources().definition;

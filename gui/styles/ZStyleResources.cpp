@@ -66,6 +66,7 @@ ZResourceLibrary& ZTexturedStyleBase::GetResources() {
 }
 
 void ZTexturedStyleBase::LoadResources(ZStream& stream) {
+    ForgetLastRead();
     resources.reset();
     auto library = std::make_unique<ZResourceLibrary>();
     library->LoadSmall(stream);
@@ -73,6 +74,7 @@ void ZTexturedStyleBase::LoadResources(ZStream& stream) {
 }
 
 void ZTexturedStyleBase::SetResources(ZResourceLibrary* library) {
+    ForgetLastRead();
     resources.reset(library);
     resourcesHandedIn = 1;
 }

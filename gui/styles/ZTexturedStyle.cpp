@@ -164,6 +164,7 @@ void ZTexturedStyle::LoadFallbackStyle(const ZString& folder) {
 void ZTexturedStyle::LoadSettings(ZXMLItem& settings) {
     // A handed-in library carries its settings merged into its definition.
     if (resourcesHandedIn) return;
+    ForgetLastRead();
     resources.reset();
     settingsCopy.CopyFrom(settings);
     ZString folder;
@@ -184,17 +185,35 @@ bool ZTexturedStyle::SettingsEqual(ZXMLItem& settings) {
     return ZTexturedStyleBase::SettingsEqual(settings);
 }
 
+double ZTexturedStyle::ScreenScaleToRead() const {
+    if (fixedScreenScale > 0) return fixedScreenScale;
+    ZWindowSystem* system = WindowSystem();
+    return system ? system->GetDefaultScale() : 1.0;
+}
+
+bool ZTexturedStyle::ReadsTheSame() {
+    const double x = ScreenScaleToRead();
+    return screenScale == x && ReadsAsLastRead(x);
+}
+
+bool ZTexturedStyle::SettingsChangeNothing() {
+    return resourcesHandedIn && ReadsTheSame();
+}
+
 void ZTexturedStyle::ReadDefinition(void* owner) {
-    double x = fixedScreenScale;
-    if (!(x > 0)) {
-        DropScaledCopies();
-        ZWindowSystem* system = WindowSystem();
-        x = system ? system->GetDefaultScale() : 1.0;
+    const double x = ScreenScaleToRead();
+    if (!(fixedScreenScale > 0)) DropScaledCopies();
+    // The same inputs read the same style again: the controls' caches of it
+    // stay true.
+    if (ReadsTheSame()) {
+        owner_ = owner;
+        return;
     }
     screenScale = x;
     ZTexturedStyleBase::ReadDefinition(owner);
     ZKeptImageCopies keep;
     records.ReadElements(GetResources().definition, *this, layoutBorders);
+    KeepLastRead(x);
 }
 
 // --- Per-type geometry from the element records ---

@@ -33,6 +33,10 @@ public:
     void SaveSettings(ZXMLItem& settings) override;
     bool SettingsEqual(ZXMLItem& settings) override;
     void ReadDefinition(void* owner) override;
+    // Whether loading any settings and reading the definition again leaves
+    // the style as it is: a handed-in library ignores settings, and a read
+    // would give what the last one gave.
+    bool SettingsChangeNothing();
 
     // --- Per-type geometry and painting ---
 
@@ -90,6 +94,9 @@ public:
     std::vector<std::unique_ptr<ZTexturedStyle>> scaledCopies;
 
 private:
+    // The screen scale a read builds the style for.
+    double ScreenScaleToRead() const;
+    bool ReadsTheSame();
     // Loads the named style file of the folder; false when it does not exist
     // or fails to load.
     bool TryLoadNamedStyle(const ZString& folder, ZXMLItem& settings);

@@ -59,13 +59,6 @@ ZColor ColorizeColorOf(const ZControl* control) {
 
 } // namespace
 
-ZTexturedStyleBase::ZTexturedStyleBase() = default;
-
-ZTexturedStyleBase::~ZTexturedStyleBase() {
-    for (int32_t kind = 0; kind < kStyleCursorCount; ++kind)
-        ClearCursor(kind);
-}
-
 ZColor ZTexturedStyleBase::GetOverlayColor(ZControl* window) {
     (void)window;
     ZColor c = effectiveMainColors[4];

@@ -105,6 +105,11 @@ public:
     // A size of the item ("height", "width") times the factor, scaled; the
     // sizes stay unscaled when the item has no "height".
     void ReadMetricSize(ZXMLItem& item, double factor, int32_t& width, int32_t& height);
+    // Whether reading the definition of a handed-in library again for this
+    // screen scale gives what the last read gave: the same library with the
+    // same definition bytes and data, the scales, icon tables and system
+    // fonts the same, and what the read sets not changed since by anyone else.
+    bool ReadsAsLastRead(double screenScale);
 
     // --- Settings ---
 
@@ -157,15 +162,22 @@ protected:
     void ReadFonts(ZXMLItem& root);
     void ReadFont(int32_t index, ZXMLItem& item, double factor);
     void ReadColors(ZXMLItem& root);
+    // Keeps what ReadsAsLastRead compares: the end of a read.
+    void KeepLastRead(double screenScale);
+    // Another library: the next read reads it.
+    void ForgetLastRead();
     // Frees the decoded cursor images and what window systems attached.
     void ClearCursor(int32_t kind);
 
 private:
+    struct LastRead;
+
     ZColor TintedValueColor(ZControl* control, int16_t colorize, int16_t alpha, bool alwaysAlpha);
 
     std::unique_ptr<ZBitmap> cursorImages_[kStyleCursorCount]; // the records' bitmaps
     ZAlphaMask noIcon_;                                        // answered outside 0..137
     ZBitmap noBitmap_;                                         // answered outside 0..4
+    std::unique_ptr<LastRead> lastRead_;
 };
 
 // The font folders are rescanned at most once per run when a style finds no

@@ -4,6 +4,7 @@
 // the window system.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/ZException.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
@@ -19,6 +20,9 @@ namespace {
 // below it does (its subtree must be walked although it paints nothing).
 constexpr uint8_t kPaintsSelf = 1;
 constexpr uint8_t kPaintsBelow = 2;
+
+// Controls this thread has painted, to tell a sibling that painted.
+thread_local uint64_t paintedControls = 0;
 
 ZRect Intersection(const ZRect& a, const ZRect& b) {
     return ZRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -81,10 +85,26 @@ void ZControl::PaintTree() {
     if (ZStyle* style = GetScaledStyle()) style->UpdateInversion(this);
     // Kept aside: painters of items and tabs change the flag and set it back.
     flags.paintedStateCopy = flags.paintedState;
-    if (context && !rect.IsEmpty()) context->PaintControl(this, rect);
+    if (context && !rect.IsEmpty()) {
+        ++paintedControls;
+        context->PaintControl(this, rect);
+    }
     flags.paintedState = flags.paintedStateCopy;
-    for (ZControl* child : Children)
-        child->PaintTree();
+    bool lastPainted = false;
+    for (size_t i = 0; i < Children.size(); ++i) {
+        // A pass over a large window pushes every control's fields out of
+        // the caches before the next pass. While siblings paint one after
+        // the other, the next one's fields arrive as this one paints; a small
+        // repaint, where most return at once, asks for nothing.
+        if (lastPainted && i + 1 < Children.size()) {
+            const char* next = reinterpret_cast<const char*>(Children[i + 1]);
+            for (size_t at = 0; at < sizeof(ZControl); at += 64)
+                __builtin_prefetch(next + at);
+        }
+        const uint64_t before = paintedControls;
+        Children[i]->PaintTree();
+        lastPainted = paintedControls != before;
+    }
 }
 
 void ZControl::PerformPaintDispatch() {

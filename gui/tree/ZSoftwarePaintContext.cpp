@@ -27,6 +27,13 @@ ZRect Shift(const ZRect& r, int32_t dx, int32_t dy) {
     return ZRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// Corners swapped where reversed, as the drawer takes a rectangle.
+ZRect InOrder(ZRect r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
 // The nearest ancestor that paints a background of its own.
 ZControl* BackgroundAncestor(ZControl* control) {
     ZControl* a = control->GetParent();
@@ -89,19 +96,28 @@ void CopyPixels(ZBitmap& target, const ZRect& to, const ZBitmap& source, ZPoint 
 }
 
 // Rows are set through wmemset (ZColor is one 32-bit value), which the
-// library writes many pixels at a time; whole rows go in one call.
-void Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
+// library writes many pixels at a time; whole rows go in one call, and rows
+// of a few pixels are stored directly. True when it wrote.
+bool Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
     static_assert(sizeof(wchar_t) == sizeof(ZColor));
     const ZRect r = Clip(rect, ZRect{0, 0, target.GetWidth() - 1, target.GetHeight() - 1});
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty()) return false;
     const auto row = [&](int32_t y) { return target.GetPixels() + (int64_t)y * target.GetWidth() + r.left; };
     if (r.left == 0 && r.Width() == target.GetWidth()) {
         std::wmemset(reinterpret_cast<wchar_t*>(row(r.top)), (wchar_t)color.value,
                      (size_t)r.Width() * (size_t)(r.bottom - r.top + 1));
-        return;
+        return true;
     }
-    for (int32_t y = r.top; y <= r.bottom; ++y)
-        std::wmemset(reinterpret_cast<wchar_t*>(row(y)), (wchar_t)color.value, (size_t)r.Width());
+    const int32_t n = r.Width();
+    for (int32_t y = r.top; y <= r.bottom; ++y) {
+        ZColor* p = row(y);
+        if (n <= 8)
+            for (int32_t i = 0; i < n; ++i)
+                p[i] = color;
+        else
+            std::wmemset(reinterpret_cast<wchar_t*>(p), (wchar_t)color.value, (size_t)n);
+    }
+    return true;
 }
 
 // A bitmap made for the control is black. A released one is taken up again
@@ -408,88 +424,120 @@ private:
     size_t passed_ = 0;
 };
 
-// Gives the target over the region the pixels of the bitmap of a control
-// at the origin. Where the window's kept steps fill part of the region with
-// one opaque fill, the steps from that fill on, drawn into the target cut to
+// Gives the target over regions the pixels of the bitmap of a control at
+// the origin. Where the window's kept steps fill part of a region with one
+// opaque fill, the steps from that fill on, drawn into the target cut to
 // that part, give the same pixels (each pixel's colour and alpha set by the
 // fill, then changed only by the steps after it): a fill instead of a copy.
-// The rest is copied.
-void PutBack(ZBitmap& target, const ZRect& region, const Backing& bitmap, ZPoint origin) {
+// The rest is copied. The fills that could serve are found once for all the
+// regions (`room` keeps them between uses).
+class PutBack {
+public:
     using Step = Backing::Step;
-    auto copy = [&](const ZRect& r) {
-        if (!r.IsEmpty()) CopyPixels(target, r, bitmap, ZPoint{r.left - origin.x, r.top - origin.y});
-    };
-    if (!bitmap.stepsKept || origin.x != 0 || origin.y != 0 || bitmap.GetWidth() != target.GetWidth() ||
-        bitmap.GetHeight() != target.GetHeight()) {
-        copy(region);
-        return;
-    }
-    const ZRect bounds{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1};
-    // The bitmap's clip, as ZBitmap::SetClipRect keeps it.
-    auto clipOf = [&](const ZRect& r) {
-        return ZRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, bounds.right),
-                     std::min(r.bottom, bounds.bottom)};
-    };
-    const std::vector<Step>& steps = bitmap.steps;
-    size_t first = steps.size();
-    ZRect clip = bounds, clipAtFirst = bounds, inner;
-    int64_t most = 0;
-    bool clipSet = false;
-    for (size_t k = 0; k < steps.size(); ++k) {
-        const Step& step = steps[k];
-        if (step.kind == Step::kClip) {
-            clip = clipOf(step.rect);
-            clipSet = true;
-            continue;
-        }
-        if (step.kind != Step::kFill || !clipSet) continue;
-        ZRect r = step.rect;
-        if (r.left > r.right) std::swap(r.left, r.right);
-        if (r.top > r.bottom) std::swap(r.top, r.bottom);
-        r = Clip(Clip(r, clip), region);
-        if (r.IsEmpty()) continue;
-        const int64_t area = (int64_t)r.Width() * r.Height();
-        if (area >= most) {
-            most = area;
-            first = k;
-            clipAtFirst = clip;
-            inner = r;
-        }
-    }
-    if (first == steps.size()) {
-        copy(region);
-        return;
-    }
-    ZDrawerToZBitmap drawer;
-    drawer.SetTarget(&target);
-    clip = clipAtFirst;
-    for (size_t k = first; k < steps.size(); ++k) {
-        const Step& step = steps[k];
-        if (step.kind == Step::kClip) {
-            clip = clipOf(step.rect);
-            continue;
-        }
-        if (step.kind == Step::kOutline) {
-            // An outline around the part leaves it as it is.
-            ZRect o = step.rect;
-            if (o.left > o.right) std::swap(o.left, o.right);
-            if (o.top > o.bottom) std::swap(o.top, o.bottom);
-            if (o.left < inner.left && o.right > inner.right && o.top < inner.top && o.bottom > inner.bottom)
+    using Candidate = ZSoftwarePaintContext::KeptFill;
+
+    PutBack(ZBitmap& target, const Backing& bitmap, ZPoint origin, std::vector<Candidate>& room)
+        : target_(target), bitmap_(bitmap),
+          origin_(origin), bounds_{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1}, candidates_(room) {
+        candidates_.clear();
+        if (!bitmap.stepsKept || origin.x != 0 || origin.y != 0 || bitmap.GetWidth() != target.GetWidth() ||
+            bitmap.GetHeight() != target.GetHeight())
+            return;
+        ZRect clip = bounds_;
+        bool clipSet = false;
+        for (size_t k = 0; k < bitmap.steps.size(); ++k) {
+            const Step& step = bitmap.steps[k];
+            if (step.kind == Step::kClip) {
+                clip = ClipOf(step.rect);
+                clipSet = true;
                 continue;
+            }
+            if (step.kind != Step::kFill || !clipSet) continue;
+            const ZRect r = Clip(InOrder(step.rect), clip);
+            if (!r.IsEmpty()) candidates_.push_back(Candidate{k, r, clip});
         }
-        drawer.SetClipRect(Clip(clip, inner));
-        if (step.kind == Step::kFill)
-            drawer.FillRectangle(step.rect, step.color, step.mode);
-        else
-            drawer.Rectangle(step.rect, step.color, step.mode);
     }
-    drawer.SetClipRect(bounds);
-    // Above, below, left and right of the filled part.
-    copy(ZRect{region.left, region.top, region.right, inner.top - 1});
-    copy(ZRect{region.left, inner.bottom + 1, region.right, region.bottom});
-    copy(ZRect{region.left, inner.top, inner.left - 1, inner.bottom});
-    copy(ZRect{inner.right + 1, inner.top, region.right, inner.bottom});
-}
+
+    void operator()(const ZRect& region) {
+        const Candidate* best = nullptr;
+        ZRect inner;
+        int64_t most = 0;
+        for (const Candidate& c : candidates_) {
+            const ZRect r = Clip(c.rect, region);
+            if (r.IsEmpty()) continue;
+            const int64_t area = (int64_t)r.Width() * r.Height();
+            if (area >= most) most = area, best = &c, inner = r;
+        }
+        if (!best) {
+            Copy(region);
+            return;
+        }
+        const std::vector<Step>& steps = bitmap_.steps;
+        // An outline around the part leaves it as it is.
+        auto around = [&](const Step& step) {
+            const ZRect o = InOrder(step.rect);
+            return o.left < inner.left && o.right > inner.right && o.top < inner.top &&
+                   o.bottom > inner.bottom;
+        };
+        // The kept fills are opaque, which the drawer fills as whole rows of
+        // the colour: without any other step left, they are filled here
+        // directly (the gaps between a window's controls are many small parts).
+        bool fillsOnly = true;
+        for (size_t k = best->step; k < steps.size() && fillsOnly; ++k)
+            fillsOnly = steps[k].kind != Step::kOutline || around(steps[k]);
+        ZRect clip = best->clip;
+        if (fillsOnly) {
+            bool filled = false;
+            for (size_t k = best->step; k < steps.size(); ++k) {
+                const Step& step = steps[k];
+                if (step.kind == Step::kClip)
+                    clip = ClipOf(step.rect);
+                else if (step.kind == Step::kFill)
+                    filled |= Fill(target_, Clip(InOrder(step.rect), Clip(clip, inner)), step.color);
+            }
+            if (filled) target_.SetChanged();
+            target_.SetClipRect(bounds_);
+        } else {
+            ZDrawerToZBitmap drawer;
+            drawer.SetTarget(&target_);
+            for (size_t k = best->step; k < steps.size(); ++k) {
+                const Step& step = steps[k];
+                if (step.kind == Step::kClip) {
+                    clip = ClipOf(step.rect);
+                    continue;
+                }
+                if (step.kind == Step::kOutline && around(step)) continue;
+                drawer.SetClipRect(Clip(clip, inner));
+                if (step.kind == Step::kFill)
+                    drawer.FillRectangle(step.rect, step.color, step.mode);
+                else
+                    drawer.Rectangle(step.rect, step.color, step.mode);
+            }
+            drawer.SetClipRect(bounds_);
+        }
+        // Above, below, left and right of the filled part.
+        Copy(ZRect{region.left, region.top, region.right, inner.top - 1});
+        Copy(ZRect{region.left, inner.bottom + 1, region.right, region.bottom});
+        Copy(ZRect{region.left, inner.top, inner.left - 1, inner.bottom});
+        Copy(ZRect{inner.right + 1, inner.top, region.right, inner.bottom});
+    }
+
+private:
+    // The bitmap's clip, as ZBitmap::SetClipRect keeps it.
+    ZRect ClipOf(const ZRect& r) const {
+        return ZRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, bounds_.right),
+                     std::min(r.bottom, bounds_.bottom)};
+    }
+    void Copy(const ZRect& r) {
+        if (!r.IsEmpty()) CopyPixels(target_, r, bitmap_, ZPoint{r.left - origin_.x, r.top - origin_.y});
+    }
+
+    ZBitmap& target_;
+    const Backing& bitmap_;
+    const ZPoint origin_;
+    const ZRect bounds_;
+    std::vector<Candidate>& candidates_;
+};
 
 } // namespace
 
@@ -619,7 +667,7 @@ bool ZSoftwarePaintContext::PaintStraight(ZControl* control, const ZRect& rect, 
     if (ZBitmap* under = deferred_[(size_t)lastAncestorIndex_]) {
         if (target != passTarget_) return false;
         const ZPoint at = deferredOrigin_[(size_t)lastAncestorIndex_];
-        PutBack(*target, inWindow, *static_cast<Backing*>(under), at);
+        PutBack(*target, *static_cast<Backing*>(under), at, keptFills_)(inWindow);
     }
     // Afterwards the bitmap is not the control's painting (also when the
     // painting throws). Marked at the end, when the bitmap's record (rarely
@@ -706,9 +754,7 @@ void ZSoftwarePaintContext::CopyOutDeferred() {
         const ZRect whole = Clip(ZRect{left_[i], top_[i], right_[i], bottom_[i]},
                                  ZRect{0, 0, passTarget_->GetWidth() - 1, passTarget_->GetHeight() - 1});
         if (whole.IsEmpty()) continue;
-        auto copy = [&](const ZRect& r) {
-            PutBack(*passTarget_, r, *static_cast<const Backing*>(bitmap), at);
-        };
+        PutBack copy(*passTarget_, *static_cast<const Backing*>(bitmap), at, keptFills_);
         // What was painted later over the rectangle stays.
         over.clear();
         edges.clear();

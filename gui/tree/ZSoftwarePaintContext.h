@@ -48,6 +48,14 @@ public:
     // Controls drawn straight into the window in the current or last pass.
     int32_t paintedStraight = 0;
 
+    // A fill of a window's kept painting that can put the window's pixels
+    // back: its step, its rectangle cut by the clip then, and that clip.
+    struct KeptFill {
+        size_t step;
+        ZRect rect;
+        ZRect clip;
+    };
+
 private:
     // Steps 2-6 of painting: background and the control's painting into its
     // own bitmap, nothing copied out.
@@ -81,6 +89,7 @@ private:
     // Kept between passes for their room.
     std::vector<ZRect> over_, across_;
     std::vector<int32_t> edges_;
+    std::vector<KeptFill> keptFills_;
 
     int32_t passDepth_ = 0;
     // What this pass put into the window's bitmap, in order: the control and

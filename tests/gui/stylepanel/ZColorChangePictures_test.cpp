@@ -195,4 +195,41 @@ TEST_F(ColorChangePictures, AChangedColourPaintsAsAWindowBuiltInThatColour) {
     EXPECT_EQ(Settings(*style), firstSettings);
 }
 
+// The built-in style takes no settings, so a colour changed in the panel
+// leaves it as it was: it is not read again and its windows keep their
+// pictures, while their input state is reset as for any change. A scheme
+// set on the style itself is undone by the read its loading asks for.
+TEST_F(ColorChangePictures, TheBuiltInStyleKeepsItsLookThroughAColourItIgnores) {
+    auto* style = dynamic_cast<ZTexturedStyle*>(module->style);
+    ASSERT_NE(style, nullptr);
+    ASSERT_TRUE(style->resourcesHandedIn);
+    Fill(window.get());
+    Show(window.get());
+    FocusSecondButton(window.get());
+    const ZBitmap first = Shot(window.get());
+    const std::string firstSettings = Settings(*style);
+    const uint32_t background = style->mainColors[0].value;
+    const int32_t crossOffset = style->records.treeParentCrossOffset;
+    panel = std::make_unique<ZColorSettingsPanel>(module->GetRootControl(), style);
+    panel->flags.autoSaveState = false;
+    Show(panel.get());
+
+    // Only a read sets the offset: it stays as poked while nothing is read.
+    style->records.treeParentCrossOffset = crossOffset + 7;
+    ChangeColor(0, ZColor(0xFF405060u));
+    EXPECT_EQ(style->records.treeParentCrossOffset, crossOffset + 7);
+    EXPECT_EQ(style->mainColors[0].value, background);
+    EXPECT_EQ(Settings(*style), firstSettings);
+    EXPECT_EQ(window->FocusedControl, nullptr);
+    FocusSecondButton(window.get());
+    EXPECT_EQ(DifferingPixels(Shot(window.get()), first), 0);
+
+    style->mainColors[0] = ZColor(0xFF405060u);
+    panel->ApplySettings(false, true);
+    EXPECT_EQ(style->records.treeParentCrossOffset, crossOffset);
+    EXPECT_EQ(style->mainColors[0].value, background);
+    FocusSecondButton(window.get());
+    EXPECT_EQ(DifferingPixels(Shot(window.get()), first), 0);
+}
+
 } // namespace

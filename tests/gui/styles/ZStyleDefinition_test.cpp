@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "graphics/ZSystemFonts.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZControl.h"
 #include "tests/gui/styles/StyleElementTestHost.h"
@@ -225,6 +227,74 @@ TEST_F(StyleDefinition, DecodedIconsStayOnlyWhileTableAndSizeDo) {
         const ZAlphaMask* icon = style->GetStdIcon(5, nullptr, 0);
         ASSERT_EQ(icon->GetSize(), (ZSize{step.size, step.size}));
         EXPECT_EQ(icon->At(step.size / 2, step.size / 2), step.coverage);
+    }
+}
+
+// A read whose inputs are as the last read left them keeps the style as it
+// is (the records, and with them what controls cached of them); a change of
+// any input, or of what the read sets, reads it all again. The tree's cross
+// offset, which only a read sets, tells whether one happened.
+TEST_F(StyleDefinition, ReadingAgainTheSameKeepsTheStyleAndAnyChangeReadsIt) {
+    const std::string definition =
+        Definition("MainColor0='FF112233' Resize='1'", "<treecontrol parentcrossoffset='5'/>");
+    const std::vector<Resource> resources = {{"blob", "some bytes"}};
+    const uint32_t background = Read(definition, resources)->mainColors[0].value;
+    struct Case {
+        const char* what;
+        bool readAgain;
+        std::function<void(ZTexturedStyle&)> change;
+        std::function<void(ZTexturedStyle&)> check;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](ZTexturedStyle&) {}, [](ZTexturedStyle&) {}},
+        {"the same colour written again (other items, the same bytes)", false,
+         [](ZTexturedStyle& s) {
+             s.GetResources().definition.SetAttribute("MainColor0", ZVariant(ZString("FF112233")));
+         },
+         [](ZTexturedStyle&) {}},
+        {"an attribute of the definition", true,
+         [](ZTexturedStyle& s) {
+             s.GetResources().definition.SetAttribute("InvertColors", ZVariant::FromInt32(1));
+         },
+         [](ZTexturedStyle& s) { EXPECT_EQ(s.invertColors, 1); }},
+        {"a colour set on the style, as a loaded scheme sets it", true,
+         [](ZTexturedStyle& s) { s.mainColors[0] = ZColor(0xFF445566u); },
+         [&](ZTexturedStyle& s) { EXPECT_EQ(s.mainColors[0].value, background); }},
+        {"the GUI scale", true, [](ZTexturedStyle& s) { s.guiScale = 2.0; },
+         [](ZTexturedStyle& s) { EXPECT_EQ(s.scale, 2.0); }},
+        {"a byte of the library's data", true,
+         [](ZTexturedStyle& s) { s.GetResources().data.Data()[0] ^= 1; }, [](ZTexturedStyle&) {}},
+        {"another library of the same bytes", true,
+         [&](ZTexturedStyle& s) {
+             std::vector<Resource> again = resources;
+             again.push_back({"font", styletest::DejaVuBytes()});
+             s.SetResources(MakeLibrary(definition, again).release());
+         },
+         [](ZTexturedStyle&) {}},
+        {"the system's fonts scanned again", true,
+         [&](ZTexturedStyle&) {
+             InstallSystemFonts({"DejaVuSans.ttf"});
+             ReScanSystemFonts();
+             ASSERT_GT(GetSystemFontList().Count(), 0);
+         },
+         [](ZTexturedStyle&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSystemFonts();
+        auto style = Read(definition, resources);
+        ASSERT_EQ(style->records.treeParentCrossOffset, 5);
+        style->records.treeParentCrossOffset = 99;
+        style->ReadDefinition(nullptr);
+        EXPECT_EQ(style->records.treeParentCrossOffset, 99);
+        c.change(*style);
+        style->ReadDefinition(nullptr);
+        EXPECT_EQ(style->records.treeParentCrossOffset, c.readAgain ? 5 : 99);
+        c.check(*style);
+        // What was read is what the next read compares with.
+        style->records.treeParentCrossOffset = 99;
+        style->ReadDefinition(nullptr);
+        EXPECT_EQ(style->records.treeParentCrossOffset, 99);
     }
 }
 
