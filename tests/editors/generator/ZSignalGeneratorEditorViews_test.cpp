@@ -396,6 +396,9 @@ TEST_F(EditorViewTest, RandomHarmonicsReachTheTableWithoutAHostAndArePostedWithO
             G().editorData = &host;
             G().assignable = true;
         }
+        // No harmonics render this: a random draw may well give the wave
+        // the table held already (a lone fundamental), never this one.
+        std::fill(G().table, G().table + 8192, 2.0f);
         const std::vector<float> before = table();
         random->OnClick.ExecuteImmediately(click);
         const std::vector<float> after = table();
