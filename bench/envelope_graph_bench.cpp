@@ -107,12 +107,12 @@ int main(int argc, char** argv) {
     const double paint = reporter.Best("OursEnvelopePaint"), move = reporter.Best("OursMouseMove");
     const double peer = reporter.Best("PeerAlphaFill");
     const ZRect& plot = Get().editor->plot;
-    // A counter of 0 means "unknown": the compiled envelope is then built
-    // again on every paint (about a tenth of it), as in about half the runs,
-    // whose counter starts random and below -1.
-    std::printf("plot %d x %d pixels, %d points, compiled envelope %s\n", plot.right - plot.left + 1,
+    // A counter of 0 means "unknown", as in about half the runs, whose
+    // counter starts random and below -1: each paint then compares the
+    // points with those of the last build instead of comparing counters.
+    std::printf("plot %d x %d pixels, %d points, change counter %s\n", plot.right - plot.left + 1,
                 plot.bottom - plot.top + 1, Get().envelope.Count(),
-                Get().envelope.GetChangeCounter() == 0 ? "built on every paint" : "kept");
+                Get().envelope.GetChangeCounter() == 0 ? "unknown (points compared)" : "known");
     std::printf("envelope paint %.1f us, mouse move %.1f us, one alpha fill of the client area %.1f us\n",
                 paint * 1e6, move * 1e6, peer * 1e6);
     std::printf("RATIO envelope_paint_vs_alpha_fill %.3f (target 0.33)\n", paint > 0 ? peer / paint : 0.0);

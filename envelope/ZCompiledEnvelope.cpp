@@ -1,6 +1,7 @@
 #include "envelope/ZCompiledEnvelope.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/ZException.h"
 #include "base/ZLock.h"
@@ -77,10 +78,16 @@ bool ZCompiledEnvelope::Build(const ZEnvelope& envelope, bool force) {
         position = MinX;
     }
     const int32_t counter = envelope.GetChangeCounter();
-    if (!force && counter != 0 && counter == builtCounter && &envelope == builtFrom) return false;
+    if (!force && &envelope == builtFrom) {
+        if (counter != 0 && counter == builtCounter) return false;
+        // An unknown counter rebuilds; the points of the last build give back
+        // the segments it made, without the work.
+        if (counter == 0 && SameAsBuilt(envelope)) return true;
+    }
     // Until the build succeeds the envelope counts as unbuilt.
     builtCounter = -1;
     builtFrom = nullptr;
+    builtPoints = 0;
     mode = envelope.mode;
     segments.Clear();
     const int32_t n = envelope.Count();
@@ -109,6 +116,32 @@ bool ZCompiledEnvelope::Build(const ZEnvelope& envelope, bool force) {
     }
     builtCounter = counter;
     builtFrom = &envelope;
+    builtPoints = n;
+    builtMinX = MinX, builtMaxX = MaxX;
+    return true;
+}
+
+namespace {
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Bit for bit, so that a -0 or a NaN counts as a change.
+bool SamePoint(const ZEnvelopePoint& a, const ZEnvelopePoint& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && a.flags == b.flags && SameBits(a.cx, b.cx) &&
+           SameBits(a.c, b.c) && SameBits(a.SmoothX1, b.SmoothX1) && SameBits(a.SmoothX2, b.SmoothX2) &&
+           a.type == b.type && a.smoothingType == b.smoothingType;
+}
+
+} // namespace
+
+bool ZCompiledEnvelope::SameAsBuilt(const ZEnvelope& envelope) const {
+    const int32_t n = envelope.Count();
+    if (n < 2 || builtPoints != n || points.Count() != n || mode != envelope.mode) return false;
+    if (!SameBits(builtMinX, envelope.MinX) || !SameBits(builtMaxX, envelope.MaxX)) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (!SamePoint(points[i], envelope[i])) return false;
     return true;
 }
 

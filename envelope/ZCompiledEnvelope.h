@@ -29,8 +29,10 @@ public:
     ZCompiledEnvelope& operator=(const ZCompiledEnvelope&) = delete;
 
     // Rebuilds when forced, when the counter is 0 or moved, or for another
-    // envelope; true when it rebuilt. Every call rewinds the cursor. Takes
-    // the envelope's lock shared. "Invalid control point type." leaves the
+    // envelope; true when it rebuilt. With a counter of 0 and the points,
+    // mode and x range of the last build, that build's segments are kept
+    // (they are what the rebuild would make). Every call rewinds the
+    // cursor. Takes the envelope's lock shared. "Invalid control point type." leaves the
     // envelope unbuilt (it evaluates to 0 until the next build).
     bool Build(const ZEnvelope& envelope, bool force = false);
 
@@ -67,6 +69,8 @@ public:
     }
 
 private:
+    // Whether the last build was made from these points, mode and x range.
+    bool SameAsBuilt(const ZEnvelope& envelope) const;
     void BuildSegments();
     void AppendPairSegment(int32_t i);
     void RunSmoothingJobs();
@@ -86,6 +90,8 @@ private:
     int32_t mode = 0;
     int32_t builtCounter = -1;
     const ZEnvelope* builtFrom = nullptr; // compared only, never followed outside a build
+    int32_t builtPoints = 0;              // the point count of the last build, 0 while unbuilt
+    double builtMinX = 0, builtMaxX = 0;  // the x range of the last build
     double position = 0;                  // Bells: the line's intercept
     double slope = 0;                     // Bells: the line's slope
     int32_t cursor = 0;

@@ -222,6 +222,63 @@ TEST(ZCompiledEnvelope, BuildRebuildsOnlyWhenTheCounterMoves) {
     EXPECT_TRUE(c.Build(other));
 }
 
+// With the counter held at 0 nothing tells the compiled envelope of a
+// change: every field a build reads must still reach the values.
+TEST(ZCompiledEnvelope, UnknownCounterSeesEveryChangeWithoutAnAdvance) {
+    const std::vector<P> start = {
+        {0, 0.2, 1, 0, 0, ZEnvelopePoint::kNewPointFlags, 0.3},
+        {0.4, 0.9, 3, 0.5, 0, ZEnvelopePoint::kNewPointFlags, 0.3},
+        {0.7, 0.1, 1, 0, 0, ZEnvelopePoint::kProportional | ZEnvelopePoint::kIntegral, 0.3},
+        {1, 0.6}};
+    const struct {
+        const char* what;
+        void (*change)(ZEnvelope&);
+    } cases[] = {
+        {"nothing", [](ZEnvelope&) {}},
+        {"x", [](ZEnvelope& e) { e[1].x = 0.5; }},
+        {"y", [](ZEnvelope& e) { e[2].y = 0.15; }},
+        {"c", [](ZEnvelope& e) { e[1].c = -0.5; }},
+        {"type", [](ZEnvelope& e) { e[1].type = 6; }},
+        {"smoothing", [](ZEnvelope& e) { e[2].SmoothX1 = 0.8; }},
+        {"second smoothing", [](ZEnvelope& e) { e[2].SmoothX2 = 0.1; }},
+        {"smoothing type", [](ZEnvelope& e) { e[1].smoothingType = 1, e[1].SmoothX1 = 0.6; }},
+        {"flags", [](ZEnvelope& e) { e[2].flags = ZEnvelopePoint::kIntegral; }},
+        {"one point more", [](ZEnvelope& e) { e.InsertPoint(4, ZEnvelopePoint(1, 0, 0)); }},
+        {"one point",
+         [](ZEnvelope& e) { e.points.Clear(false, true), e.InsertPoint(0, ZEnvelopePoint(0.5, 0.7, 0)); }},
+        {"mode", [](ZEnvelope& e) { e.mode = ZEnvelope::kModeBells; }},
+        {"range in Bells mode", [](ZEnvelope& e) { e.mode = ZEnvelope::kModeBells, e.MaxX = 2; }},
+    };
+    for (const auto& test : cases) {
+        ZEnvelope e;
+        SetPoints(e, start);
+        if (std::strcmp(test.what, "range in Bells mode") == 0) e.mode = ZEnvelope::kModeBells;
+        e.SetChangeCounter(0);
+        ZCompiledEnvelope c(e);
+        EXPECT_TRUE(c.Build(e)) << test.what;
+        test.change(e);
+        EXPECT_TRUE(c.Build(e)) << test.what;
+        ZCompiledEnvelope fresh(e);
+        std::vector<double> got(64), want(64);
+        c.RenderD(got.data(), 0, 1.0 / 63, 64);
+        fresh.RenderD(want.data(), 0, 1.0 / 63, 64);
+        EXPECT_EQ(c.SegmentCount(), fresh.SegmentCount()) << test.what;
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), 64 * sizeof(double)), 0) << test.what;
+    }
+    // A range change a matching counter kept from the segments is seen once
+    // the counter is unknown.
+    ZEnvelope e;
+    SetPoints(e, start);
+    e.mode = ZEnvelope::kModeBells;
+    e.SetChangeCounter(5);
+    ZCompiledEnvelope c(e);
+    e.MaxX = 2;
+    EXPECT_FALSE(c.Build(e));
+    e.SetChangeCounter(0);
+    EXPECT_TRUE(c.Build(e));
+    EXPECT_EQ(c.GetValue(0.55), ValueAt(e, 0.55));
+}
+
 TEST(ZCompiledEnvelope, InvalidTypeLeavesItUnbuiltAndReleasesTheLock) {
     ZEnvelope e;
     ZReadWriteLock lock;
