@@ -19,6 +19,7 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZTextViews.h"
+#include "graphics/ZDrawer.h"
 #include "graphics/ZFileIcon.h"
 #include "graphics/ZListItemSource.h"
 #include "graphics/ZTextLayout.h"
