@@ -250,10 +250,9 @@ namespace {
 // The display name, one line, vertically centred, left; the icon, or a
 // folder's standard icon.
 ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    // The caption's block and its fields lie beside its item.
+    // The caption's block lies beside its item.
     static constexpr ZCaptionPtr::BlockMemory kBeside{&ItemArena::Take, &ItemArena::Give};
     ZCaptionPtr made(displayName, kFileCaptionLayout, kBeside);
-    ZCaptions::Fields(made.Edit(), kBeside);
     if (icon)
         ZCaptions::SetBitmap(made.Edit(), icon);
     else if (folder)
