@@ -52,8 +52,12 @@ void ThrowIndexOutOfRange() {
 }
 
 namespace {
-void MergePasses(unsigned char* data, unsigned char* buffer, int32_t n, size_t size, RightFirstFn rightFirst,
-                 void* context) {
+// kSize > 0 fixes the element size, so that moving one element is a few
+// register moves instead of a call; 0 takes it from size.
+template <size_t kSize>
+void MergePassesOf(unsigned char* data, unsigned char* buffer, int32_t n, size_t elementSize,
+                   RightFirstFn rightFirst, void* context) {
+    const size_t size = kSize ? kSize : elementSize;
     unsigned char* src = data;
     unsigned char* dst = buffer;
     for (int64_t w = 1; w < n; w *= 2) {
@@ -85,6 +89,24 @@ void MergePasses(unsigned char* data, unsigned char* buffer, int32_t n, size_t s
         dst = t;
     }
     if (src != data) std::memcpy(data, src, (size_t)n * size);
+}
+
+void MergePasses(unsigned char* data, unsigned char* buffer, int32_t n, size_t size, RightFirstFn rightFirst,
+                 void* context) {
+    switch (size) {
+    case 4:
+        return MergePassesOf<4>(data, buffer, n, size, rightFirst, context);
+    case 8:
+        return MergePassesOf<8>(data, buffer, n, size, rightFirst, context);
+    case 16:
+        return MergePassesOf<16>(data, buffer, n, size, rightFirst, context);
+    case 24:
+        return MergePassesOf<24>(data, buffer, n, size, rightFirst, context);
+    case 32:
+        return MergePassesOf<32>(data, buffer, n, size, rightFirst, context);
+    default:
+        return MergePassesOf<0>(data, buffer, n, size, rightFirst, context);
+    }
 }
 } // namespace
 

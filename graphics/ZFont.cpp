@@ -86,11 +86,6 @@ void ZFont::ReScanSystemFonts() {
     ::ReScanSystemFonts();
 }
 
-const ZGlyph* ZFont::GetGlyph(uint16_t& code) const {
-    if (upperCase && code >= 'a' && code <= 'z') code = (uint16_t)(code - 32);
-    return face->GetGlyph(code);
-}
-
 int32_t ZFont::CharWidth(uint16_t code) const {
     if (!face) return 0;
     return (GetGlyph(code)->advance + letterSpacing) / 64;

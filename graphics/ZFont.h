@@ -95,8 +95,12 @@ public:
     static int32_t GetSharedFaceCount();
 
     // The glyph of a code, rendered on first use; never null, valid as long
-    // as the face.
-    const ZGlyph* GetGlyph(uint16_t code);
+    // as the face. A complete entry below 256 is read here, without a call:
+    // measuring reads one per character.
+    const ZGlyph* GetGlyph(uint16_t code) {
+        if (code < 256 && direct[code].loaded.load(std::memory_order_acquire)) return &direct[code];
+        return LoadGlyph(code);
+    }
 
     void LoadFile(const ZString& path);
     void LoadStream(ZStream& stream);
@@ -158,6 +162,8 @@ public:
 
 private:
     void CloseFace();
+    // Under the lock: renders the glyph if no one has yet.
+    const ZGlyph* LoadGlyph(uint16_t code);
 
     std::atomic<int32_t> references{0};
     FT_FaceRec_* face = nullptr;
@@ -203,7 +209,10 @@ public:
 
     // With the upper-case flag 'a'..'z' become capitals, in code too. Only
     // for a font with a face (the measuring functions test that themselves).
-    const ZGlyph* GetGlyph(uint16_t& code) const;
+    const ZGlyph* GetGlyph(uint16_t& code) const {
+        if (upperCase && code >= 'a' && code <= 'z') code = (uint16_t)(code - 32);
+        return face->GetGlyph(code);
+    }
     // Sum of (advance + spacing) / 64 over every character.
     int32_t GetTextWidth(const ZString& text) const;
     // Characters that fit the width, up to a line feed.

@@ -285,7 +285,7 @@ ZGlyph& ZFontFace::DefineGlyph(uint16_t code) {
     return *entry;
 }
 
-const ZGlyph* ZFontFace::GetGlyph(uint16_t code) {
+const ZGlyph* ZFontFace::LoadGlyph(uint16_t code) {
     if (code < 256) {
         ZGlyph& entry = direct[code];
         // Complete entries never change: read them without the lock.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -350,6 +351,48 @@ TEST(ZMergeSort, StackAndHeapBuffersGiveTheSameStableResult) {
             ASSERT_EQ(a[i].key, ref[(size_t)i].key) << n;
             ASSERT_EQ(a[i].seq, ref[(size_t)i].seq) << n;
         }
+    }
+}
+
+// A key, the place it was added at, and filler bytes derived from both, so
+// a record that moves torn or half-copied shows.
+template <size_t kBytes> struct SizedRecord {
+    int32_t key;
+    int32_t seq;
+    unsigned char fill[kBytes - 8];
+};
+
+template <size_t kBytes> void ExpectStableSortOf(int32_t n) {
+    using R = SizedRecord<kBytes>;
+    static_assert(sizeof(R) == kBytes);
+    ZAlignedArray<R> a;
+    std::vector<R> ref;
+    uint32_t seed = 777;
+    for (int32_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        R r{};
+        r.key = (int32_t)((seed >> 16) % 13);
+        r.seq = i;
+        for (size_t b = 0; b < sizeof(r.fill); ++b)
+            r.fill[b] = (unsigned char)(r.key * 31 + i + (int32_t)b);
+        a.Add(r);
+        ref.push_back(r);
+    }
+    ZMergeSort(a.Data(), a.Count(), [](const R& l, const R& r) { return r.key < l.key; });
+    std::stable_sort(ref.begin(), ref.end(), [](const R& l, const R& r) { return l.key < r.key; });
+    for (int32_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&a[i], &ref[(size_t)i], kBytes), 0)
+            << kBytes << " bytes, " << n << " records, at " << i;
+}
+
+TEST(ZMergeSort, RecordsOfEverySizeMoveWholeAndStayStable) {
+    // Sizes the sort moves inline and sizes it copies by length.
+    for (int32_t n : {2, 5, 64, 1000, 30000}) {
+        ExpectStableSortOf<12>(n);
+        ExpectStableSortOf<16>(n);
+        ExpectStableSortOf<24>(n);
+        ExpectStableSortOf<32>(n);
+        ExpectStableSortOf<40>(n);
     }
 }
 
