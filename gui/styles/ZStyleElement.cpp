@@ -56,47 +56,43 @@ void ZStyleImage::Draw(DrawnBorders& d, const ZBitmap& source) const {
                              layout.fill, layout.hfill, layout.vfill, 255, kBlendCopy, 1.0);
 }
 
-const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame,
-                                            ZSize size) {
-    const ZRect whole{0, 0, size.width - 1, size.height - 1};
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        if (!drawn[i]->Is(tint, frame, size, whole)) continue;
-        if (i > 0) std::rotate(drawn.begin(), drawn.begin() + (ptrdiff_t)i, drawn.begin() + (ptrdiff_t)i + 1);
-        return drawn[0]->bitmap;
+ZStyleImage::DrawnBorders& ZStyleImage::Keep(DrawnList& list, size_t limit, ZColor tint, const ZRect& frame,
+                                             ZSize size, const ZRect& piece, bool& made) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]->Is(tint, frame, size, piece)) continue;
+        if (i > 0) std::rotate(list.begin(), list.begin() + (ptrdiff_t)i, list.begin() + (ptrdiff_t)i + 1);
+        made = false;
+        return *list[0];
     }
-    // A window holds a few sizes of each control; the oldest drawing goes.
-    constexpr size_t kKept = 16;
-    if (drawn.size() >= kKept) drawn.pop_back();
-    auto d = std::make_unique<DrawnBorders>();
-    d->tint = tint;
-    d->frame = frame;
-    d->size = size;
-    d->piece = whole;
-    Draw(*d, source);
-    drawn.insert(drawn.begin(), std::move(d));
-    return drawn[0]->bitmap;
-}
-
-const ZBitmap* ZStyleImage::GetDrawnPiece(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size,
-                                          const ZRect& piece) {
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        DrawnBorders& d = *pieces[i];
-        if (!d.Is(tint, frame, size, piece)) continue;
-        if (d.bitmap.IsEmpty()) Draw(d, source);
-        if (i > 0)
-            std::rotate(pieces.begin(), pieces.begin() + (ptrdiff_t)i, pieces.begin() + (ptrdiff_t)i + 1);
-        return &pieces[0]->bitmap;
-    }
-    // The two ends of a row in a few states, and the cuts met once.
-    constexpr size_t kKept = 8;
-    if (pieces.size() >= kKept) pieces.pop_back();
+    if (list.size() >= limit) list.pop_back();
     auto d = std::make_unique<DrawnBorders>();
     d->tint = tint;
     d->frame = frame;
     d->size = size;
     d->piece = piece;
-    pieces.insert(pieces.begin(), std::move(d));
-    return nullptr;
+    list.insert(list.begin(), std::move(d));
+    made = true;
+    return *list[0];
+}
+
+const ZBitmap& ZStyleImage::GetDrawnBorders(const ZBitmap& source, ZColor tint, const ZRect& frame,
+                                            ZSize size) {
+    // A window holds a few sizes of each control; the oldest drawing goes.
+    bool made;
+    DrawnBorders& d = Keep(drawn, 16, tint, frame, size, ZRect{0, 0, size.width - 1, size.height - 1}, made);
+    // Also one whose drawing failed half way.
+    if (d.bitmap.IsEmpty()) Draw(d, source);
+    return d.bitmap;
+}
+
+const ZBitmap* ZStyleImage::GetDrawnPiece(const ZBitmap& source, ZColor tint, const ZRect& frame, ZSize size,
+                                          const ZRect& piece) {
+    // The two ends of a row in a few states, and the cuts met once.
+    bool made;
+    DrawnBorders& d = Keep(pieces, 8, tint, frame, size, piece, made);
+    if (made) return nullptr;
+    if (d.bitmap.IsEmpty()) Draw(d, source);
+    return &d.bitmap;
 }
 
 void ZStyleImage::ForgetCopies() {

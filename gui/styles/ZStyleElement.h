@@ -137,6 +137,11 @@ private:
         }
     };
     void Draw(DrawnBorders& d, const ZBitmap& source) const;
+    using DrawnList = std::vector<std::unique_ptr<DrawnBorders>>;
+    // The list's entry of that key moved to the front, or a new one, not
+    // drawn, put there (made says which; the oldest goes once limit are kept).
+    static DrawnBorders& Keep(DrawnList& list, size_t limit, ZColor tint, const ZRect& frame, ZSize size,
+                              const ZRect& piece, bool& made);
     std::vector<std::unique_ptr<DrawnBorders>> drawn;
     std::vector<std::unique_ptr<DrawnBorders>> pieces;
 };
