@@ -205,9 +205,13 @@ private:
     // The point text of a point: the function's, else the editor's readout.
     ZString PointText(ZGraphEditor* editor, const ZEnvelope& copy, int32_t index);
     void PaintValueLabel(ZGraphEditor* editor, const ZEnvelope& copy);
+    // Whether a move of the mouse without a drag or stroke changes what the
+    // layer shows: only the value label follows it.
+    bool HoverChangesPicture(ZGraphEditor* editor, ZPoint at);
 
     ZEnvelope* envelope = nullptr;
     std::unique_ptr<ZCompiledEnvelope> compiled;
     ZEnvelope paintCopy_;          // the private copy painting reads, kept to reuse its storage
     ZAlignedArray<double> values_; // one rendered value per visible column
+    bool labelPainted_ = false;    // the last paint gave the editor a value label
 };

@@ -173,20 +173,25 @@ int32_t ZEnvelopeGraph::OnLeftDown(ZGraphEditor* owner, ZInputEvent& event, Poin
 
 int32_t ZEnvelopeGraph::OnMouseMove(ZGraphEditor* owner, ZInputEvent& event, PointerState& state, ZPoint at,
                                     int32_t pointer) {
-    owner->Invalidate();
     const uint8_t mods = event.buttons;
     if (state.index < 0) {
         int32_t answer = 1;
         const bool drawing = envelope->mode == ZEnvelope::kModeDrawing;
-        if (owner->flags.middlePressed || (owner->flags.leftPressed && ((mods & kModifierCtrl) || drawing)))
+        if (owner->flags.middlePressed || (owner->flags.leftPressed && ((mods & kModifierCtrl) || drawing))) {
+            owner->Invalidate();
             DrawStroke(owner, pointer, at.x, at.y, state.lastX);
-        else if (owner->flags.rightPressed && (mods & kModifierCtrl))
+        } else if (owner->flags.rightPressed && (mods & kModifierCtrl)) {
+            owner->Invalidate();
             EraseStroke(owner, pointer, at.x, state.lastX);
-        else
+        } else {
             answer = 0;
+            // A whole repaint costs about a millisecond with many points.
+            if (pointer != 0 || HoverChangesPicture(owner, at)) owner->Invalidate();
+        }
         state.lastX = at.x, state.lastY = at.y;
         return answer;
     }
+    owner->Invalidate();
     state.fine = false;
     const int32_t dx = at.x - state.lastX, dy = state.lastY - at.y;
     switch (state.mode) {
@@ -364,6 +369,13 @@ void ZEnvelopeGraph::DragSmoothing(ZGraphEditor* owner, PointerState& state, ZPo
         }
     }
     FinishEdit(state);
+}
+
+bool ZEnvelopeGraph::HoverChangesPicture(ZGraphEditor* owner, ZPoint at) {
+    if (labelPainted_ || states[0].index >= 0) return true;
+    // Painting labels the point under the mouse position it reads then.
+    const ZPoint mouse = owner->GetMousePosition();
+    return HitPoint(owner, false, at) >= 0 || (mouse != at && HitPoint(owner, false, mouse) >= 0);
 }
 
 int32_t ZEnvelopeGraph::OnLeftUp(ZGraphEditor* owner, ZInputEvent& event, PointerState& state) {

@@ -457,6 +457,72 @@ TEST_F(EnvelopeGraphTest, CursorKinds) {
     layer.states[0].index = -1;
 }
 
+// A move without a drag repaints only when the point's value label comes,
+// follows the mouse or goes: the picture on screen stays what a whole
+// repaint would give after every move.
+TEST_F(EnvelopeGraphTest, HoverRepaintsOnlyWhenTheValueLabelChanges) {
+    SetPoints({{100, 200}, {200, 150}, {300, 100}});
+    envelope.Update();
+    auto in = In();
+    auto paint = [&](ZBitmap& out, std::vector<std::string>* texts = nullptr) {
+        graphtest::RecordingSoftwareDrawer drawer(editor);
+        editor->Paint(&drawer);
+        out = drawer.picture;
+        if (texts) *texts = drawer.Texts();
+    };
+    auto same = [](const ZBitmap& a, const ZBitmap& b) {
+        if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+        for (int32_t y = 0; y < a.GetHeight(); ++y)
+            for (int32_t x = 0; x < a.GetWidth(); ++x)
+                if (a.At(x, y).value != b.At(x, y).value) return false;
+        return true;
+    };
+    in.MoveTo(Win(ZPoint{150, 230}));
+    ZBitmap screen, now;
+    std::vector<std::string> shownTexts, offTexts;
+    paint(screen, &offTexts);
+    const ZPoint point = At(1);
+    struct Case {
+        const char* what;
+        ZPoint at;
+        bool repaints, label;
+    };
+    const Case cases[] = {
+        {"off the points", {151, 230}, false, false},
+        {"along, still off", {160, 231}, false, false},
+        {"onto a point", point, true, true},
+        {"beside it: the label follows", {point.x + 1, point.y}, true, true},
+        {"off: the label goes", {250, 230}, true, false},
+        {"off again", {251, 230}, false, false},
+        {"within reach of a point", {point.x + 6, point.y - 6}, true, true},
+        {"just out of reach", {point.x + 7, point.y}, true, false},
+    };
+    auto clean = [&] {
+        editor->DirtyFlag = 0;
+        editor->DirtyRect = ZRect();
+    };
+    for (const Case& c : cases) {
+        clean();
+        in.MoveTo(Win(c.at));
+        EXPECT_EQ(editor->DirtyFlag != 0, c.repaints) << c.what;
+        if (editor->DirtyFlag) paint(screen, &shownTexts);
+        std::vector<std::string> texts;
+        paint(now, &texts);
+        EXPECT_TRUE(same(screen, now)) << c.what;
+        EXPECT_EQ(texts.size() > offTexts.size(), c.label) << c.what;
+    }
+    // Drags and touch pointers repaint on every move.
+    in.Press(Win(point));
+    clean();
+    in.MoveTo(Win(ZPoint{point.x, point.y + 1}), kButtonLeft);
+    EXPECT_NE(editor->DirtyFlag, 0);
+    in.Release(Win(ZPoint{point.x, point.y + 1}));
+    in.MoveTo(Win(ZPoint{150, 230}));
+    clean();
+    Send(EventMouseMove, ZPoint{151, 230}, 3);
+    EXPECT_NE(editor->DirtyFlag, 0);
+}
+
 TEST_F(EnvelopeGraphTest, LockedObjectsAreSkippedByThePress) {
     SetPoints({{100, 150}, {300, 150}});
     envelope[0].flags |= ZEnvelopePoint::kLocked;
