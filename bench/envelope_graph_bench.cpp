@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     RunInterleaved(argc, argv, reporter);
     const double paint = reporter.Best("OursEnvelopePaint"), move = reporter.Best("OursMouseMove");
     const double peer = reporter.Best("PeerAlphaFill");
-    const double onPoint = reporter.Best("OursMouseMoveOnPoint"), whole = reporter.Best("OursWholeRepaintMove");
+    const double onPoint = reporter.Best("OursMouseMoveOnPoint"),
+                 whole = reporter.Best("OursWholeRepaintMove");
     const ZRect& plot = Get().editor->plot;
     // A counter of 0 means "unknown", as in about half the runs, whose
     // counter starts random and below -1: each paint then compares the
