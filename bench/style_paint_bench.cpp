@@ -233,6 +233,13 @@ void OursPaintFlatThroughTheStyle(benchmark::State& state) {
     PaintThroughTheStyle(state, true);
 }
 
+// Every control into one surface: the drawing alone, for profiles.
+void OursPaintIntoOneSurface(benchmark::State& state) {
+    Window& w = GetWindow(false);
+    for (auto _ : state)
+        PaintWindow(w, true);
+}
+
 void PeerFillRectangle(benchmark::State& state) {
     Window& w = GetWindow(false);
     ZDrawerToZBitmap drawer;
@@ -242,6 +249,7 @@ void PeerFillRectangle(benchmark::State& state) {
 
 BENCHMARK(OursPaintThroughTheStyle)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(OursPaintFlatThroughTheStyle)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(OursPaintIntoOneSurface)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerFillRectangle)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 } // namespace
