@@ -7,16 +7,29 @@
 // PaintControl), against filling the same 400 surfaces with one plain
 // FillRectangle each through one drawer (target: at most 4 times that time,
 // a ratio of at least 0.25).
+//
+// RATIO style_paint is the median of paired rounds (bench/PairedRounds.h:
+// four passes of each side back to back on the thread's clock, the order
+// swapped every round), the surfaces left as the pass before left them, as a
+// window's pixels are when it paints again: 2.8 MB, past the second-level
+// cache, so both sides meet them in the third. The ratio of the best times
+// is printed beside it, and two more figures: with the caches swept before
+// every pass (a first paint after other work), and with every control painted
+// into one surface (the drawing alone, all in the first-level cache, which
+// no window of 400 controls at this size meets).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ZException.h"
 #include "bench/BestTimeReporter.h"
+#include "bench/PairedRounds.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
@@ -182,18 +195,34 @@ Window& GetWindow(bool flat) {
     return flat ? plain : styled;
 }
 
+// One pass over the window; `oneSurface` paints every control into the first
+// control's surface (they are all of one size).
+void PaintWindow(Window& w, bool oneSurface = false) {
+    for (size_t i = 0; i < w.controls.size(); ++i) {
+        BenchControl* c = w.controls[i];
+        ZDrawerToZBitmap drawer(c, w.style.get());
+        drawer.SetTarget(&w.surfaces[oneSurface ? 0 : i]);
+        drawer.SetClipRect(ZRect{0, 0, c->Size.x - 1, c->Size.y - 1});
+        benchmark::DoNotOptimize(w.style->PaintControl(c, &drawer));
+    }
+    benchmark::DoNotOptimize(w.surfaces[0].GetPixels());
+}
+
+void FillWindow(Window& w, ZDrawerToZBitmap& drawer, bool oneSurface = false) {
+    for (size_t i = 0; i < w.controls.size(); ++i) {
+        const BenchControl* c = w.controls[i];
+        const ZRect r{0, 0, c->Size.x - 1, c->Size.y - 1};
+        drawer.SetTarget(&w.surfaces[oneSurface ? 0 : i]);
+        drawer.SetClipRect(r);
+        drawer.FillRectangle(r, ZColor(0xFF303840), kBlendCopy);
+    }
+    benchmark::DoNotOptimize(w.surfaces[0].GetPixels());
+}
+
 void PaintThroughTheStyle(benchmark::State& state, bool flat) {
     Window& w = GetWindow(flat);
-    for (auto _ : state) {
-        for (size_t i = 0; i < w.controls.size(); ++i) {
-            BenchControl* c = w.controls[i];
-            ZDrawerToZBitmap drawer(c, w.style.get());
-            drawer.SetTarget(&w.surfaces[i]);
-            drawer.SetClipRect(ZRect{0, 0, c->Size.x - 1, c->Size.y - 1});
-            benchmark::DoNotOptimize(w.style->PaintControl(c, &drawer));
-        }
-        benchmark::DoNotOptimize(w.surfaces[0].GetPixels());
-    }
+    for (auto _ : state)
+        PaintWindow(w);
 }
 
 void OursPaintThroughTheStyle(benchmark::State& state) {
@@ -204,23 +233,23 @@ void OursPaintFlatThroughTheStyle(benchmark::State& state) {
     PaintThroughTheStyle(state, true);
 }
 
+// Every control into one surface: the drawing alone, for profiles.
+void OursPaintIntoOneSurface(benchmark::State& state) {
+    Window& w = GetWindow(false);
+    for (auto _ : state)
+        PaintWindow(w, true);
+}
+
 void PeerFillRectangle(benchmark::State& state) {
     Window& w = GetWindow(false);
     ZDrawerToZBitmap drawer;
-    for (auto _ : state) {
-        for (size_t i = 0; i < w.controls.size(); ++i) {
-            const BenchControl* c = w.controls[i];
-            const ZRect r{0, 0, c->Size.x - 1, c->Size.y - 1};
-            drawer.SetTarget(&w.surfaces[i]);
-            drawer.SetClipRect(r);
-            drawer.FillRectangle(r, ZColor(0xFF303840), kBlendCopy);
-        }
-        benchmark::DoNotOptimize(w.surfaces[0].GetPixels());
-    }
+    for (auto _ : state)
+        FillWindow(w, drawer);
 }
 
 BENCHMARK(OursPaintThroughTheStyle)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(OursPaintFlatThroughTheStyle)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(OursPaintIntoOneSurface)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(PeerFillRectangle)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 } // namespace
@@ -241,7 +270,49 @@ int main(int argc, char** argv) {
     std::printf("%d controls at %d x %d: styled %.3f ms, flat %.3f ms, FillRectangle %.3f ms\n",
                 kColumns * kRows, kColumns * kCellWidth, kRows * kCellHeight, ours * 1e3, flat * 1e3,
                 peer * 1e3);
-    std::printf("RATIO style_paint %.3f (target 0.25)\n", ours > 0 ? peer / ours : 0.0);
-    std::printf("RATIO style_paint_flat %.3f (target 0.25)\n", flat > 0 ? peer / flat : 0.0);
+    std::printf("ratio of the best times: style_paint %.3f, style_paint_flat %.3f\n",
+                ours > 0 ? peer / ours : 0.0, flat > 0 ? peer / flat : 0.0);
+
+    // STYLE_PAINT_BENCH_ROUNDS sets the paired rounds (default 40).
+    const char* roundsText = std::getenv("STYLE_PAINT_BENCH_ROUNDS");
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 40;
+    Window &styled = GetWindow(false), &plain = GetWindow(true);
+    ZDrawerToZBitmap peerDrawer;
+    auto fill = [&] { FillWindow(styled, peerDrawer); };
+    auto report = [](const char* what, const bench::PairedRounds& p) {
+        const auto [low, high] = std::minmax_element(p.ratios.begin(), p.ratios.end());
+        std::printf(
+            "%s: %zu rounds, ours median %.3f ms, FillRectangle median %.3f ms, round ratios %.3f-%.3f, "
+            "median %.3f\n",
+            what, p.ratios.size(), bench::Median(p.ours) * 1e3, bench::Median(p.peer) * 1e3, *low, *high,
+            bench::Median(p.ratios));
+    };
+    const bench::PairedRounds styledRounds = bench::RunPairedRounds(
+        rounds, 4, [&] { PaintWindow(styled); }, fill);
+    const bench::PairedRounds flatRounds = bench::RunPairedRounds(
+        rounds, 4, [&] { PaintWindow(plain); }, fill);
+    report("styled, paired", styledRounds);
+    report("flat, paired", flatRounds);
+
+    // Larger than the third-level cache, read before every timed pass.
+    std::vector<uint64_t> sweep((size_t)96 << 17);
+    uint64_t sum = 0;
+    auto evict = [&] {
+        for (size_t i = 0; i < sweep.size(); i += 8)
+            sum += ++sweep[i];
+        benchmark::DoNotOptimize(sum);
+    };
+    report("styled, caches swept before each pass",
+           bench::RunPairedRounds(
+               std::max(1, rounds / 2), 1, [&] { PaintWindow(styled); }, fill, evict));
+    report("styled, one surface for all (the drawing alone)",
+           bench::RunPairedRounds(
+               rounds, 4, [&] { PaintWindow(styled, true); }, [&] { FillWindow(styled, peerDrawer, true); }));
+
+    std::printf("RATIO style_paint %.3f (target 0.25; median of paired rounds)\n",
+                bench::Median(styledRounds.ratios));
+    std::printf("RATIO style_paint_flat %.3f (target 0.25; median of paired rounds)\n",
+                bench::Median(flatRounds.ratios));
+    benchmark::Shutdown();
     return 0;
 }

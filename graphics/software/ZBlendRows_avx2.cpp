@@ -65,8 +65,10 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     auto blend = [&](int32_t at) __attribute__((always_inline)) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
-        if (shared > 0 && shared < 255 &&
+        if (shared > 0 &&
             _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), rowAlpha)) == -1) {
+            // Opaque at full weight: the source's colour, as the mix gives it.
+            if (shared == 255) return KeepAlpha(s, d);
             const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(Low(d), toDestination),
                                                 _mm256_mullo_epi16(Low(s), toSource));
             const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(High(d), toDestination),

@@ -58,7 +58,7 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     // body).
     const uint32_t alphaBits = in[n / 2] & 0xFF000000u;
     const int32_t shared = (int32_t)((((alphaBits >> 24) + 1) * (uint32_t)k) >> 8);
-    const bool sharing = shared > 0 && shared < 255;
+    const bool sharing = shared > 0;
     const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u), rowAlpha = _mm512_set1_epi32((int)alphaBits);
     const __m512i toDestination =
         _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
@@ -66,6 +66,8 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     auto blend = [&](int32_t at) __attribute__((always_inline)) {
         const __m512i s = _mm512_loadu_si512(in + at), d = _mm512_loadu_si512(out + at);
         if (sharing && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alpha), rowAlpha) == 0xFFFF) {
+            // Opaque at full weight: the source's colour, as the mix gives it.
+            if (shared == 255) return _mm512_ternarylogic_epi32(alpha, d, s, 0xCA);
             const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(Low(d), toDestination),
                                                 _mm512_mullo_epi16(Low(s), toSource));
             const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(High(d), toDestination),

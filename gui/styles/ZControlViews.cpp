@@ -1,19 +1,19 @@
 #include "gui/styles/ZControlViews.h"
 
-#include "gui/tree/ZControl.h"
+#include "gui/styles/ZViewCast.h"
 
 ZCheckBoxView* ZCheckBoxView::Of(ZControl* control) {
-    return dynamic_cast<ZCheckBoxView*>(control);
+    return CastToView<ZCheckBoxView>(control);
 }
 
 ZScrollBarView* ZScrollBarView::Of(ZControl* control) {
-    return dynamic_cast<ZScrollBarView*>(control);
+    return CastToView<ZScrollBarView>(control);
 }
 
 ZProgressView* ZProgressView::Of(ZControl* control) {
-    return dynamic_cast<ZProgressView*>(control);
+    return CastToView<ZProgressView>(control);
 }
 
 ZKnobTextView* ZKnobTextView::Of(ZControl* control) {
-    return dynamic_cast<ZKnobTextView*>(control);
+    return CastToView<ZKnobTextView>(control);
 }

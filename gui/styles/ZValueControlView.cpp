@@ -1,7 +1,7 @@
 #include "gui/styles/ZValueControlView.h"
 
-#include "gui/tree/ZControl.h"
+#include "gui/styles/ZViewCast.h"
 
 ZValueControlView* ZValueControlView::Of(ZControl* control) {
-    return dynamic_cast<ZValueControlView*>(control);
+    return CastToView<ZValueControlView>(control);
 }

@@ -211,12 +211,12 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     if (GetCPULevel() >= 8) rowBodies.push_back(&kernels::avx2::AlphaBlendRow);
     if (GetCPULevel() > 8) rowBodies.push_back(&kernels::avx512::AlphaBlendRow);
     // From 400 on, rows of a drawn picture: alpha 254 inside, seven pixels of
-    // other alphas at each edge.
+    // other alphas at each edge; from 700 on, opaque inside.
     std::vector<ZColor> runs = source;
     for (size_t i = 0; i < runs.size(); ++i) {
         const size_t run = (i / 13) % 5;
         if (i >= 400) {
-            if (i % 100 >= 7 && i % 100 < 93) runs[i].SetA(254);
+            if (i % 100 >= 7 && i % 100 < 93) runs[i].SetA(i >= 700 ? 255 : 254);
             continue;
         }
         if (run == 0) runs[i].SetA(255);
@@ -226,8 +226,9 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     }
     for (int32_t k : {0, 1, 128, 254, 255})
         for (size_t b = 0; b < rowBodies.size(); ++b)
-            for (int32_t start : {0, 13, 26, 39, 52, 60, 400, 407, 451})
-                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 33, 500}) {
+            for (int32_t start : {0, 13, 26, 39, 52, 60, 400, 407, 451, 700, 707, 751})
+                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 33, 100, 500}) {
+                    if (start + n > (int32_t)runs.size()) continue;
                     std::vector<ZColor> row = target;
                     rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
                                  reinterpret_cast<const uint32_t*>(runs.data() + start), n, k);

@@ -1,7 +1,7 @@
 // The textured style painting controls by their type: the element that
 // stands for a control and its inversion, check boxes and radio buttons,
-// scroll bars on light and dark parents, size grips, and the types it leaves
-// alone.
+// scroll bars on light and dark parents, size grips, the types it leaves
+// alone, and the views it finds in controls.
 
 #include <gtest/gtest.h>
 
@@ -234,6 +234,41 @@ TEST_F(ControlPaint, EmptyAndStaticTypesPaintNothing) {
     auto* panel = Make(3, ZSize{20, 10});
     Paint(panel);
     EXPECT_EQ(Count(ZRect{0, 0, 19, 9}, kBlue), 200);
+}
+
+// --- Views ---
+
+// A check box whose view lies further into the object than TestCheckBox's.
+struct Padding {
+    virtual ~Padding() = default;
+    int64_t words[5] = {};
+};
+class PaddedCheckBox : public TestControl, public Padding, public ZCheckBoxView {
+public:
+    using TestControl::TestControl;
+    int32_t GetCheckState() const override { return 1; }
+    bool IsRadioButton() const override { return false; }
+    const ZCaptionPtr* GetStateCaption(int32_t) const override { return nullptr; }
+};
+
+// Painters ask every control for its views, controls of many classes by
+// turns: each answer is the view of that control, or none.
+TEST_F(ControlPaint, ViewsOfControlsOfEachClassInTurn) {
+    ZControl* controls[] = {Make<TestCheckBox>(10, ZSize{20, 10}), Make<PaddedCheckBox>(10, ZSize{20, 10}),
+                            Make<TestProgress>(21, ZSize{20, 10}), Make(10, ZSize{20, 10}),
+                            Make<TestKnob>(14, ZSize{20, 10}),     Make<TestValueControl>(11, ZSize{20, 10}),
+                            Make<TestScrollBar>(15, ZSize{20, 10})};
+    const int order[] = {0, 0, 1, 0, 1, 1, 3, 0, 2, 1, 4, 5, 4, 6, 2, 3, 1, 6, 0};
+    for (const int i : order) {
+        ZControl* c = controls[i];
+        EXPECT_EQ(ZCheckBoxView::Of(c), dynamic_cast<ZCheckBoxView*>(c)) << i;
+        EXPECT_EQ(ZProgressView::Of(c), dynamic_cast<ZProgressView*>(c)) << i;
+        EXPECT_EQ(ZScrollBarView::Of(c), dynamic_cast<ZScrollBarView*>(c)) << i;
+        EXPECT_EQ(ZKnobTextView::Of(c), dynamic_cast<ZKnobTextView*>(c)) << i;
+        EXPECT_EQ(ZValueControlView::Of(c), dynamic_cast<ZValueControlView*>(c)) << i;
+    }
+    EXPECT_EQ(ZCheckBoxView::Of(nullptr), nullptr);
+    EXPECT_EQ(ZCheckBoxView::Of(controls[1])->GetCheckState(), 1);
 }
 
 } // namespace controlpaint
