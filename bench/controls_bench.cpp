@@ -11,7 +11,6 @@
 // times is printed beside it.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "bench/BestTimeReporter.h"
 #include "bench/CaptionGrid.h"
+#include "bench/PairedRounds.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZFontLibrary.h"
 #include "graphics/ZTextLayout.h"
@@ -134,45 +134,6 @@ void BM_TextAndFillAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_TextAndFillAlone)->Unit(benchmark::kMicrosecond);
 
-double ThreadSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-// Rounds of a few passes and a few peer drawings back to back, the order
-// swapped every round; each round's ratio from its own two times.
-struct PairedRounds {
-    std::vector<double> ratios, pass, alone;
-};
-
-PairedRounds RunPairedRounds(Scene& scene, int rounds, int each) {
-    TextAndFill peer(scene);
-    scene.PaintAll(), peer.Draw(); // warm
-    PairedRounds out;
-    for (int r = 0; r < rounds; ++r) {
-        double tPass = 0, tAlone = 0;
-        for (int side = 0; side < 2; ++side) {
-            const bool passNow = (side == 0) == (r % 2 == 0);
-            const double start = ThreadSeconds();
-            for (int k = 0; k < each; ++k)
-                passNow ? scene.PaintAll() : peer.Draw();
-            (passNow ? tPass : tAlone) = (ThreadSeconds() - start) / each;
-        }
-        out.pass.push_back(tPass);
-        out.alone.push_back(tAlone);
-        if (tPass > 0) out.ratios.push_back(tAlone / tPass);
-    }
-    return out;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,11 +154,13 @@ int main(int argc, char** argv) {
     // CONTROLS_BENCH_ROUNDS sets the paired rounds (default 60, four of each side a round).
     const char* roundsText = std::getenv("CONTROLS_BENCH_ROUNDS");
     const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 60;
-    const PairedRounds paired = RunPairedRounds(scene, rounds, 4);
+    TextAndFill peer(scene);
+    const PairedRounds paired = RunPairedRounds(
+        rounds, 4, [&] { scene.PaintAll(); }, [&] { peer.Draw(); });
     if (!paired.ratios.empty()) {
         const auto [low, high] = std::minmax_element(paired.ratios.begin(), paired.ratios.end());
         std::printf("paired rounds: %zu, pass median %.1f us, alone median %.1f us, round ratios %.3f-%.3f\n",
-                    paired.ratios.size(), Median(paired.pass) * 1e6, Median(paired.alone) * 1e6, *low, *high);
+                    paired.ratios.size(), Median(paired.ours) * 1e6, Median(paired.peer) * 1e6, *low, *high);
         std::printf("RATIO controls_paint %.3f (target 0.5, at most 2x; median of paired rounds)\n",
                     Median(paired.ratios));
     }
