@@ -20,7 +20,8 @@ inline double ThreadSeconds() {
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-template <class Ours, class Peer> PairedRounds RunPairedRounds(int rounds, int each, Ours&& ours, Peer&& peer) {
+template <class Ours, class Peer>
+PairedRounds RunPairedRounds(int rounds, int each, Ours&& ours, Peer&& peer) {
     ours(), peer(); // warm
     PairedRounds out;
     for (int r = 0; r < rounds; ++r) {

@@ -147,9 +147,10 @@ int main(int argc, char** argv) {
         rounds, 10, [&] { MeasureAndPaint(b); }, [&] { widthsAndFills.Run(); });
     if (!paired.ratios.empty()) {
         const auto [low, high] = std::minmax_element(paired.ratios.begin(), paired.ratios.end());
-        std::printf("paired rounds: %zu, tab set median %.1f us, widths and fills median %.1f us, round ratios "
-                    "%.3f-%.3f\n",
-                    paired.ratios.size(), Median(paired.ours) * 1e6, Median(paired.peer) * 1e6, *low, *high);
+        std::printf(
+            "paired rounds: %zu, tab set median %.1f us, widths and fills median %.1f us, round ratios "
+            "%.3f-%.3f\n",
+            paired.ratios.size(), Median(paired.ours) * 1e6, Median(paired.peer) * 1e6, *low, *high);
         std::printf("RATIO tabset_measure_paint %.3f (target 0.5; median of paired rounds)\n",
                     Median(paired.ratios));
     }
