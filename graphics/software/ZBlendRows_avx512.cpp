@@ -1,7 +1,9 @@
-// The AVX-512 body of the AlphaBlend row of source pixels: the AVX2 body's
-// steps on sixteen pixels at once, each 128-bit quarter holding four pixels
-// as the SSE2 body does. Only what the emulation layer of the tests offers is
-// used.
+// The AVX-512 bodies of the AlphaBlend row of source pixels (the AVX2 body's
+// steps on sixteen pixels at once) and of mask rows, each 128-bit quarter
+// holding four pixels as the SSE2 body does. Only what the emulation layer
+// of the tests offers is used.
+
+#include <cstring>
 
 #include "dsp/ZKernelAvx512.h"
 #include "graphics/software/ZBlendRowKernels.h"
@@ -93,6 +95,50 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     for (; i + 16 <= n; i += 16)
         store(i, blend(i));
     store(n - 16, last);
+}
+
+void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                        int32_t n, int32_t rows, uint32_t color) {
+    // A glyph's rows are mostly shorter: the groups of four serve them.
+    if (n < 16) {
+        kernels::generic::AlphaBlendMaskRows(out, stride, coverage, coverageStride, n, rows, color);
+        return;
+    }
+    const __m512i c = Low(_mm512_set1_epi32((int)color));
+    const __m512i a = _mm512_set1_epi16((short)((color >> 24) + 1));
+    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u);
+    // Each pixel's coverage byte into its four bytes, from the sixteen bytes
+    // in every quarter (broadcast under a full mask: the plain form trips a
+    // false uninitialised warning).
+    const __m512i spread = _mm512_setr_epi32(
+        0x00000000, 0x01010101, 0x02020202, 0x03030303, 0x04040404, 0x05050505, 0x06060606, 0x07070707,
+        0x08080808, 0x09090909, 0x0A0A0A0A, 0x0B0B0B0B, 0x0C0C0C0C, 0x0D0D0D0D, 0x0E0E0E0E, 0x0F0F0F0F);
+    auto mix = [&](const uint32_t* at, __m128i covered) __attribute__((always_inline)) {
+        const __m512i d = _mm512_loadu_si512(at);
+        const __m512i bytes =
+            _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4((__mmask16)0xFFFF, covered), spread);
+        const __m512i eLow = _mm512_srli_epi16(_mm512_mullo_epi16(Low(bytes), a), 8);
+        const __m512i eHigh = _mm512_srli_epi16(_mm512_mullo_epi16(High(bytes), a), 8);
+        const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), c, eLow), MixExact(High(d), c, eHigh));
+        return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+    };
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // Whether sixteen coverage bytes cover anything (the emulation layer's
+    // _mm_testz_si128 misreads bytes of the top bit).
+    auto any = [](const uint8_t* p) {
+        uint64_t half[2];
+        std::memcpy(half, p, sizeof half);
+        return (half[0] | half[1]) != 0;
+    };
+    for (int32_t y = 0; y < rows; ++y, out += stride, coverage += coverageStride) {
+        // The last sixteen pixels mixed first and stored last, as in the row above.
+        const bool lastAny = any(coverage + n - 16);
+        const __m512i last = lastAny ? mix(out + n - 16, load(coverage + n - 16)) : _mm512_setzero_si512();
+        int32_t i = 0;
+        for (; i + 16 <= n; i += 16)
+            if (any(coverage + i)) _mm512_storeu_si512(out + i, mix(out + i, load(coverage + i)));
+        if (lastAny && i < n) _mm512_storeu_si512(out + n - 16, last);
+    }
 }
 
 } // namespace kernels::TZ_AVX512_NAMESPACE

@@ -9,6 +9,7 @@
 
 namespace kernels::avx512_emulated {
 ZBlendRowKernel AlphaBlendRow;
+ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::avx512_emulated
 
 namespace {
@@ -178,6 +179,50 @@ TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
     BlendMaskRowsAlphaBlend(pixels.data() + 2 * 20 + 6, 20, mask.data(), 7, 7, 5, color);
     for (size_t i = 0; i < pixels.size(); ++i)
         ASSERT_EQ(pixels[i].value, expected[i].value) << "at " << i % 20 << ", " << i / 20;
+}
+
+// Every body of the mask rows against the pixel function: three rows of a
+// mask of each width up to 50 (a line of glyphs; the wide bodies mix sixteen
+// pixels a step and the last sixteen apart), with empty, full and partial
+// groups, each row's pixels in a row of their own length so that a store past
+// one lands in another row or outside the storage.
+TEST(ZBlendPixels, MaskRowsOfEveryBodyGiveThePixelFunctionsBytes) {
+    uint32_t x = 1234567u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    std::vector<ZMaskRowsKernel*> bodies{&kernels::generic::AlphaBlendMaskRows,
+                                         &kernels::avx512_emulated::AlphaBlendMaskRows};
+    if (GetCPULevel() > 8) bodies.push_back(&kernels::avx512::AlphaBlendMaskRows);
+    constexpr int32_t kRows = 3;
+    for (uint32_t color : {0xFF202020u, 0xFEFFFFFFu, 0x80123456u, 0x00FF00FFu})
+        for (int32_t n = 0; n <= 50; ++n)
+            for (size_t b = 0; b < bodies.size(); ++b) {
+                std::vector<uint8_t> coverage((size_t)(n * kRows));
+                std::vector<ZColor> pixels((size_t)(n * kRows));
+                for (size_t i = 0; i < coverage.size(); ++i) {
+                    // Runs of eight of one kind, so that whole groups and steps are empty or full.
+                    const uint32_t kind = (uint32_t)(i / 8 + n) % 4, r = next();
+                    coverage[i] = (uint8_t)(kind == 0   ? 0
+                                            : kind == 1 ? 255
+                                            : kind == 2 ? r
+                                            : r % 3     ? 0
+                                                        : r >> 8);
+                    pixels[i] = ZColor(next());
+                }
+                std::vector<ZColor> expected = pixels;
+                for (size_t i = 0; i < expected.size(); ++i)
+                    BlendAlphaBlend(expected[i], ZColor(color),
+                                    (int32_t)(((color >> 24) + 1) * coverage[i]) >> 8);
+                bodies[b](reinterpret_cast<uint32_t*>(pixels.data()), n, coverage.data(), n, n, kRows, color);
+                for (size_t i = 0; i < pixels.size(); ++i)
+                    ASSERT_EQ(pixels[i].value, expected[i].value)
+                        << "body " << b << " colour " << std::hex << color << std::dec << " width " << n
+                        << " at " << i % (size_t)n << ", " << i / (size_t)n;
+            }
 }
 
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
