@@ -65,9 +65,23 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     const __m512i toDestination =
         _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
     const __m512i toSource = _mm512_set1_epi64((int64_t)((uint64_t)shared * 0x100010001ull));
+    // A drawn picture's inside (alpha 254, the drawer's mixes) needs no
+    // multiply: (d + 254 s) >> 8 is s, less one where 2 s > d and one more
+    // where 2 s > d + 256, which bytes compare as s > d / 2 and s > d / 2 + 128.
+    const bool nearlyWhole = sharing && shared == 254;
+    const __m512i low7 = _mm512_set1_epi8(0x7F), top = _mm512_set1_epi8((char)0x80),
+                  one = _mm512_set1_epi8(1);
     auto blend = [&](int32_t at) __attribute__((always_inline)) {
         const __m512i s = _mm512_loadu_si512(in + at), d = _mm512_loadu_si512(out + at);
         if (sharing && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alpha), rowAlpha) == 0xFFFF) {
+            if (nearlyWhole) {
+                const __m512i half = _mm512_and_si512(_mm512_srli_epi16(d, 1), low7);
+                const auto over = _mm512_cmpgt_epu8_mask(s, half);
+                const auto farOver = _mm512_cmpgt_epu8_mask(s, _mm512_or_si512(half, top));
+                const __m512i less = _mm512_mask_sub_epi8(s, over, s, one);
+                const __m512i mixed = _mm512_mask_sub_epi8(less, farOver, less, one);
+                return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+            }
             const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(Low(d), toDestination),
                                                 _mm512_mullo_epi16(Low(s), toSource));
             const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(High(d), toDestination),

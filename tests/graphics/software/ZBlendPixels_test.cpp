@@ -284,6 +284,30 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
                                                                 << start << " length " << n << " at " << i;
                     }
                 }
+    // Every pair of source and destination bytes under one alpha of 254 (k
+    // 255) and under alpha 255 at k 254, the one weight of a drawn picture's
+    // inside, in each channel.
+    std::vector<ZColor> pairSource(65536), pairTarget(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        const uint32_t a = i & 255, b = i >> 8;
+        pairSource[i] = ZColor(0xFE000000u | a | b << 8 | (a ^ b) << 16);
+        pairTarget[i] = ZColor((i * 2654435761u & 0xFF000000u) | b | a << 8 | (255 - a) << 16);
+    }
+    for (int32_t k : {255, 254})
+        for (size_t b = 0; b < rowBodies.size(); ++b) {
+            std::vector<ZColor> source = pairSource;
+            if (k == 254)
+                for (ZColor& p : source)
+                    p.SetA(255);
+            std::vector<ZColor> row = pairTarget;
+            rowBodies[b](reinterpret_cast<uint32_t*>(row.data()),
+                         reinterpret_cast<const uint32_t*>(source.data()), (int32_t)row.size(), k);
+            for (size_t i = 0; i < row.size(); ++i) {
+                ZColor expected = pairTarget[i];
+                BlendAlphaBlend(expected, source[i], ((source[i].A() + 1) * k) >> 8);
+                ASSERT_EQ(row[i].value, expected.value) << "body " << b << " k " << k << " at " << i;
+            }
+        }
     // The row of one colour, through the dispatch and through each body the
     // processor can run, at lengths that leave every tail.
     std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow};
