@@ -28,11 +28,10 @@ inline __m512i Alphas(__m512i source, bool high) {
     return _mm512_shuffle_epi8(source, _mm512_set4_epi32(second, second, first, first));
 }
 
-// Each pixel's ((A + 1) * k) >> 8 on its four lanes; A itself under k = 255.
-inline __m512i EffectiveWide(__m512i source, bool high, __m512i k, bool whole) {
-    const __m512i a = Alphas(source, high);
-    if (whole) return a;
-    return _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_add_epi16(a, _mm512_set1_epi16(1)), k), 8);
+// Each pixel's ((A + 1) * k) >> 8 on its four lanes.
+inline __m512i EffectiveWide(__m512i source, bool high, __m512i k) {
+    return _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_add_epi16(Alphas(source, high), _mm512_set1_epi16(1)), k), 8);
 }
 
 // p mixed towards c by e, the weights (256, 0) at e = 0 and (0, 256) at
@@ -88,9 +87,24 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
                                                 _mm512_mullo_epi16(High(s), toSource));
             return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
         }
-        const __m512i mixed =
-            _mm512_packus_epi16(MixExact(Low(d), Low(s), EffectiveWide(s, false, kv, whole)),
-                                MixExact(High(d), High(s), EffectiveWide(s, true, kv, whole)));
+        if (whole) {
+            // The weight is the pixel's alpha, so its ends are the pixels of
+            // alpha 0 and 255: plain weights, then those pixels put right.
+            const __m512i full = _mm512_set1_epi16(255);
+            auto mix = [&](__m512i p, __m512i c, __m512i e) {
+                return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, _mm512_sub_epi16(full, e)),
+                                                          _mm512_mullo_epi16(c, e)),
+                                         8);
+            };
+            __m512i mixed = _mm512_packus_epi16(mix(Low(d), Low(s), Alphas(s, false)),
+                                                mix(High(d), High(s), Alphas(s, true)));
+            const __m512i alphas = _mm512_and_si512(s, alpha);
+            mixed = _mm512_mask_mov_epi32(mixed, _mm512_cmpeq_epi32_mask(alphas, alpha), s);
+            mixed = _mm512_mask_mov_epi32(mixed, _mm512_cmpeq_epi32_mask(alphas, _mm512_setzero_si512()), d);
+            return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+        }
+        const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), Low(s), EffectiveWide(s, false, kv)),
+                                                  MixExact(High(d), High(s), EffectiveWide(s, true, kv)));
         // The destination's alpha bytes, the mixed colour bytes.
         return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
     };
