@@ -118,7 +118,16 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
         if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
         return;
     }
-    // Else the last sixteen pixels are mixed first and stored last.
+    // Else the last thirty-two pixels (sixteen of a shorter row) are mixed
+    // first and stored last, so that a picture's right edge falls in one step.
+    if (n >= 32) {
+        const __m512i before = blend(n - 32), last = blend(n - 16);
+        for (; i < n - 32; i += 16)
+            store(i, blend(i));
+        store(n - 32, before);
+        store(n - 16, last);
+        return;
+    }
     const __m512i last = blend(n - 16);
     for (; i + 16 <= n; i += 16)
         store(i, blend(i));

@@ -272,7 +272,7 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     for (int32_t k : {0, 1, 128, 254, 255})
         for (size_t b = 0; b < rowBodies.size(); ++b)
             for (int32_t start : {0, 13, 26, 39, 52, 60, 400, 407, 451})
-                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 33, 500}) {
+                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 32, 33, 47, 48, 84, 500}) {
                     std::vector<ZColor> row = target;
                     rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
                                  reinterpret_cast<const uint32_t*>(runs.data() + start), n, k);
