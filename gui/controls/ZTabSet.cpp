@@ -279,8 +279,7 @@ void ZTabSet::UpdateButtons() {
         rightButton->SetEnabled(last >= 0 && last < GetTabCount() - 1);
         rightButton->SetVisible(true);
     }
-    UpdateEnableButtons();
-    PlaceContainers();
+    if (UpdateEnableButtons()) PlaceContainers();
 }
 
 // What the captions of one measuring pass share: the drawer's default
@@ -830,27 +829,30 @@ ZButton* ZTabSet::AddTabButton(ZTabSetItem* tab, const ZString& name, const ZCap
     return button;
 }
 
-void ZTabSet::UpdateEnableButtons() {
+bool ZTabSet::UpdateEnableButtons() {
+    bool containers = false;
     for (int32_t p = 0; p < GetTabCount(); ++p) {
         ZTabSetItem* tab = GetTab(p);
         if (!tab->enabled) {
             if (tab->enableButton && tab->enableButton->flags.visible)
                 tab->enableButton->flags.visible = false;
-            continue;
+        } else if (Has(kEnableButtons)) {
+            if (!tab->enableButton) {
+                const ZCaptionPtr off =
+                    WithAlphas(CreateCaptionPtr(ZString(), kIconEnable, 0), kEnableOffAlpha);
+                ZButton* button = AddTabButton(tab, ZString("Enable"), off, true);
+                button->switchable = true;
+                button->SetSwitchedCaption(WithAlphas(off, 255));
+                button->attachments.SetValue(kPositionTag, p);
+                button->OnClick.Connect(this, &ZTabSet::OnEnableClicked);
+                tab->enableButton = button;
+            }
+            tab->enableButton->flags.visible = true;
+            tab->enableButton->BindSwitchState(ZBoolBinding(tab->enabled));
         }
-        if (!Has(kEnableButtons)) continue;
-        if (!tab->enableButton) {
-            const ZCaptionPtr off = WithAlphas(CreateCaptionPtr(ZString(), kIconEnable, 0), kEnableOffAlpha);
-            ZButton* button = AddTabButton(tab, ZString("Enable"), off, true);
-            button->switchable = true;
-            button->SetSwitchedCaption(WithAlphas(off, 255));
-            button->attachments.SetValue(kPositionTag, p);
-            button->OnClick.Connect(this, &ZTabSet::OnEnableClicked);
-            tab->enableButton = button;
-        }
-        tab->enableButton->flags.visible = true;
-        tab->enableButton->BindSwitchState(ZBoolBinding(tab->enabled));
+        containers = containers || tab->container;
     }
+    return containers;
 }
 
 void ZTabSet::PlaceContainers() {

@@ -184,7 +184,8 @@ private:
     void ActualisePages();
     void PaintTab(ZDrawer* drawer, int32_t position, int32_t selectedPosition, ZRect rect,
                   const ZRect& visible, uint8_t state);
-    void UpdateEnableButtons();
+    // Whether any tab has a container (for its buttons) afterwards.
+    bool UpdateEnableButtons();
     void PlaceContainers();
     void MoveDraggedTab(int32_t to);
     void OnLeftClicked(ZControlEventArgs& args);
