@@ -365,6 +365,7 @@ const std::vector<ZKeptTextLayout::Glyph>& ZKeptTextLayout::Get(const ZFont& fon
                                                                 const ZString& text, uint8_t flags) {
     if (Holds(font, rect, text, flags)) return glyphs_;
     valid_ = false;
+    joined_.reset();
     glyphs_.clear();
     ZPlainTextSource source(text, &font);
     ZTextRun run(rect, source, flags);
@@ -380,11 +381,47 @@ const std::vector<ZKeptTextLayout::Glyph>& ZKeptTextLayout::Get(const ZFont& fon
     rect_ = rect;
     text_ = text;
     valid_ = true;
+    Join();
     return glyphs_;
+}
+
+void ZKeptTextLayout::Join() {
+    joined_.reset();
+    if (glyphs_.size() < 2) return;
+    ZRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const Glyph& g : glyphs_) {
+        if (g.mask->GetWidth() <= 0 || g.mask->GetHeight() <= 0) continue;
+        box.left = std::min(box.left, g.x), box.top = std::min(box.top, g.y);
+        box.right = std::max(box.right, g.x + g.mask->GetWidth() - 1);
+        box.bottom = std::max(box.bottom, g.y + g.mask->GetHeight() - 1);
+    }
+    // A few lines of a caption; a larger box is mostly empty rows.
+    constexpr int64_t kLargestJoined = 1 << 16;
+    if (box.IsEmpty() || (int64_t)box.right - box.left >= 4096 || (int64_t)box.bottom - box.top >= 4096 ||
+        ((int64_t)box.right - box.left + 1) * ((int64_t)box.bottom - box.top + 1) > kLargestJoined)
+        return;
+    auto joined = std::make_shared<ZAlphaMask>();
+    joined->SetSize(ZSize{box.right - box.left + 1, box.bottom - box.top + 1});
+    joined->Fill(0);
+    for (const Glyph& g : glyphs_) {
+        const ZAlphaMask& mask = *g.mask;
+        for (int32_t y = 0; y < mask.GetHeight(); ++y) {
+            const uint8_t* in = mask.GetRow(y);
+            uint8_t* out = joined->GetRow(g.y - box.top + y) + (g.x - box.left);
+            for (int32_t x = 0; x < mask.GetWidth(); ++x) {
+                if (in[x] == 0) continue;
+                if (out[x] != 0) return; // two glyphs' blends of one pixel do not fold into one
+                out[x] = in[x];
+            }
+        }
+    }
+    joined_ = std::move(joined);
+    joinedAt_ = ZPoint{box.left, box.top};
 }
 
 void ZKeptTextLayout::Clear() {
     valid_ = false;
+    joined_.reset();
     glyphs_.clear();
     text_ = ZString();
 }

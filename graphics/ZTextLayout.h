@@ -5,6 +5,7 @@
 // each line and the block, and yields the items with their positions.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/ZGeometry.h"
@@ -155,6 +156,15 @@ public:
     // The font has a face.
     const std::vector<Glyph>& Get(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags);
     void Clear();
+    // The glyphs of the last Get in one mask, its corner at the place: none
+    // where two glyphs cover a pixel (or for one glyph, or a large box).
+    // Painted where uncovered pixels stay as they are (AlphaBlend), it gives
+    // each pixel what painting every glyph over the one before gives it, in
+    // a row a line instead of a row a glyph.
+    const ZAlphaMask* GetJoined(ZPoint& at) const {
+        at = joinedAt_;
+        return joined_.get();
+    }
     // Asks the processor for the kept glyphs ahead of a paint that may use them.
     void Prefetch() const {
         const char* at = reinterpret_cast<const char*>(glyphs_.data());
@@ -164,8 +174,12 @@ public:
 
 private:
     bool Holds(const ZFont& font, const ZRect& rect, const ZString& text, uint8_t flags) const;
+    void Join();
 
     std::vector<Glyph> glyphs_;
+    // Shared by copies, which lay out into a mask of their own.
+    std::shared_ptr<const ZAlphaMask> joined_;
+    ZPoint joinedAt_;
     bool valid_ = false;
     uint64_t faceSerial_ = 0;
     int32_t letterSpacing_ = 0, verticalShift_ = 0, verticalSpace_ = 0;

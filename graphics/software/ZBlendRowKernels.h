@@ -16,15 +16,22 @@ using ZSolidRowKernel = void(uint32_t* out, int32_t n, uint32_t color);
 // mixes the row as the solid row does. A gradient's rows in one call.
 using ZSolidColumnKernel = void(uint32_t* out, int64_t stride, int32_t n, int32_t rows,
                                 const uint32_t* colors);
+// Rows of n pixels one under another mixed towards one colour under the
+// coverage bytes (E = ((A + 1) * C) >> 8, the destination's alpha kept), the
+// coverage rows coverageStride bytes apart: a glyph's or a line's mask.
+using ZMaskRowsKernel = void(uint32_t* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                             int32_t n, int32_t rows, uint32_t color);
 
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
 extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
 extern ZKernel<ZSolidColumnKernel> AlphaBlendSolidColumn;
+extern ZKernel<ZMaskRowsKernel> AlphaBlendMaskRows;
 
 namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidColumnKernel AlphaBlendSolidColumn;
+ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
@@ -33,4 +40,5 @@ ZSolidColumnKernel AlphaBlendSolidColumn;
 } // namespace kernels::avx2
 namespace kernels::avx512 {
 ZBlendRowKernel AlphaBlendRow;
+ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::avx512

@@ -196,12 +196,22 @@ void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZCo
     MaskRow(out, coverage, n, Low(_mm_set1_epi32((int)color.value)), _mm_set1_epi16((short)(color.A() + 1)));
 }
 
-void BlendMaskRowsAlphaBlend(ZColor* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
-                             int32_t n, int32_t rows, ZColor color) {
-    const __m128i c = Low(_mm_set1_epi32((int)color.value));
-    const __m128i a = _mm_set1_epi16((short)(color.A() + 1));
+void kernels::generic::AlphaBlendMaskRows(uint32_t* outWords, int64_t stride, const uint8_t* coverage,
+                                          int64_t coverageStride, int32_t n, int32_t rows, uint32_t color) {
+    auto* out = reinterpret_cast<ZColor*>(outWords);
+    const __m128i c = Low(_mm_set1_epi32((int)color));
+    const __m128i a = _mm_set1_epi16((short)((color >> 24) + 1));
     for (int32_t y = 0; y < rows; ++y, out += stride, coverage += coverageStride)
         MaskRow(out, coverage, n, c, a);
+}
+
+TZ_KERNEL_DEFINE(AlphaBlendMaskRows, kernels::generic::AlphaBlendMaskRows, nullptr,
+                 kernels::avx512::AlphaBlendMaskRows);
+
+void BlendMaskRowsAlphaBlend(ZColor* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                             int32_t n, int32_t rows, ZColor color) {
+    AlphaBlendMaskRows(reinterpret_cast<uint32_t*>(out), stride, coverage, coverageStride, n, rows,
+                       color.value);
 }
 
 void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeights* weights) {

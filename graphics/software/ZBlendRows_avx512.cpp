@@ -1,7 +1,9 @@
-// The AVX-512 body of the AlphaBlend row of source pixels: the AVX2 body's
-// steps on sixteen pixels at once, each 128-bit quarter holding four pixels
-// as the SSE2 body does. Only what the emulation layer of the tests offers is
-// used.
+// The AVX-512 bodies of the AlphaBlend row of source pixels (the AVX2 body's
+// steps on sixteen pixels at once) and of mask rows, each 128-bit quarter
+// holding four pixels as the SSE2 body does. Only what the emulation layer
+// of the tests offers is used.
+
+#include <cstring>
 
 #include "dsp/ZKernelAvx512.h"
 #include "graphics/software/ZBlendRowKernels.h"
@@ -26,11 +28,10 @@ inline __m512i Alphas(__m512i source, bool high) {
     return _mm512_shuffle_epi8(source, _mm512_set4_epi32(second, second, first, first));
 }
 
-// Each pixel's ((A + 1) * k) >> 8 on its four lanes; A itself under k = 255.
-inline __m512i EffectiveWide(__m512i source, bool high, __m512i k, bool whole) {
-    const __m512i a = Alphas(source, high);
-    if (whole) return a;
-    return _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_add_epi16(a, _mm512_set1_epi16(1)), k), 8);
+// Each pixel's ((A + 1) * k) >> 8 on its four lanes.
+inline __m512i EffectiveWide(__m512i source, bool high, __m512i k) {
+    return _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_add_epi16(Alphas(source, high), _mm512_set1_epi16(1)), k), 8);
 }
 
 // p mixed towards c by e, the weights (256, 0) at e = 0 and (0, 256) at
@@ -63,20 +64,49 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     const __m512i toDestination =
         _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
     const __m512i toSource = _mm512_set1_epi64((int64_t)((uint64_t)shared * 0x100010001ull));
+    // A drawn picture's inside (alpha 254, the drawer's mixes) needs no
+    // multiply: (d + 254 s) >> 8 is s, less one where 2 s > d and one more
+    // where 2 s > d + 256, which bytes compare as s > d / 2 and s > d / 2 + 128.
+    const bool nearlyWhole = sharing && shared == 254;
+    const __m512i low7 = _mm512_set1_epi8(0x7F), top = _mm512_set1_epi8((char)0x80),
+                  one = _mm512_set1_epi8(1);
     auto blend = [&](int32_t at) __attribute__((always_inline)) {
         const __m512i s = _mm512_loadu_si512(in + at), d = _mm512_loadu_si512(out + at);
         if (sharing && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alpha), rowAlpha) == 0xFFFF) {
             // Opaque at full weight: the source's colour, as the mix gives it.
             if (shared == 255) return _mm512_ternarylogic_epi32(alpha, d, s, 0xCA);
+            if (nearlyWhole) {
+                const __m512i half = _mm512_and_si512(_mm512_srli_epi16(d, 1), low7);
+                const auto over = _mm512_cmpgt_epu8_mask(s, half);
+                const auto farOver = _mm512_cmpgt_epu8_mask(s, _mm512_or_si512(half, top));
+                const __m512i less = _mm512_mask_sub_epi8(s, over, s, one);
+                const __m512i mixed = _mm512_mask_sub_epi8(less, farOver, less, one);
+                return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+            }
             const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(Low(d), toDestination),
                                                 _mm512_mullo_epi16(Low(s), toSource));
             const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(High(d), toDestination),
                                                 _mm512_mullo_epi16(High(s), toSource));
             return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
         }
-        const __m512i mixed =
-            _mm512_packus_epi16(MixExact(Low(d), Low(s), EffectiveWide(s, false, kv, whole)),
-                                MixExact(High(d), High(s), EffectiveWide(s, true, kv, whole)));
+        if (whole) {
+            // The weight is the pixel's alpha, so its ends are the pixels of
+            // alpha 0 and 255: plain weights, then those pixels put right.
+            const __m512i full = _mm512_set1_epi16(255);
+            auto mix = [&](__m512i p, __m512i c, __m512i e) {
+                return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, _mm512_sub_epi16(full, e)),
+                                                          _mm512_mullo_epi16(c, e)),
+                                         8);
+            };
+            __m512i mixed = _mm512_packus_epi16(mix(Low(d), Low(s), Alphas(s, false)),
+                                                mix(High(d), High(s), Alphas(s, true)));
+            const __m512i alphas = _mm512_and_si512(s, alpha);
+            mixed = _mm512_mask_mov_epi32(mixed, _mm512_cmpeq_epi32_mask(alphas, alpha), s);
+            mixed = _mm512_mask_mov_epi32(mixed, _mm512_cmpeq_epi32_mask(alphas, _mm512_setzero_si512()), d);
+            return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+        }
+        const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), Low(s), EffectiveWide(s, false, kv)),
+                                                  MixExact(High(d), High(s), EffectiveWide(s, true, kv)));
         // The destination's alpha bytes, the mixed colour bytes.
         return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
     };
@@ -90,11 +120,64 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
         if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
         return;
     }
-    // Else the last sixteen pixels are mixed first and stored last.
+    // Else the last thirty-two pixels (sixteen of a shorter row) are mixed
+    // first and stored last, so that a picture's right edge falls in one step.
+    if (n >= 32) {
+        const __m512i before = blend(n - 32), last = blend(n - 16);
+        for (; i < n - 32; i += 16)
+            store(i, blend(i));
+        store(n - 32, before);
+        store(n - 16, last);
+        return;
+    }
     const __m512i last = blend(n - 16);
     for (; i + 16 <= n; i += 16)
         store(i, blend(i));
     store(n - 16, last);
+}
+
+void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
+                        int32_t n, int32_t rows, uint32_t color) {
+    // A glyph's rows are mostly shorter: the groups of four serve them.
+    if (n < 16) {
+        kernels::generic::AlphaBlendMaskRows(out, stride, coverage, coverageStride, n, rows, color);
+        return;
+    }
+    const __m512i c = Low(_mm512_set1_epi32((int)color));
+    const __m512i a = _mm512_set1_epi16((short)((color >> 24) + 1));
+    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u);
+    // Each pixel's coverage byte into its four bytes, from the sixteen bytes
+    // in every quarter (broadcast under a full mask: the plain form trips a
+    // false uninitialised warning).
+    const __m512i spread = _mm512_setr_epi32(
+        0x00000000, 0x01010101, 0x02020202, 0x03030303, 0x04040404, 0x05050505, 0x06060606, 0x07070707,
+        0x08080808, 0x09090909, 0x0A0A0A0A, 0x0B0B0B0B, 0x0C0C0C0C, 0x0D0D0D0D, 0x0E0E0E0E, 0x0F0F0F0F);
+    auto mix = [&](const uint32_t* at, __m128i covered) __attribute__((always_inline)) {
+        const __m512i d = _mm512_loadu_si512(at);
+        const __m512i bytes =
+            _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4((__mmask16)0xFFFF, covered), spread);
+        const __m512i eLow = _mm512_srli_epi16(_mm512_mullo_epi16(Low(bytes), a), 8);
+        const __m512i eHigh = _mm512_srli_epi16(_mm512_mullo_epi16(High(bytes), a), 8);
+        const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), c, eLow), MixExact(High(d), c, eHigh));
+        return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+    };
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // Whether sixteen coverage bytes cover anything (the emulation layer's
+    // _mm_testz_si128 misreads bytes of the top bit).
+    auto any = [](const uint8_t* p) {
+        uint64_t half[2];
+        std::memcpy(half, p, sizeof half);
+        return (half[0] | half[1]) != 0;
+    };
+    for (int32_t y = 0; y < rows; ++y, out += stride, coverage += coverageStride) {
+        // The last sixteen pixels mixed first and stored last, as in the row above.
+        const bool lastAny = any(coverage + n - 16);
+        const __m512i last = lastAny ? mix(out + n - 16, load(coverage + n - 16)) : _mm512_setzero_si512();
+        int32_t i = 0;
+        for (; i + 16 <= n; i += 16)
+            if (any(coverage + i)) _mm512_storeu_si512(out + i, mix(out + i, load(coverage + i)));
+        if (lastAny && i < n) _mm512_storeu_si512(out + n - 16, last);
+    }
 }
 
 } // namespace kernels::TZ_AVX512_NAMESPACE

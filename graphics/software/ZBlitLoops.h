@@ -78,9 +78,28 @@ template <int32_t M> struct TextLoop {
     }
 };
 
-// TextLoop's glyphs from a kept layout, painted the same way.
+// TextLoop's glyphs from a kept layout (laid out by its Get), painted the
+// same way; in AlphaBlend as one mask where the layout joined them.
 template <int32_t M> struct KeptTextLoop {
-    static void Run(ZBitmap& target, const std::vector<ZKeptTextLayout::Glyph>& glyphs, ZColor color) {
+    static void Run(ZBitmap& target, const ZKeptTextLayout& kept,
+                    const std::vector<ZKeptTextLayout::Glyph>& glyphs, ZColor color) {
+        if constexpr (M == kBlendAlphaBlend) {
+            ZPoint at;
+            if (const ZAlphaMask* joined = kept.GetJoined(at)) {
+                const ZRect whole{at.x, at.y, at.x + joined->GetWidth() - 1, at.y + joined->GetHeight() - 1};
+                ZRect box = whole;
+                if (!PaintAlphaMask<M>(target, box, *joined, {0, 0}, color)) return;
+                // Changed as the glyphs would leave it: a clip between them paints none.
+                bool painted = box == whole;
+                for (size_t i = 0; !painted && i < glyphs.size(); ++i) {
+                    const ZKeptTextLayout::Glyph& g = glyphs[i];
+                    painted = g.x <= box.right && g.x + g.mask->GetWidth() - 1 >= box.left &&
+                              g.y <= box.bottom && g.y + g.mask->GetHeight() - 1 >= box.top;
+                }
+                if (painted) target.SetChanged();
+                return;
+            }
+        }
         for (const ZKeptTextLayout::Glyph& g : glyphs) {
             ZRect box{g.x, g.y, g.x + g.mask->GetWidth() - 1, g.y + g.mask->GetHeight() - 1};
             if (PaintAlphaMask<M>(target, box, *g.mask, {0, 0}, color)) target.SetChanged();

@@ -248,7 +248,8 @@ void ZDrawerToZBitmap::AlignedTextOutKept(const ZFont& font, ZRect rect, const Z
         ZBitmap* into = DrawableTarget();
         if (!into || !font.GetFace() || !IsDrawingMode(mode)) return;
         static constexpr auto loops = ZModeTable<KeptTextLoop>;
-        loops[mode - 1](*into, kept.Get(font, rect, text, layout), color);
+        const auto& glyphs = kept.Get(font, rect, text, layout);
+        loops[mode - 1](*into, kept, glyphs, color);
     });
 }
 

@@ -113,12 +113,6 @@ ZTabSetItem* ZTabSet::AddTab(const ZCaptionPtr& shown, ZControl* page, intptr_t 
     return tabs.back().get();
 }
 
-ZTabSetItem* ZTabSet::GetTab(int32_t position) const {
-    if (position < 0 || position >= GetTabCount()) return nullptr;
-    const int32_t index = order && position < (int32_t)order->size() ? (*order)[(size_t)position] : position;
-    return index >= 0 && index < GetTabCount() ? tabs[(size_t)index].get() : nullptr;
-}
-
 int32_t ZTabSet::Limit(int32_t position) const {
     return std::clamp(position, 0, std::max(GetTabCount() - 1, 0));
 }
@@ -175,6 +169,23 @@ void ZTabSet::ComputeFitAllTabRects(const ZRect& c, const Metrics& m, std::vecto
     }
 }
 
+template <class Visit> void ZTabSet::WalkScrolledRow(const Metrics& m, Visit&& visit) {
+    const ZRect c = ClientRect;
+    const int32_t count = GetTabCount();
+    int32_t x = c.left - scrollOffset;
+    for (int32_t i = 0; i < count; ++i) {
+        const ZTabSetItem* tab = GetTab(i);
+        const int32_t extra = tab->container ? tab->container->MinimumSize.x + m.gap : 0;
+        if (!visit(i, ZRect{x, c.top, x + m.Decoration() + tab->width - 1 + extra, c.bottom})) return;
+        x += m.Advance() + tab->width + extra;
+    }
+}
+
+bool ZTabSet::RowOnlyGrows(const Metrics& m) const {
+    // Caption widths and containers' minimum widths are never negative.
+    return !Has(kFitAllButtons) && !Has(kVertical) && m.Advance() >= 0 && m.gap >= 0;
+}
+
 void ZTabSet::ComputeTabRects(std::vector<ZRect>& out) {
     out.clear();
     const ZRect c = ClientRect;
@@ -183,13 +194,10 @@ void ZTabSet::ComputeTabRects(std::vector<ZRect>& out) {
     out.reserve((size_t)count);
     const Metrics m = GetMetrics();
     if (Has(kFitAllButtons)) return ComputeFitAllTabRects(c, m, out);
-    int32_t x = c.left - scrollOffset;
-    for (int32_t i = 0; i < count; ++i) {
-        const ZTabSetItem* tab = GetTab(i);
-        const int32_t extra = tab->container ? tab->container->MinimumSize.x + m.gap : 0;
-        out.push_back(ZRect{x, c.top, x + m.Decoration() + tab->width - 1 + extra, c.bottom});
-        x += m.Advance() + tab->width + extra;
-    }
+    WalkScrolledRow(m, [&](int32_t, const ZRect& r) {
+        out.push_back(r);
+        return true;
+    });
 }
 
 ZRect ZTabSet::GetTabRect(int32_t n) {
@@ -251,15 +259,27 @@ void ZTabSet::UpdateButtons() {
     } else {
         const Metrics m = GetMetrics();
         const ZRect c = ClientRect;
-        ComputeTabRects(rects_);
-        leftButton->SetEnabled(RectAt(rects_, c.left + m.right, c.top) > 0);
+        const int32_t leftX = c.left + m.right, rightX = c.right - m.left;
+        int32_t first = -1, last = -1;
+        if (RowOnlyGrows(m) && !c.IsEmpty()) {
+            // No tab after the first one starting past both points holds either.
+            WalkScrolledRow(m, [&](int32_t p, const ZRect& r) {
+                if (r.left > leftX && r.left > rightX) return false;
+                if (first < 0 && RectHolds(r, leftX, c.top)) first = p;
+                if (last < 0 && RectHolds(r, rightX, c.bottom)) last = p;
+                return true;
+            });
+        } else {
+            ComputeTabRects(rects_);
+            first = RectAt(rects_, leftX, c.top);
+            last = RectAt(rects_, rightX, c.bottom);
+        }
+        leftButton->SetEnabled(first > 0);
         leftButton->SetVisible(true);
-        const int32_t last = RectAt(rects_, c.right - m.left, c.bottom);
         rightButton->SetEnabled(last >= 0 && last < GetTabCount() - 1);
         rightButton->SetVisible(true);
     }
-    UpdateEnableButtons();
-    PlaceContainers();
+    if (UpdateEnableButtons()) PlaceContainers();
 }
 
 // What the captions of one measuring pass share: the drawer's default
@@ -477,7 +497,24 @@ void ZTabSet::Paint(ZDrawer* drawer) {
                                       : ZRect{ClientRect.left, 0, ClientRect.right, Size.y - 1};
     // Of a long row only the tabs in the band and the clip are drawn.
     const ZRect visible = IntersectRects(band, drawer->GetClipRect());
-    if (visible.IsEmpty()) return;
+    if (visible.IsEmpty() || ClientRect.IsEmpty()) return;
+    if (const Metrics m = GetMetrics(); RowOnlyGrows(m)) {
+        // The walk ends at the first tab past the band; the selected tab,
+        // if it lies further on, does not show either.
+        ZRect selectedRect;
+        bool selectedShows = false;
+        WalkScrolledRow(m, [&](int32_t p, const ZRect& r) {
+            if (r.left > visible.right) return false;
+            if (p == s)
+                selectedRect = r, selectedShows = true;
+            else if (r.right >= visible.left)
+                PaintTab(drawer, p, s, r, visible, state);
+            return true;
+        });
+        // The selected tab last, over the ones it overlaps.
+        if (selectedShows) PaintTab(drawer, s, s, selectedRect, visible, state);
+        return;
+    }
     std::vector<ZRect> rects;
     ComputeTabRects(rects);
     if (rects.empty()) return;
@@ -792,27 +829,30 @@ ZButton* ZTabSet::AddTabButton(ZTabSetItem* tab, const ZString& name, const ZCap
     return button;
 }
 
-void ZTabSet::UpdateEnableButtons() {
+bool ZTabSet::UpdateEnableButtons() {
+    bool containers = false;
     for (int32_t p = 0; p < GetTabCount(); ++p) {
         ZTabSetItem* tab = GetTab(p);
         if (!tab->enabled) {
             if (tab->enableButton && tab->enableButton->flags.visible)
                 tab->enableButton->flags.visible = false;
-            continue;
+        } else if (Has(kEnableButtons)) {
+            if (!tab->enableButton) {
+                const ZCaptionPtr off =
+                    WithAlphas(CreateCaptionPtr(ZString(), kIconEnable, 0), kEnableOffAlpha);
+                ZButton* button = AddTabButton(tab, ZString("Enable"), off, true);
+                button->switchable = true;
+                button->SetSwitchedCaption(WithAlphas(off, 255));
+                button->attachments.SetValue(kPositionTag, p);
+                button->OnClick.Connect(this, &ZTabSet::OnEnableClicked);
+                tab->enableButton = button;
+            }
+            tab->enableButton->flags.visible = true;
+            tab->enableButton->BindSwitchState(ZBoolBinding(tab->enabled));
         }
-        if (!Has(kEnableButtons)) continue;
-        if (!tab->enableButton) {
-            const ZCaptionPtr off = WithAlphas(CreateCaptionPtr(ZString(), kIconEnable, 0), kEnableOffAlpha);
-            ZButton* button = AddTabButton(tab, ZString("Enable"), off, true);
-            button->switchable = true;
-            button->SetSwitchedCaption(WithAlphas(off, 255));
-            button->attachments.SetValue(kPositionTag, p);
-            button->OnClick.Connect(this, &ZTabSet::OnEnableClicked);
-            tab->enableButton = button;
-        }
-        tab->enableButton->flags.visible = true;
-        tab->enableButton->BindSwitchState(ZBoolBinding(tab->enabled));
+        containers = containers || tab->container;
     }
+    return containers;
 }
 
 void ZTabSet::PlaceContainers() {

@@ -118,7 +118,12 @@ public:
     ZTabSetItem* AddTab(const ZCaptionPtr& caption, ZControl* page, intptr_t unused = 0);
     int32_t GetTabCount() const { return (int32_t)tabs.size(); }
     // The tab at a display position (through order), or none.
-    ZTabSetItem* GetTab(int32_t position) const;
+    ZTabSetItem* GetTab(int32_t position) const {
+        if (position < 0 || position >= GetTabCount()) return nullptr;
+        const int32_t index =
+            order && position < (int32_t)order->size() ? (*order)[(size_t)position] : position;
+        return index >= 0 && index < GetTabCount() ? tabs[(size_t)index].get() : nullptr;
+    }
     // Selects a tab (a value), or binds the selection to an outside int.
     void BindSelected(const ZValueRef<int32_t>& value, bool notify);
     int32_t GetSelected() const { return selected.Get(); }
@@ -167,13 +172,20 @@ private:
     // Every tab's rectangle, by display position; none without tabs or room.
     void ComputeTabRects(std::vector<ZRect>& out);
     void ComputeFitAllTabRects(const ZRect& client, const Metrics& m, std::vector<ZRect>& out);
+    // The scrolling row's tabs from the first, each position with its
+    // rectangle as ComputeTabRects gives it, while visit returns true.
+    template <class Visit> void WalkScrolledRow(const Metrics& m, Visit&& visit);
+    // Whether the scrolling row's left edges only grow, so that a walk may
+    // stop at the first tab past a point.
+    bool RowOnlyGrows(const Metrics& m) const;
     bool Has(Flag flag) const { return (tabFlags & flag) != 0; }
     bool ApplySelectedBinding(const ZValueRef<int32_t>& value);
     int32_t Limit(int32_t position) const;
     void ActualisePages();
     void PaintTab(ZDrawer* drawer, int32_t position, int32_t selectedPosition, ZRect rect,
                   const ZRect& visible, uint8_t state);
-    void UpdateEnableButtons();
+    // Whether any tab has a container (for its buttons) afterwards.
+    bool UpdateEnableButtons();
     void PlaceContainers();
     void MoveDraggedTab(int32_t to);
     void OnLeftClicked(ZControlEventArgs& args);

@@ -9,6 +9,7 @@
 
 namespace kernels::avx512_emulated {
 ZBlendRowKernel AlphaBlendRow;
+ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::avx512_emulated
 
 namespace {
@@ -180,6 +181,50 @@ TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
         ASSERT_EQ(pixels[i].value, expected[i].value) << "at " << i % 20 << ", " << i / 20;
 }
 
+// Every body of the mask rows against the pixel function: three rows of a
+// mask of each width up to 50 (a line of glyphs; the wide bodies mix sixteen
+// pixels a step and the last sixteen apart), with empty, full and partial
+// groups, each row's pixels in a row of their own length so that a store past
+// one lands in another row or outside the storage.
+TEST(ZBlendPixels, MaskRowsOfEveryBodyGiveThePixelFunctionsBytes) {
+    uint32_t x = 1234567u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    std::vector<ZMaskRowsKernel*> bodies{&kernels::generic::AlphaBlendMaskRows,
+                                         &kernels::avx512_emulated::AlphaBlendMaskRows};
+    if (GetCPULevel() > 8) bodies.push_back(&kernels::avx512::AlphaBlendMaskRows);
+    constexpr int32_t kRows = 3;
+    for (uint32_t color : {0xFF202020u, 0xFEFFFFFFu, 0x80123456u, 0x00FF00FFu})
+        for (int32_t n = 0; n <= 50; ++n)
+            for (size_t b = 0; b < bodies.size(); ++b) {
+                std::vector<uint8_t> coverage((size_t)(n * kRows));
+                std::vector<ZColor> pixels((size_t)(n * kRows));
+                for (size_t i = 0; i < coverage.size(); ++i) {
+                    // Runs of eight of one kind, so that whole groups and steps are empty or full.
+                    const uint32_t kind = (uint32_t)(i / 8 + n) % 4, r = next();
+                    coverage[i] = (uint8_t)(kind == 0   ? 0
+                                            : kind == 1 ? 255
+                                            : kind == 2 ? r
+                                            : r % 3     ? 0
+                                                        : r >> 8);
+                    pixels[i] = ZColor(next());
+                }
+                std::vector<ZColor> expected = pixels;
+                for (size_t i = 0; i < expected.size(); ++i)
+                    BlendAlphaBlend(expected[i], ZColor(color),
+                                    (int32_t)(((color >> 24) + 1) * coverage[i]) >> 8);
+                bodies[b](reinterpret_cast<uint32_t*>(pixels.data()), n, coverage.data(), n, n, kRows, color);
+                for (size_t i = 0; i < pixels.size(); ++i)
+                    ASSERT_EQ(pixels[i].value, expected[i].value)
+                        << "body " << b << " colour " << std::hex << color << std::dec << " width " << n
+                        << " at " << i % (size_t)n << ", " << i / (size_t)n;
+            }
+}
+
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     uint32_t x = 2463534242u;
     auto next = [&x] {
@@ -227,7 +272,7 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     for (int32_t k : {0, 1, 128, 254, 255})
         for (size_t b = 0; b < rowBodies.size(); ++b)
             for (int32_t start : {0, 13, 26, 39, 52, 60, 400, 407, 451, 700, 707, 751})
-                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 33, 100, 500}) {
+                for (int32_t n : {1, 5, 7, 8, 9, 13, 15, 16, 17, 23, 31, 32, 33, 47, 48, 84, 100, 500}) {
                     if (start + n > (int32_t)runs.size()) continue;
                     std::vector<ZColor> row = target;
                     rowBodies[b](reinterpret_cast<uint32_t*>(row.data() + start),
@@ -240,6 +285,30 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
                                                                 << start << " length " << n << " at " << i;
                     }
                 }
+    // Every pair of source and destination bytes under one alpha of 254 (k
+    // 255) and under alpha 255 at k 254, the one weight of a drawn picture's
+    // inside, in each channel.
+    std::vector<ZColor> pairSource(65536), pairTarget(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        const uint32_t a = i & 255, b = i >> 8;
+        pairSource[i] = ZColor(0xFE000000u | a | b << 8 | (a ^ b) << 16);
+        pairTarget[i] = ZColor((i * 2654435761u & 0xFF000000u) | b | a << 8 | (255 - a) << 16);
+    }
+    for (int32_t k : {255, 254})
+        for (size_t b = 0; b < rowBodies.size(); ++b) {
+            std::vector<ZColor> source = pairSource;
+            if (k == 254)
+                for (ZColor& p : source)
+                    p.SetA(255);
+            std::vector<ZColor> row = pairTarget;
+            rowBodies[b](reinterpret_cast<uint32_t*>(row.data()),
+                         reinterpret_cast<const uint32_t*>(source.data()), (int32_t)row.size(), k);
+            for (size_t i = 0; i < row.size(); ++i) {
+                ZColor expected = pairTarget[i];
+                BlendAlphaBlend(expected, source[i], ((source[i].A() + 1) * k) >> 8);
+                ASSERT_EQ(row[i].value, expected.value) << "body " << b << " k " << k << " at " << i;
+            }
+        }
     // The row of one colour, through the dispatch and through each body the
     // processor can run, at lengths that leave every tail.
     std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow};

@@ -73,6 +73,7 @@ TEST(ZKeptTextLayout, DrawsWhatLayingOutDrawsAcrossEveryChange) {
         {large.get(), {0, 0, 30, 12}, "Label wraps over lines", 0, all},
         {small.get(), {-8, -3, 40, 30}, "Half out\nof the\tbitmap ", kTextCenter, {5, 4, 30, 20}},
         {small.get(), {2, 2, 57, 20}, "Clipped away", 0, {50, 30, 40, 20}},
+        {small.get(), {2, 2, 57, 20}, "l            l", 0, {12, 0, 24, 39}}, // the clip between two glyphs
         {small.get(), {2, 2, 57, 20}, "", 0, all},
         {small.get(), {2, 2, 57, 20}, "  \n ", kTextCenterV, all},
     };
@@ -100,6 +101,15 @@ TEST(ZKeptTextLayout, DrawsWhatLayingOutDrawsAcrossEveryChange) {
     each("vertical space");
     large->upperCase = true;
     each("upper case");
+    large->upperCase = false;
+    // Glyphs pressed into each other blend their shared pixels twice, which
+    // one mask of the line cannot give: each is painted on its own then.
+    ZPoint at;
+    ASSERT_NE(kept.GetJoined(at), nullptr);
+    large->letterSpacing = -400;
+    each("overlapping glyphs");
+    EXPECT_EQ(kept.GetJoined(at), nullptr);
+    large->letterSpacing = 0;
 
     // Every drawing mode paints the kept glyphs as it paints laid-out ones;
     // None paints nothing and leaves the target unchanged.
