@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
         std::printf(
             "paired rounds: %zu, tab set median %.1f us, widths and fills median %.1f us, round ratios "
             "%.3f-%.3f\n",
-            paired.ratios.size(), bench::Median(paired.ours) * 1e6, bench::Median(paired.peer) * 1e6, *low, *high);
+            paired.ratios.size(), bench::Median(paired.ours) * 1e6, bench::Median(paired.peer) * 1e6, *low,
+            *high);
         std::printf("RATIO tabset_measure_paint %.3f (target 0.5; median of paired rounds)\n",
                     bench::Median(paired.ratios));
     }
