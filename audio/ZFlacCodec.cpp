@@ -5,12 +5,14 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "audio/ZAudioSamples.h"
 #include "audio/ZDecodedChannels.h"
 #include "base/ZException.h"
+#include "io/ZHashStream.h"
 #include "io/ZStream.h"
 #include "platform/perf/VectorOps.h"
 
@@ -27,6 +29,12 @@ struct ZFlacDecodeState {
     int32_t Shift = 0; // left-aligns a sample in 32 bits
     int32_t SampleLimit = 0;
     bool LimitReached = false;
+    // The stream's MD5 of its samples, checked here rather than by libFLAC:
+    // the same bytes, a faster digest.
+    bool CheckMd5 = false;
+    uint8_t Md5[16] = {};
+    ZMD5Stream Digest;
+    std::vector<uint8_t> Packed;
 };
 
 ZFlacDecodeState& StateOf(void* data) {
@@ -90,6 +98,10 @@ void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     if (info.sample_rate) state.SampleRate = (int32_t)info.sample_rate;
     if (info.channels) state.ChannelCount = (int32_t)info.channels;
     if (info.bits_per_sample) state.BitsPerSample = (int32_t)info.bits_per_sample;
+    // A sum of zeros means the encoder left it out.
+    static const uint8_t kNone[16] = {};
+    std::memcpy(state.Md5, info.md5sum, 16);
+    state.CheckMd5 = std::memcmp(state.Md5, kNone, 16) != 0;
     // Decoding stops before the limit, so no more than that is ever written;
     // nor does a small file hold more than a few thousand samples a byte (a
     // block of constant samples is a few bytes), whatever its header says.
@@ -123,6 +135,39 @@ void ConvertFlacSamples(float* out, const FLAC__int32* in, uint32_t count, int32
         out[i] = (float)(int32_t)((uint32_t)in[i] << shift) * 0x1p-31f;
 }
 
+// The bytes the stream's MD5 is taken over: the frame's samples interleaved,
+// each its low bytes (the width rounded up to whole bytes), little-endian.
+// Returns the byte count; out has room for channels * count * bytes + 3.
+size_t PackForDigest(uint8_t* out, const FLAC__int32* const in[], uint32_t channels, uint32_t count,
+                     uint32_t bytes) {
+    uint32_t i = 0;
+    if (bytes == 2 && channels == 2) {
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[0] + i));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[1] + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
+                             _mm_or_si128(_mm_and_si128(l, low), _mm_slli_epi32(r, 16)));
+        }
+    } else if (bytes == 2 && channels == 1) {
+        for (; i + 8 <= count; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[0] + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[0] + i + 4));
+            // Sign-extended low halves, so the saturating pack keeps them as they are.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                             _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                             _mm_srai_epi32(_mm_slli_epi32(b, 16), 16)));
+        }
+    }
+    uint8_t* at = out + (size_t)i * channels * bytes;
+    for (; i < count; ++i)
+        for (uint32_t c = 0; c < channels; ++c) {
+            std::memcpy(at, &in[c][i], 4); // the byte past the width is overwritten next
+            at += bytes;
+        }
+    return (size_t)count * channels * bytes;
+}
+
 FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                          const FLAC__int32* const buffer[], void* data) {
     ZFlacDecodeState& state = StateOf(data);
@@ -137,6 +182,18 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
         decoded.Reserve(blocksize);
     } catch (...) {
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    if (state.CheckMd5) {
+        const uint32_t bytes = (frame->header.bits_per_sample + 7) / 8;
+        const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
+        try {
+            if (state.Packed.size() < size) state.Packed.resize(size);
+        } catch (...) {
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        state.Digest.Write(
+            state.Packed.data(),
+            (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels, blocksize, bytes));
     }
     const int32_t channels = decoded.ChannelCount();
     for (int32_t c = 0; c < channels; ++c) {
@@ -165,15 +222,20 @@ void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitRe
     ZFlacDecodeState state;
     state.Stream = &stream;
     state.SampleLimit = sampleLimit;
-    FLAC__stream_decoder_set_md5_checking(decoder.get(), true);
     if (FLAC__stream_decoder_init_stream(decoder.get(), FlacRead, FlacSeek, FlacTell, FlacLength, FlacEof,
                                          FlacWrite, FlacMetadata, FlacError,
                                          &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw ZException(ZString("Error initializing FLAC decoder."), kZErrGeneral);
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
-    // finish is false when the samples do not match the stream's MD5 sum.
-    const bool intact = FLAC__stream_decoder_finish(decoder.get());
+    FLAC__stream_decoder_finish(decoder.get());
     decoder.reset();
+    bool intact = true;
+    if (state.CheckMd5) {
+        state.Digest.Finish();
+        uint8_t digest[ZMD5Stream::kDigestSize];
+        state.Digest.GetDigest(digest);
+        intact = std::memcmp(digest, state.Md5, 16) == 0;
+    }
     const bool accepted = processed && intact && state.BitsPerSample >= 8 && state.BitsPerSample <= 64 &&
                           state.SampleRate >= 11000 && state.SampleRate <= 9999999 &&
                           state.ChannelCount >= 1 && state.ChannelCount <= 8 &&

@@ -78,7 +78,7 @@ bool IsAlreadyInstalled(ZPackageInstaller& installer, ZXMLItem& entry, const ZSt
     if (wanted == size) {
         installer.doneFiles += 1;
         installer.doneBytes += size;
-        installer.Status(ZString("Installing ") + path);
+        installer.Status("Installing ", path);
         return true;
     }
     host.Log(ZString("        Note: file size is not matching, installed ") +
@@ -117,7 +117,7 @@ void MergePresetEntry(ZPackageInstaller& installer, ZXMLItem& entry, const ZStri
     }
     installer.doneFiles += 1;
     installer.doneBytes += count;
-    installer.Status(ZString("Installing ") + path);
+    installer.Status("Installing ", path);
 }
 
 // Writes the entry's bytes into a new file at the path and gives it the
@@ -151,15 +151,15 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     installer.fileDoneBytes = 0;
     host.Log(ZString("    Writing file ") + ZString::FromSignedInteger(installer.fileBytes));
     try {
-        installer.Status(ZString("Installing ") + path);
-        const int64_t copied = installer.library->CopyEntry(
-            *entryStream, installer.copyBuffer.get(), ZPackageInstaller::kCopyBufferSize,
-            [&](const uint8_t* bytes, int64_t n) {
-                file.Write(bytes, n);
-                installer.doneBytes += n;
-                installer.fileDoneBytes += n;
-                installer.Status(ZString("Installing ") + path);
-            });
+        installer.Status("Installing ", path);
+        const int64_t copied = installer.library->CopyEntry(*entryStream, installer.copyBuffer.get(),
+                                                            ZPackageInstaller::kCopyBufferSize,
+                                                            [&](const uint8_t* bytes, int64_t n) {
+                                                                file.Write(bytes, n);
+                                                                installer.doneBytes += n;
+                                                                installer.fileDoneBytes += n;
+                                                                installer.Status("Installing ", path);
+                                                            });
         // A damaged entry that ends early must not pass for a whole file.
         if (copied != installer.fileBytes)
             throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),
@@ -186,7 +186,11 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     const ZString& dataRoot = host.userDataRoot;
     bool recheck = !dataRoot.IsEmpty() && path.Length() > dataRoot.Length() &&
                    path.Left(dataRoot.Length()).EqualsNoCase(dataRoot);
-    if (GetFileExtension(path).EqualsNoCase("aaxplugin")) {
+    // A bundle's file keeps its name below the bundle, so the path's
+    // extension stays what it is.
+    const ZString pathExtension = GetFileExtension(path);
+    const ZString extension = GetFileExtension(fileName);
+    if (pathExtension.EqualsNoCase("aaxplugin")) {
         ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
         recheck = true;
@@ -198,21 +202,20 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // the making tells that nothing was there. One that may be merged as a
     // preset file goes the long way.
     ZFileStream file;
-    const bool made = folderSeen && !GetFileExtension(path).EqualsNoCase("presets") &&
-                      !GetFileExtension(fileName).EqualsNoCase("presets") && file.CreateNew(path);
+    const bool made = folderSeen && !pathExtension.EqualsNoCase("presets") &&
+                      !extension.EqualsNoCase("presets") && file.CreateNew(path);
     // A folder remembered from an earlier look may have gone since.
     if (!made) folderSeen = false;
     bool exists = !made && RemoveLinkAtAndExists(host, path);
     installer.installedFiles.insert(path.ToStdString());
 
-    if (!exists || GetFileExtension(path).EqualsNoCase("presets")) {
+    if (!exists || pathExtension.EqualsNoCase("presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
         if (!folderSeen) CreateFolderWithRetries(GetFileDirectory(path));
     } else if (IsAlreadyInstalled(installer, entry, path, time)) {
         return;
     }
 
-    ZString extension = GetFileExtension(fileName);
     bool existing = exists && !IsAlwaysReplaced(extension);
     bool merge = options.mergePresets &&
                  ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));

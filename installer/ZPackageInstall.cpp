@@ -67,6 +67,10 @@ void ZPackageInstaller::Status(const ZString& text) {
     if (!host.IsSilent()) host.ReportStatus(text, progressPosition);
 }
 
+void ZPackageInstaller::Status(const char* what, const ZString& path) {
+    if (!host.IsSilent()) host.ReportStatus(ZString::FromNarrow(what) + path, progressPosition);
+}
+
 bool IsSafeAbsoluteFolder(const ZString& path) {
     return CheckAbsolutePath(path, ZStepRule::SystemSteps) == ZPathRefusal::None;
 }

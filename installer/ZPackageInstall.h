@@ -112,6 +112,9 @@ public:
     std::set<std::string> privateFolders;
 
     void Status(const ZString& text);
+    // The same for "<what><path>", put together only when someone is shown it
+    // (every file and every piece copied says it).
+    void Status(const char* what, const ZString& path);
 };
 
 struct ZFileOperationOptions {

@@ -70,17 +70,17 @@ void SetFileRetryPause(int32_t milliseconds) {
 
 namespace packageinstall {
 
-int32_t IntAttr(ZXMLItem& item, const char* name, int32_t fallback) {
-    if (!item.HasAttribute(ZHashedName::FromNarrow(name))) return fallback;
+int32_t IntAttr(ZXMLItem& item, const ZHashedName& name, int32_t fallback) {
+    if (!item.HasAttribute(name)) return fallback;
     return item.GetAttribute().ToInt();
 }
 
-ZString TextAttr(ZXMLItem& item, const char* name) {
-    return item.GetAttributeText(ZHashedName::FromNarrow(name));
+ZString TextAttr(ZXMLItem& item, const ZHashedName& name) {
+    return item.GetAttributeText(name);
 }
 
-ZString RequiredText(ZXMLItem& item, const char* name) {
-    return item.GetRequiredAttribute(ZHashedName::FromNarrow(name)).ToString();
+ZString RequiredText(ZXMLItem& item, const ZHashedName& name) {
+    return item.GetRequiredAttribute(name).ToString();
 }
 
 // Ten tries with a pause after each failure; the last failure shows up later

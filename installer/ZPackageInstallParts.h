@@ -14,11 +14,11 @@ class ZXMLItem;
 namespace packageinstall {
 
 // An attribute as a number, or the fallback when the item has none.
-int32_t IntAttr(ZXMLItem& item, const char* name, int32_t fallback);
+int32_t IntAttr(ZXMLItem& item, const ZHashedName& name, int32_t fallback);
 // An attribute's text, empty when the item has none.
-ZString TextAttr(ZXMLItem& item, const char* name);
+ZString TextAttr(ZXMLItem& item, const ZHashedName& name);
 // An attribute's text; a missing one throws.
-ZString RequiredText(ZXMLItem& item, const char* name);
+ZString RequiredText(ZXMLItem& item, const ZHashedName& name);
 
 // Ten tries with a pause after each failure; the last failure shows up later
 // as a file that cannot be opened.

@@ -75,21 +75,31 @@ void CheckWithTools(testsupport::TempFolder& tmp, const std::string& path, const
         }
 }
 
-std::string EncodeTwelveBits(const std::vector<int32_t>& samples) {
-    AppendOnlyStream out;
+// A stream libFLAC's encoder makes of interleaved samples; it seeks back to
+// write the MD5 sum of the samples into STREAMINFO.
+std::string Encode(const std::vector<int32_t>& samples, uint32_t channels, uint32_t bits) {
+    ZMemoryStream out;
     FLAC__StreamEncoder* e = FLAC__stream_encoder_new();
-    FLAC__stream_encoder_set_channels(e, 1);
-    FLAC__stream_encoder_set_bits_per_sample(e, 12);
+    FLAC__stream_encoder_set_channels(e, channels);
+    FLAC__stream_encoder_set_bits_per_sample(e, bits);
     FLAC__stream_encoder_set_sample_rate(e, 44100);
     auto write = [](const FLAC__StreamEncoder*, const FLAC__byte b[], size_t n, uint32_t, uint32_t, void* d) {
-        static_cast<AppendOnlyStream*>(d)->Write(b, (int64_t)n);
+        static_cast<ZMemoryStream*>(d)->Write(b, (int64_t)n);
         return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
     };
-    FLAC__stream_encoder_init_stream(e, write, nullptr, nullptr, nullptr, &out);
-    FLAC__stream_encoder_process_interleaved(e, samples.data(), (uint32_t)samples.size());
+    auto seek = [](const FLAC__StreamEncoder*, FLAC__uint64 at, void* d) {
+        static_cast<ZMemoryStream*>(d)->Seek((int64_t)at, 0);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    };
+    auto tell = [](const FLAC__StreamEncoder*, FLAC__uint64* at, void* d) {
+        *at = (FLAC__uint64) static_cast<ZMemoryStream*>(d)->GetPosition();
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    };
+    FLAC__stream_encoder_init_stream(e, write, seek, tell, nullptr, &out);
+    FLAC__stream_encoder_process_interleaved(e, samples.data(), (uint32_t)(samples.size() / channels));
     FLAC__stream_encoder_finish(e);
     FLAC__stream_encoder_delete(e);
-    return out.data;
+    return std::string(reinterpret_cast<const char*>(out.Data()), (size_t)out.Size());
 }
 
 } // namespace
@@ -154,9 +164,53 @@ TEST(FlacCodec, DamagedAudioFailsItsChecksum) {
               "Could not load FLAC file.");
 }
 
+// The sum covers every width and channel count (each sample's low bytes,
+// interleaved): a stream as encoded loads, one whose sum differs does not,
+// and one without a sum (all zeros) loads unchecked.
+TEST(FlacCodec, TheStreamsSumIsChecked) {
+    constexpr size_t kSumAt = 4 + 4 + 18; // "fLaC", the block header, STREAMINFO up to its sum
+    uint32_t seed = 12345;
+    for (uint32_t bits : {8u, 12u, 16u, 20u, 24u, 32u}) {
+        for (uint32_t channels : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
+            // Two frames of 4096 and an odd tail; full-range noise of the width.
+            const int32_t length = 4096 + 1003;
+            std::vector<int32_t> samples((size_t)length * channels);
+            for (int32_t& v : samples) {
+                seed = seed * 1664525u + 1013904223u;
+                v = (int32_t)seed >> (32 - bits);
+            }
+            const std::string flac = Encode(samples, channels, bits);
+            ASSERT_GT(flac.size(), kSumAt + 16);
+            ASSERT_NE(flac.substr(kSumAt, 16), std::string(16, '\0'));
+            for (int sum = 0; sum < 3; ++sum) {
+                std::string bytes = flac;
+                if (sum == 1) bytes[kSumAt + 7] ^= 0x10;
+                if (sum == 2) std::fill(bytes.begin() + kSumAt, bytes.begin() + kSumAt + 16, '\0');
+                ZMemoryStream memory;
+                audiotest::Fill(memory, bytes);
+                ZAudioSamples s;
+                if (sum == 1) {
+                    EXPECT_EQ(MessageOf([&] { s.LoadFLAC(memory, ZAudioSamples::kNoSampleLimit); }),
+                              "Could not load FLAC file.");
+                    continue;
+                }
+                s.LoadFLAC(memory, ZAudioSamples::kNoSampleLimit);
+                ASSERT_EQ(s.Length, length);
+                ASSERT_EQ(s.ChannelCount, (int32_t)channels);
+                for (int32_t i = 0; i < length; i += 7)
+                    for (uint32_t c = 0; c < channels; ++c)
+                        ASSERT_EQ(s.Channel((int32_t)c)[i],
+                                  (float)std::ldexp((double)samples[(size_t)i * channels + c], 1 - (int)bits))
+                            << i << " " << c;
+            }
+        }
+    }
+}
+
 TEST(FlacCodec, OddWidthsAreLeftAlignedToo) {
     const std::vector<int32_t> samples = {2047, -2048, 1024, 0};
-    const std::string flac = EncodeTwelveBits(samples);
+    const std::string flac = Encode(samples, 1, 12);
     ZMemoryStream memory;
     audiotest::Fill(memory, flac);
     ZAudioSamples s;
