@@ -9,13 +9,4 @@ add_executable(audio_load ${PROJECT_SOURCE_DIR}/bench/audio_load.cpp)
 target_include_directories(audio_load PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(audio_load PRIVATE ${TESSARAY_LIBS})
 target_link_options(audio_load PRIVATE "LINKER:--as-needed")
-# With the C++ runtime linked in, the loader maps and relocates no libstdc++
-# (about 1,700 of its 2,000 relocations, a millisecond of each start). Its
-# archive comes first: C++20 strings are inline, so every project object also
-# holds copies, and the first of them to be taken for one would bring its
-# folder's static initialisers, and through them the drawing code, along.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TESSARAY_SANITIZE)
-  target_link_options(audio_load PRIVATE -static-libstdc++ -static-libgcc
-                      "SHELL:-Wl,-Bstatic -lstdc++ -Wl,-Bdynamic")
-endif()
 add_dependencies(${name} audio_load)
