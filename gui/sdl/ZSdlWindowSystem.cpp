@@ -442,6 +442,13 @@ void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t f
     if (streaming) _mm_sfence();
 }
 
+// SDL_FilterEvents' test: every event stays but the exposes of the window
+// whose SDL id userdata points to.
+int KeepAllButExposesOf(void* userdata, SDL_Event* event) {
+    return event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_EXPOSED ||
+           event->window.windowID != *static_cast<const uint32_t*>(userdata);
+}
+
 } // namespace
 
 void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
@@ -482,6 +489,13 @@ void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record, 
     FollowFullRepaint(window, whole);
     PaintFrame(window);
     if (whole) {
+        // An expose the display has sent by now came before this frame, which
+        // shows the whole window: it asks for nothing more. With OpenGL its
+        // repaint is a whole frame again (the window mapped as its first frame
+        // was painted sends one).
+        SDL_PumpEvents();
+        uint32_t id = SDL_GetWindowID(data.sdl);
+        SDL_FilterEvents(&KeepAllButExposesOf, &id);
         data.gl->EndFrame();
         if (data.gl->HasFramebuffer()) EndFullRepaint(window);
         return;

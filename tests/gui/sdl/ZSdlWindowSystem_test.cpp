@@ -912,6 +912,61 @@ TEST_F(SdlWindows, AnOpenGLWindowLaidOutAfterItWasMadeShowsItsFirstFrameWhole) {
     EXPECT_EQ(CountDifferent(frame, screen, width), 0);
 }
 
+// The display exposes a window when it is mapped. An expose that has come in
+// before the window's first frame, a whole one, is shown asks for nothing
+// that frame does not show, and would cost a whole frame more (a swap with
+// llvmpipe): the frame drops it, and the window's other events stay queued
+// in their order. An expose that comes after the frame still repaints.
+TEST_F(SdlWindows, AWholeOpenGLFrameDropsTheExposesReceivedBeforeItIsShown) {
+    GlobalSettings().enableOpenGL = 1;
+    MakeWindow();
+    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
+    sdl->Show(window.get());
+    const uint32_t id = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
+    const auto queued = [id] {
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        std::vector<int> kinds;
+        for (int i = 0; i < n; ++i)
+            if (events[i].window.windowID == id) kinds.push_back(events[i].window.event);
+        return kinds;
+    };
+    const auto exposed = [](const std::vector<int>& kinds) {
+        return std::count(kinds.begin(), kinds.end(), (int)SDL_WINDOWEVENT_EXPOSED) > 0;
+    };
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    while (!exposed(queued()) && SDL_GetTicks() < deadline)
+        SDL_Delay(5);
+    std::vector<int> before = queued();
+    ASSERT_TRUE(exposed(before));
+    // The first frame, painted before the loop has read the expose.
+    window->FlushInvalidRect();
+    sdl->UpdateWindow(window.get());
+    before.erase(std::remove(before.begin(), before.end(), (int)SDL_WINDOWEVENT_EXPOSED), before.end());
+    const std::vector<int> after = queued();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_FALSE(exposed(after));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    Paint();
+    ZBitmap frame;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), frame));
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(Capture(width, height, screen));
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(CountDifferent(frame, screen, width), 0);
+
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = id;
+    FrameCalls later;
+    ASSERT_EQ(SDL_PushEvent(&expose), 1);
+    Paint();
+    EXPECT_EQ(later.Count("SDL_GL_SwapWindow") + later.Count("glXCopySubBufferMESA"), 1);
+}
+
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
     GlobalSettings().enableOpenGL = 1;
     ZSdlWindowSystem::FailNextOpenGLAttach(true);
