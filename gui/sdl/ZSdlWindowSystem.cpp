@@ -331,6 +331,7 @@ void ZSdlWindowSystem::ApplyRect(ZControl* window) {
     // The limits a window manager's resize keeps to; SDL would hold our own
     // sizes to them too, so they never cut the rectangle we set.
     const int32_t width = data->rect.Width(), height = data->rect.Height();
+    if (data->firstFrameSize != ZSize{width, height}) data->firstFrameSize = ZSize();
     const SizeLimits limits = GetSizeLimits(window);
     const int32_t minWidth = std::clamp(limits.minimum.width, 1, std::max(width, 1));
     const int32_t minHeight = std::clamp(limits.minimum.height, 1, std::max(height, 1));
@@ -497,6 +498,8 @@ void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record, 
         uint32_t id = SDL_GetWindowID(data.sdl);
         SDL_FilterEvents(&KeepAllButExposesOf, &id);
         data.gl->EndFrame();
+        if (!data.firstFrameShown) data.firstFrameSize = size;
+        data.firstFrameShown = true;
         if (data.gl->HasFramebuffer()) EndFullRepaint(window);
         return;
     }
