@@ -134,9 +134,12 @@ void ZSdlWindowSystem::HandleWindowEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Our own size coming back once the window is mapped, after its
         // first OpenGL frame showed the window whole at that size, asks for
-        // nothing (with llvmpipe a repaint is a whole frame again).
-        if (data->firstFrameSize.width <= 0 || data->firstFrameSize != ZSize{w.data1, w.data2})
+        // nothing (with llvmpipe a repaint is a whole frame again); any
+        // other size is news from then on.
+        if (data->firstFrameSize != ZSize{w.data1, w.data2}) {
+            data->firstFrameSize = ZSize();
             InvalidateRect(window, ZRect{0, 0, w.data1, w.data2});
+        }
         if (w.data1 == data->rect.Width() && w.data2 == data->rect.Height()) return;
         e.kind = ZNativeEvent::kSize;
         e.code = ZNativeEvent::kSizeRestored;

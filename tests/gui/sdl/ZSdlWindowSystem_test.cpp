@@ -1016,6 +1016,24 @@ TEST_F(SdlWindows, AnOpenGLWindowsOwnSizeToldAfterItsFirstFrameRepaintsNothing) 
     ASSERT_EQ(width, 320);
     EXPECT_EQ(CountDifferent(frame, screen, width), 0);
 
+    // Another size, as a window manager's resize would tell it, repaints;
+    // from then on the first size repaints too.
+    const auto tell = [&](int w, int h) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.windowID = id;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        SDL_PushEvent(&e);
+        sdl->Drain();
+        const ZRect told = invalid();
+        sdl->UpdateWindow(window.get());
+        return told;
+    };
+    EXPECT_EQ(tell(330, 210), (ZRect{0, 0, 329, 209}));
+    EXPECT_EQ(tell(320, 200), (ZRect{0, 0, 319, 199}));
+
     window->Size = ZPoint{300, 180};
     window->RelayoutWindow();
     window->FlushInvalidRect();
