@@ -132,7 +132,14 @@ void ZSdlWindowSystem::HandleWindowEvent(const SDL_Event& event) {
         e.point = ZPoint{w.data1, w.data2};
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        InvalidateRect(window, ZRect{0, 0, w.data1, w.data2});
+        // Our own size coming back once the window is mapped, after its
+        // first OpenGL frame showed the window whole at that size, asks for
+        // nothing (with llvmpipe a repaint is a whole frame again); any
+        // other size is news from then on.
+        if (data->firstFrameSize != ZSize{w.data1, w.data2}) {
+            data->firstFrameSize = ZSize();
+            InvalidateRect(window, ZRect{0, 0, w.data1, w.data2});
+        }
         if (w.data1 == data->rect.Width() && w.data2 == data->rect.Height()) return;
         e.kind = ZNativeEvent::kSize;
         e.code = ZNativeEvent::kSizeRestored;

@@ -331,6 +331,7 @@ void ZSdlWindowSystem::ApplyRect(ZControl* window) {
     // The limits a window manager's resize keeps to; SDL would hold our own
     // sizes to them too, so they never cut the rectangle we set.
     const int32_t width = data->rect.Width(), height = data->rect.Height();
+    if (data->firstFrameSize != ZSize{width, height}) data->firstFrameSize = ZSize();
     const SizeLimits limits = GetSizeLimits(window);
     const int32_t minWidth = std::clamp(limits.minimum.width, 1, std::max(width, 1));
     const int32_t minHeight = std::clamp(limits.minimum.height, 1, std::max(height, 1));
@@ -442,6 +443,13 @@ void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t f
     if (streaming) _mm_sfence();
 }
 
+// SDL_FilterEvents' test: every event stays but the exposes of the window
+// whose SDL id userdata points to.
+int KeepAllButExposesOf(void* userdata, SDL_Event* event) {
+    return event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_EXPOSED ||
+           event->window.windowID != *static_cast<const uint32_t*>(userdata);
+}
+
 } // namespace
 
 void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
@@ -482,7 +490,16 @@ void ZSdlWindowSystem::PaintOpenGL(ZControl* window, ZNativeWindowData& record, 
     FollowFullRepaint(window, whole);
     PaintFrame(window);
     if (whole) {
+        // An expose the display has sent by now came before this frame, which
+        // shows the whole window: it asks for nothing more. With OpenGL its
+        // repaint is a whole frame again (the window mapped as its first frame
+        // was painted sends one).
+        SDL_PumpEvents();
+        uint32_t id = SDL_GetWindowID(data.sdl);
+        SDL_FilterEvents(&KeepAllButExposesOf, &id);
         data.gl->EndFrame();
+        if (!data.firstFrameShown) data.firstFrameSize = size;
+        data.firstFrameShown = true;
         if (data.gl->HasFramebuffer()) EndFullRepaint(window);
         return;
     }

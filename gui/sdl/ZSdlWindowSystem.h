@@ -51,6 +51,12 @@ public:
     std::unique_ptr<ZDrawerOpenGL> gl; // the window's OpenGL drawer, when attached
     bool openGLWindow = false;         // made with SDL's OpenGL flag
     void* host = nullptr;              // the host handle of an embedded window (kept only)
+    // The size of the first whole OpenGL frame shown, while the window keeps
+    // it: the frame was the context's first binding to the window, so it
+    // shows the window whole at that size (empty before, and for good once
+    // the size changes: the driver may then show a frame at the old size).
+    ZSize firstFrameSize;
+    bool firstFrameShown = false;
 };
 
 class ZSdlWindowSystem : public ZWindowSystemBase {

@@ -912,6 +912,138 @@ TEST_F(SdlWindows, AnOpenGLWindowLaidOutAfterItWasMadeShowsItsFirstFrameWhole) {
     EXPECT_EQ(CountDifferent(frame, screen, width), 0);
 }
 
+// The display exposes a window when it is mapped. An expose that has come in
+// before the window's first frame, a whole one, is shown asks for nothing
+// that frame does not show, and would cost a whole frame more (a swap with
+// llvmpipe): the frame drops it, and the window's other events stay queued
+// in their order. An expose that comes after the frame still repaints.
+TEST_F(SdlWindows, AWholeOpenGLFrameDropsTheExposesReceivedBeforeItIsShown) {
+    GlobalSettings().enableOpenGL = 1;
+    MakeWindow();
+    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
+    sdl->Show(window.get());
+    const uint32_t id = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
+    const auto queued = [id] {
+        SDL_PumpEvents();
+        SDL_Event events[64];
+        const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        std::vector<int> kinds;
+        for (int i = 0; i < n; ++i)
+            if (events[i].window.windowID == id) kinds.push_back(events[i].window.event);
+        return kinds;
+    };
+    const auto exposed = [](const std::vector<int>& kinds) {
+        return std::count(kinds.begin(), kinds.end(), (int)SDL_WINDOWEVENT_EXPOSED) > 0;
+    };
+    const uint32_t deadline = SDL_GetTicks() + 5000;
+    while (!exposed(queued()) && SDL_GetTicks() < deadline)
+        SDL_Delay(5);
+    std::vector<int> before = queued();
+    ASSERT_TRUE(exposed(before));
+    // The first frame, painted before the loop has read the expose.
+    window->FlushInvalidRect();
+    sdl->UpdateWindow(window.get());
+    before.erase(std::remove(before.begin(), before.end(), (int)SDL_WINDOWEVENT_EXPOSED), before.end());
+    const std::vector<int> after = queued();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_FALSE(exposed(after));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    Paint();
+    ZBitmap frame;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), frame));
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(Capture(width, height, screen));
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(CountDifferent(frame, screen, width), 0);
+
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = id;
+    FrameCalls later;
+    ASSERT_EQ(SDL_PushEvent(&expose), 1);
+    Paint();
+    EXPECT_EQ(later.Count("SDL_GL_SwapWindow") + later.Count("glXCopySubBufferMESA"), 1);
+}
+
+// A window is made, then laid out to its size and shown; the display tells
+// that size once the window is mapped, mostly after the first frame. That
+// frame was the context's first binding to the window and showed it whole
+// at that size, so the news repaints nothing; a size that changes after the
+// first frame still repaints the window.
+TEST_F(SdlWindows, AnOpenGLWindowsOwnSizeToldAfterItsFirstFrameRepaintsNothing) {
+    GlobalSettings().enableOpenGL = 1;
+    window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
+    window->Position = ZPoint{40, 30};
+    window->Size = ZPoint{16, 16};
+    sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-test"), true, ZPoint{40, 30}, ZSize{16, 16}, false);
+    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
+    ZWindows::Get()->AddWindow(window.get());
+    window->flags.moveToScreenCentre = false;
+    const uint32_t id = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
+    // Waits until SDL has queued the window's size change to width x height.
+    const auto sizeQueued = [id](int width, int height) {
+        const uint32_t deadline = SDL_GetTicks() + 5000;
+        while (SDL_GetTicks() < deadline) {
+            SDL_PumpEvents();
+            SDL_Event events[64];
+            const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+            for (int i = 0; i < n; ++i)
+                if (events[i].window.windowID == id &&
+                    events[i].window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                    events[i].window.data1 == width && events[i].window.data2 == height)
+                    return true;
+            SDL_Delay(5);
+        }
+        return false;
+    };
+    const auto invalid = [this] { return ZWindowSystemBase::GetData(window.get())->invalid; };
+    window->Size = ZPoint{320, 200};
+    window->RelayoutWindow();
+    sdl->Show(window.get());
+    window->FlushInvalidRect();
+    sdl->UpdateWindow(window.get());
+    ASSERT_TRUE(invalid().IsEmpty());
+    ASSERT_TRUE(sizeQueued(320, 200));
+    sdl->Drain();
+    EXPECT_TRUE(invalid().IsEmpty());
+    ZBitmap frame;
+    ASSERT_TRUE(sdl->GetScreenShot(window.get(), frame));
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen;
+    ASSERT_TRUE(Capture(width, height, screen));
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(CountDifferent(frame, screen, width), 0);
+
+    // Another size, as a window manager's resize would tell it, repaints;
+    // from then on the first size repaints too.
+    const auto tell = [&](int w, int h) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.windowID = id;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        SDL_PushEvent(&e);
+        sdl->Drain();
+        const ZRect told = invalid();
+        sdl->UpdateWindow(window.get());
+        return told;
+    };
+    EXPECT_EQ(tell(330, 210), (ZRect{0, 0, 329, 209}));
+    EXPECT_EQ(tell(320, 200), (ZRect{0, 0, 319, 199}));
+
+    window->Size = ZPoint{300, 180};
+    window->RelayoutWindow();
+    window->FlushInvalidRect();
+    sdl->UpdateWindow(window.get());
+    ASSERT_TRUE(invalid().IsEmpty());
+    ASSERT_TRUE(sizeQueued(300, 180));
+    sdl->Drain();
+    EXPECT_EQ(invalid(), (ZRect{0, 0, 299, 179}));
+}
+
 TEST_F(SdlWindows, AFailedOpenGLAttachFallsBackToSoftware) {
     GlobalSettings().enableOpenGL = 1;
     ZSdlWindowSystem::FailNextOpenGLAttach(true);
