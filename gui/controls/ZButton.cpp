@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <typeinfo>
+#include <utility>
 
 #include "base/ZVariant.h"
 #include "graphics/ZDrawer.h"
@@ -126,8 +127,13 @@ ZButton::ZButton(ZControl* parent, const ZString& name, int32_t kind)
 ZButton::~ZButton() = default;
 
 const ZCaptionPtr& ZButton::EmptyCaption() {
-    // Never destroyed: buttons may outlive the statics at exit.
-    static const ZCaptionPtr* empty = new ZCaptionPtr;
+    // Never destroyed: buttons may outlive the statics at exit. A holder
+    // moved from holds nothing; its copies hold nothing either.
+    static const ZCaptionPtr* empty = [] {
+        auto* holder = new ZCaptionPtr;
+        ZCaptionPtr taken(std::move(*holder));
+        return holder;
+    }();
     return *empty;
 }
 

@@ -113,14 +113,16 @@ public:
     // Bold, and offered Enter by its window.
     void SetDefault();
     bool IsDown() const;
-    // The empty caption every button starts its optional captions with.
+    // What every button starts its optional captions with: a holder of no
+    // caption, which reads as an empty one and is copied without touching
+    // a shared count.
     static const ZCaptionPtr& EmptyCaption();
 
     // Documentation runs: a handler documents the window the button opens
     // (the run is the record's argument, a ZDocumentationGenerator*).
     ZLazyEvent<ZControlEventArgs> OnDocument;
     int32_t modalValue = kModalNone;
-    // Empty until set: they share one empty caption, which a change copies.
+    // Empty until set; a change makes the button's own.
     ZCaptionPtr switchedCaption{EmptyCaption()};  // guarded by captionLock
     ZCaptionPtr alternateCaption{EmptyCaption()}; // guarded by captionLock
     ZCaptionPtr largeCaption{EmptyCaption()};     // guarded by captionLock
