@@ -2,6 +2,7 @@
 // ZAttachmentTable: a few tagged slots in which other services keep values or
 // objects per owner (controls, commands, images) under four-letter tags.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -46,17 +47,13 @@ public:
     // of the tag's four bytes and probes onwards.
     int32_t Find(int32_t tag) const {
         const int32_t start = StartSlot(tag);
-        if (tag == kFree) {
-            for (int32_t i = 0; i < N; ++i)
-                if (!(used_ >> (start + i) % N & 1u)) return (start + i) % N;
-            return -1;
-        }
-        // Only slots in use are read: most tables hold nothing or one
-        // object, and a miss would otherwise touch every slot.
-        if (used_ == 0) return -1;
-        for (int32_t i = 0; i < N; ++i) {
-            const int32_t k = (start + i) % N;
-            if ((used_ >> k & 1u) && slots_[k].tag == tag) return k;
+        if (tag == kFree) return FreeSlotFrom(start);
+        // Only slots in use are read, in probe order: most tables hold
+        // nothing or one object, and a miss would otherwise step through
+        // every slot.
+        for (uint32_t pending = InProbeOrder(start); pending != 0; pending &= pending - 1) {
+            const int32_t k = (start + std::countr_zero(pending)) % N;
+            if (slots_[k].tag == tag) return k;
         }
         return -1;
     }
@@ -101,6 +98,17 @@ public:
     }
 
 private:
+    // The bits of the slots in use turned so that bit i is slot (start + i) % N.
+    uint32_t InProbeOrder(int32_t start) const {
+        if (start == 0) return used_;
+        const uint32_t all = N == 32 ? ~0u : (1u << N % 32) - 1;
+        return (used_ >> start | used_ << (N - start)) & all;
+    }
+    int32_t FreeSlotFrom(int32_t start) const {
+        for (int32_t i = 0; i < N; ++i)
+            if (!(used_ >> (start + i) % N & 1u)) return (start + i) % N;
+        return -1;
+    }
     static int32_t StartSlot(int32_t tag) {
         const uint32_t t = (uint32_t)tag;
         return (int32_t)(((t ^ t >> 8 ^ t >> 16 ^ t >> 24) & 0xFF) % N);
@@ -110,7 +118,7 @@ private:
         if (k >= 0) {
             ReleaseSlot(k);
         } else {
-            k = Find(kFree);
+            k = FreeSlotFrom(StartSlot(tag));
             if (k < 0) throw ZException("No free attachment slot.", kZErrGeneral);
             if (!slots_) slots_.reset(new Slot[N]);
         }
