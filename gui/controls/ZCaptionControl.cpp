@@ -1,6 +1,7 @@
 #include "gui/controls/ZCaptionControl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/ZEvent.h"
 #include "graphics/ZDrawer.h"
@@ -26,8 +27,8 @@ constexpr int32_t kLastPlainType = 1;
 
 // --- ZCaptionControl ---
 
-ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
-    : ZControl(parent, name), caption(shown) {}
+ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr shown)
+    : ZControl(parent, name), caption(std::move(shown)) {}
 
 ZCaptionControl::~ZCaptionControl() {
     AcquireLock lock(captionLock);

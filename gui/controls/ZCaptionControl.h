@@ -22,7 +22,9 @@ class ZDrawer;
 
 class ZCaptionControl : public ZControl {
 public:
-    ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    // The caption is taken by value: a caller's own copy moves in without
+    // touching the shared count.
+    ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr caption);
     ~ZCaptionControl() override;
 
     void ReadProperties(ZXMLItem& element) override;
@@ -49,6 +51,9 @@ public:
     // Shows the text turned a quarter (counter-clockwise reads bottom to
     // top); an empty text stops rendering it.
     void SetVerticalText(const ZString& text, bool counterClockwise);
+    // The turned text's pixels (the caption shows them); none before the
+    // first SetVerticalText.
+    const ZAlphaMask* GetVerticalMask() const { return vertical_ ? &vertical_->mask : nullptr; }
 
     // The drawer that measuring uses: the window's paint context lends one,
     // else a software drawer without a surface.
