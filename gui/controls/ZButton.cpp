@@ -80,8 +80,8 @@ const ZHashedName& SwitchedKey() {
 ZActionControl::ZActionControl(ZControl* parent, const ZString& name)
     : ZCaptionControl(parent, name, ZCaptionPtr()) {}
 
-ZActionControl::ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
-    : ZCaptionControl(parent, name, shown) {}
+ZActionControl::ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr shown)
+    : ZCaptionControl(parent, name, std::move(shown)) {}
 
 ZActionControl::~ZActionControl() = default;
 
@@ -101,16 +101,14 @@ bool ZActionControl::Execute(int64_t value) {
 
 // --- ZButton: construction ---
 
-ZButton::ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& shown,
-                 const ZEventHandler& onClick)
-    : ZActionControl(parent, name, shown) {
+ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const ZEventHandler& onClick)
+    : ZActionControl(parent, name, std::move(shown)) {
     SetButtonDefaults();
     if (onClick.receiver) OnClick.AttachHandler(onClick);
 }
 
-ZButton::ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& shown,
-                 const ZBoolBinding& switchState)
-    : ZActionControl(parent, name, shown) {
+ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const ZBoolBinding& switchState)
+    : ZActionControl(parent, name, std::move(shown)) {
     SetButtonDefaults();
     BindSwitchState(switchState);
 }
@@ -141,7 +139,8 @@ void ZButton::SetButtonDefaults() {
     ControlType = kTypeButton;
     flags.showsHotState = true;
     flags.upperCaseText = false;
-    AcquireLock lock(captionLock);
+    // Only the constructors call this: no other thread can reach the
+    // caption yet, so the caption lock is not taken.
     CaptionChanged(caption);
 }
 

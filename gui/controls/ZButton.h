@@ -24,7 +24,7 @@ class ZActionControl : public ZCaptionControl {
 public:
     // A new empty caption.
     ZActionControl(ZControl* parent, const ZString& name);
-    ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr caption);
     ~ZActionControl() override;
 
     // The control base's reset, then OnReset at once.
@@ -58,11 +58,10 @@ enum ZModalValue : int32_t {
 class ZButton : public ZActionControl, public ZSwitchStateView {
 public:
     // A push button; a given handler joins OnClick (no duplicate check).
-    ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
+    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption,
             const ZEventHandler& onClick = ZEventHandler());
     // A switchable button whose switched state is the binding's.
-    ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
-            const ZBoolBinding& switchState);
+    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).
     ZButton(ZControl* parent, const ZString& name, int32_t kind);
     ~ZButton() override;
