@@ -213,8 +213,8 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             const int32_t mark = text.Find(GroupMark().Ref());
             // Most steps name the group of the step before: that one is
             // neither copied nor compared again.
-            const bool sameGroup = columns.HasColumn() && (mark >= 0 ? TrimmedPartIs(text, 0, mark, group)
-                                                                     : group.IsEmpty());
+            const bool sameGroup =
+                columns.HasColumn() && (mark >= 0 ? TrimmedPartIs(text, 0, mark, group) : group.IsEmpty());
             if (mark >= 0) ZCaptions::SetText(caption.Edit(), TrimmedPart(text, mark + 3, text.Length()));
             if (!sameGroup) {
                 const ZString g = mark >= 0 ? TrimmedPart(text, 0, mark) : ZString();
