@@ -49,21 +49,23 @@ ZString PrefixOf(const ZString& text) {
     return space > 0 ? text.Left(space) : text;
 }
 
-// text.Mid(start, end - start).Trimmed() without the intermediate copy.
-ZString TrimmedPart(const ZString& text, int32_t start, int32_t end) {
+// Moves the bounds of text[start, end) inwards past what Trimmed drops.
+void TrimBounds(const ZString& text, int32_t& start, int32_t& end) {
     while (start < end && text[start] <= 32)
         ++start;
     while (end > start && text[end - 1] <= 32)
         --end;
+}
+
+// text.Mid(start, end - start).Trimmed() without the intermediate copy.
+ZString TrimmedPart(const ZString& text, int32_t start, int32_t end) {
+    TrimBounds(text, start, end);
     return text.Mid(start, end - start);
 }
 
 // Whether text[start, end) trimmed holds exactly the characters of part.
 bool TrimmedPartIs(const ZString& text, int32_t start, int32_t end, const ZString& part) {
-    while (start < end && text[start] <= 32)
-        ++start;
-    while (end > start && text[end - 1] <= 32)
-        --end;
+    TrimBounds(text, start, end);
     if (end - start != part.Length()) return false;
     for (int32_t i = 0; i < end - start; ++i)
         if (text[start + i] != part[i]) return false;
