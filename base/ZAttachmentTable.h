@@ -2,8 +2,10 @@
 // ZAttachmentTable: a few tagged slots in which other services keep values or
 // objects per owner (controls, commands, images) under four-letter tags.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "base/ZException.h"
 
@@ -45,28 +47,24 @@ public:
     // of the tag's four bytes and probes onwards.
     int32_t Find(int32_t tag) const {
         const int32_t start = StartSlot(tag);
-        if (tag == kFree) {
-            for (int32_t i = 0; i < N; ++i)
-                if (slots[(start + i) % N].tag == kFree) return (start + i) % N;
-            return -1;
-        }
-        // Only slots in use are read: most tables hold nothing or one
-        // object, and a miss would otherwise touch every slot.
-        if (used_ == 0) return -1;
-        for (int32_t i = 0; i < N; ++i) {
-            const int32_t k = (start + i) % N;
-            if ((used_ >> k & 1u) && slots[k].tag == tag) return k;
+        if (tag == kFree) return FreeSlotFrom(start);
+        // Only slots in use are read, in probe order: most tables hold
+        // nothing or one object, and a miss would otherwise step through
+        // every slot.
+        for (uint32_t pending = InProbeOrder(start); pending != 0; pending &= pending - 1) {
+            const int32_t k = (start + std::countr_zero(pending)) % N;
+            if (slots_[k].tag == tag) return k;
         }
         return -1;
     }
     bool Has(int32_t tag) const { return Find(tag) >= 0; }
     void* GetObject(int32_t tag) const {
         const int32_t k = Find(tag);
-        return k >= 0 && slots[k].kind == kObject ? slots[k].object : nullptr;
+        return k >= 0 && slots_[k].kind == kObject ? slots_[k].object : nullptr;
     }
     intptr_t GetValue(int32_t tag, intptr_t fallback = 0) const {
         const int32_t k = Find(tag);
-        return k >= 0 && slots[k].kind == kValue ? slots[k].value : fallback;
+        return k >= 0 && slots_[k].kind == kValue ? slots_[k].value : fallback;
     }
 
     // Stores over the tag's slot (an owned object there is deleted) or takes
@@ -91,11 +89,26 @@ public:
     // Frees every slot, deleting owned objects.
     void ReleaseAll() {
         for (int32_t k = 0; k < N && used_ != 0; ++k)
-            if (slots[k].tag != kFree) ReleaseSlot(k);
+            if (used_ >> k & 1u) ReleaseSlot(k);
     }
-    const Slot& At(int32_t index) const { return slots[index]; }
+    // A slot never used reads as free.
+    const Slot& At(int32_t index) const {
+        static const Slot free{};
+        return slots_ ? slots_[index] : free;
+    }
 
 private:
+    // The bits of the slots in use turned so that bit i is slot (start + i) % N.
+    uint32_t InProbeOrder(int32_t start) const {
+        if (start == 0) return used_;
+        const uint32_t all = N == 32 ? ~0u : (1u << N % 32) - 1;
+        return (used_ >> start | used_ << (N - start)) & all;
+    }
+    int32_t FreeSlotFrom(int32_t start) const {
+        for (int32_t i = 0; i < N; ++i)
+            if (!(used_ >> (start + i) % N & 1u)) return (start + i) % N;
+        return -1;
+    }
     static int32_t StartSlot(int32_t tag) {
         const uint32_t t = (uint32_t)tag;
         return (int32_t)(((t ^ t >> 8 ^ t >> 16 ^ t >> 24) & 0xFF) % N);
@@ -105,17 +118,16 @@ private:
         if (k >= 0) {
             ReleaseSlot(k);
         } else {
-            const int32_t start = StartSlot(tag);
-            for (int32_t i = 0; i < N && k < 0; ++i)
-                if (slots[(start + i) % N].tag == kFree) k = (start + i) % N;
+            k = FreeSlotFrom(StartSlot(tag));
             if (k < 0) throw ZException("No free attachment slot.", kZErrGeneral);
+            if (!slots_) slots_.reset(new Slot[N]);
         }
-        slots[k].tag = tag;
+        slots_[k].tag = tag;
         used_ |= 1u << k;
-        return slots[k];
+        return slots_[k];
     }
     void ReleaseSlot(int32_t k) {
-        Slot& s = slots[k];
+        Slot& s = slots_[k];
         void* object = s.kind == kObject && s.owned ? s.object : nullptr;
         void (*destroy)(void*) = s.destroy;
         s = Slot();
@@ -125,7 +137,9 @@ private:
         if (object && destroy) destroy(object);
     }
 
-    Slot slots[N];
+    // Made by the first tag stored: most owners never hold one, and a table
+    // of sixteen slots is eight cache lines to write for each of them.
+    std::unique_ptr<Slot[]> slots_;
     uint32_t used_ = 0; // bit k: slot k holds a tag
     static_assert(N <= 32, "one bit per slot");
 };

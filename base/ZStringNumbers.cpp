@@ -23,10 +23,18 @@ ZString PrintMagnitude(uint64_t magnitude, bool negative, int base, int8_t width
     if (base < 2 || base > 16) base = 10;
     ZChar buf[kNumberBuffer];
     int pos = kNumberBuffer;
-    do {
-        buf[--pos] = (ZChar)kDigits[magnitude % (uint64_t)base];
-        magnitude /= (uint64_t)base;
-    } while (magnitude != 0);
+    if (base == 10) {
+        // A constant divisor: a multiplication instead of a division per digit.
+        do {
+            buf[--pos] = (ZChar)('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    } else {
+        do {
+            buf[--pos] = (ZChar)kDigits[magnitude % (uint64_t)base];
+            magnitude /= (uint64_t)base;
+        } while (magnitude != 0);
+    }
     while (kNumberBuffer - pos < width)
         buf[--pos] = pad;
     if (negative) buf[--pos] = '-';

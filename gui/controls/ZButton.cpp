@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <typeinfo>
+#include <utility>
 
 #include "base/ZVariant.h"
 #include "graphics/ZDrawer.h"
@@ -79,8 +80,8 @@ const ZHashedName& SwitchedKey() {
 ZActionControl::ZActionControl(ZControl* parent, const ZString& name)
     : ZCaptionControl(parent, name, ZCaptionPtr()) {}
 
-ZActionControl::ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
-    : ZCaptionControl(parent, name, shown) {}
+ZActionControl::ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr shown)
+    : ZCaptionControl(parent, name, std::move(shown)) {}
 
 ZActionControl::~ZActionControl() = default;
 
@@ -100,16 +101,14 @@ bool ZActionControl::Execute(int64_t value) {
 
 // --- ZButton: construction ---
 
-ZButton::ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& shown,
-                 const ZEventHandler& onClick)
-    : ZActionControl(parent, name, shown) {
+ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const ZEventHandler& onClick)
+    : ZActionControl(parent, name, std::move(shown)) {
     SetButtonDefaults();
     if (onClick.receiver) OnClick.AttachHandler(onClick);
 }
 
-ZButton::ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& shown,
-                 const ZBoolBinding& switchState)
-    : ZActionControl(parent, name, shown) {
+ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const ZBoolBinding& switchState)
+    : ZActionControl(parent, name, std::move(shown)) {
     SetButtonDefaults();
     BindSwitchState(switchState);
 }
@@ -126,8 +125,13 @@ ZButton::ZButton(ZControl* parent, const ZString& name, int32_t kind)
 ZButton::~ZButton() = default;
 
 const ZCaptionPtr& ZButton::EmptyCaption() {
-    // Never destroyed: buttons may outlive the statics at exit.
-    static const ZCaptionPtr* empty = new ZCaptionPtr;
+    // Never destroyed: buttons may outlive the statics at exit. A holder
+    // moved from holds nothing; its copies hold nothing either.
+    static const ZCaptionPtr* empty = [] {
+        auto* holder = new ZCaptionPtr;
+        ZCaptionPtr taken(std::move(*holder));
+        return holder;
+    }();
     return *empty;
 }
 
@@ -135,7 +139,8 @@ void ZButton::SetButtonDefaults() {
     ControlType = kTypeButton;
     flags.showsHotState = true;
     flags.upperCaseText = false;
-    AcquireLock lock(captionLock);
+    // Only the constructors call this: no other thread can reach the
+    // caption yet, so the caption lock is not taken.
     CaptionChanged(caption);
 }
 

@@ -24,7 +24,7 @@ class ZActionControl : public ZCaptionControl {
 public:
     // A new empty caption.
     ZActionControl(ZControl* parent, const ZString& name);
-    ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr caption);
     ~ZActionControl() override;
 
     // The control base's reset, then OnReset at once.
@@ -58,11 +58,10 @@ enum ZModalValue : int32_t {
 class ZButton : public ZActionControl, public ZSwitchStateView {
 public:
     // A push button; a given handler joins OnClick (no duplicate check).
-    ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
+    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption,
             const ZEventHandler& onClick = ZEventHandler());
     // A switchable button whose switched state is the binding's.
-    ZButton(ZControl* parent, const ZString& name, const ZCaptionPtr& caption,
-            const ZBoolBinding& switchState);
+    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).
     ZButton(ZControl* parent, const ZString& name, int32_t kind);
     ~ZButton() override;
@@ -113,14 +112,16 @@ public:
     // Bold, and offered Enter by its window.
     void SetDefault();
     bool IsDown() const;
-    // The empty caption every button starts its optional captions with.
+    // What every button starts its optional captions with: a holder of no
+    // caption, which reads as an empty one and is copied without touching
+    // a shared count.
     static const ZCaptionPtr& EmptyCaption();
 
     // Documentation runs: a handler documents the window the button opens
     // (the run is the record's argument, a ZDocumentationGenerator*).
     ZLazyEvent<ZControlEventArgs> OnDocument;
     int32_t modalValue = kModalNone;
-    // Empty until set: they share one empty caption, which a change copies.
+    // Empty until set; a change makes the button's own.
     ZCaptionPtr switchedCaption{EmptyCaption()};  // guarded by captionLock
     ZCaptionPtr alternateCaption{EmptyCaption()}; // guarded by captionLock
     ZCaptionPtr largeCaption{EmptyCaption()};     // guarded by captionLock

@@ -1,6 +1,7 @@
 #include "gui/controls/ZCaptionControl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/ZEvent.h"
 #include "graphics/ZDrawer.h"
@@ -26,13 +27,12 @@ constexpr int32_t kLastPlainType = 1;
 
 // --- ZCaptionControl ---
 
-ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
-    : ZControl(parent, name), caption(shown) {}
+ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr shown)
+    : ZControl(parent, name), caption(std::move(shown)) {}
 
 ZCaptionControl::~ZCaptionControl() {
     AcquireLock lock(captionLock);
-    verticalMask.Clear();
-    verticalText = ZString();
+    vertical_.reset();
 }
 
 void ZCaptionControl::ReadProperties(ZXMLItem& element) {
@@ -45,8 +45,8 @@ void ZCaptionControl::ReleasePaintCache() {
     ZControl::ReleasePaintCache();
     AcquireLock lock(captionLock);
     // Rendered again with the font and scale in use next time.
-    verticalMask.Clear();
-    kept_.Clear();
+    if (vertical_) vertical_->mask.Clear();
+    if (kept_) kept_->Clear();
 }
 
 std::unique_ptr<ZDrawer> ZCaptionControl::CreateMeasuringDrawer() {
@@ -71,9 +71,11 @@ ZCaptionPtr ZCaptionControl::GetCaption() const {
 }
 
 void ZCaptionControl::RenderVerticalText() {
-    if (verticalText.IsEmpty() || (verticalMask.GetWidth() > 0 && verticalMask.GetHeight() > 0)) return;
-    if (ZFont* font = GetFont()) font->RenderRotatedText(verticalText, verticalMask, verticalLeft);
-    caption = CreateMaskCaption(&verticalMask, 1, 0);
+    if (!vertical_) return;
+    ZAlphaMask& mask = vertical_->mask;
+    if (vertical_->text.IsEmpty() || (mask.GetWidth() > 0 && mask.GetHeight() > 0)) return;
+    if (ZFont* font = GetFont()) font->RenderRotatedText(vertical_->text, mask, vertical_->left);
+    caption = CreateMaskCaption(&mask, 1, 0);
 }
 
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
@@ -132,10 +134,13 @@ void ZCaptionControl::Paint(ZDrawer* drawer) {
     if (rect.IsEmpty()) return;
     ZDrawerClip clip(drawer, rect, false);
     AcquireLock lock(captionLock);
-    kept_.text.Prefetch(); // read only under the lock: the glyphs arrive while the caption is placed
+    if (kept_)
+        kept_->text.Prefetch(); // read only under the lock: the glyphs arrive while the caption is placed
+    else
+        kept_ = std::make_unique<ZKeptCaption>();
     RenderVerticalText();
     const ZCaptionPtr shown = GetCaption(drawer, ZSize{ClientRect.Width(), ClientRect.Height()});
-    ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha, &kept_);
+    ZCaptions::Paint(shown, *drawer, ClientRect, -1, alpha, kept_.get());
 }
 
 void ZCaptionControl::AssignCaption(const ZCaptionPtr& newCaption) {
@@ -175,9 +180,10 @@ void ZCaptionControl::OnCaptionFollowUp(ZNotifyEventArgs& args) {
 
 void ZCaptionControl::SetVerticalText(const ZString& text, bool counterClockwise) {
     AcquireLock lock(captionLock);
-    verticalText = text;
-    verticalMask.Clear();
-    verticalLeft = counterClockwise;
+    if (!vertical_) vertical_ = std::make_unique<VerticalText>();
+    vertical_->text = text;
+    vertical_->mask.Clear();
+    vertical_->left = counterClockwise;
 }
 
 // --- Statics ---

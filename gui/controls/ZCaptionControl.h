@@ -22,7 +22,9 @@ class ZDrawer;
 
 class ZCaptionControl : public ZControl {
 public:
-    ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    // The caption is taken by value: a caller's own copy moves in without
+    // touching the shared count.
+    ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr caption);
     ~ZCaptionControl() override;
 
     void ReadProperties(ZXMLItem& element) override;
@@ -49,6 +51,9 @@ public:
     // Shows the text turned a quarter (counter-clockwise reads bottom to
     // top); an empty text stops rendering it.
     void SetVerticalText(const ZString& text, bool counterClockwise);
+    // The turned text's pixels (the caption shows them); none before the
+    // first SetVerticalText.
+    const ZAlphaMask* GetVerticalMask() const { return vertical_ ? &vertical_->mask : nullptr; }
 
     // The drawer that measuring uses: the window's paint context lends one,
     // else a software drawer without a surface.
@@ -56,9 +61,6 @@ public:
 
     ZCaptionPtr caption; // guarded by captionLock
     mutable ZCriticalSection captionLock;
-    ZString verticalText;     // guarded by captionLock
-    ZAlphaMask verticalMask;  // guarded by captionLock
-    bool verticalLeft = true; // guarded by captionLock
     bool measureWidth : 1 = true;
     bool measureHeight : 1 = true;
     uint8_t alpha = 255;
@@ -74,9 +76,19 @@ protected:
     void RenderVerticalText();
 
 private:
-    // The shown caption's text layout and placement from the last paint;
-    // guarded by captionLock.
-    ZKeptCaption kept_;
+    // The turned text and its pixels, made by the first SetVerticalText:
+    // few controls turn their text.
+    struct VerticalText {
+        ZString text;
+        ZAlphaMask mask;
+        bool left = true;
+    };
+    // Both guarded by captionLock, and made when first needed, so that the
+    // many captioned controls never painted or turned (the steps of a choice
+    // window) stay small.
+    std::unique_ptr<VerticalText> vertical_;
+    // The shown caption's text layout and placement from the last paint.
+    std::unique_ptr<ZKeptCaption> kept_;
     // What a caption replaced off the GUI thread leaves to it.
     void OnCaptionFollowUp(ZNotifyEventArgs& args);
     ZLazyEvent<ZNotifyEventArgs> captionFollowUp_;

@@ -4,6 +4,7 @@
 // and typed entry in a modeless edit dialog.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gui/controls/ZButton.h"
@@ -48,6 +49,29 @@ ZString PrefixOf(const ZString& text) {
     return space > 0 ? text.Left(space) : text;
 }
 
+// Moves the bounds of text[start, end) inwards past what Trimmed drops.
+void TrimBounds(const ZString& text, int32_t& start, int32_t& end) {
+    while (start < end && text[start] <= 32)
+        ++start;
+    while (end > start && text[end - 1] <= 32)
+        --end;
+}
+
+// text.Mid(start, end - start).Trimmed() without the intermediate copy.
+ZString TrimmedPart(const ZString& text, int32_t start, int32_t end) {
+    TrimBounds(text, start, end);
+    return text.Mid(start, end - start);
+}
+
+// Whether text[start, end) trimmed holds exactly the characters of part.
+bool TrimmedPartIs(const ZString& text, int32_t start, int32_t end, const ZString& part) {
+    TrimBounds(text, start, end);
+    if (end - start != part.Length()) return false;
+    for (int32_t i = 0; i < end - start; ++i)
+        if (text[start + i] != part[i]) return false;
+    return true;
+}
+
 bool SamePrefix(const ZString& a, const ZString& b) {
     return !a.IsEmpty() && a.CompareNoCase(b) == 0;
 }
@@ -80,8 +104,8 @@ public:
         LastLayout()->InsertControl(title);
         column_->InsertControl(Spacer());
     }
-    void AddButton(int32_t position, const ZCaptionPtr& caption, int32_t step) {
-        auto* button = new ZButton(window_, ZString::FromInteger((uint64_t)position), caption);
+    void AddButton(int32_t position, ZCaptionPtr caption, int32_t step) {
+        auto* button = new ZButton(window_, ZString::FromInteger((uint64_t)position), std::move(caption));
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
@@ -188,14 +212,17 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
         const ZString text = ZCaptions::GetText(caption);
         if (grouped) {
             if (text.IsEmpty()) continue;
-            ZString g;
             const int32_t mark = text.Find(GroupMark().Ref());
-            if (mark >= 0) {
-                g = text.Left(mark).Trimmed();
-                ZCaptions::SetText(caption.Edit(), text.Mid(mark + 3, text.Length() - mark - 3).Trimmed());
+            // Most steps name the group of the step before: that one is
+            // neither copied nor compared again.
+            const bool sameGroup =
+                columns.HasColumn() && (mark >= 0 ? TrimmedPartIs(text, 0, mark, group) : group.IsEmpty());
+            if (mark >= 0) ZCaptions::SetText(caption.Edit(), TrimmedPart(text, mark + 3, text.Length()));
+            if (!sameGroup) {
+                const ZString g = mark >= 0 ? TrimmedPart(text, 0, mark) : ZString();
+                if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
+                group = g;
             }
-            if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
-            group = g;
         } else {
             ZString g = PrefixOf(text);
             const bool nextSame =
@@ -220,7 +247,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
         // The button centres its caption: done here, where the caption is
         // private, the button shares it instead of copying it.
         ZCaptions::SetAlignment(caption.Edit(), 0);
-        columns.AddButton(k, caption, step);
+        columns.AddButton(k, std::move(caption), step);
     }
     return window;
 }

@@ -87,6 +87,23 @@ int32_t PlainTextWidthForHeight(const ZString& text, const ZFont* font, int32_t 
 } // namespace
 
 void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height) {
+    // Plain text, shown as it is stored (most captions): its size in its
+    // font and the borders, without copying the text or asking for the
+    // image and the gap beside it.
+    const ZCaption& caption = holder.Get();
+    const ZCaptionFields& f = Fields(caption);
+    const uint16_t flags = Flags(caption);
+    if ((flags & (kCaptionText | kCaptionImage | kCaptionCustom | kCaptionDocument)) == kCaptionText &&
+        !f.textCallback && caption.text.Find(ZTextRef(" # ")) < 0) {
+        const int32_t bx = GetBorderX(caption, drawer), by = GetBorderY(caption, drawer);
+        const ZFont* font = drawer.GetFont(f.fontIndex);
+        const ZSize t = caption.text.IsEmpty() || !font
+                            ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
+                            : font->GetTextSize(caption.text);
+        width = t.width > 0 ? ClampToInt32((int64_t)t.width + 2 * bx) : t.width;
+        height = ClampToInt32((int64_t)t.height + 2 * by);
+        return;
+    }
     const Parts p(holder, drawer);
     const int32_t iw = p.imageSize.width, ih = p.imageSize.height;
     int32_t w = 0, h = 0;

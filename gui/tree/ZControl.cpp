@@ -30,14 +30,12 @@ ZControl::ZControl() {
     SetDefaults();
 }
 
-ZControl::ZControl(ZControl* parent, const ZString& controlName) {
+ZControl::ZControl(ZControl* parent, const ZString& controlName) : name(controlName) {
     if (!parent) throw ZException(ZString("A control needs a parent."), kZErrInvalidArgument);
     // The member initialisers are SetDefaults' values, and the name is
     // given: applying them again would only write every control twice.
-    name = controlName;
     Module = parent->Module;
     ColorizeTint = parent->ColorizeTint;
-    Position = Pair();
     // The child list is touched last, so a failure above leaves nothing linked.
     if (parent->flags.root) {
         Window = this;

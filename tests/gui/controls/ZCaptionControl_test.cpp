@@ -212,6 +212,7 @@ TEST_F(CaptionControls, PaintingIsClippedToTheClientRectangle) {
 
 TEST_F(CaptionControls, VerticalTextIsRenderedOnceAndAgainAfterAReleaseOrAChange) {
     ZStatic s(window.get(), N("S"), ZCaptionPtr(N("plain")));
+    EXPECT_EQ(s.GetVerticalMask(), nullptr);
     s.SetVerticalText(N("Up"), true);
     int32_t width = 0, height = 0;
     s.MeasureContent(width, height);
@@ -219,17 +220,17 @@ TEST_F(CaptionControls, VerticalTextIsRenderedOnceAndAgainAfterAReleaseOrAChange
     EXPECT_EQ(width, 12);
     EXPECT_EQ(height, 14);
     EXPECT_EQ(ZCaptions::ImageKind(s.GetCaption().Get()), kCaptionMask);
-    EXPECT_EQ(ZCaptions::Fields(s.GetCaption().Get()).mask, &s.verticalMask);
+    EXPECT_EQ(ZCaptions::Fields(s.GetCaption().Get()).mask, s.GetVerticalMask());
     s.ReleasePaintCache();
-    EXPECT_EQ(s.verticalMask.GetWidth(), 0);
+    EXPECT_EQ(s.GetVerticalMask()->GetWidth(), 0);
     s.SetVerticalText(N("Longer"), false);
     s.MeasureContent(width, height);
     EXPECT_EQ(height, Width("Longer"));
     // An empty text leaves the caption on the now empty mask: nothing shows.
     s.SetVerticalText(ZString(), true);
     s.MeasureContent(width, height);
-    EXPECT_EQ(s.verticalMask.GetWidth(), 0);
-    EXPECT_EQ(ZCaptions::Fields(s.GetCaption().Get()).mask, &s.verticalMask);
+    EXPECT_EQ(s.GetVerticalMask()->GetWidth(), 0);
+    EXPECT_EQ(ZCaptions::Fields(s.GetCaption().Get()).mask, s.GetVerticalMask());
     EXPECT_EQ(width, 0);
 }
 

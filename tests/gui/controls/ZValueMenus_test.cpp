@@ -212,6 +212,34 @@ TEST_F(ValueMenus, HashGroupsGiveOneColumnPerGroup) {
     EXPECT_EQ(c->GetValue()->GetText().ToStdString(), "noise # Pink");
 }
 
+// Group names are trimmed and compared without case; a step without a mark
+// falls into an untitled column, and a group named again after another
+// starts a column of its own.
+TEST_F(ValueMenus, HashGroupsFollowTheNamesFromStepToStep) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        std::vector<std::string> columns;
+    };
+    const Case cases[] = {
+        {"trimmed", {"Basic # Sine", "  Basic   #  Saw  "}, {"Basic:|[Sine][Saw]"}},
+        {"case", {"Wave # One", "wave # Two", "WAVE # Three"}, {"Wave:|[One][Two][Three]"}},
+        {"again", {"A # 1", "B # 2", "A # 3"}, {"A:|[1]", "|", "B:|[2]", "|", "A:|[3]"}},
+        {"unmarked",
+         {"A # 1", "Plain", "Other", "A # 2"},
+         {"A:|[1]", "|", ":|[Plain][Other]", "|", "A:|[2]"}},
+        {"prefix", {"Ab # 1", "A # 2", "Abc # 3"}, {"Ab:|[1]", "|", "A:|[2]", "|", "Abc:|[3]"}},
+    };
+    for (const Case& c : cases) {
+        Names list(c.steps);
+        ZValueControl* control = Make(list.Value().release());
+        const std::unique_ptr<ZControl> window = control->CreateChoiceWindow();
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(Describe(window.get()), c.columns) << c.name;
+        ClearWindow();
+    }
+}
+
 TEST_F(ValueMenus, EmptyStepsAreLeftOutOfThePopupMenu) {
     Names list({"One", "", "Three"});
     ZValueControl* c = Make(list.Value().release());

@@ -217,6 +217,45 @@ protected:
     }
 };
 
+// Text is measured as shown: its size in the caption's font plus the
+// borders, with " # " shown as a blank and a callback's text in place of the
+// stored one; text flagged but empty is one line high and has no width.
+TEST_F(ZCaptionDrawing, TextMeasuresAsShownInItsFontWithTheBorders) {
+    NewScene(4, 4);
+    const auto caption = [](const char* text) { return ZCaptionPtr(ZString::FromUTF8(text)); };
+    ZCaptionPtr bordered = caption("Install");
+    ZCaptions::SetBorders(bordered.Edit(), 7, 1);
+    ZCaptionPtr bold = caption("Install");
+    ZCaptions::Fields(bold.Edit()).fontIndex = 1;
+    ZCaptionPtr called = caption("stored");
+    ZCaptions::SetTextCallback(called.Edit(),
+                               [](ZString& text, const ZCaptionPtr&) { text = ZString("given"); });
+    ZCaptionPtr flagged;
+    ZCaptions::SetText(flagged.Edit(), ZString());
+    struct Case {
+        const char* name;
+        ZCaptionPtr caption;
+        const char* shown; // null: nothing shown, one line high
+        int32_t font, bx, by;
+    };
+    const Case cases[] = {
+        {"plain", caption("Install"), "Install", 0, 3, 2},
+        {"borders", bordered, "Install", 0, 7, 1},
+        {"font 1", bold, "Install", 1, 3, 2},
+        {"group mark", caption("Basic # Sine"), "Basic Sine", 0, 3, 2},
+        {"callback", called, "given", 0, 3, 2},
+        {"flagged empty", flagged, nullptr, 0, 3, 2},
+    };
+    for (const Case& c : cases) {
+        const ZSize text = c.shown ? style->fonts[c.font]->GetTextSize(ZString::FromUTF8(c.shown))
+                                   : ZSize{-2 * c.bx, LineHeight(c.font)};
+        int32_t w = 0, h = 0;
+        ZCaptions::Measure(c.caption, *drawer, w, h);
+        EXPECT_EQ(w, text.width + 2 * c.bx) << c.name;
+        EXPECT_EQ(h, text.height + 2 * c.by) << c.name;
+    }
+}
+
 TEST_F(ZCaptionDrawing, MeasuresTextAndImage) {
     NewScene(4, 4);
     const int32_t line = LineHeight(), word = TextWidth("Install");
