@@ -123,30 +123,37 @@ bool Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
 // A bitmap made for the control is black. A released one is taken up again
 // as if made anew: of the right size, it is made black again only where this
 // paint's background (`covered`) will not overwrite it first, so both give
-// the same pixels.
-Backing& EnsureBitmap(ZControl* control, const ZRect& covered) {
+// the same pixels. With `blackLater` the black is left to the caller, who
+// is told whether the bitmap needs it.
+Backing& EnsureBitmap(ZControl* control, const ZRect& covered, bool* blackLater = nullptr) {
     const ZSize size = control->GetEffectiveSize();
     const ZRect whole{0, 0, size.width - 1, size.height - 1};
-    if (Backing* bitmap = BackingOf(control)) {
+    bool black = false;
+    Backing* bitmap = BackingOf(control);
+    if (bitmap) {
         if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
             bitmap->SetSize(size);
-            Fill(*bitmap, whole, ZColor(0xFF000000));
+            black = true;
             bitmap->stepsKept = false;
         } else if (bitmap->released && !(covered.left <= 0 && covered.top <= 0 &&
                                          covered.right >= whole.right && covered.bottom >= whole.bottom)) {
-            Fill(*bitmap, whole, ZColor(0xFF000000));
+            black = true;
         }
         if (bitmap->released) {
             bitmap->released = false;
             bitmap->stale = false;
             bitmap->stepsKept = false;
         }
-        return *bitmap;
+    } else {
+        bitmap = new Backing;
+        bitmap->SetSize(size);
+        black = true;
+        control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
     }
-    auto* bitmap = new Backing;
-    bitmap->SetSize(size);
-    Fill(*bitmap, whole, ZColor(0xFF000000));
-    control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
+    if (blackLater)
+        *blackLater = black;
+    else if (black)
+        Fill(*bitmap, whole, ZColor(0xFF000000));
     return *bitmap;
 }
 
@@ -281,17 +288,22 @@ class RepeatDrawer final : public ZDrawerProxy {
 public:
     using Step = Backing::Step;
 
-    RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap)
+    // `black`: the bitmap is to be black before the painting. A pixel is
+    // made black only before a step that may read it, or at the end, unless
+    // an opaque fill set it first (it gives the same whatever lay beneath).
+    RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap, bool black)
         : ZDrawerProxy(control, control->GetScaledStyle(), own), bitmap_(bitmap), own_(own),
           steps_(bitmap.nextSteps), repeating_(bitmap.stepsKept) {
         bitmap.stepsKept = false; // until the painting is over
         steps_.clear();
+        if (black) black_.push_back(ZRect{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1});
     }
     // The painting is over: fewer steps than last time draw those passed
     // over; what was drawn becomes the kept steps when they were all such steps.
     void Finish() {
         if (repeating_ && passed_ != bitmap_.steps.size()) Diverge();
         repeating_ = false;
+        Blacken();
         if (recordable_) {
             bitmap_.steps.swap(steps_);
             bitmap_.stepsKept = true;
@@ -300,6 +312,7 @@ public:
     // Unwinding from a throw: the bitmap gets what was painted until then.
     ~RepeatDrawer() override {
         if (repeating_) Diverge();
+        Blacken();
     }
 
     void SetClipRect(const ZRect& rect) override {
@@ -307,19 +320,25 @@ public:
         ZDrawerProxy::SetClipRect(rect); // set also when repeated: the painting may ask for it
     }
     void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
-        if (!Repeat(Step{Step::kFill, mode, color, rect},
-                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
-            ZDrawerProxy::FillRectangle(rect, color, mode);
+        const bool opaque = mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255);
+        if (Repeat(Step{Step::kFill, mode, color, rect}, opaque)) return;
+        // An opaque fill sets every pixel it covers, alpha included.
+        if (!black_.empty()) TakeFromBlack(Clip(InOrder(rect), own_->GetClipRect()), !opaque);
+        ZDrawerProxy::FillRectangle(rect, color, mode);
     }
     void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
-        if (!Repeat(Step{Step::kOutline, mode, color, rect},
-                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
-            ZDrawerProxy::Rectangle(rect, color, mode);
+        if (Repeat(Step{Step::kOutline, mode, color, rect},
+                   mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
+            return;
+        // Blending keeps the alpha beneath: the outline's pixels are made black first.
+        if (!black_.empty()) TakeFromBlack(Clip(InOrder(rect), own_->GetClipRect()), true);
+        ZDrawerProxy::Rectangle(rect, color, mode);
     }
 
 #define REPEAT_DRAWER_OTHER(signature, call)                                                                 \
     void signature override {                                                                                \
         Other();                                                                                             \
+        Blacken();                                                                                           \
         ZDrawerProxy::call;                                                                                  \
     }
     REPEAT_DRAWER_OTHER(PatBlt(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
@@ -400,6 +419,33 @@ private:
         steps_.clear();
         if (repeating_) Diverge();
     }
+    // Makes black what is still to be black.
+    void Blacken() {
+        for (const ZRect& r : black_)
+            Fill(bitmap_, r, ZColor(0xFF000000));
+        black_.clear();
+    }
+    // The rectangle leaves what is still to be black, made black first when
+    // asked. The rest stays as disjoint rectangles, a few at most.
+    void TakeFromBlack(const ZRect& r, bool blacken) {
+        if (r.IsEmpty()) return;
+        constexpr size_t kMostPieces = 32;
+        for (size_t i = black_.size(); i-- > 0;) {
+            const ZRect p = black_[i];
+            const ZRect both = Clip(p, r);
+            if (both.IsEmpty()) continue;
+            if (blacken) Fill(bitmap_, both, ZColor(0xFF000000));
+            black_[i] = black_.back();
+            black_.pop_back();
+            const ZRect around[4] = {ZRect{p.left, p.top, p.right, both.top - 1},
+                                     ZRect{p.left, both.bottom + 1, p.right, p.bottom},
+                                     ZRect{p.left, both.top, both.left - 1, both.bottom},
+                                     ZRect{both.right + 1, both.top, p.right, both.bottom}};
+            for (const ZRect& piece : around)
+                if (!piece.IsEmpty()) black_.push_back(piece);
+        }
+        if (black_.size() > kMostPieces) Blacken();
+    }
     // Draws the kept steps passed over so far, in order, and stops repeating.
     void Diverge() {
         repeating_ = false;
@@ -420,6 +466,7 @@ private:
     ZDrawerToZBitmap* own_;
     std::vector<Step>& steps_;
     bool repeating_;
+    std::vector<ZRect> black_; // disjoint, still to be made black
     bool recordable_ = true;
     size_t passed_ = 0;
 };
@@ -622,20 +669,22 @@ void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect
         covered = Clip(rect, Shift(ZRect{0, 0, under->GetWidth() - 1, under->GetHeight() - 1}, -at.x, -at.y));
     else if (clear)
         covered = rect;
-    Backing& bitmap = EnsureBitmap(control, covered);
     const bool overOwnPixels = !ancestor && !clear;
+    const bool repeat = overOwnPixels && paintStraightIntoWindow;
+    bool black = false;
+    Backing& bitmap = EnsureBitmap(control, covered, repeat ? &black : nullptr);
     if (under)
         CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
     else if (clear)
         Fill(bitmap, rect, ZColor(0xFF000000));
     ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
     drawer.SetTarget(&bitmap);
-    if (overOwnPixels && paintStraightIntoWindow) {
+    if (repeat) {
         // Nothing copied in: a window whose body repeats needs no drawing.
-        RepeatDrawer repeat(control, &drawer, bitmap);
-        repeat.SetClipRect(rect);
-        if (control->PaintStyleParts(&repeat) && !control->IsCollapsed()) control->Paint(&repeat);
-        repeat.Finish();
+        RepeatDrawer repeater(control, &drawer, bitmap, black);
+        repeater.SetClipRect(rect);
+        if (control->PaintStyleParts(&repeater) && !control->IsCollapsed()) control->Paint(&repeater);
+        repeater.Finish();
     } else {
         bitmap.stepsKept = false;
         drawer.SetClipRect(rect);
