@@ -498,24 +498,41 @@ TEST_F(StraightPainting, AReleasedWindowShowsNothingOfItsLastPainting) {
         context->paintStraightIntoWindow = true;
         return *drawer->GetTarget();
     };
-    for (const Case& c : cases) {
-        ZBitmap shots[2];
-        for (int32_t straight = 0; straight < 2; ++straight) {
-            canvas.painting = [](ZDrawer& d) {
-                d.FillRectangle(ZRect{0, 0, 23, 15}, ZColor(0x40FF0000), kBlendCopy);
-            };
-            paint(true);
-            context->ReleaseControl(&canvas);
-            canvas.painting = c.painting;
-            shots[straight] = paint(straight != 0);
+    // Alone, then over a button of its own: the window's pixels around it
+    // and beneath it come from the released bitmap.
+    ZControl* child = nullptr;
+    for (int32_t withChild = 0; withChild < 2; ++withChild) {
+        if (withChild) {
+            child = new ZButton(&canvas, N("In"), ZCaptionPtr(N("")));
+            child->flags.overlay = true;
+            child->Position = ZPoint{12, 9};
+            child->Size = ZPoint{6, 5};
+            canvas.RelayoutWindow();
         }
-        ASSERT_EQ(shots[1].GetWidth(), 24);
-        ASSERT_EQ(shots[1].GetHeight(), 16);
-        EXPECT_EQ(FirstDifference(shots[0], shots[1]), "") << c.what;
-        if (c.expected.value != 0) {
-            EXPECT_EQ(shots[1].At(c.at.x, c.at.y).value, c.expected.value) << c.what;
-        } else {
-            EXPECT_NE(shots[1].At(c.at.x, c.at.y).value & 0xFFFFFFu, 0xFF0000u) << c.what;
+        for (const Case& c : cases) {
+            ZBitmap shots[2];
+            for (int32_t straight = 0; straight < 2; ++straight) {
+                canvas.painting = [](ZDrawer& d) {
+                    d.FillRectangle(ZRect{0, 0, 23, 15}, ZColor(0x40FF0000), kBlendCopy);
+                };
+                paint(true);
+                context->ReleaseControl(&canvas);
+                canvas.painting = c.painting;
+                shots[straight] = paint(straight != 0);
+            }
+            ASSERT_EQ(shots[1].GetWidth(), 24);
+            ASSERT_EQ(shots[1].GetHeight(), 16);
+            EXPECT_EQ(FirstDifference(shots[0], shots[1]), "") << c.what << (withChild ? " (a child)" : "");
+            if (c.expected.value != 0) {
+                EXPECT_EQ(shots[1].At(c.at.x, c.at.y).value, c.expected.value) << c.what;
+            } else {
+                EXPECT_NE(shots[1].At(c.at.x, c.at.y).value & 0xFFFFFFu, 0xFF0000u) << c.what;
+            }
+            if (!child) continue;
+            // The child painted again alone takes its background from the window's bitmap.
+            child->MarkAllDirty();
+            canvas.PerformPaintDispatch();
+            EXPECT_EQ(FirstDifference(shots[0], *drawer->GetTarget()), "") << c.what << " (the child alone)";
         }
     }
 }
