@@ -89,13 +89,24 @@ void SaveDefinition(const ZXMLItem& definition, ZMemoryStream& out) {
 }
 
 // The library's data is far larger than its definition and nothing writes
-// into it once loaded (a library given anew forgets the read): a hash of its
-// bytes in four lanes of eight stands for a kept copy of 1.5 MB.
+// into it once loaded (a library given anew forgets the read): a key of its
+// bytes stands for a kept copy of 1.5 MB.
 uint64_t DataKey(const ZBuffer& data) {
+    return StyleBytesKey(data.Data(), data.Size());
+}
+
+bool SameBytes(const ZMemoryStream& a, const ZMemoryStream& b) {
+    return a.Size() == b.Size() && (a.Size() == 0 || std::memcmp(a.Data(), b.Data(), (size_t)a.Size()) == 0);
+}
+
+} // namespace
+
+// A hash of the bytes in four lanes of eight.
+uint64_t StyleBytesKey(const uint8_t* bytes, int64_t size) {
     constexpr uint64_t kPrime = 1099511628211ull;
-    const uint64_t n = (uint64_t)std::max<int64_t>(data.Size(), 0);
+    const uint64_t n = (uint64_t)std::max<int64_t>(size, 0);
     uint64_t h = 1469598103934665603ull ^ n;
-    const uint8_t* p = data.Data();
+    const uint8_t* p = bytes;
     if (!p) return h;
     uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
     uint64_t i = 0;
@@ -111,12 +122,6 @@ uint64_t DataKey(const ZBuffer& data) {
         h = (h ^ lanes[k] ^ (lanes[k] >> 29)) * kPrime;
     return h;
 }
-
-bool SameBytes(const ZMemoryStream& a, const ZMemoryStream& b) {
-    return a.Size() == b.Size() && (a.Size() == 0 || std::memcmp(a.Data(), b.Data(), (size_t)a.Size()) == 0);
-}
-
-} // namespace
 
 // The inputs of the last read and what it set that others may set too.
 struct ZTexturedStyleBase::LastRead {

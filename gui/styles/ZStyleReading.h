@@ -19,6 +19,10 @@ inline ZString ReadStyleText(ZXMLItem& item, const ZHashedName& name) {
     return item.HasAttribute(name) ? item.GetAttribute().ToString() : ZString();
 }
 
+// A 64-bit key of the bytes: with their count, what a read compares instead
+// of a kept copy of large bytes.
+uint64_t StyleBytesKey(const uint8_t* bytes, int64_t size);
+
 // "MainColor" followed by the digit.
 inline ZHashedName MainColorName(int32_t index) {
     return ZHashedName(ZString("MainColor") + ZString::FromInteger(index));
