@@ -150,17 +150,20 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
     StyleFile& kept = styleFile_;
     std::vector<uint8_t>& bytes = kept.scratch;
     size_t size = 0;
+    ZStyleBytesKey keyOfBytes;
     {
         ZFileStream file(path, kZFileRead);
-        constexpr size_t kPiece = 256 << 10;
+        // Each piece keyed while it is still in the cache.
+        constexpr size_t kPiece = 128 << 10;
         for (;;) {
             if (bytes.size() < size + kPiece) bytes.resize(size + kPiece);
             const int64_t got = file.Read(bytes.data() + size, (int64_t)kPiece);
             if (got <= 0) break;
+            keyOfBytes.Add(bytes.data() + size, (size_t)got);
             size += (size_t)got;
         }
     }
-    const uint64_t key = StyleBytesKey(bytes.data(), (int64_t)size);
+    const uint64_t key = keyOfBytes.Finish();
     if (kept.library && size > 0 && kept.size == size && kept.key == key) {
         ForgetLastRead();
         resources = std::move(kept.library);
