@@ -89,27 +89,10 @@ void SaveDefinition(const ZXMLItem& definition, ZMemoryStream& out) {
 }
 
 // The library's data is far larger than its definition and nothing writes
-// into it once loaded (a library given anew forgets the read): a hash of its
-// bytes in four lanes of eight stands for a kept copy of 1.5 MB.
+// into it once loaded (a library given anew forgets the read): a key of its
+// bytes stands for a kept copy of 1.5 MB.
 uint64_t DataKey(const ZBuffer& data) {
-    constexpr uint64_t kPrime = 1099511628211ull;
-    const uint64_t n = (uint64_t)std::max<int64_t>(data.Size(), 0);
-    uint64_t h = 1469598103934665603ull ^ n;
-    const uint8_t* p = data.Data();
-    if (!p) return h;
-    uint64_t lanes[4] = {h, h ^ 1, h ^ 2, h ^ 3};
-    uint64_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            uint64_t word;
-            std::memcpy(&word, p + i + 8 * k, 8);
-            lanes[k] = (lanes[k] ^ word) * kPrime;
-        }
-    for (; i < n; ++i)
-        lanes[0] = (lanes[0] ^ p[i]) * kPrime;
-    for (int k = 0; k < 4; ++k)
-        h = (h ^ lanes[k] ^ (lanes[k] >> 29)) * kPrime;
-    return h;
+    return StyleBytesKey(data.Data(), data.Size());
 }
 
 bool SameBytes(const ZMemoryStream& a, const ZMemoryStream& b) {
@@ -117,6 +100,58 @@ bool SameBytes(const ZMemoryStream& a, const ZMemoryStream& b) {
 }
 
 } // namespace
+
+namespace {
+constexpr uint64_t kKeyPrime = 1099511628211ull;
+constexpr uint64_t kKeyBasis = 1469598103934665603ull;
+} // namespace
+
+ZStyleBytesKey::ZStyleBytesKey() : lanes_{kKeyBasis, kKeyBasis ^ 1, kKeyBasis ^ 2, kKeyBasis ^ 3} {}
+
+void ZStyleBytesKey::Blocks(const uint8_t* p, size_t blocks) {
+    uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+    for (size_t i = 0; i < blocks; ++i, p += 32) {
+        uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = (a ^ w[0]) * kKeyPrime;
+        b = (b ^ w[1]) * kKeyPrime;
+        c = (c ^ w[2]) * kKeyPrime;
+        d = (d ^ w[3]) * kKeyPrime;
+    }
+    lanes_[0] = a, lanes_[1] = b, lanes_[2] = c, lanes_[3] = d;
+}
+
+void ZStyleBytesKey::Add(const uint8_t* bytes, size_t count) {
+    if (!bytes || count == 0) return;
+    total_ += count;
+    if (held_ > 0) {
+        const size_t take = std::min(count, sizeof(tail_) - held_);
+        std::memcpy(tail_ + held_, bytes, take);
+        held_ += take, bytes += take, count -= take;
+        if (held_ < sizeof(tail_)) return;
+        Blocks(tail_, 1);
+        held_ = 0;
+    }
+    Blocks(bytes, count / 32);
+    held_ = count % 32;
+    std::memcpy(tail_, bytes + count - held_, held_);
+}
+
+uint64_t ZStyleBytesKey::Finish() const {
+    uint64_t first = lanes_[0];
+    for (size_t i = 0; i < held_; ++i)
+        first = (first ^ tail_[i]) * kKeyPrime;
+    uint64_t h = kKeyBasis ^ total_;
+    for (const uint64_t lane : {first, lanes_[1], lanes_[2], lanes_[3]})
+        h = (h ^ lane ^ (lane >> 29)) * kKeyPrime;
+    return h;
+}
+
+uint64_t StyleBytesKey(const uint8_t* bytes, int64_t size) {
+    ZStyleBytesKey key;
+    key.Add(bytes, (size_t)std::max<int64_t>(size, 0));
+    return key.Finish();
+}
 
 // The inputs of the last read and what it set that others may set too.
 struct ZTexturedStyleBase::LastRead {

@@ -2,6 +2,7 @@
 // Attribute reads of the style's readers: the value of a named attribute of
 // an item, or the default when the item has none.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/ZString.h"
@@ -18,6 +19,25 @@ inline double ReadStyleDouble(ZXMLItem& item, const ZHashedName& name, double fa
 inline ZString ReadStyleText(ZXMLItem& item, const ZHashedName& name) {
     return item.HasAttribute(name) ? item.GetAttribute().ToString() : ZString();
 }
+
+// A 64-bit key of bytes, given whole or in pieces (four lanes of eight
+// bytes, the count mixed in at the end): what a read compares instead of a
+// kept copy of large bytes.
+class ZStyleBytesKey {
+public:
+    ZStyleBytesKey();
+    void Add(const uint8_t* bytes, size_t count);
+    uint64_t Finish() const;
+
+private:
+    void Blocks(const uint8_t* bytes, size_t blocks);
+
+    uint64_t lanes_[4];
+    uint64_t total_ = 0;
+    uint8_t tail_[32] = {};
+    size_t held_ = 0;
+};
+uint64_t StyleBytesKey(const uint8_t* bytes, int64_t size);
 
 // "MainColor" followed by the digit.
 inline ZHashedName MainColorName(int32_t index) {

@@ -133,9 +133,55 @@ ZControl* ZTexturedStyle::CreateSettingsPanel(ZControl* parent) {
 
 // --- Settings and style files ---
 
+void ZTexturedStyle::LoadResources(ZStream& stream) {
+    styleFile_.inUse = false;
+    ZTexturedStyleBase::LoadResources(stream);
+}
+
+void ZTexturedStyle::SetResources(ZResourceLibrary* library) {
+    styleFile_.inUse = false;
+    ZTexturedStyleBase::SetResources(library);
+}
+
+// Every change in the settings panel loads the style file again: the same
+// bytes as last time take back the library they gave, with its definition as
+// they give it, instead of a new copy of the data and a new parse.
 void ZTexturedStyle::LoadStyleFile(const ZString& path) {
-    ZFileStream file(path, kZFileRead);
-    LoadResources(file);
+    StyleFile& kept = styleFile_;
+    std::vector<uint8_t>& bytes = kept.scratch;
+    size_t size = 0;
+    ZStyleBytesKey keyOfBytes;
+    {
+        ZFileStream file(path, kZFileRead);
+        // Each piece keyed while it is still in the cache.
+        constexpr size_t kPiece = 128 << 10;
+        for (;;) {
+            if (bytes.size() < size + kPiece) bytes.resize(size + kPiece);
+            const int64_t got = file.Read(bytes.data() + size, (int64_t)kPiece);
+            if (got <= 0) break;
+            keyOfBytes.Add(bytes.data() + size, (size_t)got);
+            size += (size_t)got;
+        }
+    }
+    const uint64_t key = keyOfBytes.Finish();
+    if (kept.library && size > 0 && kept.size == size && kept.key == key) {
+        ForgetLastRead();
+        resources = std::move(kept.library);
+        ZResourceLibrary& library = *resources;
+        library.resources.Clear(false, true);
+        library.definition.CopyFrom(kept.definition);
+        library.BuildIndex();
+        kept.inUse = true;
+        return;
+    }
+    kept.library.reset();
+    ZMemoryStream view;
+    view.Attach(bytes.data(), (int64_t)size);
+    LoadResources(view);
+    kept.size = size;
+    kept.key = key;
+    kept.definition.CopyFrom(GetResources().definition);
+    kept.inUse = true;
 }
 
 bool ZTexturedStyle::TryLoadNamedStyle(const ZString& folder, ZXMLItem& settings) {
@@ -165,7 +211,11 @@ void ZTexturedStyle::LoadSettings(ZXMLItem& settings) {
     // A handed-in library carries its settings merged into its definition.
     if (resourcesHandedIn) return;
     ForgetLastRead();
-    resources.reset();
+    if (styleFile_.inUse)
+        styleFile_.library = std::move(resources);
+    else
+        resources.reset();
+    styleFile_.inUse = false;
     settingsCopy.CopyFrom(settings);
     ZString folder;
     GetStyleFolder(folder);

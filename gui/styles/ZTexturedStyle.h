@@ -30,6 +30,10 @@ public:
     // first style file of the folder; a style with handed-in resources keeps
     // them and ignores the call. The definition is read by the caller.
     void LoadSettings(ZXMLItem& settings) override;
+    // Another library: the style file's, kept for a read of the same bytes,
+    // is not this one.
+    void LoadResources(ZStream& stream) override;
+    void SetResources(ZResourceLibrary* library) override;
     void SaveSettings(ZXMLItem& settings) override;
     bool SettingsEqual(ZXMLItem& settings) override;
     void ReadDefinition(void* owner) override;
@@ -103,6 +107,17 @@ private:
     // "Lumeno", else the first style file of the folder.
     void LoadFallbackStyle(const ZString& folder);
     void LoadStyleFile(const ZString& path);
+    // The last style file read, kept: a file of the same bytes (their count
+    // and key) gives the same library, its definition set back to theirs.
+    struct StyleFile {
+        size_t size = 0; // the bytes' count and key
+        uint64_t key = 0;
+        std::vector<uint8_t> scratch;              // the bytes now (the room only grows)
+        ZXMLItem definition;                       // as loaded, before settings and reads
+        std::unique_ptr<ZResourceLibrary> library; // between a load of settings and the file's read
+        bool inUse = false;                        // the style's library is the file's
+    };
+    StyleFile styleFile_;
     // A window, panel, control, display, editor, edit or menu.
     void PaintCaptionedControl(ZCaptionElementGroup& group, ZControl* control, ZDrawer& drawer,
                                const ZRect& rect, uint8_t state);

@@ -68,6 +68,10 @@ public:
     // nothing and need not be drawn.
     std::vector<Step> steps, nextSteps; // the second one's room serves the next painting
     bool stepsKept = false;
+    // The kept steps are not drawn yet: the pixels are black under them
+    // (a window's body painted over a bitmap taken up anew). Whatever reads
+    // the pixels draws them first (Materialize), or draws the steps itself.
+    bool pending = false;
 };
 
 // The bitmap whatever its state.
@@ -123,31 +127,112 @@ bool Fill(ZBitmap& target, const ZRect& rect, ZColor color) {
 // A bitmap made for the control is black. A released one is taken up again
 // as if made anew: of the right size, it is made black again only where this
 // paint's background (`covered`) will not overwrite it first, so both give
-// the same pixels.
-Backing& EnsureBitmap(ZControl* control, const ZRect& covered) {
+// the same pixels. With `blackLater` the black is left to the caller, who
+// is told whether the bitmap needs it.
+Backing& EnsureBitmap(ZControl* control, const ZRect& covered, bool* blackLater = nullptr) {
     const ZSize size = control->GetEffectiveSize();
     const ZRect whole{0, 0, size.width - 1, size.height - 1};
-    if (Backing* bitmap = BackingOf(control)) {
+    bool black = false;
+    Backing* bitmap = BackingOf(control);
+    if (bitmap) {
         if (bitmap->GetWidth() != size.width || bitmap->GetHeight() != size.height) {
             bitmap->SetSize(size);
-            Fill(*bitmap, whole, ZColor(0xFF000000));
-            bitmap->stepsKept = false;
+            black = true;
+            bitmap->stepsKept = bitmap->pending = false;
         } else if (bitmap->released && !(covered.left <= 0 && covered.top <= 0 &&
                                          covered.right >= whole.right && covered.bottom >= whole.bottom)) {
-            Fill(*bitmap, whole, ZColor(0xFF000000));
+            black = true;
         }
         if (bitmap->released) {
             bitmap->released = false;
             bitmap->stale = false;
-            bitmap->stepsKept = false;
+            bitmap->stepsKept = bitmap->pending = false;
         }
-        return *bitmap;
+    } else {
+        bitmap = new Backing;
+        bitmap->SetSize(size);
+        black = true;
+        control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
     }
-    auto* bitmap = new Backing;
-    bitmap->SetSize(size);
-    Fill(*bitmap, whole, ZColor(0xFF000000));
-    control->attachments.SetObject(ZSoftwarePaintContext::kBitmapTag, bitmap, true);
+    if (blackLater)
+        *blackLater = black;
+    else if (black)
+        Fill(*bitmap, whole, ZColor(0xFF000000));
     return *bitmap;
+}
+
+// What of a bitmap is still to be made black before a painting that goes on
+// over it: disjoint rectangles, a few at most. A pixel an opaque fill sets
+// first needs no black (the fill gives the same whatever lay beneath); one
+// any other step may read is made black just before.
+class BlackUnder {
+public:
+    using Step = Backing::Step;
+
+    BlackUnder(ZBitmap& bitmap, bool black) : bitmap_(bitmap) {
+        if (black) rects_.push_back(ZRect{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1});
+    }
+    // The black is left to whoever draws the pixels later.
+    void Leave() { rects_.clear(); }
+    void Blacken() {
+        for (const ZRect& r : rects_)
+            Fill(bitmap_, r, ZColor(0xFF000000));
+        rects_.clear();
+    }
+    // The rectangle leaves what is still to be black, made black first when
+    // asked.
+    void Take(const ZRect& r, bool blacken) {
+        if (r.IsEmpty() || rects_.empty()) return;
+        constexpr size_t kMostPieces = 32;
+        for (size_t i = rects_.size(); i-- > 0;) {
+            const ZRect p = rects_[i];
+            const ZRect both = Clip(p, r);
+            if (both.IsEmpty()) continue;
+            if (blacken) Fill(bitmap_, both, ZColor(0xFF000000));
+            rects_[i] = rects_.back();
+            rects_.pop_back();
+            const ZRect around[4] = {ZRect{p.left, p.top, p.right, both.top - 1},
+                                     ZRect{p.left, both.bottom + 1, p.right, p.bottom},
+                                     ZRect{p.left, both.top, both.left - 1, both.bottom},
+                                     ZRect{both.right + 1, both.top, p.right, both.bottom}};
+            for (const ZRect& piece : around)
+                if (!piece.IsEmpty()) rects_.push_back(piece);
+        }
+        if (rects_.size() > kMostPieces) Blacken();
+    }
+    // Kept steps (opaque fills and outlines) drawn by the drawer of the bitmap.
+    void Draw(ZDrawerToZBitmap& drawer, const std::vector<Step>& steps, size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            const Step& step = steps[k];
+            if (step.kind == Step::kClip) {
+                drawer.SetClipRect(step.rect);
+                continue;
+            }
+            Take(Clip(InOrder(step.rect), drawer.GetClipRect()), step.kind != Step::kFill);
+            if (step.kind == Step::kFill)
+                drawer.FillRectangle(step.rect, step.color, step.mode);
+            else
+                drawer.Rectangle(step.rect, step.color, step.mode);
+        }
+    }
+
+private:
+    ZBitmap& bitmap_;
+    std::vector<ZRect> rects_;
+};
+
+// A pending bitmap's pixels drawn: black under its kept steps. Its clip
+// stays as the painting left it.
+void Materialize(Backing& bitmap) {
+    if (!bitmap.pending) return;
+    bitmap.pending = false;
+    const ZRect clip = bitmap.GetClipRect();
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&bitmap);
+    BlackUnder black(bitmap, true);
+    black.Draw(drawer, bitmap.steps, bitmap.steps.size());
+    black.Blacken();
+    bitmap.SetClipRect(clip);
 }
 
 // The drawer of a control painted straight into the window's bitmap: the
@@ -277,13 +362,20 @@ private:
 // result) the steps are not drawn; at the first step that differs, or is of
 // another kind, the steps passed over are drawn after all, in order, and
 // the painting goes on as usual. The clip is always set.
+//
+// Over a bitmap that is to be black first (taken up anew), the kept kind of
+// steps are not drawn either while they are all the painting does: the
+// bitmap is left pending (black under those steps) at the end. At the first
+// step of another kind they are drawn, and from then on a pixel is made
+// black only before a step that may read it, or at the end.
 class RepeatDrawer final : public ZDrawerProxy {
 public:
     using Step = Backing::Step;
 
-    RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap)
+    RepeatDrawer(ZControl* control, ZDrawerToZBitmap* own, Backing& bitmap, bool black)
         : ZDrawerProxy(control, control->GetScaledStyle(), own), bitmap_(bitmap), own_(own),
-          steps_(bitmap.nextSteps), repeating_(bitmap.stepsKept) {
+          steps_(bitmap.nextSteps), repeating_(bitmap.stepsKept), deferring_(black && !repeating_),
+          black_(bitmap, black) {
         bitmap.stepsKept = false; // until the painting is over
         steps_.clear();
     }
@@ -292,6 +384,14 @@ public:
     void Finish() {
         if (repeating_ && passed_ != bitmap_.steps.size()) Diverge();
         repeating_ = false;
+        if (deferring_) {
+            deferring_ = false;
+            black_.Leave();
+            bitmap_.steps.swap(steps_);
+            bitmap_.stepsKept = bitmap_.pending = true;
+            return;
+        }
+        black_.Blacken();
         if (recordable_) {
             bitmap_.steps.swap(steps_);
             bitmap_.stepsKept = true;
@@ -300,6 +400,8 @@ public:
     // Unwinding from a throw: the bitmap gets what was painted until then.
     ~RepeatDrawer() override {
         if (repeating_) Diverge();
+        if (deferring_) Undefer();
+        black_.Blacken();
     }
 
     void SetClipRect(const ZRect& rect) override {
@@ -307,19 +409,26 @@ public:
         ZDrawerProxy::SetClipRect(rect); // set also when repeated: the painting may ask for it
     }
     void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
-        if (!Repeat(Step{Step::kFill, mode, color, rect},
-                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
-            ZDrawerProxy::FillRectangle(rect, color, mode);
+        const bool opaque = mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255);
+        if (Repeat(Step{Step::kFill, mode, color, rect}, opaque) || deferring_) return;
+        // An opaque fill sets every pixel it covers, alpha included.
+        black_.Take(Clip(InOrder(rect), own_->GetClipRect()), !opaque);
+        ZDrawerProxy::FillRectangle(rect, color, mode);
     }
     void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
-        if (!Repeat(Step{Step::kOutline, mode, color, rect},
-                    mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)))
-            ZDrawerProxy::Rectangle(rect, color, mode);
+        if (Repeat(Step{Step::kOutline, mode, color, rect},
+                   mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)) ||
+            deferring_)
+            return;
+        // Blending keeps the alpha beneath: the outline's pixels are made black first.
+        black_.Take(Clip(InOrder(rect), own_->GetClipRect()), true);
+        ZDrawerProxy::Rectangle(rect, color, mode);
     }
 
 #define REPEAT_DRAWER_OTHER(signature, call)                                                                 \
     void signature override {                                                                                \
         Other();                                                                                             \
+        black_.Blacken();                                                                                    \
         ZDrawerProxy::call;                                                                                  \
     }
     REPEAT_DRAWER_OTHER(PatBlt(ZRect r, const ZBitmap& s, ZRect sr, uint8_t a, ZBlendMode m),
@@ -396,14 +505,24 @@ private:
         return false;
     }
     void Other() {
+        if (deferring_) Undefer();
         recordable_ = false;
         steps_.clear();
         if (repeating_) Diverge();
+    }
+    // Draws the steps held back so far.
+    void Undefer() {
+        deferring_ = false;
+        const ZRect clip = own_->GetClipRect();
+        black_.Draw(*own_, steps_, steps_.size());
+        own_->SetClipRect(clip);
     }
     // Draws the kept steps passed over so far, in order, and stops repeating.
     void Diverge() {
         repeating_ = false;
         const ZRect clip = own_->GetClipRect();
+        // The last painting's pixels first, then what this one repeated of it.
+        Materialize(bitmap_);
         for (size_t k = 0; k < passed_; ++k) {
             const Step& step = bitmap_.steps[k];
             if (step.kind == Step::kClip)
@@ -420,6 +539,8 @@ private:
     ZDrawerToZBitmap* own_;
     std::vector<Step>& steps_;
     bool repeating_;
+    bool deferring_; // the steps so far held back
+    BlackUnder black_;
     bool recordable_ = true;
     size_t passed_ = 0;
 };
@@ -436,13 +557,15 @@ public:
     using Step = Backing::Step;
     using Candidate = ZSoftwarePaintContext::KeptFill;
 
-    PutBack(ZBitmap& target, const Backing& bitmap, ZPoint origin, std::vector<Candidate>& room)
+    PutBack(ZBitmap& target, Backing& bitmap, ZPoint origin, std::vector<Candidate>& room)
         : target_(target), bitmap_(bitmap),
           origin_(origin), bounds_{0, 0, bitmap.GetWidth() - 1, bitmap.GetHeight() - 1}, candidates_(room) {
         candidates_.clear();
         if (!bitmap.stepsKept || origin.x != 0 || origin.y != 0 || bitmap.GetWidth() != target.GetWidth() ||
-            bitmap.GetHeight() != target.GetHeight())
+            bitmap.GetHeight() != target.GetHeight()) {
+            Materialize(bitmap);
             return;
+        }
         ZRect clip = bounds_;
         bool clipSet = false;
         for (size_t k = 0; k < bitmap.steps.size(); ++k) {
@@ -529,11 +652,34 @@ private:
                      std::min(r.bottom, bounds_.bottom)};
     }
     void Copy(const ZRect& r) {
-        if (!r.IsEmpty()) CopyPixels(target_, r, bitmap_, ZPoint{r.left - origin_.x, r.top - origin_.y});
+        if (r.IsEmpty()) return;
+        if (!bitmap_.pending) {
+            CopyPixels(target_, r, bitmap_, ZPoint{r.left - origin_.x, r.top - origin_.y});
+            return;
+        }
+        // What the pending bitmap holds there: black under its steps.
+        const ZRect part = Clip(r, bounds_);
+        if (!Fill(target_, part, ZColor(0xFF000000))) return;
+        target_.SetChanged();
+        ZDrawerToZBitmap drawer;
+        drawer.SetTarget(&target_);
+        ZRect clip = bounds_;
+        for (const Step& step : bitmap_.steps) {
+            if (step.kind == Step::kClip) {
+                clip = ClipOf(step.rect);
+                continue;
+            }
+            drawer.SetClipRect(Clip(clip, part));
+            if (step.kind == Step::kFill)
+                drawer.FillRectangle(step.rect, step.color, step.mode);
+            else
+                drawer.Rectangle(step.rect, step.color, step.mode);
+        }
+        drawer.SetClipRect(bounds_);
     }
 
     ZBitmap& target_;
-    const Backing& bitmap_;
+    Backing& bitmap_;
     const ZPoint origin_;
     const ZRect bounds_;
     std::vector<Candidate>& candidates_;
@@ -592,6 +738,7 @@ void ZSoftwarePaintContext::PaintControl(ZControl* control, const ZRect& rect) {
             return;
         }
     }
+    Materialize(bitmap);
     windowDrawer->BitBlt(inWindow, bitmap, ZPoint{rect.left, rect.top}, 255, kBlendCopy);
     if (passDepth_ > 0) Record(control, inWindow);
 }
@@ -622,21 +769,25 @@ void ZSoftwarePaintContext::PaintIntoBitmap(ZControl* control, const ZRect& rect
         covered = Clip(rect, Shift(ZRect{0, 0, under->GetWidth() - 1, under->GetHeight() - 1}, -at.x, -at.y));
     else if (clear)
         covered = rect;
-    Backing& bitmap = EnsureBitmap(control, covered);
     const bool overOwnPixels = !ancestor && !clear;
+    const bool repeat = overOwnPixels && paintStraightIntoWindow;
+    bool black = false;
+    Backing& bitmap = EnsureBitmap(control, covered, repeat ? &black : nullptr);
+    if (under) Materialize(*under);
     if (under)
         CopyPixels(bitmap, rect, *under, ZPoint{rect.left + at.x, rect.top + at.y});
     else if (clear)
         Fill(bitmap, rect, ZColor(0xFF000000));
     ZDrawerToZBitmap drawer(control, control->GetScaledStyle());
     drawer.SetTarget(&bitmap);
-    if (overOwnPixels && paintStraightIntoWindow) {
+    if (repeat) {
         // Nothing copied in: a window whose body repeats needs no drawing.
-        RepeatDrawer repeat(control, &drawer, bitmap);
-        repeat.SetClipRect(rect);
-        if (control->PaintStyleParts(&repeat) && !control->IsCollapsed()) control->Paint(&repeat);
-        repeat.Finish();
+        RepeatDrawer repeater(control, &drawer, bitmap, black);
+        repeater.SetClipRect(rect);
+        if (control->PaintStyleParts(&repeater) && !control->IsCollapsed()) control->Paint(&repeater);
+        repeater.Finish();
     } else {
+        Materialize(bitmap);
         bitmap.stepsKept = false;
         drawer.SetClipRect(rect);
         if (control->PaintStyleParts(&drawer) && !control->IsCollapsed()) control->Paint(&drawer);
@@ -748,13 +899,13 @@ void ZSoftwarePaintContext::CopyOutDeferred() {
     std::vector<ZRect>&over = over_, &across = across_;
     std::vector<int32_t>& edges = edges_;
     for (size_t i = 0; i < n; ++i) {
-        const ZBitmap* bitmap = deferred_[i];
+        ZBitmap* bitmap = deferred_[i];
         if (!bitmap || !passTarget_) continue;
         const ZPoint at = deferredOrigin_[i];
         const ZRect whole = Clip(ZRect{left_[i], top_[i], right_[i], bottom_[i]},
                                  ZRect{0, 0, passTarget_->GetWidth() - 1, passTarget_->GetHeight() - 1});
         if (whole.IsEmpty()) continue;
-        PutBack copy(*passTarget_, *static_cast<const Backing*>(bitmap), at, keptFills_);
+        PutBack copy(*passTarget_, *static_cast<Backing*>(bitmap), at, keptFills_);
         // What was painted later over the rectangle stays.
         over.clear();
         edges.clear();
@@ -833,7 +984,7 @@ void ZSoftwarePaintContext::ReleaseControl(ZControl* control) {
     ForgetInPass(control);
     if (Backing* backing = BackingOf(control)) {
         backing->released = true;
-        backing->stepsKept = false; // they describe pixels no longer counted on
+        backing->stepsKept = backing->pending = false; // they describe pixels no longer counted on
     }
 }
 

@@ -370,3 +370,169 @@ TEST_F(StraightPainting, KeptCaptionLayoutsFollowEveryChange) {
     }
     font->letterSpacing = spacing;
 }
+
+namespace softwarepaintcontexttest {
+
+// A window drawing only what it is given, over its own pixels.
+class Canvas : public ZControl {
+public:
+    explicit Canvas(ZControl* root) : ZControl(root, N("Canvas")) {
+        CreateWindow(nullptr, N("Canvas"), 1, ZPoint(), ZPoint{24, 16}, 0);
+        flags.autoSaveState = false;
+        CaptionType = 0;
+    }
+    bool PaintStyleParts(ZDrawer* drawer) override {
+        (void)drawer;
+        return true;
+    }
+    void Paint(ZDrawer* drawer) override {
+        if (painting) painting(*drawer);
+    }
+
+    std::function<void(ZDrawer&)> painting;
+};
+
+} // namespace softwarepaintcontexttest
+
+// A released window bitmap is black again under its painting where an
+// opaque fill does not set the pixels first: nothing of the last painting
+// (a translucent red) may show, in colour or alpha, however the painting
+// goes on.
+TEST_F(StraightPainting, AReleasedWindowShowsNothingOfItsLastPainting) {
+    Canvas canvas(module->GetRootControl());
+    canvas.flags.sizeFollowsMinimum = false;
+    canvas.Size = ZPoint{24, 16};
+    canvas.ShowWindow();
+    canvas.flags.minimumSizeValid = false;
+    canvas.RelayoutWindow();
+    canvas.FlushInvalidRect();
+    headless->ProcessPendingMessages();
+    auto* context = dynamic_cast<ZSoftwarePaintContext*>(canvas.PaintContext.get());
+    ASSERT_NE(context, nullptr);
+    auto* drawer =
+        dynamic_cast<ZDrawerToZBitmap*>(ZWindows::GetWindowSystemOrNull()->GetWindowDrawer(&canvas));
+    ASSERT_TRUE(drawer && drawer->GetTarget());
+    const ZRect whole{0, 0, 23, 15};
+    const ZColor blue(0xFF2040C0), faint(0x802040C0), black(0xFF000000);
+    struct Case {
+        const char* what;
+        std::function<void(ZDrawer&)> painting;
+        ZPoint at;       // a pixel to check
+        ZColor expected; // what it holds
+    } cases[] = {
+        {"nothing drawn", [](ZDrawer&) {}, ZPoint{5, 5}, black},
+        {"a fill of all but the last column",
+         [&](ZDrawer& d) {
+             d.FillRectangle(ZRect{0, 0, 22, 15}, blue, kBlendCopy);
+         },
+         ZPoint{23, 3}, black},
+        {"a translucent fill of all", [&](ZDrawer& d) { d.FillRectangle(whole, faint, kBlendAlphaBlend); },
+         ZPoint{0, 0}, ZColor(0)},
+        {"a fill of all cut by a clip",
+         [&](ZDrawer& d) {
+             d.SetClipRect(ZRect{2, 2, 23, 15});
+             d.FillRectangle(whole, blue, kBlendCopy);
+         },
+         ZPoint{0, 8}, black},
+        {"an outline first",
+         [&](ZDrawer& d) {
+             d.Rectangle(ZRect{4, 4, 10, 10}, blue, kBlendCopy);
+             d.FillRectangle(ZRect{0, 0, 22, 15}, blue, kBlendCopy);
+         },
+         ZPoint{23, 0}, black},
+        {"a line first",
+         [&](ZDrawer& d) {
+             d.Line(ZPoint{0, 0}, ZPoint{8, 8}, ZPen{faint});
+             d.FillRectangle(ZRect{0, 0, 22, 15}, blue, kBlendCopy);
+         },
+         ZPoint{23, 0}, black},
+        {"an opaque blend over all, then a translucent one",
+         [&](ZDrawer& d) {
+             d.FillRectangle(ZRect{-5, -5, 40, 40}, blue, kBlendAlphaBlend);
+             d.FillRectangle(ZRect{0, 0, 5, 5}, faint, kBlendAlphaBlend);
+         },
+         ZPoint{10, 10}, blue},
+        {"a window's body: an inset fill, a copied outline",
+         [&](ZDrawer& d) {
+             d.FillRectangle(ZRect{1, 1, 22, 14}, blue, kBlendAlphaBlend);
+             d.Rectangle(whole, ZColor(0xFF80FF80), kBlendCopy);
+         },
+         ZPoint{0, 0}, ZColor(0xFF80FF80)},
+        {"an inset fill, a blended outline (the alpha beneath kept)",
+         [&](ZDrawer& d) {
+             d.FillRectangle(ZRect{1, 1, 22, 14}, blue, kBlendCopy);
+             d.Rectangle(whole, ZColor(0xFF80FF80), kBlendAlphaBlend);
+         },
+         ZPoint{23, 15}, ZColor(0xFF80FF80)},
+        {"fills of the halves, a hole cut by a clip in the second",
+         [&](ZDrawer& d) {
+             d.FillRectangle(ZRect{0, 0, 11, 15}, blue, kBlendCopy);
+             d.SetClipRect(ZRect{12, 0, 23, 15});
+             d.FillRectangle(ZRect{12, 0, 23, 7}, blue, kBlendCopy);
+             d.FillRectangle(ZRect{12, 9, 23, 15}, blue, kBlendCopy);
+             d.SetClipRect(whole);
+             d.FillRectangle(ZRect{3, 3, 20, 12}, faint, kBlendAlphaBlend);
+         },
+         ZPoint{16, 8}, ZColor(0)},
+        {"many small fills, then text",
+         [&](ZDrawer& d) {
+             for (int32_t y = 0; y < 16; y += 3)
+                 for (int32_t x = y % 2; x < 24; x += 3)
+                     d.FillRectangle(ZRect{x, y, x + 1, y}, blue, kBlendCopy);
+             if (ZFont* font = d.GetFont(-1))
+                 d.AlignedTextOut(*font, whole, N("Ab"), kTextCenter | kTextCenterV | kTextSingleLine,
+                                  ZColor(0xFFF0F0F0), kBlendAlphaBlend);
+         },
+         ZPoint{0, 1}, black},
+        {"a copy over all, reversed corners",
+         [&](ZDrawer& d) {
+             d.FillRectangle(ZRect{23, 15, 0, 0}, blue, kBlendCopy);
+         },
+         ZPoint{0, 0}, blue},
+    };
+    const auto paint = [&](bool straight) {
+        drawer->GetTarget()->Fill(ZColor(0x8000FF00));
+        context->paintStraightIntoWindow = straight;
+        canvas.MarkAllDirty();
+        canvas.PerformPaintDispatch();
+        context->paintStraightIntoWindow = true;
+        return *drawer->GetTarget();
+    };
+    // Alone, then over a button of its own: the window's pixels around it
+    // and beneath it come from the released bitmap.
+    ZControl* child = nullptr;
+    for (int32_t withChild = 0; withChild < 2; ++withChild) {
+        if (withChild) {
+            child = new ZButton(&canvas, N("In"), ZCaptionPtr(N("")));
+            child->flags.overlay = true;
+            child->Position = ZPoint{12, 9};
+            child->Size = ZPoint{6, 5};
+            canvas.RelayoutWindow();
+        }
+        for (const Case& c : cases) {
+            ZBitmap shots[2];
+            for (int32_t straight = 0; straight < 2; ++straight) {
+                canvas.painting = [](ZDrawer& d) {
+                    d.FillRectangle(ZRect{0, 0, 23, 15}, ZColor(0x40FF0000), kBlendCopy);
+                };
+                paint(true);
+                context->ReleaseControl(&canvas);
+                canvas.painting = c.painting;
+                shots[straight] = paint(straight != 0);
+            }
+            ASSERT_EQ(shots[1].GetWidth(), 24);
+            ASSERT_EQ(shots[1].GetHeight(), 16);
+            EXPECT_EQ(FirstDifference(shots[0], shots[1]), "") << c.what << (withChild ? " (a child)" : "");
+            if (c.expected.value != 0) {
+                EXPECT_EQ(shots[1].At(c.at.x, c.at.y).value, c.expected.value) << c.what;
+            } else {
+                EXPECT_NE(shots[1].At(c.at.x, c.at.y).value & 0xFFFFFFu, 0xFF0000u) << c.what;
+            }
+            if (!child) continue;
+            // The child painted again alone takes its background from the window's bitmap.
+            child->MarkAllDirty();
+            canvas.PerformPaintDispatch();
+            EXPECT_EQ(FirstDifference(shots[0], *drawer->GetTarget()), "") << c.what << " (the child alone)";
+        }
+    }
+}

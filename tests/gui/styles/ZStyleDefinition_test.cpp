@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/ZSystemFonts.h"
+#include "gui/styles/ZStyleReading.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZControl.h"
 #include "tests/gui/styles/StyleElementTestHost.h"
@@ -296,6 +300,35 @@ TEST_F(StyleDefinition, ReadingAgainTheSameKeepsTheStyleAndAnyChangeReadsIt) {
         style->ReadDefinition(nullptr);
         EXPECT_EQ(style->records.treeParentCrossOffset, 99);
     }
+}
+
+// A style file is keyed piece by piece as it is read: however the reads cut
+// it, the key is that of the bytes whole, and a change of any one byte (in a
+// block of eight, in the tail after the last whole block) or of the count
+// gives another key.
+TEST(StyleBytesKey, PiecesGiveTheKeyOfTheWholeAndEveryByteCounts) {
+    std::vector<uint8_t> bytes(1003);
+    uint32_t seed = 12345;
+    for (uint8_t& b : bytes)
+        b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    const auto pieced = [](const std::vector<uint8_t>& data, size_t piece) {
+        ZStyleBytesKey key;
+        for (size_t at = 0; at < data.size(); at += piece)
+            key.Add(data.data() + at, std::min(piece, data.size() - at));
+        return key.Finish();
+    };
+    const uint64_t whole = StyleBytesKey(bytes.data(), (int64_t)bytes.size());
+    for (const size_t piece : {1u, 7u, 31u, 32u, 33u, 64u, 500u, 1003u})
+        EXPECT_EQ(pieced(bytes, piece), whole) << piece;
+    for (const size_t at : {0u, 9u, 31u, 32u, 500u, 991u, 992u, 1002u}) {
+        std::vector<uint8_t> changed = bytes;
+        changed[at] ^= 0x10;
+        EXPECT_NE(StyleBytesKey(changed.data(), (int64_t)changed.size()), whole) << at;
+        EXPECT_NE(pieced(changed, 33), whole) << at;
+    }
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_NE(StyleBytesKey(longer.data(), (int64_t)longer.size()), whole);
 }
 
 TEST_F(StyleDefinition, CursorImagesDecodedOnceWithHotSpotAndKind) {

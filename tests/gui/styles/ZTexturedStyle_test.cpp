@@ -101,6 +101,54 @@ TEST_F(TexturedStyle, SavedSettingsNameTheStyleAndCompareWithoutCase) {
     EXPECT_EQ(styletest::AttributeText(style.settingsCopy, "Style"), "Missing"); // the item as given
 }
 
+// Loading the settings again reads the style file again; a file of the same
+// bytes takes back the library it gave. Whatever the file and the settings
+// did before, the style ends as a style made afresh for them: the library's
+// definition and data, the colours and metrics read.
+TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
+    const auto outcome = [](ZTexturedStyle& style) {
+        std::string out = styletest::Saved(style.GetResources());
+        for (const ZColor& c : style.effectiveMainColors)
+            out += "|" + std::to_string(c.value);
+        for (int32_t i = 0; i < kStyleMetricCount; ++i)
+            out += "," + std::to_string(style.metrics[i]);
+        return out + "|" + std::to_string(style.invertColors) + style.styleName.ToStdString();
+    };
+    struct Step {
+        const char* what;
+        const char* file;       // the style file's attributes; null: unchanged
+        const char* settings;   // the settings item
+        const char* otherStyle; // another style file written and chosen; null: none
+        bool changes;           // the outcome is not the last one
+    } steps[] = {
+        {"first read", "MainColor0='102030FF'", "<s MainColor1='405060FF' InvertColors='1'/>", nullptr, true},
+        {"settings taken away", nullptr, "<s/>", nullptr, true},
+        {"another colour", nullptr, "<s MainColor2='708090FF' Resize='1.25'/>", nullptr, true},
+        {"a byte of the file", "MainColor0='102031FF'", "<s/>", nullptr, true},
+        {"a longer file", "MainColor0='102031FF' InvertColors='1'", "<s/>", nullptr, true},
+        {"the same bytes written again", "MainColor0='102031FF' InvertColors='1'", "<s/>", nullptr, false},
+        {"another style file", nullptr, "<s Style='b'/>", "MainColor3='A0B0C0FF'", true},
+        {"back to the first", nullptr, "<s MainColor1='405060FF'/>", nullptr, true},
+    };
+    ZTexturedStyle style;
+    std::string last;
+    for (const Step& step : steps) {
+        if (step.file) WriteStyleFile("Lumeno.zstyle", StyleBytes(step.file));
+        if (step.otherStyle) WriteStyleFile("b.zstyle", StyleBytes(step.otherStyle));
+        ZXMLItem settings;
+        LoadXml(settings, step.settings);
+        style.LoadSettings(settings);
+        style.ReadDefinition(nullptr);
+        ZTexturedStyle fresh;
+        fresh.LoadSettings(settings);
+        fresh.ReadDefinition(nullptr);
+        const std::string now = outcome(style);
+        EXPECT_EQ(now, outcome(fresh)) << step.what;
+        EXPECT_EQ(now != last, step.changes) << step.what;
+        last = now;
+    }
+}
+
 TEST_F(TexturedStyle, HandedInLibraryIgnoresLoadSettings) {
     ZTexturedStyle style;
     ZResourceLibrary* library =
