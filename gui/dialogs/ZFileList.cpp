@@ -12,6 +12,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -457,6 +458,13 @@ struct ZFileList::OrderRecords {
             font && sumWidth ? PlainNameWidth(item->IsFolder(), item->GetDisplayName(), font) : kNotSummed});
     }
 
+    // When every file has one head and every folder one head, and no two
+    // of a kind have the same first run, each comparison above is decided
+    // by the kind and the run alone: that order has one answer, which a
+    // radix sort of the runs finds without comparing. False, the order
+    // untouched, for any other listing.
+    bool SortByFirstRuns();
+
     std::vector<Entry> entries;
     std::vector<Order> order;
     // Each item's name width for the column count (see PlainNameWidth),
@@ -475,6 +483,54 @@ struct ZFileList::OrderRecords {
     std::string_view lastHead;
     int32_t lastHeadId = -1;
 };
+
+bool ZFileList::OrderRecords::SortByFirstRuns() {
+    const size_t n = order.size();
+    if (n < 2 || n > kFolderSlot) return false;
+    int32_t head[2] = {-1, -1};
+    int64_t low[2] = {0, 0}, high[2] = {0, 0};
+    for (const Order& o : order) {
+        if (o.head < 0) return false;
+        const int kind = (o.slot & kFolderSlot) ? 1 : 0;
+        if (head[kind] < 0) {
+            head[kind] = o.head;
+            low[kind] = high[kind] = o.run;
+        } else if (o.head != head[kind]) {
+            return false;
+        } else {
+            low[kind] = std::min(low[kind], o.run);
+            high[kind] = std::max(high[kind], o.run);
+        }
+    }
+    // Files before folders, each by its run from the lowest of its kind
+    // (a run of at most 18 digits stays far below 2^62).
+    const uint64_t fileSpan = (uint64_t)(high[0] - low[0]);
+    const uint64_t folderBase = head[0] >= 0 ? fileSpan + 1 : 0;
+    const auto keyOf = [&](const Order& o) {
+        return (o.slot & kFolderSlot) ? folderBase + (uint64_t)(o.run - low[1]) : (uint64_t)(o.run - low[0]);
+    };
+    const uint64_t top = head[1] >= 0 ? folderBase + (uint64_t)(high[1] - low[1]) : fileSpan;
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    std::vector<Order> from(order), to(n);
+    std::vector<uint32_t> count(kDigits);
+    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const Order& o : from)
+            ++count[(keyOf(o) >> shift) & (kDigits - 1)];
+        uint32_t at = 0;
+        for (uint32_t& c : count)
+            at += std::exchange(c, at);
+        for (const Order& o : from)
+            to[count[(keyOf(o) >> shift) & (kDigits - 1)]++] = o;
+        from.swap(to);
+    }
+    // Two of a kind with one run compare further: the merge sort decides.
+    for (size_t i = 1; i < n; ++i)
+        if (keyOf(from[i]) == keyOf(from[i - 1])) return false;
+    order.swap(from);
+    return true;
+}
 
 int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
     MeasuringPass pass(*this);
@@ -808,13 +864,15 @@ void ZFileList::SortEntries(OrderRecords* prepared) {
     using Entry = OrderRecords::Entry;
     constexpr uint32_t kFolderSlot = OrderRecords::kFolderSlot;
     const Entry* entry = records->entries.data();
-    ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
-        if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
-        if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
-        const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
-        const int32_t natural = CompareOrderKeys(l.key, r.key);
-        return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
-    });
+    if (!records->SortByFirstRuns())
+        ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
+            if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
+            if (left.head >= 0 && left.head == right.head && left.run != right.run)
+                return left.run > right.run;
+            const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
+            const int32_t natural = CompareOrderKeys(l.key, r.key);
+            return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
+        });
     // Where each item was listed, in the sorted order.
     std::vector<int32_t> listedAt((size_t)n);
     for (int32_t i = 0; i < n; ++i) {
