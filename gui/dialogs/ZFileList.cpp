@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/ZArray.h"
+#include "base/ZClamp.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
@@ -88,10 +89,18 @@ std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> MakeOrderKey(const ZS
     std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> key(TakeOrderKey(bytes),
                                                                    ZFileListItem::OrderKeyDelete{bytes});
     ztext::WithView(text.Ref(), [&](auto v) {
+        // Below 192 no character has a diacritic to remove: the others are
+        // mapped in a second pass, if there are any.
+        bool beyond = false;
         for (int32_t i = 0; i < n; ++i) {
             const ZChar c = v[i];
-            key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
+            beyond |= c >= 192;
+            key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(c) << 16;
         }
+        if (beyond)
+            for (int32_t i = 0; i < n; ++i)
+                if (const ZChar c = v[i]; c >= 192)
+                    key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
     });
     key[n] = 0; // what CompareNatural reads past the end
     return key;
@@ -165,8 +174,10 @@ namespace {
 // freeing them costs no heap call each. A chunk counts its live pieces (and
 // one more while it is the one being filled) and goes back to the heap when
 // the count reaches 0, on whatever thread its last piece is freed. Freed
-// pieces are poisoned for the address sanitizer.
-class ItemArena {
+// pieces are poisoned for the address sanitizer. The items and their keys
+// fill one run of chunks and their captions (block and fields) another:
+// the walks over the items of a listing find them close together.
+template <int kRun> class ChunkArena {
 public:
     static void* Take(size_t size) {
         size = (size + kAlign - 1) / kAlign * kAlign;
@@ -196,18 +207,55 @@ private:
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
+    // Emptied chunks kept for the next listing, up to what a list of some
+    // ten thousand files fills: a folder opened after another then takes
+    // no new pages from the system (which the heap would hand back and
+    // fault in again each time).
+    static constexpr size_t kKeptChunks = 128;
+    struct Spares {
+        std::mutex lock;
+        std::vector<void*> kept;
+    };
+    static Spares& KeptChunks() {
+        static Spares* spares = new Spares; // outlives every thread's last chunk
+        return *spares;
+    }
     static void Drop(Chunk* chunk) {
         if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             chunk->~Chunk();
+            TZ_POOL_POISON(chunk, kHeader);
+            Spares& spares = KeptChunks();
+            {
+                const std::lock_guard<std::mutex> hold(spares.lock);
+                if (spares.kept.size() < kKeptChunks) {
+                    spares.kept.push_back(chunk);
+                    return;
+                }
+            }
+            TZ_POOL_UNPOISON(chunk, kChunk);
             std::free(chunk);
         }
+    }
+    static void* NewChunk() {
+        Spares& spares = KeptChunks();
+        {
+            const std::lock_guard<std::mutex> hold(spares.lock);
+            if (!spares.kept.empty()) {
+                void* memory = spares.kept.back();
+                spares.kept.pop_back();
+                TZ_POOL_UNPOISON(memory, kHeader);
+                return memory;
+            }
+        }
+        void* memory = std::aligned_alloc(kChunk, kChunk);
+        if (!memory) throw std::bad_alloc();
+        return memory;
     }
     struct Filling {
         Chunk* chunk = nullptr;
         size_t used = 0;
         void Open() {
-            void* memory = std::aligned_alloc(kChunk, kChunk);
-            if (!memory) throw std::bad_alloc();
+            void* memory = NewChunk();
             if (chunk) Drop(chunk);
             chunk = new (memory) Chunk;
             used = kHeader;
@@ -222,6 +270,9 @@ private:
         return filling;
     }
 };
+
+using ItemArena = ChunkArena<0>;
+using CaptionArena = ChunkArena<1>;
 
 } // namespace
 
@@ -252,9 +303,10 @@ namespace {
 // The display name, one line, vertically centred, left; the icon, or a
 // folder's standard icon.
 ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    // The caption's block lies beside its item.
-    static constexpr ZCaptionPtr::BlockMemory kBeside{&ItemArena::Take, &ItemArena::Give};
-    ZCaptionPtr made(displayName, kFileCaptionLayout, kBeside);
+    // The caption's block and fields lie beside those of the items made before and after.
+    static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
+    ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
+    ZCaptions::Fields(made.Edit(), kChunks);
     if (icon)
         ZCaptions::SetBitmap(made.Edit(), icon);
     else if (folder)
@@ -427,6 +479,7 @@ struct ZFileList::OrderRecords {
     static constexpr uint32_t kFolderSlot = 1u << 31;
 
     explicit OrderRecords(size_t n) {
+        std::fill(std::begin(advance), std::end(advance), -1);
         entries.reserve(n);
         order.reserve(n);
         widths.reserve(n);
@@ -453,9 +506,30 @@ struct ZFileList::OrderRecords {
         }
         order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
         entries.push_back(Entry{key, item, listedAt});
-        widths.push_back(Width{
-            item->icon,
-            font && sumWidth ? PlainNameWidth(item->IsFolder(), item->GetDisplayName(), font) : kNotSummed});
+        widths.push_back(Width{item->icon, font && sumWidth ? NameWidth(*item) : kNotSummed});
+    }
+    // PlainNameWidth of the item's shown name, read from its order key (the
+    // same units) with the advances of the characters below 256 kept for
+    // the listing.
+    int32_t NameWidth(const ZFileListItem& item) {
+        const int32_t n = item.GetDisplayName().Length();
+        if (item.IsFolder() || n == 0) return -1;
+        const uint32_t* key = item.orderKey.get();
+        int64_t sum = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const ZChar c = RawUnit(key[i]);
+            if (c == '\n' ||
+                (c == '#' && i > 0 && i + 1 < n && RawUnit(key[i - 1]) == ' ' && RawUnit(key[i + 1]) == ' '))
+                return -1;
+            if (c >= kKeptAdvances) return PlainNameWidth(false, item.GetDisplayName(), font);
+            int32_t& w = advance[c];
+            if (w < 0) {
+                w = 0;
+                MeasureOneLineWidth(ZString::FromWideCount(&c, 1), font, w);
+            }
+            sum += w;
+        }
+        return ClampToInt32(sum);
     }
 
     // When every file has one head and every folder one head, and no two
@@ -476,6 +550,8 @@ struct ZFileList::OrderRecords {
     static constexpr int32_t kNotSummed = -2;
     std::vector<Width> widths;
     const ZFont* font = nullptr;
+    static constexpr ZChar kKeptAdvances = 256;
+    int32_t advance[kKeptAdvances];
     // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
     // value: the same text before the first run compares the same way up
     // to it, and two different values of the first run decide.
@@ -616,16 +692,26 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
 const ZBitmap* ZFileList::LastIcons::Of(const ZString& fileName) {
     // A file's icon follows its extension alone: its name is enough, and a
     // name with the extension of one looked up lately has its icon.
-    const int32_t dot = fileName.FindLastChar('.');
-    const int32_t length = dot < 0 ? 0 : fileName.Length() - dot - 1;
-    for (int32_t i = 0; i < known; ++i)
-        if (length == extension[i].Length() &&
-            (length == 0 || fileName.Compare(dot + 1, extension[i], 0, length) == 0))
-            return icon[i];
-    const int32_t at = known < kKept ? known++ : next++ % kKept;
-    icon[at] = LookUpIcon(fileName, false);
-    extension[at] = length == 0 ? ZString() : fileName.Mid(dot + 1, length);
-    return icon[at];
+    return ztext::WithView(fileName.Ref(), [&](auto v) {
+        int32_t dot = v.n - 1;
+        while (dot >= 0 && v[dot] != '.')
+            --dot;
+        const int32_t length = dot < 0 ? 0 : v.n - dot - 1;
+        for (int32_t i = 0; i < known; ++i) {
+            const std::u16string& kept = extension[i];
+            if ((size_t)length != kept.size()) continue;
+            int32_t j = 0;
+            while (j < length && v[dot + 1 + j] == kept[(size_t)j])
+                ++j;
+            if (j == length) return icon[i];
+        }
+        const int32_t at = known < kKept ? known++ : next++ % kKept;
+        icon[at] = LookUpIcon(fileName, false);
+        extension[at].clear();
+        for (int32_t j = 0; j < length; ++j)
+            extension[at].push_back(v[dot + 1 + j]);
+        return icon[at];
+    });
 }
 
 std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder, bool withIcon,
@@ -634,7 +720,10 @@ std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, boo
                            : folder  ? LookUpIcon(CombinePath(path, entryName), true)
                            : last    ? last->Of(entryName)
                                      : LookUpIcon(entryName, false);
-    return std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image);
+    // Shown by its whole name: the name itself, not a copy of it.
+    if (folder || !HasOneExtension())
+        return std::make_unique<ZFileListItem>(entryName, entryName, folder, image);
+    return std::make_unique<ZFileListItem>(entryName, GetFileNameWithoutExtension(entryName), folder, image);
 }
 
 void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
@@ -690,6 +779,9 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     const std::vector<uint32_t> oldStart = std::move(listedStart);
     listedUnits.clear();
     listedStart.clear();
+    // A folder listed again mostly holds as many names as the last one.
+    listedUnits.reserve(oldUnits.size());
+    listedStart.reserve(oldStart.size());
     const bool oneExtension = HasOneExtension();
     const bool quick = asSorted && renamesSeen == ZFileListItem::Renames() && !oneExtension &&
                        oldStart.size() == slots.size() + 1;
