@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -92,15 +94,36 @@ std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> MakeOrderKey(const ZS
         // Below 192 no character has a diacritic to remove: the others are
         // mapped in a second pass, if there are any.
         bool beyond = false;
-        for (int32_t i = 0; i < n; ++i) {
+        int32_t i = 0;
+        if constexpr (std::is_same_v<decltype(v), ztext::WideView>) {
+            // Eight units at once: each beside its folded form.
+            const __m128i bias = _mm_set1_epi16((short)0x8000),
+                          belowA = _mm_set1_epi16((short)(0x8000 + 'A' - 1)),
+                          aboveZ = _mm_set1_epi16((short)(0x8000 + 'Z')),
+                          from192 = _mm_set1_epi16((short)(0x8000 + 191)), lower = _mm_set1_epi16(32);
+            __m128i high = _mm_setzero_si128();
+            for (; i + 8 <= n; i += 8) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.p + i));
+                const __m128i signedC = _mm_xor_si128(c, bias);
+                const __m128i upper =
+                    _mm_andnot_si128(_mm_cmpgt_epi16(signedC, aboveZ), _mm_cmpgt_epi16(signedC, belowA));
+                const __m128i mapped = _mm_add_epi16(c, _mm_and_si128(upper, lower));
+                high = _mm_or_si128(high, _mm_cmpgt_epi16(signedC, from192));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(key.get() + i), _mm_unpacklo_epi16(c, mapped));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(key.get() + i + 4),
+                                 _mm_unpackhi_epi16(c, mapped));
+            }
+            beyond = _mm_movemask_epi8(high) != 0;
+        }
+        for (; i < n; ++i) {
             const ZChar c = v[i];
             beyond |= c >= 192;
             key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(c) << 16;
         }
         if (beyond)
-            for (int32_t i = 0; i < n; ++i)
-                if (const ZChar c = v[i]; c >= 192)
-                    key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
+            for (int32_t j = 0; j < n; ++j)
+                if (const ZChar c = v[j]; c >= 192)
+                    key[j] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
     });
     key[n] = 0; // what CompareNatural reads past the end
     return key;
