@@ -195,8 +195,8 @@ namespace {
 // another in chunks, in the order listed: the sort and the measuring that
 // read thousands of items then find neighbours side by side, and making and
 // freeing them costs no heap call each. A chunk counts its live pieces (and
-// one more while it is the one being filled) and goes back to the heap when
-// the count reaches 0, on whatever thread its last piece is freed. Freed
+// a hold while it is the one being filled) and is emptied when the count
+// reaches 0, on whatever thread its last piece is freed. Freed
 // pieces are poisoned for the address sanitizer. The items and their keys
 // fill one run of chunks and their captions (block and fields) another:
 // the walks over the items of a listing find them close together.
@@ -209,7 +209,7 @@ public:
         if (!f.chunk || f.used + size > kChunk) f.Open();
         auto* p = reinterpret_cast<std::byte*>(f.chunk) + f.used;
         f.used += size;
-        f.chunk->live.fetch_add(1, std::memory_order_relaxed);
+        ++f.pieces;
         TZ_POOL_UNPOISON(p, size);
         return p;
     }
@@ -220,13 +220,18 @@ public:
             return;
         }
         TZ_POOL_POISON(p, size);
-        Drop(reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1)));
+        Drop(reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1)), 1);
     }
 
 private:
     static constexpr size_t kChunk = 64 * 1024, kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    // While a chunk is filled its count holds kFilling more than the pieces
+    // freed so far: the filling thread counts what it hands out without an
+    // atomic step each, and gives back kFilling less its pieces when it
+    // moves on.
+    static constexpr int32_t kFilling = 1 << 30;
     struct Chunk {
-        std::atomic<int32_t> live{1}; // the pieces, and the filling thread's hold
+        std::atomic<int32_t> live{kFilling};
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
@@ -243,8 +248,8 @@ private:
         static Spares* spares = new Spares; // outlives every thread's last chunk
         return *spares;
     }
-    static void Drop(Chunk* chunk) {
-        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    static void Drop(Chunk* chunk, int32_t count) {
+        if (chunk->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
             chunk->~Chunk();
             TZ_POOL_POISON(chunk, kHeader);
             Spares& spares = KeptChunks();
@@ -277,15 +282,17 @@ private:
     struct Filling {
         Chunk* chunk = nullptr;
         size_t used = 0;
+        int32_t pieces = 0;
         void Open() {
             void* memory = NewChunk();
-            if (chunk) Drop(chunk);
+            if (chunk) Drop(chunk, kFilling - pieces);
             chunk = new (memory) Chunk;
             used = kHeader;
+            pieces = 0;
             TZ_POOL_POISON(reinterpret_cast<std::byte*>(memory) + kHeader, kChunk - kHeader);
         }
         ~Filling() {
-            if (chunk) Drop(chunk);
+            if (chunk) Drop(chunk, kFilling - pieces);
         }
     };
     static Filling& Current() {
