@@ -336,12 +336,13 @@ ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* 
     // The caption's block and fields lie beside those of the items made before and after.
     static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
     ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
-    ZCaptions::Fields(made.Edit(), kChunks);
+    ZCaption& caption = made.Edit();
+    ZCaptionFields& fields = ZCaptions::Fields(caption, kChunks);
     if (icon)
-        ZCaptions::SetBitmap(made.Edit(), icon);
+        ZCaptions::SetBitmap(caption, icon);
     else if (folder)
-        ZCaptions::SetStdIcon(made.Edit(), kFolderIcon);
-    ZCaptions::SetAlignment(made.Edit(), listboxparts::kLeftCentred);
+        ZCaptions::SetStdIcon(caption, kFolderIcon);
+    fields.alignment = listboxparts::kLeftCentred;
     return made;
 }
 } // namespace
@@ -538,6 +539,11 @@ struct ZFileList::OrderRecords {
         entries.push_back(Entry{key, item, listedAt});
         widths.push_back(Width{item->icon, font && sumWidth ? NameWidth(*item) : kNotSummed});
     }
+    int32_t AdvanceOf(ZChar c) const {
+        int32_t w = 0;
+        MeasureOneLineWidth(ZString::FromWideCount(&c, 1), font, w);
+        return w;
+    }
     // PlainNameWidth of the item's shown name, read from its order key (the
     // same units) with the advances of the characters below 256 kept for
     // the listing.
@@ -552,11 +558,8 @@ struct ZFileList::OrderRecords {
                 (c == '#' && i > 0 && i + 1 < n && RawUnit(key[i - 1]) == ' ' && RawUnit(key[i + 1]) == ' '))
                 return -1;
             if (c >= kKeptAdvances) return PlainNameWidth(false, item.GetDisplayName(), font);
-            int32_t& w = advance[c];
-            if (w < 0) {
-                w = 0;
-                MeasureOneLineWidth(ZString::FromWideCount(&c, 1), font, w);
-            }
+            int32_t w = advance[c];
+            if (w < 0) w = advance[c] = AdvanceOf(c);
             sum += w;
         }
         return ClampToInt32(sum);
