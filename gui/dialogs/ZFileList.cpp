@@ -235,10 +235,10 @@ private:
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
-    // Emptied chunks kept for the next listing, up to what a list of some
-    // ten thousand files fills: a folder opened after another then takes
-    // no new pages from the system (which the heap would hand back and
-    // fault in again each time).
+    // Emptied chunks kept for the next listing, up to 8 MiB a run (what a
+    // list of some 18,000 files fills): a folder opened after another then
+    // takes no new pages from the system, which the heap would hand back
+    // and fault in again each time.
     static constexpr size_t kKeptChunks = 128;
     struct Spares {
         std::mutex lock;
