@@ -220,7 +220,17 @@ public:
             return;
         }
         TZ_POOL_POISON(p, size);
-        Drop(reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1)), 1);
+        auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1));
+        // Pieces freed one after another mostly share their chunk: they are
+        // counted off it in one step when a piece of another one is freed.
+        Freed& freed = FreedHere();
+        if (freed.chunk == chunk) {
+            ++freed.count;
+            return;
+        }
+        if (freed.chunk) Drop(freed.chunk, freed.count);
+        freed.chunk = chunk;
+        freed.count = 1;
     }
 
 private:
@@ -298,6 +308,19 @@ private:
     static Filling& Current() {
         thread_local Filling filling;
         return filling;
+    }
+    // The pieces this thread freed lately, of one chunk, not yet counted
+    // off it (that chunk stays until they are).
+    struct Freed {
+        Chunk* chunk = nullptr;
+        int32_t count = 0;
+        ~Freed() {
+            if (chunk) Drop(chunk, count);
+        }
+    };
+    static Freed& FreedHere() {
+        thread_local Freed freed;
+        return freed;
     }
 };
 
