@@ -165,6 +165,16 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
     return 0;
 }
 
+// Two heads of keys: a few units each, compared without a call.
+bool SameUnits(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto* x = reinterpret_cast<const uint32_t*>(a.data());
+    const auto* y = reinterpret_cast<const uint32_t*>(b.data());
+    for (size_t i = 0, n = a.size() / sizeof(uint32_t); i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // Where CompareOrderKeys first compares a run in a key (at the start or
 // after white space, a run unit), or -1 for none; until there a key
 // compares unit by unit.
@@ -551,7 +561,7 @@ struct ZFileList::OrderRecords {
             if (digits <= kLongestHeadRun) {
                 const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
                 // Neighbours in a listing mostly share their head.
-                if (lastHeadId < 0 || text != lastHead) {
+                if (lastHeadId < 0 || !SameUnits(text, lastHead)) {
                     lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
                     lastHead = text;
                 }
