@@ -65,7 +65,10 @@ ZCaptionPtr::~ZCaptionPtr() {
 }
 
 void ZCaptionPtr::Release() noexcept {
-    if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The last holder cannot be copied meanwhile: it lets go without an
+    // atomic step.
+    if (block_ && (block_->refs.load(std::memory_order_acquire) == 1 ||
+                   block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
         if (void (*give)(void*, size_t) = block_->give) {
             block_->~Block();
             give(block_, sizeof(Block));

@@ -6,6 +6,7 @@
 // handles a press itself; derived items answer those hooks.
 
 #include <cstdint>
+#include <utility>
 
 #include "base/ZAttachmentTable.h"
 #include "base/ZCaption.h"
@@ -125,6 +126,8 @@ protected:
     enum CaptionAsGiven { kCaptionAsGiven };
     // Shares the caption without touching its flags.
     ZListItem(const ZCaptionPtr& shared, CaptionAsGiven) : caption(shared) {}
+    // A caption made for the item alone: no reference taken and dropped.
+    ZListItem(ZCaptionPtr&& made, CaptionAsGiven) : caption(std::move(made)) {}
 
     uint8_t check = 0;
     bool enabled = true;

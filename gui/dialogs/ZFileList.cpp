@@ -5,16 +5,20 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/ZArray.h"
+#include "base/ZClamp.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
@@ -87,10 +91,39 @@ std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> MakeOrderKey(const ZS
     std::unique_ptr<uint32_t[], ZFileListItem::OrderKeyDelete> key(TakeOrderKey(bytes),
                                                                    ZFileListItem::OrderKeyDelete{bytes});
     ztext::WithView(text.Ref(), [&](auto v) {
-        for (int32_t i = 0; i < n; ++i) {
-            const ZChar c = v[i];
-            key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
+        // Below 192 no character has a diacritic to remove: the others are
+        // mapped in a second pass, if there are any.
+        bool beyond = false;
+        int32_t i = 0;
+        if constexpr (std::is_same_v<decltype(v), ztext::WideView>) {
+            // Eight units at once: each beside its folded form.
+            const __m128i bias = _mm_set1_epi16((short)0x8000),
+                          belowA = _mm_set1_epi16((short)(0x8000 + 'A' - 1)),
+                          aboveZ = _mm_set1_epi16((short)(0x8000 + 'Z')),
+                          from192 = _mm_set1_epi16((short)(0x8000 + 191)), lower = _mm_set1_epi16(32);
+            __m128i high = _mm_setzero_si128();
+            for (; i + 8 <= n; i += 8) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.p + i));
+                const __m128i signedC = _mm_xor_si128(c, bias);
+                const __m128i upper =
+                    _mm_andnot_si128(_mm_cmpgt_epi16(signedC, aboveZ), _mm_cmpgt_epi16(signedC, belowA));
+                const __m128i mapped = _mm_add_epi16(c, _mm_and_si128(upper, lower));
+                high = _mm_or_si128(high, _mm_cmpgt_epi16(signedC, from192));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(key.get() + i), _mm_unpacklo_epi16(c, mapped));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(key.get() + i + 4),
+                                 _mm_unpackhi_epi16(c, mapped));
+            }
+            beyond = _mm_movemask_epi8(high) != 0;
         }
+        for (; i < n; ++i) {
+            const ZChar c = v[i];
+            beyond |= c >= 192;
+            key[i] = (uint32_t)c | (uint32_t)ztext::FoldAZ(c) << 16;
+        }
+        if (beyond)
+            for (int32_t j = 0; j < n; ++j)
+                if (const ZChar c = v[j]; c >= 192)
+                    key[j] = (uint32_t)c | (uint32_t)ztext::FoldAZ(RemoveDiacritic(c)) << 16;
     });
     key[n] = 0; // what CompareNatural reads past the end
     return key;
@@ -132,6 +165,16 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
     return 0;
 }
 
+// Two heads of keys: a few units each, compared without a call.
+bool SameUnits(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto* x = reinterpret_cast<const uint32_t*>(a.data());
+    const auto* y = reinterpret_cast<const uint32_t*>(b.data());
+    for (size_t i = 0, n = a.size() / sizeof(uint32_t); i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 // Where CompareOrderKeys first compares a run in a key (at the start or
 // after white space, a run unit), or -1 for none; until there a key
 // compares unit by unit.
@@ -162,10 +205,12 @@ namespace {
 // another in chunks, in the order listed: the sort and the measuring that
 // read thousands of items then find neighbours side by side, and making and
 // freeing them costs no heap call each. A chunk counts its live pieces (and
-// one more while it is the one being filled) and goes back to the heap when
-// the count reaches 0, on whatever thread its last piece is freed. Freed
-// pieces are poisoned for the address sanitizer.
-class ItemArena {
+// a hold while it is the one being filled) and is emptied when the count
+// reaches 0, on whatever thread its last piece is freed. Freed
+// pieces are poisoned for the address sanitizer. The items and their keys
+// fill one run of chunks and their captions (block and fields) another:
+// the walks over the items of a listing find them close together.
+template <int kRun> class ChunkArena {
 public:
     static void* Take(size_t size) {
         size = (size + kAlign - 1) / kAlign * kAlign;
@@ -174,7 +219,7 @@ public:
         if (!f.chunk || f.used + size > kChunk) f.Open();
         auto* p = reinterpret_cast<std::byte*>(f.chunk) + f.used;
         f.used += size;
-        f.chunk->live.fetch_add(1, std::memory_order_relaxed);
+        ++f.pieces;
         TZ_POOL_UNPOISON(p, size);
         return p;
     }
@@ -185,42 +230,112 @@ public:
             return;
         }
         TZ_POOL_POISON(p, size);
-        Drop(reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1)));
+        auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1));
+        // Pieces freed one after another mostly share their chunk: they are
+        // counted off it in one step when a piece of another one is freed.
+        Freed& freed = FreedHere();
+        if (freed.chunk == chunk) {
+            ++freed.count;
+            return;
+        }
+        if (freed.chunk) Drop(freed.chunk, freed.count);
+        freed.chunk = chunk;
+        freed.count = 1;
     }
 
 private:
     static constexpr size_t kChunk = 64 * 1024, kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    // While a chunk is filled its count holds kFilling more than the pieces
+    // freed so far: the filling thread counts what it hands out without an
+    // atomic step each, and gives back kFilling less its pieces when it
+    // moves on.
+    static constexpr int32_t kFilling = 1 << 30;
     struct Chunk {
-        std::atomic<int32_t> live{1}; // the pieces, and the filling thread's hold
+        std::atomic<int32_t> live{kFilling};
     };
     static constexpr size_t kHeader = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
-    static void Drop(Chunk* chunk) {
-        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // Emptied chunks kept for the next listing, up to 8 MiB a run (what a
+    // list of some 18,000 files fills): a folder opened after another then
+    // takes no new pages from the system, which the heap would hand back
+    // and fault in again each time.
+    static constexpr size_t kKeptChunks = 128;
+    struct Spares {
+        std::mutex lock;
+        std::vector<void*> kept;
+    };
+    static Spares& KeptChunks() {
+        static Spares* spares = new Spares; // outlives every thread's last chunk
+        return *spares;
+    }
+    static void Drop(Chunk* chunk, int32_t count) {
+        if (chunk->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
             chunk->~Chunk();
+            TZ_POOL_POISON(chunk, kHeader);
+            Spares& spares = KeptChunks();
+            {
+                const std::lock_guard<std::mutex> hold(spares.lock);
+                if (spares.kept.size() < kKeptChunks) {
+                    spares.kept.push_back(chunk);
+                    return;
+                }
+            }
+            TZ_POOL_UNPOISON(chunk, kChunk);
             std::free(chunk);
         }
+    }
+    static void* NewChunk() {
+        Spares& spares = KeptChunks();
+        {
+            const std::lock_guard<std::mutex> hold(spares.lock);
+            if (!spares.kept.empty()) {
+                void* memory = spares.kept.back();
+                spares.kept.pop_back();
+                TZ_POOL_UNPOISON(memory, kHeader);
+                return memory;
+            }
+        }
+        void* memory = std::aligned_alloc(kChunk, kChunk);
+        if (!memory) throw std::bad_alloc();
+        return memory;
     }
     struct Filling {
         Chunk* chunk = nullptr;
         size_t used = 0;
+        int32_t pieces = 0;
         void Open() {
-            void* memory = std::aligned_alloc(kChunk, kChunk);
-            if (!memory) throw std::bad_alloc();
-            if (chunk) Drop(chunk);
+            void* memory = NewChunk();
+            if (chunk) Drop(chunk, kFilling - pieces);
             chunk = new (memory) Chunk;
             used = kHeader;
+            pieces = 0;
             TZ_POOL_POISON(reinterpret_cast<std::byte*>(memory) + kHeader, kChunk - kHeader);
         }
         ~Filling() {
-            if (chunk) Drop(chunk);
+            if (chunk) Drop(chunk, kFilling - pieces);
         }
     };
     static Filling& Current() {
         thread_local Filling filling;
         return filling;
     }
+    // The pieces this thread freed lately, of one chunk, not yet counted
+    // off it (that chunk stays until they are).
+    struct Freed {
+        Chunk* chunk = nullptr;
+        int32_t count = 0;
+        ~Freed() {
+            if (chunk) Drop(chunk, count);
+        }
+    };
+    static Freed& FreedHere() {
+        thread_local Freed freed;
+        return freed;
+    }
 };
+
+using ItemArena = ChunkArena<0>;
+using CaptionArena = ChunkArena<1>;
 
 } // namespace
 
@@ -251,14 +366,16 @@ namespace {
 // The display name, one line, vertically centred, left; the icon, or a
 // folder's standard icon.
 ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    // The caption's block lies beside its item.
-    static constexpr ZCaptionPtr::BlockMemory kBeside{&ItemArena::Take, &ItemArena::Give};
-    ZCaptionPtr made(displayName, kFileCaptionLayout, kBeside);
+    // The caption's block and fields lie beside those of the items made before and after.
+    static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
+    ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
+    ZCaption& caption = made.Edit();
+    ZCaptionFields& fields = ZCaptions::Fields(caption, kChunks);
     if (icon)
-        ZCaptions::SetBitmap(made.Edit(), icon);
+        ZCaptions::SetBitmap(caption, icon);
     else if (folder)
-        ZCaptions::SetStdIcon(made.Edit(), kFolderIcon);
-    ZCaptions::SetAlignment(made.Edit(), listboxparts::kLeftCentred);
+        ZCaptions::SetStdIcon(caption, kFolderIcon);
+    fields.alignment = listboxparts::kLeftCentred;
     return made;
 }
 } // namespace
@@ -426,6 +543,7 @@ struct ZFileList::OrderRecords {
     static constexpr uint32_t kFolderSlot = 1u << 31;
 
     explicit OrderRecords(size_t n) {
+        std::fill(std::begin(advance), std::end(advance), -1);
         entries.reserve(n);
         order.reserve(n);
         widths.reserve(n);
@@ -443,7 +561,7 @@ struct ZFileList::OrderRecords {
             if (digits <= kLongestHeadRun) {
                 const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
                 // Neighbours in a listing mostly share their head.
-                if (lastHeadId < 0 || text != lastHead) {
+                if (lastHeadId < 0 || !SameUnits(text, lastHead)) {
                     lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
                     lastHead = text;
                 }
@@ -452,10 +570,40 @@ struct ZFileList::OrderRecords {
         }
         order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
         entries.push_back(Entry{key, item, listedAt});
-        widths.push_back(Width{
-            item->icon,
-            font && sumWidth ? PlainNameWidth(item->IsFolder(), item->GetDisplayName(), font) : kNotSummed});
+        widths.push_back(Width{item->icon, font && sumWidth ? NameWidth(*item) : kNotSummed});
     }
+    int32_t AdvanceOf(ZChar c) const {
+        int32_t w = 0;
+        MeasureOneLineWidth(ZString::FromWideCount(&c, 1), font, w);
+        return w;
+    }
+    // PlainNameWidth of the item's shown name, read from its order key (the
+    // same units) with the advances of the characters below 256 kept for
+    // the listing.
+    int32_t NameWidth(const ZFileListItem& item) {
+        const int32_t n = item.GetDisplayName().Length();
+        if (item.IsFolder() || n == 0) return -1;
+        const uint32_t* key = item.orderKey.get();
+        int64_t sum = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const ZChar c = RawUnit(key[i]);
+            if (c == '\n' ||
+                (c == '#' && i > 0 && i + 1 < n && RawUnit(key[i - 1]) == ' ' && RawUnit(key[i + 1]) == ' '))
+                return -1;
+            if (c >= kKeptAdvances) return PlainNameWidth(false, item.GetDisplayName(), font);
+            int32_t w = advance[c];
+            if (w < 0) w = advance[c] = AdvanceOf(c);
+            sum += w;
+        }
+        return ClampToInt32(sum);
+    }
+
+    // When every file has one head and every folder one head, and no two
+    // of a kind have the same first run, each comparison above is decided
+    // by the kind and the run alone: that order has one answer, which a
+    // radix sort of the runs finds without comparing. False, the order
+    // untouched, for any other listing.
+    bool SortByFirstRuns();
 
     std::vector<Entry> entries;
     std::vector<Order> order;
@@ -468,6 +616,8 @@ struct ZFileList::OrderRecords {
     static constexpr int32_t kNotSummed = -2;
     std::vector<Width> widths;
     const ZFont* font = nullptr;
+    static constexpr ZChar kKeptAdvances = 256;
+    int32_t advance[kKeptAdvances];
     // Names alike up to a number ("Take 1", "Take 2") mostly differ in its
     // value: the same text before the first run compares the same way up
     // to it, and two different values of the first run decide.
@@ -475,6 +625,54 @@ struct ZFileList::OrderRecords {
     std::string_view lastHead;
     int32_t lastHeadId = -1;
 };
+
+bool ZFileList::OrderRecords::SortByFirstRuns() {
+    const size_t n = order.size();
+    if (n < 2 || n > kFolderSlot) return false;
+    int32_t head[2] = {-1, -1};
+    int64_t low[2] = {0, 0}, high[2] = {0, 0};
+    for (const Order& o : order) {
+        if (o.head < 0) return false;
+        const int kind = (o.slot & kFolderSlot) ? 1 : 0;
+        if (head[kind] < 0) {
+            head[kind] = o.head;
+            low[kind] = high[kind] = o.run;
+        } else if (o.head != head[kind]) {
+            return false;
+        } else {
+            low[kind] = std::min(low[kind], o.run);
+            high[kind] = std::max(high[kind], o.run);
+        }
+    }
+    // Files before folders, each by its run from the lowest of its kind
+    // (a run of at most 18 digits stays far below 2^62).
+    const uint64_t fileSpan = (uint64_t)(high[0] - low[0]);
+    const uint64_t folderBase = head[0] >= 0 ? fileSpan + 1 : 0;
+    const auto keyOf = [&](const Order& o) {
+        return (o.slot & kFolderSlot) ? folderBase + (uint64_t)(o.run - low[1]) : (uint64_t)(o.run - low[0]);
+    };
+    const uint64_t top = head[1] >= 0 ? folderBase + (uint64_t)(high[1] - low[1]) : fileSpan;
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    std::vector<Order> from(order), to(n);
+    std::vector<uint32_t> count(kDigits);
+    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const Order& o : from)
+            ++count[(keyOf(o) >> shift) & (kDigits - 1)];
+        uint32_t at = 0;
+        for (uint32_t& c : count)
+            at += std::exchange(c, at);
+        for (const Order& o : from)
+            to[count[(keyOf(o) >> shift) & (kDigits - 1)]++] = o;
+        from.swap(to);
+    }
+    // Two of a kind with one run compare further: the merge sort decides.
+    for (size_t i = 1; i < n; ++i)
+        if (keyOf(from[i]) == keyOf(from[i - 1])) return false;
+    order.swap(from);
+    return true;
+}
 
 int32_t ZFileList::MeasureWidestFileCaption(int32_t count) {
     MeasuringPass pass(*this);
@@ -560,16 +758,26 @@ ZString ZFileList::GetDisplayName(const ZString& entryName, bool folder) const {
 const ZBitmap* ZFileList::LastIcons::Of(const ZString& fileName) {
     // A file's icon follows its extension alone: its name is enough, and a
     // name with the extension of one looked up lately has its icon.
-    const int32_t dot = fileName.FindLastChar('.');
-    const int32_t length = dot < 0 ? 0 : fileName.Length() - dot - 1;
-    for (int32_t i = 0; i < known; ++i)
-        if (length == extension[i].Length() &&
-            (length == 0 || fileName.Compare(dot + 1, extension[i], 0, length) == 0))
-            return icon[i];
-    const int32_t at = known < kKept ? known++ : next++ % kKept;
-    icon[at] = LookUpIcon(fileName, false);
-    extension[at] = length == 0 ? ZString() : fileName.Mid(dot + 1, length);
-    return icon[at];
+    return ztext::WithView(fileName.Ref(), [&](auto v) {
+        int32_t dot = v.n - 1;
+        while (dot >= 0 && v[dot] != '.')
+            --dot;
+        const int32_t length = dot < 0 ? 0 : v.n - dot - 1;
+        for (int32_t i = 0; i < known; ++i) {
+            const std::u16string& kept = extension[i];
+            if ((size_t)length != kept.size()) continue;
+            int32_t j = 0;
+            while (j < length && v[dot + 1 + j] == kept[(size_t)j])
+                ++j;
+            if (j == length) return icon[i];
+        }
+        const int32_t at = known < kKept ? known++ : next++ % kKept;
+        icon[at] = LookUpIcon(fileName, false);
+        extension[at].clear();
+        for (int32_t j = 0; j < length; ++j)
+            extension[at].push_back(v[dot + 1 + j]);
+        return icon[at];
+    });
 }
 
 std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, bool folder, bool withIcon,
@@ -578,7 +786,10 @@ std::unique_ptr<ZFileListItem> ZFileList::MakeItem(const ZString& entryName, boo
                            : folder  ? LookUpIcon(CombinePath(path, entryName), true)
                            : last    ? last->Of(entryName)
                                      : LookUpIcon(entryName, false);
-    return std::make_unique<ZFileListItem>(entryName, GetDisplayName(entryName, folder), folder, image);
+    // Shown by its whole name: the name itself, not a copy of it.
+    if (folder || !HasOneExtension())
+        return std::make_unique<ZFileListItem>(entryName, entryName, folder, image);
+    return std::make_unique<ZFileListItem>(entryName, GetFileNameWithoutExtension(entryName), folder, image);
 }
 
 void ZFileList::Add(const ZString& entryName, bool folder, bool withIcon) {
@@ -634,6 +845,9 @@ void ZFileList::SetPath(const ZString& folder, const ZFileFilter* fileFilter) {
     const std::vector<uint32_t> oldStart = std::move(listedStart);
     listedUnits.clear();
     listedStart.clear();
+    // A folder listed again mostly holds as many names as the last one.
+    listedUnits.reserve(oldUnits.size());
+    listedStart.reserve(oldStart.size());
     const bool oneExtension = HasOneExtension();
     const bool quick = asSorted && renamesSeen == ZFileListItem::Renames() && !oneExtension &&
                        oldStart.size() == slots.size() + 1;
@@ -808,13 +1022,15 @@ void ZFileList::SortEntries(OrderRecords* prepared) {
     using Entry = OrderRecords::Entry;
     constexpr uint32_t kFolderSlot = OrderRecords::kFolderSlot;
     const Entry* entry = records->entries.data();
-    ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
-        if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
-        if (left.head >= 0 && left.head == right.head && left.run != right.run) return left.run > right.run;
-        const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
-        const int32_t natural = CompareOrderKeys(l.key, r.key);
-        return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
-    });
+    if (!records->SortByFirstRuns())
+        ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
+            if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
+            if (left.head >= 0 && left.head == right.head && left.run != right.run)
+                return left.run > right.run;
+            const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
+            const int32_t natural = CompareOrderKeys(l.key, r.key);
+            return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
+        });
     // Where each item was listed, in the sorted order.
     std::vector<int32_t> listedAt((size_t)n);
     for (int32_t i = 0; i < n; ++i) {

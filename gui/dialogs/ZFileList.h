@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ZCaption.h"
@@ -140,7 +141,7 @@ private:
     struct LastIcons {
         const ZBitmap* Of(const ZString& fileName);
         static constexpr int32_t kKept = 4;
-        ZString extension[kKept];
+        std::u16string extension[kKept];
         const ZBitmap* icon[kKept] = {};
         int32_t known = 0, next = 0;
     };

@@ -4,6 +4,7 @@
 #include "gui/markup/ZCaptions.h"
 
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "base/ZVariant.h"
@@ -40,11 +41,29 @@ std::unique_ptr<ZCaptionContent> ZCaptionFields::Clone() const {
 // --- The fields ---
 
 namespace {
-// The caption's fields when its content is one; the exact type is checked
+// Fields in a caller's memory, handed back there when the content is
+// deleted.
+class PlacedFields final : public ZCaptionFields {
+public:
+    explicit PlacedFields(void (*giveBack)(void*, size_t)) : give(giveBack) {}
+
+    static void operator delete(PlacedFields* fields, std::destroying_delete_t) {
+        void (*giveBack)(void*, size_t) = fields->give;
+        fields->~PlacedFields();
+        giveBack(fields, sizeof(PlacedFields));
+    }
+
+private:
+    void (*give)(void*, size_t);
+};
+
+// The caption's fields when its content is one; the exact types are checked
 // first, as measuring asks for the fields several times per caption.
 const ZCaptionFields* FieldsOf(const ZCaptionContent* content) {
     if (!content) return nullptr;
-    if (typeid(*content) == typeid(ZCaptionFields)) return static_cast<const ZCaptionFields*>(content);
+    const std::type_info& type = typeid(*content);
+    if (type == typeid(ZCaptionFields) || type == typeid(PlacedFields))
+        return static_cast<const ZCaptionFields*>(content);
     return dynamic_cast<const ZCaptionFields*>(content);
 }
 } // namespace
@@ -56,6 +75,14 @@ ZCaptionFields& ZCaptions::Fields(ZCaption& caption) {
     ZCaptionFields& result = *fields;
     caption.SetContent(std::move(fields));
     return result;
+}
+
+ZCaptionFields& ZCaptions::Fields(ZCaption& caption, const ZCaptionPtr::BlockMemory& memory) {
+    if (const ZCaptionFields* fields = FieldsOf(caption.content.get()))
+        return const_cast<ZCaptionFields&>(*fields);
+    auto* fields = ::new (memory.take(sizeof(PlacedFields))) PlacedFields(memory.give);
+    caption.SetContent(std::unique_ptr<ZCaptionContent>(fields));
+    return *fields;
 }
 
 const ZCaptionFields& ZCaptions::Fields(const ZCaption& caption) {

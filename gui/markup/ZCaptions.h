@@ -146,6 +146,10 @@ public:
 
     // The caption's fields, made when it has none.
     static ZCaptionFields& Fields(ZCaption& caption);
+    // The same, made in the given memory when it has none: a caption made
+    // there too keeps its fields beside it. They go back to that memory
+    // with the content; a copy of them comes from new.
+    static ZCaptionFields& Fields(ZCaption& caption, const ZCaptionPtr::BlockMemory& memory);
     // Its fields, or the defaults.
     static const ZCaptionFields& Fields(const ZCaption& caption);
     // The content bits, with text and standard icon set below this

@@ -406,6 +406,9 @@ TEST_F(FileListRefresh, TheWidestCaptionIsAPlainListBoxsForEveryKindOfName) {
         int32_t Widest() { return MeasureWidestCaption(GetCount()); }
     };
     const ZFileFilter wav(ZString("wav"));
+    std::string omegas;
+    for (int i = 0; i < 40; ++i)
+        omegas += "\xCE\xA9";
     const struct Case {
         const char* what;
         std::vector<std::string> files, folders;
@@ -445,6 +448,22 @@ TEST_F(FileListRefresh, TheWidestCaptionIsAPlainListBoxsForEveryKindOfName) {
          true,
          true},
         {"no icons", {"MMMMMMMMMM.wav", "iiiiiiiiiiiiiiiiiiii.wav", "a # b.wav"}, {}, nullptr, false, false},
+        // Characters past 255 are not among the kept advances; a tab and
+        // signs below 32 are. (This font has no glyphs past 255.)
+        {"characters past 255 in the longest name",
+         {omegas + ".wav", "WW.wav", "a.wav"},
+         {},
+         nullptr,
+         false,
+         true},
+        {"characters of every range",
+         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D.wav",
+          "tab\there\x01 and there.wav", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.wav",
+          "#.wav", "a #.wav", "# b.wav"},
+         {},
+         nullptr,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

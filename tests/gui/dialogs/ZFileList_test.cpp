@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -303,6 +304,73 @@ TEST_F(FileList, TheSortOrdersAsTheItemsCompare) {
         ASSERT_EQ(list->GetFileItem(i), expected[(size_t)i])
             << i << ": \"" << list->GetFileItem(i)->GetName().ToStdString() << "\" where \""
             << expected[(size_t)i]->GetName().ToStdString() << "\" belongs";
+}
+
+// A folder of names alike up to a number, each number once, is ordered by
+// the numbers alone; near misses (a number twice, another head, a case
+// twin, signs, a run too long to hold) by the whole comparison. Every set,
+// added in a shuffled order, orders as the same merge sort by the items'
+// own comparison.
+TEST_F(FileList, NamesAlikeUpToTheirNumbersOrderAsTheItemsCompare) {
+    uint32_t state = 99;
+    auto next = [&](uint32_t range) { return ((state = state * 1103515245 + 12345) >> 16) % range; };
+    auto numbered = [](const char* head, int from, int count, const char* tail, int step = 1) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(head + std::to_string(from + i * step) + tail);
+        return out;
+    };
+    auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct Case {
+        const char* what;
+        std::vector<std::string> files, folders;
+    } cases[] = {
+        {"one head, 2,000 numbers", numbered("Take ", 0, 2000, ".wav"), {}},
+        {"files and folders of one head each", numbered("Take ", 5, 300, ""), numbered("Dir ", 0, 40, "")},
+        {"one head for files and folders", numbered("Take ", 0, 200, ".wav"), numbered("Take ", 0, 50, "")},
+        {"only folders", {}, numbered("Dir ", 3, 500, "", 7)},
+        {"numbers far apart",
+         {"Take 0", "Take 123456789012345678", "Take 5", "Take 99999", "Take 999999999999999999",
+          "Take 4096"},
+         {}},
+        {"signs", {"Take -5", "Take +5", "Take 5", "Take -", "Take +", "Take 50", "Take -50", "Take 5-"}, {}},
+        {"a number twice", joined(numbered("Take ", 0, 300, ".wav"), {"Take 07.wav", "Take 7 b.mp3"}), {}},
+        {"another head", joined(numbered("Take ", 0, 300, ".wav"), {"Clip 3.wav", "Zoom 1.wav"}), {}},
+        {"a case twin head", joined(numbered("Take ", 0, 300, ".wav"), {"take 301.wav", "TAKE 2.wav"}), {}},
+        {"a run too long to hold", joined(numbered("Take ", 0, 300, ""), {"Take 1234567890123456789"}), {}},
+        {"a name without a number", joined(numbered("Take ", 0, 300, ""), {"Take"}), {}},
+        {"folders of two heads", numbered("Take ", 0, 50, ""),
+         joined(numbered("Dir ", 0, 30, ""), {"Box 1"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZFileList* list = Make(nullptr);
+        std::vector<std::pair<std::string, bool>> entries;
+        for (const std::string& name : c.files)
+            entries.emplace_back(name, false);
+        for (const std::string& name : c.folders)
+            entries.emplace_back(name, true);
+        for (size_t i = entries.size(); i > 1; --i)
+            std::swap(entries[i - 1], entries[next((uint32_t)i)]);
+        for (const auto& [name, folder] : entries) {
+            const ZString text = ZString::FromUTF8(name);
+            list->AddItem(std::make_unique<ZFileListItem>(text, text, folder, nullptr));
+        }
+        std::vector<const ZFileListItem*> expected;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            expected.push_back(list->GetFileItem(i));
+        ZMergeSort(expected.data(), (int32_t)expected.size(),
+                   [](const ZFileListItem* a, const ZFileListItem* b) { return a->CompareForOrder(*b) > 0; });
+        list->SortEntries();
+        ASSERT_EQ(list->GetCount(), (int32_t)expected.size());
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            ASSERT_EQ(list->GetFileItem(i), expected[(size_t)i])
+                << i << ": \"" << list->GetFileItem(i)->GetName().ToStdString() << "\" where \""
+                << expected[(size_t)i]->GetName().ToStdString() << "\" belongs";
+    }
 }
 
 TEST_F(FileList, IconsComeFromTheIconLookupAndRaiseTheRows) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,6 +190,49 @@ TEST(ZCaptions, CopiesShareAnOwnedBitmapAndCloneTheRest) {
     ASSERT_NE(ZCaptions::Fields(docCopy).document, nullptr);
     EXPECT_NE(ZCaptions::Fields(docCopy).document.get(), ZCaptions::Fields(doc).document.get());
     EXPECT_EQ(ZCaptions::Fields(docCopy).document->children.size(), 2u);
+}
+
+// Fields made in a caller's memory read as any fields, are found again
+// without being made twice, go back once with the caption that holds them
+// (also from another thread), and a copy's fields are the heap's.
+TEST(ZCaptions, FieldsInGivenMemoryGoBackWithTheirCaption) {
+    static std::atomic<int> taken{0}, given{0};
+    taken = given = 0;
+    static const ZCaptionPtr::BlockMemory memory{[](size_t bytes) -> void* {
+                                                     ++taken;
+                                                     return ::operator new(bytes);
+                                                 },
+                                                 [](void* p, size_t) {
+                                                     ++given;
+                                                     ::operator delete(p);
+                                                 }};
+    auto bitmap = std::make_unique<ZBitmap>(ZSize{2, 2});
+    {
+        ZCaptionPtr holder(ZString("a.wav"), 0, memory);
+        ZCaptionFields& placed = ZCaptions::Fields(holder.Edit(), memory);
+        EXPECT_EQ(&ZCaptions::Fields(holder.Edit(), memory), &placed);
+        EXPECT_EQ(&ZCaptions::Fields(holder.Edit()), &placed);
+        EXPECT_EQ(placed.alignment, ZCaption::kDefaultAlignment);
+        EXPECT_EQ(placed.imageKind, kCaptionBitmap);
+        EXPECT_EQ(taken, 2); // the block and the fields
+        ZCaptions::SetBitmap(holder.Edit(), bitmap.get());
+        ZCaptions::SetAlignment(holder.Edit(), 4);
+        EXPECT_EQ(ZCaptions::ImageKind(holder.Get()), kCaptionBitmap);
+        EXPECT_EQ(ZCaptions::Fields(holder.Get()).bitmap, bitmap.get());
+
+        ZCaption copy(holder.Get());
+        EXPECT_NE(&ZCaptions::Fields(copy), &placed);
+        EXPECT_EQ(ZCaptions::Fields(copy).bitmap, bitmap.get());
+        EXPECT_EQ(ZCaptions::Fields(copy).alignment, 4);
+        EXPECT_EQ(taken, 2);
+
+        ZCaptionPtr shared = holder;
+        holder = ZCaptionPtr();
+        std::thread([held = std::move(shared)]() mutable { held = ZCaptionPtr(); }).join();
+        EXPECT_EQ(given, 2);
+    }
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(given, 2);
 }
 
 class ZCaptionDrawing : public MarkupTest {
