@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
                 Get().envelope.GetChangeCounter() == 0 ? "unknown (points compared)" : "known");
     std::printf("envelope paint %.1f us, mouse move %.1f us, one alpha fill of the client area %.1f us\n",
                 paint * 1e6, move * 1e6, peer * 1e6);
-    std::printf("mouse move beside a point (its label's boxes repainted) %.1f us, cursor and whole repaint %.1f us\n",
-                onPoint * 1e6, whole * 1e6);
+    std::printf(
+        "mouse move beside a point (its label's boxes repainted) %.1f us, cursor and whole repaint %.1f us\n",
+        onPoint * 1e6, whole * 1e6);
     std::printf("RATIO envelope_paint_vs_alpha_fill %.3f (target 0.33)\n", paint > 0 ? peer / paint : 0.0);
     std::printf("RATIO envelope_mouse_move_vs_alpha_fill %.3f (target 0.25)\n", move > 0 ? peer / move : 0.0);
     // The worst move: the label follows the mouse, its old and new boxes painted again.

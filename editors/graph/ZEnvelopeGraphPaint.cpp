@@ -69,13 +69,17 @@ public:
         }
         ZBitmap* target = software ? software->GetTarget() : nullptr;
         if (!target || !target->GetPixels() || target->IsPaletted()) return;
-        const ZRect bounds{0, 0, target->GetWidth() - 1, target->GetHeight() - 1};
+        // The scratch shares the target's coordinates (moved samples would
+        // round differently) and reaches as far as the whole clip.
+        const ZRect bounds{0, 0, std::min(target->GetWidth(), whole.right + offset.x + 1) - 1,
+                           std::min(target->GetHeight(), whole.bottom + offset.y + 1) - 1};
         copied_ = Intersect(
             ZRect{clip.left + offset.x, clip.top + offset.y, clip.right + offset.x, clip.bottom + offset.y},
             bounds);
         if (copied_.IsEmpty()) return;
-        if (scratch.GetWidth() != target->GetWidth() || scratch.GetHeight() != target->GetHeight())
-            scratch.SetSize(ZSize{target->GetWidth(), target->GetHeight()});
+        if (bounds.IsEmpty()) return;
+        if (scratch.GetWidth() != bounds.Width() || scratch.GetHeight() != bounds.Height())
+            scratch.SetSize(ZSize{bounds.Width(), bounds.Height()});
         if (!scratchDrawer)
             scratchDrawer = std::make_unique<ZDrawerToZBitmap>(control, control->GetScaledStyle());
         scratchDrawer->SetTarget(&scratch);

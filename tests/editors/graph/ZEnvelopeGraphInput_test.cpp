@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZWindowSystemBase.h"
 #include "io/ZXMLItem.h"
 #include "tests/editors/graph/EnvelopeGraphFixture.h"
 
@@ -595,6 +596,40 @@ TEST_F(EnvelopeGraphTest, LabelRepaintUnderAClipGivesTheWholeRepaint) {
         RepaintDirty(editor, screen);
         PaintWhole(editor, now);
         EXPECT_EQ(FirstDifference(screen, now), (ZPoint{-1, -1})) << c.what;
+    }
+}
+
+// The same through the window's own paint pass: what a hover move leaves in
+// the window's picture equals what a repaint of the whole editor gives.
+TEST_F(EnvelopeGraphTest, TheWindowAfterAHoverShowsTheWholeRepaint) {
+    envelope.points.Clear();
+    const int32_t n = 45;
+    for (int32_t i = 0; i < n; ++i) {
+        ZEnvelopePoint p((double)i / (n - 1), 0.5 + 0.45 * std::cos(i * 0.7), 0);
+        p.SmoothX1 = 0.25;
+        envelope.InsertPoint(i, p);
+    }
+    envelope.Update();
+    auto in = In();
+    ZNativeWindowData* data = ZWindowSystemBase::GetData(window.get());
+    ASSERT_NE(data, nullptr);
+    auto wholeRepaint = [&] {
+        editor->Invalidate();
+        editor->PaintNow();
+        return data->backing;
+    };
+    in.MoveTo(Win(ZPoint{editor->plot.left + 3, editor->plot.top + 3}));
+    wholeRepaint();
+    for (int32_t i : {10, 11, 12, 30, 0, n - 1}) {
+        for (const ZPoint d : {ZPoint{0, 0}, ZPoint{2, 1}, ZPoint{-3, 4}}) {
+            const ZPoint at{std::clamp(At(i).x + d.x, editor->plot.left, editor->plot.right),
+                            std::clamp(At(i).y + d.y, editor->plot.top, editor->plot.bottom)};
+            in.MoveTo(Win(at));
+            editor->PaintNow();
+            const ZBitmap shown = data->backing;
+            EXPECT_EQ(FirstDifference(shown, wholeRepaint()), (ZPoint{-1, -1}))
+                << i << " " << d.x << " " << d.y;
+        }
     }
 }
 
