@@ -219,7 +219,6 @@ private:
     std::unique_ptr<ZCompiledEnvelope> compiled;
     ZEnvelope paintCopy_;          // the private copy painting reads, kept to reuse its storage
     ZAlignedArray<double> values_; // one rendered value per visible column
-    bool labelPainted_ = false;    // the last paint gave the editor a value label
     // The curve of a repaint under a clip is drawn over a copy of the clipped
     // pixels, with the whole repaint's clip: a line the clip cut would start
     // its samples at the cut.

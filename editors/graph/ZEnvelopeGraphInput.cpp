@@ -399,7 +399,7 @@ void ZEnvelopeGraph::InvalidateHover(ZGraphEditor* owner, ZPoint at) {
     const ZPoint mouse = owner->GetMousePosition();
     ZString text, other;
     ZRect next = HoverLabelRect(owner, mouse, text);
-    ZRect old = labelPainted_ ? owner->paintedValueLabel : ZRect();
+    ZRect old = owner->paintedValueLabel;
     if (old == next && (next.IsEmpty() || text == owner->valueLabelText)) old = next = ZRect();
     if (mouse != at) {
         ZRect there = HoverLabelRect(owner, at, other);

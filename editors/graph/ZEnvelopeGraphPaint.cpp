@@ -235,14 +235,12 @@ void ZEnvelopeGraph::PaintValueLabel(ZGraphEditor* owner, const ZEnvelope& copy)
         text = PointText(owner, copy, HitPoint(owner, false, owner->GetMousePosition()));
     }
     if (text.IsEmpty()) return;
-    labelPainted_ = true;
     owner->valueLabelText = text;
     owner->valueLabelColor = ZColor(0);
     owner->valueLabelPosition = ZPoint{ZGraphEditor::kLabelNextToMouse, ZGraphEditor::kLabelNextToMouse};
 }
 
 void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
-    labelPainted_ = false;
     if (!envelope || !owner || !drawer || envelope->Count() == 0) return;
     ZDrawerClip clip(drawer, owner->frame, true);
     if (clip.IsNothingVisible()) return;

@@ -197,7 +197,7 @@ public:
     ZString valueLabelText;
     ZColor valueLabelColor{0xFFFFFFFF};
     ZPoint valueLabelPosition{kLabelNextToMouse, 0};
-    ZRect paintedValueLabel; // the box of the last paint's value label or readout, empty for none
+    ZRect paintedValueLabel; // where a value label or readout may show on screen, empty for nowhere
 
 private:
     struct AxisPaint;

@@ -161,6 +161,11 @@ void ZGraphEditor::Paint(ZDrawer* drawer) {
     }
 
     valueLabelText = ZString();
+    // A label of an earlier paint outside this one's clip stays on screen.
+    const ZRect clip = drawer->GetClipRect(), shownBefore = paintedValueLabel;
+    const bool keptBefore =
+        !shownBefore.IsEmpty() && (shownBefore.left < clip.left || shownBefore.top < clip.top ||
+                                   shownBefore.right > clip.right || shownBefore.bottom > clip.bottom);
     paintedValueLabel = ZRect();
     mousePosition = GetMousePosition();
     bool onTop = false;
@@ -192,6 +197,13 @@ void ZGraphEditor::Paint(ZDrawer* drawer) {
         readoutFormatter(text, this, at);
         DrawValueLabel(drawer, text, ZColor(0), ZPoint{kLabelNextToMouse, 0});
     }
+    if (keptBefore)
+        paintedValueLabel = paintedValueLabel.IsEmpty()
+                                ? shownBefore
+                                : ZRect{std::min(paintedValueLabel.left, shownBefore.left),
+                                        std::min(paintedValueLabel.top, shownBefore.top),
+                                        std::max(paintedValueLabel.right, shownBefore.right),
+                                        std::max(paintedValueLabel.bottom, shownBefore.bottom)};
     if (viewFlags & kZoomRectActive) {
         const ZPointD a = ValueToPixel(gestureStartX, gestureStartY),
                       b = ValueToPixel(gestureEndX, gestureEndY);

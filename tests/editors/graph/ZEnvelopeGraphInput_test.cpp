@@ -597,6 +597,21 @@ TEST_F(EnvelopeGraphTest, LabelRepaintUnderAClipGivesTheWholeRepaint) {
         PaintWhole(editor, now);
         EXPECT_EQ(FirstDifference(screen, now), (ZPoint{-1, -1})) << c.what;
     }
+    // A paint elsewhere, after the mouse went on but before its move came,
+    // labels the new place while the old label stays on screen: the move
+    // still repaints the old one.
+    in.MoveTo(Win(At(40)));
+    RepaintDirty(editor, screen);
+    const ZRect shown = headless->GetWindowRect(window.get());
+    const ZPoint next{At(41).x + shown.left + editor->Origin.x, At(41).y + shown.top + editor->Origin.y};
+    headless->MoveCursor(next);
+    editor->DirtyFlag = 1;
+    editor->DirtyRect = ZRect{0, 0, 3, 3};
+    RepaintDirty(editor, screen);
+    in.MoveTo(Win(At(41)));
+    RepaintDirty(editor, screen);
+    PaintWhole(editor, now);
+    EXPECT_EQ(FirstDifference(screen, now), (ZPoint{-1, -1}));
 }
 
 // The same through the window's own paint pass: what a hover move leaves in
