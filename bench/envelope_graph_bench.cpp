@@ -10,8 +10,9 @@
 //   away from any point, costs: the move through the editor's input, the
 //   cursor's hit tests over every point and segment, and the editor's whole
 //   repaint when the move asked for one, against the same fill (at most 4
-//   times, a ratio of 0.25). A move that shows a point's value label, and
-//   so repaints, is printed apart.
+//   times, a ratio of 0.25). A move beside a point, whose value label
+//   follows the mouse, repaints the label's old and new boxes under a clip:
+//   envelope_mouse_move_beside_point_vs_alpha_fill, the same target.
 
 #include <benchmark/benchmark.h>
 
@@ -68,8 +69,12 @@ struct Bench : GraphBenchWindow {
         editor->OnEvent(event);
         benchmark::DoNotOptimize(layer.GetCursorAt(editor, at, window.get()));
         if (!editor->DirtyFlag) return false;
+        // Painted under the clip of what the move invalidated, as the
+        // window's paint pass does.
         std::unique_ptr<ZDrawerToZBitmap> holder;
-        editor->Paint(&Drawer(holder));
+        ZDrawerToZBitmap& drawer = Drawer(holder);
+        drawer.SetClipRect(editor->DirtyRect);
+        editor->Paint(&drawer);
         editor->DirtyFlag = 0;
         editor->DirtyRect = ZRect();
         return true;
@@ -173,9 +178,13 @@ int main(int argc, char** argv) {
                 Get().envelope.GetChangeCounter() == 0 ? "unknown (points compared)" : "known");
     std::printf("envelope paint %.1f us, mouse move %.1f us, one alpha fill of the client area %.1f us\n",
                 paint * 1e6, move * 1e6, peer * 1e6);
-    std::printf("mouse move beside a point (its label repainted) %.1f us, cursor and whole repaint %.1f us\n",
-                onPoint * 1e6, whole * 1e6);
+    std::printf(
+        "mouse move beside a point (its label's boxes repainted) %.1f us, cursor and whole repaint %.1f us\n",
+        onPoint * 1e6, whole * 1e6);
     std::printf("RATIO envelope_paint_vs_alpha_fill %.3f (target 0.33)\n", paint > 0 ? peer / paint : 0.0);
     std::printf("RATIO envelope_mouse_move_vs_alpha_fill %.3f (target 0.25)\n", move > 0 ? peer / move : 0.0);
+    // The worst move: the label follows the mouse, its old and new boxes painted again.
+    std::printf("RATIO envelope_mouse_move_beside_point_vs_alpha_fill %.3f (target 0.25)\n",
+                onPoint > 0 ? peer / onPoint : 0.0);
     return 0;
 }

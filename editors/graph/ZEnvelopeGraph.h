@@ -20,7 +20,9 @@
 #include "editors/graph/ZGraphLayer.h"
 #include "envelope/ZCompiledEnvelope.h"
 #include "envelope/ZEnvelope.h"
+#include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
+#include "graphics/software/ZDrawerToZBitmap.h"
 
 class ZEnvelopeGraph;
 
@@ -204,14 +206,22 @@ private:
     void DragSmoothing(ZGraphEditor* editor, PointerState& state, ZPoint at);
     // The point text of a point: the function's, else the editor's readout.
     ZString PointText(ZGraphEditor* editor, const ZEnvelope& copy, int32_t index);
+    ZString PointText(ZGraphEditor* editor, int32_t index, const ZEnvelopePoint& point);
     void PaintValueLabel(ZGraphEditor* editor, const ZEnvelope& copy);
-    // Whether a move of the mouse without a drag or stroke changes what the
-    // layer shows: only the value label follows it.
-    bool HoverChangesPicture(ZGraphEditor* editor, ZPoint at);
+    // Invalidates what a move of the mouse without a drag or stroke changes:
+    // only the value label follows it, so the label's old and new boxes.
+    void InvalidateHover(ZGraphEditor* editor, ZPoint at);
+    // The box of the label the next paint gives a hover at the point, with
+    // its text; empty off the points.
+    ZRect HoverLabelRect(ZGraphEditor* editor, ZPoint mouse, ZString& text);
 
     ZEnvelope* envelope = nullptr;
     std::unique_ptr<ZCompiledEnvelope> compiled;
     ZEnvelope paintCopy_;          // the private copy painting reads, kept to reuse its storage
     ZAlignedArray<double> values_; // one rendered value per visible column
-    bool labelPainted_ = false;    // the last paint gave the editor a value label
+    // The curve of a repaint under a clip is drawn over a copy of the clipped
+    // pixels, with the whole repaint's clip: a line the clip cut would start
+    // its samples at the cut.
+    ZBitmap curveScratch_;
+    std::unique_ptr<ZDrawerToZBitmap> curveDrawer_;
 };

@@ -186,7 +186,10 @@ int32_t ZEnvelopeGraph::OnMouseMove(ZGraphEditor* owner, ZInputEvent& event, Poi
         } else {
             answer = 0;
             // A whole repaint costs about a millisecond with many points.
-            if (pointer != 0 || HoverChangesPicture(owner, at)) owner->Invalidate();
+            if (pointer != 0)
+                owner->Invalidate();
+            else
+                InvalidateHover(owner, at);
         }
         state.lastX = at.x, state.lastY = at.y;
         return answer;
@@ -371,11 +374,39 @@ void ZEnvelopeGraph::DragSmoothing(ZGraphEditor* owner, PointerState& state, ZPo
     FinishEdit(state);
 }
 
-bool ZEnvelopeGraph::HoverChangesPicture(ZGraphEditor* owner, ZPoint at) {
-    if (labelPainted_ || states[0].index >= 0) return true;
+ZRect ZEnvelopeGraph::HoverLabelRect(ZGraphEditor* owner, ZPoint mouse, ZString& text) {
+    int32_t index = HitPoint(owner, false, mouse);
+    ZEnvelopePoint point;
+    if (index >= 0) {
+        AcquireOptionalLock hold(GetEnvelopeLock(), ZLock::kWait, ZLock::kShared);
+        if (index < envelope->Count())
+            point = (*envelope)[index];
+        else
+            index = -1;
+    }
+    text = PointText(owner, index, point);
+    if (text.IsEmpty()) return ZRect();
+    return owner->ValueLabelRect(
+        text, ZPoint{ZGraphEditor::kLabelNextToMouse, ZGraphEditor::kLabelNextToMouse}, mouse);
+}
+
+void ZEnvelopeGraph::InvalidateHover(ZGraphEditor* owner, ZPoint at) {
+    if (states[0].index >= 0) {
+        owner->Invalidate();
+        return;
+    }
     // Painting labels the point under the mouse position it reads then.
     const ZPoint mouse = owner->GetMousePosition();
-    return HitPoint(owner, false, at) >= 0 || (mouse != at && HitPoint(owner, false, mouse) >= 0);
+    ZString text, other;
+    ZRect next = HoverLabelRect(owner, mouse, text);
+    ZRect old = owner->paintedValueLabel;
+    if (old == next && (next.IsEmpty() || text == owner->valueLabelText)) old = next = ZRect();
+    if (mouse != at) {
+        ZRect there = HoverLabelRect(owner, at, other);
+        owner->InvalidateRect(there);
+    }
+    owner->InvalidateRect(old);
+    owner->InvalidateRect(next);
 }
 
 int32_t ZEnvelopeGraph::OnLeftUp(ZGraphEditor* owner, ZInputEvent& event, PointerState& state) {

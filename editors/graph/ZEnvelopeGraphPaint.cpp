@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "base/ZFormatter.h"
@@ -15,6 +16,7 @@
 #include "graphics/ZTwoColorSource.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/tree/ZDrawerProxy.h"
 #include "gui/tree/ZStyle.h"
 #include "io/ZXMLItem.h"
 #include "values/ZColorPair.h"
@@ -25,6 +27,17 @@ constexpr ZColor kEnvSelectedColor{0xFF00FF00};
 constexpr ZColor kEnvFixedColor{0xFFFF0000};
 constexpr int32_t kEnvRubberBandColor = 3;
 constexpr int32_t kEnvPresetFrameColor = 4;
+constexpr int32_t kEnvNear = 2; // pixels beside the clip a shape's edge may still blend into
+
+bool Covers(const ZRect& outer, const ZRect& inner) {
+    return !outer.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top &&
+           inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+ZRect Intersect(const ZRect& a, const ZRect& b) {
+    return ZRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
 
 ZColor EnvelopeAlpha(ZColor c, int32_t alpha) {
     c.SetA((uint8_t)std::clamp(alpha, 0, 255));
@@ -36,6 +49,74 @@ int32_t RoundPixel(double v) {
     if (!(v == v)) return 0;
     return (int32_t)std::floor(std::clamp(v, -1e7, 1e7) + 0.5);
 }
+
+// Where the curve is drawn. Under a clip inside the whole repaint's, a
+// software surface is copied over the clip, the curve drawn there with the
+// whole repaint's clip and the clipped part copied back, so both give the
+// same pixels; other drawers draw straight.
+class CurveSurface {
+public:
+    CurveSurface(ZDrawer* drawer, const ZRect& clip, const ZRect& whole, ZBitmap& scratch,
+                 std::unique_ptr<ZDrawerToZBitmap>& scratchDrawer, ZControl* control)
+        : drawer_(drawer) {
+        if (clip == whole) return;
+        auto* software = dynamic_cast<ZDrawerToZBitmap*>(drawer);
+        auto* proxy = software ? nullptr : dynamic_cast<ZDrawerProxy*>(drawer);
+        ZPoint offset{0, 0};
+        if (proxy) {
+            software = dynamic_cast<ZDrawerToZBitmap*>(proxy->GetInner());
+            offset = proxy->GetOffset();
+        }
+        ZBitmap* target = software ? software->GetTarget() : nullptr;
+        if (!target || !target->GetPixels() || target->IsPaletted()) return;
+        // The scratch shares the target's coordinates (moved samples would
+        // round differently) and reaches as far as the whole clip.
+        const ZRect bounds{0, 0, std::min(target->GetWidth(), whole.right + offset.x + 1) - 1,
+                           std::min(target->GetHeight(), whole.bottom + offset.y + 1) - 1};
+        copied_ = Intersect(
+            ZRect{clip.left + offset.x, clip.top + offset.y, clip.right + offset.x, clip.bottom + offset.y},
+            bounds);
+        if (copied_.IsEmpty()) return;
+        if (bounds.IsEmpty()) return;
+        if (scratch.GetWidth() != bounds.Width() || scratch.GetHeight() != bounds.Height())
+            scratch.SetSize(ZSize{bounds.Width(), bounds.Height()});
+        if (!scratchDrawer)
+            scratchDrawer = std::make_unique<ZDrawerToZBitmap>(control, control->GetScaledStyle());
+        scratchDrawer->SetTarget(&scratch);
+        Copy(*target, scratch);
+        target_ = target;
+        scratch_ = &scratch;
+        if (proxy) {
+            proxy_ = std::make_unique<ZDrawerProxy>(control, control->GetScaledStyle(), scratchDrawer.get());
+            proxy_->SetOffset(offset);
+            proxy_->SetClipRect(whole);
+            drawer_ = proxy_.get();
+        } else {
+            scratchDrawer->SetClipRect(whole);
+            drawer_ = scratchDrawer.get();
+        }
+    }
+    ZDrawer* Drawer() const { return drawer_; }
+    void Finish() {
+        if (!target_) return;
+        Copy(*scratch_, *target_);
+        target_->SetChanged();
+        target_ = nullptr;
+    }
+
+private:
+    void Copy(const ZBitmap& from, ZBitmap& to) const {
+        const size_t bytes = (size_t)copied_.Width() * sizeof(ZColor);
+        for (int32_t y = copied_.top; y <= copied_.bottom; ++y)
+            std::memcpy(to.GetRow(y) + copied_.left, from.GetRow(y) + copied_.left, bytes);
+    }
+
+    ZDrawer* drawer_;
+    std::unique_ptr<ZDrawerProxy> proxy_;
+    ZBitmap* target_ = nullptr;
+    ZBitmap* scratch_ = nullptr;
+    ZRect copied_;
+};
 
 bool TypeHasCurvature(int32_t type) {
     return type >= 0 && type < kControlPointTypeCount && (ControlPointTypeTable[type].flags & 3) != 0;
@@ -99,13 +180,18 @@ bool ZEnvelopeHost::MakeEnvelopePresetCaption(ZXMLItem& presetElement, ZCaptionP
 }
 
 ZString ZEnvelopeGraph::PointText(ZGraphEditor* owner, const ZEnvelope& copy, int32_t index) {
+    if (index < 0 || index >= copy.Count()) return ZString();
+    return PointText(owner, index, copy[index]);
+}
+
+ZString ZEnvelopeGraph::PointText(ZGraphEditor* owner, int32_t index, const ZEnvelopePoint& point) {
     ZString text;
-    if (index < 0 || index >= copy.Count()) return text;
+    if (index < 0) return text;
     if (pointText) {
         pointText(text, this, index);
         return text;
     }
-    const ZPointD v = owner->PixelToValue(ToPixelX(copy[index].x), ToPixelY(copy[index].y));
+    const ZPointD v = owner->PixelToValue(ToPixelX(point.x), ToPixelY(point.y));
     if (owner->readoutFormatter) owner->readoutFormatter(text, owner, v);
     return text;
 }
@@ -149,14 +235,12 @@ void ZEnvelopeGraph::PaintValueLabel(ZGraphEditor* owner, const ZEnvelope& copy)
         text = PointText(owner, copy, HitPoint(owner, false, owner->GetMousePosition()));
     }
     if (text.IsEmpty()) return;
-    labelPainted_ = true;
     owner->valueLabelText = text;
     owner->valueLabelColor = ZColor(0);
     owner->valueLabelPosition = ZPoint{ZGraphEditor::kLabelNextToMouse, ZGraphEditor::kLabelNextToMouse};
 }
 
 void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
-    labelPainted_ = false;
     if (!envelope || !owner || !drawer || envelope->Count() == 0) return;
     ZDrawerClip clip(drawer, owner->frame, true);
     if (clip.IsNothingVisible()) return;
@@ -168,8 +252,22 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     GetContrastingColor(dot);
     const ZRect& plot = owner->plot;
     const ZRect visible = drawer->GetClipRect();
-    const int32_t c0 = std::max(plot.left, visible.left), c1 = std::min(plot.right, visible.right);
-    if (c1 < c0) return;
+    // A repaint of part of the shown editor renders the columns its whole
+    // repaint does, so both give the same pixels there.
+    const ZRect columns =
+        Covers(owner->VisibleRect, visible) ? Intersect(owner->frame, owner->VisibleRect) : visible;
+    const int32_t c0 = std::max(plot.left, columns.left), c1 = std::min(plot.right, columns.right);
+    if (c1 < c0 || std::max(plot.left, visible.left) > std::min(plot.right, visible.right)) return;
+    // What lies wholly outside the clip is left out; edges blend into the
+    // pixel beside them.
+    const ZRect near{visible.left - kEnvNear, visible.top - kEnvNear, visible.right + kEnvNear,
+                     visible.bottom + kEnvNear};
+    auto nearX = [&](double a, double b) {
+        return std::max(a, b) >= near.left && std::min(a, b) <= near.right;
+    };
+    auto nearBox = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        return r >= near.left && l <= near.right && b >= near.top && t <= near.bottom;
+    };
 
     {
         AcquireOptionalLock hold(GetEnvelopeLock(), ZLock::kWait, ZLock::kShared);
@@ -200,21 +298,39 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
 
     const bool enabled = (flags & kLayerEnabled) != 0;
     const ZPen pen{handle, drawer->ScaleX(2), kBlendAlphaBlend};
+    CurveSurface surface(drawer, visible, columns, curveScratch_, curveDrawer_, owner);
+    ZDrawer* const lines = surface.Drawer();
+    // Each piece of a run is drawn on its own: one outside the clip only
+    // moves the pen.
+    ZPointD last;
+    bool started = false;
+    auto lineTo = [&](ZPointD point) {
+        if (started && !nearX(last.x, point.x)) lines->EndLineTo();
+        lines->LineToF(point, pen);
+        last = point, started = true;
+    };
     for (int32_t i = 0; i + 1 < count; ++i) {
         const ZEnvelopePoint& p = e[i];
         const ZEnvelopePoint& q = e[i + 1];
-        const int32_t from = RoundPixel(ToPixelX(p.x)), to = RoundPixel(ToPixelX(q.x));
+        const double px = ToPixelX(p.x), qx = ToPixelX(q.x);
+        const int32_t from = RoundPixel(px), to = RoundPixel(qx);
         if (to < 0 || from >= plot.right) continue;
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
+        if (!nearX(std::min({px, (double)s, (double)from}), std::max({qx, (double)end, (double)s}))) continue;
+        started = false;
         if (enabled && s == from)
-            drawer->LineToF(ZPointD{(double)from, ToPixelY(p.y)}, pen);
+            lineTo(ZPointD{(double)from, ToPixelY(p.y)});
         else
-            drawer->LineToF(ZPointD{(double)s, columnY(s)}, pen);
-        for (int32_t column = s + 1; column <= end; ++column)
-            drawer->LineToF(ZPointD{(double)column, columnY(column)}, pen);
-        if (enabled) drawer->LineToF(ZPointD{ToPixelX(q.x), ToPixelY(q.y)}, pen);
-        drawer->EndLineTo();
+            lineTo(ZPointD{(double)s, columnY(s)});
+        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
+        if (first > s + 1 && first <= final) lineTo(ZPointD{(double)(first - 1), columnY(first - 1)});
+        for (int32_t column = first; column <= final; ++column)
+            lineTo(ZPointD{(double)column, columnY(column)});
+        if (final < end) lineTo(ZPointD{(double)end, columnY(end)});
+        if (enabled) lineTo(ZPointD{qx, ToPixelY(q.y)});
+        lines->EndLineTo();
     }
+    surface.Finish();
     if (!enabled || e.mode == ZEnvelope::kModeDrawing) return;
 
     bool band = false;
@@ -231,17 +347,22 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     if (!clip.IsNothingVisible()) {
         const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
         const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
+        const int32_t tall = std::max(t, radius) + 1;
         for (int32_t i = 0; i < count; ++i) {
             const ZEnvelopePoint& p = e[i];
             const int32_t x = RoundPixel(ToPixelX(p.x)), y = RoundPixel(ToPixelY(p.y));
+            if (y + tall < near.top || y - tall > near.bottom) continue;
             if (count >= 2) {
                 double l, r;
                 GetSmoothingHandles(e, i, l, r);
                 const int32_t left = std::min(RoundPixel(ToPixelX(l)), x - reach);
                 const int32_t right = std::max(RoundPixel(ToPixelX(r)), x + reach);
+                if (!nearBox(left - h, y - tall, right + h, y + tall)) continue;
                 drawer->FillRectangle(ZRect{left, y - h, right, y + h}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle, kBlendAlphaBlend);
+            } else if (!nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1)) {
+                continue;
             }
             ZColor color = handle;
             if ((p.flags & ZEnvelopePoint::kSelected) || (band && SelectionContains(p)))
@@ -262,6 +383,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
                 if (!TypeHasCurvature(e[i].type)) continue;
                 const ZPointD at = CurvatureDotOf(e, i);
                 const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+                if (!nearBox(centre.x - radius - 1, centre.y - radius - 1, centre.x + radius + 1,
+                             centre.y + radius + 1))
+                    continue;
                 drawer->FillCircle(centre, radius, dot, kBlendAlphaBlend);
                 drawer->Circle(centre, radius, handle, kBlendAlphaBlend);
             }

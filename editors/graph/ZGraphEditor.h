@@ -155,6 +155,9 @@ public:
     ZString FormatYValue(double value);
     static void FormatReadout(ZString& out, ZGraphEditor* editor, ZPointD point);
     void DrawValueLabel(ZDrawer* drawer, const ZString& text, ZColor color, ZPoint position);
+    // The box DrawValueLabel gives the text, placed for the mouse at the
+    // point (kLabelNextToMouse) or at the position; empty without a font.
+    ZRect ValueLabelRect(const ZString& text, ZPoint position, ZPoint mouse);
     // Orders the rectangle's corners, fills it with the colour of the index
     // at (A x 50 + 50) / 256 and outlines it opaque.
     static void DrawSelectionRectangle(ZDrawer* drawer, ZRect& rect, int32_t colorIndex);
@@ -194,6 +197,7 @@ public:
     ZString valueLabelText;
     ZColor valueLabelColor{0xFFFFFFFF};
     ZPoint valueLabelPosition{kLabelNextToMouse, 0};
+    ZRect paintedValueLabel; // where a value label or readout may show on screen, empty for nowhere
 
 private:
     struct AxisPaint;

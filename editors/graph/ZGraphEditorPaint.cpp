@@ -65,15 +65,15 @@ void ZGraphEditor::DrawSelectionRectangle(ZDrawer* drawer, ZRect& rect, int32_t 
     drawer->Rectangle(rect, WithAlpha(color, 255), kBlendAlphaBlend);
 }
 
-void ZGraphEditor::DrawValueLabel(ZDrawer* drawer, const ZString& text, ZColor color, ZPoint position) {
+ZRect ZGraphEditor::ValueLabelRect(const ZString& text, ZPoint position, ZPoint mouse) {
     ZFont* font = GetFont();
-    if (!font || !drawer) return;
+    if (!font) return ZRect();
     const ZSize size = font->GetTextSize(text);
     const int32_t width = size.width + 4, height = size.height + 4;
     ZPoint anchor = position;
     int32_t o = 0;
     if (position.x == kLabelNextToMouse) {
-        anchor = mousePosition;
+        anchor = mouse;
         o = Scale(20);
     }
     const ZRect& p = plot;
@@ -81,7 +81,14 @@ void ZGraphEditor::DrawValueLabel(ZDrawer* drawer, const ZString& text, ZColor c
     if (top + height > p.bottom) top = std::max(std::min(anchor.y, p.bottom) - height - 1 - o, p.top);
     int32_t left = std::max(anchor.x, p.left) + o;
     if (left + width > p.right) left = std::max(std::min(anchor.x, p.right) - width - 1 - o, p.left);
+    return ZRect{left, top, left + width - 1, top + height - 1};
+}
 
+void ZGraphEditor::DrawValueLabel(ZDrawer* drawer, const ZString& text, ZColor color, ZPoint position) {
+    ZFont* font = GetFont();
+    if (!font || !drawer) return;
+    const ZRect outline = ValueLabelRect(text, position, mousePosition);
+    paintedValueLabel = outline;
     ZColor label = color;
     if (label.A() == 0) {
         label = drawer->GetColor(kColorShape);
@@ -92,10 +99,12 @@ void ZGraphEditor::DrawValueLabel(ZDrawer* drawer, const ZString& text, ZColor c
     const uint8_t grey = (uint8_t)((box.R() * 19595 + box.G() * 38469 + box.B() * 7471) >> 16);
     box = ZColor::FromARGB(box.A(), grey, grey, grey);
 
-    const ZRect outline{left, top, left + width - 1, top + height - 1};
     drawer->Rectangle(outline, box, kBlendAlphaBlend);
     drawer->FillRectangle(ZRect{outline.left + 1, outline.top + 1, outline.right - 1, outline.bottom - 1},
                           WithAlpha(box, (box.A() * 100 + 100) / 256), kBlendAlphaBlend);
+    // Glyphs stay inside the box, which is all a move of the label repaints.
+    ZDrawerClip inside(drawer, outline, true);
+    if (inside.IsNothingVisible()) return;
     drawer->AlignedTextOut(*font,
                            ZRect{outline.left + 2, outline.top + 2, outline.right - 2, outline.bottom - 2},
                            text, 0, label, kBlendAlphaBlend);
@@ -152,6 +161,12 @@ void ZGraphEditor::Paint(ZDrawer* drawer) {
     }
 
     valueLabelText = ZString();
+    // A label of an earlier paint outside this one's clip stays on screen.
+    const ZRect clip = drawer->GetClipRect(), shownBefore = paintedValueLabel;
+    const bool keptBefore =
+        !shownBefore.IsEmpty() && (shownBefore.left < clip.left || shownBefore.top < clip.top ||
+                                   shownBefore.right > clip.right || shownBefore.bottom > clip.bottom);
+    paintedValueLabel = ZRect();
     mousePosition = GetMousePosition();
     bool onTop = false;
     for (size_t i = layers.size(); i-- > 0;) {
@@ -182,6 +197,13 @@ void ZGraphEditor::Paint(ZDrawer* drawer) {
         readoutFormatter(text, this, at);
         DrawValueLabel(drawer, text, ZColor(0), ZPoint{kLabelNextToMouse, 0});
     }
+    if (keptBefore)
+        paintedValueLabel = paintedValueLabel.IsEmpty()
+                                ? shownBefore
+                                : ZRect{std::min(paintedValueLabel.left, shownBefore.left),
+                                        std::min(paintedValueLabel.top, shownBefore.top),
+                                        std::max(paintedValueLabel.right, shownBefore.right),
+                                        std::max(paintedValueLabel.bottom, shownBefore.bottom)};
     if (viewFlags & kZoomRectActive) {
         const ZPointD a = ValueToPixel(gestureStartX, gestureStartY),
                       b = ValueToPixel(gestureEndX, gestureEndY);

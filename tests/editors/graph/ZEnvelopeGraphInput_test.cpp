@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gui/tree/ZWindows.h"
+#include "gui/windows/ZWindowSystemBase.h"
 #include "io/ZXMLItem.h"
 #include "tests/editors/graph/EnvelopeGraphFixture.h"
 
@@ -457,30 +461,54 @@ TEST_F(EnvelopeGraphTest, CursorKinds) {
     layer.states[0].index = -1;
 }
 
+// The editor painted into a fresh picture, and the texts it drew.
+void PaintWhole(ZGraphEditor* editor, ZBitmap& out, std::vector<std::string>* texts = nullptr) {
+    graphtest::RecordingSoftwareDrawer drawer(editor);
+    editor->Paint(&drawer);
+    out = drawer.picture;
+    if (texts) *texts = drawer.Texts();
+}
+
+// What the window system does with what a move invalidated: only the dirty
+// rectangle of the screen cleared and painted again under a clip.
+void RepaintDirty(ZGraphEditor* editor, ZBitmap& screen) {
+    ZRect dirty = editor->DirtyRect;
+    editor->DirtyFlag = 0;
+    editor->DirtyRect = ZRect();
+    if (dirty.IsEmpty()) return;
+    graphtest::RecordingSoftwareDrawer drawer(editor);
+    const ZBitmap fresh = drawer.picture;
+    drawer.picture = screen;
+    for (int32_t y = dirty.top; y <= dirty.bottom; ++y)
+        for (int32_t x = dirty.left; x <= dirty.right; ++x)
+            drawer.picture.At(x, y) = fresh.At(x, y);
+    drawer.SetClipRect(dirty);
+    editor->Paint(&drawer);
+
+    screen = drawer.picture;
+}
+
+// The first pixel where two pictures differ, or (-1, -1).
+ZPoint FirstDifference(const ZBitmap& a, const ZBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return ZPoint{-2, -2};
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            if (a.At(x, y).value != b.At(x, y).value) return ZPoint{x, y};
+    return ZPoint{-1, -1};
+}
+
 // A move without a drag repaints only when the point's value label comes,
-// follows the mouse or goes: the picture on screen stays what a whole
-// repaint would give after every move.
+// follows the mouse or goes, and then only the label's old and new boxes:
+// the picture on screen stays what a whole repaint would give after every
+// move.
 TEST_F(EnvelopeGraphTest, HoverRepaintsOnlyWhenTheValueLabelChanges) {
     SetPoints({{100, 200}, {200, 150}, {300, 100}});
     envelope.Update();
     auto in = In();
-    auto paint = [&](ZBitmap& out, std::vector<std::string>* texts = nullptr) {
-        graphtest::RecordingSoftwareDrawer drawer(editor);
-        editor->Paint(&drawer);
-        out = drawer.picture;
-        if (texts) *texts = drawer.Texts();
-    };
-    auto same = [](const ZBitmap& a, const ZBitmap& b) {
-        if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
-        for (int32_t y = 0; y < a.GetHeight(); ++y)
-            for (int32_t x = 0; x < a.GetWidth(); ++x)
-                if (a.At(x, y).value != b.At(x, y).value) return false;
-        return true;
-    };
     in.MoveTo(Win(ZPoint{150, 230}));
     ZBitmap screen, now;
-    std::vector<std::string> shownTexts, offTexts;
-    paint(screen, &offTexts);
+    std::vector<std::string> offTexts;
+    PaintWhole(editor, screen, &offTexts);
     const ZPoint point = At(1);
     struct Case {
         const char* what;
@@ -497,6 +525,7 @@ TEST_F(EnvelopeGraphTest, HoverRepaintsOnlyWhenTheValueLabelChanges) {
         {"within reach of a point", {point.x + 6, point.y - 6}, true, true},
         {"just out of reach", {point.x + 7, point.y}, true, false},
     };
+    const ZRect whole{0, 0, editor->Size.x - 1, editor->Size.y - 1};
     auto clean = [&] {
         editor->DirtyFlag = 0;
         editor->DirtyRect = ZRect();
@@ -505,10 +534,13 @@ TEST_F(EnvelopeGraphTest, HoverRepaintsOnlyWhenTheValueLabelChanges) {
         clean();
         in.MoveTo(Win(c.at));
         EXPECT_EQ(editor->DirtyFlag != 0, c.repaints) << c.what;
-        if (editor->DirtyFlag) paint(screen, &shownTexts);
+        if (c.repaints) {
+            EXPECT_NE(editor->DirtyRect, whole) << c.what;
+        }
+        RepaintDirty(editor, screen);
         std::vector<std::string> texts;
-        paint(now, &texts);
-        EXPECT_TRUE(same(screen, now)) << c.what;
+        PaintWhole(editor, now, &texts);
+        EXPECT_EQ(FirstDifference(screen, now), (ZPoint{-1, -1})) << c.what;
         EXPECT_EQ(texts.size() > offTexts.size(), c.label) << c.what;
     }
     // Drags and touch pointers repaint on every move.
@@ -521,6 +553,99 @@ TEST_F(EnvelopeGraphTest, HoverRepaintsOnlyWhenTheValueLabelChanges) {
     clean();
     Send(EventMouseMove, ZPoint{151, 230}, 3);
     EXPECT_NE(editor->DirtyFlag, 0);
+}
+
+// Over a dense curve the label's boxes cut the curve, its fill, the handles
+// and the curvature dots; what is painted again under the clip still gives
+// the whole repaint's pixels, at the plot's edges too, where the label is
+// pushed back inside.
+TEST_F(EnvelopeGraphTest, LabelRepaintUnderAClipGivesTheWholeRepaint) {
+    envelope.points.Clear();
+    const int32_t n = 60;
+    for (int32_t i = 0; i < n; ++i) {
+        const double x = (double)i / (n - 1);
+        ZEnvelopePoint p(x, 0.5 + 0.4 * std::sin(x * 23), 0);
+        p.type = i % 3 == 0 ? 3 : 1;
+        p.SmoothX1 = 0.3;
+        envelope.InsertPoint(i, p);
+    }
+    envelope.Update();
+    auto in = In();
+    in.MoveTo(Win(ZPoint{editor->plot.left + 5, editor->plot.top + 5}));
+    ZBitmap screen, now;
+    PaintWhole(editor, screen);
+    const ZRect& plot = editor->plot;
+    const ZRect whole{0, 0, editor->Size.x - 1, editor->Size.y - 1};
+    struct Case {
+        const char* what;
+        int32_t index, dx, dy;
+    };
+    const Case cases[] = {
+        {"onto a point", 20, 0, 0},      {"beside it", 20, 1, 0},           {"below it", 20, 1, 3},
+        {"to the next point", 21, 0, 0}, {"away from it", 21, -2, -4},      {"the first point", 0, 0, 0},
+        {"the last point", n - 1, 0, 0}, {"beside the last", n - 1, -1, 2}, {"a middle point", 30, 2, 2},
+        {"to a point far off", 5, 0, 0}, {"off the points", 5, 0, 40},
+    };
+    for (const Case& c : cases) {
+        const ZPoint target{std::clamp(At(c.index).x + c.dx, plot.left, plot.right),
+                            std::clamp(At(c.index).y + c.dy, plot.top, plot.bottom)};
+        in.MoveTo(Win(target));
+        if (editor->DirtyFlag) {
+            EXPECT_NE(editor->DirtyRect, whole) << c.what;
+        }
+        RepaintDirty(editor, screen);
+        PaintWhole(editor, now);
+        EXPECT_EQ(FirstDifference(screen, now), (ZPoint{-1, -1})) << c.what;
+    }
+    // A paint elsewhere, after the mouse went on but before its move came,
+    // labels the new place while the old label stays on screen: the move
+    // still repaints the old one.
+    in.MoveTo(Win(At(40)));
+    RepaintDirty(editor, screen);
+    const ZRect shown = headless->GetWindowRect(window.get());
+    const ZPoint next{At(41).x + shown.left + editor->Origin.x, At(41).y + shown.top + editor->Origin.y};
+    headless->MoveCursor(next);
+    editor->DirtyFlag = 1;
+    editor->DirtyRect = ZRect{0, 0, 3, 3};
+    RepaintDirty(editor, screen);
+    in.MoveTo(Win(At(41)));
+    RepaintDirty(editor, screen);
+    PaintWhole(editor, now);
+    EXPECT_EQ(FirstDifference(screen, now), (ZPoint{-1, -1}));
+}
+
+// The same through the window's own paint pass: what a hover move leaves in
+// the window's picture equals what a repaint of the whole editor gives.
+TEST_F(EnvelopeGraphTest, TheWindowAfterAHoverShowsTheWholeRepaint) {
+    envelope.points.Clear();
+    const int32_t n = 45;
+    for (int32_t i = 0; i < n; ++i) {
+        ZEnvelopePoint p((double)i / (n - 1), 0.5 + 0.45 * std::cos(i * 0.7), 0);
+        p.SmoothX1 = 0.25;
+        envelope.InsertPoint(i, p);
+    }
+    envelope.Update();
+    auto in = In();
+    ZNativeWindowData* data = ZWindowSystemBase::GetData(window.get());
+    ASSERT_NE(data, nullptr);
+    auto wholeRepaint = [&] {
+        editor->Invalidate();
+        editor->PaintNow();
+        return data->backing;
+    };
+    in.MoveTo(Win(ZPoint{editor->plot.left + 3, editor->plot.top + 3}));
+    wholeRepaint();
+    for (int32_t i : {10, 11, 12, 30, 0, n - 1}) {
+        for (const ZPoint d : {ZPoint{0, 0}, ZPoint{2, 1}, ZPoint{-3, 4}}) {
+            const ZPoint at{std::clamp(At(i).x + d.x, editor->plot.left, editor->plot.right),
+                            std::clamp(At(i).y + d.y, editor->plot.top, editor->plot.bottom)};
+            in.MoveTo(Win(at));
+            editor->PaintNow();
+            const ZBitmap shown = data->backing;
+            EXPECT_EQ(FirstDifference(shown, wholeRepaint()), (ZPoint{-1, -1}))
+                << i << " " << d.x << " " << d.y;
+        }
+    }
 }
 
 TEST_F(EnvelopeGraphTest, LockedObjectsAreSkippedByThePress) {
