@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "graphics/ZBitmap.h"
 #include "app/ZAddonsTab.h"
+#include "graphics/ZBitmap.h"
 #include "gui/controls/ZCheckBox.h"
 #include "tests/app/PluginsTabEnv.h"
 
