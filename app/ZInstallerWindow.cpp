@@ -76,7 +76,8 @@ void SetLayoutShare(ZControl& control, int32_t share) {
 
 // The content of a caption control (a static's text, a button's caption),
 // else a control's own caption; the style value is the text's style colour.
-// A new text may need another size: the window is laid out again.
+// A new text may need another size: the window is laid out again, and
+// repainted whole only when that moved anything.
 void ShowCaption(ZControl& control, const ZUiCaption& shown) {
     ZCaptionPtr caption =
         shown.text.markup ? ZCaptions::FromStml(shown.text.text) : ZCaptionPtr(shown.text.text);
@@ -90,7 +91,11 @@ void ShowCaption(ZControl& control, const ZUiCaption& shown) {
     }
     const ZCaptionPtr before = captioned->GetCaption();
     captioned->SetCaption(caption);
-    if (!ZCaptions::GetText(before).Equals(shown.text.text)) RelayoutWindowOf(control);
+    if (ZCaptions::GetText(before).Equals(shown.text.text)) return;
+    ZControl* window = control.GetWindow();
+    if (!window || !window->flags.windowLaidOut) return;
+    window->flags.minimumSizeValid = false;
+    window->RelayoutWindowAfterChangeOf(control);
 }
 
 } // namespace

@@ -240,6 +240,10 @@ public:
 
     // Lays out a window: minimum sizes, styles, positions, visible rectangles.
     void RelayoutWindow();
+    // Lays the window out again after `changed` altered its content (a new
+    // caption): while no control moved or changed its size only `changed`
+    // is repainted, else the whole window.
+    void RelayoutWindowAfterChangeOf(ZControl& changed);
     // UpdateStyle on the control and its visible descendants, once the window is laid out.
     void ApplyStyle();
     // Client rectangle, origin, collapsed sizes of children, layouts, client control.
@@ -553,6 +557,8 @@ public:
     ZRect ProposedRect;
 
 private:
+    // RelayoutWindow's layout, without the repaint and the window's rectangle.
+    void LayOutWindow();
     // The window keys of a state element (ZControlStateFile.cpp).
     void LoadWindowPlacement(ZXMLItem& element);
     int32_t RouteMouseEvent(ZControl* hit, ZInputEvent& event);

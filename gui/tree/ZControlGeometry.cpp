@@ -2,6 +2,7 @@
 // a control gets from its layout or parent.
 
 #include <algorithm>
+#include <vector>
 
 #include "base/ZCommand.h"
 #include "base/ZException.h"
@@ -20,6 +21,46 @@ constexpr int kMaxRelayoutRuns = 8;
 
 void ZControl::RelayoutWindow() {
     if (!IsWindow() || flags.relayoutRunning) return;
+    LayOutWindow();
+    Invalidate();
+    if (flags.native) ApplyWindowRect();
+}
+
+namespace {
+
+// Where a control sits and what of it shows: a layout that keeps all of
+// these for every control paints every control as before.
+struct Placement {
+    const ZControl* control;
+    ZPoint position, size, collapsed, offset, origin;
+    ZRect rect, client, content, visible;
+    bool shown;
+    bool operator==(const Placement&) const = default;
+};
+
+void CollectPlacements(const ZControl& c, std::vector<Placement>& out) {
+    out.push_back(Placement{&c, c.Position, c.Size, c.CollapsedSize, c.LayoutOffset, c.Origin, c.Rect,
+                            c.ClientRect, c.ContentRect, c.VisibleRect, c.flags.visible});
+    for (const ZControl* child : c.Children)
+        CollectPlacements(*child, out);
+}
+
+} // namespace
+
+void ZControl::RelayoutWindowAfterChangeOf(ZControl& changed) {
+    if (!IsWindow() || flags.relayoutRunning) return;
+    std::vector<Placement> before, after;
+    CollectPlacements(*this, before);
+    LayOutWindow();
+    CollectPlacements(*this, after);
+    if (before == after)
+        changed.Invalidate();
+    else
+        Invalidate();
+    if (flags.native) ApplyWindowRect();
+}
+
+void ZControl::LayOutWindow() {
     for (int run = 1;; ++run) {
         flags.windowLaidOut = false;
         flags.relayoutRunning = true;
@@ -64,8 +105,6 @@ void ZControl::RelayoutWindow() {
     flags.relayoutRunning = true;
     ApplyStyle();
     flags.relayoutRunning = false;
-    Invalidate();
-    if (flags.native) ApplyWindowRect();
 }
 
 void ZControl::ApplyStyle() {

@@ -305,6 +305,8 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
         break;
     case EventWindowFocus:
         if (event.word1 & 0xFF) {
+            // No control looks different in a focused window (the focus
+            // frame follows the focused control): nothing to repaint.
             flags.windowFocused = true;
             UpdateMouseCursor();
         } else {
@@ -315,8 +317,8 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
                 focused->OnEvent(lost);
             }
             flags.windowFocused = false;
+            Invalidate();
         }
-        Invalidate();
         break;
     default:
         break;
