@@ -217,7 +217,5 @@ void RefreshStatusDisplay(ZInstallerState& state) {
         AcquireLock guard(state.settings.settingsLock);
         item->RefreshStatus();
     }
-    // The caption and the item's row repaint what they change; the bar's
-    // repaints are throttled, so the tick shows the value it left out.
-    ui.InvalidateControl(ZInstallerControl::ProgressBar);
+    ui.InvalidateWindow();
 }

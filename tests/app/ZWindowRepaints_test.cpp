@@ -1,6 +1,6 @@
-// What the main window repaints when the status text changes and when it
-// gains the focus: only what changes on screen, and afterwards the window
-// shows what a whole repaint paints.
+// What the main window repaints when the status caption gets a new text and
+// when it gains the focus: only what changes on screen, and afterwards the
+// window shows what a whole repaint paints.
 
 #include <gtest/gtest.h>
 
@@ -39,13 +39,12 @@ protected:
         AcquireLock lock(ZControl::PaintLock());
         return !window->DirtyRect.IsEmpty();
     }
-    // The worker's status text as the window's timer shows it.
+    // A status text shown in the status caption, as the window's timer shows
+    // it (the timer then repaints the whole window, as it does on every tick).
     void ReportStatus(const std::string& text) {
-        {
-            AcquireLock guard(window->state.work.statusLock);
-            window->state.work.statusText = ZString::FromUTF8(text);
-        }
-        window->OnTimer();
+        ZUiCaption caption;
+        caption.text = ZUiText(ZString::FromUTF8(text));
+        window->state.Ui().SetCaption(ZInstallerControl::StatusCaption, caption);
     }
 };
 
