@@ -419,14 +419,21 @@ namespace {
 // Rows of 32-bit pixels into the window surface. A large frame is written
 // with streaming stores: the surface is only read again by the display
 // server, and an ordinary store would first read every line it writes.
+// Four vectors a step, the source fetched past the cache levels it would
+// only crowd, keep the loads ahead of the stores; rows that lie end to end
+// on both sides are one run.
 void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t fromWidth, int32_t width,
                        int32_t height) {
     constexpr int64_t kStreamingBytes = 1 << 20;
     const bool streaming = (int64_t)width * height * 4 >= kStreamingBytes;
+    size_t bytes = (size_t)width * 4;
+    if (width == fromWidth && (size_t)pitch == bytes) {
+        bytes *= (size_t)height;
+        height = 1;
+    }
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* out = to + (int64_t)y * pitch;
         const auto* in = reinterpret_cast<const uint8_t*>(from + (int64_t)y * fromWidth);
-        const size_t bytes = (size_t)width * 4;
         if (!streaming) {
             std::memcpy(out, in, bytes);
             continue;
@@ -435,7 +442,18 @@ void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t f
         // Up to the first 16-byte boundary of the row, then whole vectors.
         const size_t head = std::min(bytes, (size_t)((16 - ((uintptr_t)out & 15)) & 15));
         std::memcpy(out, in, head);
-        for (i = head; i + 16 <= bytes; i += 16)
+        for (i = head; i + 64 <= bytes; i += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(in + i), _MM_HINT_NTA);
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 48), d);
+        }
+        for (; i + 16 <= bytes; i += 16)
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
         std::memcpy(out + i, in + i, bytes - i);

@@ -167,6 +167,7 @@ public:
 // The system with its queue open to the tests.
 class TestSdl : public ZSdlWindowSystem {
 public:
+    using ZSdlWindowSystem::PresentSoftware;
     using ZWindowSystemBase::TakeNativeEvent;
     // Translates what SDL has queued and takes every native event.
     std::vector<ZNativeEvent> Drain() {
@@ -396,6 +397,56 @@ TEST_F(SdlWindows, SoftwareFramesReachTheScreenAsTheBitmapHasThem) {
     Paint();
     EXPECT_EQ(ZWindowSystemBase::GetData(window.get())->backing.GetRow(25)[205].value, 0xFF0000FFu);
     ExpectScreenEqualsBitmap();
+}
+
+// Large rectangles take the streaming copy: its unaligned starts, its
+// vector and pixel tails, and rows that lie end to end in both images.
+TEST_F(SdlWindows, PresentedRectanglesReachTheSurfaceExactly) {
+    constexpr int32_t kW = 1000, kH = 600;
+    window = std::make_unique<Pattern>(module->GetRootControl(), nullptr);
+    window->Size = ZPoint{kW, kH};
+    sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-present"), true, ZPoint{0, 0}, ZSize{kW, kH},
+                            false);
+    window->flags.moveToScreenCentre = false;
+    window->RelayoutWindow();
+    sdl->Show(window.get());
+    ZBitmap& backing = ZWindowSystemBase::GetData(window.get())->backing;
+    backing.SetSize(ZSize{kW, kH});
+    std::vector<uint32_t> expected((size_t)kW * kH, 0);
+    struct Case {
+        ZRect rect;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, kW - 1, kH - 1}, "the whole frame as one run"},
+        {{3, 5, kW - 1, 400}, "an unaligned start to the right edge"},
+        {{1, 0, 997, kH - 1}, "an unaligned start and a pixel tail"},
+        {{64, 10, 64 + 514, 590}, "an aligned start, vector and pixel tails"},
+        {{-20, 100, kW + 100, 500}, "clipped to whole rows: one run from the middle"},
+        {{5, 5, 50, 50}, "a small rectangle"},
+    };
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++seed;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                backing.GetRow(y)[x] = ZColor(0xFF000000u | ((uint32_t)(x * 7 + y * 131) * seed & 0xFFFFFFu));
+        sdl->PresentSoftware(window.get(), c.rect);
+        const int32_t left = std::max(c.rect.left, 0), right = std::min(c.rect.right, kW - 1);
+        const int32_t top = std::max(c.rect.top, 0), bottom = std::min(c.rect.bottom, kH - 1);
+        for (int32_t y = top; y <= bottom; ++y)
+            for (int32_t x = left; x <= right; ++x)
+                expected[(size_t)y * kW + x] = backing.GetRow(y)[x].value & 0xFFFFFFu;
+        int surfaceWidth = 0;
+        std::vector<uint32_t> surface = SurfacePixels(surfaceWidth);
+        ASSERT_EQ(surfaceWidth, kW);
+        ASSERT_EQ(surface.size(), expected.size());
+        int32_t wrong = 0;
+        for (size_t i = 0; i < surface.size(); ++i)
+            wrong += (surface[i] & 0xFFFFFFu) != expected[i];
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SdlWindows, EventsPushedFromOtherThreadsAreTranslated) {
