@@ -52,6 +52,29 @@ Window FindTarget(Display* d, Window root, int x, int y, Atom aware, long& versi
     return found;
 }
 
+// The window named `title` that announces XdndAware, wherever it lies in
+// the stacking: another client's window over the point cannot take the drop.
+Window FindNamedTarget(Display* d, Window w, const std::string& title, Atom aware, long& version,
+                       int depth = 0) {
+    char* name = nullptr;
+    const bool named = XFetchName(d, w, &name) && name && title == name;
+    if (name) XFree(name);
+    if (named)
+        if (const long v = AwareVersion(d, w, aware)) {
+            version = v;
+            return w;
+        }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (depth < 4 && XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = count; i-- > 0 && found == None;)
+            found = FindNamedTarget(d, children[i], title, aware, version, depth + 1);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
 void Send(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -160,7 +183,8 @@ private:
 
 } // namespace
 
-std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds, bool drag) {
+std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds, bool drag,
+                      const std::string& title) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return "no X display";
     const Window root = DefaultRootWindow(d);
@@ -179,9 +203,11 @@ std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int s
         uris += "file://" + PercentEncoded(path) + "\r\n";
     std::string result;
     long version = 0;
-    const Window target = FindTarget(d, root, x, y, atoms.aware, version);
+    const Window target = title.empty() ? FindTarget(d, root, x, y, atoms.aware, version)
+                                        : FindNamedTarget(d, root, title, atoms.aware, version);
     if (target == None) {
-        result = "no window that takes drops at the point";
+        result =
+            title.empty() ? "no window that takes drops at the point" : "no window of that name takes drops";
     } else {
         Source source(d, atoms, uris, seconds);
         result = source.Run(target, version < kProtocolVersion ? version : kProtocolVersion, x, y);

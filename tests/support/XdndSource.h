@@ -14,9 +14,11 @@ namespace xdndtest {
 // the seconds given, for the target to finish. Runs on a thread of its own
 // while the target's thread handles its events. With `drag` the source
 // first takes the pointer grab and carries the pointer to the point, as a
-// file manager's drag does; the target's clients then hear no motion. ""
-// on success, else what went wrong.
-std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds, bool drag = false);
+// file manager's drag does; the target's clients then hear no motion. With
+// a `title` the drop goes to the window of that name, not to whichever
+// window lies over the point. "" on success, else what went wrong.
+std::string DropFiles(const std::vector<std::string>& paths, int x, int y, int seconds, bool drag = false,
+                      const std::string& title = "");
 
 // Moves the pointer to the screen point from a connection of its own, as
 // another client's warp or a drag source holding the pointer grab would:

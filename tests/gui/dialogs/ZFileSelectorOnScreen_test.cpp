@@ -56,8 +56,9 @@ TEST_F(FileSelectorOnScreen, AFileDroppedByAnotherClientIsSelected) {
     selector->SelectPath(ZString::FromUTF8(disk.Sub("d/a")));
     ASSERT_TRUE(RunUntil([&] { return sdl->IsWindowVisible(window.get()); }));
 
-    // The drop's point is over the file list; the selector fills the window,
-    // so wherever the window system last saw the pointer, the selector takes it.
+    // The drop's point is over the file list. The source carries the pointer
+    // there (a test before may have left it anywhere on the shared display)
+    // and drops on this window by its name, whatever else lies over it.
     const ZRect rect = sdl->GetWindowRect(window.get());
     const ZPoint at = testsupport::CentreOf(selector->list);
     const int x = rect.left + at.x, y = rect.top + at.y;
@@ -65,7 +66,7 @@ TEST_F(FileSelectorOnScreen, AFileDroppedByAnotherClientIsSelected) {
     std::string result = "not finished";
     std::atomic<bool> done{false};
     std::thread source([&] {
-        result = xdndtest::DropFiles({dropped}, x, y, 4);
+        result = xdndtest::DropFiles({dropped}, x, y, 4, true, "tz-fileselector-drop");
         done = true;
     });
     // The source may take most of its time on a loaded machine: the drop's
