@@ -765,8 +765,15 @@ TEST_F(SdlWindows, TheClipboardIsSharedWithOtherPrograms) {
     MakeWindow();
     // Text from another client, with each kind of line end.
     RunCommand("printf 'a\\r\\nb\\rc\\nd' | xclip -selection clipboard >/dev/null 2>&1");
-    // xclip takes the selection once it runs in the background.
-    RunUntil([] { return SDL_HasClipboardText(); });
+    // xclip takes the selection once it runs in the background; until then
+    // the display's clipboard may still hold what a test before left there.
+    RunUntil([] {
+        try {
+            return GetClipboardText().ToStdString() == "a\nb\nc\nd";
+        } catch (const ZException&) {
+            return false;
+        }
+    });
     EXPECT_EQ(GetClipboardText().ToStdString(), "a\nb\nc\nd");
 
     // Ours, read by xclip while this thread answers its request.
