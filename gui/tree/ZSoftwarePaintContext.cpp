@@ -621,22 +621,8 @@ public:
             if (filled) target_.SetChanged();
             target_.SetClipRect(bounds_);
         } else {
-            ZDrawerToZBitmap drawer;
-            drawer.SetTarget(&target_);
-            for (size_t k = best->step; k < steps.size(); ++k) {
-                const Step& step = steps[k];
-                if (step.kind == Step::kClip) {
-                    clip = ClipOf(step.rect);
-                    continue;
-                }
-                if (step.kind == Step::kOutline && around(step)) continue;
-                drawer.SetClipRect(Clip(clip, inner));
-                if (step.kind == Step::kFill)
-                    drawer.FillRectangle(step.rect, step.color, step.mode);
-                else
-                    drawer.Rectangle(step.rect, step.color, step.mode);
-            }
-            drawer.SetClipRect(bounds_);
+            DrawSteps(best->step, clip, inner,
+                      [&](const Step& step) { return step.kind == Step::kOutline && around(step); });
         }
         // Above, below, left and right of the filled part.
         Copy(ZRect{region.left, region.top, region.right, inner.top - 1});
@@ -661,15 +647,22 @@ private:
         const ZRect part = Clip(r, bounds_);
         if (!Fill(target_, part, ZColor(0xFF000000))) return;
         target_.SetChanged();
+        DrawSteps(0, bounds_, part, [](const Step&) { return false; });
+    }
+    // Draws the kept steps from `from` on, each under its clip within
+    // `within`; `skip` leaves a step out.
+    template <class Skip> void DrawSteps(size_t from, ZRect clip, const ZRect& within, Skip skip) {
         ZDrawerToZBitmap drawer;
         drawer.SetTarget(&target_);
-        ZRect clip = bounds_;
-        for (const Step& step : bitmap_.steps) {
+        const std::vector<Step>& steps = bitmap_.steps;
+        for (size_t k = from; k < steps.size(); ++k) {
+            const Step& step = steps[k];
             if (step.kind == Step::kClip) {
                 clip = ClipOf(step.rect);
                 continue;
             }
-            drawer.SetClipRect(Clip(clip, part));
+            if (skip(step)) continue;
+            drawer.SetClipRect(Clip(clip, within));
             if (step.kind == Step::kFill)
                 drawer.FillRectangle(step.rect, step.color, step.mode);
             else

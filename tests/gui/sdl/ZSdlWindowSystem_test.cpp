@@ -229,6 +229,30 @@ protected:
         window->RelayoutWindow();
         return window.get();
     }
+    // Pixels of the window's kept frame that the screen (read by xwd) shows
+    // otherwise; -1 when either cannot be read or the window is not 320 wide.
+    int32_t FrameDiffersFromTheScreen() {
+        ZBitmap frame;
+        int width = 0, height = 0;
+        std::vector<uint32_t> screen;
+        if (!sdl->GetScreenShot(window.get(), frame) || !Capture(width, height, screen) || width != 320)
+            return -1;
+        return CountDifferent(frame, screen, width);
+    }
+    // An OpenGL window at (40, 30) made at 16 x 16, before any layout; false
+    // without an OpenGL drawer.
+    bool MakeOpenGLWindowBeforeItsLayout() {
+        GlobalSettings().enableOpenGL = 1;
+        window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
+        window->Position = ZPoint{40, 30};
+        window->Size = ZPoint{16, 16};
+        sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-test"), true, ZPoint{40, 30}, ZSize{16, 16},
+                                false);
+        if (!ZWindowSystemBase::GetData(window.get())->openGLDrawer) return false;
+        ZWindows::Get()->AddWindow(window.get());
+        window->flags.moveToScreenCentre = false;
+        return true;
+    }
     void Paint() {
         window->FlushInvalidRect();
         for (int i = 0; i < 4; ++i)
@@ -946,14 +970,7 @@ TEST_F(SdlWindows, AnOpenGLWindowShowsOnlyTheChangedRectangleOfItsKeptFrame) {
 // screen (Mesa's software driver took the size of a window's first binding,
 // 16 x 16 here, and kept it through the swap that followed).
 TEST_F(SdlWindows, AnOpenGLWindowLaidOutAfterItWasMadeShowsItsFirstFrameWhole) {
-    GlobalSettings().enableOpenGL = 1;
-    window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
-    window->Position = ZPoint{40, 30};
-    window->Size = ZPoint{16, 16};
-    sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-test"), true, ZPoint{40, 30}, ZSize{16, 16}, false);
-    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
-    ZWindows::Get()->AddWindow(window.get());
-    window->flags.moveToScreenCentre = false;
+    ASSERT_TRUE(MakeOpenGLWindowBeforeItsLayout());
     window->Size = ZPoint{320, 200};
     window->RelayoutWindow();
     sdl->Show(window.get());
@@ -1007,13 +1024,7 @@ TEST_F(SdlWindows, AWholeOpenGLFrameDropsTheExposesReceivedBeforeItIsShown) {
     EXPECT_FALSE(exposed(after));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     Paint();
-    ZBitmap frame;
-    ASSERT_TRUE(sdl->GetScreenShot(window.get(), frame));
-    int width = 0, height = 0;
-    std::vector<uint32_t> screen;
-    ASSERT_TRUE(Capture(width, height, screen));
-    ASSERT_EQ(width, 320);
-    EXPECT_EQ(CountDifferent(frame, screen, width), 0);
+    EXPECT_EQ(FrameDiffersFromTheScreen(), 0);
 
     SDL_Event expose{};
     expose.type = SDL_WINDOWEVENT;
@@ -1031,14 +1042,7 @@ TEST_F(SdlWindows, AWholeOpenGLFrameDropsTheExposesReceivedBeforeItIsShown) {
 // at that size, so the news repaints nothing; a size that changes after the
 // first frame still repaints the window.
 TEST_F(SdlWindows, AnOpenGLWindowsOwnSizeToldAfterItsFirstFrameRepaintsNothing) {
-    GlobalSettings().enableOpenGL = 1;
-    window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
-    window->Position = ZPoint{40, 30};
-    window->Size = ZPoint{16, 16};
-    sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-test"), true, ZPoint{40, 30}, ZSize{16, 16}, false);
-    ASSERT_NE(ZWindowSystemBase::GetData(window.get())->openGLDrawer, nullptr);
-    ZWindows::Get()->AddWindow(window.get());
-    window->flags.moveToScreenCentre = false;
+    ASSERT_TRUE(MakeOpenGLWindowBeforeItsLayout());
     const uint32_t id = SDL_GetWindowID(sdl->GetSdlWindow(window.get()));
     // Waits until SDL has queued the window's size change to width x height.
     const auto sizeQueued = [id](int width, int height) {
@@ -1066,13 +1070,7 @@ TEST_F(SdlWindows, AnOpenGLWindowsOwnSizeToldAfterItsFirstFrameRepaintsNothing) 
     ASSERT_TRUE(sizeQueued(320, 200));
     sdl->Drain();
     EXPECT_TRUE(invalid().IsEmpty());
-    ZBitmap frame;
-    ASSERT_TRUE(sdl->GetScreenShot(window.get(), frame));
-    int width = 0, height = 0;
-    std::vector<uint32_t> screen;
-    ASSERT_TRUE(Capture(width, height, screen));
-    ASSERT_EQ(width, 320);
-    EXPECT_EQ(CountDifferent(frame, screen, width), 0);
+    EXPECT_EQ(FrameDiffersFromTheScreen(), 0);
 
     // Another size, as a window manager's resize would tell it, repaints;
     // from then on the first size repaints too.
