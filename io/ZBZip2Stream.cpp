@@ -7,8 +7,12 @@
 
 #include "base/ZException.h"
 
+// The buffers live with the library state, made by Open: a stream made for
+// every entry of a package but never opened costs no more than a pointer.
 struct ZBZip2State {
     bz_stream stream{};
+    uint8_t input[4096];
+    uint8_t output[16384];
 };
 
 namespace {
@@ -40,7 +44,7 @@ void ZBZip2Stream::Open(ZStream* newInner, bool compress, int32_t quality) {
     Close();
     Attach(newInner, compress);
     if (!inner) return;
-    state = std::make_unique<ZBZip2State>();
+    state.reset(new ZBZip2State); // its buffers are written before they are read: not zeroed
     int result = compress ? BZ2_bzCompressInit(&state->stream, std::clamp((quality - 1) / 10, 1, 9), 0, 30)
                           : BZ2_bzDecompressInit(&state->stream, 0, 0);
     if (result != BZ_OK) {
@@ -67,11 +71,11 @@ void ZBZip2Stream::Write(const void* bytes, int64_t count) {
         z->next_in = (char*)in;
         z->avail_in = piece;
         do {
-            z->next_out = (char*)output;
-            z->avail_out = sizeof output;
+            z->next_out = (char*)state->output;
+            z->avail_out = sizeof state->output;
             if (BZ2_bzCompress(z, BZ_RUN) < 0) ThrowNotCompressed(kZErrData);
-            int64_t produced = (int64_t)sizeof output - z->avail_out;
-            if (produced > 0) inner->Write(output, produced);
+            int64_t produced = (int64_t)sizeof state->output - z->avail_out;
+            if (produced > 0) inner->Write(state->output, produced);
         } while (z->avail_in > 0);
         in += piece;
         left -= piece;
@@ -85,12 +89,12 @@ void ZBZip2Stream::Finish() {
     z->next_in = nullptr;
     z->avail_in = 0;
     for (;;) {
-        z->next_out = (char*)output;
-        z->avail_out = sizeof output;
+        z->next_out = (char*)state->output;
+        z->avail_out = sizeof state->output;
         int result = BZ2_bzCompress(z, BZ_FINISH);
         if (result < 0) ThrowNotCompressed(kZErrGeneral);
-        int64_t produced = (int64_t)sizeof output - z->avail_out;
-        if (produced > 0) inner->Write(output, produced);
+        int64_t produced = (int64_t)sizeof state->output - z->avail_out;
+        if (produced > 0) inner->Write(state->output, produced);
         if (result == BZ_STREAM_END || z->avail_out > 0) break;
     }
     EndState();
@@ -105,10 +109,10 @@ int64_t ZBZip2Stream::Read(void* buffer, int64_t count) {
     int64_t produced = 0;
     for (;;) {
         if (z->avail_in == 0) {
-            int64_t got = inner->Read(input, sizeof input);
+            int64_t got = inner->Read(state->input, sizeof state->input);
             // The inner stream ran dry before the compressed data ended.
             if (got <= 0) ThrowInvalidContent(kZErrGeneral);
-            z->next_in = (char*)input;
+            z->next_in = (char*)state->input;
             z->avail_in = (unsigned)got;
         }
         unsigned room = (unsigned)std::min<int64_t>(count - produced, UINT_MAX);

@@ -34,6 +34,4 @@ private:
     void EndState();
 
     std::unique_ptr<ZBZip2State> state;
-    uint8_t input[4096];
-    uint8_t output[16384];
 };

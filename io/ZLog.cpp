@@ -32,10 +32,15 @@ LogState& Log() {
 // as it drops a line.
 void WriteHeld(LogState& log) {
     if (log.held.empty()) return;
-    std::string bytes;
-    bytes.swap(log.held);
+    // Emptied on every way out but kept at its size: a batch of file lines
+    // fills it again at once, and growing it from nothing copied each line
+    // several times.
+    struct Empty {
+        std::string& held;
+        ~Empty() { held.clear(); }
+    } empty{log.held};
     if (!log.file) return;
-    log.file->Write(bytes.data(), (int64_t)bytes.size());
+    log.file->Write(log.held.data(), (int64_t)log.held.size());
     log.file->Flush();
 }
 
