@@ -56,7 +56,19 @@ protected:
     // The list's sort gives the order the same merge sort gives by the items'
     // own comparison (the natural order is not transitive for every name:
     // runs of signs and white space).
-    static void ExpectSortedAsTheItemsCompare(ZFileList* list) { ExpectSortedAsTheItemsCompare(list); }
+    static void ExpectSortedAsTheItemsCompare(ZFileList* list) {
+        std::vector<const ZFileListItem*> expected;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            expected.push_back(list->GetFileItem(i));
+        ZMergeSort(expected.data(), (int32_t)expected.size(),
+                   [](const ZFileListItem* a, const ZFileListItem* b) { return a->CompareForOrder(*b) > 0; });
+        list->SortEntries();
+        ASSERT_EQ(list->GetCount(), (int32_t)expected.size());
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            ASSERT_EQ(list->GetFileItem(i), expected[(size_t)i])
+                << i << ": \"" << list->GetFileItem(i)->GetName().ToStdString() << "\" where \""
+                << expected[(size_t)i]->GetName().ToStdString() << "\" belongs";
+    }
 
     testsupport::TempFolder disk;
 };
