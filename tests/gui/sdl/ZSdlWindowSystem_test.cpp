@@ -218,7 +218,15 @@ protected:
         display.reset();
     }
     // A 320 x 200 window at (40, 30), shown and painted.
-    Pattern* MakeWindow(const char* title = "tz-sdl-test") {
+    // The test window's title, its process's own: xwd and xprop find windows
+    // by name, and a window of a test before may linger on the shared display
+    // for a moment after its process let the display go.
+    static const std::string& Title() {
+        static const std::string title = "tz-sdl-test-" + std::to_string(getpid());
+        return title;
+    }
+    Pattern* MakeWindow(const char* title = nullptr) {
+        if (!title) title = Title().c_str();
         window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
         window->Position = ZPoint{40, 30};
         window->Size = ZPoint{320, 200};
@@ -246,7 +254,7 @@ protected:
         window = std::make_unique<Pattern>(module->GetRootControl(), font.get());
         window->Position = ZPoint{40, 30};
         window->Size = ZPoint{16, 16};
-        sdl->CreateNativeWindow(window.get(), ZString("tz-sdl-test"), true, ZPoint{40, 30}, ZSize{16, 16},
+        sdl->CreateNativeWindow(window.get(), ZString::FromUTF8(Title()), true, ZPoint{40, 30}, ZSize{16, 16},
                                 false);
         if (!ZWindowSystemBase::GetData(window.get())->openGLDrawer) return false;
         ZWindows::Get()->AddWindow(window.get());
@@ -280,7 +288,7 @@ protected:
     // reads Xvfb's DirectColor dumps with the bytes of a pixel reversed;
     // ImageMagick reads them right.)
     bool Capture(int& width, int& height, std::vector<uint32_t>& pixels) {
-        return ReadPpm(RunCommand("xwd -silent -name tz-sdl-test | convert xwd:- -depth 8 ppm:-"), width,
+        return ReadPpm(RunCommand("xwd -silent -name " + Title() + " | convert xwd:- -depth 8 ppm:-"), width,
                        height, pixels);
     }
     // The window's SDL surface as 0xFFRRGGBB pixels.
@@ -348,7 +356,7 @@ TEST_F(SdlWindows, WindowsAreMadeHiddenBorderlessAndFollowOurRectangles) {
 
     // The built-in icon, as the window manager reads it.
     const std::vector<uint32_t> icon =
-        Numbers(RunCommand("xprop -name tz-sdl-test -notype -f _NET_WM_ICON 32c _NET_WM_ICON"));
+        Numbers(RunCommand("xprop -name " + Title() + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON"));
     const ZBitmap& built = GetProgramIcon();
     ASSERT_EQ(icon.size(), 2u + 32 * 32);
     EXPECT_EQ(icon[0], 32u);
