@@ -28,14 +28,20 @@ constexpr int32_t kSide = 96;
 const ZRect kClip{10, 12, 85, 80};
 const uint32_t kColors[] = {0x01FFFFFFu, 0x80123456u, 0xC8FF8040u, 0xFE00FF7Fu, 0xFFABCDEFu, 0x00FFFFFFu};
 
-ZBitmap Background() {
-    ZBitmap b(ZSize{kSide, kSide});
-    uint32_t state = 12345;
-    for (int32_t y = 0; y < kSide; ++y)
-        for (int32_t x = 0; x < kSide; ++x) {
+// Pixels of every colour and alpha, the same for the same seed.
+ZBitmap Noise(ZSize size, uint32_t seed) {
+    ZBitmap b(size);
+    uint32_t state = seed;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x) {
             state = state * 1103515245u + 12345u;
             b.At(x, y) = ZColor(state ^ (state >> 13));
         }
+    return b;
+}
+
+ZBitmap Background() {
+    ZBitmap b = Noise(ZSize{kSide, kSide}, 12345);
     b.SetClipRect(kClip);
     return b;
 }
@@ -189,14 +195,8 @@ TEST(ShapeStamps, RoundRectanglesFillingTheirBitmapMatchTheirLoops) {
             for (int32_t radius : {1, 2, 4, 40})
                 for (uint32_t fill : fills) {
                     auto background = [&] {
-                        ZBitmap b(ZSize{size.width + extra, size.height});
-                        uint32_t state = 99u + (uint32_t)(size.width * 31 + extra);
-                        for (int32_t y = 0; y < size.height; ++y)
-                            for (int32_t x = 0; x < size.width + extra; ++x) {
-                                state = state * 1103515245u + 12345u;
-                                b.At(x, y) = ZColor(state ^ (state >> 13));
-                            }
-                        return b;
+                        return Noise(ZSize{size.width + extra, size.height},
+                                     99u + (uint32_t)(size.width * 31 + extra));
                     };
                     const ZRect rect{extra / 2, 0, extra / 2 + size.width - 1, size.height - 1};
                     const ZColor inner(fill), border(0xFF8090A0u), small(0xFFE0E0E0u);
@@ -270,16 +270,7 @@ TEST(ShapeStamps, MixPixelIsTheChannelMix) {
 TEST(ShapeStamps, EveryRowPhaseMatchesTheLoops) {
     const ZColor color(0xC8405060u);
     for (int32_t width : {64, 65, 66, 67}) {
-        auto background = [&] {
-            ZBitmap b(ZSize{width, 40});
-            uint32_t state = 777u + (uint32_t)width;
-            for (int32_t y = 0; y < 40; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    state = state * 1103515245u + 12345u;
-                    b.At(x, y) = ZColor(state ^ (state >> 13));
-                }
-            return b;
-        };
+        auto background = [&] { return Noise(ZSize{width, 40}, 777u + (uint32_t)width); };
         const ZRect clip{3, 2, width - 4, 37};
         for (int32_t x = clip.left; x <= clip.right; ++x) {
             ZBitmap byDrawer = background(), byLoop = background();
@@ -384,16 +375,7 @@ TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
 TEST(ShapeStamps, ColoursTakenInTurnMatchTheirLoops) {
     const uint32_t colors[] = {0xC8405060u, 0x80FF0000u, 0xFF00FF00u, 0x0100FFFFu};
     for (int32_t width : {64, 67}) {
-        auto background = [&] {
-            ZBitmap b(ZSize{width, 40});
-            uint32_t state = 99u + (uint32_t)width;
-            for (int32_t y = 0; y < 40; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    state = state * 1103515245u + 12345u;
-                    b.At(x, y) = ZColor(state ^ (state >> 13));
-                }
-            return b;
-        };
+        auto background = [&] { return Noise(ZSize{width, 40}, 99u + (uint32_t)width); };
         ZBitmap byDrawer = background(), byLoop = background();
         ZDrawerToZBitmap drawer;
         drawer.SetTarget(&byDrawer);
