@@ -15,7 +15,8 @@
 // RATIO window_start_<drawer> <bare / program> (target 0.5: at most twice
 // the bare program); RATIO window_enter_repaint_<drawer> <whole / enter>
 // (target 20). TZ_BENCH_PROGRAM names another build's tessaray_bench_driven
-// to measure in its place.
+// to measure in its place; TZ_BENCH_WRAP a command the program is run under
+// (perf record ..., env NAME=value).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -127,6 +128,17 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
         args.push_back(e);
     // TZ_BENCH_PROGRAM runs another build's driven program (a before and after pair).
     const char* program = std::getenv("TZ_BENCH_PROGRAM");
+    // TZ_BENCH_WRAP puts a command before the program (words split at
+    // blanks): a profiler, or env with a variable for it.
+    if (const char* wrap = std::getenv("TZ_BENCH_WRAP")) {
+        std::string w = wrap;
+        for (size_t at = 0; at < w.size();) {
+            size_t end = w.find(' ', at);
+            if (end == std::string::npos) end = w.size();
+            if (end > at) args.push_back(w.substr(at, end - at));
+            at = end + 1;
+        }
+    }
     args.push_back(program && *program ? program : DRIVEN_PROGRAM);
     const Child child = Spawn(args, scratch + "/program.out");
     ProgramRun run;

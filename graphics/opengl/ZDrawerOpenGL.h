@@ -172,6 +172,8 @@ public:
     // Sends the clip rectangle as the scissor when it changed since.
     void ApplyScissor();
     static void SetBlendMode(ZBlendMode mode);
+    // The state every frame starts from.
+    static void SetFixedState();
 
 private:
     struct TexRect {
@@ -180,7 +182,6 @@ private:
     void CreateGlobalObjects();
     void CreateWindowContext(platform::gl::NativeWindow window);
     void CreateFramebuffer(int32_t gpuMode);
-    void SetFixedState();
     // The whole framebuffer object drawn into the back buffer, or only the
     // part inside the rectangle (physical pixels).
     void CopyFramebufferToWindow(const ZRect* part = nullptr);

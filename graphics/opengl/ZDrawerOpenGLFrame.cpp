@@ -1,7 +1,9 @@
 // ZDrawerOpenGL: contexts, frames, the framebuffer object, screenshots and
 // the release of every OpenGL resource.
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "base/ZException.h"
 #include "graphics/ZBitmap.h"
@@ -25,6 +27,141 @@ gl::Context globalContext = nullptr;
 
 [[noreturn]] void Fail(const char* text) {
     throw ZException(ZString::FromNarrow(text) + ZString::FromNarrow(gl::LastErrorText()));
+}
+
+GLuint MakeWarmUpTexture(GLint format) {
+    const uint8_t pixels[4 * 4 * 4] = {};
+    GLuint name = 0;
+    gl::GenTextures(1, &name);
+    gl::BindTexture(GL_TEXTURE_2D, name);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, format, 4, 4, 0, format == GL_ALPHA ? GL_ALPHA : GL_BGRA,
+                   GL_UNSIGNED_BYTE, pixels);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+void TexturedSquare(GLuint texture) {
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    gl::Begin(GL_QUADS);
+    gl::TexCoord2f(0, 0);
+    gl::Vertex2f(0, 0);
+    gl::TexCoord2f(1, 0);
+    gl::Vertex2f(4, 0);
+    gl::TexCoord2f(1, 1);
+    gl::Vertex2f(4, 4);
+    gl::TexCoord2f(0, 1);
+    gl::Vertex2f(0, 4);
+    gl::End();
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Mesa's software driver compiles the code for each way of drawing (a
+// colour for the whole shape or one per vertex, a texture, a smoothed line,
+// the blend) in the context that first draws it, on the thread that draws:
+// a window's first frame met five such compilations of 6-8 ms each. Drawn
+// here once each, off screen into a framebuffer object like the window's,
+// while the window is still being laid out, they are ready for the frame.
+void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
+    GLuint target = 0, targetTexture = 0;
+    if (framebufferObjects) {
+        gl::GenFramebuffers(1, &target);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+        gl::GenTextures(1, &targetTexture);
+        gl::BindTexture(GL_TEXTURE_2D, targetTexture);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        gl::FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture, 0);
+        const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+        gl::DrawBuffers(1, &drawBuffer);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    gl::Viewport(0, 0, 64, 64);
+    gl::Scissor(0, 0, 64, 64);
+    gl::MatrixMode(GL_PROJECTION);
+    gl::LoadIdentity();
+    gl::Ortho(0, 64, 64, 0, 0, 1);
+    gl::MatrixMode(GL_MODELVIEW);
+    gl::LoadIdentity();
+    gl::Translatef(0.5f, 0.5f, 0);
+    ZDrawerOpenGL::SetFixedState();
+    ZDrawerOpenGL::SetBlendMode(kBlendAlphaBlend);
+    const GLuint mask = MakeWarmUpTexture(GL_ALPHA), image = MakeWarmUpTexture(GL_RGBA);
+    const std::function<void()> ways[] = {
+        // A filled rectangle.
+        [] {
+            gl::Color4ub(0, 0, 0, 128);
+            gl::Begin(GL_QUADS);
+            gl::Vertex2f(0, 0);
+            gl::Vertex2f(4, 0);
+            gl::Vertex2f(4, 4);
+            gl::Vertex2f(0, 4);
+            gl::End();
+        },
+        // An outline.
+        [] {
+            gl::LineWidth(1);
+            gl::Begin(GL_LINE_LOOP);
+            gl::Vertex2i(0, 0);
+            gl::Vertex2i(4, 0);
+            gl::Vertex2i(4, 4);
+            gl::End();
+        },
+        // A gradient.
+        [] {
+            gl::Begin(GL_QUADS);
+            gl::Color4ub(0, 0, 0, 128);
+            gl::Vertex2f(0, 0);
+            gl::Vertex2f(4, 0);
+            gl::Color4ub(255, 255, 255, 128);
+            gl::Vertex2f(4, 4);
+            gl::Vertex2f(0, 4);
+            gl::End();
+        },
+        // Text and masks, then bitmaps.
+        [mask] {
+            gl::Color4ub(0, 0, 0, 128);
+            TexturedSquare(mask);
+        },
+        [image] { TexturedSquare(image); },
+        // A line run whose points carry their colours.
+        [] {
+            gl::Begin(GL_LINE_STRIP);
+            gl::Vertex2i(0, 0);
+            gl::Color4ub(255, 255, 255, 128);
+            gl::Vertex2i(4, 4);
+            gl::End();
+        },
+        // The frame's copy into the window.
+        [target, targetTexture] {
+            if (!target) return;
+            gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl::Disable(GL_SCISSOR_TEST);
+            gl::Disable(GL_BLEND);
+            gl::BlendFunc(GL_ONE, GL_ZERO);
+            gl::Color4ub(255, 255, 255, 255);
+            gl::BindTexture(GL_TEXTURE_2D, targetTexture);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            TexturedSquare(targetTexture);
+        },
+    };
+    for (const std::function<void()>& draw : ways) {
+        if (stop) break;
+        draw();
+        // Drawn, and so compiled, now rather than with the next state change.
+        gl::Flush();
+    }
+    const GLuint textures[3] = {mask, image, targetTexture};
+    gl::DeleteTextures(targetTexture ? 3 : 2, textures);
+    if (target) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::DeleteFramebuffers(1, &target);
+    }
 }
 
 } // namespace
@@ -119,6 +256,11 @@ void ZDrawerOpenGL::InitializeForWindow(ZDrawerWindow* ownerWindow, int32_t gpuM
     }
     if (framebuffer) gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::ReleaseCurrent();
+    if (context)
+        gl::StartContextWork(hiddenWindow, context,
+                             [framebufferObjects = framebuffer != 0](const std::atomic<bool>& stop) {
+                                 DrawEachWayOnce(stop, framebufferObjects);
+                             });
 }
 
 void ZDrawerOpenGL::CreateFramebuffer(int32_t) {

@@ -7,9 +7,10 @@ namespace platform::gl {
 namespace {
 
 Recorder* recorder = nullptr;
+thread_local bool threadUnrecorded = false;
 
 template <class... A> inline void Note(const char* name, A... args) {
-    if (!recorder) return;
+    if (threadUnrecorded || !recorder) return;
     const double values[sizeof...(A) + 1] = {(double)args..., 0.0};
     recorder->OnCall(name, values, (int32_t)sizeof...(A));
 }
@@ -21,7 +22,11 @@ void SetRecorder(Recorder* r) {
 }
 
 Recorder* GetRecorder() {
-    return recorder;
+    return threadUnrecorded ? nullptr : recorder;
+}
+
+void SetThreadRecorded(bool on) {
+    threadUnrecorded = !on;
 }
 
 GLenum GetError() {

@@ -21,7 +21,11 @@ public:
 
 // The recorder that sees the calls from now on; null stops recording.
 void SetRecorder(Recorder* recorder);
+// Null on a thread whose calls are not recorded.
 Recorder* GetRecorder();
+// Whether the calling thread's calls reach the recorder (they do unless
+// turned off).
+void SetThreadRecorded(bool on);
 
 GLenum GetError();
 void GetIntegerv(GLenum name, GLint* value);

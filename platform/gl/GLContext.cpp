@@ -5,6 +5,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "platform/gl/GL.h"
 
@@ -13,6 +14,20 @@ namespace platform::gl {
 namespace {
 
 bool libraryLoaded = false;
+
+// The helper thread of StartContextWork; joined at the latest when the
+// process ends.
+struct ContextWork {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    ~ContextWork() { Finish(false); }
+    void Finish(bool letEnd) {
+        if (!thread.joinable()) return;
+        if (!letEnd) stop = true;
+        thread.join();
+    }
+};
+ContextWork contextWork;
 
 // Context switches and presents go to the recorder too: tests check that a
 // capture is read before the swap and that no context stays current.
@@ -72,6 +87,7 @@ void DestroyWindow(NativeWindow window) {
 }
 
 Context CreateContext(NativeWindow window, bool share) {
+    FinishContextWork();
     if (SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0) != 0) return nullptr;
     Context context = SDL_GL_CreateContext(window);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
@@ -80,6 +96,7 @@ Context CreateContext(NativeWindow window, bool share) {
 }
 
 bool MakeCurrent(NativeWindow window, Context context) {
+    FinishContextWork();
     Note("SDL_GL_MakeCurrent");
     return SDL_GL_MakeCurrent(window, context) == 0;
 }
@@ -134,7 +151,24 @@ void CopyBackToWindow(NativeWindow window, int32_t x, int32_t y, int32_t width, 
 }
 
 void DeleteContext(Context context) {
+    FinishContextWork();
     if (context) SDL_GL_DeleteContext(context);
+}
+
+void StartContextWork(NativeWindow window, Context context,
+                      std::function<void(const std::atomic<bool>& stop)> work) {
+    contextWork.Finish(false);
+    contextWork.stop = false;
+    contextWork.thread = std::thread([window, context, work = std::move(work)] {
+        SetThreadRecorded(false);
+        if (SDL_GL_MakeCurrent(window, context) != 0) return;
+        work(contextWork.stop);
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    });
+}
+
+void FinishContextWork(bool letEnd) {
+    contextWork.Finish(letEnd);
 }
 
 bool InitExtensions() {

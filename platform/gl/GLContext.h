@@ -6,7 +6,9 @@
 // process-wide context, contexts that share one texture namespace, and the
 // extension loader. Every failure leaves SDL's text in LastErrorText.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
 struct SDL_Window;
 
@@ -44,6 +46,18 @@ bool CanCopyBackToWindow(NativeWindow window);
 // the window; the back buffer stays as it is.
 void CopyBackToWindow(NativeWindow window, int32_t x, int32_t y, int32_t width, int32_t height);
 void DeleteContext(Context context);
+
+// Runs work on a helper thread with the context current there on the
+// window (a context is current on one thread at a time); the work is handed
+// a flag that asks it to end early. Calls made there are not recorded.
+// Whatever work ran before is finished first. Making a context current,
+// making one and deleting one finish the work first, so the GUI thread never
+// meets it.
+void StartContextWork(NativeWindow window, Context context,
+                      std::function<void(const std::atomic<bool>& stop)> work);
+// Waits for the work, asking it to stop first unless letEnd; nothing when
+// none runs.
+void FinishContextWork(bool letEnd = false);
 
 // The extension loader for the current context. False when it fails.
 bool InitExtensions();

@@ -1,9 +1,15 @@
 // Contexts and frames: the shared global context, the framebuffer object
-// and its sizes, scaling, screenshots in both GPU modes, the overlay.
+// and its sizes, scaling, screenshots in both GPU modes, the overlay, work
+// for a context on a helper thread.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+
+#include "graphics/ZAlphaMask.h"
 #include "graphics/ZDrawerServices.h"
+#include "platform/gl/GLContext.h"
 #include "tests/graphics/opengl/GLTestHarness.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 
@@ -175,4 +181,85 @@ TEST_F(GLTest, TheBackgroundWindowIsAHiddenOneByOneOpenGLWindow) {
     EXPECT_EQ(h, 1);
     DestroyBackgroundWindow(window);
     DestroyBackgroundWindow(nullptr);
+}
+
+// A window's first frame comes after the work that draws each way once in
+// its context (stopped where the frame began, or let end): the frame is the
+// same either way, so the work leaves nothing in the context that a frame
+// keeps.
+TEST_F(GLTest, AFirstFrameIsTheSameWhetherTheContextsWarmUpEndedOrWasStopped) {
+    const ZBitmap rows = Rows(9, 7);
+    ZAlphaMask mask;
+    mask.SetSize({6, 5});
+    mask.Fill(0);
+    mask.FillCircle({3, 2}, 2, 200);
+    auto paint = [&](ZDrawer& d) {
+        d.FillRectangle({0, 0, 39, 29}, ZColor(0xFF304050u), kBlendCopy);
+        d.FillRectangle({2, 2, 20, 12}, ZColor(0x80F08020u), kBlendAlphaBlend);
+        d.Rectangle({4, 14, 30, 26}, ZColor(0xC020F0A0u), kBlendAlphaBlend);
+        d.FillRectangleGradient({22, 2, 37, 12}, ZColor(0xFFFF0000u), ZColor(0x400000FFu), 1,
+                                kBlendAlphaBlend);
+        d.AlphaMask({10, 16, 15, 20}, mask, {0, 0}, ZColor(0xFFFFFFFFu), kBlendAlphaBlend);
+        d.BitBlt({28, 18, 36, 24}, rows, {0, 0}, 160, kBlendAlphaBlend);
+        d.RoundRectangle({1, 1, 38, 28}, 4, ZColor(0xFF80FF80u), kBlendAlphaBlend);
+        ZPen pen;
+        pen.color = ZColor(0xFFFFFF00u);
+        d.LineTo({5, 27}, pen);
+        pen.color = ZColor(0x80FF00FFu);
+        d.LineTo({35, 15}, pen);
+        d.EndLineTo();
+        d.SetPixel({38, 1}, ZColor(0xFF00FF00u));
+    };
+    std::vector<ZBitmap> shots;
+    for (const bool letEnd : {false, true}) {
+        auto window = Open(40, 30);
+        ASSERT_TRUE(window->attached);
+        platform::gl::FinishContextWork(letEnd);
+        shots.push_back(window->PaintAndShoot(paint));
+    }
+    EXPECT_EQ(drawertest::PixelsOf(shots[0]), drawertest::PixelsOf(shots[1]));
+    EXPECT_EQ(shots[0].At(39, 29).value, 0xFF304050u);
+}
+
+// Work for a context runs on its own thread with the context current there;
+// making the context current on this thread waits for the work and stops
+// it, and the recorder sees none of the work's calls.
+TEST_F(GLTest, ContextWorkHoldsTheContextUntilItIsMadeCurrentAndIsNotRecorded) {
+    SDL_Window* window = CreateBackgroundWindow();
+    ASSERT_NE(window, nullptr);
+    platform::gl::Context context = platform::gl::CreateContext(window, false);
+    ASSERT_NE(context, nullptr) << platform::gl::LastErrorText();
+    CallRecorder recorder;
+    std::atomic<bool> started{false}, heldIt{false}, stopped{false};
+    platform::gl::StartContextWork(window, context, [&](const std::atomic<bool>& stop) {
+        heldIt = SDL_GL_GetCurrentContext() == context;
+        platform::gl::ClearColor(0, 0, 0, 1);
+        platform::gl::Clear(GL_COLOR_BUFFER_BIT);
+        started = true;
+        while (!stop)
+            SDL_Delay(1);
+        stopped = true;
+    });
+    while (!started)
+        SDL_Delay(1);
+    EXPECT_TRUE(platform::gl::MakeCurrent(window, context)) << platform::gl::LastErrorText();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(heldIt);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
+    EXPECT_EQ(recorder.Count("glClear"), 0);
+    EXPECT_EQ(recorder.Count("glClearColor"), 0);
+    platform::gl::ReleaseCurrent();
+
+    // Let end, the work runs to its end.
+    std::atomic<int> steps{0};
+    platform::gl::StartContextWork(window, context, [&](const std::atomic<bool>& stop) {
+        for (int i = 0; i < 20 && !stop; ++i) {
+            SDL_Delay(1);
+            ++steps;
+        }
+    });
+    platform::gl::FinishContextWork(true);
+    EXPECT_EQ(steps, 20);
+    platform::gl::DeleteContext(context);
+    DestroyBackgroundWindow(window);
 }
