@@ -47,8 +47,11 @@ public:
     bool CreateContext(platform::gl::NativeWindow window);
     // Once per window after a successful attach: maximum texture size,
     // extension loader, framebuffer object (not in GPU mode 2). Leaves no
-    // context current.
+    // context current; a helper thread then draws each way of drawing once
+    // in the window's context (unless WarmUpContexts is off), stopped when
+    // the context is next made current.
     void InitializeForWindow(ZDrawerWindow* window, int32_t gpuMode);
+    static bool WarmUpContexts;
     // Makes the window's context current (when there is one), then deletes
     // the pending texture names.
     void MakeCurrent();

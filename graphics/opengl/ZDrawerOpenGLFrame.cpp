@@ -62,9 +62,12 @@ void TexturedSquare(GLuint texture) {
 // Mesa's software driver compiles the code for each way of drawing (a
 // colour for the whole shape or one per vertex, a texture, a smoothed line,
 // the blend) in the context that first draws it, on the thread that draws:
-// a window's first frame met five such compilations of 6-8 ms each. Drawn
-// here once each, off screen into a framebuffer object like the window's,
-// while the window is still being laid out, they are ready for the frame.
+// a window's first frame met five such compilations of 6-8 ms each (most
+// cost the code that spreads a shape's values over its pixels, which the
+// driver keeps in memory only). Drawn here once each, off screen into a
+// framebuffer object like the window's, while the window is still being laid
+// out, they are ready for the frame; the most costly first, as the frame may
+// stop the work before it ends.
 void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
     GLuint target = 0, targetTexture = 0;
     if (framebufferObjects) {
@@ -122,12 +125,11 @@ void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
             gl::Vertex2f(0, 4);
             gl::End();
         },
-        // Text and masks, then bitmaps.
+        // Text and masks.
         [mask] {
             gl::Color4ub(0, 0, 0, 128);
             TexturedSquare(mask);
         },
-        [image] { TexturedSquare(image); },
         // A line run whose points carry their colours.
         [] {
             gl::Begin(GL_LINE_STRIP);
@@ -136,7 +138,12 @@ void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
             gl::Vertex2i(4, 4);
             gl::End();
         },
-        // The frame's copy into the window.
+        // Bitmaps, then the frame's copy into the window: these two take less
+        // (their kinds of vertices have been met above).
+        [image] {
+            gl::Color4ub(255, 255, 255, 128);
+            TexturedSquare(image);
+        },
         [target, targetTexture] {
             if (!target) return;
             gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -165,6 +172,8 @@ void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
 }
 
 } // namespace
+
+bool ZDrawerOpenGL::WarmUpContexts = true;
 
 ZDrawerOpenGL::ZDrawerOpenGL(ZDrawerControl* control, ZDrawerStyle* style) : ZDrawer(control, style) {}
 
@@ -256,7 +265,7 @@ void ZDrawerOpenGL::InitializeForWindow(ZDrawerWindow* ownerWindow, int32_t gpuM
     }
     if (framebuffer) gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::ReleaseCurrent();
-    if (context)
+    if (context && WarmUpContexts)
         gl::StartContextWork(hiddenWindow, context,
                              [framebufferObjects = framebuffer != 0](const std::atomic<bool>& stop) {
                                  DrawEachWayOnce(stop, framebufferObjects);

@@ -161,9 +161,13 @@ void StartContextWork(NativeWindow window, Context context,
     contextWork.stop = false;
     contextWork.thread = std::thread([window, context, work = std::move(work)] {
         SetThreadRecorded(false);
-        if (SDL_GL_MakeCurrent(window, context) != 0) return;
-        work(contextWork.stop);
-        SDL_GL_MakeCurrent(nullptr, nullptr);
+        if (SDL_GL_MakeCurrent(window, context) == 0) {
+            work(contextWork.stop);
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+        }
+        // SDL keeps the current context per thread; a thread it did not
+        // start must give that back itself.
+        SDL_TLSCleanup();
     });
 }
 

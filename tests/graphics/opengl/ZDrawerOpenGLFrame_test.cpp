@@ -184,10 +184,10 @@ TEST_F(GLTest, TheBackgroundWindowIsAHiddenOneByOneOpenGLWindow) {
 }
 
 // A window's first frame comes after the work that draws each way once in
-// its context (stopped where the frame began, or let end): the frame is the
-// same either way, so the work leaves nothing in the context that a frame
-// keeps.
-TEST_F(GLTest, AFirstFrameIsTheSameWhetherTheContextsWarmUpEndedOrWasStopped) {
+// its context: the frame is the same as in a context without that work
+// (let end, or stopped by the frame), so the work leaves nothing behind that
+// a frame keeps.
+TEST_F(GLTest, AFirstFrameIsTheSameWithTheContextsWarmUpOrWithout) {
     const ZBitmap rows = Rows(9, 7);
     ZAlphaMask mask;
     mask.SetSize({6, 5});
@@ -210,15 +210,24 @@ TEST_F(GLTest, AFirstFrameIsTheSameWhetherTheContextsWarmUpEndedOrWasStopped) {
         d.EndLineTo();
         d.SetPixel({38, 1}, ZColor(0xFF00FF00u));
     };
+    struct Case {
+        const char* what;
+        bool warmUp, letEnd;
+    };
+    const Case cases[] = {{"without", false, false}, {"let end", true, true}, {"stopped", true, false}};
     std::vector<ZBitmap> shots;
-    for (const bool letEnd : {false, true}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZDrawerOpenGL::WarmUpContexts = c.warmUp;
         auto window = Open(40, 30);
+        ZDrawerOpenGL::WarmUpContexts = true;
         ASSERT_TRUE(window->attached);
-        platform::gl::FinishContextWork(letEnd);
+        platform::gl::FinishContextWork(c.letEnd);
         shots.push_back(window->PaintAndShoot(paint));
+        EXPECT_EQ(shots.back().At(39, 29).value, 0xFF304050u);
+        ZPoint at;
+        EXPECT_EQ(MaxColorDifference(shots.back(), shots[0], &at), 0) << "at " << at.x << "," << at.y;
     }
-    EXPECT_EQ(drawertest::PixelsOf(shots[0]), drawertest::PixelsOf(shots[1]));
-    EXPECT_EQ(shots[0].At(39, 29).value, 0xFF304050u);
 }
 
 // Work for a context runs on its own thread with the context current there;
