@@ -59,15 +59,13 @@ void TexturedSquare(GLuint texture) {
     gl::BindTexture(GL_TEXTURE_2D, 0);
 }
 
-// Mesa's software driver compiles the code for each way of drawing (a
-// colour for the whole shape or one per vertex, a texture, a smoothed line,
-// the blend) in the context that first draws it, on the thread that draws:
-// a window's first frame met five such compilations of 6-8 ms each (most
-// cost the code that spreads a shape's values over its pixels, which the
-// driver keeps in memory only). Drawn here once each, off screen into a
-// framebuffer object like the window's, while the window is still being laid
-// out, they are ready for the frame; the most costly first, as the frame may
-// stop the work before it ends.
+// Mesa's software driver compiles code for each way of drawing (a colour for
+// the whole shape or one per vertex, plain, textured or a smoothed line, and
+// the blend) in the context that first draws it, on the thread that draws: a
+// window's first frame compiled five pieces of 6-8 ms each, which the
+// driver's disk cache does not keep. Drawn here once each, off screen, while
+// the window is still being built, they are ready for its first frame. The
+// costly ones first: the frame stops the work where it has got to.
 void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
     GLuint target = 0, targetTexture = 0;
     if (framebufferObjects) {
