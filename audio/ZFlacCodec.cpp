@@ -168,6 +168,32 @@ size_t PackForDigest(uint8_t* out, const FLAC__int32* const in[], uint32_t chann
     return (size_t)count * channels * bytes;
 }
 
+// Two 16-bit channels, the common case: each pair of samples is read once
+// for both the digest's bytes and the floats.
+void PackAndConvertStereo16(uint8_t* packed, float* left, float* right, const FLAC__int32* const in[],
+                            uint32_t count, int32_t shift) {
+    const FLAC__int32* l = in[0];
+    const FLAC__int32* r = in[1];
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    const __m128 scale = _mm_set1_ps(0x1p-31f);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 4 * i),
+                         _mm_or_si128(_mm_and_si128(a, low), _mm_slli_epi32(b, 16)));
+        _mm_storeu_ps(left + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(a, by)), scale));
+        _mm_storeu_ps(right + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(b, by)), scale));
+    }
+    for (; i < count; ++i) {
+        std::memcpy(packed + 4 * i, &l[i], 2);
+        std::memcpy(packed + 4 * i + 2, &r[i], 2);
+        left[i] = (float)(int32_t)((uint32_t)l[i] << shift) * 0x1p-31f;
+        right[i] = (float)(int32_t)((uint32_t)r[i] << shift) * 0x1p-31f;
+    }
+}
+
 FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                          const FLAC__int32* const buffer[], void* data) {
     ZFlacDecodeState& state = StateOf(data);
@@ -183,6 +209,7 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     } catch (...) {
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
+    const int32_t channels = decoded.ChannelCount();
     if (state.CheckMd5) {
         const uint32_t bytes = (frame->header.bits_per_sample + 7) / 8;
         const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
@@ -191,11 +218,17 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
         } catch (...) {
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
+        if (bytes == 2 && frame->header.channels == 2 && channels == 2) {
+            PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer, blocksize,
+                                   state.Shift);
+            state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
+            decoded.Advance((int32_t)blocksize);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
         state.Digest.Write(
             state.Packed.data(),
             (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels, blocksize, bytes));
     }
-    const int32_t channels = decoded.ChannelCount();
     for (int32_t c = 0; c < channels; ++c) {
         // A frame without one of the stream's channels leaves silence in it.
         if ((uint32_t)c < frame->header.channels)
