@@ -35,7 +35,15 @@ struct ZFlacDecodeState {
     uint8_t Md5[16] = {};
     ZMD5Stream Digest;
     std::vector<uint8_t> Packed;
+    // The stream read ahead in large blocks: libFLAC asks for a few KB at a
+    // time, and a file stream reads 4 KB a system call.
+    std::vector<uint8_t> Ahead;
+    size_t AheadAt = 0;
+    size_t AheadEnd = 0;
+    int64_t Buffered() const { return (int64_t)(AheadEnd - AheadAt); }
 };
+
+constexpr size_t kReadAhead = 64 << 10;
 
 ZFlacDecodeState& StateOf(void* data) {
     return *static_cast<ZFlacDecodeState*>(data);
@@ -44,9 +52,18 @@ ZFlacDecodeState& StateOf(void* data) {
 FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
                                        void* data) {
     if (*bytes == 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    ZFlacDecodeState& state = StateOf(data);
     try {
-        const int64_t got = StateOf(data).Stream->Read(buffer, (int64_t)*bytes);
-        *bytes = (size_t)got;
+        if (state.AheadAt == state.AheadEnd) {
+            if (state.Ahead.empty()) state.Ahead.resize(kReadAhead);
+            const int64_t read = state.Stream->Read(state.Ahead.data(), (int64_t)kReadAhead);
+            state.AheadAt = 0;
+            state.AheadEnd = (size_t)read;
+        }
+        const size_t got = *bytes < state.AheadEnd - state.AheadAt ? *bytes : state.AheadEnd - state.AheadAt;
+        std::memcpy(buffer, state.Ahead.data() + state.AheadAt, got);
+        state.AheadAt += got;
+        *bytes = got;
         return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
                         : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     } catch (...) {
@@ -56,8 +73,10 @@ FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte bu
 }
 
 FLAC__StreamDecoderSeekStatus FlacSeek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data) {
+    ZFlacDecodeState& state = StateOf(data);
     try {
-        StateOf(data).Stream->Seek((int64_t)offset, 0);
+        state.AheadAt = state.AheadEnd = 0;
+        state.Stream->Seek((int64_t)offset, 0);
         return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
     } catch (...) {
         return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
@@ -66,7 +85,8 @@ FLAC__StreamDecoderSeekStatus FlacSeek(const FLAC__StreamDecoder*, FLAC__uint64 
 
 FLAC__StreamDecoderTellStatus FlacTell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data) {
     try {
-        *offset = (FLAC__uint64)StateOf(data).Stream->GetPosition();
+        ZFlacDecodeState& state = StateOf(data);
+        *offset = (FLAC__uint64)(state.Stream->GetPosition() - state.Buffered());
         return FLAC__STREAM_DECODER_TELL_STATUS_OK;
     } catch (...) {
         return FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED;
@@ -84,7 +104,8 @@ FLAC__StreamDecoderLengthStatus FlacLength(const FLAC__StreamDecoder*, FLAC__uin
 
 FLAC__bool FlacEof(const FLAC__StreamDecoder*, void* data) {
     try {
-        return StateOf(data).Stream->IsEnd();
+        ZFlacDecodeState& state = StateOf(data);
+        return state.Buffered() == 0 && state.Stream->IsEnd();
     } catch (...) {
         return true;
     }
@@ -106,7 +127,8 @@ void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     // nor does a small file hold more than a few thousand samples a byte (a
     // block of constant samples is a few bytes), whatever its header says.
     int64_t expected = state.TotalSamples < state.SampleLimit ? state.TotalSamples : state.SampleLimit;
-    const int64_t plausible = ZDecodedChannels::KnownBytesLeft(*state.Stream) * 4096 + 65536;
+    const int64_t plausible =
+        ZDecodedChannels::KnownBytesLeft(*state.Stream, state.Buffered()) * 4096 + 65536;
     if (plausible > 65536 && expected > plausible) expected = plausible;
     try {
         state.Decoded.Start(state.ChannelCount, state.SampleRate, expected);
