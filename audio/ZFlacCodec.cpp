@@ -37,7 +37,7 @@ struct ZFlacDecodeState {
     std::vector<uint8_t> Packed;
     // The stream read ahead in large blocks: libFLAC asks for a few KB at a
     // time, and a file stream reads 4 KB a system call.
-    std::vector<uint8_t> Ahead;
+    std::unique_ptr<uint8_t[]> Ahead;
     size_t AheadAt = 0;
     size_t AheadEnd = 0;
     int64_t Buffered() const { return (int64_t)(AheadEnd - AheadAt); }
@@ -55,13 +55,13 @@ FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte bu
     ZFlacDecodeState& state = StateOf(data);
     try {
         if (state.AheadAt == state.AheadEnd) {
-            if (state.Ahead.empty()) state.Ahead.resize(kReadAhead);
-            const int64_t read = state.Stream->Read(state.Ahead.data(), (int64_t)kReadAhead);
+            if (!state.Ahead) state.Ahead = std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
+            const int64_t read = state.Stream->Read(state.Ahead.get(), (int64_t)kReadAhead);
             state.AheadAt = 0;
             state.AheadEnd = (size_t)read;
         }
         const size_t got = *bytes < state.AheadEnd - state.AheadAt ? *bytes : state.AheadEnd - state.AheadAt;
-        std::memcpy(buffer, state.Ahead.data() + state.AheadAt, got);
+        std::memcpy(buffer, state.Ahead.get() + state.AheadAt, got);
         state.AheadAt += got;
         *bytes = got;
         return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
