@@ -14,6 +14,44 @@
 
 namespace {
 constexpr int64_t kLargePageChannelBytes = 4 << 20;
+constexpr uintptr_t kLargePage = 2 << 20;
+
+// In front of every channel block: the size asked for and the allocation to
+// free. A loaded sound is written once right after its blocks are made, so a
+// block of kLargePageChannelBytes and more asks for large pages and starts on
+// a 2 MB boundary, where they cover it from its first sample: wherever the
+// allocator put it, its unaligned head and tail (up to 4 MB of a 10 MB
+// channel) took a fault per 4 KB, as many faults as the rest of a FLAC load.
+struct alignas(platform::kVectorAlignment) ChannelBlockHeader {
+    int64_t bytes;
+    void* allocation;
+};
+
+ChannelBlockHeader* HeaderOf(float* block) {
+    return reinterpret_cast<ChannelBlockHeader*>(block) - 1;
+}
+
+int64_t BlockBytes(float* block) {
+    return HeaderOf(block)->bytes;
+}
+
+float* NewBlock(int64_t bytes) {
+    const bool large = bytes >= kLargePageChannelBytes;
+    const int64_t slack = large ? (int64_t)kLargePage : 0;
+    auto* allocation =
+        static_cast<uint8_t*>(platform::AlignedMalloc((int64_t)sizeof(ChannelBlockHeader) + slack + bytes));
+    if (!allocation) return nullptr;
+    uintptr_t start = (uintptr_t)allocation + sizeof(ChannelBlockHeader);
+    if (large) start = (start + kLargePage - 1) & ~(kLargePage - 1);
+    auto* block = reinterpret_cast<float*>(start);
+    *HeaderOf(block) = {bytes, allocation};
+    if (large) platform::AdviseLargePages(block, bytes);
+    return block;
+}
+
+void FreeBlock(float* block) {
+    platform::AlignedFree(HeaderOf(block)->allocation);
+}
 
 // Released channel blocks of kLargePageChannelBytes and more, kept for the
 // next sound of about the same size (the same file loaded again, the next
@@ -36,7 +74,7 @@ public:
     float* Take(int64_t bytes) {
         std::lock_guard<std::mutex> guard(lock_);
         for (int32_t i = count_ - 1; i >= 0; --i) {
-            const int64_t size = platform::AlignedSize(blocks_[i]);
+            const int64_t size = BlockBytes(blocks_[i]);
             if (size >= bytes && size - bytes <= bytes / 4) return RemoveAt(i);
         }
         return nullptr;
@@ -45,9 +83,9 @@ public:
     // Keeps a block of at least kLargePageChannelBytes if it fits the limits,
     // dropping the oldest ones; otherwise frees it.
     void Release(float* block) {
-        const int64_t size = platform::AlignedSize(block);
+        const int64_t size = BlockBytes(block);
         if (size < kLargePageChannelBytes || size > kMaxKeptBytes) {
-            platform::AlignedFree(block);
+            FreeBlock(block);
             return;
         }
         float* dropped[kMaxBlocks];
@@ -60,7 +98,7 @@ public:
             kept_ += size;
         }
         for (int32_t i = 0; i < drops; ++i)
-            platform::AlignedFree(dropped[i]);
+            FreeBlock(dropped[i]);
     }
 
     // Frees every kept block; true when there was one.
@@ -76,7 +114,7 @@ public:
             kept_ = 0;
         }
         for (int32_t i = 0; i < count; ++i)
-            platform::AlignedFree(blocks[i]);
+            FreeBlock(blocks[i]);
         return count > 0;
     }
 
@@ -89,7 +127,7 @@ public:
 private:
     float* RemoveAt(int32_t i) {
         float* block = blocks_[i];
-        kept_ -= platform::AlignedSize(block);
+        kept_ -= BlockBytes(block);
         for (int32_t j = i; j + 1 < count_; ++j)
             blocks_[j] = blocks_[j + 1];
         --count_;
@@ -161,13 +199,9 @@ void ZAudioSamples::AllocateChannel(int32_t channel, int32_t length) {
     const int64_t bytes = (int64_t)(length < 0 ? 0 : length) * 4 + 16;
     float* block = bytes >= kLargePageChannelBytes ? ChannelBlockCache::Get().Take(bytes) : nullptr;
     if (!block) {
-        block = static_cast<float*>(platform::AlignedMalloc(bytes));
-        if (!block && ChannelBlockCache::Get().FreeAll())
-            block = static_cast<float*>(platform::AlignedMalloc(bytes));
+        block = NewBlock(bytes);
+        if (!block && ChannelBlockCache::Get().FreeAll()) block = NewBlock(bytes);
         if (!block) throw ZException(ZString("Out of memory."), kZErrGeneral);
-        // A loaded sound is written once right after this: fresh memory of
-        // this size costs a page fault per 4 KB otherwise.
-        if (bytes >= kLargePageChannelBytes) platform::AdviseLargePages(block, bytes);
     }
     Allocations[channel] = block;
     Channels[channel] = block + 1;

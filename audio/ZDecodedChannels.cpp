@@ -12,9 +12,9 @@ constexpr int64_t kMaxLength = INT32_MAX - 16;
 constexpr int64_t kFirstGuess = 1 << 16;
 } // namespace
 
-int64_t ZDecodedChannels::KnownBytesLeft(ZStream& stream) {
+int64_t ZDecodedChannels::KnownBytesLeft(ZStream& stream, int64_t readAhead) {
     try {
-        const int64_t left = stream.GetSize() - stream.GetPosition();
+        const int64_t left = stream.GetSize() - stream.GetPosition() + readAhead;
         return left > 0 ? left : 0;
     } catch (const ZException&) {
         return 0;

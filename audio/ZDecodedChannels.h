@@ -31,9 +31,10 @@ public:
     // only the first keep channels when keep is smaller than the count.
     void MoveTo(ZAudioSamples& target, int32_t keep = 2147483647);
 
-    // The bytes left in a stream that can tell, else 0: what sizes a first
-    // guess, never a promise.
-    static int64_t KnownBytesLeft(ZStream& stream);
+    // The bytes left in a stream that can tell, counting readAhead bytes
+    // taken from it but not yet decoded, else 0: what sizes a first guess,
+    // never a promise.
+    static int64_t KnownBytesLeft(ZStream& stream, int64_t readAhead = 0);
 
     // Declared lengths beyond this size a channel's first block no larger:
     // a damaged or hostile header then costs no more than the data decoded.

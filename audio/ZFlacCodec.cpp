@@ -35,7 +35,15 @@ struct ZFlacDecodeState {
     uint8_t Md5[16] = {};
     ZMD5Stream Digest;
     std::vector<uint8_t> Packed;
+    // The stream read ahead in large blocks: libFLAC asks for a few KB at a
+    // time, and a file stream reads 4 KB a system call.
+    std::unique_ptr<uint8_t[]> Ahead;
+    size_t AheadAt = 0;
+    size_t AheadEnd = 0;
+    int64_t Buffered() const { return (int64_t)(AheadEnd - AheadAt); }
 };
+
+constexpr size_t kReadAhead = 64 << 10;
 
 ZFlacDecodeState& StateOf(void* data) {
     return *static_cast<ZFlacDecodeState*>(data);
@@ -44,9 +52,18 @@ ZFlacDecodeState& StateOf(void* data) {
 FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
                                        void* data) {
     if (*bytes == 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    ZFlacDecodeState& state = StateOf(data);
     try {
-        const int64_t got = StateOf(data).Stream->Read(buffer, (int64_t)*bytes);
-        *bytes = (size_t)got;
+        if (state.AheadAt == state.AheadEnd) {
+            if (!state.Ahead) state.Ahead = std::make_unique_for_overwrite<uint8_t[]>(kReadAhead);
+            const int64_t read = state.Stream->Read(state.Ahead.get(), (int64_t)kReadAhead);
+            state.AheadAt = 0;
+            state.AheadEnd = (size_t)read;
+        }
+        const size_t got = *bytes < state.AheadEnd - state.AheadAt ? *bytes : state.AheadEnd - state.AheadAt;
+        std::memcpy(buffer, state.Ahead.get() + state.AheadAt, got);
+        state.AheadAt += got;
+        *bytes = got;
         return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
                         : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     } catch (...) {
@@ -56,8 +73,10 @@ FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte bu
 }
 
 FLAC__StreamDecoderSeekStatus FlacSeek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data) {
+    ZFlacDecodeState& state = StateOf(data);
     try {
-        StateOf(data).Stream->Seek((int64_t)offset, 0);
+        state.AheadAt = state.AheadEnd = 0;
+        state.Stream->Seek((int64_t)offset, 0);
         return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
     } catch (...) {
         return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
@@ -66,7 +85,8 @@ FLAC__StreamDecoderSeekStatus FlacSeek(const FLAC__StreamDecoder*, FLAC__uint64 
 
 FLAC__StreamDecoderTellStatus FlacTell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data) {
     try {
-        *offset = (FLAC__uint64)StateOf(data).Stream->GetPosition();
+        ZFlacDecodeState& state = StateOf(data);
+        *offset = (FLAC__uint64)(state.Stream->GetPosition() - state.Buffered());
         return FLAC__STREAM_DECODER_TELL_STATUS_OK;
     } catch (...) {
         return FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED;
@@ -84,7 +104,8 @@ FLAC__StreamDecoderLengthStatus FlacLength(const FLAC__StreamDecoder*, FLAC__uin
 
 FLAC__bool FlacEof(const FLAC__StreamDecoder*, void* data) {
     try {
-        return StateOf(data).Stream->IsEnd();
+        ZFlacDecodeState& state = StateOf(data);
+        return state.Buffered() == 0 && state.Stream->IsEnd();
     } catch (...) {
         return true;
     }
@@ -106,7 +127,8 @@ void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metada
     // nor does a small file hold more than a few thousand samples a byte (a
     // block of constant samples is a few bytes), whatever its header says.
     int64_t expected = state.TotalSamples < state.SampleLimit ? state.TotalSamples : state.SampleLimit;
-    const int64_t plausible = ZDecodedChannels::KnownBytesLeft(*state.Stream) * 4096 + 65536;
+    const int64_t plausible =
+        ZDecodedChannels::KnownBytesLeft(*state.Stream, state.Buffered()) * 4096 + 65536;
     if (plausible > 65536 && expected > plausible) expected = plausible;
     try {
         state.Decoded.Start(state.ChannelCount, state.SampleRate, expected);
@@ -168,6 +190,32 @@ size_t PackForDigest(uint8_t* out, const FLAC__int32* const in[], uint32_t chann
     return (size_t)count * channels * bytes;
 }
 
+// Two 16-bit channels, the common case: each pair of samples is read once
+// for both the digest's bytes and the floats.
+void PackAndConvertStereo16(uint8_t* packed, float* left, float* right, const FLAC__int32* const in[],
+                            uint32_t count, int32_t shift) {
+    const FLAC__int32* l = in[0];
+    const FLAC__int32* r = in[1];
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    const __m128 scale = _mm_set1_ps(0x1p-31f);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 4 * i),
+                         _mm_or_si128(_mm_and_si128(a, low), _mm_slli_epi32(b, 16)));
+        _mm_storeu_ps(left + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(a, by)), scale));
+        _mm_storeu_ps(right + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(b, by)), scale));
+    }
+    for (; i < count; ++i) {
+        std::memcpy(packed + 4 * i, &l[i], 2);
+        std::memcpy(packed + 4 * i + 2, &r[i], 2);
+        left[i] = (float)(int32_t)((uint32_t)l[i] << shift) * 0x1p-31f;
+        right[i] = (float)(int32_t)((uint32_t)r[i] << shift) * 0x1p-31f;
+    }
+}
+
 FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                          const FLAC__int32* const buffer[], void* data) {
     ZFlacDecodeState& state = StateOf(data);
@@ -183,6 +231,7 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     } catch (...) {
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
+    const int32_t channels = decoded.ChannelCount();
     if (state.CheckMd5) {
         const uint32_t bytes = (frame->header.bits_per_sample + 7) / 8;
         const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
@@ -191,11 +240,17 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
         } catch (...) {
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
+        if (bytes == 2 && frame->header.channels == 2 && channels == 2) {
+            PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer, blocksize,
+                                   state.Shift);
+            state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
+            decoded.Advance((int32_t)blocksize);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
         state.Digest.Write(
             state.Packed.data(),
             (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels, blocksize, bytes));
     }
-    const int32_t channels = decoded.ChannelCount();
     for (int32_t c = 0; c < channels; ++c) {
         // A frame without one of the stream's channels leaves silence in it.
         if ((uint32_t)c < frame->header.channels)

@@ -3,7 +3,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "audio/ZAudioSamples.h"
 #include "base/ZException.h"
@@ -200,13 +200,14 @@ int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCo
     if (frameBytes <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
     constexpr int64_t kBlockBytes = 256 * 1024;
     const int64_t blockBytes = frameBytes > kBlockBytes ? frameBytes : kBlockBytes / frameBytes * frameBytes;
-    std::vector<uint8_t> block((size_t)(byteCount < blockBytes ? byteCount : blockBytes));
+    // Not cleared: only the bytes read are converted.
+    const size_t size = (size_t)(byteCount < blockBytes ? byteCount : blockBytes);
+    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(size);
     int64_t done = 0;
     while (done < byteCount) {
-        const int64_t want =
-            byteCount - done < (int64_t)block.size() ? byteCount - done : (int64_t)block.size();
-        const int64_t got = stream.Read(block.data(), want);
-        ConvertInterleavedSamples(s, block.data(), got, encoding, s.ChannelCount,
+        const int64_t want = byteCount - done < (int64_t)size ? byteCount - done : (int64_t)size;
+        const int64_t got = stream.Read(block.get(), want);
+        ConvertInterleavedSamples(s, block.get(), got, encoding, s.ChannelCount,
                                   fileChannels - s.ChannelCount, (int32_t)(done / frameBytes), false);
         done += got;
         if (got < want) break;

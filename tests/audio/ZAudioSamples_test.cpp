@@ -32,15 +32,26 @@ TEST(AudioSamples, ConstructionGivesAnEmptyBufferWithItsDefaults) {
 }
 
 TEST(AudioSamples, ChannelBlocksAreAlignedWithZeroGuards) {
-    ZAudioSamples s;
-    s.SetSize(3, 1001);
-    ASSERT_EQ(s.StoredChannels(), 3);
-    EXPECT_EQ(s.AllocatedLength, 1001);
-    for (int32_t c = 0; c < 3; ++c) {
-        EXPECT_EQ((uintptr_t)s.Allocations[c] % 32, 0u);
-        EXPECT_EQ(s.Channel(c), s.Allocations[c] + 1);
+    // A block of 4 MB and more starts on a large page, so that the large
+    // pages cover it whole.
+    const struct {
+        int32_t length;
+        uintptr_t alignment;
+    } cases[] = {{1001, 32}, {1048571, 32}, {1048572, 2u << 20}, {2646000, 2u << 20}};
+    for (const auto& k : cases) {
+        ZAudioSamples::FreeKeptChannelBlocks();
+        ZAudioSamples s;
+        s.SetSize(3, k.length);
+        ASSERT_EQ(s.StoredChannels(), 3);
+        EXPECT_EQ(s.AllocatedLength, k.length);
+        for (int32_t c = 0; c < 3; ++c) {
+            EXPECT_EQ((uintptr_t)s.Allocations[c] % k.alignment, 0u) << k.length;
+            EXPECT_EQ(s.Channel(c), s.Allocations[c] + 1);
+            std::fill(s.Channel(c), s.Channel(c) + k.length, 1.0f);
+        }
+        ExpectGuards(s);
     }
-    ExpectGuards(s);
+    ZAudioSamples::FreeKeptChannelBlocks();
 }
 
 TEST(AudioSamples, SetSizeAndSetFormatKeepStorageOfTheSameShape) {

@@ -2,8 +2,11 @@
 
 #include <FLAC/stream_encoder.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/ZAudioSamples.h"
@@ -199,6 +202,81 @@ TEST(FlacCodec, TheStreamsSumIsChecked) {
                 ASSERT_EQ(s.Length, length);
                 ASSERT_EQ(s.ChannelCount, (int32_t)channels);
                 for (int32_t i = 0; i < length; i += 7)
+                    for (uint32_t c = 0; c < channels; ++c)
+                        ASSERT_EQ(s.Channel((int32_t)c)[i],
+                                  (float)std::ldexp((double)samples[(size_t)i * channels + c], 1 - (int)bits))
+                            << i << " " << c;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A stream handed out a few hundred bytes a read, that cannot tell its size
+// or position nor seek, like a pipe.
+class TrickleStream : public ZStream {
+public:
+    explicit TrickleStream(std::string bytes) : data(std::move(bytes)) {}
+    int64_t Read(void* buffer, int64_t count) override {
+        const size_t n = std::min({(size_t)count, data.size() - at, (size_t)777});
+        std::memcpy(buffer, data.data() + at, n);
+        at += n;
+        return (int64_t)n;
+    }
+    bool IsEnd() override { return at == data.size(); }
+
+private:
+    std::string data;
+    size_t at = 0;
+};
+
+// STREAMINFO's 36-bit count of samples a channel (0: not known).
+void SetDeclaredLength(std::string& flac, uint64_t length) {
+    constexpr size_t kAt = 4 + 4 + 13; // the count's high 4 bits are the low half of this byte
+    flac[kAt] = (char)(((uint8_t)flac[kAt] & 0xF0) | ((length >> 32) & 0x0F));
+    for (int k = 0; k < 4; ++k)
+        flac[kAt + 1 + k] = (char)(uint8_t)(length >> (24 - 8 * k));
+}
+
+} // namespace
+
+// A stream gives the same samples whichever way it arrives (from a file, from
+// memory, a few hundred bytes a read without a size) and whatever its header
+// says of its length: the real one, none, more or less.
+TEST(FlacCodec, AStreamLoadsTheSameHoweverItArrivesAndWhateverLengthItDeclares) {
+    testsupport::TempFolder tmp;
+    uint32_t seed = 777;
+    for (const auto [bits, channels] : {std::pair{16u, 2u}, std::pair{24u, 1u}, std::pair{12u, 3u}}) {
+        // Noise, so the stream spans many of the reader's blocks; an odd tail.
+        const int32_t length = 70000 + 13;
+        std::vector<int32_t> samples((size_t)length * channels);
+        for (int32_t& v : samples) {
+            seed = seed * 1664525u + 1013904223u;
+            v = (int32_t)seed >> (32 - bits);
+        }
+        const std::string encoded = Encode(samples, channels, bits);
+        ASSERT_GT(encoded.size(), (size_t)200000);
+        for (const uint64_t declared :
+             {(uint64_t)length, (uint64_t)0, (uint64_t)length * 2, (uint64_t)length / 3}) {
+            std::string flac = encoded;
+            SetDeclaredLength(flac, declared);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels, " +
+                             std::to_string(declared) + " declared, way " + std::to_string(way));
+                ZAudioSamples s;
+                if (way == 0) {
+                    s.LoadFromFile(ZString::FromUTF8(tmp.WriteFile("noise.flac", flac)));
+                } else if (way == 1) {
+                    ZMemoryStream memory;
+                    s.LoadFLAC(audiotest::Fill(memory, flac), ZAudioSamples::kNoSampleLimit);
+                } else {
+                    TrickleStream trickle(flac);
+                    s.LoadFLAC(trickle, ZAudioSamples::kNoSampleLimit);
+                }
+                ASSERT_EQ(s.Length, length);
+                ASSERT_EQ(s.ChannelCount, (int32_t)channels);
+                for (int32_t i = 0; i < length; ++i)
                     for (uint32_t c = 0; c < channels; ++c)
                         ASSERT_EQ(s.Channel((int32_t)c)[i],
                                   (float)std::ldexp((double)samples[(size_t)i * channels + c], 1 - (int)bits))
