@@ -43,10 +43,14 @@ struct ZTabMovedEventArgs : ZEventArgs {
 // What measuring found for a tab's caption of plain text and what that
 // depended on, kept while they hold: laying the captions out is most of the
 // work of measuring a tab set, which every layout pass repeats.
+// The caption is held, sharing its block: a change through any holder then
+// copies the block first, so the same block is the same caption.
 struct ZTabCaptionSize {
-    ZString text;
+    std::optional<ZCaptionPtr> caption;
     const ZFont* font = nullptr;
-    int32_t textAlignment = 0, borderX = 0, borderY = 0, available = 0;
+    int32_t fontIndex = 0;
+    bool ownBorderX = false, ownBorderY = false;
+    int32_t borderX = 0, borderY = 0, available = 0;
     int32_t width = 0, height = 0;
     bool valid = false;
 };
