@@ -200,10 +200,18 @@ void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, 
     const __m512i spread = _mm512_setr_epi32(
         0x00000000, 0x01010101, 0x02020202, 0x03030303, 0x04040404, 0x05050505, 0x06060606, 0x07070707,
         0x08080808, 0x09090909, 0x0A0A0A0A, 0x0B0B0B0B, 0x0C0C0C0C, 0x0D0D0D0D, 0x0E0E0E0E, 0x0F0F0F0F);
+    // An opaque colour's weight is the coverage itself: the byte pairs' mix.
+    const bool opaque = color >> 24 == 255;
+    const __m512i colour = _mm512_set1_epi32((int)color);
     auto mix = [&](const uint32_t* at, __m128i covered) __attribute__((always_inline)) {
-        const __m512i d = _mm512_loadu_si512(at);
+        __m512i d = _mm512_loadu_si512(at);
+        KeepInRegister(d);
         const __m512i bytes =
             _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4((__mmask16)0xFFFF, covered), spread);
+        if (opaque) {
+            const __m512i base = _mm512_mask_blend_epi32(_mm512_movepi32_mask(bytes), d, colour);
+            return MixBytes(d, colour, MixWeights(bytes), base);
+        }
         const __m512i eLow = _mm512_srli_epi16(_mm512_mullo_epi16(Low(bytes), a), 8);
         const __m512i eHigh = _mm512_srli_epi16(_mm512_mullo_epi16(High(bytes), a), 8);
         const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), c, eLow), MixExact(High(d), c, eHigh));

@@ -223,6 +223,30 @@ TEST(ZBlendPixels, MaskRowsOfEveryBodyGiveThePixelFunctionsBytes) {
                         << "body " << b << " colour " << std::hex << color << std::dec << " width " << n
                         << " at " << i % (size_t)n << ", " << i / (size_t)n;
             }
+    // Opaque colours (the weight is the coverage): every coverage over every
+    // destination byte under every colour byte, 256 rows of 256, the colour's
+    // three channels three of its bytes.
+    std::vector<uint8_t> coverage(65536);
+    std::vector<ZColor> pixels(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        coverage[i] = (uint8_t)i;
+        const uint32_t d = i >> 8;
+        pixels[i] = ZColor((i * 2654435761u & 0xFF000000u) | d | (255 - d) << 8 | (d ^ 0x5A) << 16);
+    }
+    for (uint32_t c = 0; c < 256; c += 3) {
+        const uint32_t color = 0xFF000000u | c | ((c + 1) & 255) << 8 | ((c + 2) & 255) << 16;
+        std::vector<ZColor> expected = pixels;
+        for (size_t i = 0; i < expected.size(); ++i)
+            BlendAlphaBlend(expected[i], ZColor(color), coverage[i]);
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            std::vector<ZColor> row = pixels;
+            bodies[b](reinterpret_cast<uint32_t*>(row.data()), 256, coverage.data(), 256, 256, 256, color);
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(row[i].value, expected[i].value)
+                    << "body " << b << " colour " << std::hex << color << " pixel " << pixels[i].value
+                    << " coverage " << std::dec << (int)coverage[i];
+        }
+    }
 }
 
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
