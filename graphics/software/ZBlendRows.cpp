@@ -78,8 +78,9 @@ void kernels::generic::AlphaBlendRow(uint32_t* outWords, const uint32_t* inWords
         const __m128i hi = MixWide(High(d), High(s), EffectiveWide(High(s), kv));
         Store(out + i, KeepAlpha(_mm_packus_epi16(lo, hi), d));
     }
+    // The last pixels (all of a sliver's) two channels in one word.
     for (; i < n; ++i)
-        BlendAlphaBlend(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+        out[i].value = zblend::MixPixel(out[i].value, in[i].value, ((in[i].A() + 1) * (uint32_t)k) >> 8);
 }
 
 TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendRow);

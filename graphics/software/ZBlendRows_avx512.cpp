@@ -45,11 +45,75 @@ inline __m512i MixExact(__m512i p, __m512i c, __m512i e) {
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, toP), _mm512_mullo_epi16(c, toC)), 8);
 }
 
+// B, G and R of p mixed towards t's by each pixel's weight e as
+// (p (255 - e) + t e) >> 8 with exact ends, p's alpha kept, in byte pairs: w
+// holds each pixel's bytes (~e, e) twice over with the bytes of 255 made 0
+// (the ends), and base is t where e >= 128, else p. The sum is base * 256 +
+// p ~e + t e with e and ~e read as signed bytes (e - 256 or -(e + 1)), so
+// base plus the top byte of the multiply-adds' sums is the mix; the sums
+// stay inside 16 signed bits.
+inline __m512i MixBytes(__m512i p, __m512i t, __m512i w, __m512i base) {
+    // (a, b, c) -> c ? b : a, and c ? a : b: the temporaries go first.
+    constexpr int kPickB = 0xD8, kPickA = 0xE4;
+    const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
+    const __m512i even = _mm512_ternarylogic_epi32(_mm512_slli_epi16(t, 8), p, lowBytes, kPickB);
+    const __m512i odd = _mm512_ternarylogic_epi32(_mm512_srli_epi16(p, 8), t, lowBytes, kPickA);
+    const __m512i evenSum = _mm512_maddubs_epi16(even, w), oddSum = _mm512_maddubs_epi16(odd, w);
+    const __m512i delta = _mm512_ternarylogic_epi32(_mm512_srli_epi16(evenSum, 8), oddSum, lowBytes, kPickA);
+    // The emulation layer names no 64-bit mask type of its own.
+    using ByteMask = decltype(_mm512_movepi8_mask(p));
+    return _mm512_mask_add_epi8(p, (ByteMask)0x7777777777777777ull, base, delta);
+}
+
+// The weight bytes of MixBytes from each pixel's e in all four of its bytes.
+inline __m512i MixWeights(__m512i e) {
+    const __m512i w = _mm512_xor_si512(e, _mm512_set1_epi32(0x00FF00FF));
+    return _mm512_min_epu8(_mm512_add_epi8(w, _mm512_set1_epi8(1)), w);
+}
+
+// A source pixel's alpha in all four of its bytes.
+inline __m512i SpreadAlphas(__m512i source) {
+    return _mm512_shuffle_epi8(source, _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303));
+}
+
+// Left to itself the compiler reads a destination step from memory again
+// for each operation that merges into it, which costs where a store of the
+// row above aliases it.
+inline void KeepInRegister(__m512i& v) {
+#if defined(TZ_KERNEL_AVX512_EMULATION)
+    (void)v;
+#else
+    __asm__("" : "+v"(v));
+#endif
+}
+
+// The row at k = 255, the weight each pixel's alpha, its top bit picking the
+// base. The last sixteen pixels are mixed first and stored last, where they
+// overlap the steps before with the same bytes.
+void WholeRow(uint32_t* out, const uint32_t* in, int32_t n) {
+    auto mix = [&](int32_t at) __attribute__((always_inline)) {
+        __m512i d = _mm512_loadu_si512(out + at);
+        const __m512i s = _mm512_loadu_si512(in + at);
+        KeepInRegister(d);
+        const __m512i base = _mm512_mask_blend_epi32(_mm512_movepi32_mask(s), d, s);
+        return MixBytes(d, s, MixWeights(SpreadAlphas(s)), base);
+    };
+    const __m512i last = mix(n - 16);
+    for (int32_t i = 0; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(out + i, mix(i));
+    _mm512_storeu_si512(out + n - 16, last);
+}
+
 } // namespace
 
 void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     if (n < 16) {
         kernels::generic::AlphaBlendRow(out, in, n, k);
+        return;
+    }
+    const bool overlapping = in != out && in < out + n && out < in + n;
+    if (k == 255 && !overlapping) {
+        WholeRow(out, in, n);
         return;
     }
     const __m512i kv = _mm512_set1_epi16((short)k);
@@ -61,9 +125,8 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     const int32_t shared = (int32_t)((((alphaBits >> 24) + 1) * (uint32_t)k) >> 8);
     const bool sharing = shared > 0;
     const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u), rowAlpha = _mm512_set1_epi32((int)alphaBits);
-    const __m512i toDestination =
-        _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - shared) * 0x100010001ull));
-    const __m512i toSource = _mm512_set1_epi64((int64_t)((uint64_t)shared * 0x100010001ull));
+    const __m512i sharedWeights = MixWeights(_mm512_set1_epi8((char)shared));
+    const bool sharedHigh = shared >= 128;
     // A drawn picture's inside (alpha 254, the drawer's mixes) needs no
     // multiply: (d + 254 s) >> 8 is s, less one where 2 s > d and one more
     // where 2 s > d + 256, which bytes compare as s > d / 2 and s > d / 2 + 128.
@@ -83,27 +146,12 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
                 const __m512i mixed = _mm512_mask_sub_epi8(less, farOver, less, one);
                 return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
             }
-            const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(Low(d), toDestination),
-                                                _mm512_mullo_epi16(Low(s), toSource));
-            const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(High(d), toDestination),
-                                                _mm512_mullo_epi16(High(s), toSource));
-            return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
+            return MixBytes(d, s, sharedWeights, sharedHigh ? s : d);
         }
         if (whole) {
-            // The weight is the pixel's alpha, so its ends are the pixels of
-            // alpha 0 and 255: plain weights, then those pixels put right.
-            const __m512i full = _mm512_set1_epi16(255);
-            auto mix = [&](__m512i p, __m512i c, __m512i e) {
-                return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, _mm512_sub_epi16(full, e)),
-                                                          _mm512_mullo_epi16(c, e)),
-                                         8);
-            };
-            __m512i mixed = _mm512_packus_epi16(mix(Low(d), Low(s), Alphas(s, false)),
-                                                mix(High(d), High(s), Alphas(s, true)));
-            const __m512i alphas = _mm512_and_si512(s, alpha);
-            mixed = _mm512_mask_mov_epi32(mixed, _mm512_cmpeq_epi32_mask(alphas, alpha), s);
-            mixed = _mm512_mask_mov_epi32(mixed, _mm512_cmpeq_epi32_mask(alphas, _mm512_setzero_si512()), d);
-            return _mm512_ternarylogic_epi32(alpha, d, mixed, 0xCA);
+            // The weight is the pixel's alpha; the alpha's top bit picks the base.
+            const __m512i base = _mm512_mask_blend_epi32(_mm512_movepi32_mask(s), d, s);
+            return MixBytes(d, s, MixWeights(SpreadAlphas(s)), base);
         }
         const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), Low(s), EffectiveWide(s, false, kv)),
                                                   MixExact(High(d), High(s), EffectiveWide(s, true, kv)));
@@ -114,7 +162,7 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     int32_t i = 0;
     // A source that overlaps the row at another place is read in the steps'
     // order, with the generic body's tail.
-    if (in != out && in < out + n && out < in + n) {
+    if (overlapping) {
         for (; i + 16 <= n; i += 16)
             store(i, blend(i));
         if (i < n) kernels::generic::AlphaBlendRow(out + i, in + i, n - i, k);
@@ -152,10 +200,18 @@ void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, 
     const __m512i spread = _mm512_setr_epi32(
         0x00000000, 0x01010101, 0x02020202, 0x03030303, 0x04040404, 0x05050505, 0x06060606, 0x07070707,
         0x08080808, 0x09090909, 0x0A0A0A0A, 0x0B0B0B0B, 0x0C0C0C0C, 0x0D0D0D0D, 0x0E0E0E0E, 0x0F0F0F0F);
+    // An opaque colour's weight is the coverage itself: the byte pairs' mix.
+    const bool opaque = color >> 24 == 255;
+    const __m512i colour = _mm512_set1_epi32((int)color);
     auto mix = [&](const uint32_t* at, __m128i covered) __attribute__((always_inline)) {
-        const __m512i d = _mm512_loadu_si512(at);
+        __m512i d = _mm512_loadu_si512(at);
+        KeepInRegister(d);
         const __m512i bytes =
             _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4((__mmask16)0xFFFF, covered), spread);
+        if (opaque) {
+            const __m512i base = _mm512_mask_blend_epi32(_mm512_movepi32_mask(bytes), d, colour);
+            return MixBytes(d, colour, MixWeights(bytes), base);
+        }
         const __m512i eLow = _mm512_srli_epi16(_mm512_mullo_epi16(Low(bytes), a), 8);
         const __m512i eHigh = _mm512_srli_epi16(_mm512_mullo_epi16(High(bytes), a), 8);
         const __m512i mixed = _mm512_packus_epi16(MixExact(Low(d), c, eLow), MixExact(High(d), c, eHigh));

@@ -354,31 +354,30 @@ bool MeasuresByItsText(const ZCaption& caption, const ZCaptionFields& fields) {
 
 void ZTabSet::MeasureTabCaption(ZTabSetItem* tab, CaptionMeasuring& measuring, int32_t available, int32_t& w,
                                 int32_t& t) {
-    const ZCaption& caption = tab->caption.Get();
-    const ZCaptionFields& f = ZCaptions::Fields(caption);
     ZTabCaptionSize& kept = tab->captionSize;
-    const bool plain = MeasuresByItsText(caption, f);
-    const ZFont* font = nullptr;
-    int32_t borderX = 0, borderY = 0;
-    if (plain) {
-        font = measuring.Font(f.fontIndex);
-        borderX = f.flags & kCaptionBorderX ? f.borderX : measuring.borderX;
-        borderY = f.flags & kCaptionBorderY ? f.borderY : measuring.borderY;
-        if (kept.valid && kept.font == font && kept.textAlignment == caption.textAlignment &&
-            kept.borderX == borderX && kept.borderY == borderY && kept.available == available &&
-            kept.text == caption.text) {
-            w = kept.width, t = kept.height;
-            return;
-        }
+    if (kept.valid && kept.available == available && kept.caption->SharesWith(tab->caption) &&
+        (kept.ownBorderX || kept.borderX == measuring.borderX) &&
+        (kept.ownBorderY || kept.borderY == measuring.borderY) &&
+        measuring.Font(kept.fontIndex) == kept.font) {
+        w = kept.width, t = kept.height;
+        return;
     }
     // A wrapping caption grows to the row's height to become narrower.
     ZCaptions::MeasureForRoom(tab->caption, measuring.drawer, available, w, t);
-    kept.valid = plain;
-    if (!plain) return;
-    kept.text = caption.text;
-    kept.font = font;
-    kept.textAlignment = caption.textAlignment;
-    kept.borderX = borderX, kept.borderY = borderY;
+    const ZCaption& caption = tab->caption.Get();
+    const ZCaptionFields& f = ZCaptions::Fields(caption);
+    kept.valid = MeasuresByItsText(caption, f);
+    if (!kept.valid) {
+        kept.caption.reset();
+        return;
+    }
+    kept.caption = tab->caption;
+    kept.fontIndex = f.fontIndex;
+    kept.font = measuring.Font(f.fontIndex);
+    kept.ownBorderX = (f.flags & kCaptionBorderX) != 0;
+    kept.ownBorderY = (f.flags & kCaptionBorderY) != 0;
+    kept.borderX = kept.ownBorderX ? f.borderX : measuring.borderX;
+    kept.borderY = kept.ownBorderY ? f.borderY : measuring.borderY;
     kept.available = available;
     kept.width = w, kept.height = t;
 }

@@ -43,10 +43,14 @@ struct ZTabMovedEventArgs : ZEventArgs {
 // What measuring found for a tab's caption of plain text and what that
 // depended on, kept while they hold: laying the captions out is most of the
 // work of measuring a tab set, which every layout pass repeats.
+// The caption is held, sharing its block: a change through any holder then
+// copies the block first, so the same block is the same caption.
 struct ZTabCaptionSize {
-    ZString text;
+    std::optional<ZCaptionPtr> caption;
     const ZFont* font = nullptr;
-    int32_t textAlignment = 0, borderX = 0, borderY = 0, available = 0;
+    int32_t fontIndex = 0;
+    bool ownBorderX = false, ownBorderY = false;
+    int32_t borderX = 0, borderY = 0, available = 0;
     int32_t width = 0, height = 0;
     bool valid = false;
 };
@@ -59,21 +63,23 @@ public:
     ZTabSetItem(const ZTabSetItem&) = delete;
     ZTabSetItem& operator=(const ZTabSetItem&) = delete;
 
+    // What measuring and walking the row read of every tab comes first, in
+    // the object's first lines.
     ZControl* page = nullptr; // not owned
     ZCaptionPtr caption;
+    int32_t width = 0;             // of the caption (its height in a vertical row)
+    ZControl* container = nullptr; // a child of the tab set
+    bool* enabled = nullptr;       // the enable switch; none: the tab has none
+    ZButton* enableButton = nullptr;
+    ZTabCaptionSize captionSize;
     ZCaptionPtr dimmedCaption; // shown while the enable switch is off
     ZColor color{0};           // tints used while their alpha is not 0
     ZColor selectedColor{0};
-    int32_t width = 0;       // of the caption (its height in a vertical row)
-    bool* enabled = nullptr; // the enable switch; none: the tab has none
     ZFloatingControl popOut;
     ZAttachmentTable<4> attachments;
-    ZControl* container = nullptr; // a child of the tab set
     ZLayout* containerLayout = nullptr;
     std::vector<ZButton*> buttons; // children of the container
     ZEvent<ZNotifyEventArgs> enableChanged;
-    ZButton* enableButton = nullptr;
-    ZTabCaptionSize captionSize;
     // The shown caption's layout from the last paint, redone when it changes.
     ZKeptCaption keptCaption;
 };

@@ -223,6 +223,30 @@ TEST(ZBlendPixels, MaskRowsOfEveryBodyGiveThePixelFunctionsBytes) {
                         << "body " << b << " colour " << std::hex << color << std::dec << " width " << n
                         << " at " << i % (size_t)n << ", " << i / (size_t)n;
             }
+    // Opaque colours (the weight is the coverage): every coverage over every
+    // destination byte under every colour byte, 256 rows of 256, the colour's
+    // three channels three of its bytes.
+    std::vector<uint8_t> coverage(65536);
+    std::vector<ZColor> pixels(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        coverage[i] = (uint8_t)i;
+        const uint32_t d = i >> 8;
+        pixels[i] = ZColor((i * 2654435761u & 0xFF000000u) | d | (255 - d) << 8 | (d ^ 0x5A) << 16);
+    }
+    for (uint32_t c = 0; c < 256; c += 3) {
+        const uint32_t color = 0xFF000000u | c | ((c + 1) & 255) << 8 | ((c + 2) & 255) << 16;
+        std::vector<ZColor> expected = pixels;
+        for (size_t i = 0; i < expected.size(); ++i)
+            BlendAlphaBlend(expected[i], ZColor(color), coverage[i]);
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            std::vector<ZColor> row = pixels;
+            bodies[b](reinterpret_cast<uint32_t*>(row.data()), 256, coverage.data(), 256, 256, 256, color);
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(row[i].value, expected[i].value)
+                    << "body " << b << " colour " << std::hex << color << " pixel " << pixels[i].value
+                    << " coverage " << std::dec << (int)coverage[i];
+        }
+    }
 }
 
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
@@ -309,6 +333,33 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
                 ASSERT_EQ(row[i].value, expected.value) << "body " << b << " k " << k << " at " << i;
             }
         }
+    // At k 255 every alpha with every pair of source and destination bytes,
+    // the alphas changing from pixel to pixel (the weight is each pixel's
+    // alpha): three pairs a pixel, one in each channel.
+    std::vector<ZColor> everySource, everyTarget;
+    for (uint32_t pairs = 0; pairs < 65536; pairs += 3)
+        for (uint32_t a = 0; a < 256; ++a) {
+            uint32_t s = a << 24, t = (pairs * 2654435761u) & 0xFF000000u;
+            for (uint32_t ch = 0; ch < 3; ++ch) {
+                const uint32_t pair = (pairs + ch) & 0xFFFF;
+                s |= (pair & 255) << (8 * ch);
+                t |= (pair >> 8) << (8 * ch);
+            }
+            everySource.push_back(ZColor(s));
+            everyTarget.push_back(ZColor(t));
+        }
+    for (size_t b = 0; b < rowBodies.size(); ++b) {
+        std::vector<ZColor> row = everyTarget;
+        rowBodies[b](reinterpret_cast<uint32_t*>(row.data()),
+                     reinterpret_cast<const uint32_t*>(everySource.data()), (int32_t)row.size(), 255);
+        for (size_t i = 0; i < row.size(); ++i) {
+            ZColor expected = everyTarget[i];
+            BlendAlphaBlend(expected, everySource[i], everySource[i].A());
+            ASSERT_EQ(row[i].value, expected.value)
+                << "body " << b << " source " << std::hex << everySource[i].value << " target "
+                << everyTarget[i].value;
+        }
+    }
     // The row of one colour, through the dispatch and through each body the
     // processor can run, at lengths that leave every tail.
     std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow};

@@ -228,6 +228,15 @@ TEST_F(TabSets, KeptCaptionSizesFollowWhatTheyDependOn) {
     EXPECT_EQ(widths(), (W{Width("first"), Width("2"), Width("ab"), Width("one two three")}));
     given = N("abcd");
     EXPECT_EQ(widths()[2], Width("abcd"));
+    // Another holder's change leaves the tab's caption; one in place through
+    // the tab's own holder reaches it.
+    ZCaptionPtr holder = tabs->tabs[0]->caption;
+    ZCaptions::SetText(holder, N("elsewhere"));
+    EXPECT_EQ(widths()[0], Width("first"));
+    holder = ZCaptionPtr(N("x"));
+    tabs->tabs[0]->caption.Edit().text = N("1st");
+    EXPECT_EQ(widths()[0], Width("1st"));
+    tabs->tabs[0]->caption.Edit().text = N("first");
     // Borders of the caption's own.
     ZCaptions::SetBorders(tabs->tabs[1]->caption.Edit(), 3, 0);
     EXPECT_EQ(widths()[1], Width("2") + 6);
