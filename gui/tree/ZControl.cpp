@@ -249,7 +249,7 @@ bool ZControl::PaintStyleParts(ZDrawer* drawer) {
 }
 
 void ZControl::WriteHelp(ZXMLItem& element) {
-    if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
+    if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText.Get()));
 }
 
 bool ZControl::CanAcceptDrop(ZControl* source, const ZString& dragged, ZPoint point) {

@@ -25,6 +25,7 @@
 #include "graphics/ZDrawerServices.h"
 #include "gui/system/ZInputEvent.h"
 #include "gui/tree/ZControlFlags.h"
+#include "gui/tree/ZControlText.h"
 #include "gui/tree/ZPresetTarget.h"
 #include "gui/tree/ZShortcutEvent.h"
 #include "values/ZValue.h"
@@ -186,7 +187,7 @@ public:
     void RepaintIfShown();
     void SetClientControl(ZControl* child);
     void SetFont(int32_t index) { FontIndex = index; }
-    ZString GetTitle() const { return CaptionText; }
+    ZString GetTitle() const { return CaptionText.Get(); }
     ZString GetPathName(int32_t cutLength) const;
     int32_t CountDescendants() const;
     void PropagateWindow();
@@ -521,7 +522,7 @@ public:
     uint8_t PaintFlag = 0;
     ZRect PendingInvalidRect;
     uint8_t PendingFlag = 0;
-    ZString CaptionText;
+    ZControlText CaptionText;
     std::unique_ptr<ZCaptionPtr> CaptionHolder;
     int32_t CaptionType = 0;
     int32_t ControlType = 4;
@@ -529,7 +530,7 @@ public:
     uint8_t HelpFlags = 0x1f;
     ZColor ColorizeTint{0xFF808080};
     std::vector<std::unique_ptr<ZCommand>> Commands;
-    ZString HelpText;
+    ZControlText HelpText;
     ZLazyEvent<ZControlEventArgs> OnClick;
     ZLazyEvent<ZControlEventArgs> OnRightClick;
     ZLazyEvent<ZControlEventArgs> OnMiddleClick;
