@@ -309,6 +309,41 @@ TEST_F(ControlTree, DeleteChildrenKeepsPermanentChildrenAndReportsTheFocus) {
     EXPECT_TRUE(window->Children.empty());
 }
 
+// Controls inside a window make no window fields and keep no texts while
+// they are not given any; what the window records of a child it loses.
+TEST_F(ControlTree, ControlsInsideAWindowCarryNoWindowFieldsOrEmptyTexts) {
+    auto* panel = new ZGenericControl(window.get(), ZString("P"));
+    auto* a = new ZGenericControl(panel, ZString("A"));
+    auto* b = new ZGenericControl(panel, ZString("B"));
+    a->MakeDefaultButton();
+    b->MakeDefaultButton();
+    window->EditWindowFields().FocusedControl = a;
+    for (ZControl* c : {(ZControl*)panel, (ZControl*)a, (ZControl*)b}) {
+        c->ResetMouseTracking();
+        c->ResetInputState(false);
+        c->SetDefaults();
+        EXPECT_EQ(c->GetResizeBorderSize(), 24);
+        EXPECT_EQ(c->WindowFields().OwnerWindow, nullptr);
+        EXPECT_EQ(c->ExistingWindowFields(), nullptr);
+    }
+    EXPECT_EQ(window->WindowFields().DefaultButtons, (std::vector<ZControl*>{a, b}));
+    EXPECT_TRUE(a->IsFocused());
+    delete a;
+    EXPECT_EQ(window->WindowFields().FocusedControl, nullptr);
+    EXPECT_EQ(window->WindowFields().DefaultButtons, (std::vector<ZControl*>{b}));
+
+    b->SetHelp(ZString("Help of B"));
+    b->SetCaption(ZString("B's caption"), 0);
+    EXPECT_EQ(b->HelpText.ToStdString(), "Help of B");
+    EXPECT_EQ(b->GetTitle().ToStdString(), "B's caption");
+    b->SetHelp(ZString());
+    b->SetCaption(ZString(), 0);
+    EXPECT_TRUE(b->HelpText.IsEmpty());
+    EXPECT_TRUE(b->CaptionText.Get().IsEmpty());
+    EXPECT_TRUE(b->GetTitle().IsEmpty());
+    EXPECT_EQ(b->ExistingWindowFields(), nullptr);
+}
+
 TEST_F(ControlTree, RemoveFromLayoutDeletesAnEmptiedLayoutWhenAsked) {
     auto* a = new ZGenericControl(window.get(), ZString("A"));
     auto* b = new ZGenericControl(window.get(), ZString("B"));
