@@ -212,7 +212,8 @@ void ZDocumentationGenerator::WriteControlPage(ZControl* control, const ZString&
     InSubwindow = false;
 
     WriteCommands(control);
-    if (control->GetWindow() && !control->GetWindow()->OwnerWindow) CollectControlType(control, help);
+    if (control->GetWindow() && !control->GetWindow()->WindowFields().OwnerWindow)
+        CollectControlType(control, help);
     WriteChildren(control);
 
     if (page.container) Output->WriteString(ZString("</div>"));

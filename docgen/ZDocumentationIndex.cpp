@@ -152,7 +152,7 @@ ZString WriteDocumentationIndex(ZControl* control) {
     run.DocumentWindow(control, ZString(), -1, false);
     WriteDocumentationTexts(DocumentationBodyMiddleKeys(), page);
     ZControl* window = control->GetWindow() ? control->GetWindow() : control;
-    if (mode != 2 && !window->OwnerWindow) WriteUsedControls(page, run);
+    if (mode != 2 && !window->WindowFields().OwnerWindow) WriteUsedControls(page, run);
     WriteDocumentationTexts(DocumentationBodyEndKeys(), page);
     WriteDocumentationTexts(framing.closing, page);
     page.WriteLine(ZString("</body>"));

@@ -182,7 +182,7 @@ void ZCollapsibleContainer::Toggle() {
     if (window) {
         // Hiding skipped its focus move while the window was paused: the
         // focus must not stay on the button that just went away.
-        if (ZControl* focused = window->FocusedControl; focused && !focused->IsDisplayed())
+        if (ZControl* focused = window->WindowFields().FocusedControl; focused && !focused->IsDisplayed())
             focused->FocusFirst();
         window->flags.minimumSizeValid = false;
         window->Repaint();

@@ -58,11 +58,21 @@ void ZControl::SetDefaults() {
     FontIndex = 0;
     HelpFlags = 0x1f;
     ColorizeTint = ZColor(0xFF808080);
-    ResizeBorderSize = 24;
+    if (ZWindowFields* w = ExistingWindowFields()) w->ResizeBorderSize = 24;
     Position = Size = MinimumSize = MinClientSize = CollapsedSize = LayoutOffset = Origin = Pair();
     LayoutSpace = 0;
     LayoutBorder = EffectiveLayoutBorder = Pair();
     ModalResult = 0;
+}
+
+const ZWindowFields& ZControl::WindowFields() const {
+    static const ZWindowFields none;
+    return windowFields_ ? *windowFields_ : none;
+}
+
+ZWindowFields& ZControl::EditWindowFields() {
+    if (!windowFields_) windowFields_ = std::make_unique<ZWindowFields>();
+    return *windowFields_;
 }
 
 // --- Destruction ---
@@ -111,12 +121,14 @@ void ZControl::DestroyTree() {
     if (IsWindow()) {
         UnregisterWindow();
         flags.autoSaveState = false;
-        for (ZControl* owned : std::vector<ZControl*>(OwnedWindows)) {
-            owned->OwnerWindow = nullptr;
-            owned->Close();
+        if (ZWindowFields* w = ExistingWindowFields()) {
+            for (ZControl* owned : std::vector<ZControl*>(w->OwnedWindows)) {
+                owned->EditWindowFields().OwnerWindow = nullptr;
+                owned->Close();
+            }
+            w->OwnedWindows.clear();
+            if (w->OwnerWindow) std::erase(w->OwnerWindow->EditWindowFields().OwnedWindows, this);
         }
-        OwnedWindows.clear();
-        if (OwnerWindow) std::erase(OwnerWindow->OwnedWindows, this);
     }
     if (window && window != this) window->flags.windowLaidOut = wasLaidOut;
 }
@@ -136,9 +148,9 @@ void ZControl::RemoveFromParentList() {
         if (c->Companion == this) c->Companion = nullptr;
         if (c == Window) break;
     }
-    if (Window && Window != this) {
-        if (Window->FocusedControl == this) Window->FocusedControl = nullptr;
-        std::erase(Window->DefaultButtons, this);
+    if (ZWindowFields* w = Window && Window != this ? Window->ExistingWindowFields() : nullptr) {
+        if (w->FocusedControl == this) w->FocusedControl = nullptr;
+        std::erase(w->DefaultButtons, this);
     }
     if (PreviousInTabOrder) PreviousInTabOrder->NextInTabOrder = NextInTabOrder;
     if (NextInTabOrder) NextInTabOrder->PreviousInTabOrder = PreviousInTabOrder;
@@ -249,7 +261,7 @@ bool ZControl::PaintStyleParts(ZDrawer* drawer) {
 }
 
 void ZControl::WriteHelp(ZXMLItem& element) {
-    if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText));
+    if (!HelpText.IsEmpty()) element.SetAttribute(ZHashedName::FromNarrow("info"), ZVariant(HelpText.Get()));
 }
 
 bool ZControl::CanAcceptDrop(ZControl* source, const ZString& dragged, ZPoint point) {

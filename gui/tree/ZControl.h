@@ -25,6 +25,7 @@
 #include "graphics/ZDrawerServices.h"
 #include "gui/system/ZInputEvent.h"
 #include "gui/tree/ZControlFlags.h"
+#include "gui/tree/ZControlText.h"
 #include "gui/tree/ZPresetTarget.h"
 #include "gui/tree/ZShortcutEvent.h"
 #include "values/ZValue.h"
@@ -93,6 +94,20 @@ public:
     intptr_t userData = 0;
 };
 
+// What only a window uses (focus, default buttons, owned windows, the
+// drag and resize of its frame): made the first time one is written, so
+// the thousands of controls inside windows do not carry it.
+struct ZWindowFields {
+    std::vector<ZControl*> DefaultButtons;
+    ZControl* FocusedControl = nullptr;
+    ZControl* OwnerWindow = nullptr;
+    std::vector<ZControl*> OwnedWindows;
+    int8_t ResizeBorderSize = 24;
+    uint8_t ResizeEdges = 0;
+    ZPoint GripPoint;
+    ZRect ProposedRect;
+};
+
 class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
 public:
     using Pair = ZPoint;
@@ -159,7 +174,7 @@ public:
     virtual void ShowModeless();
     virtual void BeginResize(ZPoint point, int32_t edges, intptr_t reserved);
     virtual ZSize ConstrainSize(ZSize proposed) { return proposed; }
-    virtual int32_t GetResizeBorderSize() { return ResizeBorderSize; }
+    virtual int32_t GetResizeBorderSize() { return WindowFields().ResizeBorderSize; }
     virtual bool AcceptFiles(const ZStringArray& files);
     virtual bool SaveState(ZXMLItem& element);
     virtual void LoadState(ZXMLItem& element);
@@ -175,7 +190,7 @@ public:
 
     void SetDefaults();
     bool IsWindow() const { return Window == this; }
-    bool IsFocused() const { return Window && Window->FocusedControl == this; }
+    bool IsFocused() const { return Window && Window->WindowFields().FocusedControl == this; }
     ZStyle* GetStyle() const;
     // The window's style at the window's scale; none without any style.
     ZStyle* GetScaledStyle() const;
@@ -186,7 +201,7 @@ public:
     void RepaintIfShown();
     void SetClientControl(ZControl* child);
     void SetFont(int32_t index) { FontIndex = index; }
-    ZString GetTitle() const { return CaptionText; }
+    ZString GetTitle() const { return CaptionText.Get(); }
     ZString GetPathName(int32_t cutLength) const;
     int32_t CountDescendants() const;
     void PropagateWindow();
@@ -383,7 +398,7 @@ public:
     void ActivateWindow();
     bool SetVisible(bool show);
     void NotifyHidden();
-    // The window side of making a button default: font 1, listed (again) in DefaultButtons.
+    // The window side of making a button default: font 1, listed (again) in its default buttons.
     void MakeDefaultButton();
 
     // --- Events ---
@@ -487,7 +502,6 @@ public:
     std::unique_ptr<ZPaintContext> PaintContext;
     std::vector<ZControl*> Children; // owned through the tree: a child deletes itself from here
     ZControl* Window = nullptr;
-    std::vector<ZControl*> DefaultButtons;
     ZControl* Parent = nullptr;
     ZControl* NextInTabOrder = nullptr;
     ZControl* PreviousInTabOrder = nullptr;
@@ -521,7 +535,7 @@ public:
     uint8_t PaintFlag = 0;
     ZRect PendingInvalidRect;
     uint8_t PendingFlag = 0;
-    ZString CaptionText;
+    ZControlText CaptionText;
     std::unique_ptr<ZCaptionPtr> CaptionHolder;
     int32_t CaptionType = 0;
     int32_t ControlType = 4;
@@ -529,7 +543,7 @@ public:
     uint8_t HelpFlags = 0x1f;
     ZColor ColorizeTint{0xFF808080};
     std::vector<std::unique_ptr<ZCommand>> Commands;
-    ZString HelpText;
+    ZControlText HelpText;
     ZLazyEvent<ZControlEventArgs> OnClick;
     ZLazyEvent<ZControlEventArgs> OnRightClick;
     ZLazyEvent<ZControlEventArgs> OnMiddleClick;
@@ -543,18 +557,18 @@ public:
     ZLazyEvent<ZNotifyEventArgs> OnDestroy;
     ZLazyEvent<ZInputEventArgs> OnInput;
     ZLazyShortcutEvent OnShortcut;
-    ZControl* FocusedControl = nullptr;
     ZControl* FocusChild = nullptr;
     ZControl* Companion = nullptr;
     ZControl* HotChild = nullptr;
     ZControl* CaptureChild = nullptr;
     std::atomic<int32_t> ModalResult{0}; // EndModalLoop may set it from another thread
-    ZControl* OwnerWindow = nullptr;
-    std::vector<ZControl*> OwnedWindows;
-    int8_t ResizeBorderSize = 24;
-    uint8_t ResizeEdges = 0;
-    Pair GripPoint;
-    ZRect ProposedRect;
+
+    // The window's own fields; the defaults while none were written.
+    const ZWindowFields& WindowFields() const;
+    // Made on first use.
+    ZWindowFields& EditWindowFields();
+    // None while nothing was written.
+    ZWindowFields* ExistingWindowFields() const { return windowFields_.get(); }
 
 private:
     // RelayoutWindow's layout, without the repaint and the window's rectangle.
@@ -579,6 +593,7 @@ private:
     // still asks of it (the companion, the focus) to the pending-event queue.
     ZLazyEvent<ZNotifyEventArgs> enabledFollowUp_;
     std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
+    std::unique_ptr<ZWindowFields> windowFields_;
 };
 
 // ZControl as it is: the "control" and "display" elements, and the windows

@@ -38,12 +38,12 @@ ZCaptionPtr CreateCaptionPtr(const ZString& text, int32_t stdIcon, int32_t align
 
 ZCaptionPtr ZControl::GetCaption() const {
     if (CaptionHolder) return *CaptionHolder;
-    return ZCaptionPtr(CaptionText);
+    return ZCaptionPtr(CaptionText.Get());
 }
 
 void ZControl::SetCaption(const ZString& text, int32_t type) {
     CaptionHolder.reset();
-    if (type == CaptionType && text.Equals(CaptionText)) return;
+    if (type == CaptionType && text.Equals(CaptionText.Get())) return;
     CaptionText = text;
     CaptionType = type;
     if (IsWindow() && flags.native)

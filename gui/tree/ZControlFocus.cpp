@@ -15,11 +15,11 @@ bool ZControl::CanFocus() {
 void ZControl::SetFocus() {
     if (IsWindow()) ActivateWindow();
     ZControl* window = Window;
-    if (!window || window->FocusedControl == this || !CanFocus()) return;
-    ZControl* previous = window->FocusedControl;
+    if (!window || window->WindowFields().FocusedControl == this || !CanFocus()) return;
+    ZControl* previous = window->WindowFields().FocusedControl;
     for (ZControl* c = previous; c && c != window; c = c->Parent)
         if (c->Parent && c->Parent->FocusChild == c) c->Parent->FocusChild = nullptr;
-    window->FocusedControl = this;
+    window->EditWindowFields().FocusedControl = this;
     FocusChild = nullptr;
     for (ZControl* c = this; c != window && c->Parent; c = c->Parent)
         c->Parent->FocusChild = c;
@@ -61,7 +61,7 @@ void ZControl::ActivateWindow() {
     ZControl* window = Window ? Window : this;
     ZWindowSystem* system = GetWindowSystem();
     if (!system) return;
-    if (ZControl* owner = window->OwnerWindow) {
+    if (ZControl* owner = window->WindowFields().OwnerWindow) {
         ZInputEvent lost;
         lost.target = owner;
         lost.code = EventWindowFocus;
@@ -92,7 +92,7 @@ bool ZControl::SetVisible(bool show) {
     if (Companion) Companion->flags.visible = show;
     if (!show && wasDisplayed) NotifyHidden();
     if (!Window || !Window->flags.windowLaidOut) return true;
-    if (!show && Window->FocusedControl) {
+    if (!show && Window->WindowFields().FocusedControl) {
         bool onPath = IsWindow();
         if (!onPath) {
             onPath = true;
@@ -130,7 +130,7 @@ void ZControl::NotifyHidden() {
 
 void ZControl::MakeDefaultButton() {
     FontIndex = 1;
-    if (Window) Window->DefaultButtons.push_back(this);
+    if (Window) Window->EditWindowFields().DefaultButtons.push_back(this);
 }
 
 void EnableControls(const std::vector<ZControl*>& controls, bool enabled) {

@@ -151,7 +151,7 @@ int32_t ZControl::DeliverEvent(ZInputEvent& event) {
     if (IsKeyEventCode(event.code)) {
         if (int32_t s = AskStyle(this, event)) return s;
         if (int32_t d = DispatchEvent(FocusChild, event)) return d;
-        if (Window && Window->FocusedControl && FocusChild) {
+        if (Window && Window->WindowFields().FocusedControl && FocusChild) {
             r = FocusChild->DeliverEvent(event);
         } else {
             PrepareEvent(event);
@@ -229,7 +229,7 @@ int32_t ZControl::FinishDelivery(ZInputEvent& event) {
         if (OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseLate))) r = 1;
     }
     if (IsWindow() && r == 0) {
-        for (ZControl* button : std::vector<ZControl*>(DefaultButtons))
+        for (ZControl* button : std::vector<ZControl*>(WindowFields().DefaultButtons))
             if ((r = button->StartWindowDrag(event)) != 0) break;
         if (r == 0) r = StartWindowDrag(event);
     }
@@ -310,7 +310,7 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
             flags.windowFocused = true;
             UpdateMouseCursor();
         } else {
-            if (ZControl* focused = FocusedControl) {
+            if (ZControl* focused = WindowFields().FocusedControl) {
                 ZInputEvent lost;
                 lost.target = this;
                 lost.code = EventFocusLost;
@@ -471,7 +471,8 @@ void ZControl::ResetMouseTracking() {
     ZControl* hot = HotChild;
     MouseLeave();
     if (hot) hot->MouseLeave();
-    HotChild = FocusedControl = FocusChild = nullptr;
+    HotChild = FocusChild = nullptr;
+    if (ZWindowFields* w = ExistingWindowFields()) w->FocusedControl = nullptr;
 }
 
 // --- Modal blocking ---
@@ -482,7 +483,8 @@ bool ZControl::AcceptsInput() {
         if (ZControl* modal = Module->GetModalWindow(); modal && modal != window && modal->flags.running) {
             // The windows the modal window opens itself stay usable.
             bool ownedByModal = false;
-            for (ZControl* o = window->OwnerWindow; o && !ownedByModal; o = o->OwnerWindow)
+            for (ZControl* o = window->WindowFields().OwnerWindow; o && !ownedByModal;
+                 o = o->WindowFields().OwnerWindow)
                 ownedByModal = o == modal;
             if (!ownedByModal) return false;
         }

@@ -104,7 +104,7 @@ void ZControl::BeginWindowMove(ZPoint point) {
     if (!system || system->IsMaximized(this)) return;
     RefreshPosition(this, system);
     if (system->BeginNativeMove(this)) return;
-    GripPoint = point;
+    EditWindowFields().GripPoint = point;
     flags.moving = true;
     flags.movingOrResizing = true;
     CaptureMouse();
@@ -122,7 +122,7 @@ void ZControl::BeginResize(ZPoint point, int32_t edges, intptr_t reserved) {
     ZWindowSystem* system = GetWindowSystem();
     if (!system || system->IsMaximized(this)) return;
     RefreshPosition(this, system);
-    ResizeEdges = (uint8_t)edges;
+    EditWindowFields().ResizeEdges = (uint8_t)edges;
     ComputeResizeRect(point);
     if (!ResizesLive(system)) ShowResizeFrame();
     flags.movingOrResizing = true;
@@ -132,7 +132,7 @@ void ZControl::BeginResize(ZPoint point, int32_t edges, intptr_t reserved) {
 void ZControl::ComputeResizeRect(ZPoint p) {
     const ZSize size = GetEffectiveSize();
     int32_t x = Position.x, y = Position.y, w = size.width, h = size.height;
-    if (ResizeEdges & 1) {
+    if (WindowFields().ResizeEdges & 1) {
         x += p.x;
         w = size.width - p.x;
         if (w < MinimumSize.x) {
@@ -140,34 +140,35 @@ void ZControl::ComputeResizeRect(ZPoint p) {
             x = Position.x + size.width - MinimumSize.x;
             w = MinimumSize.x;
         }
-    } else if (ResizeEdges & 2) {
+    } else if (WindowFields().ResizeEdges & 2) {
         w = gripOffset.x + p.x;
     }
-    if (ResizeEdges & 4) {
+    if (WindowFields().ResizeEdges & 4) {
         y += p.y;
         h = size.height - p.y;
         if (h < MinimumSize.y) {
             y = Position.y + size.height - MinimumSize.y;
             h = MinimumSize.y;
         }
-    } else if (ResizeEdges & 8) {
+    } else if (WindowFields().ResizeEdges & 8) {
         h = gripOffset.y + p.y;
     }
     const int32_t limitW = flags.resizableByWidth ? MaximumPixels(this, false) : MinimumSize.x;
     const int32_t limitH = flags.resizableByHeight ? MaximumPixels(this, true) : MinimumSize.y;
     w = std::max(MinimumSize.x, std::min(limitW, w));
     h = std::max(MinimumSize.y, std::min(limitH, h));
-    ProposedRect = ZRect{x, y, x + w - 1, y + h - 1};
+    EditWindowFields().ProposedRect = ZRect{x, y, x + w - 1, y + h - 1};
 }
 
 void ZControl::ApplyProposedRect(bool live) {
     (void)live;
-    const ZSize size = ConstrainSize(ZSize{ProposedRect.Width(), ProposedRect.Height()});
+    const ZSize size =
+        ConstrainSize(ZSize{WindowFields().ProposedRect.Width(), WindowFields().ProposedRect.Height()});
     if (flags.fixedOrigin) {
         SetSize(Pair{size.width, size.height});
         return;
     }
-    Position = Pair{ProposedRect.left, ProposedRect.top};
+    Position = Pair{WindowFields().ProposedRect.left, WindowFields().ProposedRect.top};
     SetSizeRequest(Pair{size.width, size.height});
     ApplyWindowRect();
 }
@@ -177,11 +178,11 @@ bool ZControl::ContinueWindowDrag(ZPoint point) {
     if (!system) return false;
     if (flags.moving) {
         const ZPoint screen = system->GetCursorPos();
-        Position = ZPoint{screen.x - GripPoint.x, screen.y - GripPoint.y};
+        Position = ZPoint{screen.x - WindowFields().GripPoint.x, screen.y - WindowFields().GripPoint.y};
         system->SetWindowPosition(this, Position);
         return true;
     }
-    if (!ResizeEdges) return false;
+    if (!WindowFields().ResizeEdges) return false;
     if (ResizesLive(system)) {
         ComputeResizeRect(point);
         ApplyProposedRect(true);
@@ -202,13 +203,13 @@ bool ZControl::EndWindowDrag(ZPoint point) {
         ReleaseCaptureUpwards();
         ended = true;
     }
-    if (ResizeEdges) {
+    if (WindowFields().ResizeEdges) {
         if (!ResizesLive(system)) HideResizeFrame();
         ComputeResizeRect(point);
         ApplyProposedRect(ResizesLive(system));
         Invalidate();
         PaintNow();
-        ResizeEdges = 0;
+        EditWindowFields().ResizeEdges = 0;
         flags.movingOrResizing = false;
         ReleaseCaptureUpwards();
         ended = true;
@@ -217,11 +218,13 @@ bool ZControl::EndWindowDrag(ZPoint point) {
 }
 
 void ZControl::ShowResizeFrame() {
-    const ZSize size = ConstrainSize(ZSize{ProposedRect.Width(), ProposedRect.Height()});
-    ProposedRect.right = ProposedRect.left + size.width - 1;
-    ProposedRect.bottom = ProposedRect.top + size.height - 1;
+    const ZSize size =
+        ConstrainSize(ZSize{WindowFields().ProposedRect.Width(), WindowFields().ProposedRect.Height()});
+    EditWindowFields().ProposedRect.right = WindowFields().ProposedRect.left + size.width - 1;
+    EditWindowFields().ProposedRect.bottom = WindowFields().ProposedRect.top + size.height - 1;
     if (ZWindowSystem* system = GetWindowSystem())
-        system->DrawFrameOnScreen(ProposedRect.left, ProposedRect.top, size.width, size.height);
+        system->DrawFrameOnScreen(WindowFields().ProposedRect.left, WindowFields().ProposedRect.top,
+                                  size.width, size.height);
 }
 
 void ZControl::HideResizeFrame() {
@@ -248,7 +251,7 @@ void ZControl::Maximize() {
     if (!system || !flags.visible || !(flags.resizableByWidth || flags.resizableByHeight)) return;
     ReleaseCaptureUpwards();
     system->Maximize(this);
-    ResizeEdges = 0;
+    if (ZWindowFields* w = ExistingWindowFields()) w->ResizeEdges = 0;
     flags.moving = false;
     ReadNativePlacement(true);
 }
@@ -258,7 +261,7 @@ void ZControl::Restore() {
     if (!system || !flags.visible || !(flags.resizableByWidth || flags.resizableByHeight)) return;
     ReleaseCaptureUpwards();
     system->Restore(this);
-    ResizeEdges = 0;
+    if (ZWindowFields* w = ExistingWindowFields()) w->ResizeEdges = 0;
     flags.moving = false;
     ReadNativePlacement(true);
 }
@@ -266,12 +269,12 @@ void ZControl::Restore() {
 void ZControl::MinimizeWindow() {
     ZWindowSystem* system = GetWindowSystem();
     if (!system || !flags.visible || !IsChainMovable()) return;
-    for (ZControl* c = this; c; c = c->OwnerWindow) {
+    for (ZControl* c = this; c; c = c->WindowFields().OwnerWindow) {
         c->ReleaseCaptureUpwards();
         system->Minimize(c);
         if (!c->flags.running) break;
     }
-    ResizeEdges = 0;
+    if (ZWindowFields* w = ExistingWindowFields()) w->ResizeEdges = 0;
     flags.moving = false;
 }
 
@@ -343,8 +346,8 @@ void ZControl::UpdateMouseCursor() {
     if (ContainsPoint(p)) {
         ZControl* deepest = DeepestChildAt(p, true);
         deepest->SetCursorAt(ZPoint{p.x - deepest->Origin.x, p.y - deepest->Origin.y});
-    } else if (ResizeEdges) {
-        const int32_t kind = ResizeCursor(ResizeEdges);
+    } else if (WindowFields().ResizeEdges) {
+        const int32_t kind = ResizeCursor(WindowFields().ResizeEdges);
         ZStyle* style = GetScaledStyle();
         system->SetCursor(Window, style ? style->GetCursorImage(kind, this, GetStateFlags()) : nullptr, kind);
     } else {

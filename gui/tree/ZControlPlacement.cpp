@@ -23,7 +23,7 @@ ZRect WorkAreaOf(const ZControl* control) {
     ZWindowSystem* system = ZWindows::GetWindowSystemOrNull();
     const ZControl* window = control->GetWindow() ? control->GetWindow() : control;
     if (!system) return ZRect();
-    ZControl* owner = window->OwnerWindow;
+    ZControl* owner = window->WindowFields().OwnerWindow;
     return system->GetWindowWorkArea(owner ? owner : const_cast<ZControl*>(window));
 }
 } // namespace

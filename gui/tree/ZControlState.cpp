@@ -45,7 +45,7 @@ void ZControl::OnEnabledFollowUp(ZNotifyEventArgs& args) {
 }
 
 bool ZControl::FocusLiesInside() const {
-    if (!Window || !Window->FocusedControl) return false;
+    if (!Window || !Window->WindowFields().FocusedControl) return false;
     for (const ZControl* c = this; c != Window; c = c->Parent)
         if (!c->Parent || c->Parent->FocusChild != c) return false;
     return true;
@@ -54,7 +54,7 @@ bool ZControl::FocusLiesInside() const {
 void ZControl::FocusNextControl() {
     ZControl* window = Window;
     if (!window) return;
-    ZControl* from = window->FocusedControl ? window->FocusedControl : this;
+    ZControl* from = window->WindowFields().FocusedControl ? window->WindowFields().FocusedControl : this;
     ZControl* next = nullptr;
     for (ZControl* c = from->NextInTabOrder; c && c != from; c = c->NextInTabOrder) {
         if (Contains(c) || !c->flags.tabStop || !c->IsDisplayed()) continue;
@@ -65,9 +65,9 @@ void ZControl::FocusNextControl() {
         }
     }
     // The focus path: each control on the way down names its child.
-    for (ZControl* c = window->FocusedControl; c && c != window; c = c->Parent)
+    for (ZControl* c = window->WindowFields().FocusedControl; c && c != window; c = c->Parent)
         if (c->Parent && c->Parent->FocusChild == c) c->Parent->FocusChild = nullptr;
-    window->FocusedControl = next;
+    window->EditWindowFields().FocusedControl = next;
     for (ZControl* c = next; c && c != window; c = c->Parent)
         if (c->Parent) c->Parent->FocusChild = c;
 }

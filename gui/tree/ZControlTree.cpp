@@ -169,7 +169,9 @@ uint32_t ZControl::DeleteChildren(int32_t firstIndex) {
             ++i;
             continue;
         }
-        if (Window && Window->FocusedControl && child->Contains(Window->FocusedControl)) result |= 1;
+        if (Window && Window->WindowFields().FocusedControl &&
+            child->Contains(Window->WindowFields().FocusedControl))
+            result |= 1;
         DeleteChildAt(i);
     }
     ResetInputState(true);
@@ -184,9 +186,13 @@ void ZControl::ResetInputState(bool alsoWindow) {
         NextInTabOrder->PreviousInTabOrder = PreviousInTabOrder;
     LayoutOffset = Pair();
     NextInTabOrder = PreviousInTabOrder = nullptr;
-    FocusedControl = FocusChild = HotChild = CaptureChild = nullptr;
-    DefaultButtons.clear();
-    if (alsoWindow && Window) Window->FocusedControl = nullptr;
+    FocusChild = HotChild = CaptureChild = nullptr;
+    if (ZWindowFields* w = ExistingWindowFields()) {
+        w->FocusedControl = nullptr;
+        w->DefaultButtons.clear();
+    }
+    if (ZWindowFields* w = alsoWindow && Window ? Window->ExistingWindowFields() : nullptr)
+        w->FocusedControl = nullptr;
 }
 
 bool ZControl::UpdateDropAcceptance() {

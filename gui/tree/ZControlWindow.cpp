@@ -103,7 +103,8 @@ void ZControl::CreateNativeWindow(const ZString& title, int32_t windowFlags, ZPo
     system->CreateNativeWindow(this, title, (windowFlags & 1) == 0, position, native, flags.embedded);
     flags.inputWhileUnfocused = option != 0;
     if (!PaintContext) PaintContext = std::make_unique<ZSoftwarePaintContext>();
-    OwnerWindow = nullptr;
+    // Made now, before the window is shown and painted.
+    EditWindowFields().OwnerWindow = nullptr;
     flags.native = true;
     SetOwnerWindow(owner);
     flags.visible = false;
@@ -112,11 +113,12 @@ void ZControl::CreateNativeWindow(const ZString& title, int32_t windowFlags, ZPo
 
 void ZControl::SetOwnerWindow(ZControl* owner) {
     ZControl* next = owner ? owner->Window : nullptr;
-    if (next == OwnerWindow) return;
-    if (OwnerWindow) std::erase(OwnerWindow->OwnedWindows, this);
-    OwnerWindow = next;
+    if (next == WindowFields().OwnerWindow) return;
+    ZWindowFields& fields = EditWindowFields();
+    if (fields.OwnerWindow) std::erase(fields.OwnerWindow->EditWindowFields().OwnedWindows, this);
+    fields.OwnerWindow = next;
     // Listed always, so that an owner that goes first never leaves this window pointing at it.
-    if (next) next->OwnedWindows.push_back(this);
+    if (next) next->EditWindowFields().OwnedWindows.push_back(this);
     UseStyleOf(next);
     if (ZWindowSystem* system = GetWindowSystem()) system->AttachToParent(this, next, flags.embedded);
 }
@@ -127,7 +129,8 @@ void ZControl::UnregisterWindow() {
     ZWindows* manager = ZWindows::Get();
     if (!manager) return;
     manager->RemoveWindow(this);
-    if (OwnerWindow) std::erase(OwnerWindow->OwnedWindows, this);
+    if (ZControl* owner = WindowFields().OwnerWindow)
+        std::erase(owner->EditWindowFields().OwnedWindows, this);
     if (ZWindowSystem* system = manager->GetWindowSystem()) system->DestroyNativeWindow(this);
 }
 
@@ -155,10 +158,10 @@ void ZControl::ShowWindow() {
         Repaint();
     else
         RelayoutWindow();
-    if (!FocusedControl)
+    if (!WindowFields().FocusedControl)
         if (ZControl* first = FirstFocusable(this)) first->SetFocus();
     system->Show(this);
-    for (ZControl* owned : std::vector<ZControl*>(OwnedWindows))
+    for (ZControl* owned : std::vector<ZControl*>(WindowFields().OwnedWindows))
         if (owned->flags.shownOnce) owned->ShowWindow();
     ActivateWindow();
 }
@@ -179,9 +182,9 @@ int32_t ZControl::ShowModal() {
         flags.shownOnce = false;
         flags.running = false;
         Hide();
-        if (OwnerWindow) {
-            OwnerWindow->ModalResult = 0;
-            OwnerWindow->ActivateWindow();
+        if (WindowFields().OwnerWindow) {
+            WindowFields().OwnerWindow->ModalResult = 0;
+            WindowFields().OwnerWindow->ActivateWindow();
         }
     }
     return ModalResult;
@@ -203,7 +206,7 @@ void ZControl::Hide() {
     // A window that saves its state only when accepted keeps it for results 0 and 1.
     if (flags.autoSaveState && !(flags.saveStateOnlyWhenAccepted && ModalResult != 0 && ModalResult != 1))
         SaveWindowStateFile(this);
-    for (ZControl* owned : std::vector<ZControl*>(OwnedWindows))
+    for (ZControl* owned : std::vector<ZControl*>(WindowFields().OwnedWindows))
         owned->Hide();
     ReleaseCaptureUpwards();
     if (ZWindowSystem* system = GetWindowSystem()) system->Hide(this);
@@ -214,7 +217,7 @@ void ZControl::Hide() {
 // --- Closing ---
 
 void ZControl::Close() {
-    for (ZControl* owned : std::vector<ZControl*>(OwnedWindows))
+    for (ZControl* owned : std::vector<ZControl*>(WindowFields().OwnedWindows))
         owned->Close();
     if (flags.running)
         EndModal(2);
@@ -223,7 +226,7 @@ void ZControl::Close() {
 }
 
 void ZControl::CloseWindow() {
-    for (ZControl* owned : std::vector<ZControl*>(OwnedWindows))
+    for (ZControl* owned : std::vector<ZControl*>(WindowFields().OwnedWindows))
         owned->CloseWindow();
     if (!flags.native) {
         flags.visible = false;
@@ -233,7 +236,7 @@ void ZControl::CloseWindow() {
     if (!flags.visible) return;
     Hide();
     flags.shownOnce = false;
-    if (OwnerWindow) OwnerWindow->ActivateWindow();
+    if (WindowFields().OwnerWindow) WindowFields().OwnerWindow->ActivateWindow();
     if (ZWindows* manager = ZWindows::Get())
         if (manager->quitAfterLastWindow && !manager->IsAnyWindowVisible())
             if (ZWindowSystem* system = manager->GetWindowSystem()) system->QuitMessageLoop();
@@ -338,9 +341,9 @@ void ZControl::FlushWindowMessages() {
 }
 
 ZControl* ZControl::FindModalOwnedWindow() {
-    for (ZControl* owned : OwnedWindows)
+    for (ZControl* owned : WindowFields().OwnedWindows)
         if (owned->flags.running && owned->IsDisplayed()) return owned;
-    for (ZControl* owned : OwnedWindows)
+    for (ZControl* owned : WindowFields().OwnedWindows)
         if (ZControl* found = owned->FindModalOwnedWindow()) return found;
     return nullptr;
 }
@@ -359,7 +362,7 @@ ZControl* ZControl::GetActiveModalWindow() {
     if (ZExclusiveWindow) return ZExclusiveWindow;
     if (Module)
         if (ZControl* modal = Module->GetModalWindow(); modal && modal->flags.running) return modal;
-    for (ZControl* c = Window ? Window : this; c; c = c->OwnerWindow)
+    for (ZControl* c = Window ? Window : this; c; c = c->WindowFields().OwnerWindow)
         if (c->flags.running) {
             ZControl* inner = c->FindDeepestModalWindow();
             return inner ? inner : c;
@@ -369,7 +372,7 @@ ZControl* ZControl::GetActiveModalWindow() {
 }
 
 bool ZControl::IsChainMovable() {
-    for (ZControl* c = Window ? Window : this; c; c = c->OwnerWindow) {
+    for (ZControl* c = Window ? Window : this; c; c = c->WindowFields().OwnerWindow) {
         if (c->flags.fixedOrigin) return false;
         if (!c->flags.running) break;
     }

@@ -24,7 +24,7 @@ void ZFloatingControl::Detach(ZControl* control, ZControl* owner, const ZString&
         control->AttachToParent(nullptr);
         control->flags.visible = true;
         ZControl* ownerWindow = owner && !owner->flags.root ? owner->GetWindow() : nullptr;
-        control->CreateWindow(ownerWindow, title.IsEmpty() ? control->CaptionText : title, 1, ZPoint(),
+        control->CreateWindow(ownerWindow, title.IsEmpty() ? control->CaptionText.Get() : title, 1, ZPoint(),
                               ZPoint{1, 1}, 0);
         if (parentWindow) parentWindow->ResetMouseTracking();
         control->ResetMouseTracking();

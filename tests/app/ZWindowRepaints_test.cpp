@@ -96,7 +96,7 @@ TEST_F(WindowRepaintTest, TheFocusGainRepaintsNothing) {
         Painted();
         module->headless->Dispatch(ZNativeEvent{.kind = ZNativeEvent::kFocusGained, .window = window.get()});
         EXPECT_TRUE(window->flags.windowFocused);
-        EXPECT_EQ(window->FocusedControl == focusable, withFocusedControl);
+        EXPECT_EQ(window->WindowFields().FocusedControl == focusable, withFocusedControl);
         EXPECT_EQ(window->PendingFlag, 0);
         const ZBitmap shown = Painted();
         EXPECT_EQ(DifferentFromWholeRepaint(shown), 0);

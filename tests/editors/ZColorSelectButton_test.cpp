@@ -179,7 +179,7 @@ TEST_F(EditingButton, OpensTheTitledEditorOnTheStartingColour) {
         EXPECT_TRUE(editor->IsWindow());
         EXPECT_EQ(editor->ControlType, 2);
         EXPECT_EQ(editor->CaptionType, 2);
-        EXPECT_EQ(editor->OwnerWindow, window.get());
+        EXPECT_EQ(editor->WindowFields().OwnerWindow, window.get());
         EXPECT_EQ(editor->GetColor(), ZColor(0x80336699u));
         EXPECT_EQ(editor->GetPreviousBox()->color, ZColor(0x80336699u));
         EXPECT_EQ(editor->GetHexEdit()->GetText().ToStdString(), "33669980");

@@ -64,7 +64,7 @@ TEST_F(PresetQuestionBox, ScriptedAnswersAndAClosedBox) {
             ASSERT_NE(box, nullptr);
             buttons = box->GetButtonCount();
             // Over the window in front; the markup is parsed.
-            EXPECT_EQ(box->OwnerWindow, window.get());
+            EXPECT_EQ(box->WindowFields().OwnerWindow, window.get());
             EXPECT_EQ(ZCaptions::ImageKind(box->textStatic->GetCaption().Get()), -1);
             EXPECT_TRUE(ZCaptions::Fields(box->textStatic->GetCaption().Get()).document);
         });

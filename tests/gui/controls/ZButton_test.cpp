@@ -126,7 +126,7 @@ TEST_F(Buttons, EnterAnywherePressesTheFirstDefaultButton) {
     second->SetDefault();
     EXPECT_TRUE(first->isDefault);
     EXPECT_EQ(first->FontIndex, 1);
-    EXPECT_EQ(window->DefaultButtons, (std::vector<ZControl*>{first, second}));
+    EXPECT_EQ(window->WindowFields().DefaultButtons, (std::vector<ZControl*>{first, second}));
     Show();
     field->SetFocus();
     Clicks one, two;
@@ -606,7 +606,7 @@ TEST_F(Buttons, TheServiceMakesRealButtons) {
     // A control that is no button is made default by the control base.
     ZGenericControl other(window.get(), N("Other"));
     ZStandardControls::Get().SetDefault(&other);
-    EXPECT_EQ(window->DefaultButtons.back(), &other);
+    EXPECT_EQ(window->WindowFields().DefaultButtons.back(), &other);
 }
 
 TEST_F(Buttons, TheActionEventsRunAtOnce) {

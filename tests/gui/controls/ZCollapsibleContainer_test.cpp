@@ -105,15 +105,15 @@ TEST_F(Collapsibles, ToggleLaysTheWindowOutOnceAndMovesTheFocusOffHiddenButtons)
         SCOPED_TRACE(collapsing ? "collapsing" : "expanding");
         ZButton* pressed = collapsing ? p->collapseButton : p->expandButton;
         pressed->SetFocus();
-        ASSERT_EQ(window->FocusedControl, pressed);
+        ASSERT_EQ(window->WindowFields().FocusedControl, pressed);
         counter->styled = 0;
         p->Toggle();
         EXPECT_EQ(counter->styled, 1);
         EXPECT_TRUE(window->flags.windowLaidOut);
         EXPECT_EQ(p->IsFolded(), collapsing);
         EXPECT_FALSE(pressed->IsDisplayed());
-        ASSERT_NE(window->FocusedControl, nullptr);
-        EXPECT_TRUE(window->FocusedControl->IsDisplayed());
+        ASSERT_NE(window->WindowFields().FocusedControl, nullptr);
+        EXPECT_TRUE(window->WindowFields().FocusedControl->IsDisplayed());
     }
 }
 

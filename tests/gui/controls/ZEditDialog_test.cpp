@@ -165,8 +165,8 @@ TEST_F(EditDialogs, ASingleLineDialogHoldsItsEditKeyboardAndButtons) {
     ASSERT_NE(dialog.cancelButton, nullptr);
     EXPECT_EQ(dialog.okButton->modalValue, 1);
     EXPECT_EQ(dialog.cancelButton->modalValue, 2);
-    ASSERT_FALSE(dialog.DefaultButtons.empty());
-    EXPECT_EQ(dialog.DefaultButtons.back(), dialog.okButton);
+    ASSERT_FALSE(dialog.WindowFields().DefaultButtons.empty());
+    EXPECT_EQ(dialog.WindowFields().DefaultButtons.back(), dialog.okButton);
     ASSERT_NE(dialog.extraPanel, nullptr);
     EXPECT_EQ(dialog.extraPanel->LayoutRatio.y, 0);
     EXPECT_FALSE(dialog.flags.saveSubControlState);
@@ -330,7 +330,7 @@ TEST_F(EditDialogs, AnUntitledDialogMovesWhenDraggedByAFreePoint) {
     // A point of the dialog itself, beside its controls (no child under it)
     // and clear of the borders' resize grips.
     const ZSize size = dialog.GetEffectiveSize();
-    const int32_t grip = dialog.ResizeBorderSize;
+    const int32_t grip = dialog.WindowFields().ResizeBorderSize;
     ZPoint free{-1, -1};
     for (int32_t y = grip / 2; y < size.height - grip / 2 && free.x < 0; ++y)
         for (int32_t x = grip; x < size.width - grip; ++x) {

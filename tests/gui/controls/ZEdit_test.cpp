@@ -468,7 +468,7 @@ TEST_F(Edits, FocusStartsTheBlinkOfTwoHundredMillisecondsAndLosingItStopsIt) {
     headless->AdvanceTime(200);
     headless->ProcessPendingMessages();
     EXPECT_EQ(e->caretShown, 1);
-    window->FocusedControl = nullptr;
+    window->EditWindowFields().FocusedControl = nullptr;
     ZInputEvent lost;
     lost.code = EventFocusLost;
     e->OnEvent(lost);

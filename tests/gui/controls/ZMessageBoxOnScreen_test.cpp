@@ -76,7 +76,7 @@ TEST_F(MessageBoxOnScreen, XdotoolKeysAnswerRealBoxes) {
         EXPECT_FALSE(AskQuestion(owner.get(), MessageText(N("Overwrite?")), true));
         EXPECT_TRUE(typer.typed);
     }
-    EXPECT_TRUE(owner->OwnedWindows.empty());
+    EXPECT_TRUE(owner->WindowFields().OwnedWindows.empty());
 }
 
 } // namespace

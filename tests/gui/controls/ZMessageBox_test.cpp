@@ -240,7 +240,7 @@ TEST_F(MessageBoxes, TheTableGivesIconsCaptionsIconsOfButtonsAndTheDefault) {
             EXPECT_EQ(box.GetButton(box.GetButtonCount()), nullptr);
             EXPECT_EQ(box.flags.closeOnEscape, c.escapeEnds);
             if (c.defaultButton >= 0) {
-                EXPECT_EQ(box.FocusedControl, box.GetButton(c.defaultButton));
+                EXPECT_EQ(box.WindowFields().FocusedControl, box.GetButton(c.defaultButton));
             }
         });
         answerer.End(c.name, 2);
@@ -253,7 +253,7 @@ TEST_F(MessageBoxes, TheBoxIsAFixedToolWindowWithoutCaptionButtons) {
     ModalAnswerer answerer(*headless);
     Inspect(answerer, "Error", [&](ZMessageBox& box) {
         EXPECT_TRUE(box.IsWindow());
-        EXPECT_EQ(box.OwnerWindow, window.get());
+        EXPECT_EQ(box.WindowFields().OwnerWindow, window.get());
         EXPECT_FALSE(box.flags.resizableByWidth);
         EXPECT_FALSE(box.flags.resizableByHeight);
         EXPECT_FALSE(box.flags.autoSaveState);
@@ -284,7 +284,7 @@ TEST_F(MessageBoxes, TheBoxIsAFixedToolWindowWithoutCaptionButtons) {
     answerer.End("Error", 1);
     ShowErrorMessage(window.get(), MessageText(N("Short")));
     // The box is gone with its function.
-    EXPECT_TRUE(window->OwnedWindows.empty());
+    EXPECT_TRUE(window->WindowFields().OwnedWindows.empty());
     EXPECT_EQ(manager->GetWindows().size(), 1u);
 }
 
@@ -386,7 +386,7 @@ TEST_F(MessageBoxes, ABoxBuiltDirectlyClampsItsButtonsAndIgnoresAMissingDefault)
             EXPECT_EQ(box.GetButton(i)->modalValue, 1);
             EXPECT_EQ(box.GetButton(i)->MinClientSize.y, 24);
         }
-        EXPECT_TRUE(box.DefaultButtons.empty());
+        EXPECT_TRUE(box.WindowFields().DefaultButtons.empty());
     }
     ZMessageBox many(window.get(), N("Built"), MessageText(N("Text")), CreateMessageIcon(2, 0), 20, 7);
     EXPECT_EQ(many.GetButtonCount(), 8);
@@ -417,7 +417,7 @@ TEST_F(MessageBoxes, ABoxOpenedInsideAnotherBoxsLoopWorksAndTheCursorComesBack) 
     });
     answerer.Then("Information", [&](ZHeadlessWindowSystem&, ZControl* inner) {
         cursors.push_back(manager->forcedCursor);
-        EXPECT_NE(inner->OwnerWindow, window.get()); // owned by the outer box
+        EXPECT_NE(inner->WindowFields().OwnerWindow, window.get()); // owned by the outer box
     });
     answerer.Click("Information", "Button0");
     answerer.Click("Question", "Button1");
@@ -531,7 +531,7 @@ TEST_F(UnattendedBoxes, WithTheHeadlessSystemStandingInNothingIsShownAndTheSafeA
                                      0),
               2);
     EXPECT_EQ(answerer.passes, 0);
-    EXPECT_TRUE(window->OwnedWindows.empty());
+    EXPECT_TRUE(window->WindowFields().OwnedWindows.empty());
     EXPECT_FALSE(CanShowMessageBoxes());
     const std::string log = Log();
     for (const char* line : {
@@ -581,8 +581,9 @@ TEST_F(UnattendedBoxes, ABoxWithoutAParentGoesOverAShownWindowOrIsLoggedWithoutO
     std::vector<ZControl*> owners;
     ModalAnswerer answerer(*headless);
     for (int32_t i = 0; i < 2; ++i) {
-        answerer.Then("Question",
-                      [&](ZHeadlessWindowSystem&, ZControl* box) { owners.push_back(box->OwnerWindow); });
+        answerer.Then("Question", [&](ZHeadlessWindowSystem&, ZControl* box) {
+            owners.push_back(box->WindowFields().OwnerWindow);
+        });
         answerer.Click("Question", "Button0");
     }
     EXPECT_TRUE(AskQuestion(nullptr, MessageText(N("Whose?"))));

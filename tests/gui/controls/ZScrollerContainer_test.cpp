@@ -270,7 +270,7 @@ TEST_F(Scrollers, ViewerTitlesAndButtonRows) {
                                   c.okAndCancel, *c.first ? ZCaptionPtr(N(c.first)) : ZCaptionPtr(),
                                   *c.second ? ZCaptionPtr(N(c.second)) : ZCaptionPtr());
         EXPECT_EQ(viewer.GetTitle().ToStdString(), c.expectedTitle);
-        EXPECT_EQ(viewer.OwnerWindow, window.get());
+        EXPECT_EQ(viewer.WindowFields().OwnerWindow, window.get());
         ASSERT_NE(viewer.viewer, nullptr);
         EXPECT_EQ(viewer.ClientControl, viewer.viewer);
         EXPECT_EQ(viewer.viewer->ControlType, 1);

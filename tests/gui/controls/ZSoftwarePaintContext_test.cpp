@@ -194,8 +194,8 @@ TEST_F(StraightPainting, TheWholeWindowGivesTheBytesOfTheControlsOwnBitmaps) {
         std::function<void()> change;
     } cases[] = {
         {"at rest", [] {}},
-        {"focused", [&] { window->FocusedControl = window.get(); }},
-        {"not focused", [&] { window->FocusedControl = nullptr; }},
+        {"focused", [&] { window->EditWindowFields().FocusedControl = window.get(); }},
+        {"not focused", [&] { window->EditWindowFields().FocusedControl = nullptr; }},
         {"disabled (another body)", [&] { window->SetEnabled(false); }},
         {"enabled again", [&] { window->SetEnabled(true); }},
     };

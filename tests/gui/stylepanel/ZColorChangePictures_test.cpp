@@ -220,7 +220,7 @@ TEST_F(ColorChangePictures, TheBuiltInStyleKeepsItsLookThroughAColourItIgnores) 
     EXPECT_EQ(style->records.treeParentCrossOffset, crossOffset + 7);
     EXPECT_EQ(style->mainColors[0].value, background);
     EXPECT_EQ(Settings(*style), firstSettings);
-    EXPECT_EQ(window->FocusedControl, nullptr);
+    EXPECT_EQ(window->WindowFields().FocusedControl, nullptr);
     FocusSecondButton(window.get());
     EXPECT_EQ(DifferingPixels(Shot(window.get()), first), 0);
 

@@ -58,7 +58,7 @@ TEST_F(ControlTree, DefaultsOfANewControl) {
     EXPECT_EQ(c->HelpFlags, 0x1f);
     EXPECT_EQ(c->LayoutPlacement, 1);
     EXPECT_EQ(c->ControlType, 4);
-    EXPECT_EQ(c->ResizeBorderSize, 24);
+    EXPECT_EQ(c->WindowFields().ResizeBorderSize, 24);
     EXPECT_FLOAT_EQ(c->PlasticRatio, 1.0f);
     EXPECT_EQ(ZControl().ColorizeTint, ZColor(0xFF808080));
     EXPECT_EQ(c->ColorizeTint, ZColor(0xFF123456)); // taken from the parent chain
@@ -85,7 +85,7 @@ TEST_F(ControlTree, ANewControlAlreadyHoldsTheDefaults) {
                                     k.FontIndex,
                                     k.HelpFlags,
                                     (int64_t)k.ColorizeTint.value,
-                                    k.ResizeBorderSize,
+                                    k.WindowFields().ResizeBorderSize,
                                     k.Position.x,
                                     k.Position.y,
                                     k.Size.x,
@@ -134,7 +134,7 @@ TEST_F(ControlTree, DestroyingRemovesFromTheParentAndTakesTheSubtreeFirstToLast)
     for (ZControl* c : {(ZControl*)a, (ZControl*)a1, (ZControl*)a2, (ZControl*)b})
         c->OnDestroy.Connect(&log, &Log::OnDestroyed);
     window->FocusChild = a;
-    window->FocusedControl = a2;
+    window->EditWindowFields().FocusedControl = a2;
     a->FocusChild = a2;
     window->SetClientControl(a);
     delete a;
@@ -143,7 +143,7 @@ TEST_F(ControlTree, DestroyingRemovesFromTheParentAndTakesTheSubtreeFirstToLast)
     EXPECT_EQ(window->Children[0], b);
     // Nothing keeps pointing at the controls that went.
     EXPECT_EQ(window->FocusChild, nullptr);
-    EXPECT_EQ(window->FocusedControl, nullptr);
+    EXPECT_EQ(window->WindowFields().FocusedControl, nullptr);
     EXPECT_EQ(window->ClientControl, nullptr);
     window.reset();
     EXPECT_EQ(log.lines.back(), "B");
@@ -192,20 +192,20 @@ TEST_F(ControlTree, DisablingTheFocusHolderMovesTheFocusAlongTheTabOrder) {
     EXPECT_EQ(panel->NextInTabOrder, a);
     EXPECT_EQ(b->NextInTabOrder, c);
     EXPECT_EQ(c->PreviousInTabOrder, b);
-    window->FocusedControl = a;
+    window->EditWindowFields().FocusedControl = a;
     window->FocusChild = panel;
     panel->FocusChild = a;
     c->SetEnabled(false); // elsewhere: the focus stays
-    EXPECT_EQ(window->FocusedControl, a);
-    panel->SetEnabled(false);                   // holds the focus: it moves past the panel's subtree
-    EXPECT_EQ(window->FocusedControl, nullptr); // C is disabled, nothing else takes it
+    EXPECT_EQ(window->WindowFields().FocusedControl, a);
+    panel->SetEnabled(false); // holds the focus: it moves past the panel's subtree
+    EXPECT_EQ(window->WindowFields().FocusedControl, nullptr); // C is disabled, nothing else takes it
     c->SetEnabled(true);
     panel->SetEnabled(true);
-    window->FocusedControl = a;
+    window->EditWindowFields().FocusedControl = a;
     window->FocusChild = panel;
     panel->FocusChild = a;
     a->SetEnabled(false);
-    EXPECT_EQ(window->FocusedControl, b);
+    EXPECT_EQ(window->WindowFields().FocusedControl, b);
     EXPECT_EQ(panel->FocusChild, b);
 }
 
@@ -299,7 +299,7 @@ TEST_F(ControlTree, DeleteChildrenKeepsPermanentChildrenAndReportsTheFocus) {
     keep->flags.permanentChild = true;
     window->Layouts.emplace_back(new ZLayout(window.get()));
     window->Layouts.back()->AddControl(a);
-    window->FocusedControl = b1;
+    window->EditWindowFields().FocusedControl = b1;
     EXPECT_EQ(window->DeleteChildren(1) & 1u, 1u);
     EXPECT_EQ(window->Children, (std::vector<ZControl*>{a, keep}));
     EXPECT_TRUE(window->Layouts.empty());
@@ -307,6 +307,41 @@ TEST_F(ControlTree, DeleteChildrenKeepsPermanentChildrenAndReportsTheFocus) {
     EXPECT_FALSE(a->flags.clientControl);
     EXPECT_EQ(window->DeleteChildren(0), 0u);
     EXPECT_TRUE(window->Children.empty());
+}
+
+// Controls inside a window make no window fields and keep no texts while
+// they are not given any; what the window records of a child it loses.
+TEST_F(ControlTree, ControlsInsideAWindowCarryNoWindowFieldsOrEmptyTexts) {
+    auto* panel = new ZGenericControl(window.get(), ZString("P"));
+    auto* a = new ZGenericControl(panel, ZString("A"));
+    auto* b = new ZGenericControl(panel, ZString("B"));
+    a->MakeDefaultButton();
+    b->MakeDefaultButton();
+    window->EditWindowFields().FocusedControl = a;
+    for (ZControl* c : {(ZControl*)panel, (ZControl*)a, (ZControl*)b}) {
+        c->ResetMouseTracking();
+        c->ResetInputState(false);
+        c->SetDefaults();
+        EXPECT_EQ(c->GetResizeBorderSize(), 24);
+        EXPECT_EQ(c->WindowFields().OwnerWindow, nullptr);
+        EXPECT_EQ(c->ExistingWindowFields(), nullptr);
+    }
+    EXPECT_EQ(window->WindowFields().DefaultButtons, (std::vector<ZControl*>{a, b}));
+    EXPECT_TRUE(a->IsFocused());
+    delete a;
+    EXPECT_EQ(window->WindowFields().FocusedControl, nullptr);
+    EXPECT_EQ(window->WindowFields().DefaultButtons, (std::vector<ZControl*>{b}));
+
+    b->SetHelp(ZString("Help of B"));
+    b->SetCaption(ZString("B's caption"), 0);
+    EXPECT_EQ(b->HelpText.ToStdString(), "Help of B");
+    EXPECT_EQ(b->GetTitle().ToStdString(), "B's caption");
+    b->SetHelp(ZString());
+    b->SetCaption(ZString(), 0);
+    EXPECT_TRUE(b->HelpText.IsEmpty());
+    EXPECT_TRUE(b->CaptionText.Get().IsEmpty());
+    EXPECT_TRUE(b->GetTitle().IsEmpty());
+    EXPECT_EQ(b->ExistingWindowFields(), nullptr);
 }
 
 TEST_F(ControlTree, RemoveFromLayoutDeletesAnEmptiedLayoutWhenAsked) {

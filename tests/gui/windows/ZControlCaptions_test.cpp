@@ -186,7 +186,7 @@ TEST_F(ControlCaptions, TheOkCancelRowTakesTheBottomFirst) {
         EXPECT_EQ(ZCaptions::GetText(ok->GetCaption()).ToStdString(), "Ok");
         EXPECT_EQ(ZCaptions::GetText(cancel->GetCaption()).ToStdString(), "Leave");
         EXPECT_EQ(cancel->GetCaption()->stdIcon, -1); // a caption of its own replaces the standard one
-        const auto& defaults = w->DefaultButtons;
+        const auto& defaults = w->WindowFields().DefaultButtons;
         EXPECT_EQ(std::find(defaults.begin(), defaults.end(), ok) != defaults.end(), c.okDefault);
         EXPECT_EQ(std::find(defaults.begin(), defaults.end(), cancel) != defaults.end(), c.cancelDefault);
     }
@@ -199,9 +199,9 @@ TEST_F(ControlCaptions, CloseAndOkRowsHoldOneDefaultButton) {
     auto w = MakeWindow("Other", ZPoint{100, 100});
     ZControl* ok = w->AddOkButton(ZString("Fine"));
     EXPECT_EQ(ZCaptions::GetText(ok->GetCaption()).ToStdString(), "Fine");
-    ASSERT_EQ(window->DefaultButtons.size(), 1u);
-    EXPECT_EQ(window->DefaultButtons[0], close);
-    EXPECT_EQ(w->DefaultButtons.size(), 1u);
+    ASSERT_EQ(window->WindowFields().DefaultButtons.size(), 1u);
+    EXPECT_EQ(window->WindowFields().DefaultButtons[0], close);
+    EXPECT_EQ(w->WindowFields().DefaultButtons.size(), 1u);
     EXPECT_EQ(window->Layouts.size(), 1u);
 }
 

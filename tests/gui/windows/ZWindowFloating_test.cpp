@@ -38,7 +38,7 @@ TEST_F(WindowParts, ATornOffPageComesBackToItsPlaceRoleLookAndVisibility) {
         EXPECT_TRUE(page->IsWindow());
         EXPECT_TRUE(page->flags.native && page->flags.visible);
         EXPECT_EQ(page->GetTitle(), ZString("Page"));
-        EXPECT_EQ(page->OwnerWindow, window.get());
+        EXPECT_EQ(page->WindowFields().OwnerWindow, window.get());
         EXPECT_EQ(row->Count(), 2);
         EXPECT_EQ(std::count(window->Children.begin(), window->Children.end(), page), 0);
         floating.Attach();
@@ -130,7 +130,7 @@ TEST_F(WindowParts, HoverFollowsTheMouseAndTheSystemsLeaveAndCaptureNotices) {
 TEST_F(WindowParts, FocusOfTheNativeWindowReachesTheFocusedControl) {
     auto* a = new Probe(window.get(), "A", ZRect{10, 10, 59, 59});
     window->ShowWindow();
-    ASSERT_EQ(window->FocusedControl, a);
+    ASSERT_EQ(window->WindowFields().FocusedControl, a);
     auto other = MakeWindow("Other", ZPoint{50, 50});
     other->ShowWindow();
     a->seen.clear();

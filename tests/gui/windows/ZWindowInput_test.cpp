@@ -29,7 +29,7 @@ TEST_F(InputRouting, TheEarlierOfTwoOverlappingChildrenTakesTheMouse) {
     Mouse(EventLeftDown, ZPoint{45, 45}, kButtonLeft);
     EXPECT_EQ(a->Mouse(), std::vector<int32_t>{EventLeftDown});
     EXPECT_TRUE(b->Mouse().empty());
-    EXPECT_EQ(window->FocusedControl, a);
+    EXPECT_EQ(window->WindowFields().FocusedControl, a);
     EXPECT_EQ(window->CaptureChild, a);
     EXPECT_EQ(headless->captured, window.get());
     Mouse(EventLeftUp, ZPoint{45, 45});
@@ -307,7 +307,7 @@ protected:
 };
 
 TEST_F(InputFocus, TabAndArrowsWalkTheRingSkippingWhatCannotTakeIt) {
-    EXPECT_EQ(window->FocusedControl, g1); // the first in the ring when shown
+    EXPECT_EQ(window->WindowFields().FocusedControl, g1); // the first in the ring when shown
     x->SetEnabled(false);
     struct Step {
         int32_t key;
@@ -319,7 +319,7 @@ TEST_F(InputFocus, TabAndArrowsWalkTheRingSkippingWhatCannotTakeIt) {
     for (const Step& s : steps) {
         EXPECT_EQ(Key(EventKeyDown, s.key, s.modifiers), 1);
         EXPECT_EQ(Key(EventKeyUp, s.key, s.modifiers), 1);
-        EXPECT_EQ(window->FocusedControl, s.focused);
+        EXPECT_EQ(window->WindowFields().FocusedControl, s.focused);
     }
     // The path down to the focused control.
     EXPECT_EQ(window->FocusChild, y);
@@ -333,18 +333,18 @@ TEST_F(InputFocus, TabWithOneFocusableControlKeepsIt) {
     for (ZControl* other : {static_cast<ZControl*>(g2), static_cast<ZControl*>(x), static_cast<ZControl*>(y)})
         other->flags.tabStop = false;
     Key(EventKeyDown, kKeyTab);
-    EXPECT_EQ(window->FocusedControl, g1);
+    EXPECT_EQ(window->WindowFields().FocusedControl, g1);
     Key(EventKeyDown, kKeyTab, kModifierShift);
-    EXPECT_EQ(window->FocusedControl, g1);
+    EXPECT_EQ(window->WindowFields().FocusedControl, g1);
 }
 
 TEST_F(InputFocus, HidingTheFocusedControlsParentMovesTheFocusOn) {
     g2->SetFocus();
     EXPECT_TRUE(y->SetVisible(false)); // elsewhere: the focus stays
-    EXPECT_EQ(window->FocusedControl, g2);
+    EXPECT_EQ(window->WindowFields().FocusedControl, g2);
     EXPECT_FALSE(y->SetVisible(false));
     EXPECT_TRUE(group->SetVisible(false));
-    EXPECT_EQ(window->FocusedControl, x);
+    EXPECT_EQ(window->WindowFields().FocusedControl, x);
     EXPECT_NE(std::find(g1->seen.begin(), g1->seen.end(), EventHidden), g1->seen.end());
     EXPECT_TRUE(group->SetVisible(true));
     EXPECT_FALSE(group->SetVisible(true));
@@ -356,7 +356,7 @@ TEST_F(InputFocus, APressOnAControlWithoutTabStopWorksButTakesNoFocus) {
     Mouse(EventLeftDown, ZPoint{170, 20}, kButtonLeft);
     Mouse(EventLeftUp, ZPoint{170, 20});
     EXPECT_EQ(x->Mouse(), (std::vector<int32_t>{EventLeftDown, EventLeftUp}));
-    EXPECT_EQ(window->FocusedControl, g1);
+    EXPECT_EQ(window->WindowFields().FocusedControl, g1);
 }
 
 TEST_F(InputFocus, DefaultButtonsHearUnconsumedKeysInTheOrderTheyWereMade) {
@@ -372,7 +372,7 @@ TEST_F(InputFocus, DefaultButtonsHearUnconsumedKeysInTheOrderTheyWereMade) {
     ok->MakeDefaultButton();
     ok->MakeDefaultButton();
     EXPECT_EQ(ok->FontIndex, 1);
-    EXPECT_EQ(window->DefaultButtons, (std::vector<ZControl*>{ok, ok}));
+    EXPECT_EQ(window->WindowFields().DefaultButtons, (std::vector<ZControl*>{ok, ok}));
     EXPECT_EQ(Key(EventKeyDown, kKeyReturn), 1);
     EXPECT_EQ(ok->heard, std::vector<int32_t>{kKeyReturn});
     ok->heard.clear();

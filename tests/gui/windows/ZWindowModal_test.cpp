@@ -59,8 +59,8 @@ TEST_F(ModalWindows, AModalWindowClosedByTheUserEndsWith2AndGivesItsOwnerBack) {
     window->ShowWindow();
     window->ModalResult = 5;
     auto dialog = MakeWindow("Dialog", ZPoint{120, 80}, window.get());
-    EXPECT_EQ(dialog->OwnerWindow, window.get());
-    EXPECT_EQ(window->OwnedWindows, std::vector<ZControl*>{dialog.get()});
+    EXPECT_EQ(dialog->WindowFields().OwnerWindow, window.get());
+    EXPECT_EQ(window->WindowFields().OwnedWindows, std::vector<ZControl*>{dialog.get()});
     ZControl* runningInLoop = nullptr;
     bool ownerBlocked = false;
     headless->onIdle = [&](ZHeadlessWindowSystem& s, ZControl* modal) {

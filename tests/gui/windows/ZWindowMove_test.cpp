@@ -67,7 +67,7 @@ TEST_F(WindowMoves, LiveResizesFollowTheMouseAndStopAtTheMinimum) {
     Drag(ZPoint{297, 197}, ZPoint{347, 227});
     EXPECT_EQ(window->Size, ZPoint(350, 230));
     EXPECT_EQ(Native(), (ZRect{at.x, at.y, at.x + 349, at.y + 229}));
-    EXPECT_EQ(window->ResizeEdges, 0);
+    EXPECT_EQ(window->WindowFields().ResizeEdges, 0);
     EXPECT_FALSE(window->flags.movingOrResizing);
     EXPECT_EQ(headless->captured, nullptr);
     EXPECT_TRUE(headless->frames.empty()); // resized live: no outline

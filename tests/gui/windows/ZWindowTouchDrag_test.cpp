@@ -207,7 +207,7 @@ TEST_F(Dragging, AnAcceptingAncestorTakesTheDropAndTheCursorShowsIt) {
 
 TEST_F(Dragging, EscapeCancelsAndAPressForgets) {
     StartDrag();
-    EXPECT_EQ(window->FocusedControl, source);
+    EXPECT_EQ(window->WindowFields().FocusedControl, source);
     EXPECT_EQ(Key(EventKeyDown, kKeyEscape), 1);
     EXPECT_EQ(manager->dragSource, nullptr);
     ASSERT_EQ(source->finished.size(), 1u);

@@ -1,0 +1,54 @@
+#pragma once
+// ZControlText: a control's help text or caption text, one pointer while
+// empty (most controls never get either). Reads see a ZString; an empty one
+// is the shared empty text.
+
+#include <memory>
+#include <string>
+
+#include "base/ZString.h"
+
+class ZControlText {
+public:
+    ZControlText() = default;
+    ZControlText(const ZControlText&) = delete;
+    ZControlText& operator=(const ZControlText&) = delete;
+
+    ZControlText& operator=(const ZString& text) {
+        if (text.IsEmpty())
+            text_.reset();
+        else if (text_)
+            *text_ = text;
+        else
+            text_ = std::make_unique<ZString>(text);
+        return *this;
+    }
+
+    const ZString& Get() const { return text_ ? *text_ : Empty(); }
+    operator const ZString&() const { return Get(); }
+
+    bool IsEmpty() const { return !text_; }
+    int32_t Length() const { return text_ ? text_->Length() : 0; }
+    std::string ToStdString() const { return Get().ToStdString(); }
+    bool Equals(const ZTextRef& other) const { return Get().Equals(other); }
+    int32_t Find(const ZTextRef& sub, int32_t start = 0) const { return Get().Find(sub, start); }
+    ZString Left(int32_t count) const { return Get().Left(count); }
+
+private:
+    static const ZString& Empty() {
+        static const ZString empty;
+        return empty;
+    }
+
+    std::unique_ptr<ZString> text_;
+};
+
+inline bool operator==(const ZControlText& a, const ZString& b) {
+    return a.Get().Equals(b);
+}
+inline bool operator!=(const ZControlText& a, const ZString& b) {
+    return !a.Get().Equals(b);
+}
+inline std::ostream& operator<<(std::ostream& os, const ZControlText& text) {
+    return os << text.Get();
+}
