@@ -360,8 +360,10 @@ TEST_F(StraightPainting, KeptCaptionLayoutsFollowEveryChange) {
         c.change();
         const ZBitmap kept = Whole(true);
         const ZBitmap again = Whole(true);
-        for (ZControl* control : std::vector<ZControl*>{label, normal})
+        for (ZCaptionControl* control : std::vector<ZCaptionControl*>{label, normal}) {
             control->ReleasePaintCache();
+            control->DropKeptCaption();
+        }
         const ZBitmap laidOut = Whole(true);
         EXPECT_NE(FirstDifference(last, laidOut), "") << c.what << ": no change to test";
         EXPECT_EQ(FirstDifference(laidOut, kept), "") << c.what;
