@@ -178,6 +178,8 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
     ZMemoryStream view;
     view.Attach(bytes.data(), (int64_t)size);
     LoadResources(view);
+    resources->sourceSize = size;
+    resources->sourceKey = key;
     kept.size = size;
     kept.key = key;
     kept.definition.CopyFrom(GetResources().definition);
