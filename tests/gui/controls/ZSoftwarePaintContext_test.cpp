@@ -354,6 +354,19 @@ TEST_F(StraightPainting, KeptCaptionLayoutsFollowEveryChange) {
              window->Size = ZPoint{640, 320};
              window->RelayoutWindow();
          }},
+        // The layout outlives a release of the paint caches; the face it was
+        // made with may not.
+        {"the paint caches released and the font given a larger face",
+         [&] {
+             const ZFontFace& was = *font->GetFace();
+             auto larger = std::make_unique<ZFontFace>();
+             larger->ShareFileOf(was);
+             larger->SetSize(was.GetHeight() + 5, was.GetWidth());
+             font->AttachPrivateFace(std::move(larger));
+             for (ZControl* control : std::vector<ZControl*>{label, normal})
+                 control->ReleasePaintCache();
+             label->Invalidate();
+         }},
     };
     ZBitmap last = Whole(true);
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ using styletest::LoadXml;
 using styletest::MakeLibrary;
 using styletest::MessageOf;
 
-std::string StyleBytes(const std::string& attributes = "") {
-    return styletest::Saved(*MakeLibrary(Definition(attributes), {{"font", styletest::DejaVuBytes()}}));
+std::string StyleBytes(const std::string& attributes = "",
+                       const std::string& font = styletest::DejaVuBytes()) {
+    return styletest::Saved(*MakeLibrary(Definition(attributes), {{"font", font}}));
 }
 
 class TexturedStyle : public styletest::StyleHome {};
@@ -104,7 +106,8 @@ TEST_F(TexturedStyle, SavedSettingsNameTheStyleAndCompareWithoutCase) {
 // Loading the settings again reads the style file again; a file of the same
 // bytes takes back the library it gave. Whatever the file and the settings
 // did before, the style ends as a style made afresh for them: the library's
-// definition and data, the colours and metrics read.
+// definition and data, the colours and metrics read, and the fonts' faces
+// (the embedded font files of two styles are as long, at the same place).
 TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
     const auto outcome = [](ZTexturedStyle& style) {
         std::string out = styletest::Saved(style.GetResources());
@@ -112,14 +115,24 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
             out += "|" + std::to_string(c.value);
         for (int32_t i = 0; i < kStyleMetricCount; ++i)
             out += "," + std::to_string(style.metrics[i]);
+        for (ZFont& font : style.fonts) {
+            ZFontFace* face = font.GetFace();
+            if (!face) continue;
+            out += ";" + std::to_string(face->GetLineHeight()) + "," +
+                   std::to_string(face->GetGlyph('W')->advance);
+        }
         return out + "|" + std::to_string(style.invertColors) + style.styleName.ToStdString();
     };
+    std::string regular = styletest::DejaVuBytes(), bold = styletest::DejaVuBytes("DejaVuSans-Bold.ttf");
+    const size_t longer = std::max(regular.size(), bold.size());
+    regular.resize(longer, '\0'), bold.resize(longer, '\0');
     struct Step {
         const char* what;
         const char* file;       // the style file's attributes; null: unchanged
         const char* settings;   // the settings item
         const char* otherStyle; // another style file written and chosen; null: none
         bool changes;           // the outcome is not the last one
+        bool boldFont = false;  // the files' embedded font
     } steps[] = {
         {"first read", "MainColor0='102030FF'", "<s MainColor1='405060FF' InvertColors='1'/>", nullptr, true},
         {"settings taken away", nullptr, "<s/>", nullptr, true},
@@ -129,12 +142,16 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
         {"the same bytes written again", "MainColor0='102031FF' InvertColors='1'", "<s/>", nullptr, false},
         {"another style file", nullptr, "<s Style='b'/>", "MainColor3='A0B0C0FF'", true},
         {"back to the first", nullptr, "<s MainColor1='405060FF'/>", nullptr, true},
+        {"another font file", "MainColor0='102031FF' InvertColors='1'", "<s MainColor1='405060FF'/>", nullptr,
+         true, true},
+        {"the first font file again", "MainColor0='102031FF' InvertColors='1'", "<s MainColor1='405060FF'/>",
+         nullptr, true},
     };
     ZTexturedStyle style;
     std::string last;
     for (const Step& step : steps) {
-        if (step.file) WriteStyleFile("Lumeno.zstyle", StyleBytes(step.file));
-        if (step.otherStyle) WriteStyleFile("b.zstyle", StyleBytes(step.otherStyle));
+        if (step.file) WriteStyleFile("Lumeno.zstyle", StyleBytes(step.file, step.boldFont ? bold : regular));
+        if (step.otherStyle) WriteStyleFile("b.zstyle", StyleBytes(step.otherStyle, regular));
         ZXMLItem settings;
         LoadXml(settings, step.settings);
         style.LoadSettings(settings);
