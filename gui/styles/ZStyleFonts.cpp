@@ -77,22 +77,13 @@ void ZTexturedStyleBase::ReadFonts(ZXMLItem& root) {
     }
 }
 
-// A keyed library's font file in place, known by the library's key and the
-// file's range (none for a library without a key, or bytes elsewhere).
+// The font file in place in a keyed library, known by the library's key
+// and its place (none for bytes elsewhere or a library without a key).
 ZFontFace::BytesKey ZTexturedStyleBase::KeyOfFontBytes(ZStream& stream) {
     ZFontFace::BytesKey key;
-    const ZResourceLibrary& library = GetResources();
     auto* memory = dynamic_cast<ZMemoryStream*>(&stream);
-    if (!memory || library.sourceSize == 0 || memory->GetPosition() != 0) return key;
-    const uint8_t* block = library.data.Data();
-    const uintptr_t at = (uintptr_t)memory->Data(), start = (uintptr_t)block;
-    if (!block || at < start || at - start > (uintptr_t)library.data.Size() ||
-        (uint64_t)memory->Size() > (uint64_t)library.data.Size() - (at - start))
-        return key;
-    key.words[0] = library.sourceSize;
-    key.words[1] = library.sourceKey;
-    key.words[2] = at - start;
-    key.words[3] = (uint64_t)memory->Size();
+    if (memory && memory->GetPosition() == 0)
+        KeyOfLibraryRange(GetResources(), memory->Data(), memory->Size(), key.words);
     return key;
 }
 
