@@ -31,12 +31,15 @@ void ZFont::SetDescriptor(const ZFontDescriptor& newDescriptor) {
     face = ZFontFace::Acquire(system, descriptor.height, descriptor.width);
 }
 
-void ZFont::LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width) {
+void ZFont::LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width,
+                         const ZFontFace::BytesKey& key) {
     const ZFontFace::Request asked{bold, italic, height, width};
     if (auto* memory = dynamic_cast<ZMemoryStream*>(&stream); memory && face && !face->shared) {
         const int64_t at = std::clamp<int64_t>(memory->GetPosition(), 0, memory->Size());
-        if (face->Answers(asked) && face->HoldsFile(memory->Data() + at, memory->Size() - at)) {
+        if (face->Answers(asked) &&
+            (face->HoldsFileOfKey(key) || face->HoldsFile(memory->Data() + at, memory->Size() - at))) {
             face->SetSourceBytes(memory->Data() + at);
+            face->SetBytesKey(key);
             memory->Seek(0, kZSeekEnd);
             return;
         }
@@ -48,6 +51,7 @@ void ZFont::LoadFromData(ZStream& stream, bool bold, bool italic, double height,
     face->SetSyntheticStyle(bold, italic);
     face->SetSize(height, width);
     face->SetAnswered(asked);
+    face->SetBytesKey(key);
 }
 
 void ZFont::LoadSharingFile(const ZFont& other, bool bold, bool italic, double height, double width) {

@@ -140,6 +140,16 @@ public:
     // Whether the face reads these bytes (compared, never assumed from the
     // address), and whether it reads the very file another face reads.
     bool HoldsFile(const uint8_t* data, int64_t size) const;
+    // A key of the font file's content that its reader vouches for (all
+    // zero: none), kept with the face loaded from those bytes: the same key
+    // again stands for the same bytes without comparing them.
+    struct BytesKey {
+        uint64_t words[4] = {};
+        bool IsEmpty() const { return !(words[0] | words[1] | words[2] | words[3]); }
+        bool operator==(const BytesKey&) const = default;
+    };
+    bool HoldsFileOfKey(const BytesKey& key) const { return fontData && !key.IsEmpty() && bytesKey == key; }
+    void SetBytesKey(const BytesKey& key) { bytesKey = key; }
     bool SharesFileOf(const ZFontFace& other) const { return fontData && fontData == other.fontData; }
     // The bytes a kept face was asked for again were copied from here now.
     void SetSourceBytes(const uint8_t* source) { sourceBytes = source; }
@@ -170,6 +180,7 @@ private:
     ZCriticalSection glyphLock;                    // guards direct, map and the rasteriser calls on face
     std::shared_ptr<const ZMemoryStream> fontData; // the font file; the face reads from it
     const uint8_t* sourceBytes = nullptr;
+    BytesKey bytesKey;
     double height = 0;
     double width = 0;
     ZGlyph direct[256]; // guarded by glyphLock until loaded
@@ -196,7 +207,10 @@ public:
     // the half-loaded face, which draws nothing. Bytes in memory equal to
     // those of the font's own private face, asked for with the same style and
     // sizes, keep that face with its glyphs.
-    void LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width);
+    // A key of the bytes (see ZFontFace::BytesKey), when given, stands for
+    // them: the face loaded under the same key is kept without comparing.
+    void LoadFromData(ZStream& stream, bool bold, bool italic, double height, double width,
+                      const ZFontFace::BytesKey& key = {});
     // The same, on the font file another font with a private face read (the
     // face is kept when it reads that very file with the same style and sizes).
     void LoadSharingFile(const ZFont& other, bool bold, bool italic, double height, double width);

@@ -167,6 +167,7 @@ void ZFontFace::LoadStream(ZStream& stream) {
     try {
         fontData.reset();
         sourceBytes = nullptr;
+        bytesKey = {};
         auto data = std::make_shared<ZMemoryStream>();
         const uint8_t* source = nullptr;
         if (auto* memory = dynamic_cast<ZMemoryStream*>(&stream)) {
@@ -197,6 +198,7 @@ bool ZFontFace::HoldsFile(const uint8_t* data, int64_t size) const {
 void ZFontFace::ShareFileOf(const ZFontFace& other) {
     if (!other.fontData) throw ZException(ZString("The font has no file to share."));
     fontData = other.fontData;
+    bytesKey = {};
     try {
         OpenFace(fontData->Data(), fontData->Size());
         sourceBytes = other.sourceBytes;

@@ -58,6 +58,7 @@ void ZResourceLibrary::Clear() {
     resources.Clear(false, true);
     definition.Clear();
     data.Clear();
+    sourceSize = sourceKey = 0;
 }
 
 void ZResourceLibrary::LoadSmall(ZStream& stream) {

@@ -73,6 +73,11 @@ public:
     ZXMLItem definition;
     ZResourceArray resources;
     ZBuffer data; // owned unless borrowed
+    // The byte count and a key of the bytes the library was read from, set
+    // by a reader that keyed them (0 otherwise; clearing forgets them). As
+    // nothing writes the data block once loaded, they and a range's place
+    // in it stand for the range's bytes.
+    uint64_t sourceSize = 0, sourceKey = 0;
 
 private:
     ZResource* Find(const ZString& id) const;

@@ -44,8 +44,14 @@ void ZCaptionControl::ReadProperties(ZXMLItem& element) {
 void ZCaptionControl::ReleasePaintCache() {
     ZControl::ReleasePaintCache();
     AcquireLock lock(captionLock);
-    // Rendered again with the font and scale in use next time.
+    // Rendered again with the font and scale in use next time. The kept
+    // layout stays: it is compared with the face, font fields, text and room
+    // it is used with, so a style read again with the same fonts keeps it.
     if (vertical_) vertical_->mask.Clear();
+}
+
+void ZCaptionControl::DropKeptCaption() {
+    AcquireLock lock(captionLock);
     if (kept_) kept_->Clear();
 }
 

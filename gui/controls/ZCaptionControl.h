@@ -54,6 +54,9 @@ public:
     // The turned text's pixels (the caption shows them); none before the
     // first SetVerticalText.
     const ZAlphaMask* GetVerticalMask() const { return vertical_ ? &vertical_->mask : nullptr; }
+    // Forgets the text layout and placement kept from the last paint (the
+    // next paint lays the caption out anew).
+    void DropKeptCaption();
 
     // The drawer that measuring uses: the window's paint context lends one,
     // else a software drawer without a surface.

@@ -152,24 +152,42 @@ ZKeptImageCopies* ZKeptImageCopies::Active() {
     return g_keptCopies;
 }
 
-void ZKeptImageCopies::Keep(ZStyleImageArray& images, const ZColorChange& stateChange) {
+void ZKeptImageCopies::Keep(ZStyleImageArray& images, const ZColorChange& stateChange, const void* from) {
+    const size_t begin = kept.size();
     for (int32_t i = images.Count() - 1; i >= 0; --i) {
         if (!images[i]->HasCopies()) continue;
         std::unique_ptr<ZStyleImage> image(images[i]);
         images.RemoveAt(i, true);
-        const uint64_t key = PictureKey(image->bitmap);
-        kept.push_back({key, Kept{stateChange, std::move(image)}});
+        kept.push_back(Kept{stateChange, std::move(image)});
     }
+    if (kept.size() > begin) byState[from] = {begin, kept.size()};
 }
 
-void ZKeptImageCopies::GiveBack(ZStyleImage& image, const ZColorChange& stateChange) {
+void ZKeptImageCopies::GiveBack(ZStyleImage& image, const ZColorChange& stateChange, const void* from) {
     if (kept.empty()) return;
-    const uint64_t key = PictureKey(image.bitmap);
-    for (auto& [k, entry] : kept)
-        if (k == key && entry.image && entry.change == stateChange && image.TakeCopiesOf(*entry.image)) {
-            entry.image.reset();
-            return;
-        }
+    const auto take = [&](Kept& entry) {
+        if (!entry.image || !(entry.change == stateChange) || !image.TakeCopiesOf(*entry.image)) return false;
+        entry.image.reset();
+        return true;
+    };
+    // Mostly the image this state had, read alike: compared first, without
+    // keys (where it came from only orders the search; the comparison decides).
+    std::pair<size_t, size_t> own{0, 0};
+    if (auto it = byState.find(from); it != byState.end()) own = it->second;
+    for (size_t i = own.first; i < own.second; ++i)
+        if (take(kept[i])) return;
+    // Then the others of its size, layout and colour change, by key.
+    uint64_t key = 0;
+    bool keyed = false;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        Kept& entry = kept[i];
+        if (!entry.image || (i >= own.first && i < own.second) || !(entry.change == stateChange) ||
+            entry.image->bitmap.GetSize() != image.bitmap.GetSize() || !(entry.image->layout == image.layout))
+            continue;
+        if (!keyed) key = PictureKey(image.bitmap), keyed = true;
+        if (!entry.keyed) entry.key = PictureKey(entry.image->bitmap), entry.keyed = true;
+        if (entry.key == key && take(entry)) return;
+    }
 }
 
 bool ZStyleImage::TakeCopiesOf(ZStyleImage& before) {
@@ -203,7 +221,7 @@ ZElementState& ZElementState::operator=(const ZElementState& other) {
 }
 
 void ZElementState::Clear() {
-    if (ZKeptImageCopies* keep = ZKeptImageCopies::Active()) keep->Keep(images, layout.colorChange);
+    if (ZKeptImageCopies* keep = ZKeptImageCopies::Active()) keep->Keep(images, layout.colorChange, this);
     images.Clear();
     present = false;
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -162,17 +164,22 @@ public:
 
     // The scope of this thread, or null.
     static ZKeptImageCopies* Active();
-    // The images of a state about to be dropped, with the state's colour change.
-    void Keep(ZStyleImageArray& images, const ZColorChange& stateChange);
-    // The kept drawings of an image read alike, when there is one.
-    void GiveBack(ZStyleImage& image, const ZColorChange& stateChange);
+    // The images of a state about to be dropped, with the state's colour
+    // change and the state they come from (which only orders the search).
+    void Keep(ZStyleImageArray& images, const ZColorChange& stateChange, const void* from);
+    // The kept drawings of an image read alike, when there is one; those
+    // kept from the same state are compared first.
+    void GiveBack(ZStyleImage& image, const ZColorChange& stateChange, const void* from);
 
 private:
     struct Kept {
         ZColorChange change;
         std::unique_ptr<ZStyleImage> image;
+        uint64_t key = 0; // of the picture, made when first searched for
+        bool keyed = false;
     };
-    std::vector<std::pair<uint64_t, Kept>> kept; // by picture key
+    std::vector<Kept> kept;
+    std::unordered_map<const void*, std::pair<size_t, size_t>> byState; // its last images kept
     ZKeptImageCopies* outer = nullptr;
 };
 

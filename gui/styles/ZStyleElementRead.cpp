@@ -171,7 +171,7 @@ int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZT
                             int32_t mode) {
     ReadRectangleSettings(rect, element, style, defaults.rect);
     ZKeptImageCopies* keep = ZKeptImageCopies::Active();
-    if (keep) keep->Keep(images, layout.colorChange);
+    if (keep) keep->Keep(images, layout.colorChange, this);
     ReadImageLayout(layout, element, defaults.layout);
     images.Clear();
     firstImageSize = ZSize{1, 1};
@@ -204,7 +204,7 @@ int32_t ZElementState::Read(ZXMLItem& element, const ZElementState& defaults, ZT
     FinishRead(style);
     if (keep)
         for (ZStyleImage* image : images)
-            keep->GiveBack(*image, layout.colorChange);
+            keep->GiveBack(*image, layout.colorChange, this);
     return result;
 }
 

@@ -77,6 +77,16 @@ void ZTexturedStyleBase::ReadFonts(ZXMLItem& root) {
     }
 }
 
+// The font file in place in a keyed library, known by the library's key
+// and its place (none for bytes elsewhere or a library without a key).
+ZFontFace::BytesKey ZTexturedStyleBase::KeyOfFontBytes(ZStream& stream) {
+    ZFontFace::BytesKey key;
+    auto* memory = dynamic_cast<ZMemoryStream*>(&stream);
+    if (memory && memory->GetPosition() == 0)
+        KeyOfLibraryRange(GetResources(), memory->Data(), memory->Size(), key.words);
+    return key;
+}
+
 void ZTexturedStyleBase::ReadFont(int32_t index, ZXMLItem& item, double factor) {
     ZFont& font = fonts[index];
     int32_t width = 0, height = 12;
@@ -111,7 +121,7 @@ void ZTexturedStyleBase::ReadFont(int32_t index, ZXMLItem& item, double factor) 
             if (sameFile)
                 font.LoadSharingFile(*sameFile, bold, italic, height, width);
             else
-                font.LoadFromData(stream, bold, italic, height, width);
+                font.LoadFromData(stream, bold, italic, height, width, KeyOfFontBytes(stream));
             done = true;
         } catch (const ZException&) {
         }

@@ -39,6 +39,13 @@ private:
 };
 uint64_t StyleBytesKey(const uint8_t* bytes, int64_t size);
 
+class ZResourceLibrary;
+// Bytes inside the data block of a library whose reader keyed it, known by
+// the library's byte count and key and their place (offset and count):
+// false, the words untouched, for a library without a key or bytes
+// elsewhere.
+bool KeyOfLibraryRange(const ZResourceLibrary& library, const uint8_t* at, int64_t size, uint64_t words[4]);
+
 // "MainColor" followed by the digit.
 inline ZHashedName MainColorName(int32_t index) {
     return ZHashedName(ZString("MainColor") + ZString::FromInteger(index));

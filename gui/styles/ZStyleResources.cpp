@@ -9,6 +9,7 @@
 
 #include "base/ZException.h"
 #include "base/ZPath.h"
+#include "gui/styles/ZStyleReading.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "io/ZFile.h"
 #include "io/ZFileFilter.h"
@@ -119,6 +120,18 @@ void ZTexturedStyleBase::EnumerateStyles(ZStringArray& out) {
 
 // --- Bitmaps and masks of the library ---
 
+bool KeyOfLibraryRange(const ZResourceLibrary& library, const uint8_t* at, int64_t size, uint64_t words[4]) {
+    const uint8_t* block = library.data.Data();
+    if (library.sourceSize == 0 || !block || !at || size < 0) return false;
+    const uintptr_t p = (uintptr_t)at, start = (uintptr_t)block, length = (uintptr_t)library.data.Size();
+    if (p < start || p - start > length || (uint64_t)size > length - (p - start)) return false;
+    words[0] = library.sourceSize;
+    words[1] = library.sourceKey;
+    words[2] = p - start;
+    words[3] = (uint64_t)size;
+    return true;
+}
+
 namespace {
 
 // Style images decoded before, by the bytes stored for them: reading a
@@ -161,13 +174,21 @@ private:
 // Appends the resource's stored bytes with their length and compression,
 // so that keys of several resources cannot run into each other; false when
 // the resource has no stored bytes to key it by (or too many).
-bool AppendStoredBytes(std::string& key, ZResource& resource) {
+// In a keyed library the bytes' place and the library's key stand for them.
+bool AppendStoredBytes(std::string& key, const ZResourceLibrary& library, ZResource& resource) {
     ZMemoryStream& stored = resource.memory;
     const uint8_t* p = stored.Data();
     const int64_t n = stored.GetSize();
     if (!p || n <= 0 || n > DecodedImages::kMostStored) return false;
     key.append(std::to_string(n)).push_back(resource.IsCompressed() ? 'z' : 's');
-    key.append(reinterpret_cast<const char*>(p), (size_t)n);
+    uint64_t words[4];
+    if (KeyOfLibraryRange(library, p, n, words)) {
+        key.push_back('@');
+        key.append(reinterpret_cast<const char*>(words), sizeof(words));
+    } else {
+        key.push_back('=');
+        key.append(reinterpret_cast<const char*>(p), (size_t)n);
+    }
     return true;
 }
 
@@ -191,7 +212,7 @@ void ZTexturedStyleBase::LoadBitmapResource(ZBitmap& bitmap, const ZString& name
     if (library.HasResource(name)) {
         std::string key("image:");
         const auto decode = [&](ZBitmap& b) { DecodeImage(library, name, b); };
-        if (AppendStoredBytes(key, library.FindResource(name)))
+        if (AppendStoredBytes(key, library, library.FindResource(name)))
             GetDecodedImages().Load(std::move(key), bitmap, decode);
         else
             decode(bitmap);
@@ -216,8 +237,8 @@ void ZTexturedStyleBase::LoadKnobFrames(ZBitmap& bitmap, const ZString& id,
     };
     std::string key("knob:");
     if (library.HasResource(id) && library.HasResource(alphaName) &&
-        AppendStoredBytes(key, library.FindResource(id)) &&
-        AppendStoredBytes(key, library.FindResource(alphaName)))
+        AppendStoredBytes(key, library, library.FindResource(id)) &&
+        AppendStoredBytes(key, library, library.FindResource(alphaName)))
         GetDecodedImages().Load(std::move(key), bitmap, decode);
     else
         decode(bitmap);

@@ -143,41 +143,60 @@ void ZTexturedStyle::SetResources(ZResourceLibrary* library) {
     ZTexturedStyleBase::SetResources(library);
 }
 
+namespace {
+
+// Reads the file whole into the room and keys it, each piece while it is in
+// the cache; not kept, the pieces all pass through the room's start, which
+// stays in the cache.
+size_t ReadAndKey(const ZString& path, std::vector<uint8_t>& room, bool keep, uint64_t& key) {
+    constexpr size_t kPiece = 64 << 10;
+    size_t size = 0;
+    ZStyleBytesKey keyOfBytes;
+    ZFileStream file(path, kZFileRead);
+    for (;;) {
+        const size_t at = keep ? size : 0;
+        if (room.size() < at + kPiece) room.resize(at + kPiece);
+        uint8_t* into = room.data() + at;
+        const int64_t got = file.Read(into, (int64_t)kPiece);
+        if (got <= 0) break;
+        keyOfBytes.Add(into, (size_t)got);
+        size += (size_t)got;
+    }
+    key = keyOfBytes.Finish();
+    return size;
+}
+
+} // namespace
+
 // Every change in the settings panel loads the style file again: the same
 // bytes as last time take back the library they gave, with its definition as
 // they give it, instead of a new copy of the data and a new parse.
 void ZTexturedStyle::LoadStyleFile(const ZString& path) {
     StyleFile& kept = styleFile_;
+    uint64_t key = 0;
+    // With a library kept, the bytes are most likely the same: keyed first
+    // without keeping them, and read again to be parsed only when they differ.
     std::vector<uint8_t>& bytes = kept.scratch;
-    size_t size = 0;
-    ZStyleBytesKey keyOfBytes;
-    {
-        ZFileStream file(path, kZFileRead);
-        // Each piece keyed while it is still in the cache.
-        constexpr size_t kPiece = 128 << 10;
-        for (;;) {
-            if (bytes.size() < size + kPiece) bytes.resize(size + kPiece);
-            const int64_t got = file.Read(bytes.data() + size, (int64_t)kPiece);
-            if (got <= 0) break;
-            keyOfBytes.Add(bytes.data() + size, (size_t)got);
-            size += (size_t)got;
+    if (kept.library) {
+        const size_t size = ReadAndKey(path, bytes, false, key);
+        if (size > 0 && kept.size == size && kept.key == key) {
+            ForgetLastRead();
+            resources = std::move(kept.library);
+            ZResourceLibrary& library = *resources;
+            library.resources.Clear(false, true);
+            library.definition.CopyFrom(kept.definition);
+            library.BuildIndex();
+            kept.inUse = true;
+            return;
         }
     }
-    const uint64_t key = keyOfBytes.Finish();
-    if (kept.library && size > 0 && kept.size == size && kept.key == key) {
-        ForgetLastRead();
-        resources = std::move(kept.library);
-        ZResourceLibrary& library = *resources;
-        library.resources.Clear(false, true);
-        library.definition.CopyFrom(kept.definition);
-        library.BuildIndex();
-        kept.inUse = true;
-        return;
-    }
+    const size_t size = ReadAndKey(path, bytes, true, key);
     kept.library.reset();
     ZMemoryStream view;
     view.Attach(bytes.data(), (int64_t)size);
     LoadResources(view);
+    resources->sourceSize = size;
+    resources->sourceKey = key;
     kept.size = size;
     kept.key = key;
     kept.definition.CopyFrom(GetResources().definition);

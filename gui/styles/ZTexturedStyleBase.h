@@ -161,6 +161,7 @@ protected:
     void ReadMessageBitmaps(ZXMLItem& root);
     void ReadFonts(ZXMLItem& root);
     void ReadFont(int32_t index, ZXMLItem& item, double factor);
+    ZFontFace::BytesKey KeyOfFontBytes(ZStream& stream);
     void ReadColors(ZXMLItem& root);
     // Keeps what ReadsAsLastRead compares: the end of a read.
     void KeepLastRead(double screenScale);

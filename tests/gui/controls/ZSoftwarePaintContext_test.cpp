@@ -354,14 +354,29 @@ TEST_F(StraightPainting, KeptCaptionLayoutsFollowEveryChange) {
              window->Size = ZPoint{640, 320};
              window->RelayoutWindow();
          }},
+        // The layout outlives a release of the paint caches; the face it was
+        // made with may not.
+        {"the paint caches released and the font given a larger face",
+         [&] {
+             const ZFontFace& was = *font->GetFace();
+             auto larger = std::make_unique<ZFontFace>();
+             larger->ShareFileOf(was);
+             larger->SetSize(was.GetHeight() + 5, was.GetWidth());
+             font->AttachPrivateFace(std::move(larger));
+             for (ZControl* control : std::vector<ZControl*>{label, normal})
+                 control->ReleasePaintCache();
+             label->Invalidate();
+         }},
     };
     ZBitmap last = Whole(true);
     for (const Case& c : cases) {
         c.change();
         const ZBitmap kept = Whole(true);
         const ZBitmap again = Whole(true);
-        for (ZControl* control : std::vector<ZControl*>{label, normal})
+        for (ZCaptionControl* control : std::vector<ZCaptionControl*>{label, normal}) {
             control->ReleasePaintCache();
+            control->DropKeptCaption();
+        }
         const ZBitmap laidOut = Whole(true);
         EXPECT_NE(FirstDifference(last, laidOut), "") << c.what << ": no change to test";
         EXPECT_EQ(FirstDifference(laidOut, kept), "") << c.what;

@@ -730,6 +730,29 @@ TEST_F(KeptDrawings, ReadAgainKeepsTheDrawingsOfUnchangedImagesOnly) {
     EXPECT_EQ(ZKeptImageCopies::Active(), nullptr);
 }
 
+// An image that moved to another state of the element, read alike, takes
+// the drawings it had in the first.
+TEST_F(KeptDrawings, AnImageReadInAnotherStateTakesItsDrawings) {
+    host.AddImage("n", NoisePicture());
+    const ZRect r{2, 3, 58, 33}, all{0, 0, 63, 63}, frame{0, 0, 23, 23};
+    auto e = ReadNoise("");
+    const auto drawing = [&](int32_t state) {
+        ZStyleImage& image = *e->states[state].images[0];
+        return &image.GetDrawnBorders(image.bitmap, ZColor(0), frame, ZSize{40, 30});
+    };
+    const ZBitmap* before = drawing(kStateNormal);
+    const ZBitmap copy = *before;
+    {
+        ZKeptImageCopies keep;
+        e->Reset();
+        Read(*e, "<b color='00000000' rectanglecolor='00000000'><normal/>"
+                 "<focused><image id='n' hcorner='7' vcorner='5'/></focused></b>");
+    }
+    ASSERT_EQ(e->states[kStateNormal].images.Count(), 0);
+    EXPECT_EQ(drawing(kStateFocused), before);
+    EXPECT_EQ(FirstDifference(*drawing(kStateFocused), copy), -1);
+}
+
 // --- Inversion ---
 
 TEST_F(StyleElement, InversionModes) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@ using styletest::LoadXml;
 using styletest::MakeLibrary;
 using styletest::MessageOf;
 
-std::string StyleBytes(const std::string& attributes = "") {
-    return styletest::Saved(*MakeLibrary(Definition(attributes), {{"font", styletest::DejaVuBytes()}}));
+std::string StyleBytes(const std::string& attributes = "", const std::string& font = styletest::DejaVuBytes(),
+                       const std::string& image = "") {
+    std::vector<styletest::Resource> resources = {{"font", font}};
+    if (!image.empty()) resources.push_back({"img", image});
+    return styletest::Saved(*MakeLibrary(Definition(attributes), resources));
 }
 
 class TexturedStyle : public styletest::StyleHome {};
@@ -104,7 +108,9 @@ TEST_F(TexturedStyle, SavedSettingsNameTheStyleAndCompareWithoutCase) {
 // Loading the settings again reads the style file again; a file of the same
 // bytes takes back the library it gave. Whatever the file and the settings
 // did before, the style ends as a style made afresh for them: the library's
-// definition and data, the colours and metrics read.
+// definition and data, the colours and metrics read, and the fonts' faces
+// and a picture (the embedded font files and pictures of two styles are as
+// long, at the same place).
 TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
     const auto outcome = [](ZTexturedStyle& style) {
         std::string out = styletest::Saved(style.GetResources());
@@ -112,14 +118,31 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
             out += "|" + std::to_string(c.value);
         for (int32_t i = 0; i < kStyleMetricCount; ++i)
             out += "," + std::to_string(style.metrics[i]);
+        for (ZFont& font : style.fonts) {
+            ZFontFace* face = font.GetFace();
+            if (!face) continue;
+            out += ";" + std::to_string(face->GetLineHeight()) + "," +
+                   std::to_string(face->GetGlyph('W')->advance);
+        }
+        ZBitmap image;
+        style.LoadBitmapResource(image, ZString("img"), false);
+        out += "#" + std::to_string(image.GetPixels()[0].value);
         return out + "|" + std::to_string(style.invertColors) + style.styleName.ToStdString();
     };
+    std::string regular = styletest::DejaVuBytes(), bold = styletest::DejaVuBytes("DejaVuSans-Bold.ttf");
+    const size_t longer = std::max(regular.size(), bold.size());
+    regular.resize(longer, '\0'), bold.resize(longer, '\0');
+    // Two pictures of one length, decoded through the store of decoded images.
+    const std::string red = styletest::SolidImage(home, 4, 4, "#ff0000", "tga"),
+                      blue = styletest::SolidImage(home, 4, 4, "#0000ff", "tga");
+    ASSERT_EQ(red.size(), blue.size());
     struct Step {
         const char* what;
         const char* file;       // the style file's attributes; null: unchanged
         const char* settings;   // the settings item
         const char* otherStyle; // another style file written and chosen; null: none
         bool changes;           // the outcome is not the last one
+        bool boldFont = false;  // the files' embedded font and picture: the bold one and blue
     } steps[] = {
         {"first read", "MainColor0='102030FF'", "<s MainColor1='405060FF' InvertColors='1'/>", nullptr, true},
         {"settings taken away", nullptr, "<s/>", nullptr, true},
@@ -129,12 +152,18 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
         {"the same bytes written again", "MainColor0='102031FF' InvertColors='1'", "<s/>", nullptr, false},
         {"another style file", nullptr, "<s Style='b'/>", "MainColor3='A0B0C0FF'", true},
         {"back to the first", nullptr, "<s MainColor1='405060FF'/>", nullptr, true},
+        {"another font file", "MainColor0='102031FF' InvertColors='1'", "<s MainColor1='405060FF'/>", nullptr,
+         true, true},
+        {"the first font file again", "MainColor0='102031FF' InvertColors='1'", "<s MainColor1='405060FF'/>",
+         nullptr, true},
     };
     ZTexturedStyle style;
     std::string last;
     for (const Step& step : steps) {
-        if (step.file) WriteStyleFile("Lumeno.zstyle", StyleBytes(step.file));
-        if (step.otherStyle) WriteStyleFile("b.zstyle", StyleBytes(step.otherStyle));
+        if (step.file)
+            WriteStyleFile("Lumeno.zstyle",
+                           StyleBytes(step.file, step.boldFont ? bold : regular, step.boldFont ? blue : red));
+        if (step.otherStyle) WriteStyleFile("b.zstyle", StyleBytes(step.otherStyle, regular, red));
         ZXMLItem settings;
         LoadXml(settings, step.settings);
         style.LoadSettings(settings);
@@ -144,6 +173,10 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
         fresh.ReadDefinition(nullptr);
         const std::string now = outcome(style);
         EXPECT_EQ(now, outcome(fresh)) << step.what;
+        // The store of decoded pictures is shared: the picture must be the file's own.
+        ZBitmap picture;
+        style.LoadBitmapResource(picture, ZString("img"), false);
+        EXPECT_EQ(picture.GetPixels()[0].value, step.boldFont ? 0xFF0000FFu : 0xFFFF0000u) << step.what;
         EXPECT_EQ(now != last, step.changes) << step.what;
         last = now;
     }
