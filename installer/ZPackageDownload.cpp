@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +70,82 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     md5.Finish();
     return md5.GetDigestHex();
 }
+
+// Digests one block at a time on a thread of its own, so that a block is
+// checked while the next one arrives: the digest is the slowest step of a
+// fast download. Without a thread the digest is made where it is asked for.
+class BlockDigester {
+public:
+    BlockDigester() = default;
+    BlockDigester(const BlockDigester&) = delete;
+    BlockDigester& operator=(const BlockDigester&) = delete;
+    // Waits for the block being digested: its bytes stay its caller's.
+    ~BlockDigester() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    // The bytes stay untouched until Take.
+    void Start(const uint8_t* bytes, int64_t count) {
+        if (!thread.joinable()) {
+            try {
+                thread = std::thread([this] { Work(); });
+            } catch (const std::system_error&) {
+                md5.Reset();
+                md5.Write(bytes, count);
+                md5.Finish();
+                return;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            pending = bytes;
+            pendingCount = count;
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    // The digest of the block last started.
+    ZString Take() {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return !busy; });
+        return md5.GetDigestHex();
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [this] { return pending != nullptr || quit; });
+            if (!pending) return;
+            const uint8_t* bytes = pending;
+            const int64_t count = pendingCount;
+            pending = nullptr;
+            guard.unlock();
+            md5.Reset();
+            md5.Write(bytes, count);
+            md5.Finish();
+            guard.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    const uint8_t* pending = nullptr; // guarded by lock
+    int64_t pendingCount = 0;         // guarded by lock
+    bool busy = false;                // guarded by lock
+    bool quit = false;                // guarded by lock
+    ZMD5Stream md5;                   // the worker's while busy
+    std::thread thread;
+};
 
 // The length of the file's leading blocks that match their digests: the
 // file's size when every block matches.
@@ -429,34 +510,58 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    uint8_t* buffer = worker.ReceiveBuffer();
-    std::unique_ptr<ZDownloadBlock> ownBuffer;
-    if (!buffer) {
-        ownBuffer = std::make_unique<ZDownloadBlock>();
-        buffer = ownBuffer->bytes;
-    }
+    // Two buffers: the next block arrives in one while the other is digested.
+    uint8_t* buffers[2] = {worker.ReceiveBuffer(), nullptr};
+    std::unique_ptr<ZDownloadBlock> ownBuffers[2];
+    auto bufferAt = [&](int32_t index) {
+        if (!buffers[index]) {
+            ownBuffers[index] = std::make_unique_for_overwrite<ZDownloadBlock>();
+            buffers[index] = ownBuffers[index]->bytes;
+        }
+        return buffers[index];
+    };
     ZString kind = addon ? ZString() : ZString("package ");
+    // Declared after the buffers: it waits for its block before they go.
+    BlockDigester digester;
+    int32_t current = 0;
+    int64_t got = -1;               // the bytes of the block in buffers[current]; -1: not read yet
+    std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
     while (position < expected) {
         if (worker.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
-        int64_t got = ReadBlock(http, buffer);
+        if (failedAhead) std::rethrow_exception(failedAhead);
+        if (got < 0) {
+            got = ReadBlock(http, bufferAt(current));
+            if (got > 0) digester.Start(buffers[current], got);
+        }
         if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
+        int64_t next = position + got;
+        int64_t ahead = -1;
+        if (next < expected) {
+            try {
+                ahead = ReadBlock(http, bufferAt(current ^ 1));
+            } catch (...) {
+                failedAhead = std::current_exception();
+            }
+        }
+        ZString digest = digester.Take();
+        if (ahead > 0) digester.Start(buffers[current ^ 1], ahead);
         int64_t block = position / kBlock;
-        if (block >= list.digests.Count() ||
-            BlockDigest(buffer, got).CompareNoCase(list.digests[(int32_t)block]) != 0) {
+        if (block >= list.digests.Count() || digest.CompareNoCase(list.digests[(int32_t)block]) != 0) {
             ZString text("Invalid data has been intercepted, download will resume.");
             host.Log(text);
             Status(text, addon, 0.0);
             throw ZException(text, 0);
         }
-        file.Write(buffer, got);
+        file.Write(buffers[current], got);
         file.Flush();
-        int64_t next = position + got;
         double speed = rate.Next();
         Status(ProgressText(kind, displayName, speed, next, expected), true,
                addon ? (double)next / (double)expected : MapProgress(item, next, expected));
         if (Interrupted(addon, file)) return kFailed;
         position = next;
+        current ^= 1;
+        got = ahead;
     }
     return kDone;
 }
