@@ -510,42 +510,63 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    // Two buffers: the next block arrives in one while the other is digested.
-    uint8_t* buffers[2] = {worker.ReceiveBuffer(), nullptr};
-    std::unique_ptr<ZDownloadBlock> ownBuffers[2];
-    auto bufferAt = [&](int32_t index) {
-        if (!buffers[index]) {
-            ownBuffers[index] = std::make_unique_for_overwrite<ZDownloadBlock>();
-            buffers[index] = ownBuffers[index]->bytes;
-        }
-        return buffers[index];
+    // Blocks are read, digested and written in turn, but a block arrives
+    // while those before it are digested: each digest on a thread of its
+    // own, as the digest is the slowest step of a fast download. Block n
+    // lies in buffer n % kBuffers and is digested by digester n % kDigesting.
+    constexpr int32_t kDigesting = 2, kBuffers = kDigesting + 1;
+    uint8_t* buffers[kBuffers] = {worker.ReceiveBuffer()};
+    std::unique_ptr<ZDownloadBlock> ownBuffers[kBuffers];
+    int64_t sizes[kBuffers] = {};
+    // After the buffers: each waits for its block before they go.
+    BlockDigester digesters[kDigesting];
+    int64_t readCount = 0, startedCount = 0, takenCount = 0;
+    int64_t readTo = position;
+    bool ended = false;             // a read found the connection closed
+    std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
+    auto startReady = [&] {
+        for (; startedCount < readCount && startedCount - takenCount < kDigesting; ++startedCount)
+            digesters[startedCount % kDigesting].Start(buffers[startedCount % kBuffers],
+                                                       sizes[startedCount % kBuffers]);
     };
     ZString kind = addon ? ZString() : ZString("package ");
-    // Declared after the buffers: it waits for its block before they go.
-    BlockDigester digester;
-    int32_t current = 0;
-    int64_t got = -1;               // the bytes of the block in buffers[current]; -1: not read yet
-    std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
     while (position < expected) {
         if (worker.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
-        if (failedAhead) std::rethrow_exception(failedAhead);
-        if (got < 0) {
-            got = ReadBlock(http, bufferAt(current));
-            if (got > 0) digester.Start(buffers[current], got);
-        }
-        if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
-        int64_t next = position + got;
-        int64_t ahead = -1;
-        if (next < expected) {
-            try {
-                ahead = ReadBlock(http, bufferAt(current ^ 1));
-            } catch (...) {
-                failedAhead = std::current_exception();
+        while (readCount - takenCount < kBuffers && readTo < expected && !ended && !failedAhead) {
+            const int32_t slot = (int32_t)(readCount % kBuffers);
+            if (!buffers[slot]) {
+                ownBuffers[slot] = std::make_unique_for_overwrite<ZDownloadBlock>();
+                buffers[slot] = ownBuffers[slot]->bytes;
             }
+            int64_t got = 0;
+            if (readCount == takenCount) {
+                got = ReadBlock(http, buffers[slot]); // the block due now: its failure is raised at once
+            } else {
+                try {
+                    got = ReadBlock(http, buffers[slot]);
+                } catch (...) {
+                    failedAhead = std::current_exception();
+                    break;
+                }
+            }
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            sizes[slot] = got;
+            readTo += got;
+            ++readCount;
+            startReady();
         }
-        ZString digest = digester.Take();
-        if (ahead > 0) digester.Start(buffers[current ^ 1], ahead);
+        if (readCount == takenCount) {
+            if (failedAhead) std::rethrow_exception(failedAhead);
+            throw ZException(ZString("Server has disconnected."), 0);
+        }
+        const int32_t slot = (int32_t)(takenCount % kBuffers);
+        ZString digest = digesters[takenCount % kDigesting].Take();
+        ++takenCount;
+        startReady();
         int64_t block = position / kBlock;
         if (block >= list.digests.Count() || digest.CompareNoCase(list.digests[(int32_t)block]) != 0) {
             ZString text("Invalid data has been intercepted, download will resume.");
@@ -553,15 +574,14 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
             Status(text, addon, 0.0);
             throw ZException(text, 0);
         }
-        file.Write(buffers[current], got);
+        file.Write(buffers[slot], sizes[slot]);
         file.Flush();
+        int64_t next = position + sizes[slot];
         double speed = rate.Next();
         Status(ProgressText(kind, displayName, speed, next, expected), true,
                addon ? (double)next / (double)expected : MapProgress(item, next, expected));
         if (Interrupted(addon, file)) return kFailed;
         position = next;
-        current ^= 1;
-        got = ahead;
     }
     return kDone;
 }
