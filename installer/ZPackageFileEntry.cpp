@@ -1,6 +1,8 @@
 #include "installer/ZPackageInstall.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -45,9 +47,9 @@ int32_t AskRetry(ZPackageInstaller& installer, const ZString& path, const ZExcep
 // A link where the package's file goes is taken away, not followed. True
 // when something other than a link is there (one look at the name serves
 // both).
-bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path) {
+bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path, const std::string& utf8Path) {
     platform::EntryFacts facts;
-    if (!platform::GetLinkFacts(path.ToStdString(), facts)) return false;
+    if (!platform::GetLinkFacts(utf8Path, facts)) return false;
     if (facts.kind != platform::EntryKind::Link) return true;
     host.Log(ZString("    Removing the link ") + path);
     ZFile::Delete(path);
@@ -202,12 +204,14 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // the making tells that nothing was there. One that may be merged as a
     // preset file goes the long way.
     ZFileStream file;
+    // Its UTF-8 made once, for the making, the look and the record.
+    std::string utf8Path = path.ToStdString();
     const bool made = folderSeen && !pathExtension.EqualsNoCase("presets") &&
-                      !extension.EqualsNoCase("presets") && file.CreateNew(path);
+                      !extension.EqualsNoCase("presets") && file.CreateNew(path, utf8Path);
     // A folder remembered from an earlier look may have gone since.
     if (!made) folderSeen = false;
-    bool exists = !made && RemoveLinkAtAndExists(host, path);
-    installer.installedFiles.insert(path.ToStdString());
+    bool exists = !made && RemoveLinkAtAndExists(host, path, utf8Path);
+    installer.installedFiles.insert(std::move(utf8Path));
 
     if (!exists || pathExtension.EqualsNoCase("presets")) {
         host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
