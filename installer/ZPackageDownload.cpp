@@ -522,6 +522,11 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     BlockDigester digesters[kDigesting];
     int64_t readCount = 0, startedCount = 0, takenCount = 0;
     int64_t readTo = position;
+    // Only a line that brings a block in less time than this is read ahead:
+    // on a slower one the digest is a small part of a block's time, and a
+    // block waiting for the next one to arrive would be written and shown late.
+    constexpr int64_t kReadAheadBelowMs = 25;
+    int64_t lastReadMs = 0;
     bool ended = false;             // a read found the connection closed
     std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
     auto startReady = [&] {
@@ -533,13 +538,15 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     while (position < expected) {
         if (worker.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
-        while (readCount - takenCount < kBuffers && readTo < expected && !ended && !failedAhead) {
+        while (readCount - takenCount < kBuffers && readTo < expected && !ended && !failedAhead &&
+               (readCount == takenCount || lastReadMs < kReadAheadBelowMs)) {
             const int32_t slot = (int32_t)(readCount % kBuffers);
             if (!buffers[slot]) {
                 ownBuffers[slot] = std::make_unique_for_overwrite<ZDownloadBlock>();
                 buffers[slot] = ownBuffers[slot]->bytes;
             }
             int64_t got = 0;
+            const int64_t readStart = platform::GetMilliseconds64();
             if (readCount == takenCount) {
                 got = ReadBlock(http, buffers[slot]); // the block due now: its failure is raised at once
             } else {
@@ -550,6 +557,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
                     break;
                 }
             }
+            lastReadMs = platform::GetMilliseconds64() - readStart;
             if (got == 0) {
                 ended = true;
                 break;
