@@ -132,7 +132,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
         host.Log(ZString("    Pre-deleting file ") + path);
         DeleteWithRetries(path);
     }
-    host.Log(ZString("    Rewriting file ") + path);
+    host.Log(LogLine({"    Rewriting file ", path}));
     if (file.IsOpen()) host.Log(ZString("    File successfully created"));
     while (!file.IsOpen()) {
         try {
@@ -151,7 +151,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     auto entryStream = installer.library->OpenFileStream(entry);
     installer.fileBytes = entryStream->GetSize();
     installer.fileDoneBytes = 0;
-    host.Log(ZString("    Writing file ") + ZString::FromSignedInteger(installer.fileBytes));
+    host.Log(LogLine({"    Writing file ", ZString::FromSignedInteger(installer.fileBytes)}));
     try {
         installer.Status("Installing ", path);
         const int64_t copied = installer.library->CopyEntry(*entryStream, installer.copyBuffer.get(),
@@ -214,7 +214,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     installer.installedFiles.insert(std::move(utf8Path));
 
     if (!exists || pathExtension.EqualsNoCase("presets")) {
-        host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
+        host.Log(LogLine({"    Creating directory ", GetFileDirectory(path)}));
         if (!folderSeen) CreateFolderWithRetries(GetFileDirectory(path));
     } else if (IsAlreadyInstalled(installer, entry, path, time)) {
         return;
@@ -224,9 +224,9 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     bool merge = options.mergePresets &&
                  ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
     // A line every file: put together without the formatter.
-    auto flag = [](bool on) { return on ? ZString("1") : ZString("0"); };
-    host.Log(ZString("    File exists=") + flag(existing) + ZString(" rewritable=") + flag(rewritable) +
-             ZString(" mergepresets=") + flag(merge));
+    auto flag = [](bool on) { return ZTextRef(on ? "1" : "0", 1); };
+    host.Log(LogLine({"    File exists=", flag(existing), " rewritable=", flag(rewritable),
+                      " mergepresets=", flag(merge)}));
     if (merge) {
         MergePresetEntry(installer, entry, fileName, path, time);
         return;
