@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +70,82 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     md5.Finish();
     return md5.GetDigestHex();
 }
+
+// Digests one block at a time on a thread of its own, so that a block is
+// checked while the next one arrives: the digest is the slowest step of a
+// fast download. Without a thread the digest is made where it is asked for.
+class BlockDigester {
+public:
+    BlockDigester() = default;
+    BlockDigester(const BlockDigester&) = delete;
+    BlockDigester& operator=(const BlockDigester&) = delete;
+    // Waits for the block being digested: its bytes stay its caller's.
+    ~BlockDigester() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    // The bytes stay untouched until Take.
+    void Start(const uint8_t* bytes, int64_t count) {
+        if (!thread.joinable()) {
+            try {
+                thread = std::thread([this] { Work(); });
+            } catch (const std::system_error&) {
+                md5.Reset();
+                md5.Write(bytes, count);
+                md5.Finish();
+                return;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            pending = bytes;
+            pendingCount = count;
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    // The digest of the block last started.
+    ZString Take() {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return !busy; });
+        return md5.GetDigestHex();
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [this] { return pending != nullptr || quit; });
+            if (!pending) return;
+            const uint8_t* bytes = pending;
+            const int64_t count = pendingCount;
+            pending = nullptr;
+            guard.unlock();
+            md5.Reset();
+            md5.Write(bytes, count);
+            md5.Finish();
+            guard.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    const uint8_t* pending = nullptr; // guarded by lock
+    int64_t pendingCount = 0;         // guarded by lock
+    bool busy = false;                // guarded by lock
+    bool quit = false;                // guarded by lock
+    ZMD5Stream md5;                   // the worker's while busy
+    std::thread thread;
+};
 
 // The length of the file's leading blocks that match their digests: the
 // file's size when every block matches.
@@ -429,29 +510,81 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    uint8_t* buffer = worker.ReceiveBuffer();
-    std::unique_ptr<ZDownloadBlock> ownBuffer;
-    if (!buffer) {
-        ownBuffer = std::make_unique<ZDownloadBlock>();
-        buffer = ownBuffer->bytes;
-    }
+    // Blocks are read, digested and written in turn, but a block arrives
+    // while those before it are digested: each digest on a thread of its
+    // own, as the digest is the slowest step of a fast download. Block n
+    // lies in buffer n % kBuffers and is digested by digester n % kDigesting.
+    constexpr int32_t kDigesting = 2, kBuffers = kDigesting + 1;
+    uint8_t* buffers[kBuffers] = {worker.ReceiveBuffer()};
+    std::unique_ptr<ZDownloadBlock> ownBuffers[kBuffers];
+    int64_t sizes[kBuffers] = {};
+    // After the buffers: each waits for its block before they go.
+    BlockDigester digesters[kDigesting];
+    int64_t readCount = 0, startedCount = 0, takenCount = 0;
+    int64_t readTo = position;
+    // Only a line that brings a block in less time than this is read ahead:
+    // on a slower one the digest is a small part of a block's time, and a
+    // block waiting for the next one to arrive would be written and shown late.
+    constexpr int64_t kReadAheadBelowMs = 25;
+    int64_t lastReadMs = 0;
+    bool ended = false;             // a read found the connection closed
+    std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
+    auto startReady = [&] {
+        for (; startedCount < readCount && startedCount - takenCount < kDigesting; ++startedCount)
+            digesters[startedCount % kDigesting].Start(buffers[startedCount % kBuffers],
+                                                       sizes[startedCount % kBuffers]);
+    };
     ZString kind = addon ? ZString() : ZString("package ");
     while (position < expected) {
         if (worker.IsWorkerStopping()) throw ZException(ZString("Download manager is being closed."), 0);
         if (item.download.load() == 0) throw ZException(ZString("Download has been stopped."), 0);
-        int64_t got = ReadBlock(http, buffer);
-        if (got == 0) throw ZException(ZString("Server has disconnected."), 0);
+        while (readCount - takenCount < kBuffers && readTo < expected && !ended && !failedAhead &&
+               (readCount == takenCount || lastReadMs < kReadAheadBelowMs)) {
+            const int32_t slot = (int32_t)(readCount % kBuffers);
+            if (!buffers[slot]) {
+                ownBuffers[slot] = std::make_unique_for_overwrite<ZDownloadBlock>();
+                buffers[slot] = ownBuffers[slot]->bytes;
+            }
+            int64_t got = 0;
+            const int64_t readStart = platform::GetMilliseconds64();
+            if (readCount == takenCount) {
+                got = ReadBlock(http, buffers[slot]); // the block due now: its failure is raised at once
+            } else {
+                try {
+                    got = ReadBlock(http, buffers[slot]);
+                } catch (...) {
+                    failedAhead = std::current_exception();
+                    break;
+                }
+            }
+            lastReadMs = platform::GetMilliseconds64() - readStart;
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            sizes[slot] = got;
+            readTo += got;
+            ++readCount;
+            startReady();
+        }
+        if (readCount == takenCount) {
+            if (failedAhead) std::rethrow_exception(failedAhead);
+            throw ZException(ZString("Server has disconnected."), 0);
+        }
+        const int32_t slot = (int32_t)(takenCount % kBuffers);
+        ZString digest = digesters[takenCount % kDigesting].Take();
+        ++takenCount;
+        startReady();
         int64_t block = position / kBlock;
-        if (block >= list.digests.Count() ||
-            BlockDigest(buffer, got).CompareNoCase(list.digests[(int32_t)block]) != 0) {
+        if (block >= list.digests.Count() || digest.CompareNoCase(list.digests[(int32_t)block]) != 0) {
             ZString text("Invalid data has been intercepted, download will resume.");
             host.Log(text);
             Status(text, addon, 0.0);
             throw ZException(text, 0);
         }
-        file.Write(buffer, got);
+        file.Write(buffers[slot], sizes[slot]);
         file.Flush();
-        int64_t next = position + got;
+        int64_t next = position + sizes[slot];
         double speed = rate.Next();
         Status(ProgressText(kind, displayName, speed, next, expected), true,
                addon ? (double)next / (double)expected : MapProgress(item, next, expected));

@@ -1,6 +1,8 @@
 #include "installer/ZPackageInstall.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
@@ -45,9 +47,9 @@ int32_t AskRetry(ZPackageInstaller& installer, const ZString& path, const ZExcep
 // A link where the package's file goes is taken away, not followed. True
 // when something other than a link is there (one look at the name serves
 // both).
-bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path) {
+bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path, const std::string& utf8Path) {
     platform::EntryFacts facts;
-    if (!platform::GetLinkFacts(path.ToStdString(), facts)) return false;
+    if (!platform::GetLinkFacts(utf8Path, facts)) return false;
     if (facts.kind != platform::EntryKind::Link) return true;
     host.Log(ZString("    Removing the link ") + path);
     ZFile::Delete(path);
@@ -130,7 +132,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
         host.Log(ZString("    Pre-deleting file ") + path);
         DeleteWithRetries(path);
     }
-    host.Log(ZString("    Rewriting file ") + path);
+    host.Log(LogLine({"    Rewriting file ", path}));
     if (file.IsOpen()) host.Log(ZString("    File successfully created"));
     while (!file.IsOpen()) {
         try {
@@ -149,7 +151,7 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     auto entryStream = installer.library->OpenFileStream(entry);
     installer.fileBytes = entryStream->GetSize();
     installer.fileDoneBytes = 0;
-    host.Log(ZString("    Writing file ") + ZString::FromSignedInteger(installer.fileBytes));
+    host.Log(LogLine({"    Writing file ", ZString::FromSignedInteger(installer.fileBytes)}));
     try {
         installer.Status("Installing ", path);
         const int64_t copied = installer.library->CopyEntry(*entryStream, installer.copyBuffer.get(),
@@ -202,15 +204,17 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // the making tells that nothing was there. One that may be merged as a
     // preset file goes the long way.
     ZFileStream file;
+    // Its UTF-8 made once, for the making, the look and the record.
+    std::string utf8Path = path.ToStdString();
     const bool made = folderSeen && !pathExtension.EqualsNoCase("presets") &&
-                      !extension.EqualsNoCase("presets") && file.CreateNew(path);
+                      !extension.EqualsNoCase("presets") && file.CreateNew(path, utf8Path);
     // A folder remembered from an earlier look may have gone since.
     if (!made) folderSeen = false;
-    bool exists = !made && RemoveLinkAtAndExists(host, path);
-    installer.installedFiles.insert(path.ToStdString());
+    bool exists = !made && RemoveLinkAtAndExists(host, path, utf8Path);
+    installer.installedFiles.insert(std::move(utf8Path));
 
     if (!exists || pathExtension.EqualsNoCase("presets")) {
-        host.Log(ZString("    Creating directory ") + GetFileDirectory(path));
+        host.Log(LogLine({"    Creating directory ", GetFileDirectory(path)}));
         if (!folderSeen) CreateFolderWithRetries(GetFileDirectory(path));
     } else if (IsAlreadyInstalled(installer, entry, path, time)) {
         return;
@@ -220,9 +224,9 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     bool merge = options.mergePresets &&
                  ((existing && fileName.ContainsNoCase("presets.xml")) || extension.EqualsNoCase("presets"));
     // A line every file: put together without the formatter.
-    auto flag = [](bool on) { return on ? ZString("1") : ZString("0"); };
-    host.Log(ZString("    File exists=") + flag(existing) + ZString(" rewritable=") + flag(rewritable) +
-             ZString(" mergepresets=") + flag(merge));
+    auto flag = [](bool on) { return ZTextRef(on ? "1" : "0", 1); };
+    host.Log(LogLine({"    File exists=", flag(existing), " rewritable=", flag(rewritable),
+                      " mergepresets=", flag(merge)}));
     if (merge) {
         MergePresetEntry(installer, entry, fileName, path, time);
         return;

@@ -126,7 +126,7 @@ void FileOperation(ZPackageInstaller& installer, ZXMLItem& child, const ZString&
                    const ZString& path, bool enabled, bool rewritable, ZFileOperationOptions& options,
                    bool folderSeen) {
     ZPackageHost& host = installer.host;
-    host.Log(ZString("FILE \"") + path + ZString("\" operation ") + op);
+    host.Log(LogLine({"FILE \"", path, "\" operation ", op}));
     if (!options.uninstall && !op.EqualsNoCase("delete")) {
         if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
             if (enabled) {

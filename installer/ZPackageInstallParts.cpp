@@ -120,6 +120,17 @@ void RemoveIfEmpty(const ZString& folder) {
 // would carry the install, or the uninstall, out of the destination. The
 // install folder itself may be a link (a user's choice); so may the file
 // itself, which is replaced or unlinked, never written through.
+ZString LogLine(std::initializer_list<ZTextRef> parts) {
+    int32_t length = 0;
+    for (const ZTextRef& part : parts)
+        length += part.length;
+    ZString line;
+    line.Reserve(length);
+    for (const ZTextRef& part : parts)
+        line.Append(part);
+    return line;
+}
+
 bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast,
                       std::set<std::string>* privateFolders) {
     ZString prefix = root;

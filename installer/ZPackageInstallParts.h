@@ -4,6 +4,7 @@
 // inside its destination. Only the package install's own units include it.
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -19,6 +20,10 @@ int32_t IntAttr(ZXMLItem& item, const ZHashedName& name, int32_t fallback);
 ZString TextAttr(ZXMLItem& item, const ZHashedName& name);
 // An attribute's text; a missing one throws.
 ZString RequiredText(ZXMLItem& item, const ZHashedName& name);
+
+// A log line of a few parts made in one block: a line a step of every file,
+// put together part by part, took a block and a copy for each part.
+ZString LogLine(std::initializer_list<ZTextRef> parts);
 
 // Ten tries with a pause after each failure; the last failure shows up later
 // as a file that cannot be opened.

@@ -78,9 +78,13 @@ int64_t ZFileStream::Open(const ZString& newName, int32_t flags) {
 }
 
 bool ZFileStream::CreateNew(const ZString& newName) {
+    return CreateNew(newName, newName.ToStdString());
+}
+
+bool ZFileStream::CreateNew(const ZString& newName, const std::string& utf8Name) {
     Close();
     if (newName.IsEmpty()) return false;
-    FILE* file = CreateExclusive(newName.ToStdString());
+    FILE* file = CreateExclusive(utf8Name);
     if (!file) return false;
     name = newName;
     Adopt(file);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "io/ZStream.h"
 
@@ -31,6 +32,8 @@ public:
     // the file was made; false, nothing changed and the stream closed, when
     // something is there or the file cannot be made (no exception).
     bool CreateNew(const ZString& name);
+    // The same with the name's UTF-8 already made (utf8Name).
+    bool CreateNew(const ZString& name, const std::string& utf8Name);
     // Open(name, 2) at its end, or a new file when that fails.
     void OpenForAppend(const ZString& name);
     void Close();

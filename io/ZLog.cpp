@@ -1,8 +1,12 @@
 #include "io/ZLog.h"
 
-#include <memory>
-#include <string>
+#include <emmintrin.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/ZBuffer.h"
 #include "base/ZException.h"
 #include "base/ZLock.h"
 #include "base/ZPath.h"
@@ -20,7 +24,10 @@ struct LogState {
     ZCriticalSection lock;
     std::unique_ptr<ZFileStream> file; // guarded by lock
     int32_t batches = 0;               // live ZLogLineBatch objects; guarded by lock
-    std::string held;                  // lines not yet written; guarded by lock
+    // Lines not yet written, heldSize bytes of a block of heldCapacity that
+    // is kept: a batch of file lines fills it again at once. Guarded by lock.
+    std::unique_ptr<char[]> held;
+    size_t heldSize = 0, heldCapacity = 0;
 };
 
 LogState& Log() {
@@ -31,17 +38,69 @@ LogState& Log() {
 // Writes the held lines; called with the lock held. A failure drops them,
 // as it drops a line.
 void WriteHeld(LogState& log) {
-    if (log.held.empty()) return;
-    // Emptied on every way out but kept at its size: a batch of file lines
-    // fills it again at once, and growing it from nothing copied each line
-    // several times.
+    if (log.heldSize == 0) return;
+    // Emptied on every way out.
     struct Empty {
-        std::string& held;
-        ~Empty() { held.clear(); }
-    } empty{log.held};
+        size_t& size;
+        ~Empty() { size = 0; }
+    } empty{log.heldSize};
     if (!log.file) return;
-    log.file->Write(log.held.data(), (int64_t)log.held.size());
+    log.file->Write(log.held.get(), (int64_t)log.heldSize);
     log.file->Flush();
+}
+
+// Adds the bytes WriteLine writes for the text (UTF-8, then CR LF) to the
+// held block in one pass: ASCII, which nearly every line is, sixteen units
+// at a time; from the first other character on, the rest as the codec
+// encodes it.
+void HoldLine(LogState& log, const ZString& text) {
+    const ZTextRef ref = text.Ref();
+    const size_t most = (size_t)ref.length * 3 + 2;
+    if (log.heldCapacity - log.heldSize < most) {
+        const size_t capacity = std::max(log.heldSize + most, std::max(log.heldCapacity * 2, kHeldBytes * 2));
+        auto block = std::make_unique_for_overwrite<char[]>(capacity);
+        if (log.heldSize) std::memcpy(block.get(), log.held.get(), log.heldSize);
+        log.held = std::move(block);
+        log.heldCapacity = capacity;
+    }
+    char* out = log.held.get() + log.heldSize;
+    const int32_t n = ref.length;
+    int32_t i = 0;
+    if (ref.narrow) {
+        const char* bytes = ref.Bytes();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if (_mm_movemask_epi8(v) != 0) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            out += 16;
+        }
+        for (; i < n && (uint8_t)bytes[i] < 0x80; ++i)
+            *out++ = bytes[i];
+    } else {
+        const ZChar* units = ref.Units();
+        const __m128i high = _mm_set1_epi16((short)0xFF80);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+            const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+            out += 16;
+        }
+        for (; i < n && units[i] < 0x80; ++i)
+            *out++ = (char)units[i];
+    }
+    if (i < n) {
+        // Whole characters from here: every unit before i was ASCII.
+        const ZTextRef rest =
+            ref.narrow ? ZTextRef(ref.Bytes() + i, n - i) : ZTextRef(ref.Units() + i, n - i);
+        const ZBuffer bytes = ZUtf8Codec::Encode(rest, false);
+        if (bytes.Size() > 0) std::memcpy(out, bytes.Data(), (size_t)bytes.Size());
+        out += bytes.Size();
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    log.heldSize = (size_t)(out - log.held.get());
 }
 
 } // namespace
@@ -85,10 +144,8 @@ void WriteLogLine(const ZString& text) {
             log.file->Flush();
             return;
         }
-        // The bytes WriteLine writes: UTF-8, then CR LF.
-        ZUtf8Codec::Append(log.held, text);
-        log.held.append("\r\n");
-        if (log.held.size() >= kHeldBytes) WriteHeld(log);
+        HoldLine(log, text);
+        if (log.heldSize >= kHeldBytes) WriteHeld(log);
     } catch (const ZException&) {
         // A log that cannot be written must not change what the caller does.
     }

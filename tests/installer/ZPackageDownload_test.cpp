@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "base/ZException.h"
@@ -146,6 +147,28 @@ TEST_F(PackageDownload, CutConnectionKeepsWholeVerifiedBlocksAndResumesFromThem)
     EXPECT_TRUE(download.DownloadQueueItem(item));
     EXPECT_EQ(Ranges(kPackagePath), (std::vector<std::string>{"bytes=0-", "bytes=2097152-"}));
     ExpectFile(LocalFile(), content);
+}
+
+// Blocks arrive while those before them are still digested: a connection
+// that ends at a block's end, wherever that falls in the reads ahead, keeps
+// every block before it and nothing more.
+TEST_F(PackageDownload, ConnectionEndingAtABlocksEndKeepsTheBlocksBeforeIt) {
+    std::string content = Content(5 * kMiB + 300);
+    ZPackageItem& item = Package(content);
+    for (int64_t blocks = 1; blocks <= 5; ++blocks) {
+        SCOPED_TRACE(blocks);
+        std::filesystem::remove(LocalFile());
+        item.download.store(1);
+        HttpFault cut;
+        cut.cutAfter = blocks * kMiB;
+        cut.times = 1;
+        server.SetFault(kPackagePath, cut);
+        EXPECT_FALSE(download.DownloadQueueItem(item));
+        EXPECT_EQ(engine.GetStatusText(), ZString("Server has disconnected."));
+        ExpectFile(LocalFile(), content.substr(0, (size_t)(blocks * kMiB)));
+        EXPECT_TRUE(download.DownloadQueueItem(item));
+        ExpectFile(LocalFile(), content);
+    }
 }
 
 TEST_F(PackageDownload, CorruptBlockIsNeverWrittenAndTheNextStepResumesBeforeIt) {

@@ -111,4 +111,26 @@ TEST_F(ApplicationLog, ALongBatchWritesWholeLinesAsItGoes) {
     EXPECT_EQ(LogText(), all);
 }
 
+// A held line takes its ASCII sixteen characters at a time and the rest from
+// its first other character on: what is written is what WriteLine writes,
+// wherever that character falls and whichever form the text has.
+TEST_F(ApplicationLog, HeldLinesAreTheSameBytesWhereverTheirFirstOtherCharacterFalls) {
+    std::vector<ZString> lines = {ZString("0123456789abcdef\xFC tail"), ZString("\xE9t\xE9"),
+                                  ZString("0123456789abcde\x80"), ZString("")};
+    const char* others[] = {"\xC3\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\x7F"};
+    for (const char* other : others)
+        for (int prefix : {0, 1, 7, 8, 14, 15, 16, 17, 31, 32, 33, 47})
+            lines.push_back(ZString::FromUTF8(std::string((size_t)prefix, 'a') + other + "b"));
+    lines.push_back(ZString::FromUTF8(std::string(20000, 'x') + "\xC3\xBC")); // more than the block holds
+    std::string expected;
+    {
+        ZLogLineBatch batch;
+        for (const ZString& line : lines) {
+            WriteLogLine(line);
+            expected += line.ToStdString() + "\r\n";
+        }
+    }
+    EXPECT_EQ(LogText(), expected);
+}
+
 } // namespace
