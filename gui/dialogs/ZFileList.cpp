@@ -363,19 +363,49 @@ std::atomic<uint32_t> itemStateChanges{0}, itemRenames{0};
 } // namespace
 
 namespace {
-// The display name, one line, vertically centred, left; the icon, or a
-// folder's standard icon.
-ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    // The caption's block and fields lie beside those of the items made before and after.
-    static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
-    ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
-    ZCaption& caption = made.Edit();
-    ZCaptionFields& fields = ZCaptions::Fields(caption, kChunks);
+// A file caption's image: the icon, or a folder's standard icon.
+void SetFileImage(ZCaption& caption, ZCaptionFields& fields, bool folder, const ZBitmap* icon) {
     if (icon)
         ZCaptions::SetBitmap(caption, icon);
     else if (folder)
         ZCaptions::SetStdIcon(caption, kFolderIcon);
     fields.alignment = listboxparts::kLeftCentred;
+}
+
+// The fields of the captions of one image, shared by all of them (null when
+// none can be): thousands of file captions differ only in their text.
+const ZCaptionFields* SharedFileFields(bool folder, const ZBitmap* icon) {
+    struct Known {
+        const ZBitmap* icon;
+        bool stdIcon;
+        const ZCaptionFields* fields;
+    };
+    constexpr int32_t kKnown = 8;
+    thread_local Known known[kKnown];
+    thread_local int32_t count = 0, next = 0;
+    const bool stdIcon = !icon && folder;
+    for (int32_t i = 0; i < count; ++i)
+        if (known[i].icon == icon && known[i].stdIcon == stdIcon) return known[i].fields;
+    ZCaption like;
+    SetFileImage(like, ZCaptions::Fields(like), folder, icon);
+    const Known made{icon, stdIcon, ZCaptions::SharedFields(ZCaptions::Fields(like))};
+    known[count < kKnown ? count++ : next++ % kKnown] = made;
+    return made.fields;
+}
+
+// The display name, one line, vertically centred, left; the icon, or a
+// folder's standard icon.
+ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
+    // The caption's block lies beside those of the items made before and after.
+    static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
+    ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
+    ZCaption& caption = made.Edit();
+    if (const ZCaptionFields* shared = SharedFileFields(folder, icon)) {
+        ZCaptions::ShareFields(caption, *shared);
+        caption.stdIcon = icon || !folder ? -1 : kFolderIcon;
+        return made;
+    }
+    SetFileImage(caption, ZCaptions::Fields(caption, kChunks), folder, icon);
     return made;
 }
 } // namespace
