@@ -403,8 +403,8 @@ ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* 
 // Made with its own caption at once: a list of thousands of files makes
 // and frees no default caption per item.
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName),
-      orderKey(nullptr, OrderKeyDelete{}), flags(folder ? kFolder : 0), icon(image) {}
+    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), flags(folder ? kFolder : 0), icon(image),
+      orderKey(nullptr, OrderKeyDelete{}), name(itemName) {}
 
 ZFileListItem::~ZFileListItem() = default;
 
