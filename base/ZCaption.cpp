@@ -5,8 +5,8 @@
 #include "base/ZFormatter.h"
 
 ZCaption::ZCaption(const ZCaption& other)
-    : text(other.text), textAlignment(other.textAlignment), imageAlignment(other.imageAlignment),
-      style(other.style), stdIcon(other.stdIcon), content(other.content ? other.content->Clone() : nullptr) {}
+    : textAlignment(other.textAlignment), imageAlignment(other.imageAlignment), style(other.style),
+      stdIcon(other.stdIcon), content(other.content ? other.content->Clone() : nullptr), text(other.text) {}
 
 ZCaption& ZCaption::operator=(const ZCaption& other) {
     if (this != &other) *this = ZCaption(other);

@@ -46,12 +46,14 @@ public:
     // Replaces the window subsystem's content (null removes it).
     void SetContent(std::unique_ptr<ZCaptionContent> newContent) { content = std::move(newContent); }
 
-    ZString text;
+    // The text last: most of its inline room stays unused, so the other
+    // fields and its length share a cache line (lists hold thousands).
     int32_t textAlignment = kDefaultTextLayout;   // text layout flags (24: one line, centred vertically)
     int32_t imageAlignment = kDefaultImageLayout; // image layout flags
     int32_t style = 0;                            // 0 normally; other values ask the style for a variant
     int32_t stdIcon = -1;                         // -1: no standard icon
     std::unique_ptr<ZCaptionContent> content;
+    ZString text;
 };
 
 // Holds one reference to a shared block {atomic count, caption}. Copies share

@@ -6,6 +6,7 @@
 // handles a press itself; derived items answer those hooks.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "base/ZAttachmentTable.h"
@@ -68,6 +69,36 @@ private:
     void (*destroy)(void*) = nullptr;
 };
 
+// An item's free text, made on first use: most items never hold one, and
+// lists hold thousands of items.
+class ZListItemText {
+public:
+    ZListItemText() = default;
+    ZListItemText(const ZListItemText&) = delete;
+    ZListItemText& operator=(const ZListItemText&) = delete;
+
+    ZListItemText& operator=(const ZString& text) {
+        if (text.IsEmpty())
+            held.reset();
+        else if (held)
+            *held = text;
+        else
+            held = std::make_unique<ZString>(text);
+        return *this;
+    }
+    const ZString& Get() const { return held ? *held : Empty(); }
+    operator const ZString&() const { return Get(); }
+    bool IsEmpty() const { return !held; }
+    void Clear() { held.reset(); }
+
+private:
+    static const ZString& Empty() {
+        static const ZString empty;
+        return empty;
+    }
+    std::unique_ptr<ZString> held;
+};
+
 class ZListItem : public ZListItemInterface {
 public:
     // An own caption: one line, left and vertically centred.
@@ -120,7 +151,7 @@ public:
 
     ZCaptionPtr caption;
     ZListItemHolder holders[2];
-    ZString userText;
+    ZListItemText userText;
 
 protected:
     enum CaptionAsGiven { kCaptionAsGiven };

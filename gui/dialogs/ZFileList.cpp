@@ -165,24 +165,14 @@ int32_t CompareOrderKeys(const uint32_t* a, const uint32_t* b) {
     return 0;
 }
 
-// Two heads of keys: a few units each, compared without a call.
-bool SameUnits(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto* x = reinterpret_cast<const uint32_t*>(a.data());
-    const auto* y = reinterpret_cast<const uint32_t*>(b.data());
-    for (size_t i = 0, n = a.size() / sizeof(uint32_t); i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
-
-// Where CompareOrderKeys first compares a run in a key (at the start or
-// after white space, a run unit), or -1 for none; until there a key
-// compares unit by unit.
+// Where CompareOrderKeys first compares a run in the key of the text (at
+// the start or after white space, a run unit), or -1 for none; until there
+// a key compares unit by unit. A key's units are the text's, then a 0.
 constexpr int32_t kLongestHeadRun = 18;
-int32_t FirstRunStart(const uint32_t* key) {
+template <class View> int32_t FirstRunStart(const View& v) {
     for (int32_t i = 0;; ++i) {
-        const ZChar c = RawUnit(key[i]);
-        if ((i == 0 || RawUnit(key[i - 1]) <= 32) && IsRunUnit(c)) return i;
+        const ZChar c = i < v.n ? v[i] : 0;
+        if ((i == 0 || v[i - 1] <= 32) && IsRunUnit(c)) return i;
         if (c == 0) return -1;
     }
 }
@@ -363,19 +353,49 @@ std::atomic<uint32_t> itemStateChanges{0}, itemRenames{0};
 } // namespace
 
 namespace {
-// The display name, one line, vertically centred, left; the icon, or a
-// folder's standard icon.
-ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
-    // The caption's block and fields lie beside those of the items made before and after.
-    static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
-    ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
-    ZCaption& caption = made.Edit();
-    ZCaptionFields& fields = ZCaptions::Fields(caption, kChunks);
+// A file caption's image: the icon, or a folder's standard icon.
+void SetFileImage(ZCaption& caption, ZCaptionFields& fields, bool folder, const ZBitmap* icon) {
     if (icon)
         ZCaptions::SetBitmap(caption, icon);
     else if (folder)
         ZCaptions::SetStdIcon(caption, kFolderIcon);
     fields.alignment = listboxparts::kLeftCentred;
+}
+
+// The fields of the captions of one image, shared by all of them (null when
+// none can be): thousands of file captions differ only in their text.
+const ZCaptionFields* SharedFileFields(bool folder, const ZBitmap* icon) {
+    struct Known {
+        const ZBitmap* icon;
+        bool stdIcon;
+        const ZCaptionFields* fields;
+    };
+    constexpr int32_t kKnown = 8;
+    thread_local Known known[kKnown];
+    thread_local int32_t count = 0, next = 0;
+    const bool stdIcon = !icon && folder;
+    for (int32_t i = 0; i < count; ++i)
+        if (known[i].icon == icon && known[i].stdIcon == stdIcon) return known[i].fields;
+    ZCaption like;
+    SetFileImage(like, ZCaptions::Fields(like), folder, icon);
+    const Known made{icon, stdIcon, ZCaptions::SharedFields(ZCaptions::Fields(like))};
+    known[count < kKnown ? count++ : next++ % kKnown] = made;
+    return made.fields;
+}
+
+// The display name, one line, vertically centred, left; the icon, or a
+// folder's standard icon.
+ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* icon) {
+    // The caption's block lies beside those of the items made before and after.
+    static constexpr ZCaptionPtr::BlockMemory kChunks{&CaptionArena::Take, &CaptionArena::Give};
+    ZCaptionPtr made(displayName, kFileCaptionLayout, kChunks);
+    ZCaption& caption = made.Edit();
+    if (const ZCaptionFields* shared = SharedFileFields(folder, icon)) {
+        ZCaptions::ShareFields(caption, *shared);
+        caption.stdIcon = icon || !folder ? -1 : kFolderIcon;
+        return made;
+    }
+    SetFileImage(caption, ZCaptions::Fields(caption, kChunks), folder, icon);
     return made;
 }
 } // namespace
@@ -383,8 +403,8 @@ ZCaptionPtr FileCaption(const ZString& displayName, bool folder, const ZBitmap* 
 // Made with its own caption at once: a list of thousands of files makes
 // and frees no default caption per item.
 ZFileListItem::ZFileListItem(const ZString& itemName, const ZString& shown, bool folder, const ZBitmap* image)
-    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), name(itemName),
-      orderKey(MakeOrderKey(shown)), flags(folder ? kFolder : 0), icon(image) {}
+    : ZListItem(FileCaption(shown, folder, image), kCaptionAsGiven), flags(folder ? kFolder : 0), icon(image),
+      orderKey(nullptr, OrderKeyDelete{}), name(itemName) {}
 
 ZFileListItem::~ZFileListItem() = default;
 
@@ -394,7 +414,7 @@ void ZFileListItem::SetNames(const ZString& newName, const ZString& newDisplayNa
     itemRenames.fetch_add(1, std::memory_order_relaxed);
     name = newName;
     caption = FileCaption(newDisplayName, IsFolder(), icon);
-    orderKey = MakeOrderKey(newDisplayName);
+    orderKey.reset();
 }
 
 uint32_t ZFileListItem::StateChanges() {
@@ -446,8 +466,13 @@ int32_t ZFileListItem::CompareText(const ZString& text) {
 
 int32_t ZFileListItem::CompareForOrder(const ZFileListItem& other) const {
     if (IsFolder() != other.IsFolder()) return IsFolder() ? 1 : -1;
-    const int32_t natural = CompareOrderKeys(orderKey.get(), other.orderKey.get());
+    const int32_t natural = CompareOrderKeys(OrderKey(), other.OrderKey());
     return natural != 0 ? natural : CompareEqualInOrder(other);
+}
+
+const uint32_t* ZFileListItem::OrderKey() const {
+    if (!orderKey) orderKey = MakeOrderKey(GetDisplayName());
+    return orderKey.get();
 }
 
 int32_t ZFileListItem::CompareEqualInOrder(const ZFileListItem& other) const {
@@ -530,7 +555,6 @@ int32_t PlainNameWidth(bool folder, const ZString& shown, const ZFont* font) {
 // listing adds each item while it has it at hand.
 struct ZFileList::OrderRecords {
     struct Entry {
-        const uint32_t* key;
         ZFileListItem* item;
         int32_t listedAt;
     };
@@ -549,27 +573,36 @@ struct ZFileList::OrderRecords {
         widths.reserve(n);
         heads.reserve(n);
     }
+    // The head and first run are read from the shown name, whose
+    // characters the order key holds (a narrow name gets no head, and so
+    // the whole comparison); the key itself is made only for a sort that
+    // compares.
     void Add(ZFileListItem* item, int32_t listedAt, bool sumWidth) {
-        const uint32_t* key = item->orderKey.get();
         int64_t run = 0;
         int32_t head = -1;
-        if (const int32_t start = FirstRunStart(key); start >= 0) {
-            int32_t digits = 0;
-            for (ZChar c; IsRunUnit(c = RawUnit(key[start + digits])) && digits <= kLongestHeadRun; ++digits)
-                if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
-            // Longer runs may overflow: those take the whole comparison.
-            if (digits <= kLongestHeadRun) {
-                const std::string_view text((const char*)key, sizeof(uint32_t) * (size_t)start);
-                // Neighbours in a listing mostly share their head.
-                if (lastHeadId < 0 || !SameUnits(text, lastHead)) {
-                    lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
-                    lastHead = text;
+        const ZTextRef shown = item->GetDisplayName().Ref();
+        if (!shown.narrow) {
+            const ztext::WideView v{(const ZChar*)shown.data, shown.length};
+            if (const int32_t start = FirstRunStart(v); start >= 0) {
+                int32_t digits = 0;
+                for (ZChar c;
+                     start + digits < v.n && IsRunUnit(c = v[start + digits]) && digits <= kLongestHeadRun;
+                     ++digits)
+                    if (digits < kLongestHeadRun) run = run * 10 + ((int64_t)c - 48);
+                // Longer runs may overflow: those take the whole comparison.
+                if (digits <= kLongestHeadRun) {
+                    const std::string_view text((const char*)v.p, sizeof(ZChar) * (size_t)start);
+                    // Neighbours in a listing mostly share their head.
+                    if (lastHeadId < 0 || text != lastHead) {
+                        lastHeadId = heads.emplace(text, (int32_t)heads.size()).first->second;
+                        lastHead = text;
+                    }
+                    head = lastHeadId;
                 }
-                head = lastHeadId;
             }
         }
         order.push_back(Order{run, head, (uint32_t)entries.size() | (item->IsFolder() ? kFolderSlot : 0)});
-        entries.push_back(Entry{key, item, listedAt});
+        entries.push_back(Entry{item, listedAt});
         widths.push_back(Width{item->icon, font && sumWidth ? NameWidth(*item) : kNotSummed});
     }
     int32_t AdvanceOf(ZChar c) const {
@@ -577,25 +610,25 @@ struct ZFileList::OrderRecords {
         MeasureOneLineWidth(ZString::FromWideCount(&c, 1), font, w);
         return w;
     }
-    // PlainNameWidth of the item's shown name, read from its order key (the
-    // same units) with the advances of the characters below 256 kept for
-    // the listing.
+    // PlainNameWidth of the item's shown name, with the advances of the
+    // characters below 256 kept for the listing.
     int32_t NameWidth(const ZFileListItem& item) {
-        const int32_t n = item.GetDisplayName().Length();
-        if (item.IsFolder() || n == 0) return -1;
-        const uint32_t* key = item.orderKey.get();
-        int64_t sum = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const ZChar c = RawUnit(key[i]);
-            if (c == '\n' ||
-                (c == '#' && i > 0 && i + 1 < n && RawUnit(key[i - 1]) == ' ' && RawUnit(key[i + 1]) == ' '))
-                return -1;
-            if (c >= kKeptAdvances) return PlainNameWidth(false, item.GetDisplayName(), font);
-            int32_t w = advance[c];
-            if (w < 0) w = advance[c] = AdvanceOf(c);
-            sum += w;
-        }
-        return ClampToInt32(sum);
+        const ZString& shown = item.GetDisplayName();
+        if (item.IsFolder() || shown.IsEmpty()) return -1;
+        return ztext::WithView(shown.Ref(), [&](auto v) {
+            const int32_t n = v.n;
+            int64_t sum = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const ZChar c = v[i];
+                if (c == '\n' || (c == '#' && i > 0 && i + 1 < n && v[i - 1] == ' ' && v[i + 1] == ' '))
+                    return -1;
+                if (c >= kKeptAdvances) return PlainNameWidth(false, shown, font);
+                int32_t w = advance[c];
+                if (w < 0) w = advance[c] = AdvanceOf(c);
+                sum += w;
+            }
+            return ClampToInt32(sum);
+        });
     }
 
     // When every file has one head and every folder one head, and no two
@@ -1022,15 +1055,21 @@ void ZFileList::SortEntries(OrderRecords* prepared) {
     using Entry = OrderRecords::Entry;
     constexpr uint32_t kFolderSlot = OrderRecords::kFolderSlot;
     const Entry* entry = records->entries.data();
-    if (!records->SortByFirstRuns())
-        ZMergeSort(records->order.data(), n, [entry](const Order& left, const Order& right) {
-            if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
-            if (left.head >= 0 && left.head == right.head && left.run != right.run)
-                return left.run > right.run;
-            const Entry &l = entry[left.slot & ~kFolderSlot], &r = entry[right.slot & ~kFolderSlot];
-            const int32_t natural = CompareOrderKeys(l.key, r.key);
-            return (natural != 0 ? natural : l.item->CompareEqualInOrder(*r.item)) > 0;
-        });
+    if (!records->SortByFirstRuns()) {
+        // The comparisons read the keys side by side with the entries.
+        std::vector<const uint32_t*> keys((size_t)n);
+        for (int32_t i = 0; i < n; ++i)
+            keys[(size_t)i] = entry[i].item->OrderKey();
+        ZMergeSort(
+            records->order.data(), n, [entry, key = keys.data()](const Order& left, const Order& right) {
+                if ((left.slot ^ right.slot) & kFolderSlot) return (left.slot & kFolderSlot) != 0;
+                if (left.head >= 0 && left.head == right.head && left.run != right.run)
+                    return left.run > right.run;
+                const uint32_t l = left.slot & ~kFolderSlot, r = right.slot & ~kFolderSlot;
+                const int32_t natural = CompareOrderKeys(key[l], key[r]);
+                return (natural != 0 ? natural : entry[l].item->CompareEqualInOrder(*entry[r].item)) > 0;
+            });
+    }
     // Where each item was listed, in the sorted order.
     std::vector<int32_t> listedAt((size_t)n);
     for (int32_t i = 0; i < n; ++i) {

@@ -74,13 +74,17 @@ private:
     // CompareForOrder for names equal in natural order.
     int32_t CompareEqualInOrder(const ZFileListItem& other) const;
 
-    ZString name;
-    // The display name prepared for the sort's natural-order comparison:
-    // each character with its mapped form, then a 0.
-    std::unique_ptr<uint32_t[], OrderKeyDelete> orderKey;
+    // The display name prepared for the natural-order comparison, made on
+    // first use: each character with its mapped form, then a 0.
+    const uint32_t* OrderKey() const;
+
+    // The name last: most of its inline room stays unused, and what freeing
+    // an item reads then lies in its first two cache lines.
     uint8_t flags = 0;
     const ZBitmap* icon = nullptr; // shared, from the icon cache
     int32_t listedAt = -1;         // its place in the listing that made or kept it
+    mutable std::unique_ptr<uint32_t[], OrderKeyDelete> orderKey;
+    ZString name;
 };
 
 class ZFileList : public ZListBox {

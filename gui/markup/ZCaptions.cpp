@@ -4,8 +4,10 @@
 #include "gui/markup/ZCaptions.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 #include "base/ZVariant.h"
 #include "graphics/ZAlphaMask.h"
@@ -57,20 +59,50 @@ private:
     void (*give)(void*, size_t);
 };
 
+// Fields kept for the whole run and read by many captions: a caption
+// letting go of them frees nothing, and a copy of the caption shares them.
+class KeptFields final : public ZCaptionFields {
+public:
+    explicit KeptFields(const ZCaptionFields& like) : ZCaptionFields(like) {}
+
+    static void operator delete(KeptFields*, std::destroying_delete_t) {}
+    std::unique_ptr<ZCaptionContent> Clone() const override {
+        return std::unique_ptr<ZCaptionContent>(const_cast<KeptFields*>(this));
+    }
+};
+
 // The caption's fields when its content is one; the exact types are checked
 // first, as measuring asks for the fields several times per caption.
 const ZCaptionFields* FieldsOf(const ZCaptionContent* content) {
     if (!content) return nullptr;
     const std::type_info& type = typeid(*content);
-    if (type == typeid(ZCaptionFields) || type == typeid(PlacedFields))
+    if (type == typeid(ZCaptionFields) || type == typeid(PlacedFields) || type == typeid(KeptFields))
         return static_cast<const ZCaptionFields*>(content);
     return dynamic_cast<const ZCaptionFields*>(content);
+}
+
+// Fields to change: kept ones are shared, so the caption gets a copy first.
+ZCaptionFields* OwnFieldsOf(ZCaption& caption) {
+    const ZCaptionFields* fields = FieldsOf(caption.content.get());
+    if (!fields || typeid(*fields) != typeid(KeptFields)) return const_cast<ZCaptionFields*>(fields);
+    auto own = std::make_unique<ZCaptionFields>(*fields);
+    ZCaptionFields* result = own.get();
+    caption.SetContent(std::move(own));
+    return result;
+}
+
+bool SameFields(const ZCaptionFields& a, const ZCaptionFields& b) {
+    return a.flags == b.flags && a.textAlpha == b.textAlpha && a.textColorIndex == b.textColorIndex &&
+           a.explicitColor == b.explicitColor && a.fontIndex == b.fontIndex && a.imageAlpha == b.imageAlpha &&
+           a.iconColorIndex == b.iconColorIndex && a.imageKind == b.imageKind && a.bitmap == b.bitmap &&
+           a.mask == b.mask && a.stdBitmap == b.stdBitmap && a.imagePosition == b.imagePosition &&
+           a.spaceBetween == b.spaceBetween && a.borderX == b.borderX && a.borderY == b.borderY &&
+           a.alignment == b.alignment;
 }
 } // namespace
 
 ZCaptionFields& ZCaptions::Fields(ZCaption& caption) {
-    if (const ZCaptionFields* fields = FieldsOf(caption.content.get()))
-        return const_cast<ZCaptionFields&>(*fields);
+    if (ZCaptionFields* fields = OwnFieldsOf(caption)) return *fields;
     auto fields = std::make_unique<ZCaptionFields>();
     ZCaptionFields& result = *fields;
     caption.SetContent(std::move(fields));
@@ -78,11 +110,36 @@ ZCaptionFields& ZCaptions::Fields(ZCaption& caption) {
 }
 
 ZCaptionFields& ZCaptions::Fields(ZCaption& caption, const ZCaptionPtr::BlockMemory& memory) {
-    if (const ZCaptionFields* fields = FieldsOf(caption.content.get()))
-        return const_cast<ZCaptionFields&>(*fields);
+    if (ZCaptionFields* fields = OwnFieldsOf(caption)) return *fields;
     auto* fields = ::new (memory.take(sizeof(PlacedFields))) PlacedFields(memory.give);
     caption.SetContent(std::unique_ptr<ZCaptionContent>(fields));
     return *fields;
+}
+
+const ZCaptionFields* ZCaptions::SharedFields(const ZCaptionFields& like) {
+    if (like.textCallback || like.imageCallback || like.paintCallback || like.content || like.ownedContent ||
+        like.document || like.ownedBitmap)
+        return nullptr;
+    // Never destroyed: captions made before the end of the run may still be let go after it.
+    struct Kept {
+        std::mutex lock;
+        std::vector<const KeptFields*> fields;
+    };
+    static Kept* kept = new Kept;
+    const std::lock_guard<std::mutex> hold(kept->lock);
+    for (const KeptFields* fields : kept->fields)
+        if (SameFields(*fields, like)) return fields;
+    if (kept->fields.size() >= (size_t)kMostSharedFields) return nullptr;
+    kept->fields.push_back(new KeptFields(like));
+    return kept->fields.back();
+}
+
+void ZCaptions::ShareFields(ZCaption& caption, const ZCaptionFields& shared) {
+    // Only kept fields are shared; any others are copied.
+    if (typeid(shared) == typeid(KeptFields))
+        caption.SetContent(std::unique_ptr<ZCaptionContent>(const_cast<ZCaptionFields*>(&shared)));
+    else
+        caption.SetContent(std::make_unique<ZCaptionFields>(shared));
 }
 
 const ZCaptionFields& ZCaptions::Fields(const ZCaption& caption) {

@@ -152,6 +152,17 @@ public:
     static ZCaptionFields& Fields(ZCaption& caption, const ZCaptionPtr::BlockMemory& memory);
     // Its fields, or the defaults.
     static const ZCaptionFields& Fields(const ZCaption& caption);
+    // Fields that many captions show alike (the rows of a list of thousands
+    // of files with one icon): a copy of plain fields (no callback,
+    // document, custom content or owned bitmap) kept for the whole run, the
+    // same copy for equal fields; null for other fields or once
+    // kMostSharedFields copies are kept. Captions given it by ShareFields
+    // read it as their own (other fields given to ShareFields are copied);
+    // Fields(caption) first gives a caption a copy of its own to change, and
+    // a copy of a caption shares it.
+    static constexpr int32_t kMostSharedFields = 256;
+    static const ZCaptionFields* SharedFields(const ZCaptionFields& like);
+    static void ShareFields(ZCaption& caption, const ZCaptionFields& shared);
     // The content bits, with text and standard icon set below this
     // subsystem counted in.
     static uint16_t Flags(const ZCaption& caption);

@@ -368,6 +368,26 @@ TEST_F(ListBoxModel, ACheckStateKeepsOnlyItsTwoLowBits) {
     EXPECT_EQ(item->GetState() & ~(kItemCheckMask | kItemHasCheckBox), 0);
 }
 
+// An item's free text is empty until given one, keeps the last text given
+// (an empty one clears it), and goes with its item.
+TEST(ListItemText, EmptyUntilGivenAndEmptyAgainWhenGivenNone) {
+    auto item = std::make_unique<ZListItem>();
+    EXPECT_TRUE(item->userText.IsEmpty());
+    EXPECT_EQ(item->userText.Get().ToStdString(), "");
+    item->userText = ZString("first note");
+    item->userText = ZString::FromUTF8("second note, long enough to need more than a string's inline units");
+    EXPECT_FALSE(item->userText.IsEmpty());
+    const ZString& read = item->userText;
+    EXPECT_EQ(read.ToStdString(), "second note, long enough to need more than a string's inline units");
+    item->userText = ZString();
+    EXPECT_TRUE(item->userText.IsEmpty());
+    item->userText = ZString("kept");
+    item->userText.Clear();
+    EXPECT_TRUE(item->userText.IsEmpty());
+    item->userText = ZString("freed with the item");
+    item.reset();
+}
+
 TEST_F(ListBoxModel, FindItemByTextIgnoresCase) {
     ZListBox* list = AddList(4);
     EXPECT_EQ(list->FindItemByText(N("ITEM 2")), 2);

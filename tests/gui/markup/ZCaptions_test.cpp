@@ -235,6 +235,85 @@ TEST(ZCaptions, FieldsInGivenMemoryGoBackWithTheirCaption) {
     EXPECT_EQ(given, 2);
 }
 
+// Shared fields read as each caption's own, one copy for equal fields, none
+// for fields holding more than values; a change gives that caption a copy
+// of its own and leaves the others and the shared copy as they were; a copy
+// of a caption shares them; a caption let go of (on any thread) frees
+// nothing of them; a table of them holds a limited number.
+TEST(ZCaptions, SharedFieldsAreEveryCaptionsOwnUntilOneChanges) {
+    auto bitmap = std::make_unique<ZBitmap>(ZSize{2, 2});
+    ZCaption like;
+    ZCaptions::SetBitmap(like, bitmap.get());
+    ZCaptions::SetAlignment(like, 1);
+    const ZCaptionFields* shared = ZCaptions::SharedFields(ZCaptions::Fields(like));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_NE(shared, &ZCaptions::Fields(like));
+    ZCaption same;
+    ZCaptions::SetBitmap(same, bitmap.get());
+    ZCaptions::SetAlignment(same, 1);
+    EXPECT_EQ(ZCaptions::SharedFields(ZCaptions::Fields(same)), shared);
+    ZCaptions::SetAlignment(same, 2);
+    const ZCaptionFields* other = ZCaptions::SharedFields(ZCaptions::Fields(same));
+    EXPECT_NE(other, nullptr);
+    EXPECT_NE(other, shared);
+    {
+        ZCaption withCallback, withDocument, withOwnedBitmap;
+        ZCaptions::SetTextCallback(withCallback, [](ZString& text, const ZCaptionPtr&) { text = "x"; });
+        ZCaptions::SetStml(withDocument, ZString("<p>a</p>"));
+        ZCaptions::SetOwnedBitmap(withOwnedBitmap, std::make_unique<ZBitmap>(ZSize{1, 1}));
+        for (const ZCaption* c : {&withCallback, &withDocument, &withOwnedBitmap})
+            EXPECT_EQ(ZCaptions::SharedFields(ZCaptions::Fields(*c)), nullptr);
+    }
+
+    auto first = std::make_unique<ZCaptionPtr>(ZString("a.wav"), 24);
+    ZCaptionPtr second(ZString("b.wav"), 24);
+    ZCaptions::ShareFields(first->Edit(), *shared);
+    ZCaptions::ShareFields(second.Edit(), *shared);
+    EXPECT_EQ(&ZCaptions::Fields(first->Get()), shared);
+    EXPECT_EQ(ZCaptions::ImageKind(second.Get()), kCaptionBitmap);
+    EXPECT_EQ(ZCaptions::Flags(second.Get()), kCaptionImage | kCaptionText);
+    EXPECT_EQ(ZCaptions::Fields(second.Get()).bitmap, bitmap.get());
+    ZCaption copy(first->Get());
+    EXPECT_EQ(&ZCaptions::Fields(std::as_const(copy)), shared);
+
+    ZCaptions::SetAlignment(first->Edit(), 4);
+    EXPECT_NE(&ZCaptions::Fields(first->Get()), shared);
+    EXPECT_EQ(ZCaptions::Fields(first->Get()).alignment, 4);
+    EXPECT_EQ(ZCaptions::Fields(first->Get()).bitmap, bitmap.get());
+    EXPECT_EQ(shared->alignment, 1);
+    EXPECT_EQ(&ZCaptions::Fields(second.Get()), shared);
+    static const ZCaptionPtr::BlockMemory memory{[](size_t bytes) { return ::operator new(bytes); },
+                                                 [](void* p, size_t) { ::operator delete(p); }};
+    ZCaptionFields& placed = ZCaptions::Fields(copy, memory);
+    EXPECT_NE(&placed, shared);
+    EXPECT_EQ(placed.bitmap, bitmap.get());
+    EXPECT_EQ(placed.alignment, 1);
+
+    // Fields not made shared are copied, not taken.
+    ZCaptionFields loose;
+    loose.alignment = 8;
+    ZCaption given;
+    ZCaptions::ShareFields(given, loose);
+    EXPECT_NE(&ZCaptions::Fields(std::as_const(given)), &loose);
+    EXPECT_EQ(ZCaptions::Fields(std::as_const(given)).alignment, 8);
+
+    std::thread([held = std::move(second)]() mutable { held = ZCaptionPtr(); }).join();
+    first.reset();
+    EXPECT_EQ(shared->bitmap, bitmap.get());
+    EXPECT_EQ(ZCaptions::SharedFields(ZCaptions::Fields(like)), shared);
+
+    // Each new value makes one more, until the table is full.
+    int32_t made = 0;
+    ZCaption more;
+    for (int32_t i = 0; i <= ZCaptions::kMostSharedFields; ++i) {
+        ZCaptions::Fields(more).spaceBetween = 1000 + i;
+        if (!ZCaptions::SharedFields(ZCaptions::Fields(more))) break;
+        ++made;
+    }
+    EXPECT_LT(made, ZCaptions::kMostSharedFields);
+    EXPECT_EQ(ZCaptions::SharedFields(ZCaptions::Fields(like)), shared);
+}
+
 class ZCaptionDrawing : public MarkupTest {
 protected:
     struct ShadowControl : ZDrawerControl {
