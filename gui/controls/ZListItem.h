@@ -14,6 +14,7 @@
 #include "base/ZColor.h"
 #include "base/ZEvent.h"
 #include "base/ZGeometry.h"
+#include "base/ZLazyText.h"
 #include "base/ZString.h"
 #include "graphics/ZListItemSource.h"
 #include "gui/tree/ZControl.h"
@@ -69,36 +70,6 @@ private:
     void (*destroy)(void*) = nullptr;
 };
 
-// An item's free text, made on first use: most items never hold one, and
-// lists hold thousands of items.
-class ZListItemText {
-public:
-    ZListItemText() = default;
-    ZListItemText(const ZListItemText&) = delete;
-    ZListItemText& operator=(const ZListItemText&) = delete;
-
-    ZListItemText& operator=(const ZString& text) {
-        if (text.IsEmpty())
-            held.reset();
-        else if (held)
-            *held = text;
-        else
-            held = std::make_unique<ZString>(text);
-        return *this;
-    }
-    const ZString& Get() const { return held ? *held : Empty(); }
-    operator const ZString&() const { return Get(); }
-    bool IsEmpty() const { return !held; }
-    void Clear() { held.reset(); }
-
-private:
-    static const ZString& Empty() {
-        static const ZString empty;
-        return empty;
-    }
-    std::unique_ptr<ZString> held;
-};
-
 class ZListItem : public ZListItemInterface {
 public:
     // An own caption: one line, left and vertically centred.
@@ -151,7 +122,9 @@ public:
 
     ZCaptionPtr caption;
     ZListItemHolder holders[2];
-    ZListItemText userText;
+    // Made on first use: most items never hold one, and lists hold
+    // thousands of items.
+    ZLazyText userText;
 
 protected:
     enum CaptionAsGiven { kCaptionAsGiven };

@@ -20,12 +20,12 @@
 #include "base/ZColor.h"
 #include "base/ZEvent.h"
 #include "base/ZGeometry.h"
+#include "base/ZLazyText.h"
 #include "base/ZLock.h"
 #include "base/ZString.h"
 #include "graphics/ZDrawerServices.h"
 #include "gui/system/ZInputEvent.h"
 #include "gui/tree/ZControlFlags.h"
-#include "gui/tree/ZControlText.h"
 #include "gui/tree/ZPresetTarget.h"
 #include "gui/tree/ZShortcutEvent.h"
 #include "values/ZValue.h"
@@ -535,7 +535,7 @@ public:
     uint8_t PaintFlag = 0;
     ZRect PendingInvalidRect;
     uint8_t PendingFlag = 0;
-    ZControlText CaptionText;
+    ZLazyText CaptionText;
     std::unique_ptr<ZCaptionPtr> CaptionHolder;
     int32_t CaptionType = 0;
     int32_t ControlType = 4;
@@ -543,7 +543,7 @@ public:
     uint8_t HelpFlags = 0x1f;
     ZColor ColorizeTint{0xFF808080};
     std::vector<std::unique_ptr<ZCommand>> Commands;
-    ZControlText HelpText;
+    ZLazyText HelpText;
     ZLazyEvent<ZControlEventArgs> OnClick;
     ZLazyEvent<ZControlEventArgs> OnRightClick;
     ZLazyEvent<ZControlEventArgs> OnMiddleClick;

@@ -1,20 +1,20 @@
 #pragma once
-// ZControlText: a control's help text or caption text, one pointer while
-// empty (most controls never get either). Reads see a ZString; an empty one
-// is the shared empty text.
+// ZLazyText: a text held by many objects that mostly never get one (a
+// control's help or caption text, a list item's free text): one pointer while
+// empty. Reads see a ZString; an empty one is the shared empty text.
 
 #include <memory>
 #include <string>
 
 #include "base/ZString.h"
 
-class ZControlText {
+class ZLazyText {
 public:
-    ZControlText() = default;
-    ZControlText(const ZControlText&) = delete;
-    ZControlText& operator=(const ZControlText&) = delete;
+    ZLazyText() = default;
+    ZLazyText(const ZLazyText&) = delete;
+    ZLazyText& operator=(const ZLazyText&) = delete;
 
-    ZControlText& operator=(const ZString& text) {
+    ZLazyText& operator=(const ZString& text) {
         if (text.IsEmpty())
             text_.reset();
         else if (text_)
@@ -28,6 +28,7 @@ public:
     operator const ZString&() const { return Get(); }
 
     bool IsEmpty() const { return !text_; }
+    void Clear() { text_.reset(); }
     int32_t Length() const { return text_ ? text_->Length() : 0; }
     std::string ToStdString() const { return Get().ToStdString(); }
     bool Equals(const ZTextRef& other) const { return Get().Equals(other); }
@@ -43,12 +44,12 @@ private:
     std::unique_ptr<ZString> text_;
 };
 
-inline bool operator==(const ZControlText& a, const ZString& b) {
+inline bool operator==(const ZLazyText& a, const ZString& b) {
     return a.Get().Equals(b);
 }
-inline bool operator!=(const ZControlText& a, const ZString& b) {
+inline bool operator!=(const ZLazyText& a, const ZString& b) {
     return !a.Get().Equals(b);
 }
-inline std::ostream& operator<<(std::ostream& os, const ZControlText& text) {
+inline std::ostream& operator<<(std::ostream& os, const ZLazyText& text) {
     return os << text.Get();
 }
