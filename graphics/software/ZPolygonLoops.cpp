@@ -97,7 +97,7 @@ void BuildEdges(ZPolygonEdgeList& edges, const ZPointDArray& points, const ZPoin
 }
 
 bool ColumnGraphTops(const ZPointDArray& points, const ZPoint& offset, std::vector<int32_t>& tops,
-                     int32_t& x0, int32_t& baseline, bool& below) {
+                     int32_t& x0, int32_t& baseline, bool& below, bool& touches) {
     const int32_t m = points.Count();
     if (m < 4) return false;
     // As BuildEdges takes them: truncated after the offset, inside the band.
@@ -112,13 +112,15 @@ bool ColumnGraphTops(const ZPointDArray& points, const ZPoint& offset, std::vect
     const int32_t n = m - 2;
     tops.resize((size_t)n);
     bool above = true, under = true;
+    touches = false;
     for (int32_t k = 0; k < n; ++k) {
         if (!vertex(points[k], v)) return false;
         if (k == 0) x0 = v.x;
         if (v.x != (int64_t)x0 + k) return false;
         tops[(size_t)k] = v.y;
-        above = above && v.y < left.y;
-        under = under && v.y > left.y;
+        above = above && v.y <= left.y;
+        under = under && v.y >= left.y;
+        touches = touches || v.y == left.y;
     }
     if (left.x != x0 || right.x != (int64_t)x0 + n - 1 || !(above || under)) return false;
     baseline = left.y;

@@ -108,15 +108,19 @@ template <int32_t M> struct ScanFill {
 
 // The polygon of a horizontal graph sampled once a column: tops[k] at
 // column x0 + k for k below n (n at least 2), closed through (x0 + n - 1,
-// baseline) and (x0, baseline), every top on one side of the baseline (one
-// on it makes its edges' spans depend on its neighbours). The scan fill covers column x0 + k exactly from
-// tops[k] to the baseline, both included (an edge between two columns crosses a row strictly between them, an
-// upright side on its column, and every vertex pixel lies in a span), so each row's spans come from the
-// columns that reached it: paint(y, left, right) for each, clipped, both ends included. Rows are walked from
-// the baseline's far side towards it when the tops lie below it, so in either case a column once in stays in.
+// baseline) and (x0, baseline), every top on one side of the baseline or on
+// it. Above and below the baseline's row the scan fill covers column x0 + k
+// exactly from tops[k] towards the baseline (an edge between two columns
+// crosses a row strictly between them, an upright side on its column, and
+// every vertex pixel lies in a span), so each row's spans come from the
+// columns that reached it: paint(y, left, right) for each, clipped, both ends
+// included. The baseline's row is all covered too unless a top lies on it
+// (then its spans depend on that top's neighbours): with withBaseline false
+// it is left out. Rows are walked from the baseline's far side towards it
+// when the tops lie below it, so in either case a column once in stays in.
 template <class Paint>
 void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_t n, int32_t baseline,
-                      bool below, Paint&& paint) {
+                      bool below, bool withBaseline, Paint&& paint) {
     const int64_t cl = std::max<int64_t>(x0, clip.left),
                   cr = std::min<int64_t>((int64_t)x0 + n - 1, clip.right);
     if (cl > cr) return;
@@ -125,8 +129,8 @@ void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_
         far = below ? std::max<int64_t>(far, tops[x - x0]) : std::min<int64_t>(far, tops[x - x0]);
     // Rows from the first one a column reaches to the baseline, in the clip.
     const int64_t first = below ? std::min<int64_t>(far, clip.bottom) : std::max<int64_t>(far, clip.top);
-    const int64_t last =
-        below ? std::max<int64_t>(baseline, clip.top) : std::min<int64_t>(baseline, clip.bottom);
+    const int64_t end = withBaseline ? baseline : below ? (int64_t)baseline + 1 : (int64_t)baseline - 1;
+    const int64_t last = below ? std::max<int64_t>(end, clip.top) : std::min<int64_t>(end, clip.bottom);
     if (below ? first < last : first > last) return;
     const int64_t rows = (below ? first - last : last - first) + 1;
     // Each column under the row it comes in at (the first row for those in

@@ -140,11 +140,10 @@ TEST(ZScanFill, ArraysGrowInPowersOfTwo) {
 }
 
 // A horizontal graph of one value a column fills from its columns what the
-// scan of its edges fills: tops above and below the baseline, flat runs,
+// scan of its edges fills: tops above, below and on the baseline, flat runs,
 // single-row steps and long drops, clips cutting every side, offsets, and
 // vertices that truncate onto their columns; the outlines the columns cannot
-// give (a top on each side or on the baseline, a gap between columns) go to
-// the scan.
+// give (a top on each side, a gap between columns) go to the scan.
 TEST(ZScanFill, ColumnGraphFillsWhatTheScanOfItsEdgesFills) {
     std::mt19937 random(96);
     auto uniform = [&](int32_t lo, int32_t hi) {
@@ -183,8 +182,8 @@ TEST(ZScanFill, ColumnGraphFillsWhatTheScanOfItsEdgesFills) {
         ScanFillPolygon<kBlendAlphaBlend>(scanned, edges, color);
         std::vector<int32_t> tops;
         int32_t first = 0, line = 0;
-        bool below = false;
-        const bool columns = zpolygon::ColumnGraphTops(points, offset, tops, first, line, below);
+        bool below = false, touches = false;
+        const bool columns = zpolygon::ColumnGraphTops(points, offset, tops, first, line, below, touches);
         (columns ? columnFills : scans) += 1;
         if (kind == 3) {
             EXPECT_FALSE(columns) << "round " << round;
@@ -194,7 +193,7 @@ TEST(ZScanFill, ColumnGraphFillsWhatTheScanOfItsEdgesFills) {
             same = fast.At(i % 40, i / 40).value == scanned.At(i % 40, i / 40).value;
         ASSERT_TRUE(same) << "round " << round << ", columns " << columns;
     }
-    EXPECT_GT(columnFills, 900);
+    EXPECT_GT(columnFills, 1800);
     EXPECT_GT(scans, 1000);
 }
 
