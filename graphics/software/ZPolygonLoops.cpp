@@ -96,4 +96,36 @@ void BuildEdges(ZPolygonEdgeList& edges, const ZPointDArray& points, const ZPoin
     BuildEdges(edges, outline);
 }
 
+bool ColumnGraphTops(const ZPointDArray& points, const ZPoint& offset, std::vector<int32_t>& tops,
+                     int32_t& x0, int32_t& baseline, bool& below, bool& touches) {
+    const int32_t m = points.Count();
+    if (m < 4) return false;
+    // As BuildEdges takes them: truncated after the offset, inside the band.
+    auto vertex = [&](const ZPointD& p, ZPoint& v) {
+        const double x = std::trunc(p.x + offset.x), y = std::trunc(p.y + offset.y);
+        if (!(x >= kLeftmost && x <= kRightmost && y >= INT32_MIN && y <= INT32_MAX)) return false;
+        v = ZPoint{(int32_t)x, (int32_t)y};
+        return true;
+    };
+    ZPoint right, left, v;
+    if (!vertex(points[m - 2], right) || !vertex(points[m - 1], left) || right.y != left.y) return false;
+    const int32_t n = m - 2;
+    tops.resize((size_t)n);
+    bool above = true, under = true;
+    touches = false;
+    for (int32_t k = 0; k < n; ++k) {
+        if (!vertex(points[k], v)) return false;
+        if (k == 0) x0 = v.x;
+        if (v.x != (int64_t)x0 + k) return false;
+        tops[(size_t)k] = v.y;
+        above = above && v.y <= left.y;
+        under = under && v.y >= left.y;
+        touches = touches || v.y == left.y;
+    }
+    if (left.x != x0 || right.x != (int64_t)x0 + n - 1 || !(above || under)) return false;
+    baseline = left.y;
+    below = !above;
+    return true;
+}
+
 } // namespace zpolygon

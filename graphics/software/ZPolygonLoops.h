@@ -69,8 +69,45 @@ template <int32_t M> struct FillPolygonLoop {
     }
 };
 
+namespace zpolygon {
+
+// The tops of a horizontal graph's outline that ZScanFill's ColumnGraphSpans
+// fills: vertices (after the offset and truncation) one a column, then the
+// last column and the first on one row, every top on one side of that row or
+// on it (touches set when one is), nothing the band would cut. False for any
+// other outline.
+bool ColumnGraphTops(const ZPointDArray& points, const ZPoint& offset, std::vector<int32_t>& tops,
+                     int32_t& x0, int32_t& baseline, bool& below, bool& touches);
+
+} // namespace zpolygon
+
 template <int32_t M> struct FillPolygonFLoop {
     static void Run(ZBitmap& target, const ZPointDArray& points, const ZPoint& offset, const ZColor& color) {
+        // A graph of one value a column (the envelope's and other filled
+        // curves) takes its rows' spans from the columns, not a scan of edges.
+        thread_local std::vector<int32_t> tops;
+        int32_t x0 = 0, baseline = 0;
+        bool below = false, touches = false;
+        if (zscan::IsDrawable(target) &&
+            zpolygon::ColumnGraphTops(points, offset, tops, x0, baseline, below, touches)) {
+            bool wrote = false;
+            auto paint = [&](int32_t y, int32_t left, int32_t right) {
+                BlendSolidRow<M>(target.GetRow(y) + left, right - left + 1, color);
+                wrote = true;
+            };
+            const ZRect& clip = target.GetClipRect();
+            zscan::ColumnGraphSpans(clip, x0, tops.data(), (int32_t)tops.size(), baseline, below, !touches,
+                                    paint);
+            // A top on the baseline leaves that row's spans to the edges
+            // that end there (a run of such tops is not all covered).
+            if (touches && baseline >= clip.top && baseline <= clip.bottom) {
+                ZPolygonEdgeList edges;
+                zpolygon::BuildEdges(edges, points, offset);
+                zscan::ScanConverter(edges, ZRect{clip.left, baseline, clip.right, baseline}).Run(paint);
+            }
+            if (wrote) target.SetChanged();
+            return;
+        }
         ZPolygonEdgeList edges;
         zpolygon::BuildEdges(edges, points, offset);
         ScanFillPolygon<M>(target, edges, color);

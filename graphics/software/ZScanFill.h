@@ -6,6 +6,7 @@
 // draw nothing into a target without 32-bit pixels, and set the target's
 // changed flag once when they write.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -104,6 +105,79 @@ template <int32_t M> struct ScanFill {
         if (wrote) target.SetChanged();
     }
 };
+
+// The polygon of a horizontal graph sampled once a column: tops[k] at
+// column x0 + k for k below n (n at least 2), closed through (x0 + n - 1,
+// baseline) and (x0, baseline), every top on one side of the baseline or on
+// it. Above and below the baseline's row the scan fill covers column x0 + k
+// exactly from tops[k] towards the baseline (an edge between two columns
+// crosses a row strictly between them, an upright side on its column, and
+// every vertex pixel lies in a span), so each row's spans come from the
+// columns that reached it: paint(y, left, right) for each, clipped, both ends
+// included. The baseline's row is all covered too unless a top lies on it
+// (then its spans depend on that top's neighbours): with withBaseline false
+// it is left out. Rows are walked from the baseline's far side towards it
+// when the tops lie below it, so in either case a column once in stays in.
+template <class Paint>
+void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_t n, int32_t baseline,
+                      bool below, bool withBaseline, Paint&& paint) {
+    const int64_t cl = std::max<int64_t>(x0, clip.left),
+                  cr = std::min<int64_t>((int64_t)x0 + n - 1, clip.right);
+    if (cl > cr) return;
+    int64_t far = baseline;
+    for (int64_t x = cl; x <= cr; ++x)
+        far = below ? std::max<int64_t>(far, tops[x - x0]) : std::min<int64_t>(far, tops[x - x0]);
+    // Rows from the first one a column reaches to the baseline, in the clip.
+    const int64_t first = below ? std::min<int64_t>(far, clip.bottom) : std::max<int64_t>(far, clip.top);
+    const int64_t end = withBaseline ? baseline : below ? (int64_t)baseline + 1 : (int64_t)baseline - 1;
+    const int64_t last = below ? std::max<int64_t>(end, clip.top) : std::min<int64_t>(end, clip.bottom);
+    if (below ? first < last : first > last) return;
+    const int64_t rows = (below ? first - last : last - first) + 1;
+    // Each column under the row it comes in at (the first row for those in
+    // from the start), in column order.
+    std::vector<int32_t> start((size_t)rows + 1, 0), order((size_t)(cr - cl + 1));
+    auto step = [&](int64_t x) {
+        const int64_t t = tops[x - x0];
+        return below ? first - std::min<int64_t>(t, first) : std::max<int64_t>(t, first) - first;
+    };
+    for (int64_t x = cl; x <= cr; ++x)
+        if (step(x) < rows) ++start[(size_t)step(x) + 1];
+    for (int64_t r = 0; r < rows; ++r)
+        start[(size_t)r + 1] += start[(size_t)r];
+    std::vector<int32_t> at(start.begin(), start.end() - 1);
+    for (int64_t x = cl; x <= cr; ++x)
+        if (step(x) < rows) order[(size_t)at[(size_t)step(x)]++] = (int32_t)x;
+    // The runs of the columns in so far, as pairs of ends, merged with each
+    // row's new columns.
+    std::vector<int32_t> runs, next;
+    for (int64_t r = 0; r < rows; ++r) {
+        const int32_t* in = order.data() + start[(size_t)r];
+        const int32_t* const end = order.data() + start[(size_t)r + 1];
+        if (in != end) {
+            next.clear();
+            auto add = [&](int32_t a, int32_t b) {
+                if (!next.empty() && (int64_t)next.back() + 1 >= a)
+                    next.back() = std::max(next.back(), b);
+                else
+                    next.push_back(a), next.push_back(b);
+            };
+            size_t i = 0;
+            while (i < runs.size() || in != end) {
+                if (in == end || (i < runs.size() && runs[i] < *in)) {
+                    add(runs[i], runs[i + 1]);
+                    i += 2;
+                } else {
+                    add(*in, *in);
+                    ++in;
+                }
+            }
+            runs.swap(next);
+        }
+        const int32_t y = (int32_t)(below ? first - r : first + r);
+        for (size_t i = 0; i < runs.size(); i += 2)
+            paint(y, runs[i], runs[i + 1]);
+    }
+}
 
 } // namespace zscan
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/ZBitmap.h"
+#include "graphics/software/ZPolygonLoops.h"
 #include "graphics/software/ZScanFill.h"
 
 namespace {
@@ -135,6 +137,64 @@ TEST(ZScanFill, ArraysGrowInPowersOfTwo) {
         AddPolygonEdge(edges, {i, 0}, {i, 1});
     edges.RemoveAt(4, true);
     EXPECT_EQ(edges.Capacity(), 4);
+}
+
+// A horizontal graph of one value a column fills from its columns what the
+// scan of its edges fills: tops above, below and on the baseline, flat runs,
+// single-row steps and long drops, clips cutting every side, offsets, and
+// vertices that truncate onto their columns; the outlines the columns cannot
+// give (a top on each side, a gap between columns) go to the scan.
+TEST(ZScanFill, ColumnGraphFillsWhatTheScanOfItsEdgesFills) {
+    std::mt19937 random(96);
+    auto uniform = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    int32_t columnFills = 0, scans = 0;
+    for (int32_t round = 0; round < 4000; ++round) {
+        const int32_t n = uniform(2, 28), x0 = uniform(-8, 30), baseline = uniform(-4, 36);
+        const int32_t kind = uniform(0, 3); // above, below, mixed, columns apart
+        ZPointDArray points;
+        int32_t y = uniform(-6, 40);
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t move = uniform(0, 9);
+            y += move < 4 ? 0 : move < 7 ? uniform(-1, 1) : uniform(-14, 14);
+            int32_t top = std::clamp(y, -6, 42);
+            if (kind == 0) top = std::min(top, baseline - uniform(0, 1));
+            if (kind == 1) top = std::max(top, baseline + uniform(0, 1));
+            const double x = x0 + k + (kind == 3 && k == n / 2 ? 3 : 0) + uniform(0, 9) / 10.0;
+            points.Add(ZPointD{x, top + (top >= 0 ? 1 : -1) * uniform(0, 9) / 10.0});
+        }
+        points.Add(ZPointD{points[n - 1].x, (double)baseline});
+        points.Add(ZPointD{points[0].x, (double)baseline});
+        const ZPoint offset{uniform(-3, 3), uniform(-3, 3)};
+        const ZRect clip = uniform(0, 2)
+                               ? ZRect{uniform(-2, 12), uniform(-2, 12), uniform(14, 40), uniform(14, 40)}
+                               : ZRect{0, 0, 39, 39};
+        ZBitmap fast(ZSize{40, 40}), scanned(ZSize{40, 40});
+        for (int32_t i = 0; i < 40 * 40; ++i)
+            fast.At(i % 40, i / 40).value = scanned.At(i % 40, i / 40).value = (uint32_t)random();
+        fast.SetClipRect(clip);
+        scanned.SetClipRect(clip);
+        const ZColor color(0xA0C08040u);
+        FillPolygonFLoop<kBlendAlphaBlend>::Run(fast, points, offset, color);
+        ZPolygonEdgeList edges;
+        zpolygon::BuildEdges(edges, points, offset);
+        ScanFillPolygon<kBlendAlphaBlend>(scanned, edges, color);
+        std::vector<int32_t> tops;
+        int32_t first = 0, line = 0;
+        bool below = false, touches = false;
+        const bool columns = zpolygon::ColumnGraphTops(points, offset, tops, first, line, below, touches);
+        (columns ? columnFills : scans) += 1;
+        if (kind == 3) {
+            EXPECT_FALSE(columns) << "round " << round;
+        }
+        bool same = fast.IsChanged() == scanned.IsChanged();
+        for (int32_t i = 0; i < 40 * 40 && same; ++i)
+            same = fast.At(i % 40, i / 40).value == scanned.At(i % 40, i / 40).value;
+        ASSERT_TRUE(same) << "round " << round << ", columns " << columns;
+    }
+    EXPECT_GT(columnFills, 1800);
+    EXPECT_GT(scans, 1000);
 }
 
 } // namespace
