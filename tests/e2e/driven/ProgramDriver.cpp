@@ -24,8 +24,10 @@
 //   TESSARAY_DRIVER_COMPARE_FRAMES  with "measure": the screen's pixels of the
 //                             window (XGetImage) read at that first present
 //                             are compared with those read when "shown_ns" is
-//                             noted and with the screenshot ("..._differs",
-//                             pixels).
+//                             noted and with the screenshot, over the window
+//                             and over the catalogue's plug-in panels
+//                             ("..._differs": pixels and the rectangle around
+//                             them); that frame goes to "first_present.png".
 
 #include <SDL2/SDL.h>
 
