@@ -98,6 +98,8 @@ struct ProgramRun {
     // the driver's request that first found it shown and painted.
     double ms = -1, shownMs = -1;
     bool presentNoted = false;
+    // Frames presented after that one before the request found the window.
+    int laterFrames = 0;
     double wholeUs = 0, enterUs = 0, enterQ1Us = 0, enterQ3Us = 0, ratio = 0;
     long peakKiB = 0;
     int width = 0, height = 0;
@@ -164,6 +166,7 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
     // Another build's program may note no present: its shown time stands in.
     const long long present = std::atoll(Value(report, "first_present_ns").c_str());
     run.presentNoted = present > 0;
+    run.laterFrames = std::atoi(Value(report, "presents_before_shown").c_str());
     run.ms = run.presentNoted ? (double)(present - child.startNs) * 1e-6 : run.shownMs;
     run.wholeUs = std::atof(Value(report, "repaint_whole_us").c_str());
     run.enterUs = std::atof(Value(report, "repaint_enter_us").c_str());
@@ -243,6 +246,7 @@ int main() {
         std::vector<double> program, bare, pairRatios, shownRatios, shownLater;
         long peak = 0;
         bool presentNoted = true;
+        int framesBetween = 0;
         for (int round = 0; round < rounds && ok; ++round) {
             // Alternating order, so that a drift of the machine reaches both.
             double b = -1;
@@ -257,6 +261,7 @@ int main() {
             shownRatios.push_back(b / p.shownMs);
             shownLater.push_back(p.shownMs - p.ms);
             presentNoted = presentNoted && p.presentNoted;
+            framesBetween += p.laterFrames > 0;
             whole.push_back(p.wholeUs);
             enter.push_back(p.enterUs);
             enterQ1.push_back(p.enterQ1Us);
@@ -271,11 +276,13 @@ int main() {
                     drawer, first.width, first.height, Median(program),
                     *std::min_element(program.begin(), program.end()), Median(bare),
                     *std::min_element(bare.begin(), bare.end()), (double)peak / 1024.0);
-        std::printf("%s: the driver's request found it shown %.1f-%.1f ms after that present (median %.1f); "
-                    "by that time the ratio would be %.3f\n",
-                    drawer, *std::min_element(shownLater.begin(), shownLater.end()),
-                    *std::max_element(shownLater.begin(), shownLater.end()), Median(shownLater),
-                    Median(shownRatios));
+        if (presentNoted)
+            std::printf(
+                "%s: the driver's request found it shown %.1f-%.1f ms after that present (median %.1f); "
+                "by that time the ratio would be %.3f; in %d of %zu runs after one more frame or more\n",
+                drawer, *std::min_element(shownLater.begin(), shownLater.end()),
+                *std::max_element(shownLater.begin(), shownLater.end()), Median(shownLater),
+                Median(shownRatios), framesBetween, program.size());
         std::printf("RATIO window_start_%s %.3f (target 0.5)%s\n", drawer, Median(pairRatios),
                     presentNoted ? "" : " (the program notes no present: the time its driver saw it shown)");
         // Each run's figure is the median of its rounds' ratios (whole over

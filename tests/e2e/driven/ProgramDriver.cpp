@@ -222,12 +222,18 @@ std::string Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t
 // with no box over it: the frame a user waits for at the start. Noted on
 // the GUI thread by the window system's present hook.
 std::atomic<int64_t> firstPresentNs{0};
+// Presents of the main window after that one.
+std::atomic<int32_t> laterPresents{0};
 bool compareFrames = false;
 std::vector<uint32_t> firstPresentFrame;
 int32_t firstPresentWidth = 0, firstPresentHeight = 0;
 
 void NotePresent(ZControl* window) {
-    if (firstPresentNs.load(std::memory_order_relaxed) != 0 || !MainWindow || window != MainWindow) return;
+    if (!MainWindow || window != MainWindow) return;
+    if (firstPresentNs.load(std::memory_order_relaxed) != 0) {
+        laterPresents.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     if (!MainWindow->IsComplete() || !MainWindow->IsWindowVisible() || ShownBox()) return;
     firstPresentNs.store(NowNs());
     if (compareFrames) firstPresentFrame = ScreenPixels(window, firstPresentWidth, firstPresentHeight);
@@ -293,6 +299,7 @@ private:
         if (!data || !data->invalid.IsEmpty()) PaintPending();
         report_.Line("shown_ns " + std::to_string(NowNs()));
         report_.Line("first_present_ns " + std::to_string(firstPresentNs.load()));
+        report_.Line("presents_before_shown " + std::to_string(laterPresents.load()));
         if (compareFrames) {
             int32_t width = 0, height = 0;
             const std::vector<uint32_t> shown = ScreenPixels(MainWindow, width, height);
