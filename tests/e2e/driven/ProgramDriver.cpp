@@ -458,7 +458,8 @@ private:
             report_.Line("first_present_vs_screenshot_catalogue_differs " +
                          Differing(firstPresentFrame, kept, shot.GetWidth(), OnGui<ZRect>(CatalogueRect)));
             ZBitmap first;
-            first.SetSize(ZSize{firstPresentWidth, firstPresentHeight});
+            if (firstPresentFrame.size() == (size_t)firstPresentWidth * (size_t)firstPresentHeight)
+                first.SetSize(ZSize{firstPresentWidth, firstPresentHeight});
             for (int32_t y = 0; y < first.GetHeight(); ++y)
                 for (int32_t x = 0; x < first.GetWidth(); ++x)
                     first.GetRow(y)[x] = ZColor(
