@@ -6,15 +6,19 @@
 // the same size and presents one cleared frame. Both are fresh processes
 // started the same way (env -i), in alternating pairs, medians printed. The
 // program is its own start-up with the tests' driver thread, which notes the
-// time on the monotonic clock when the shown window's pending paint is done,
-// times whole-window repaints against the repaint after the pointer enters
-// the button "Repair installation" (rounds of one each, alternating), and
-// presses "Close". The peak memory of the window's process is
-// printed.
+// time on the monotonic clock at the present of the first frame with the
+// window complete (on the GUI thread, through the window system's present
+// hook), and as before when its request first finds the window shown with
+// nothing left to paint (printed beside it: a status tick's whole repaint may
+// come first), times whole-window repaints against the repaint after the
+// pointer enters the button "Repair installation" (rounds of one each,
+// alternating), and presses "Close". The peak memory of the window's process
+// is printed.
 //
 // RATIO window_start_<drawer> <bare / program> (target 0.5: at most twice
 // the bare program); RATIO window_enter_repaint_<drawer> <whole / enter>
-// (target 20). TZ_BENCH_PROGRAM names another build's tessaray_bench_driven
+// (target 20). TZ_BENCH_CHECK_FRAMES=1 compares the screen's pixels at the
+// noted present with those the driver saw later. TZ_BENCH_PROGRAM names another build's tessaray_bench_driven
 // to measure in its place; TZ_BENCH_WRAP a command the program is run under
 // (perf record ..., env NAME=value).
 
@@ -90,7 +94,12 @@ std::vector<std::string> DisplayEnvironment() {
 }
 
 struct ProgramRun {
-    double ms = -1;
+    // From the spawn to the first present with the window complete, and to
+    // the driver's request that first found it shown and painted.
+    double ms = -1, shownMs = -1;
+    bool presentNoted = false;
+    // Frames presented after that one before the request found the window.
+    int laterFrames = 0;
     double wholeUs = 0, enterUs = 0, enterQ1Us = 0, enterQ3Us = 0, ratio = 0;
     long peakKiB = 0;
     int width = 0, height = 0;
@@ -126,6 +135,10 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
                                      "TESSARAY_DRIVER_OUT=" + out};
     for (const std::string& e : DisplayEnvironment())
         args.push_back(e);
+    // TZ_BENCH_CHECK_FRAMES: the screen's pixels at the noted present against
+    // those when the driver saw the window shown, and against its screenshot.
+    const bool check = std::getenv("TZ_BENCH_CHECK_FRAMES") != nullptr;
+    if (check) args.push_back("TESSARAY_DRIVER_COMPARE_FRAMES=1");
     // TZ_BENCH_PROGRAM runs another build's driven program (a before and after pair).
     const char* program = std::getenv("TZ_BENCH_PROGRAM");
     // TZ_BENCH_WRAP puts a command before the program (words split at
@@ -149,12 +162,26 @@ ProgramRun RunProgram(const std::string& scratch, const std::string& host, bool 
                      report.c_str(), Value(report, "error").c_str());
         return run;
     }
-    run.ms = (double)(std::atoll(shown.c_str()) - child.startNs) * 1e-6;
+    run.shownMs = (double)(std::atoll(shown.c_str()) - child.startNs) * 1e-6;
+    // Another build's program may note no present: its shown time stands in.
+    const long long present = std::atoll(Value(report, "first_present_ns").c_str());
+    run.presentNoted = present > 0;
+    run.laterFrames = std::atoi(Value(report, "presents_before_shown").c_str());
+    run.ms = run.presentNoted ? (double)(present - child.startNs) * 1e-6 : run.shownMs;
     run.wholeUs = std::atof(Value(report, "repaint_whole_us").c_str());
     run.enterUs = std::atof(Value(report, "repaint_enter_us").c_str());
     std::sscanf(Value(report, "repaint_enter_quartiles_us").c_str(), "%lf %lf", &run.enterQ1Us,
                 &run.enterQ3Us);
     run.ratio = std::atof(Value(report, "repaint_ratio").c_str());
+    if (check)
+        std::printf(
+            "%s frames: first present %s (%.1f ms), pixels differing from the frame shown at %.1f ms: "
+            "%s, in the catalogue's panels (%s) %s; from the screenshot: %s, in the panels %s\n",
+            gl ? "opengl" : "software", Value(report, "first_present_size").c_str(), run.ms, run.shownMs,
+            Value(report, "first_present_vs_shown_differs").c_str(), Value(report, "catalogue").c_str(),
+            Value(report, "first_present_vs_shown_catalogue_differs").c_str(),
+            Value(report, "first_present_vs_screenshot_differs").c_str(),
+            Value(report, "first_present_vs_screenshot_catalogue_differs").c_str());
     run.peakKiB = child.peakKiB;
     std::sscanf(Value(report, "window").c_str(), "%d %d", &run.width, &run.height);
     return run;
@@ -216,8 +243,10 @@ int main() {
             ok = false;
             break;
         }
-        std::vector<double> program, bare, pairRatios;
+        std::vector<double> program, bare, pairRatios, shownRatios, shownLater;
         long peak = 0;
+        bool presentNoted = true;
+        int framesBetween = 0;
         for (int round = 0; round < rounds && ok; ++round) {
             // Alternating order, so that a drift of the machine reaches both.
             double b = -1;
@@ -229,6 +258,10 @@ int main() {
             program.push_back(p.ms);
             bare.push_back(b);
             pairRatios.push_back(b / p.ms);
+            shownRatios.push_back(b / p.shownMs);
+            shownLater.push_back(p.shownMs - p.ms);
+            presentNoted = presentNoted && p.presentNoted;
+            framesBetween += p.laterFrames > 0;
             whole.push_back(p.wholeUs);
             enter.push_back(p.enterUs);
             enterQ1.push_back(p.enterQ1Us);
@@ -243,7 +276,15 @@ int main() {
                     drawer, first.width, first.height, Median(program),
                     *std::min_element(program.begin(), program.end()), Median(bare),
                     *std::min_element(bare.begin(), bare.end()), (double)peak / 1024.0);
-        std::printf("RATIO window_start_%s %.3f (target 0.5)\n", drawer, Median(pairRatios));
+        if (presentNoted)
+            std::printf(
+                "%s: the driver's request found it shown %.1f-%.1f ms after that present (median %.1f); "
+                "by that time the ratio would be %.3f; in %d of %zu runs after one more frame or more\n",
+                drawer, *std::min_element(shownLater.begin(), shownLater.end()),
+                *std::max_element(shownLater.begin(), shownLater.end()), Median(shownLater),
+                Median(shownRatios), framesBetween, program.size());
+        std::printf("RATIO window_start_%s %.3f (target 0.5)%s\n", drawer, Median(pairRatios),
+                    presentNoted ? "" : " (the program notes no present: the time its driver saw it shown)");
         // Each run's figure is the median of its rounds' ratios (whole over
         // enter, taken side by side); the row is the median of the runs.
         std::printf("%s: %d rounds a run; repaint of the whole window median %.0f us; after the pointer "

@@ -253,12 +253,21 @@ bool ZWindowSystemBase::GetScreenShot(ZControl* window, ZBitmap& out) {
     return true;
 }
 
+namespace {
+ZWindowSystemBase::PresentHook presentHook = nullptr;
+} // namespace
+
+void ZWindowSystemBase::SetPresentHook(PresentHook hook) {
+    presentHook = hook;
+}
+
 void ZWindowSystemBase::PaintWindow(ZControl* window, ZRect rect) {
     ZNativeWindowData* data = GetData(window);
     if (!data) return;
     const ZSize size = window->GetEffectiveSize();
     if (data->openGLDrawer) {
         PaintOpenGL(window, *data, rect);
+        if (presentHook) presentHook(window);
         return;
     }
     if (size.width != data->backing.GetWidth() || size.height != data->backing.GetHeight()) {
@@ -269,6 +278,7 @@ void ZWindowSystemBase::PaintWindow(ZControl* window, ZRect rect) {
     }
     window->PerformPaintDispatch();
     PresentSoftware(window, rect);
+    if (presentHook) presentHook(window);
 }
 
 void ZWindowSystemBase::PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect) {

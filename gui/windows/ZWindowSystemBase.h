@@ -70,6 +70,11 @@ public:
     // through the software drawer into its backing bitmap (made anew, and
     // the whole window marked dirty, when the window's size changed).
     void PaintWindow(ZControl* window, ZRect rect);
+    // Called on the GUI thread after each paint of a window has been
+    // presented, for a look from outside at when frames reach the screen;
+    // none by default.
+    using PresentHook = void (*)(ZControl* window);
+    static void SetPresentHook(PresentHook hook);
     // Handles events of kind kUser (the window procedure handles the rest).
     using WindowProcedure = bool (*)(ZWindowSystem& system, ZNativeEvent& event);
     static void SetWindowProcedure(WindowProcedure procedure);

@@ -110,8 +110,9 @@ protected:
     }
 
     // The program on the display, driven through the scenario.
-    ChildResult RunDriven(const std::string& scenario) {
+    ChildResult RunDriven(const std::string& scenario, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> env = Environment();
+        env.insert(env.end(), extra.begin(), extra.end());
         env.push_back(std::string("DISPLAY=") + std::getenv("DISPLAY"));
         env.push_back("TESSARAY_DRIVER_SCENARIO=" + scenario);
         env.push_back("TESSARAY_DRIVER_OUT=" + driverOut);
@@ -173,6 +174,33 @@ protected:
         EXPECT_TRUE(LogHasLine("\nTessaray GUI created successfully.")) << LogText();
     }
 
+    // The start-up measure's first present of the complete window, its
+    // pixels read from the X server at that present: the catalogue's panels
+    // as in the frame the driver later found shown and in the screenshot.
+    void ExpectFirstPresentShowsTheCatalogue(const ChildResult& run) {
+        EXPECT_EQ(run.exitCode, 0) << run.Describe() << report.All();
+        const long long present = std::atoll(report.Value("first_present_ns").c_str());
+        ASSERT_GT(present, 0) << report.All();
+        EXPECT_LE(present, std::atoll(report.Value("shown_ns").c_str())) << report.All();
+        EXPECT_EQ(report.Value("first_present_size"), report.Value("window")) << report.All();
+        EXPECT_EQ(report.Value("first_present_vs_shown_catalogue_differs"), "0") << report.All();
+        EXPECT_EQ(report.Value("first_present_vs_screenshot_catalogue_differs"), "0") << report.All();
+        ZRect catalogue;
+        std::istringstream(report.Value("catalogue")) >> catalogue.left >> catalogue.top >> catalogue.right >>
+            catalogue.bottom;
+        ZBitmap first;
+        first.LoadPNGFile(ZString::FromUTF8(driverOut + "/first_present.png"));
+        first.ToTrueColor();
+        ASSERT_FALSE(catalogue.IsEmpty()) << report.All();
+        ASSERT_LT(catalogue.right, first.GetWidth());
+        ASSERT_LT(catalogue.bottom, first.GetHeight());
+        // The plug-ins' names at least.
+        EXPECT_GE(InkPixels(first, catalogue), 8 * (int32_t)std::string("DemoSynthDemoDelay").size());
+    }
+
+    const std::vector<std::string> kMeasureFrames = {"TESSARAY_DRIVER_COMPARE_FRAMES=1",
+                                                     "TESSARAY_DRIVER_ROUNDS=1"};
+
     std::string driverOut;
     DriverReport report;
 };
@@ -190,6 +218,19 @@ TEST_F(ProgramWindow, WithOpenGLSwitchedOffTheSoftwareDrawerPaintsTheSameWindow)
     EXPECT_EQ(report.Value("opengl"), "0") << report.All() << run.err;
     ExpectWindowShown();
     ExpectClosedAndSaved(run);
+}
+
+TEST_F(ProgramWindow, TheFirstPresentTheStartMeasureNotesShowsTheCatalogueWithOpenGL) {
+    ChildResult run = RunDriven("measure", kMeasureFrames);
+    EXPECT_EQ(report.Value("opengl"), "1") << report.All() << run.err;
+    ExpectFirstPresentShowsTheCatalogue(run);
+}
+
+TEST_F(ProgramWindow, TheFirstPresentTheStartMeasureNotesShowsTheCatalogueInSoftware) {
+    SeedGpuSettings("Enable=\"0\"");
+    ChildResult run = RunDriven("measure", kMeasureFrames);
+    EXPECT_EQ(report.Value("opengl"), "0") << report.All() << run.err;
+    ExpectFirstPresentShowsTheCatalogue(run);
 }
 
 TEST_F(ProgramWindow, AnInstallChosenByClicksPutsTheFilesInPlace) {

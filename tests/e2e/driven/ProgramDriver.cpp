@@ -12,16 +12,27 @@
 //                             first button until the install has finished,
 //                             then press "Close";
 //                             "measure": as "close", noting when the window
-//                             was first shown and painted ("shown_ns", the
-//                             monotonic clock) and timing whole-window
+//                             was first seen shown and painted ("shown_ns",
+//                             the monotonic clock), when its first frame with
+//                             the window complete was presented
+//                             ("first_present_ns", noted on the GUI thread at
+//                             the present itself), and timing whole-window
 //                             repaints against the repaint after the pointer
 //                             enters "Repair installation" (for the start-up
 //                             benchmark).
 //   TESSARAY_DRIVER_OUT       folder for "report.txt" and "window.png".
+//   TESSARAY_DRIVER_COMPARE_FRAMES  with "measure": the screen's pixels of the
+//                             window (XGetImage) read at that first present
+//                             are compared with those read when "shown_ns" is
+//                             noted and with the screenshot, over the window
+//                             and over the catalogue's plug-in panels
+//                             ("..._differs": pixels and the rectangle around
+//                             them); that frame goes to "first_present.png".
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +57,11 @@
 #include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZLibraryState.h"
+
+// Last: X's macros (None, Status, ...) would reach the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // SDL's desktop-bus connection keeps allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -156,6 +172,87 @@ ZMessageBox* ShownBox() {
     return nullptr;
 }
 
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The window's pixels as the X server has them (0xRRGGBB, rows top down);
+// empty when they cannot be read.
+std::vector<uint32_t> ScreenPixels(ZControl* window, int32_t& width, int32_t& height) {
+    std::vector<uint32_t> pixels;
+    ZSdlWindowSystem* sdl = Sdl();
+    SDL_Window* native = sdl ? sdl->GetSdlWindow(window) : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) return pixels;
+    SDL_GetWindowSize(native, &width, &height);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, (unsigned)width,
+                              (unsigned)height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.resize((size_t)width * (size_t)height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[(size_t)y * (size_t)width + (size_t)x] = (uint32_t)XGetPixel(image, x, y) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixels;
+}
+
+// How many pixels of two frames of the given width differ within the
+// rectangle, and the rectangle around them ("-1" when the frames cannot be
+// compared).
+std::string Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width,
+                      ZRect within = ZRect{0, 0, INT32_MAX, INT32_MAX}) {
+    if (a.size() != b.size() || a.empty() || width <= 0) return "-1";
+    int64_t count = 0;
+    ZRect around{INT32_MAX, INT32_MAX, -1, -1};
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int32_t x = (int32_t)(i % (size_t)width), y = (int32_t)(i / (size_t)width);
+        if (a[i] == b[i] || x < within.left || x > within.right || y < within.top || y > within.bottom)
+            continue;
+        ++count;
+        around = ZRect{std::min(around.left, x), std::min(around.top, y), std::max(around.right, x),
+                       std::max(around.bottom, y)};
+    }
+    if (count == 0) return "0";
+    return std::to_string(count) + " " + std::to_string(around.left) + " " + std::to_string(around.top) +
+           " " + std::to_string(around.right) + " " + std::to_string(around.bottom);
+}
+
+// The first present of the main window at which it was complete and shown
+// with no box over it: the frame a user waits for at the start. Noted on
+// the GUI thread by the window system's present hook.
+std::atomic<int64_t> firstPresentNs{0};
+// Presents of the main window after that one.
+std::atomic<int32_t> laterPresents{0};
+bool compareFrames = false;
+std::vector<uint32_t> firstPresentFrame;
+int32_t firstPresentWidth = 0, firstPresentHeight = 0;
+
+void NotePresent(ZControl* window) {
+    if (!MainWindow || window != MainWindow) return;
+    if (firstPresentNs.load(std::memory_order_relaxed) != 0) {
+        laterPresents.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (!MainWindow->IsComplete() || !MainWindow->IsWindowVisible() || ShownBox()) return;
+    firstPresentNs.store(NowNs());
+    if (compareFrames) firstPresentFrame = ScreenPixels(window, firstPresentWidth, firstPresentHeight);
+}
+
+// Where the catalogue's plug-ins are shown: around their panels.
+ZRect CatalogueRect() {
+    ZRect around{INT32_MAX, INT32_MAX, -1, -1};
+    for (const ZPluginsTab::EntryView& entry : MainWindow->pluginsTab->entries) {
+        const ZControl* panel = MainWindow->PluginPanel(*entry.plugin);
+        if (!panel) continue;
+        const ZSize size = panel->GetEffectiveSize();
+        around = ZRect{std::min(around.left, panel->Origin.x), std::min(around.top, panel->Origin.y),
+                       std::max(around.right, panel->Origin.x + size.width - 1),
+                       std::max(around.bottom, panel->Origin.y + size.height - 1)};
+    }
+    return around;
+}
+
 bool Blank(const ZBitmap& shot) {
     if (shot.GetWidth() == 0 || shot.GetHeight() == 0) return true;
     const ZColor first = shot.GetRow(0)[0];
@@ -200,9 +297,21 @@ private:
         MainWindow->FlushInvalidRect();
         const ZNativeWindowData* data = ZWindowSystemBase::GetData(MainWindow);
         if (!data || !data->invalid.IsEmpty()) PaintPending();
-        report_.Line("shown_ns " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                      Clock::now().time_since_epoch())
-                                                      .count()));
+        report_.Line("shown_ns " + std::to_string(NowNs()));
+        report_.Line("first_present_ns " + std::to_string(firstPresentNs.load()));
+        report_.Line("presents_before_shown " + std::to_string(laterPresents.load()));
+        if (compareFrames) {
+            int32_t width = 0, height = 0;
+            const std::vector<uint32_t> shown = ScreenPixels(MainWindow, width, height);
+            report_.Line("first_present_size " + std::to_string(firstPresentWidth) + " " +
+                         std::to_string(firstPresentHeight));
+            report_.Line("first_present_vs_shown_differs " + Differing(firstPresentFrame, shown, width));
+            const ZRect catalogue = CatalogueRect();
+            report_.Line("catalogue " + std::to_string(catalogue.left) + " " + std::to_string(catalogue.top) +
+                         " " + std::to_string(catalogue.right) + " " + std::to_string(catalogue.bottom));
+            report_.Line("first_present_vs_shown_catalogue_differs " +
+                         Differing(firstPresentFrame, shown, width, catalogue));
+        }
     }
 
     static void PaintPending() {
@@ -338,6 +447,25 @@ private:
             return false;
         }
         shot.SavePNGFile(ZString::FromUTF8(out_ + "/window.png"));
+        if (compareFrames) {
+            std::vector<uint32_t> kept((size_t)shot.GetWidth() * (size_t)shot.GetHeight());
+            for (int32_t y = 0; y < shot.GetHeight(); ++y)
+                for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                    kept[(size_t)y * (size_t)shot.GetWidth() + (size_t)x] =
+                        shot.GetRow(y)[x].value & 0xFFFFFFu;
+            report_.Line("first_present_vs_screenshot_differs " +
+                         Differing(firstPresentFrame, kept, shot.GetWidth()));
+            report_.Line("first_present_vs_screenshot_catalogue_differs " +
+                         Differing(firstPresentFrame, kept, shot.GetWidth(), OnGui<ZRect>(CatalogueRect)));
+            ZBitmap first;
+            if (firstPresentFrame.size() == (size_t)firstPresentWidth * (size_t)firstPresentHeight)
+                first.SetSize(ZSize{firstPresentWidth, firstPresentHeight});
+            for (int32_t y = 0; y < first.GetHeight(); ++y)
+                for (int32_t x = 0; x < first.GetWidth(); ++x)
+                    first.GetRow(y)[x] = ZColor(
+                        firstPresentFrame[(size_t)y * (size_t)firstPresentWidth + (size_t)x] | 0xFF000000u);
+            first.SavePNGFile(ZString::FromUTF8(out_ + "/first_present.png"));
+        }
         report_.Line("screenshot " + std::to_string(shot.GetWidth()) + " " +
                      std::to_string(shot.GetHeight()));
         return true;
@@ -416,6 +544,11 @@ int main(int argc, char** argv) {
     const char* scenario = std::getenv("TESSARAY_DRIVER_SCENARIO");
     const char* out = std::getenv("TESSARAY_DRIVER_OUT");
     if (scenario && out) {
+        if (std::string(scenario) == "measure") {
+            const char* compare = std::getenv("TESSARAY_DRIVER_COMPARE_FRAMES");
+            compareFrames = compare && *compare && std::string(compare) != "0";
+            ZWindowSystemBase::SetPresentHook(&NotePresent);
+        }
         std::thread([driver = std::make_shared<Driver>(scenario, out)] { driver->Run(); }).detach();
     }
     return ZModuleMain(argc, argv);
