@@ -151,17 +151,39 @@ ZXMLAttribute* ZXMLAttributeList::Add(ZHashedName&& attributeName, ZVariant&& at
     return node;
 }
 
+namespace {
+
+template <class A, class B> bool SameUnits(const A* a, const B* b, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if ((ZChar)a[i] != (ZChar)b[i]) return false;
+    return true;
+}
+
+// Names almost always match as written (a literal against a parsed name), so
+// the exact test runs before the folding comparison that decides the rest.
+bool SameName(const ZHashedName& a, const ZHashedName& b) {
+    if (a.hash != b.hash) return false;
+    const ZTextRef x(a.name), y(b.name);
+    if (x.length == y.length) {
+        const auto* nx = reinterpret_cast<const uint8_t*>(x.Bytes());
+        const auto* ny = reinterpret_cast<const uint8_t*>(y.Bytes());
+        if (x.narrow ? (y.narrow ? SameUnits(nx, ny, x.length) : SameUnits(nx, y.Units(), x.length))
+                     : (y.narrow ? SameUnits(x.Units(), ny, x.length) : SameUnits(x.Units(), y.Units(), x.length)))
+            return true;
+    }
+    return a.name.CompareNoCase(b.name) == 0;
+}
+
+} // namespace
+
 ZXMLAttribute* ZXMLAttributeList::Find(const ZHashedName& attributeName) const {
     for (ZXMLAttribute* node = first; node; node = node->next)
-        if (node->name.hash == attributeName.hash && node->name.name.CompareNoCase(attributeName.name) == 0)
-            return node;
+        if (SameName(node->name, attributeName)) return node;
     return nullptr;
 }
 
 void ZXMLAttributeList::DropRepeatedNames() {
-    auto same = [](const ZXMLAttribute* a, const ZXMLAttribute* b) {
-        return a->name.hash == b->name.hash && a->name.name.CompareNoCase(b->name.name) == 0;
-    };
+    auto same = [](const ZXMLAttribute* a, const ZXMLAttribute* b) { return SameName(a->name, b->name); };
     // Elements carry a handful of attributes; outside data may bring any
     // number, which a set keeps linear.
     if (count <= 16) {
