@@ -103,6 +103,42 @@ TEST(ZXMLItem, NamesFoldCaseAndAccentsForSubItemsButOnlyCaseForAttributes) {
     EXPECT_FALSE(root.HasAttribute(ZHashedName(Z("cafe"))));
 }
 
+// A name stored as a literal, as typed text or beyond Latin-1 is found by
+// every spelling of it that differs only in the case of A-Z, whatever the
+// storage of the name looked up, and by nothing longer, shorter or accented.
+TEST(ZXMLItem, AttributeNamesMatchAcrossStorageAndCase) {
+    ZXMLItem item(Z("x"));
+    item.attributes.Add("knobcompression", ZVariant::FromInt32(1));
+    item.attributes.Add(ZHashedName(Z("Min\xC3\xA9Width")), ZVariant::FromInt32(2));
+    item.attributes.Add(ZHashedName(Z("\xE2\x82\xACuro")), ZVariant::FromInt32(3));
+    const struct {
+        ZHashedName name;
+        int32_t found;
+    } cases[] = {
+        {"knobcompression", 1},
+        {ZHashedName(Z("knobcompression")), 1},
+        {"KnobCompression", 1},
+        {ZHashedName(Z("KNOBCOMPRESSION")), 1},
+        {"knobcompressio", 0},
+        {"knobcompressions", 0},
+        {ZHashedName(Z("min\xC3\xA9width")), 2},
+        {ZHashedName(Z("Min\xC3\x89Width")), 0},
+        {"MineWidth", 0},
+        {ZHashedName(Z("\xE2\x82\xACURO")), 3},
+        {"uro", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.name.ToStdString());
+        ZXMLAttribute* node = item.attributes.Find(c.name);
+        EXPECT_EQ(node ? node->value.ToInt() : 0, c.found);
+    }
+    item.attributes.Add(ZHashedName(Z("KNOBcompression")), ZVariant::FromInt32(4));
+    item.attributes.Add("euro", ZVariant::FromInt32(5));
+    item.attributes.DropRepeatedNames();
+    EXPECT_EQ(item.GetAttributeCount(), 4);
+    EXPECT_EQ(item.attributes.Find("KNOBCOMPRESSION")->value.ToInt(), 1);
+}
+
 TEST(ZXMLItem, SetAttributeChangesOnlyTheFirstOfDuplicates) {
     ZXMLItem item(Z("x"));
     item.attributes.Add("a", ZVariant(Z("1")));
