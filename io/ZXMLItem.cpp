@@ -167,8 +167,9 @@ bool SameName(const ZHashedName& a, const ZHashedName& b) {
     if (x.length == y.length) {
         const auto* nx = reinterpret_cast<const uint8_t*>(x.Bytes());
         const auto* ny = reinterpret_cast<const uint8_t*>(y.Bytes());
-        if (x.narrow ? (y.narrow ? SameUnits(nx, ny, x.length) : SameUnits(nx, y.Units(), x.length))
-                     : (y.narrow ? SameUnits(x.Units(), ny, x.length) : SameUnits(x.Units(), y.Units(), x.length)))
+        if (x.narrow
+                ? (y.narrow ? SameUnits(nx, ny, x.length) : SameUnits(nx, y.Units(), x.length))
+                : (y.narrow ? SameUnits(x.Units(), ny, x.length) : SameUnits(x.Units(), y.Units(), x.length)))
             return true;
     }
     return a.name.CompareNoCase(b.name) == 0;
