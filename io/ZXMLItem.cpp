@@ -151,17 +151,40 @@ ZXMLAttribute* ZXMLAttributeList::Add(ZHashedName&& attributeName, ZVariant&& at
     return node;
 }
 
+namespace {
+
+template <class A, class B> bool SameUnits(const A* a, const B* b, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        if ((ZChar)a[i] != (ZChar)b[i]) return false;
+    return true;
+}
+
+// Names almost always match as written (a literal against a parsed name), so
+// the exact test runs before the folding comparison that decides the rest.
+bool SameName(const ZHashedName& a, const ZHashedName& b) {
+    if (a.hash != b.hash) return false;
+    const ZTextRef x(a.name), y(b.name);
+    if (x.length == y.length) {
+        const auto* nx = reinterpret_cast<const uint8_t*>(x.Bytes());
+        const auto* ny = reinterpret_cast<const uint8_t*>(y.Bytes());
+        if (x.narrow
+                ? (y.narrow ? SameUnits(nx, ny, x.length) : SameUnits(nx, y.Units(), x.length))
+                : (y.narrow ? SameUnits(x.Units(), ny, x.length) : SameUnits(x.Units(), y.Units(), x.length)))
+            return true;
+    }
+    return a.name.CompareNoCase(b.name) == 0;
+}
+
+} // namespace
+
 ZXMLAttribute* ZXMLAttributeList::Find(const ZHashedName& attributeName) const {
     for (ZXMLAttribute* node = first; node; node = node->next)
-        if (node->name.hash == attributeName.hash && node->name.name.CompareNoCase(attributeName.name) == 0)
-            return node;
+        if (SameName(node->name, attributeName)) return node;
     return nullptr;
 }
 
 void ZXMLAttributeList::DropRepeatedNames() {
-    auto same = [](const ZXMLAttribute* a, const ZXMLAttribute* b) {
-        return a->name.hash == b->name.hash && a->name.name.CompareNoCase(b->name.name) == 0;
-    };
+    auto same = [](const ZXMLAttribute* a, const ZXMLAttribute* b) { return SameName(a->name, b->name); };
     // Elements carry a handful of attributes; outside data may bring any
     // number, which a set keeps linear.
     if (count <= 16) {
@@ -188,9 +211,23 @@ void ZXMLAttributeList::DropRepeatedNames() {
 
 void ZXMLAttributeList::CopyFrom(const ZXMLAttributeList& other) {
     if (&other == this) return;
-    Clear(false);
-    for (ZXMLAttribute* node = other.first; node; node = node->next)
-        Add(node->name, node->value);
+    // The nodes already here take the other's names and values, so a list
+    // set back to the same copy again and again keeps its nodes.
+    ZXMLAttribute* node = first;
+    for (ZXMLAttribute* source = other.first; source; source = source->next) {
+        if (!node) {
+            Add(source->name, source->value);
+            continue;
+        }
+        node->name = source->name;
+        node->value = source->value;
+        node = node->next;
+    }
+    while (node) {
+        ZXMLAttribute* following = node->next;
+        Remove(node);
+        node = following;
+    }
 }
 
 // --- Item list ---
@@ -558,13 +595,56 @@ void ZXMLItem::SortSubItemsByAttribute(const ZHashedName& attributeName) {
 
 // --- Copy and merge ---
 
+namespace {
+
+bool IsWithin(const ZXMLItem* item, const ZXMLItem* tree) {
+    for (; item; item = item->GetParent())
+        if (item == tree) return true;
+    return false;
+}
+
+// Makes the item what a fresh copy of the source would be, its own nodes
+// taking the source's in order: a definition set back to its parsed copy
+// before every read frees and allocates nothing when its shape is the same.
+void CopyInto(ZXMLItem& item, const ZXMLItem& source) {
+    item.name = source.name;
+    item.value = source.value;
+    item.attributes.CopyFrom(source.attributes);
+    item.attributeCache = nullptr;
+    item.subItemCache = nullptr;
+    ZXMLItem* sub = item.subItems.first;
+    for (const ZXMLItem* from = source.subItems.first; from; from = from->next) {
+        if (!sub) {
+            ZXMLItem* copy = item.AddSubItem(from->name);
+            copy->value = from->value;
+            copy->attributes.CopyFrom(from->attributes);
+            copy->CopySubItems(*from, &item);
+            continue;
+        }
+        sub->marks = 0;
+        CopyInto(*sub, *from);
+        sub = sub->next;
+    }
+    while (sub) {
+        ZXMLItem* following = sub->next;
+        item.subItems.Remove(sub, false);
+        sub = following;
+    }
+}
+
+} // namespace
+
 ZXMLItem& ZXMLItem::CopyFrom(const ZXMLItem& other) {
     if (&other == this) return *this;
-    Clear();
-    name = other.name;
-    value = other.value;
-    attributes.CopyFrom(other.attributes);
-    CopySubItems(other, parent);
+    marks &= (uint8_t) ~(kMark0 | kMark1);
+    // One inside the other: the source is taken whole before it changes.
+    if (IsWithin(&other, this) || IsWithin(this, &other)) {
+        ZXMLItem whole(other.name);
+        CopyInto(whole, other);
+        CopyInto(*this, whole);
+        return *this;
+    }
+    CopyInto(*this, other);
     return *this;
 }
 

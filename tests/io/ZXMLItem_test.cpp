@@ -103,6 +103,42 @@ TEST(ZXMLItem, NamesFoldCaseAndAccentsForSubItemsButOnlyCaseForAttributes) {
     EXPECT_FALSE(root.HasAttribute(ZHashedName(Z("cafe"))));
 }
 
+// A name stored as a literal, as typed text or beyond Latin-1 is found by
+// every spelling of it that differs only in the case of A-Z, whatever the
+// storage of the name looked up, and by nothing longer, shorter or accented.
+TEST(ZXMLItem, AttributeNamesMatchAcrossStorageAndCase) {
+    ZXMLItem item(Z("x"));
+    item.attributes.Add("knobcompression", ZVariant::FromInt32(1));
+    item.attributes.Add(ZHashedName(Z("Min\xC3\xA9Width")), ZVariant::FromInt32(2));
+    item.attributes.Add(ZHashedName(Z("\xE2\x82\xACuro")), ZVariant::FromInt32(3));
+    const struct {
+        ZHashedName name;
+        int32_t found;
+    } cases[] = {
+        {"knobcompression", 1},
+        {ZHashedName(Z("knobcompression")), 1},
+        {"KnobCompression", 1},
+        {ZHashedName(Z("KNOBCOMPRESSION")), 1},
+        {"knobcompressio", 0},
+        {"knobcompressions", 0},
+        {ZHashedName(Z("min\xC3\xA9width")), 2},
+        {ZHashedName(Z("Min\xC3\x89Width")), 0},
+        {"MineWidth", 0},
+        {ZHashedName(Z("\xE2\x82\xACURO")), 3},
+        {"uro", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.name.ToStdString());
+        ZXMLAttribute* node = item.attributes.Find(c.name);
+        EXPECT_EQ(node ? node->value.ToInt() : 0, c.found);
+    }
+    item.attributes.Add(ZHashedName(Z("KNOBcompression")), ZVariant::FromInt32(4));
+    item.attributes.Add("euro", ZVariant::FromInt32(5));
+    item.attributes.DropRepeatedNames();
+    EXPECT_EQ(item.GetAttributeCount(), 4);
+    EXPECT_EQ(item.attributes.Find("KNOBCOMPRESSION")->value.ToInt(), 1);
+}
+
 TEST(ZXMLItem, SetAttributeChangesOnlyTheFirstOfDuplicates) {
     ZXMLItem item(Z("x"));
     item.attributes.Add("a", ZVariant(Z("1")));
@@ -268,6 +304,78 @@ TEST(ZXMLItem, CopyFromIsDeepAndKeepsOwnPlace) {
     // Changing the copy leaves the source alone.
     b->SetAttribute("y", ZVariant(Z("z")));
     EXPECT_EQ(source.GetFirstSubItem()->GetFirstSubItem()->GetAttributeText("y"), "2");
+}
+
+// Everything a copy must give, links included, as text.
+std::string CopyDump(const ZXMLItem& item) {
+    std::string out = item.GetName().ToStdString() + "[" + std::to_string(item.GetValue().GetType()) + ":" +
+                      item.GetValue().ToString().ToStdString() + " m" + std::to_string(item.marks) + "]";
+    int32_t n = 0;
+    for (ZXMLAttribute* a = item.GetFirstAttribute(); a; a = a->next, ++n)
+        out += " " + a->name.name.ToStdString() + "=" + std::to_string(a->value.GetType()) + ":" +
+               a->value.ToString().ToStdString();
+    if (n != item.GetAttributeCount()) out += " (attribute count " + std::to_string(n) + ")";
+    out += " {";
+    for (ZXMLItem* c = item.GetFirstSubItem(); c; c = c->GetNext()) {
+        if (c->GetParent() != &item) out += "(parent lost)";
+        out += CopyDump(*c) + ";";
+    }
+    return out + "}";
+}
+
+ZXMLItem* CopyBranch(ZXMLItem& root, const char* name, int32_t attributes, int32_t children) {
+    ZXMLItem* item = root.AddSubItem(Z(name));
+    for (int32_t i = 0; i < attributes; ++i)
+        item->SetAttribute(ZHashedName(Z(("a" + std::to_string(i)).c_str())), ZVariant::FromInt32(i));
+    for (int32_t i = 0; i < children; ++i)
+        item->AddSubItem(Z(("c" + std::to_string(i)).c_str()))->SetValue(ZVariant::FromDouble(i + 0.5));
+    return item;
+}
+
+// A tree copied over trees of every other shape (more, fewer or no
+// attributes and sub-items, marks set, caches filled) reads as a fresh copy
+// of it, and so does a copy from or into an item of its own tree.
+TEST(ZXMLItem, CopyFromOverAnyTreeGivesAFreshCopy) {
+    ZXMLItem source(Z("src"));
+    source.SetValue(ZVariant(Z("v")));
+    source.SetAttribute("x", ZVariant(Z("1")));
+    CopyBranch(source, "one", 3, 2)->marks = ZXMLItem::kMark1;
+    CopyBranch(source, "two", 0, 0);
+    CopyBranch(source, "three", 1, 4)->GetFirstSubItem()->SetAttribute("deep", ZVariant::FromInt8(7));
+    const std::string fresh = [&] {
+        ZXMLItem copy(Z("any"));
+        copy.CopyFrom(source);
+        return CopyDump(copy);
+    }();
+    EXPECT_NE(fresh.find("m0"), std::string::npos);
+    const struct {
+        const char* what;
+        int32_t branches, attributes, children;
+    } shapes[] = {{"empty", 0, 0, 0}, {"smaller", 2, 1, 1}, {"same", 3, 3, 4}, {"larger", 5, 6, 7}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        ZXMLItem target(Z("old"));
+        target.SetAttribute("gone", ZVariant::FromInt32(1));
+        for (int32_t i = 0; i < shape.branches; ++i) {
+            ZXMLItem* b = CopyBranch(target, "b", shape.attributes, shape.children);
+            b->marks = ZXMLItem::kMark0 | ZXMLItem::kMark1;
+            b->HasAttribute("a0");
+            b->FindSubItem(Z("c0"));
+        }
+        target.CopyFrom(source);
+        EXPECT_EQ(CopyDump(target), fresh);
+        target.CopyFrom(source);
+        EXPECT_EQ(CopyDump(target), fresh);
+        EXPECT_FALSE(target.GetFirstSubItem()->HasAttribute("gone"));
+    }
+    ZXMLItem nested(Z("n"));
+    nested.CopyFrom(source);
+    nested.CopyFrom(*nested.GetLastSubItem());
+    EXPECT_EQ(CopyDump(nested), CopyDump(*source.GetLastSubItem()));
+    nested.CopyFrom(source);
+    ZXMLItem* inner = nested.GetFirstSubItem()->GetFirstSubItem();
+    inner->CopyFrom(nested);
+    EXPECT_EQ(CopyDump(*inner), fresh);
 }
 
 TEST(ZXMLItem, ClearKeepsNameAndDropsEverythingElse) {

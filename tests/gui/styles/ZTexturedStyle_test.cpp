@@ -156,6 +156,10 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
          true, true},
         {"the first font file again", "MainColor0='102031FF' InvertColors='1'", "<s MainColor1='405060FF'/>",
          nullptr, true},
+        // The definition set back over what the reads before added and changed.
+        {"inverted and resized by the settings", nullptr,
+         "<s InvertColors='1' Resize='1.5' MainColor4='10203040'/>", nullptr, true},
+        {"the settings before again", nullptr, "<s MainColor1='405060FF'/>", nullptr, true},
     };
     ZTexturedStyle style;
     std::string last;
