@@ -48,6 +48,7 @@
 #include "tests/gui/windows/WindowFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XDisplay.h"
+#include "tests/support/XWindow.h"
 #include "tests/support/XdndSource.h"
 
 // SDL's desktop-bus connection keeps allocations for the life of the process.
@@ -218,9 +219,9 @@ protected:
         display.reset();
     }
     // A 320 x 200 window at (40, 30), shown and painted.
-    // The test window's title, its process's own: xwd and xprop find windows
-    // by name, and a window of a test before may linger on the shared display
-    // for a moment after its process let the display go.
+    // The test window's title, its process's own: a window of a test before
+    // may linger on the shared display for a moment after its process let
+    // the display go.
     static const std::string& Title() {
         static const std::string title = "tz-sdl-test-" + std::to_string(getpid());
         return title;
@@ -288,9 +289,11 @@ protected:
     // reads Xvfb's DirectColor dumps with the bytes of a pixel reversed;
     // ImageMagick reads them right.)
     bool Capture(int& width, int& height, std::vector<uint32_t>& pixels) {
-        return ReadPpm(RunCommand("xwd -silent -name " + Title() + " | convert xwd:- -depth 8 ppm:-"), width,
-                       height, pixels);
+        return ReadPpm(RunCommand("xwd -silent -id " + XWindowId() + " | convert xwd:- -depth 8 ppm:-"),
+                       width, height, pixels);
     }
+    // The test window's X window, for xwd and xprop.
+    std::string XWindowId() { return testsupport::XWindowIdOf(sdl->GetSdlWindow(window.get())); }
     // The window's SDL surface as 0xFFRRGGBB pixels.
     std::vector<uint32_t> SurfacePixels(int& width) {
         SDL_Surface* s = SDL_GetWindowSurface(sdl->GetSdlWindow(window.get()));
@@ -356,7 +359,7 @@ TEST_F(SdlWindows, WindowsAreMadeHiddenBorderlessAndFollowOurRectangles) {
 
     // The built-in icon, as the window manager reads it.
     const std::vector<uint32_t> icon =
-        Numbers(RunCommand("xprop -name " + Title() + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON"));
+        Numbers(RunCommand("xprop -id " + XWindowId() + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON"));
     const ZBitmap& built = GetProgramIcon();
     ASSERT_EQ(icon.size(), 2u + 32 * 32);
     EXPECT_EQ(icon[0], 32u);
