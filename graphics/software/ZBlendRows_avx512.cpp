@@ -198,8 +198,21 @@ void AlphaBlendRows(uint32_t* out, int64_t stride, const uint32_t* in, int64_t i
         spans(out, stride, outFirst, outEnd);
         spans(in, inStride, inFirst, inEnd);
         if (outEnd <= inFirst || inEnd <= outFirst) {
-            for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride)
+            // A short row is too few lines for the processor to see a stream
+            // in: the lines of the row after next are asked for ahead.
+            const bool ahead = n <= 128;
+            for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride) {
+                if (ahead && y + 2 < rows) {
+                    const uint32_t *from = in + 2 * inStride, *to = out + 2 * stride;
+                    for (int32_t i = 0; i < n; i += 16) {
+                        _mm_prefetch(reinterpret_cast<const char*>(from + i), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(to + i), _MM_HINT_T0);
+                    }
+                    _mm_prefetch(reinterpret_cast<const char*>(from + n - 1), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(to + n - 1), _MM_HINT_T0);
+                }
                 WholeRow(out, in, n);
+            }
             return;
         }
     }
