@@ -289,6 +289,9 @@ void BlendPixelCopyV(ZColor* pixel, ZColor& word);
 // the mode's function pixel by pixel; AlphaBlend has wider forms that give
 // the same bytes.
 void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k);
+// Rows of such rows one under another, stride and inStride pixels apart.
+void BlendRowsAlphaBlend(ZColor* out, int64_t stride, const ZColor* in, int64_t inStride, int32_t n,
+                         int32_t rows, int32_t k);
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color);
 // A row of one colour under per-pixel coverage: E = ((A + 1) * C) >> 8.
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color);
@@ -345,6 +348,17 @@ template <int32_t M> inline void BlendRow(ZColor* out, const ZColor* in, int32_t
     } else {
         for (int32_t i = 0; i < n; ++i)
             BlendMode<M>(out[i], in[i], (int32_t)(((in[i].A() + 1) * k) >> 8));
+    }
+}
+
+template <int32_t M>
+inline void BlendRows(ZColor* out, int64_t stride, const ZColor* in, int64_t inStride, int32_t n,
+                      int32_t rows, int32_t k) {
+    if constexpr (M == kBlendAlphaBlend) {
+        BlendRowsAlphaBlend(out, stride, in, inStride, n, rows, k);
+    } else {
+        for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride)
+            BlendRow<M>(out, in, n, k);
     }
 }
 

@@ -9,6 +9,11 @@
 #include "dsp/ZKernel.h"
 
 using ZBlendRowKernel = void(uint32_t* out, const uint32_t* in, int32_t n, int32_t k);
+// Rows of such rows one under another, stride and inStride pixels apart: a
+// blit's rows in one call. Rows that share memory are mixed in the rows'
+// order, each as the row kernel mixes it.
+using ZBlendRowsKernel = void(uint32_t* out, int64_t stride, const uint32_t* in, int64_t inStride, int32_t n,
+                              int32_t rows, int32_t k);
 // Every pixel mixed towards the colour by the colour's alpha.
 using ZSolidRowKernel = void(uint32_t* out, int32_t n, uint32_t color);
 // Rows of n pixels one under another (stride pixels apart), each of its own
@@ -23,22 +28,26 @@ using ZMaskRowsKernel = void(uint32_t* out, int64_t stride, const uint8_t* cover
                              int32_t n, int32_t rows, uint32_t color);
 
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
+extern ZKernel<ZBlendRowsKernel> AlphaBlendRows;
 extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
 extern ZKernel<ZSolidColumnKernel> AlphaBlendSolidColumn;
 extern ZKernel<ZMaskRowsKernel> AlphaBlendMaskRows;
 
 namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
+ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
+ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 } // namespace kernels::avx2
 namespace kernels::avx512 {
 ZBlendRowKernel AlphaBlendRow;
+ZBlendRowsKernel AlphaBlendRows;
 ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::avx512

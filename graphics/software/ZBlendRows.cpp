@@ -85,9 +85,24 @@ void kernels::generic::AlphaBlendRow(uint32_t* outWords, const uint32_t* inWords
 
 TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendRow);
 
+void kernels::generic::AlphaBlendRows(uint32_t* out, int64_t stride, const uint32_t* in, int64_t inStride,
+                                      int32_t n, int32_t rows, int32_t k) {
+    for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride)
+        kernels::generic::AlphaBlendRow(out, in, n, k);
+}
+
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendRows);
+
 void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     static_assert(sizeof(ZColor) == 4);
     AlphaBlendRow(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(in), n, k);
+}
+
+void BlendRowsAlphaBlend(ZColor* out, int64_t stride, const ZColor* in, int64_t inStride, int32_t n,
+                         int32_t rows, int32_t k) {
+    if (n <= 0 || rows <= 0) return;
+    AlphaBlendRows(reinterpret_cast<uint32_t*>(out), stride, reinterpret_cast<const uint32_t*>(in), inStride,
+                   n, rows, k);
 }
 
 void kernels::generic::AlphaBlendSolidRow(uint32_t* outWords, int32_t n, uint32_t colorWord) {

@@ -98,6 +98,12 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     store(n - 8, last);
 }
 
+void AlphaBlendRows(uint32_t* out, int64_t stride, const uint32_t* in, int64_t inStride, int32_t n,
+                    int32_t rows, int32_t k) {
+    for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride)
+        AlphaBlendRow(out, in, n, k);
+}
+
 void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
     const int32_t e = (int32_t)(color >> 24);
     if (e == 0) return;

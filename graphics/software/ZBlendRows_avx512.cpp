@@ -90,7 +90,7 @@ inline void KeepInRegister(__m512i& v) {
 // The row at k = 255, the weight each pixel's alpha, its top bit picking the
 // base. The last sixteen pixels are mixed first and stored last, where they
 // overlap the steps before with the same bytes.
-void WholeRow(uint32_t* out, const uint32_t* in, int32_t n) {
+__attribute__((always_inline)) inline void WholeRow(uint32_t* out, const uint32_t* in, int32_t n) {
     auto mix = [&](int32_t at) __attribute__((always_inline)) {
         __m512i d = _mm512_loadu_si512(out + at);
         const __m512i s = _mm512_loadu_si512(in + at);
@@ -182,6 +182,42 @@ void AlphaBlendRow(uint32_t* out, const uint32_t* in, int32_t n, int32_t k) {
     for (; i + 16 <= n; i += 16)
         store(i, blend(i));
     store(n - 16, last);
+}
+
+void AlphaBlendRows(uint32_t* out, int64_t stride, const uint32_t* in, int64_t inStride, int32_t n,
+                    int32_t rows, int32_t k) {
+    // A blit from another picture at full weight (a style's drawn image) in
+    // one loop, the row's constants and its choice of body settled once.
+    auto spans = [rows, n](const uint32_t* p, int64_t s, uintptr_t& first, uintptr_t& end) {
+        const int64_t down = (int64_t)(rows - 1) * s;
+        first = reinterpret_cast<uintptr_t>(p + (down < 0 ? down : 0));
+        end = reinterpret_cast<uintptr_t>(p + (down > 0 ? down : 0) + n);
+    };
+    if (k == 255 && n >= 16 && rows > 0) {
+        uintptr_t outFirst, outEnd, inFirst, inEnd;
+        spans(out, stride, outFirst, outEnd);
+        spans(in, inStride, inFirst, inEnd);
+        if (outEnd <= inFirst || inEnd <= outFirst) {
+            // A short row is too few lines for the processor to see a stream
+            // in: the lines of the row after next are asked for ahead.
+            const bool ahead = n <= 128;
+            for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride) {
+                if (ahead && y + 2 < rows) {
+                    const uint32_t *from = in + 2 * inStride, *to = out + 2 * stride;
+                    for (int32_t i = 0; i < n; i += 16) {
+                        _mm_prefetch(reinterpret_cast<const char*>(from + i), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(to + i), _MM_HINT_T0);
+                    }
+                    _mm_prefetch(reinterpret_cast<const char*>(from + n - 1), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(to + n - 1), _MM_HINT_T0);
+                }
+                WholeRow(out, in, n);
+            }
+            return;
+        }
+    }
+    for (int32_t y = 0; y < rows; ++y, out += stride, in += inStride)
+        AlphaBlendRow(out, in, n, k);
 }
 
 void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,

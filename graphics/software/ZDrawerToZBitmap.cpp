@@ -12,10 +12,8 @@ namespace {
 template <int32_t M> struct BitBltLoop {
     static bool Run(ZBitmap& target, ZRect d, const ZBitmap& source, ZPoint origin, int32_t k) {
         if (target.ClipBlit(d, source, origin)) return false;
-        const int32_t w = d.right - d.left + 1;
-        for (int32_t j = 0; j <= d.bottom - d.top; ++j) {
-            BlendRow<M>(&target.At(d.left, d.top + j), &source.At(origin.x, origin.y + j), w, k);
-        }
+        BlendRows<M>(&target.At(d.left, d.top), target.GetWidth(), &source.At(origin.x, origin.y),
+                     source.GetWidth(), d.right - d.left + 1, d.bottom - d.top + 1, k);
         return true;
     }
 };

@@ -9,6 +9,7 @@
 
 namespace kernels::avx512_emulated {
 ZBlendRowKernel AlphaBlendRow;
+ZBlendRowsKernel AlphaBlendRows;
 ZMaskRowsKernel AlphaBlendMaskRows;
 } // namespace kernels::avx512_emulated
 
@@ -384,6 +385,65 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     }
 }
 
+// Every body's rows of a blit against the pixel function (a drawn picture's
+// rows from a bitmap of their own, at widths around the steps), and where
+// source and target share one buffer, against the same body's row kernel
+// row by row: rows whose spans overlap though no row meets another, and a
+// source a few pixels along its own row.
+TEST(ZBlendPixels, AlphaBlendRowsOfEveryBodyGiveTheRowsBytes) {
+    uint32_t x = 88172645u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    struct Body {
+        ZBlendRowsKernel* rows;
+        ZBlendRowKernel* row;
+    };
+    std::vector<Body> bodies{
+        {&kernels::generic::AlphaBlendRows, &kernels::generic::AlphaBlendRow},
+        {&kernels::avx512_emulated::AlphaBlendRows, &kernels::avx512_emulated::AlphaBlendRow}};
+    if (GetCPULevel() >= 8) bodies.push_back({&kernels::avx2::AlphaBlendRows, &kernels::avx2::AlphaBlendRow});
+    if (GetCPULevel() > 8)
+        bodies.push_back({&kernels::avx512::AlphaBlendRows, &kernels::avx512::AlphaBlendRow});
+    constexpr int32_t kWidth = 90, kRows = 6;
+    std::vector<uint32_t> picture((size_t)(kWidth * kRows)), target(picture.size());
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const int32_t column = (int32_t)(i % kWidth);
+        const uint32_t inside = column >= 4 && column < kWidth - 4 ? 253 + next() % 2 : next() >> 24;
+        picture[i] = (next() & 0x00FFFFFFu) | inside << 24;
+        target[i] = next();
+    }
+    for (size_t b = 0; b < bodies.size(); ++b)
+        for (int32_t k : {0, 128, 254, 255})
+            for (int32_t n : {1, 7, 15, 16, 17, 31, 33, 72, 86}) {
+                std::vector<uint32_t> out = target;
+                bodies[b].rows(out.data() + 2 * kWidth + 1, kWidth, picture.data() + 3, kWidth, n, kRows - 2,
+                               k);
+                std::vector<ZColor> expected(target.begin(), target.end());
+                for (int32_t y = 0; y < kRows - 2; ++y)
+                    for (int32_t i = 0; i < n; ++i) {
+                        const ZColor s(picture[(size_t)(y * kWidth + 3 + i)]);
+                        BlendAlphaBlend(expected[(size_t)((y + 2) * kWidth + 1 + i)], s,
+                                        ((s.A() + 1) * k) >> 8);
+                    }
+                for (size_t i = 0; i < out.size(); ++i)
+                    ASSERT_EQ(out[i], expected[i].value) << "body " << b << " k " << k << " length " << n
+                                                         << " at " << i % kWidth << ", " << i / kWidth;
+                for (int64_t offset : {(int64_t)kWidth, (int64_t)-kWidth, (int64_t)5, (int64_t)-3}) {
+                    std::vector<uint32_t> shared = picture, byRows = picture;
+                    uint32_t* at = shared.data() + 2 * kWidth + 4;
+                    bodies[b].rows(at, kWidth, at + offset, kWidth, n, 3, k);
+                    at = byRows.data() + 2 * kWidth + 4;
+                    for (int32_t y = 0; y < 3; ++y, at += kWidth)
+                        bodies[b].row(at, at + offset, n, k);
+                    ASSERT_EQ(shared, byRows)
+                        << "body " << b << " k " << k << " length " << n << " offset " << offset;
+                }
+            }
+}
 TEST(ZBlendPixels, SolidColumnsGiveEachRowAFillOrTheRowsMix) {
     // Rows of their own colours one under another, a stride apart, through
     // each body the processor can run: an opaque row is stored whole (alpha
