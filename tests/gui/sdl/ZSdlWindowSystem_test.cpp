@@ -45,10 +45,10 @@
 #include "io/ZMemoryStream.h"
 #include "io/ZXMLItem.h"
 #include "platform/gl/GL.h"
+#include "tests/gui/sdl/XWindow.h"
 #include "tests/gui/windows/WindowFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XDisplay.h"
-#include "tests/support/XWindow.h"
 #include "tests/support/XdndSource.h"
 
 // SDL's desktop-bus connection keeps allocations for the life of the process.

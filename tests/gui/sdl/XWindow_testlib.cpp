@@ -1,4 +1,4 @@
-#include "tests/support/XWindow.h"
+#include "tests/gui/sdl/XWindow.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
