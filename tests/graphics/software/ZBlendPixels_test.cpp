@@ -22,6 +22,17 @@ struct PixelCase {
     uint32_t expected;
 };
 
+// The tests' random numbers: xorshift, the same sequence every run.
+struct XorShift {
+    uint32_t x;
+    uint32_t operator()() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    }
+};
+
 // The arithmetic's own examples, one family after another.
 const PixelCase kCases[] = {
     // The mix: 255 over 0 at 128 lands one step below the exact half.
@@ -137,13 +148,7 @@ TEST(ZBlendPixels, EntryPointsFormTheEffectiveAlpha) {
 // coverage, and nothing read or written past the row (each row in storage of
 // its own length, for the sanitizer to see).
 TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
-    uint32_t x = 88172645u;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    XorShift next{88172645u};
     for (uint32_t color : {0xFF202020u, 0xFEFFFFFFu, 0x80123456u, 0x01FF00FFu, 0x00FF00FFu})
         for (int32_t n = 0; n <= 13; ++n)
             for (int trial = 0; trial < 20; ++trial) {
@@ -188,13 +193,7 @@ TEST(ZBlendPixels, MaskRowsGiveThePixelFunctionsBytes) {
 // groups, each row's pixels in a row of their own length so that a store past
 // one lands in another row or outside the storage.
 TEST(ZBlendPixels, MaskRowsOfEveryBodyGiveThePixelFunctionsBytes) {
-    uint32_t x = 1234567u;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    XorShift next{1234567u};
     std::vector<ZMaskRowsKernel*> bodies{&kernels::generic::AlphaBlendMaskRows,
                                          &kernels::avx512_emulated::AlphaBlendMaskRows};
     if (GetCPULevel() > 8) bodies.push_back(&kernels::avx512::AlphaBlendMaskRows);
@@ -251,13 +250,7 @@ TEST(ZBlendPixels, MaskRowsOfEveryBodyGiveThePixelFunctionsBytes) {
 }
 
 TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
-    uint32_t x = 2463534242u;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    XorShift next{2463534242u};
     std::vector<ZColor> source(1003), target(1003);
     for (size_t i = 0; i < source.size(); ++i) {
         source[i] = ZColor(next());
@@ -391,13 +384,7 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
 // row by row: rows whose spans overlap though no row meets another, and a
 // source a few pixels along its own row.
 TEST(ZBlendPixels, AlphaBlendRowsOfEveryBodyGiveTheRowsBytes) {
-    uint32_t x = 88172645u;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
+    XorShift next{88172645u};
     struct Body {
         ZBlendRowsKernel* rows;
         ZBlendRowKernel* row;
