@@ -105,6 +105,16 @@ std::string Encode(const std::vector<int32_t>& samples, uint32_t channels, uint3
     return std::string(reinterpret_cast<const char*>(out.Data()), (size_t)out.Size());
 }
 
+// Full-range noise of the width, interleaved; the seed goes on for the next.
+std::vector<int32_t> Noise(size_t count, uint32_t bits, uint32_t& seed) {
+    std::vector<int32_t> samples(count);
+    for (int32_t& v : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        v = (int32_t)seed >> (32 - bits);
+    }
+    return samples;
+}
+
 } // namespace
 
 TEST(FlacCodec, SaveFlacWritesWhatTheToolsRead) {
@@ -178,11 +188,7 @@ TEST(FlacCodec, TheStreamsSumIsChecked) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
             // Two frames of 4096 and an odd tail; full-range noise of the width.
             const int32_t length = 4096 + 1003;
-            std::vector<int32_t> samples((size_t)length * channels);
-            for (int32_t& v : samples) {
-                seed = seed * 1664525u + 1013904223u;
-                v = (int32_t)seed >> (32 - bits);
-            }
+            const std::vector<int32_t> samples = Noise((size_t)length * channels, bits, seed);
             const std::string flac = Encode(samples, channels, bits);
             ASSERT_GT(flac.size(), kSumAt + 16);
             ASSERT_NE(flac.substr(kSumAt, 16), std::string(16, '\0'));
@@ -250,11 +256,7 @@ TEST(FlacCodec, AStreamLoadsTheSameHoweverItArrivesAndWhateverLengthItDeclares) 
     for (const auto [bits, channels] : {std::pair{16u, 2u}, std::pair{24u, 1u}, std::pair{12u, 3u}}) {
         // Noise, so the stream spans many of the reader's blocks; an odd tail.
         const int32_t length = 70000 + 13;
-        std::vector<int32_t> samples((size_t)length * channels);
-        for (int32_t& v : samples) {
-            seed = seed * 1664525u + 1013904223u;
-            v = (int32_t)seed >> (32 - bits);
-        }
+        const std::vector<int32_t> samples = Noise((size_t)length * channels, bits, seed);
         const std::string encoded = Encode(samples, channels, bits);
         ASSERT_GT(encoded.size(), (size_t)200000);
         for (const uint64_t declared :
