@@ -148,7 +148,13 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
         host.Log(ZString("ERROR: File not open!"));
         return;
     }
-    auto entryStream = installer.library->OpenFileStream(entry);
+    ZResourceFileStream* entryStream = installer.entryStream.get();
+    installer.library->AttachFileStream(*entryStream, entry);
+    // Let go of the library on every way out: it may close before the next file.
+    struct Detach {
+        ZResourceFileStream& stream;
+        ~Detach() { stream.Detach(); }
+    } detach{*entryStream};
     installer.fileBytes = entryStream->GetSize();
     installer.fileDoneBytes = 0;
     host.Log(LogLine({"    Writing file ", ZString::FromSignedInteger(installer.fileBytes)}));

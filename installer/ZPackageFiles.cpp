@@ -144,12 +144,12 @@ void CountEntries(ZPackageInstaller& installer, ZXMLItem& definition, bool unins
             continue;
         }
         ZString op = RequiredText(file, "op");
-        host.Log(ZFormat(ZString("  file {0} op {1}"), TextAttr(file, "name"), op));
+        host.Log(LogLine({"  file ", TextAttr(file, "name"), " op ", op}));
         if (op.EqualsNoCase("leave")) continue;
         count += 1;
         if (op.EqualsNoCase("create") || op.EqualsNoCase("update")) {
             int64_t size = file.GetRequiredAttribute(ZHashedName("filesize")).ToInt64();
-            host.Log(ZString("  size ") + ZString::FromSignedInteger(size));
+            host.Log(LogLine({"  size ", ZString::FromSignedInteger(size)}));
             bytes += size;
         }
     }

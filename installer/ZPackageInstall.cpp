@@ -61,7 +61,10 @@ ZString ZPackageHost::ApplyPathSubstitution(const ZString& path) const {
 }
 
 ZPackageInstaller::ZPackageInstaller(ZPackageHost& host)
-    : host(host), copyBuffer(std::make_unique<uint8_t[]>(kCopyBufferSize)) {}
+    : host(host), copyBuffer(std::make_unique<uint8_t[]>(kCopyBufferSize)),
+      entryStream(std::make_unique<ZResourceFileStream>()) {}
+
+ZPackageInstaller::~ZPackageInstaller() = default;
 
 void ZPackageInstaller::Status(const ZString& text) {
     if (!host.IsSilent()) host.ReportStatus(text, progressPosition);

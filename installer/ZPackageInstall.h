@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "base/ZArray.h"
 #include "base/ZDateTime.h"
@@ -19,6 +20,7 @@
 
 class ZXMLItem;
 class ZLargeResourceLibrary;
+class ZResourceFileStream;
 class ZStream;
 class ZWorkHost;
 class ZPackageItem;
@@ -86,10 +88,14 @@ public:
     static constexpr int32_t kCopyBufferSize = 1 << 20;
 
     explicit ZPackageInstaller(ZPackageHost& host);
+    ~ZPackageInstaller();
 
     ZPackageHost& host;
     ZLargeResourceLibrary* library = nullptr;
     std::unique_ptr<uint8_t[]> copyBuffer;
+    // The stream each written file's entry is read through, attached anew
+    // for every file rather than made and thrown away.
+    std::unique_ptr<ZResourceFileStream> entryStream;
     int64_t totalBytes = 0;
     int64_t doneBytes = 0;
     int64_t fileBytes = 0;
@@ -106,7 +112,7 @@ public:
     uint8_t installAAX = 1;
     // Files this run installed or found current: the only programs an
     // "execute" element may start.
-    std::set<std::string> installedFiles;
+    std::unordered_set<std::string> installedFiles;
     // Folders the link checks found to be folders nobody but this user can
     // swap for a link (nor any folder above them): not looked at again.
     std::set<std::string> privateFolders;
