@@ -211,7 +211,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // preset file goes the long way.
     ZFileStream file;
     // Its UTF-8 made once, for the making, the look and the record.
-    std::string utf8Path = path.ToStdString();
+    std::string utf8Path = PathBytes(path, path.Length());
     const bool made = folderSeen && !pathExtension.EqualsNoCase("presets") &&
                       !extension.EqualsNoCase("presets") && file.CreateNew(path, utf8Path);
     // A folder remembered from an earlier look may have gone since.

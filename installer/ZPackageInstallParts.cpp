@@ -1,5 +1,7 @@
 #include "installer/ZPackageInstallParts.h"
 
+#include <emmintrin.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -120,6 +122,43 @@ void RemoveIfEmpty(const ZString& folder) {
 // would carry the install, or the uninstall, out of the destination. The
 // install folder itself may be a link (a user's choice); so may the file
 // itself, which is replaced or unlinked, never written through.
+std::string PathBytes(const ZString& path, int32_t n) {
+    const ZTextRef ref = path.Ref();
+    std::string bytes;
+    bytes.resize((size_t)n);
+    char* out = bytes.data();
+    bool ascii = true;
+    int32_t i = 0;
+    if (ref.narrow) {
+        const char* from = ref.Bytes();
+        for (; i + 16 <= n && ascii; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            ascii = _mm_movemask_epi8(v) == 0;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        }
+        for (; i < n && ascii; ++i) {
+            ascii = (uint8_t)from[i] < 0x80;
+            out[i] = from[i];
+        }
+    } else {
+        const ZChar* from = ref.Units();
+        const __m128i high = _mm_set1_epi16((short)0xFF80);
+        for (; i + 16 <= n && ascii; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+            const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
+            ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xFFFF;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        }
+        for (; i < n && ascii; ++i) {
+            ascii = from[i] < 0x80;
+            out[i] = (char)from[i];
+        }
+    }
+    if (ascii) return bytes;
+    return n == path.Length() ? path.ToStdString() : path.Left(n).ToStdString();
+}
+
 ZString LogLine(std::initializer_list<ZTextRef> parts) {
     int32_t length = 0;
     for (const ZTextRef& part : parts)
@@ -140,8 +179,7 @@ bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLa
     bool lastIsFolder = false;
     for (int32_t i = prefix.Length(); i <= end; ++i) {
         if (i < end && path.CharAt(i) != '/') continue;
-        ZString step = path.Left(i);
-        const std::string stepPath = step.ToStdString();
+        const std::string stepPath = PathBytes(path, i);
         if (privateFolders && privateFolders->count(stepPath)) {
             lastIsFolder = true;
             continue;
@@ -154,7 +192,7 @@ bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLa
             throw ZException(
                 ZFormat(ZString("The folder {0} below the install folder {1} is a link; nothing is "
                                 "installed or removed through it."),
-                        step, root),
+                        path.Left(i), root),
                 kZErrData);
     }
     return lastIsFolder;

@@ -25,6 +25,11 @@ ZString RequiredText(ZXMLItem& item, const ZHashedName& name);
 // put together part by part, took a block and a copy for each part.
 ZString LogLine(std::initializer_list<ZTextRef> parts);
 
+// The UTF-8 of the path's first n characters, as the system takes names:
+// ASCII (nearly every installed path) copied as it is, in one pass; anything
+// else through the codec, as ToStdString makes it.
+std::string PathBytes(const ZString& path, int32_t n);
+
 // Ten tries with a pause after each failure; the last failure shows up later
 // as a file that cannot be opened.
 void CreateFolderWithRetries(const ZString& folder);

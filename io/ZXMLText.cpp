@@ -1,5 +1,6 @@
 #include "io/ZXMLText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/ZException.h"
@@ -499,10 +500,35 @@ public:
             buffer.WriteByte('\t');
     }
     void Text(const ZTextRef& text, int32_t from, int32_t to) {
+        const int32_t limit = std::min(to, text.length);
         for (int32_t i = from; i < to; ++i) {
             ZChar ch = text.At(i);
-            if (ch < 0x80) {
+            if (ch < 0x80 && i >= limit) {
                 buffer.WriteByte((uint8_t)ch);
+                continue;
+            }
+            if (ch < 0x80) {
+                // A run of ASCII, nearly all a document holds, a piece at a time.
+                int32_t end = i + 1;
+                if (text.narrow) {
+                    const char* bytes = text.Bytes();
+                    while (end < limit && (uint8_t)bytes[end] < 0x80)
+                        ++end;
+                    buffer.Write(bytes + i, end - i);
+                } else {
+                    const ZChar* units = text.Units();
+                    while (end < limit && units[end] < 0x80)
+                        ++end;
+                    char piece[64];
+                    for (int32_t at = i; at < end;) {
+                        const int32_t n = std::min<int32_t>(end - at, (int32_t)sizeof piece);
+                        for (int32_t k = 0; k < n; ++k)
+                            piece[k] = (char)units[at + k];
+                        buffer.Write(piece, n);
+                        at += n;
+                    }
+                }
+                i = end - 1;
                 continue;
             }
             // Runs of other characters go through the shared encoder, which
