@@ -747,6 +747,34 @@ TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
     SetFileRetryPause(100);
 }
 
+TEST(LinkChecks, EveryStepsBytesAreWhatTheCodecMakesOfIt) {
+    // ASCII runs of 16 and more take the quick way; the first other
+    // character anywhere, a Latin-1 byte of narrow text, a pair or a lone
+    // surrogate send the whole step through the codec.
+    std::vector<ZString> paths;
+    const std::string ascii = "/home/user/.local/opt/Maker/Pack/d12/file-name_0123456789.bin";
+    paths.push_back(Z(ascii));
+    paths.push_back(testsupport::N(ascii));
+    for (size_t at : {size_t(0), size_t(7), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32),
+                      ascii.size() - 1}) {
+        std::string withLatin1 = ascii;
+        withLatin1[at] = '\xE9';
+        paths.push_back(testsupport::N(withLatin1));
+        for (const std::u16string& other :
+             {std::u16string(u"\u00E9"), std::u16string(u"\u20AC"), std::u16string(u"\U0001D11E"),
+              std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00))}) {
+            ZString wide = Z(ascii.substr(0, at));
+            wide.Append(testsupport::Wide(other.c_str()));
+            wide.Append(Z(ascii.substr(at + 1)));
+            paths.push_back(wide);
+        }
+    }
+    for (const ZString& path : paths)
+        for (int32_t n = 0; n <= path.Length(); ++n)
+            ASSERT_EQ(packageinstall::PathBytes(path, n), path.Left(n).ToStdString())
+                << path.ToStdString() << " up to " << n;
+}
+
 TEST(LinkChecks, OnlyFoldersNobodyElseCanSwapAreNotLookedAtAgain) {
     TempFolder temp;
     const std::string root = temp.MakeFolder("root");

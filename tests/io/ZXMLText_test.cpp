@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "io/ZXMLItem.h"
 #include "io/ZXMLText.h"
@@ -238,6 +239,42 @@ TEST(ZXMLText, IndentedFormCapsIndentationAt32Tabs) {
     ZXMLItem back;
     back.LoadXML(again);
     EXPECT_EQ(back.CountItemsNamed(Z("e")), 40);
+}
+
+TEST(ZXMLText, TextIsWrittenAsItsUtf8WhateverItsLengthAndMix) {
+    // ASCII runs shorter and longer than the writer's pieces, narrow and
+    // wide, with another character (Latin-1, two and three UTF-8 bytes, a
+    // pair, a lone surrogate, which is dropped) at the start, inside and at
+    // the end.
+    for (size_t length :
+         {size_t(1), size_t(15), size_t(63), size_t(64), size_t(65), size_t(130), size_t(200)}) {
+        std::string ascii;
+        for (size_t i = 0; i < length; ++i)
+            ascii.push_back((char)('a' + i % 26));
+        std::vector<ZString> texts = {Z(ascii), testsupport::N(ascii)};
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            std::string latin1 = ascii;
+            latin1[at] = '\xE9';
+            texts.push_back(testsupport::N(latin1));
+            for (const std::u16string& other :
+                 {std::u16string(u"\u00E9"), std::u16string(u"\u20AC"), std::u16string(u"\U0001D11E"),
+                  std::u16string(1, char16_t(0xD800))}) {
+                ZString wide = Z(ascii.substr(0, at));
+                wide.Append(testsupport::Wide(other.c_str()));
+                wide.Append(Z(ascii.substr(at + 1)));
+                texts.push_back(wide);
+            }
+        }
+        for (const ZString& text : texts) {
+            ZXMLItem a(text);
+            a.SetAttribute("v", ZVariant(text));
+            a.SetValue(ZVariant(text));
+            const std::string utf8 = text.ToStdString();
+            EXPECT_EQ(SaveText(a, false),
+                      kDeclaration + "<" + utf8 + " v=\"" + utf8 + "\">\n\t" + utf8 + "\n</" + utf8 + ">\n")
+                << utf8;
+        }
+    }
 }
 
 TEST(ZXMLText, WritesTheStoredLayoutsByteForByte) {
