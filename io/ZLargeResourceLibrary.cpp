@@ -358,10 +358,9 @@ int64_t ZLargeResourceLibrary::CopyEntry(ZResourceFileStream& entry, uint8_t* bu
                 windowBytes = mapped.ReadAt(start, window.get(), std::min(kWindowSize, dataEnd - start));
             }
             // A short read falls through to the entry's own read and its error.
-            // Written from the window itself: a copy into the buffer first
-            // cost as much as the file's bytes again.
             if (start + size <= windowStart + windowBytes) {
-                write(window.get() + (start - windowStart), size);
+                std::memcpy(buffer, window.get() + (start - windowStart), (size_t)size);
+                write(buffer, size);
                 return size;
             }
         }

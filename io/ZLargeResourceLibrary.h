@@ -152,8 +152,7 @@ public:
     void AttachFileStream(ZResourceFileStream& entry, ZXMLItem& item);
 
     // Hands the entry's bytes to write in pieces of at most bufferSize, read
-    // into buffer (a small stored one straight from the library's read-ahead
-    // window); returns how many there were. Stored entries of a mapped
+    // into buffer; returns how many there were. Stored entries of a mapped
     // library are read from the file; compressed ones through the mapping,
     // whose pages are released behind the reads every kReleaseInterval
     // bytes, so that extracting a package never makes all of it resident.
