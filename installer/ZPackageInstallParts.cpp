@@ -2,8 +2,10 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -162,11 +164,23 @@ std::string PathBytes(const ZString& path, int32_t n) {
 ZString LogLine(std::initializer_list<ZTextRef> parts) {
     int32_t length = 0;
     for (const ZTextRef& part : parts)
-        length += part.length;
+        length += std::max(part.length, 0);
     ZString line;
     line.Reserve(length);
-    for (const ZTextRef& part : parts)
-        line.Append(part);
+    // Each part straight into the block: appending checked and grew it a part at a time.
+    ZChar* out = line.WritableUnits();
+    for (const ZTextRef& part : parts) {
+        if (part.length <= 0) continue;
+        if (part.narrow) {
+            const char* bytes = part.Bytes();
+            for (int32_t i = 0; i < part.length; ++i)
+                out[i] = (ZChar)(uint8_t)bytes[i];
+        } else {
+            std::memcpy(out, part.Units(), sizeof(ZChar) * (size_t)part.length);
+        }
+        out += part.length;
+    }
+    line.SetLength(length);
     return line;
 }
 

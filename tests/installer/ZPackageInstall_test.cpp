@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -747,6 +748,33 @@ TEST(PackageInstallFile, WhateverIsWhereTheFileGoesTheFileAndTheLogAreTheSame) {
     SetFileRetryPause(100);
 }
 
+TEST(LogLines, ALineOfPartsIsThePartsOneAfterAnother) {
+    // Narrow (with a Latin-1 byte) and wide parts, empty ones, lines that fit
+    // the string's own room and lines that need a block.
+    const ZString wide = Z("wide \xE2\x82\xAC part");
+    const ZString narrow = testsupport::N("narrow \xE9 part");
+    const ZString empty;
+    const ZString longWide = Z(std::string(70, 'w') + "\xC3\xA9");
+    auto expectLine = [](std::initializer_list<ZTextRef> parts) {
+        ZString expected;
+        for (const ZTextRef& part : parts)
+            expected.Append(part);
+        const ZString line = packageinstall::LogLine(parts);
+        EXPECT_EQ(line.Length(), expected.Length());
+        EXPECT_EQ(line.ToStdString(), expected.ToStdString());
+        EXPECT_TRUE(line == expected);
+    };
+    expectLine({});
+    expectLine({empty});
+    expectLine({"a"});
+    expectLine({"    Rewriting file ", wide});
+    expectLine({narrow, empty, wide, "x", narrow});
+    expectLine({ZTextRef("caf\xE9 ", 5), wide, ZTextRef("\xFF", 1)});
+    expectLine({longWide, " ", narrow});
+    expectLine({"    File exists=", ZTextRef("1", 1), " rewritable=", ZTextRef("0", 1),
+                " mergepresets=", ZTextRef("1", 1)});
+}
+
 TEST(LinkChecks, EveryStepsBytesAreWhatTheCodecMakesOfIt) {
     // ASCII runs of 16 and more take the quick way; the first other
     // character anywhere, a Latin-1 byte of narrow text, a pair or a lone
@@ -768,6 +796,16 @@ TEST(LinkChecks, EveryStepsBytesAreWhatTheCodecMakesOfIt) {
             wide.Append(Z(ascii.substr(at + 1)));
             paths.push_back(wide);
         }
+    }
+    // Narrow text of the program itself, Latin-1 bytes among it.
+    for (const ZString& literal :
+         {ZString("/home/user/.local/opt/Maker/Pack/d12/file-name_0123456789.bin"),
+          ZString("\xE9/home/user/.local/opt/Maker/Pack/d12/file-name_0123456789.bin"),
+          ZString("/home/user/.loca\xE9/opt/Maker/Pack/d12/file-name_0123456789.bin"),
+          ZString("/home/user/.local/\xE9pt/Maker/Pack/d12/file-name_0123456789.bin"),
+          ZString("/home/user/.local/opt/Maker/Pack/d12/file-name_0123456789.bi\xFF")}) {
+        ASSERT_TRUE(literal.IsNarrow());
+        paths.push_back(literal);
     }
     for (const ZString& path : paths)
         for (int32_t n = 0; n <= path.Length(); ++n)

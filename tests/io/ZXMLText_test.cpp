@@ -277,6 +277,21 @@ TEST(ZXMLText, TextIsWrittenAsItsUtf8WhateverItsLengthAndMix) {
     }
 }
 
+TEST(ZXMLText, NarrowTextOfTheProgramIsWrittenAsItsUtf8) {
+    // Names and values the program spells out, Latin-1 bytes among them.
+    for (const ZString& text :
+         {ZString("plain"), ZString("\xE9t\xE9"),
+          ZString("a-long-name-of-more-than-sixty-four-characters-0123456789-abcdefghij"),
+          ZString("a-long-name-of-more-than-sixty-four-characters-0123456789-abcdefgh\xFF")}) {
+        ASSERT_TRUE(text.IsNarrow());
+        ZXMLItem a(text);
+        a.SetAttribute(ZHashedName(text), ZVariant(text));
+        const std::string utf8 = text.ToStdString();
+        EXPECT_EQ(SaveText(a, false), kDeclaration + "<" + utf8 + " " + utf8 + "=\"" + utf8 + "\"/>\n")
+            << utf8;
+    }
+}
+
 TEST(ZXMLText, WritesTheStoredLayoutsByteForByte) {
     ZXMLItem root(Z("catalogue"));
     root.SetAttribute("version", ZVariant::FromInt32(3));
