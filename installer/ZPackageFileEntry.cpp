@@ -209,7 +209,17 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // In a folder just seen, a file that is not there yet is made at once:
     // the making tells that nothing was there. One that may be merged as a
     // preset file goes the long way.
-    ZFileStream file;
+    ZFileStream& file = *installer.fileStream;
+    // Closed on every way out, as a stream of its own would be.
+    struct CloseAtEnd {
+        ZFileStream& file;
+        ~CloseAtEnd() {
+            try {
+                file.Close();
+            } catch (const ZException&) {
+            }
+        }
+    } closeAtEnd{file};
     // Its UTF-8 made once, for the making, the look and the record.
     std::string utf8Path = PathBytes(path, path.Length());
     const bool made = folderSeen && !pathExtension.EqualsNoCase("presets") &&

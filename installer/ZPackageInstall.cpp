@@ -8,6 +8,7 @@
 #include "base/ZPath.h"
 #include "installer/ZPackageInstallParts.h"
 #include "io/ZFile.h"
+#include "io/ZFileStream.h"
 #include "io/ZLargeResourceLibrary.h"
 #include "io/ZXMLItem.h"
 
@@ -62,7 +63,7 @@ ZString ZPackageHost::ApplyPathSubstitution(const ZString& path) const {
 
 ZPackageInstaller::ZPackageInstaller(ZPackageHost& host)
     : host(host), copyBuffer(std::make_unique<uint8_t[]>(kCopyBufferSize)),
-      entryStream(std::make_unique<ZResourceFileStream>()) {}
+      entryStream(std::make_unique<ZResourceFileStream>()), fileStream(std::make_unique<ZFileStream>()) {}
 
 ZPackageInstaller::~ZPackageInstaller() = default;
 

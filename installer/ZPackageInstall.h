@@ -21,6 +21,7 @@
 class ZXMLItem;
 class ZLargeResourceLibrary;
 class ZResourceFileStream;
+class ZFileStream;
 class ZStream;
 class ZWorkHost;
 class ZPackageItem;
@@ -96,6 +97,9 @@ public:
     // The stream each written file's entry is read through, attached anew
     // for every file rather than made and thrown away.
     std::unique_ptr<ZResourceFileStream> entryStream;
+    // The stream each file is made and written through, with the buffer it
+    // keeps across files.
+    std::unique_ptr<ZFileStream> fileStream;
     int64_t totalBytes = 0;
     int64_t doneBytes = 0;
     int64_t fileBytes = 0;
