@@ -96,7 +96,8 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
     // The clock first: a change after this reading gets a later time.
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe at the path is refused below instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
     const bool ok = ::fstat(fd, &st) == 0;

@@ -121,6 +121,10 @@ TEST(FileStamp, EveryChangeOfASettledFileGivesAnotherStamp) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(GetFileStamp(tmp.MakeFolder("folder"), stamp));
     EXPECT_EQ(errno, EINVAL);
+    const std::string pipe = tmp.Sub("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(GetFileStamp(pipe, stamp)); // refused, not waited on for a writer
+    EXPECT_EQ(errno, EINVAL);
     EXPECT_FALSE(stamp.Same(stamp)); // a failed stamp matches nothing
 
     const std::string file = tmp.WriteFile("style", "abcd");
