@@ -174,12 +174,20 @@ size_t ReadAndKey(const ZString& path, std::vector<uint8_t>& room, bool keep, ui
 void ZTexturedStyle::LoadStyleFile(const ZString& path) {
     StyleFile& kept = styleFile_;
     uint64_t key = 0;
+    // Before any byte is read: a change after it gives another stamp.
+    platform::FileStamp stamp;
+    (void)platform::GetFileStamp(path.ToStdString(), stamp); // none, never the same, when it fails
     // With a library kept, the bytes are most likely the same: keyed first
     // without keeping them, and read again to be parsed only when they differ.
     std::vector<uint8_t>& bytes = kept.scratch;
     if (kept.library) {
-        const size_t size = ReadAndKey(path, bytes, false, key);
-        if (size > 0 && kept.size == size && kept.key == key) {
+        bool same = kept.stamp.settled && stamp.Same(kept.stamp);
+        if (!same) {
+            const size_t size = ReadAndKey(path, bytes, false, key);
+            same = size > 0 && kept.size == size && kept.key == key;
+        }
+        if (same) {
+            kept.stamp = stamp;
             ForgetLastRead();
             resources = std::move(kept.library);
             ZResourceLibrary& library = *resources;
@@ -199,6 +207,7 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
     resources->sourceKey = key;
     kept.size = size;
     kept.key = key;
+    kept.stamp = stamp;
     kept.definition.CopyFrom(GetResources().definition);
     kept.inUse = true;
 }

@@ -11,6 +11,7 @@
 #include "gui/styles/ZStyleRecords.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "io/ZXMLItem.h"
+#include "platform/kernel/Files.h"
 
 class ZWindowsModule;
 
@@ -109,9 +110,11 @@ private:
     void LoadStyleFile(const ZString& path);
     // The last style file read, kept: a file of the same bytes (their count
     // and key) gives the same library, its definition set back to theirs.
+    // The same file unchanged since a settled stamp is not read again.
     struct StyleFile {
         size_t size = 0; // the bytes' count and key
         uint64_t key = 0;
+        platform::FileStamp stamp;                 // taken before the bytes were read
         std::vector<uint8_t> scratch;              // the bytes now (the room only grows)
         ZXMLItem definition;                       // as loaded, before settings and reads
         std::unique_ptr<ZResourceLibrary> library; // between a load of settings and the file's read

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace platform {
@@ -73,6 +74,50 @@ int GetEntryTimes(const std::string& path, EntryTimes& times) {
     times.lastWrite = sx.stx_mtime.tv_sec;
     times.lastAccess = sx.stx_atime.tv_sec;
     return 0;
+}
+
+namespace {
+
+int64_t Nanoseconds(const timespec& t) {
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// How long after its last change a file's stamp vouches for its bytes: a
+// time in whole hundredths or coarser comes from a file system of such
+// grains (seconds, FAT's two seconds); finer ones from the system's tick.
+int64_t SettlingNanoseconds(int64_t changed) {
+    return changed % 10000000 == 0 ? 3000000000 : 100000000;
+}
+
+} // namespace
+
+bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+    stamp = FileStamp{};
+    // The clock first: a change after this reading gets a later time.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    // Not blocking: a pipe at the path is refused below instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok) {
+        errno = error;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    stamp.device = (uint64_t)st.st_dev;
+    stamp.inode = (uint64_t)st.st_ino;
+    stamp.size = (int64_t)st.st_size;
+    stamp.changed = Nanoseconds(st.st_ctim);
+    stamp.written = Nanoseconds(st.st_mtim);
+    stamp.settled = stamp.changed < Nanoseconds(now) - SettlingNanoseconds(stamp.changed);
+    return true;
 }
 
 int SetEntryTimes(const std::string& path, const int64_t* lastAccess, const int64_t* lastWrite) {

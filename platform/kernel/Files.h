@@ -42,6 +42,29 @@ int GetEntryTimes(const std::string& path, EntryTimes& times);
 // Sets the times given (null: that time stays); a birth time cannot be set.
 int SetEntryTimes(const std::string& path, const int64_t* lastAccess, const int64_t* lastWrite);
 
+// --- Whether a file changed ---
+
+// Which file a path names, its size and its last change and write
+// (nanoseconds since 1970). Every change gives a file a new change time
+// unless it falls within the same grain of the file system's clock as the
+// change before (whose time no program can set): equal stamps vouch for
+// the same bytes only when the stamp was taken a few grains after the last
+// change (settled). A writer through a shared mapping may change pages it
+// holds written without a new time, which no reader of a finished file meets.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, changed = 0, written = 0;
+    bool settled = false;
+    // The same file, size and times (settled or not).
+    bool Same(const FileStamp& o) const {
+        return size >= 0 && device == o.device && inode == o.inode && size == o.size &&
+               changed == o.changed && written == o.written;
+    }
+};
+// Opens the file to take its stamp (so a network file system asks its server
+// again); false (errno set) when it does not open or is not a regular file.
+bool GetFileStamp(const std::string& path, FileStamp& stamp);
+
 // --- Changes ---
 
 // Removes a file or link name (the folder's permission is all it needs).

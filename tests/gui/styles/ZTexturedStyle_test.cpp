@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZFile.h"
+#include "platform/kernel/Files.h"
 #include "tests/gui/styles/StyleTestLibrary.h"
 #include "tests/gui/styles/TexturedWindowFixture.h"
 
@@ -32,6 +38,34 @@ std::string StyleBytes(const std::string& attributes = "", const std::string& fo
 }
 
 class TexturedStyle : public styletest::StyleHome {};
+
+// What a read of the style gives: the library, the colours, metrics, fonts'
+// faces and a picture.
+std::string OutcomeOf(ZTexturedStyle& style) {
+    std::string out = styletest::Saved(style.GetResources());
+    for (const ZColor& c : style.effectiveMainColors)
+        out += "|" + std::to_string(c.value);
+    for (int32_t i = 0; i < kStyleMetricCount; ++i)
+        out += "," + std::to_string(style.metrics[i]);
+    for (ZFont& font : style.fonts) {
+        ZFontFace* face = font.GetFace();
+        if (!face) continue;
+        out +=
+            ";" + std::to_string(face->GetLineHeight()) + "," + std::to_string(face->GetGlyph('W')->advance);
+    }
+    ZBitmap image;
+    style.LoadBitmapResource(image, ZString("img"), false);
+    out += "#" + std::to_string(image.GetPixels()[0].value);
+    return out + "|" + std::to_string(style.invertColors) + style.styleName.ToStdString();
+}
+
+// The style file's stamp once it has settled (a few seconds at most).
+void WaitUntilSettled(const std::string& path) {
+    platform::FileStamp stamp;
+    for (int i = 0; i < 500 && !(platform::GetFileStamp(path, stamp) && stamp.settled); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(stamp.settled) << path;
+}
 
 } // namespace
 
@@ -112,23 +146,7 @@ TEST_F(TexturedStyle, SavedSettingsNameTheStyleAndCompareWithoutCase) {
 // and a picture (the embedded font files and pictures of two styles are as
 // long, at the same place).
 TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
-    const auto outcome = [](ZTexturedStyle& style) {
-        std::string out = styletest::Saved(style.GetResources());
-        for (const ZColor& c : style.effectiveMainColors)
-            out += "|" + std::to_string(c.value);
-        for (int32_t i = 0; i < kStyleMetricCount; ++i)
-            out += "," + std::to_string(style.metrics[i]);
-        for (ZFont& font : style.fonts) {
-            ZFontFace* face = font.GetFace();
-            if (!face) continue;
-            out += ";" + std::to_string(face->GetLineHeight()) + "," +
-                   std::to_string(face->GetGlyph('W')->advance);
-        }
-        ZBitmap image;
-        style.LoadBitmapResource(image, ZString("img"), false);
-        out += "#" + std::to_string(image.GetPixels()[0].value);
-        return out + "|" + std::to_string(style.invertColors) + style.styleName.ToStdString();
-    };
+    const auto outcome = [](ZTexturedStyle& style) { return OutcomeOf(style); };
     std::string regular = styletest::DejaVuBytes(), bold = styletest::DejaVuBytes("DejaVuSans-Bold.ttf");
     const size_t longer = std::max(regular.size(), bold.size());
     regular.resize(longer, '\0'), bold.resize(longer, '\0');
@@ -183,6 +201,51 @@ TEST_F(TexturedStyle, AStyleFileReadAgainGivesWhatItsBytesGive) {
         EXPECT_EQ(picture.GetPixels()[0].value, step.boldFont ? 0xFF0000FFu : 0xFFFF0000u) << step.what;
         EXPECT_EQ(now != last, step.changes) << step.what;
         last = now;
+    }
+}
+
+// A style file that has not changed since it settled is not read again; any
+// change to it is seen, also one of the same length that keeps its write time.
+TEST_F(TexturedStyle, ASettledStyleFileIsReadAgainAfterAChange) {
+    const std::string red = styletest::SolidImage(home, 4, 4, "#ff0000", "tga");
+    const std::string first = StyleBytes("MainColor0='102030FF'", styletest::DejaVuBytes(), red),
+                      second = StyleBytes("MainColor0='102031FF'", styletest::DejaVuBytes(), red);
+    ASSERT_EQ(first.size(), second.size());
+    const std::string path = WriteStyleFile("Lumeno.zstyle", first);
+    struct Step {
+        const char* what;
+        const char* bytes; // "first" or "second"; null: the file as it is
+        bool keepWriteTime = false;
+    } steps[] = {
+        {"first read", nullptr},
+        {"unchanged", nullptr},
+        {"other bytes of the same length", "second"},
+        {"unchanged after the change", nullptr},
+        {"the first bytes with the write time kept", "first", true},
+        {"the second bytes with the write time kept", "second", true},
+    };
+    ZTexturedStyle style;
+    for (const Step& step : steps) {
+        WaitUntilSettled(path);
+        if (step.bytes) {
+            platform::FileStamp before;
+            ASSERT_TRUE(platform::GetFileStamp(path, before));
+            WriteStyleFile("Lumeno.zstyle", std::string(step.bytes) == "first" ? first : second);
+            if (step.keepWriteTime) {
+                const timespec times[2] = {
+                    {0, UTIME_OMIT},
+                    {(time_t)(before.written / 1000000000), (long)(before.written % 1000000000)}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            }
+        }
+        ZXMLItem settings;
+        LoadXml(settings, "<s MainColor1='405060FF'/>");
+        style.LoadSettings(settings);
+        style.ReadDefinition(nullptr);
+        ZTexturedStyle fresh;
+        fresh.LoadSettings(settings);
+        fresh.ReadDefinition(nullptr);
+        EXPECT_TRUE(OutcomeOf(style) == OutcomeOf(fresh)) << step.what; // long texts: told by the step
     }
 }
 

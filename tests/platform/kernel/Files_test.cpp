@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/kernel/Files.h"
@@ -14,6 +18,15 @@ using namespace platform;
 using testsupport::TempFolder;
 
 namespace {
+
+// The file's stamp once it has settled (a few seconds at most).
+bool SettledStamp(const std::string& path, FileStamp& stamp) {
+    for (int i = 0; i < 500; ++i) {
+        if (GetFileStamp(path, stamp) && stamp.settled) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st;
@@ -98,6 +111,59 @@ TEST(FolderReader, ListsEntriesWithoutDotsAndTellsLinksToFolders) {
     FolderReader missing(tmp.Sub("missing"));
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_FALSE(missing.Next(name, folder, link));
+}
+
+TEST(FileStamp, EveryChangeOfASettledFileGivesAnotherStamp) {
+    TempFolder tmp;
+    FileStamp stamp;
+    errno = 0;
+    EXPECT_FALSE(GetFileStamp(tmp.Sub("missing"), stamp));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(GetFileStamp(tmp.MakeFolder("folder"), stamp));
+    EXPECT_EQ(errno, EINVAL);
+    const std::string pipe = tmp.Sub("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(GetFileStamp(pipe, stamp)); // refused, not waited on for a writer
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(stamp.Same(stamp)); // a failed stamp matches nothing
+
+    const std::string file = tmp.WriteFile("style", "abcd");
+    ASSERT_TRUE(GetFileStamp(file, stamp));
+    EXPECT_FALSE(stamp.settled); // just written: a change now may keep its time
+    EXPECT_EQ(stamp.size, 4);
+    ASSERT_TRUE(SettledStamp(file, stamp));
+    FileStamp again;
+    ASSERT_TRUE(GetFileStamp(file, again));
+    EXPECT_TRUE(again.Same(stamp));
+
+    // Each on the file settled, of the same size.
+    const auto writeTimeBack = [&](const std::string& path, const FileStamp& before) {
+        const timespec times[2] = {
+            {0, UTIME_OMIT}, {(time_t)(before.written / 1000000000), (long)(before.written % 1000000000)}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const std::function<void(const FileStamp&)> changes[] = {
+        [&](const FileStamp&) { tmp.WriteFile("style", "abce"); },
+        // As a copy that keeps the times would leave it.
+        [&](const FileStamp& before) {
+            tmp.WriteFile("style", "abcf");
+            writeTimeBack(file, before);
+        },
+        [&](const FileStamp& before) {
+            const std::string other = tmp.WriteFile("other", "abcg");
+            writeTimeBack(other, before);
+            ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
+        },
+        [&](const FileStamp&) { ASSERT_EQ(::chmod(file.c_str(), 0600), 0); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        FileStamp before, after;
+        ASSERT_TRUE(SettledStamp(file, before)) << i;
+        changes[i](before);
+        ASSERT_TRUE(GetFileStamp(file, after)) << i;
+        EXPECT_EQ(after.size, 4) << i;
+        EXPECT_FALSE(after.Same(before)) << i;
+    }
 }
 
 } // namespace
