@@ -97,6 +97,17 @@ void ZDrawerOpenGL::ApplyScissor() {
                 std::max(0, r.bottom - r.top + 1));
 }
 
+void ZDrawerOpenGL::StartDraw() {
+    // Mesa's software driver rasterises a frame only when it is flushed: a
+    // window's whole frame was sent in 30-40 ms with the other processor
+    // idle, then rasterised in 15-20 ms more before the swap.
+    if (DrawsPerFlush > 0 && ++drawsSinceFlush >= DrawsPerFlush) {
+        drawsSinceFlush = 0;
+        gl::Flush();
+    }
+    ApplyScissor();
+}
+
 void ZDrawerOpenGL::SetBlendMode(ZBlendMode mode) {
     switch (mode) {
     case kBlendModulate:
@@ -133,7 +144,7 @@ void ZDrawerOpenGL::SetFilter(const ZOpenGLTexture& d, bool enlarged) {
 void ZDrawerOpenGL::DrawTexturedQuad(const ZRect& r, const ZRect& s, const ZOpenGLTexture* d,
                                      ZBlendMode mode) {
     if (!d) return;
-    ApplyScissor();
+    StartDraw();
     SetBlendMode(mode);
     gl::BindTexture(GL_TEXTURE_2D, d->name);
     SetFilter(*d, r.right - r.left > s.right - s.left && r.bottom - r.top > s.bottom - s.top);
@@ -156,7 +167,7 @@ void ZDrawerOpenGL::DrawTexturedQuad(const ZRect& r, const ZRect& s, const ZOpen
 void ZDrawerOpenGL::DrawTexturedQuadF(const ZRectD& r, const ZRect& s, const ZOpenGLTexture* d,
                                       ZBlendMode mode) {
     if (!d) return;
-    ApplyScissor();
+    StartDraw();
     SetBlendMode(mode);
     gl::BindTexture(GL_TEXTURE_2D, d->name);
     SetFilter(*d, r.right - r.left > s.right - s.left + 1 && r.bottom - r.top > s.bottom - s.top + 1);
@@ -258,7 +269,7 @@ void ZDrawerOpenGL::RotatedBlt(ZRect rect, const ZBitmap& source, ZRect sourceRe
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, false);
         if (!d) return;
-        ApplyScissor();
+        StartDraw();
         SetBlendMode(mode);
         const TexRect t = TexCoords(*d, sourceRect);
         gl::BindTexture(GL_TEXTURE_2D, d->name);
@@ -301,7 +312,7 @@ void ZDrawerOpenGL::AlignedTextOut(const ZFont& font, ZRect rect, const ZString&
 }
 
 void ZDrawerOpenGL::SetPixel(const ZPoint& point, ZColor color) {
-    ApplyScissor();
+    StartDraw();
     SendColor(color);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::Begin(GL_POINTS);
@@ -390,7 +401,7 @@ void ZDrawerOpenGL::StretchBltArc(ZRect rect, const ZBitmap& source, ZRect sourc
         SendBlitColor(alpha);
         const ZOpenGLTexture* d = ZOpenGLTexture::Get(source, sourceRect, false);
         if (!d) return;
-        ApplyScissor();
+        StartDraw();
         SetBlendMode(mode);
         const double low = std::min(angle1, angle2), high = std::max(angle1, angle2);
         if (high - low < 1e-10) return;

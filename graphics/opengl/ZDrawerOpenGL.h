@@ -174,6 +174,8 @@ public:
 
     // Sends the clip rectangle as the scissor when it changed since.
     void ApplyScissor();
+    // Draws of a frame between two flushes (0: none before its end).
+    static int32_t DrawsPerFlush;
     static void SetBlendMode(ZBlendMode mode);
     // The state every frame starts from.
     static void SetFixedState();
@@ -201,6 +203,10 @@ private:
                            ZBlendMode mode);
     void DrawArcFan(const ZRect& rect, const TexRect& t, double low, double high);
     void SetFullRepaint(bool on);
+    // Before each drawing call, outside glBegin and glEnd: the scissor, and
+    // every DrawsPerFlush draws of a frame a flush, so that the driver's
+    // threads rasterise what was drawn while the rest is still being sent.
+    void StartDraw();
     void BeginShape(ZColor color, ZBlendMode mode);
     void LineVertex(float x, float y, bool integer, const ZPen& pen);
     // The 4n + 4 points of a circle (quarter arcs of n points between the
@@ -221,6 +227,7 @@ private:
     ZRect clip{0, 0, -1, -1};
     bool scissorChanged = false;
     int32_t lineRunCount = 0;
+    int32_t drawsSinceFlush = 0; // of this frame
     uint32_t framebuffer = 0;
     uint32_t framebufferTexture = 0;
     int32_t framebufferWidth = 0, framebufferHeight = 0;

@@ -172,6 +172,7 @@ void DrawEachWayOnce(const std::atomic<bool>& stop, bool framebufferObjects) {
 } // namespace
 
 bool ZDrawerOpenGL::WarmUpContexts = true;
+int32_t ZDrawerOpenGL::DrawsPerFlush = 64;
 
 ZDrawerOpenGL::ZDrawerOpenGL(ZDrawerControl* control, ZDrawerStyle* style) : ZDrawer(control, style) {}
 
@@ -334,6 +335,7 @@ void ZDrawerOpenGL::BeginFrame(ZSize logicalSize, const double scale[2]) {
     SetFullRepaint(frameWhole);
     clip = ZRect{0, 0, logicalWidth - 1, logicalHeight - 1};
     scissorChanged = true;
+    drawsSinceFlush = 0;
     ApplyScissor();
     const int32_t viewWidth = framebuffer ? logicalWidth : physicalWidth;
     const int32_t viewHeight = framebuffer ? logicalHeight : physicalHeight;

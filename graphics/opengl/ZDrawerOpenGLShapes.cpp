@@ -37,7 +37,7 @@ ZRect Ordered(ZRect r) {
 } // namespace
 
 void ZDrawerOpenGL::BeginShape(ZColor color, ZBlendMode mode) {
-    ApplyScissor();
+    StartDraw();
     Send(color);
     SetBlendMode(mode);
 }
@@ -130,7 +130,7 @@ void ZDrawerOpenGL::FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) {
 void ZDrawerOpenGL::FillRectangleGradient(ZRect r, ZColor first, ZColor second, int32_t direction,
                                           ZBlendMode mode) {
     if (r.right < r.left || r.bottom < r.top) return;
-    ApplyScissor();
+    StartDraw();
     SetBlendMode(mode);
     const bool across = direction == 1;
     gl::Begin(GL_QUADS);
@@ -416,7 +416,7 @@ void ZDrawerOpenGL::PolyLineF(const ZPointDArray& points, const ZPen& pen, const
     const int32_t n = points.Count();
     if (n < 3) return;
     CatchAll("ZDrawerOpenGL::PolyLineF", [&] {
-        ApplyScissor();
+        StartDraw();
         const ZBlendMode mode = (ZBlendMode)pen.blendMode;
         if (pen.width <= 1) {
             Send(pen.color);
@@ -524,7 +524,7 @@ void ZDrawerOpenGL::PaintHorizontalGraph(ZPointDArray& points, int32_t baseline,
     const int32_t n = points.Count();
     if (n < 3) return;
     CatchAll("ZDrawerOpenGL::PaintHorizontalGraph", [&] {
-        ApplyScissor();
+        StartDraw();
         ZColor color;
         Send(source.GetBaseColor(color, 0.0f));
         SetBlendMode(mode);

@@ -230,6 +230,66 @@ TEST_F(GLTest, AFirstFrameIsTheSameWithTheContextsWarmUpOrWithout) {
     }
 }
 
+// A frame of many draws is handed to the driver in parts, flushed between
+// them: translucent shapes of every way of drawing, overlapping so that
+// their order shows, give the same pixels flushed after every draw, after
+// every few and only at the frame's end; no flush falls inside a line run
+// or leaves an error behind, and the count starts again with each frame.
+TEST_F(GLTest, AFrameFlushedInPartsIsTheSameAsOneFlushedAtItsEnd) {
+    const ZBitmap rows = Rows(9, 7);
+    ZAlphaMask mask;
+    mask.SetSize({6, 5});
+    mask.Fill(0);
+    mask.FillCircle({3, 2}, 2, 200);
+    int draws = 0;
+    auto paint = [&](ZDrawer& d) {
+        draws = 0;
+        d.FillRectangle({0, 0, 47, 35}, ZColor(0xFF203040u), kBlendCopy);
+        ++draws;
+        for (int i = 0; i < 40; ++i) {
+            const int32_t x = (i * 7) % 36, y = (i * 5) % 26;
+            const ZColor c((uint32_t)(0x60000000u | (uint32_t)(i * 0x0B1D37) % 0xFFFFFFu));
+            d.FillRectangle({x, y, x + 9, y + 7}, c, kBlendAlphaBlend);
+            d.AlphaMask({x + 2, y + 1, x + 7, y + 5}, mask, {0, 0}, ZColor(0xC0FFFFFFu), kBlendAlphaBlend);
+            ZPen pen;
+            pen.color = c;
+            d.LineTo({x, y + 8}, pen);
+            pen.color = ZColor(0x80FF00FFu);
+            d.LineTo({x + 11, y}, pen);
+            d.LineTo({x + 4, y + 9}, pen);
+            d.EndLineTo();
+            d.BitBlt({x + 3, y + 3, x + 11, y + 9}, rows, {0, 0}, 140, kBlendAlphaBlend);
+            d.FillRectangleGradient({y, x % 20, y + 12, x % 20 + 6}, c, ZColor(0x400000FFu), 1,
+                                    kBlendAlphaBlend);
+            d.RoundRectangle({x + 1, y + 2, x + 13, y + 10}, 3, ZColor(0x9080FF80u), kBlendAlphaBlend);
+            d.SetPixel({x + 5, y + 5}, ZColor(0xFF00FF00u));
+            draws += 7;
+        }
+    };
+    auto window = Open(48, 36);
+    ASSERT_TRUE(window->attached);
+    const int32_t kept = ZDrawerOpenGL::DrawsPerFlush;
+    std::vector<ZBitmap> shots;
+    // 100 twice: a count carried over from the frame before would flush
+    // the second frame once more.
+    for (const int32_t every : {0, 1, 7, kept, 100, 100}) {
+        SCOPED_TRACE(every);
+        ZDrawerOpenGL::DrawsPerFlush = every;
+        CallRecorder recorder;
+        shots.push_back(window->PaintAndShoot(paint));
+        ZDrawerOpenGL::DrawsPerFlush = kept;
+        // The frame's own flush before its swap, and one every so many draws.
+        const int parts = every > 0 ? draws / every : 0;
+        EXPECT_EQ(recorder.Count("glFlush"), parts + 1);
+        window->drawer.MakeCurrent();
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        platform::gl::ReleaseCurrent();
+        ZPoint at;
+        EXPECT_EQ(MaxColorDifference(shots.back(), shots[0], &at), 0) << "at " << at.x << "," << at.y;
+    }
+    EXPECT_GT(draws, 2 * kept);
+}
+
 // Work for a context runs on its own thread with the context current there;
 // making the context current on this thread waits for the work and stops
 // it, and the recorder sees none of the work's calls.
