@@ -11,8 +11,8 @@
 
 #include "audio/ZAudioSamples.h"
 #include "audio/ZDecodedChannels.h"
+#include "audio/ZSampleDigest.h"
 #include "base/ZException.h"
-#include "io/ZHashStream.h"
 #include "io/ZStream.h"
 #include "platform/perf/VectorOps.h"
 
@@ -33,7 +33,7 @@ struct ZFlacDecodeState {
     // the same bytes, a faster digest.
     bool CheckMd5 = false;
     uint8_t Md5[16] = {};
-    ZMD5Stream Digest;
+    ZSampleDigest Digest;
     std::vector<uint8_t> Packed;
     // The stream read ahead in large blocks: libFLAC asks for a few KB at a
     // time, and a file stream reads 4 KB a system call.
@@ -234,22 +234,27 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     const int32_t channels = decoded.ChannelCount();
     if (state.CheckMd5) {
         const uint32_t bytes = (frame->header.bits_per_sample + 7) / 8;
-        const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
-        try {
-            if (state.Packed.size() < size) state.Packed.resize(size);
-        } catch (...) {
-            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        const bool stereo16 = bytes == 2 && frame->header.channels == 2;
+        if (stereo16 && state.Digest.TakesWords()) {
+            state.Digest.WriteStereo16(buffer[0], buffer[1], blocksize);
+        } else {
+            const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
+            try {
+                if (state.Packed.size() < size) state.Packed.resize(size);
+            } catch (...) {
+                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+            }
+            if (stereo16 && channels == 2) {
+                PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer,
+                                       blocksize, state.Shift);
+                state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
+                decoded.Advance((int32_t)blocksize);
+                return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+            }
+            state.Digest.Write(state.Packed.data(),
+                               (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels,
+                                                      blocksize, bytes));
         }
-        if (bytes == 2 && frame->header.channels == 2 && channels == 2) {
-            PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer, blocksize,
-                                   state.Shift);
-            state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
-            decoded.Advance((int32_t)blocksize);
-            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-        }
-        state.Digest.Write(
-            state.Packed.data(),
-            (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels, blocksize, bytes));
     }
     for (int32_t c = 0; c < channels; ++c) {
         // A frame without one of the stream's channels leaves silence in it.
@@ -286,9 +291,8 @@ void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitRe
     decoder.reset();
     bool intact = true;
     if (state.CheckMd5) {
-        state.Digest.Finish();
         uint8_t digest[ZMD5Stream::kDigestSize];
-        state.Digest.GetDigest(digest);
+        state.Digest.Finish(digest);
         intact = std::memcmp(digest, state.Md5, 16) == 0;
     }
     const bool accepted = processed && intact && state.BitsPerSample >= 8 && state.BitsPerSample <= 64 &&
