@@ -4,9 +4,8 @@
 // made before b is known, so a step waits on b for four operations (the
 // function, the sum, the rotation, the last sum) instead of five. The
 // message words plus each step's constant are laid out for the four rounds
-// sixteen at a time. Only what the emulation layer of the tests offers is
+// eight at a time. Only what the emulation layer of the tests offers is
 // used.
-
 
 #include "audio/ZSampleDigestBodies.h"
 #include "dsp/ZKernelAvx512.h"
