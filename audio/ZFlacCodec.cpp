@@ -154,7 +154,7 @@ void ConvertFlacSamples(float* out, const FLAC__int32* in, uint32_t count, int32
         _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(b, by)), scale));
     }
     for (; i < count; ++i)
-        out[i] = (float)(int32_t)((uint32_t)in[i] << shift) * 0x1p-31f;
+        out[i] = ZFlacSampleToFloat(in[i], shift);
 }
 
 // The bytes the stream's MD5 is taken over: the frame's samples interleaved,
@@ -211,8 +211,8 @@ void PackAndConvertStereo16(uint8_t* packed, float* left, float* right, const FL
     for (; i < count; ++i) {
         std::memcpy(packed + 4 * i, &l[i], 2);
         std::memcpy(packed + 4 * i + 2, &r[i], 2);
-        left[i] = (float)(int32_t)((uint32_t)l[i] << shift) * 0x1p-31f;
-        right[i] = (float)(int32_t)((uint32_t)r[i] << shift) * 0x1p-31f;
+        left[i] = ZFlacSampleToFloat(l[i], shift);
+        right[i] = ZFlacSampleToFloat(r[i], shift);
     }
 }
 
@@ -234,27 +234,29 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     const int32_t channels = decoded.ChannelCount();
     if (state.CheckMd5) {
         const uint32_t bytes = (frame->header.bits_per_sample + 7) / 8;
-        const bool stereo16 = bytes == 2 && frame->header.channels == 2;
+        const bool stereo16 = bytes == 2 && frame->header.channels == 2 && channels == 2;
         if (stereo16 && state.Digest.TakesWords()) {
-            state.Digest.WriteStereo16(buffer[0], buffer[1], blocksize);
-        } else {
-            const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
-            try {
-                if (state.Packed.size() < size) state.Packed.resize(size);
-            } catch (...) {
-                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-            }
-            if (stereo16 && channels == 2) {
-                PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer,
-                                       blocksize, state.Shift);
-                state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
-                decoded.Advance((int32_t)blocksize);
-                return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-            }
-            state.Digest.Write(state.Packed.data(),
-                               (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels,
-                                                      blocksize, bytes));
+            state.Digest.WriteStereo16(buffer[0], buffer[1], blocksize, state.Shift, decoded.Next(0),
+                                       decoded.Next(1));
+            decoded.Advance((int32_t)blocksize);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
+        const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
+        try {
+            if (state.Packed.size() < size) state.Packed.resize(size);
+        } catch (...) {
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        if (stereo16) {
+            PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer, blocksize,
+                                   state.Shift);
+            state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
+            decoded.Advance((int32_t)blocksize);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
+        state.Digest.Write(
+            state.Packed.data(),
+            (int64_t)PackForDigest(state.Packed.data(), buffer, frame->header.channels, blocksize, bytes));
     }
     for (int32_t c = 0; c < channels; ++c) {
         // A frame without one of the stream's channels leaves silence in it.

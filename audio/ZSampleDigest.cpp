@@ -50,12 +50,15 @@ void ZSampleDigest::Write(const uint8_t* bytes, int64_t count) {
     pending_ = (int32_t)count;
 }
 
-void ZSampleDigest::WriteStereo16(const int32_t* left, const int32_t* right, int64_t count) {
+void ZSampleDigest::WriteStereo16(const int32_t* left, const int32_t* right, int64_t count, int32_t shift,
+                                  float* leftOut, float* rightOut) {
     int64_t i = 0;
     if (TakesWords() && pending_ % 4 == 0) {
         // Whole pairs up to the next block, then whole blocks from the words.
         for (; pending_ > 0 && i < count; ++i) {
             PackPair(block_ + pending_, left[i], right[i]);
+            leftOut[i] = ZFlacSampleToFloat(left[i], shift);
+            rightOut[i] = ZFlacSampleToFloat(right[i], shift);
             bytes_ += 4;
             pending_ += 4;
             if (pending_ == 64) {
@@ -65,7 +68,7 @@ void ZSampleDigest::WriteStereo16(const int32_t* left, const int32_t* right, int
         }
         const int64_t blocks = (count - i) >> 4;
         if (blocks > 0) {
-            bodies_.stereo16(state_, left + i, right + i, blocks);
+            bodies_.stereo16(state_, left + i, right + i, blocks, shift, leftOut + i, rightOut + i);
             bytes_ += (uint64_t)blocks * 64;
             i += blocks * 16;
         }
@@ -73,8 +76,11 @@ void ZSampleDigest::WriteStereo16(const int32_t* left, const int32_t* right, int
     uint8_t packed[256];
     while (i < count) {
         int32_t n = 0;
-        for (; n < 64 && i < count; ++n, ++i)
+        for (; n < 64 && i < count; ++n, ++i) {
             PackPair(packed + 4 * n, left[i], right[i]);
+            leftOut[i] = ZFlacSampleToFloat(left[i], shift);
+            rightOut[i] = ZFlacSampleToFloat(right[i], shift);
+        }
         Write(packed, 4 * n);
     }
 }

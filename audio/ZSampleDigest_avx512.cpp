@@ -137,21 +137,27 @@ void Md5Blocks(uint32_t* state, const uint8_t* blocks, int64_t count) {
     Store(s, state);
 }
 
-void Md5Stereo16Blocks(uint32_t* state, const int32_t* left, const int32_t* right, int64_t count) {
+void Md5Stereo16Blocks(uint32_t* state, const int32_t* left, const int32_t* right, int64_t count,
+                       int32_t shift, float* leftOut, float* rightOut) {
     Md5State s = Load(state);
     // Each word's halves: the low 16 bits of a left sample, then of a right one.
     const __m256i pairs =
         _mm256_setr_epi32(0x100000, 0x120002, 0x140004, 0x160006, 0x180008, 0x1A000A, 0x1C000C, 0x1E000E);
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    const __m256 scale = _mm256_set1_ps(0x1p-31f);
     for (int64_t i = 0; i < count; ++i) {
-        const int32_t* l = left + 16 * i;
-        const int32_t* r = right + 16 * i;
-        const __m256i low =
-            _mm256_permutex2var_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l)), pairs,
-                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r)));
-        const __m256i high =
-            _mm256_permutex2var_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(l + 8)), pairs,
-                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 8)));
-        s = Digest(s, low, high);
+        const int64_t at = 16 * i;
+        const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + at));
+        const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + at + 8));
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + at));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + at + 8));
+        _mm256_storeu_ps(leftOut + at, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(l0, by)), scale));
+        _mm256_storeu_ps(leftOut + at + 8,
+                         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(l1, by)), scale));
+        _mm256_storeu_ps(rightOut + at, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(r0, by)), scale));
+        _mm256_storeu_ps(rightOut + at + 8,
+                         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(r1, by)), scale));
+        s = Digest(s, _mm256_permutex2var_epi16(l0, pairs, r0), _mm256_permutex2var_epi16(l1, pairs, r1));
     }
     Store(s, state);
 }

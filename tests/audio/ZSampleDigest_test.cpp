@@ -82,7 +82,7 @@ TEST(SampleDigest, GivesTheKnownDigests) {
 
 // Frames of sample pairs and of packed bytes mixed as a stream may mix them,
 // of lengths that leave every offset within a block, give the digest of the
-// same bytes; only each sample's low 16 bits count.
+// same bytes (only each sample's low 16 bits count) and every sample's float.
 TEST(SampleDigest, PairsAndBytesGiveTheDigestOfTheSameBytes) {
     const std::vector<std::vector<int32_t>> kFrames = {
         {4096, 4096, 1003},      // whole blocks, then a tail
@@ -97,6 +97,7 @@ TEST(SampleDigest, PairsAndBytesGiveTheDigestOfTheSameBytes) {
                          std::to_string(frames[1]));
             ZSampleDigest digest(b.bodies);
             std::vector<uint8_t> all;
+            int32_t shift = 16;
             for (int32_t frame : frames) {
                 if (frame < 0) {
                     std::vector<uint8_t> bytes((size_t)-frame);
@@ -116,7 +117,17 @@ TEST(SampleDigest, PairsAndBytesGiveTheDigestOfTheSameBytes) {
                         all.push_back((uint8_t)(v >> 8));
                     }
                 }
-                digest.WriteStereo16(left.data(), right.data(), frame);
+                // A guard after each channel shows a store past the frame.
+                std::vector<float> leftOut((size_t)frame + 1, 7.0f), rightOut((size_t)frame + 1, 7.0f);
+                digest.WriteStereo16(left.data(), right.data(), frame, shift, leftOut.data(),
+                                     rightOut.data());
+                for (int32_t i = 0; i < frame; ++i) {
+                    ASSERT_EQ(leftOut[i], ZFlacSampleToFloat(left[i], shift)) << i;
+                    ASSERT_EQ(rightOut[i], ZFlacSampleToFloat(right[i], shift)) << i;
+                }
+                ASSERT_EQ(leftOut[frame], 7.0f);
+                ASSERT_EQ(rightOut[frame], 7.0f);
+                shift = shift == 16 ? 20 : 16; // the shift as given, not a fixed one
             }
             uint8_t out[ZMD5Stream::kDigestSize];
             digest.Finish(out);
