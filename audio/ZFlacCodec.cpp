@@ -190,8 +190,8 @@ size_t PackForDigest(uint8_t* out, const FLAC__int32* const in[], uint32_t chann
     return (size_t)count * channels * bytes;
 }
 
-// Two 16-bit channels, the common case: each pair of samples is read once
-// for both the digest's bytes and the floats.
+// Two 16-bit channels, the common case, where the digest takes bytes (no
+// AVX-512): each pair of samples is read once for both the bytes and the floats.
 void PackAndConvertStereo16(uint8_t* packed, float* left, float* right, const FLAC__int32* const in[],
                             uint32_t count, int32_t shift) {
     const FLAC__int32* l = in[0];

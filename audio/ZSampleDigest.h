@@ -36,7 +36,8 @@ public:
     bool TakesWords() const { return bodies_.blocks != nullptr; }
     void Write(const uint8_t* bytes, int64_t count);
     // count sample pairs, the low 16 bits of each sample: left, right, left...;
-    // each sample is also stored to leftOut or rightOut as ToFloat gives it.
+    // each sample is also stored to leftOut or rightOut as ZFlacSampleToFloat
+    // gives it.
     void WriteStereo16(const int32_t* left, const int32_t* right, int64_t count, int32_t shift,
                        float* leftOut, float* rightOut);
     // The padding and the digest; nothing may be written after it.
