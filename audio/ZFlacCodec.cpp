@@ -11,8 +11,8 @@
 
 #include "audio/ZAudioSamples.h"
 #include "audio/ZDecodedChannels.h"
+#include "audio/ZSampleDigest.h"
 #include "base/ZException.h"
-#include "io/ZHashStream.h"
 #include "io/ZStream.h"
 #include "platform/perf/VectorOps.h"
 
@@ -33,7 +33,7 @@ struct ZFlacDecodeState {
     // the same bytes, a faster digest.
     bool CheckMd5 = false;
     uint8_t Md5[16] = {};
-    ZMD5Stream Digest;
+    ZSampleDigest Digest;
     std::vector<uint8_t> Packed;
     // The stream read ahead in large blocks: libFLAC asks for a few KB at a
     // time, and a file stream reads 4 KB a system call.
@@ -154,7 +154,7 @@ void ConvertFlacSamples(float* out, const FLAC__int32* in, uint32_t count, int32
         _mm_storeu_ps(out + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sll_epi32(b, by)), scale));
     }
     for (; i < count; ++i)
-        out[i] = (float)(int32_t)((uint32_t)in[i] << shift) * 0x1p-31f;
+        out[i] = ZFlacSampleToFloat(in[i], shift);
 }
 
 // The bytes the stream's MD5 is taken over: the frame's samples interleaved,
@@ -190,8 +190,8 @@ size_t PackForDigest(uint8_t* out, const FLAC__int32* const in[], uint32_t chann
     return (size_t)count * channels * bytes;
 }
 
-// Two 16-bit channels, the common case: each pair of samples is read once
-// for both the digest's bytes and the floats.
+// Two 16-bit channels, the common case, where the digest takes bytes (no
+// AVX-512): each pair of samples is read once for both the bytes and the floats.
 void PackAndConvertStereo16(uint8_t* packed, float* left, float* right, const FLAC__int32* const in[],
                             uint32_t count, int32_t shift) {
     const FLAC__int32* l = in[0];
@@ -211,8 +211,8 @@ void PackAndConvertStereo16(uint8_t* packed, float* left, float* right, const FL
     for (; i < count; ++i) {
         std::memcpy(packed + 4 * i, &l[i], 2);
         std::memcpy(packed + 4 * i + 2, &r[i], 2);
-        left[i] = (float)(int32_t)((uint32_t)l[i] << shift) * 0x1p-31f;
-        right[i] = (float)(int32_t)((uint32_t)r[i] << shift) * 0x1p-31f;
+        left[i] = ZFlacSampleToFloat(l[i], shift);
+        right[i] = ZFlacSampleToFloat(r[i], shift);
     }
 }
 
@@ -234,13 +234,20 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
     const int32_t channels = decoded.ChannelCount();
     if (state.CheckMd5) {
         const uint32_t bytes = (frame->header.bits_per_sample + 7) / 8;
+        const bool stereo16 = bytes == 2 && frame->header.channels == 2 && channels == 2;
+        if (stereo16 && state.Digest.TakesWords()) {
+            state.Digest.WriteStereo16(buffer[0], buffer[1], blocksize, state.Shift, decoded.Next(0),
+                                       decoded.Next(1));
+            decoded.Advance((int32_t)blocksize);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
         const size_t size = (size_t)frame->header.channels * blocksize * bytes + 3;
         try {
             if (state.Packed.size() < size) state.Packed.resize(size);
         } catch (...) {
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
-        if (bytes == 2 && frame->header.channels == 2 && channels == 2) {
+        if (stereo16) {
             PackAndConvertStereo16(state.Packed.data(), decoded.Next(0), decoded.Next(1), buffer, blocksize,
                                    state.Shift);
             state.Digest.Write(state.Packed.data(), (int64_t)blocksize * 4);
@@ -286,9 +293,8 @@ void ZAudioSamples::LoadFLAC(ZStream& stream, int32_t sampleLimit, bool* limitRe
     decoder.reset();
     bool intact = true;
     if (state.CheckMd5) {
-        state.Digest.Finish();
         uint8_t digest[ZMD5Stream::kDigestSize];
-        state.Digest.GetDigest(digest);
+        state.Digest.Finish(digest);
         intact = std::memcmp(digest, state.Md5, 16) == 0;
     }
     const bool accepted = processed && intact && state.BitsPerSample >= 8 && state.BitsPerSample <= 64 &&
