@@ -355,7 +355,7 @@ void ZBitmap::FillRect(ZRect& rect, ZColor color) {
     if (IntersectClip(rect) || !pixels) return;
     Own();
     for (int32_t y = rect.top; y <= rect.bottom; ++y)
-        FillPixels(&At(rect.left, y), rect.Width(), color);
+        FillPixels(pixels + (int64_t)y * width + rect.left, rect.Width(), color);
     SetChanged();
 }
 
@@ -364,7 +364,8 @@ void ZBitmap::CopyRect(ZRect& rect, const ZBitmap& source, ZPoint origin) {
     Own();
     const size_t rowBytes = (size_t)rect.Width() * 4;
     for (int32_t j = 0; j <= rect.bottom - rect.top; ++j)
-        std::memmove(&At(rect.left, rect.top + j), &source.At(origin.x, origin.y + j), rowBytes);
+        std::memmove(pixels + (int64_t)(rect.top + j) * width + rect.left, &source.At(origin.x, origin.y + j),
+                     rowBytes);
     SetChanged();
 }
 
