@@ -30,6 +30,11 @@ size_t PixelCount(ZSize size) {
     return (size_t)size.width * (size_t)size.height;
 }
 
+// The bytes of a block that holds all of a bitmap's pixels (and palette).
+size_t BlockBytes(ZSize size, bool paletted) {
+    return paletted ? 1024 + PixelCount(size) : PixelCount(size) * 4;
+}
+
 } // namespace
 
 ZBitmap::ZBitmap() {
@@ -64,6 +69,7 @@ void ZBitmap::InitEmpty() {
     palette = nullptr;
     indices = nullptr;
     block = nullptr;
+    holders = nullptr;
     gdiBitmap.release();
     gdiAlphaBitmap.release();
     ResetClipRect();
@@ -74,6 +80,14 @@ void ZBitmap::ReleaseStorage() {
     // A 32-bit block inside the system bitmap goes with it; block is only
     // what this bitmap allocated itself.
     gdiBitmap.reset();
+    if (holders) {
+        // The last holder frees the block; the others only let go of it.
+        if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete holders;
+        else
+            block = nullptr;
+        holders = nullptr;
+    }
     std::free(block);
     texture.reset();
     block = nullptr;
@@ -101,12 +115,13 @@ void ZBitmap::SetSize(ZSize size) {
         height = size.height;
         ResetClipRect();
     }
+    Own();
     SetChanged();
 }
 
 void ZBitmap::CreateDirectGdiBitmap(ZSize size) {
     CheckSize(size);
-    if (size.width == width && size.height == height && !paletted) return;
+    if (size.width == width && size.height == height && !paletted) return Own();
     Clear();
     if (size.width <= 0 || size.height <= 0) return;
     auto section = GetSystemBitmapService().CreateSection32(size);
@@ -132,6 +147,7 @@ void ZBitmap::SetSizePalettedBlock(ZSize size) {
         paletted = 1;
         ResetClipRect();
     }
+    Own();
     SetChanged();
 }
 
@@ -157,6 +173,7 @@ void ZBitmap::SetSizePaletted(ZSize size, const ZColor newPalette[256]) {
         std::memcpy(palette, newPalette, 1024);
         ResetClipRect();
     }
+    Own();
     SetChanged();
 }
 
@@ -195,6 +212,54 @@ ZBitmap& ZBitmap::Assign(const ZBitmap& other) {
     return *this;
 }
 
+void ZBitmap::ShareFrom(ZBitmap& other) {
+    if (&other == this || SharesPixelsWith(other)) return;
+    const bool inBlock = other.width > 0 && other.height > 0 && other.block &&
+                         (other.paletted ? other.indices == static_cast<uint8_t*>(other.block) + 1024
+                                         : other.pixels == other.block);
+    if (!inBlock) {
+        Assign(other);
+        return;
+    }
+    Clear();
+    if (!other.holders) other.holders = new std::atomic<int32_t>(1);
+    other.holders->fetch_add(1, std::memory_order_relaxed);
+    holders = other.holders;
+    block = other.block;
+    pixels = other.pixels;
+    palette = other.palette;
+    indices = other.indices;
+    width = other.width;
+    height = other.height;
+    paletted = other.paletted;
+    ResetClipRect();
+    SetChanged();
+}
+
+void ZBitmap::Unshare() {
+    // Alone again once the others let go: the count goes with the sharing.
+    if (holders->load(std::memory_order_acquire) == 1) {
+        delete holders;
+        holders = nullptr;
+        return;
+    }
+    const size_t bytes = BlockBytes(ZSize{width, height}, paletted != 0);
+    void* own = AllocateBlock(bytes);
+    std::memcpy(own, block, bytes);
+    if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete holders;
+        std::free(block);
+    }
+    holders = nullptr;
+    block = own;
+    if (paletted) {
+        palette = static_cast<ZColor*>(own);
+        indices = static_cast<uint8_t*>(own) + 1024;
+    } else {
+        pixels = static_cast<ZColor*>(own);
+    }
+}
+
 void ZBitmap::TakeOver(ZBitmap& source) {
     if (&source == this) return;
     ReleaseStorage();
@@ -205,6 +270,7 @@ void ZBitmap::TakeOver(ZBitmap& source) {
     palette = source.palette;
     indices = source.indices;
     block = source.block;
+    holders = source.holders;
     gdiBitmap = std::move(source.gdiBitmap);
     gdiAlphaBitmap = std::move(source.gdiAlphaBitmap);
     texture = std::move(source.texture);
@@ -226,6 +292,7 @@ void ZBitmap::ToTrueColor() {
 
 void ZBitmap::ReadAlpha(ZStream& stream) {
     ToTrueColor();
+    Own();
     if (!pixels) return;
     uint8_t chunk[4096];
     const int64_t n = (int64_t)width * height;
@@ -275,6 +342,7 @@ void ZBitmap::ReleaseAlphaGdiBitmap() {
 }
 
 void ZBitmap::Fill(ZColor color) {
+    Own();
     if (paletted) {
         std::fill(palette, palette + 256, color);
     } else if (pixels) {
@@ -285,16 +353,19 @@ void ZBitmap::Fill(ZColor color) {
 
 void ZBitmap::FillRect(ZRect& rect, ZColor color) {
     if (IntersectClip(rect) || !pixels) return;
+    Own();
     for (int32_t y = rect.top; y <= rect.bottom; ++y)
-        FillPixels(&At(rect.left, y), rect.Width(), color);
+        FillPixels(pixels + (int64_t)y * width + rect.left, rect.Width(), color);
     SetChanged();
 }
 
 void ZBitmap::CopyRect(ZRect& rect, const ZBitmap& source, ZPoint origin) {
     if (ClipBlit(rect, source, origin) || !pixels || !source.pixels) return;
+    Own();
     const size_t rowBytes = (size_t)rect.Width() * 4;
     for (int32_t j = 0; j <= rect.bottom - rect.top; ++j)
-        std::memmove(&At(rect.left, rect.top + j), &source.At(origin.x, origin.y + j), rowBytes);
+        std::memmove(pixels + (int64_t)(rect.top + j) * width + rect.left, &source.At(origin.x, origin.y + j),
+                     rowBytes);
     SetChanged();
 }
 

@@ -3,6 +3,7 @@
 // a pixel as some image readers produce. Rows lie top-down, each directly
 // after the previous one, so pixel (x, y) is at y * width + x.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -66,6 +67,15 @@ public:
     // Deep copy of size, form and pixels into a cleared bitmap.
     virtual void CopyFrom(const ZBitmap& other);
     ZBitmap& Assign(const ZBitmap& other);
+    // As Assign, but the pixels are not copied: both bitmaps hold the same
+    // storage, and the first of them to write gets a copy of its own then
+    // (every writer, the non-const pixel accessors included, does so first).
+    // Pixels living in a system bitmap are copied at once. Pointers to the
+    // other's pixels taken before must no longer be written through.
+    void ShareFrom(ZBitmap& other);
+    bool SharesPixelsWith(const ZBitmap& other) const {
+        return holders && holders == other.holders && block == other.block;
+    }
     // Moves the storage, the system bitmaps and the texture over; the source
     // is left empty. Does not set changed.
     void TakeOver(ZBitmap& source);
@@ -141,17 +151,18 @@ public:
     // --- Pixels and clipping ---
 
     bool IsPaletted() const { return paletted != 0; }
-    // 32-bit form only (null otherwise).
-    ZColor* GetPixels() { return pixels; }
+    // 32-bit form only (null otherwise). The non-const forms are for
+    // writing: shared pixels are copied first.
+    ZColor* GetPixels() { return Own(), pixels; }
     const ZColor* GetPixels() const { return pixels; }
-    ZColor* GetRow(int32_t y) { return pixels + (int64_t)y * width; }
+    ZColor* GetRow(int32_t y) { return Own(), pixels + (int64_t)y * width; }
     const ZColor* GetRow(int32_t y) const { return pixels + (int64_t)y * width; }
-    ZColor& At(int32_t x, int32_t y) { return pixels[(int64_t)y * width + x]; }
+    ZColor& At(int32_t x, int32_t y) { return Own(), pixels[(int64_t)y * width + x]; }
     const ZColor& At(int32_t x, int32_t y) const { return pixels[(int64_t)y * width + x]; }
     // Paletted form only (null otherwise).
-    ZColor* GetPalette() { return palette; }
+    ZColor* GetPalette() { return Own(), palette; }
     const ZColor* GetPalette() const { return palette; }
-    uint8_t* GetIndices() { return indices; }
+    uint8_t* GetIndices() { return Own(), indices; }
     const uint8_t* GetIndices() const { return indices; }
 
     // Every pixel (paletted: every palette entry).
@@ -226,6 +237,12 @@ private:
     // size is not decoded, and the result is false.
     bool LoadJPEGOfSize(ZStream& stream, const ZSize* expected);
     void ReleaseStorage();
+    // Before any write: shared storage becomes this bitmap's own.
+    void Own() {
+        if (holders) [[unlikely]]
+            Unshare();
+    }
+    void Unshare();
     template <class F> void ForEachColor(F&& f);
 
     uint8_t paletted = 0;
@@ -233,11 +250,15 @@ private:
     ZColor* palette = nullptr;  // paletted form: 256 entries
     uint8_t* indices = nullptr; // paletted form: in block or in gdiBitmap
     void* block = nullptr;      // what this bitmap allocated itself
+    // With ShareFrom: how many bitmaps hold block (which then holds all the
+    // pixels); null while this one alone does.
+    std::atomic<int32_t>* holders = nullptr;
     std::unique_ptr<ZSystemBitmap> gdiBitmap;
     std::unique_ptr<ZSystemBitmap> gdiAlphaBitmap;
 };
 
 template <class F> void ZBitmap::ForEachColor(F&& f) {
+    Own();
     if (paletted) {
         for (int i = 0; i < 256; ++i)
             f(palette[i]);

@@ -112,6 +112,7 @@ void ZBitmap::Colorize(const ZColorizeSettings& settings) {
 
 void ZBitmap::FillTransparentColors() {
     if (paletted || !pixels) return;
+    Own();
     const ZColor marker(0x00FF0000);
     const int64_t n = (int64_t)width * height;
     for (int64_t i = 0; i < n; ++i)

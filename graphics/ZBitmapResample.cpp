@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "graphics/ZBitmap.h"
 #include "graphics/ZPixelMath.h"
@@ -110,6 +111,7 @@ ZColor ZBitmap::SampleBicubic(float x, float y) const {
 void ZBitmap::StretchFrom(ZRect& rect, const ZBitmap& source, float x0, float y0, float x1, float y1,
                           const ZColor& alphaCarrier, int32_t method) {
     if (!pixels || !source.pixels || method < 0 || method > 2) return;
+    Own();
     ZStretchWalk walk{rect, x0, y0};
     const bool draw = ClipStretch(walk, clip, source.GetSize(), x1, y1);
     rect = walk.rect;
@@ -217,6 +219,7 @@ void ZBitmap::HalveFrom(const ZBitmap& source) {
 }
 
 void ZBitmap::FlipVertical() {
+    Own();
     if (width > 0 && height > 0) {
         const size_t pixelBytes = paletted ? 1 : 4;
         uint8_t* base = paletted ? indices : reinterpret_cast<uint8_t*>(pixels);
@@ -247,7 +250,7 @@ void ZBitmap::RotateRight() {
             turned.SetSize({oldH, oldW});
             for (int32_t i = 0; i < oldW; ++i)
                 for (int32_t k = 0; k < oldH; ++k)
-                    turned.At(k, i) = At(i, oldH - 1 - k);
+                    turned.At(k, i) = std::as_const(*this).At(i, oldH - 1 - k);
         }
         Clear();
         TakeOver(turned);
@@ -258,6 +261,7 @@ void ZBitmap::RotateRight() {
 void ZBitmap::CopyRectWithAlpha(ZRect& rect, const ZBitmap& source, ZPoint origin,
                                 const ZColor& alphaCarrier) {
     if (ClipBlit(rect, source, origin) || !pixels || !source.pixels) return;
+    Own();
     const int K = alphaCarrier.A();
     for (int32_t j = 0; j <= rect.bottom - rect.top; ++j) {
         const ZColor* in = &source.At(origin.x, origin.y + j);
@@ -272,6 +276,7 @@ void ZBitmap::CopyRectWithAlpha(ZRect& rect, const ZBitmap& source, ZPoint origi
 
 void ZBitmap::BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, const ZColor& color) {
     if (!pixels || x < clip.left || x > clip.right) return;
+    Own();
     const int32_t from = std::max(std::min(y1, y2), clip.top);
     const int32_t to = std::min(std::max(y1, y2), clip.bottom);
     const int e = color.A();

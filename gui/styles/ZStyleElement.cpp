@@ -109,7 +109,8 @@ bool SamePicture(const ZBitmap& a, const ZBitmap& b) {
         b.IsPaletted() || ((a.flags ^ b.flags) & ~ZImage::kChanged) != 0)
         return false;
     const ZColor *pa = a.GetPixels(), *pb = b.GetPixels();
-    if (!pa || !pb) return pa == pb;
+    // Pixels shared with the decoded store are the same without a look.
+    if (!pa || !pb || pa == pb) return pa == pb;
     return std::memcmp(pa, pb, (size_t)a.GetWidth() * (size_t)a.GetHeight() * sizeof(ZColor)) == 0;
 }
 

@@ -135,8 +135,10 @@ bool KeyOfLibraryRange(const ZResourceLibrary& library, const uint8_t* at, int64
 namespace {
 
 // Style images decoded before, by the bytes stored for them: reading a
-// definition again (a colour or size change) copies each image instead of
-// inflating and decoding it again. Kept up to a bound, then started afresh.
+// definition again (a colour or size change) shares each image's pixels
+// instead of inflating and decoding it again; a record that changes its
+// image writes into a copy of its own. Kept up to a bound, then started
+// afresh. Nothing writes the images kept here.
 class DecodedImages {
 public:
     static constexpr int64_t kMostStored = 16 << 20;
@@ -148,7 +150,7 @@ public:
             std::lock_guard<std::mutex> hold(mutex);
             auto it = images.find(key);
             if (it != images.end()) {
-                bitmap = it->second;
+                bitmap.ShareFrom(it->second);
                 return;
             }
         }
@@ -159,7 +161,10 @@ public:
             images.clear();
             held = 0;
         }
-        if (size > kMostHeld || !images.emplace(std::move(key), bitmap).second) return;
+        if (size > kMostHeld) return;
+        auto [it, made] = images.try_emplace(std::move(key));
+        if (!made) return;
+        it->second.ShareFrom(bitmap);
         held += size;
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -111,6 +112,43 @@ TEST(ZDrawerToZBitmap, MissingEmptyOrPalettedTargetsDrawNothing) {
             drawer.PatBlt({0, 0, 3, 3}, source, {0, 0, 1, 1}, 255, (ZBlendMode)mode);
         }
         drawer.SetClipRect({0, 0, 1, 1});
+    }
+}
+
+// A target whose pixels another bitmap shares: the drawing lands in the
+// target's own copy only.
+TEST(ZDrawerToZBitmap, DrawingIntoSharedPixelsLeavesTheOtherHolderAlone) {
+    const ZBitmap source = RandomBitmap(5, 5, 8);
+    const std::function<void(ZDrawerToZBitmap&)> draws[] = {
+        [](ZDrawerToZBitmap& d) {
+            d.FillRectangle({1, 1, 6, 5}, ZColor(0x80FF00FF), kBlendAlphaBlend);
+        },
+        [&](ZDrawerToZBitmap& d) {
+            d.BitBlt({0, 0, 4, 4}, source, {0, 0}, 255, kBlendCopy);
+        },
+        [&](ZDrawerToZBitmap& d) {
+            d.BitBlt({2, 1, 6, 5}, source, {0, 0}, 200, kBlendAdd);
+        },
+        [&](ZDrawerToZBitmap& d) {
+            d.PatBlt({0, 0, 7, 7}, source, {1, 1, 3, 3}, 255, kBlendAlphaBlend);
+        },
+        [&](ZDrawerToZBitmap& d) {
+            d.StretchBlt(ZRect{0, 0, 7, 6}, source, ZRect{0, 0, 4, 4}, 255, kBlendCopy);
+        },
+    };
+    for (size_t i = 0; i < std::size(draws); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint32_t> before = PixelsOf(RandomBitmap(8, 8, 9));
+        ZBitmap store = RandomBitmap(8, 8, 9), target, alone = RandomBitmap(8, 8, 9);
+        target.ShareFrom(store);
+        ZDrawerToZBitmap drawer, other;
+        drawer.SetTarget(&target);
+        other.SetTarget(&alone);
+        draws[i](drawer);
+        draws[i](other);
+        ASSERT_NE(PixelsOf(alone), before);
+        EXPECT_EQ(PixelsOf(target), PixelsOf(alone));
+        EXPECT_EQ(PixelsOf(store), before);
     }
 }
 
