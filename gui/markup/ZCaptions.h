@@ -22,6 +22,8 @@
 class ZAlphaMask;
 class ZBitmap;
 class ZDrawer;
+class ZDrawerControl;
+class ZDrawerStyle;
 class ZStmlDocument;
 class ZXMLItem;
 
@@ -223,6 +225,13 @@ public:
     // --- Measuring (ZCaptionPaint.cpp); sizes include the borders ---
 
     static void Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height);
+    // Text alone, shown as stored (no callback, no " # "): Measure takes
+    // its size in its font and the borders. MeasurePlainText gives that
+    // size without a drawer, the font and the border metrics read from the
+    // style as a software drawer for the control reads them; false (and
+    // nothing measured) for any other caption.
+    static bool MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
+                                 int32_t& width, int32_t& height);
     // Measure's width alone. A caption of plain text on one line, with a
     // bitmap or none beside or above it, is summed from its glyph advances
     // without laying it out: a list measures thousands of those.
