@@ -76,7 +76,10 @@ public:
 const ZCaptionFields* FieldsOf(const ZCaptionContent* content) {
     if (!content) return nullptr;
     const std::type_info& type = typeid(*content);
-    if (type == typeid(ZCaptionFields) || type == typeid(PlacedFields) || type == typeid(KeptFields))
+    // Their records are compared by address first: comparing a record with
+    // another type's by == compares the names, a call per caption read.
+    if (&type == &typeid(ZCaptionFields) || &type == &typeid(KeptFields) || &type == &typeid(PlacedFields) ||
+        type == typeid(ZCaptionFields) || type == typeid(PlacedFields) || type == typeid(KeptFields))
         return static_cast<const ZCaptionFields*>(content);
     return dynamic_cast<const ZCaptionFields*>(content);
 }
