@@ -30,11 +30,6 @@ constexpr int32_t kPrefixRun = 5;
 // The window's results are the step index plus this.
 constexpr int32_t kChoiceResultBase = 100;
 
-const ZString& GroupMark() {
-    static const ZString mark(" # ");
-    return mark;
-}
-
 // The current step shows bold and red.
 void MarkCurrentEntry(ZCaptionPtr& caption) {
     ZCaptionFields& f = ZCaptions::Fields(caption.Edit());
@@ -198,7 +193,7 @@ bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& s
         if (i == current) MarkCurrentEntry(caption);
         entries.Add(caption);
         steps.push_back(i);
-        if (text.Find(GroupMark().Ref()) >= 0) {
+        if (ZCaptions::FindGroupMark(text) >= 0) {
             grouped = true;
             entries.Clear(false);
             steps.resize((size_t)n);
@@ -265,7 +260,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             if (called) given = ZCaptions::GetText(caption);
             const ZString& text = called ? given : caption->text;
             if (text.IsEmpty()) continue;
-            const int32_t mark = text.Find(GroupMark().Ref());
+            const int32_t mark = ZCaptions::FindGroupMark(text);
             // Most steps name the group of the step before: that one is
             // neither copied nor compared again.
             const bool sameGroup =

@@ -95,7 +95,7 @@ const ZCaptionFields* PlainTextFields(const ZCaption& caption) {
     if (!caption.text.IsEmpty()) flags |= kCaptionText;
     if (caption.stdIcon >= 0) flags |= kCaptionImage;
     if ((flags & (kCaptionText | kCaptionImage | kCaptionCustom | kCaptionDocument)) != kCaptionText ||
-        f.textCallback || caption.text.Find(ZTextRef(" # ")) >= 0)
+        f.textCallback || ZCaptions::FindGroupMark(caption.text) >= 0)
         return nullptr;
     return &f;
 }
@@ -180,7 +180,7 @@ int32_t ZCaptions::MeasureWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
     // and images the style resolves take the whole measure.
     const bool plain = (flags & kCaptionText) && !(flags & (kCaptionCustom | kCaptionDocument)) &&
                        !f.textCallback && (!(flags & kCaptionImage) || kind == kCaptionBitmap) &&
-                       caption.text.Find(ZTextRef(" # ")) < 0;
+                       FindGroupMark(caption.text) < 0;
     int32_t textWidth = 0;
     const ZFont* font = plain ? drawer.GetFont(f.fontIndex) : nullptr;
     if (!plain || (font && !caption.text.IsEmpty() && !MeasureOneLineWidth(caption.text, font, textWidth))) {

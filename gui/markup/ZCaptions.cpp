@@ -378,9 +378,16 @@ ZString ZCaptions::GetText(const ZCaptionPtr& holder) {
     return text;
 }
 
+int32_t ZCaptions::FindGroupMark(const ZString& text) {
+    const int32_t n = text.Length();
+    for (int32_t at = text.FindChar('#', 1); at >= 0 && at + 1 < n; at = text.FindChar('#', at + 1))
+        if (text[at - 1] == ' ' && text[at + 1] == ' ') return at - 1;
+    return -1;
+}
+
 ZString ZCaptions::GetDisplayText(const ZCaptionPtr& holder) {
     ZString text = GetText(holder);
-    if (text.Find(ZTextRef(" # ")) >= 0) text.Replace(ZTextRef(" # "), ZTextRef(" "));
+    if (FindGroupMark(text) >= 0) text.Replace(ZTextRef(" # "), ZTextRef(" "));
     return text;
 }
 

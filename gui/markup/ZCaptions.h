@@ -218,6 +218,10 @@ public:
     static bool IsTextOnly(const ZCaptionPtr& holder);
     // The callback's text, else the stored one.
     static ZString GetText(const ZCaptionPtr& holder);
+    // Where the text's first " # " starts (text.Find's answer), -1 without
+    // one: searched for by its '#', as a caption's text is read for it each
+    // time it is measured.
+    static int32_t FindGroupMark(const ZString& text);
     // The text with every " # " shown as " ".
     static ZString GetDisplayText(const ZCaptionPtr& holder);
     static ZCaptionImage GetImage(const ZCaptionPtr& holder, ZDrawer& drawer);

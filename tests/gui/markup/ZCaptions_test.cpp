@@ -127,6 +127,21 @@ TEST(ZCaptions, EmptyAndTextOnly) {
     EXPECT_FALSE(ZCaptions::IsEmpty(ZCaptions::FromStml(ZString(""))));
 }
 
+TEST(ZCaptions, TheGroupMarkIsFoundWhereFindFindsIt) {
+    const char* const texts[] = {"",         "#",      " # ",          "# ",      " #",        "a # b",
+                                 "a #b # c", "a ## b", " ## # ",       "#  # x",  "a # b # c", "x #",
+                                 "# y",      "  #  ",  "\xc3\xa9 # e", "a\t#\tb", "## # ##",   "a  #"};
+    for (const char* text : texts) {
+        const std::string padded = std::string(70, 'w') + text; // longer than the inline room
+        for (const ZString& s : {ZString::FromUTF8(text), ZString::FromUTF8(padded)}) {
+            SCOPED_TRACE(s.ToStdString());
+            EXPECT_EQ(ZCaptions::FindGroupMark(s), s.Find(ZTextRef(" # ")));
+        }
+    }
+    EXPECT_EQ(ZCaptions::FindGroupMark(ZString("Basic # Sine")), 5); // a literal, read as bytes
+    EXPECT_EQ(ZCaptions::FindGroupMark(ZString("Basic #Sine")), -1);
+}
+
 TEST(ZCaptions, TextsThroughHolders) {
     ZCaptionPtr first(ZString("Install # now"));
     EXPECT_EQ(ZCaptions::GetDisplayText(first), "Install now");
