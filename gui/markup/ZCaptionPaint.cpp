@@ -84,10 +84,6 @@ int32_t PlainTextWidthForHeight(const ZString& text, const ZFont* font, int32_t 
     return oneLine.widestLine;
 }
 
-} // namespace
-
-namespace {
-
 // The fields of a caption of text alone shown as stored, else null.
 const ZCaptionFields* PlainTextFields(const ZCaption& caption) {
     const ZCaptionFields& f = ZCaptions::Fields(caption);
