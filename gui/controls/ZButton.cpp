@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <typeinfo>
 #include <utility>
 
 #include "base/ZVariant.h"
@@ -251,11 +250,10 @@ void ZButton::SetUnswitchedValue(int32_t value) {
 // --- Captions ---
 
 void ZButton::CaptionChanged(ZCaptionPtr& member) {
-    // A caption already centred stays shared rather than copied.
-    const ZCaptionContent* content = member->content.get();
-    if (content && typeid(*content) == typeid(ZCaptionFields) &&
-        ZCaptions::Fields(member.Get()).alignment == 0)
-        return;
+    // A caption already centred stays shared rather than copied, and so do
+    // fields it shares with others (a caption without fields reads the
+    // default alignment, never 0).
+    if (ZCaptions::Fields(member.Get()).alignment == 0) return;
     ZCaptions::SetAlignment(member.Edit(), 0);
 }
 

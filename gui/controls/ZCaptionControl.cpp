@@ -87,11 +87,11 @@ void ZCaptionControl::RenderVerticalText() {
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
     AcquireLock lock(captionLock);
-    std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
     RenderVerticalText();
     const ZCaptionPtr shown = GetCaption(nullptr, ZSize{0, 0});
     int32_t w = 0, h = 0;
     if (flags.plastic) {
+        std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
         w = ZCaptions::GetMinimumWidth(shown, *drawer);
         h = ZCaptions::GetTextHeight(shown, *drawer);
     } else {
@@ -100,7 +100,15 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // the widest of its wrapped lines, not its whole text on one line.
         ZStyle* style = GetScaledStyle();
         const int32_t room = style ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
-        ZCaptions::MeasureForRoom(shown, *drawer, room, w, h);
+        // Plain text that fills its room or keeps to one line (most
+        // captions) is measured from the style the measuring drawer would
+        // read, without making one.
+        const bool measured = ZCaptions::MeasurePlainText(shown.Get(), style, this, w, h) &&
+                              (h >= room || (shown->textAlignment & kTextSingleLine));
+        if (!measured) {
+            std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
+            ZCaptions::MeasureForRoom(shown, *drawer, room, w, h);
+        }
     }
     if (measureWidth) width = w;
     if (measureHeight) height = h;

@@ -59,7 +59,8 @@ public:
     void DropKeptCaption();
 
     // The drawer that measuring uses: the window's paint context lends one,
-    // else a software drawer without a surface.
+    // else a software drawer without a surface; both read the control's
+    // scaled style, which plain captions are measured from without one.
     std::unique_ptr<ZDrawer> CreateMeasuringDrawer();
 
     ZCaptionPtr caption; // guarded by captionLock

@@ -30,11 +30,6 @@ constexpr int32_t kPrefixRun = 5;
 // The window's results are the step index plus this.
 constexpr int32_t kChoiceResultBase = 100;
 
-const ZString& GroupMark() {
-    static const ZString mark(" # ");
-    return mark;
-}
-
 // The current step shows bold and red.
 void MarkCurrentEntry(ZCaptionPtr& caption) {
     ZCaptionFields& f = ZCaptions::Fields(caption.Edit());
@@ -47,6 +42,13 @@ void MarkCurrentEntry(ZCaptionPtr& caption) {
 ZString PrefixOf(const ZString& text) {
     const int32_t space = text.FindChar(' ');
     return space > 0 ? text.Left(space) : text;
+}
+
+// The current step marked, and centred as its button shows it: done here,
+// where the caption is private, the button shares it instead of copying it.
+void FinishStepCaption(ZCaptionPtr& caption, bool current) {
+    if (current) MarkCurrentEntry(caption);
+    ZCaptions::SetAlignment(caption.Edit(), 0);
 }
 
 // Moves the bounds of text[start, end) inwards past what Trimmed drops.
@@ -71,6 +73,47 @@ bool TrimmedPartIs(const ZString& text, int32_t start, int32_t end, const ZStrin
         if (text[start + i] != part[i]) return false;
     return true;
 }
+
+// Cuts a caption's text to text[start, end) trimmed, in place.
+void CutTrimmed(ZString& text, int32_t start, int32_t end) {
+    TrimBounds(text, start, end);
+    text.Remove(end, text.Length() - end);
+    text.Remove(0, start);
+}
+
+// The fields a step caption the value made without any ends with (the text
+// flag when its text was cut, centred, the current step marked), kept once
+// for all the steps instead of a copy made for each.
+class StepFields {
+public:
+    // False when the caption has content of its own, or no fields could be
+    // kept; the caller then sets them one by one.
+    bool ShareInto(ZCaption& caption, bool textCut, bool current) {
+        if (caption.content) return false;
+        Kept& kept = kept_[textCut][current];
+        if (!kept.tried) {
+            ZCaptionFields like;
+            if (textCut) like.flags |= kCaptionText;
+            like.alignment = 0;
+            if (current) {
+                like.fontIndex = 1;
+                like.textColorIndex = 2;
+            }
+            kept.fields = ZCaptions::SharedFields(like);
+            kept.tried = true;
+        }
+        if (!kept.fields) return false;
+        ZCaptions::ShareFields(caption, *kept.fields);
+        return true;
+    }
+
+private:
+    struct Kept {
+        const ZCaptionFields* fields = nullptr;
+        bool tried = false;
+    };
+    Kept kept_[2][2];
+};
 
 bool SamePrefix(const ZString& a, const ZString& b) {
     return !a.IsEmpty() && a.CompareNoCase(b) == 0;
@@ -150,7 +193,7 @@ bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& s
         if (i == current) MarkCurrentEntry(caption);
         entries.Add(caption);
         steps.push_back(i);
-        if (text.Find(GroupMark().Ref()) >= 0) {
+        if (ZCaptions::FindGroupMark(text) >= 0) {
             grouped = true;
             entries.Clear(false);
             steps.resize((size_t)n);
@@ -206,47 +249,59 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     const int32_t count = grouped ? (int32_t)steps.size() : entries.Count();
     ZString group;
     bool columnGrouped = false; // the current column holds a group's entries
+    StepFields stepFields;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t step = steps[(size_t)k];
-        ZCaptionPtr caption = grouped ? value->GetItemCaption(step) : entries[k];
-        const ZString text = ZCaptions::GetText(caption);
         if (grouped) {
+            ZCaptionPtr caption = value->GetItemCaption(step);
+            // The stored text is read in place; a callback's is copied.
+            ZString given;
+            const bool called = (bool)ZCaptions::Fields(caption.Get()).textCallback;
+            if (called) given = ZCaptions::GetText(caption);
+            const ZString& text = called ? given : caption->text;
             if (text.IsEmpty()) continue;
-            const int32_t mark = text.Find(GroupMark().Ref());
+            const int32_t mark = ZCaptions::FindGroupMark(text);
             // Most steps name the group of the step before: that one is
             // neither copied nor compared again.
             const bool sameGroup =
                 columns.HasColumn() && (mark >= 0 ? TrimmedPartIs(text, 0, mark, group) : group.IsEmpty());
-            if (mark >= 0) ZCaptions::SetText(caption.Edit(), TrimmedPart(text, mark + 3, text.Length()));
             if (!sameGroup) {
                 const ZString g = mark >= 0 ? TrimmedPart(text, 0, mark) : ZString();
                 if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
                 group = g;
             }
-        } else {
-            ZString g = PrefixOf(text);
-            const bool nextSame =
-                k + 1 < count && SamePrefix(g, PrefixOf(ZCaptions::GetText(entries[k + 1])));
-            if (k == 0 || !SamePrefix(g, group)) {
-                if (k == 0 || columnGrouped || nextSame) {
-                    columns.StartColumn(nextSame ? g : ZString());
-                    columnGrouped = nextSame;
-                }
-                if (!nextSame) g = ZString();
+            // A caption the value made of its text alone keeps its text,
+            // cut in place, and takes the fields all such steps share.
+            ZCaption& edited = caption.Edit();
+            if (!called && stepFields.ShareInto(edited, mark >= 0, step == current)) {
+                if (mark >= 0) CutTrimmed(edited.text, mark + 3, edited.text.Length());
+            } else {
+                if (mark >= 0) ZCaptions::SetText(edited, TrimmedPart(text, mark + 3, text.Length()));
+                FinishStepCaption(caption, step == current);
             }
-            // "Saw 12" in the group "Saw" shows "12".
-            const int32_t cut = g.Length() + 1;
-            if (!g.IsEmpty() && ZCaptions::IsTextOnly(caption) && text.Length() > cut) {
-                const ZChar after = text[cut];
-                if ((after >= 'A' && after <= 'Z') || (after >= '0' && after <= '9'))
-                    ZCaptions::SetText(caption.Edit(), text.Mid(cut, text.Length() - cut));
-            }
-            group = g;
+            columns.AddButton(k, std::move(caption), step);
+            continue;
         }
-        if (step == current) MarkCurrentEntry(caption);
-        // The button centres its caption: done here, where the caption is
-        // private, the button shares it instead of copying it.
-        ZCaptions::SetAlignment(caption.Edit(), 0);
+        ZCaptionPtr caption = entries[k];
+        const ZString text = ZCaptions::GetText(caption);
+        ZString g = PrefixOf(text);
+        const bool nextSame = k + 1 < count && SamePrefix(g, PrefixOf(ZCaptions::GetText(entries[k + 1])));
+        if (k == 0 || !SamePrefix(g, group)) {
+            if (k == 0 || columnGrouped || nextSame) {
+                columns.StartColumn(nextSame ? g : ZString());
+                columnGrouped = nextSame;
+            }
+            if (!nextSame) g = ZString();
+        }
+        // "Saw 12" in the group "Saw" shows "12".
+        const int32_t cut = g.Length() + 1;
+        if (!g.IsEmpty() && ZCaptions::IsTextOnly(caption) && text.Length() > cut) {
+            const ZChar after = text[cut];
+            if ((after >= 'A' && after <= 'Z') || (after >= '0' && after <= '9'))
+                ZCaptions::SetText(caption.Edit(), text.Mid(cut, text.Length() - cut));
+        }
+        group = g;
+        FinishStepCaption(caption, step == current);
         columns.AddButton(k, std::move(caption), step);
     }
     return window;

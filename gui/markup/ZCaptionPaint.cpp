@@ -84,24 +84,59 @@ int32_t PlainTextWidthForHeight(const ZString& text, const ZFont* font, int32_t 
     return oneLine.widestLine;
 }
 
+// The fields of a caption of text alone shown as stored, else null.
+const ZCaptionFields* PlainTextFields(const ZCaption& caption) {
+    const ZCaptionFields& f = ZCaptions::Fields(caption);
+    uint16_t flags = f.flags;
+    if (!caption.text.IsEmpty()) flags |= kCaptionText;
+    if (caption.stdIcon >= 0) flags |= kCaptionImage;
+    if ((flags & (kCaptionText | kCaptionImage | kCaptionCustom | kCaptionDocument)) != kCaptionText ||
+        f.textCallback || ZCaptions::FindGroupMark(caption.text) >= 0)
+        return nullptr;
+    return &f;
+}
+
+// A plain text's size: fontOf(index) and metricOf(index) are the drawer's
+// or the style's font and metric.
+template <class FontOf, class MetricOf>
+void PlainTextSize(const ZCaption& caption, const ZCaptionFields& f, FontOf fontOf, MetricOf metricOf,
+                   int32_t& width, int32_t& height) {
+    const int32_t bx = f.flags & kCaptionBorderX ? f.borderX : metricOf(kMetricXBorderInZContent);
+    const int32_t by = f.flags & kCaptionBorderY ? f.borderY : metricOf(kMetricYBorderInZContent);
+    const ZFont* font = fontOf(f.fontIndex);
+    const ZSize t = caption.text.IsEmpty() || !font
+                        ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
+                        : font->GetTextSize(caption.text);
+    width = t.width > 0 ? ClampToInt32((int64_t)t.width + 2 * bx) : t.width;
+    height = ClampToInt32((int64_t)t.height + 2 * by);
+}
+
 } // namespace
+
+bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
+                                 int32_t& width, int32_t& height) {
+    const ZCaptionFields* f = PlainTextFields(caption);
+    if (!f) return false;
+    // A drawer without a style reads no fonts and zero metrics.
+    const auto fontOf = [&](int32_t index) -> const ZFont* {
+        if (!style) return nullptr;
+        if (index == -1) index = control ? control->GetFontIndex() : 0;
+        return style->GetFont(index, control);
+    };
+    const auto metricOf = [&](int32_t index) { return style ? style->GetMetric(index) : 0; };
+    PlainTextSize(caption, *f, fontOf, metricOf, width, height);
+    return true;
+}
 
 void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height) {
     // Plain text, shown as it is stored (most captions): its size in its
     // font and the borders, without copying the text or asking for the
     // image and the gap beside it.
     const ZCaption& caption = holder.Get();
-    const ZCaptionFields& f = Fields(caption);
-    const uint16_t flags = Flags(caption);
-    if ((flags & (kCaptionText | kCaptionImage | kCaptionCustom | kCaptionDocument)) == kCaptionText &&
-        !f.textCallback && caption.text.Find(ZTextRef(" # ")) < 0) {
-        const int32_t bx = GetBorderX(caption, drawer), by = GetBorderY(caption, drawer);
-        const ZFont* font = drawer.GetFont(f.fontIndex);
-        const ZSize t = caption.text.IsEmpty() || !font
-                            ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
-                            : font->GetTextSize(caption.text);
-        width = t.width > 0 ? ClampToInt32((int64_t)t.width + 2 * bx) : t.width;
-        height = ClampToInt32((int64_t)t.height + 2 * by);
+    if (const ZCaptionFields* f = PlainTextFields(caption)) {
+        PlainTextSize(
+            caption, *f, [&](int32_t index) { return drawer.GetFont(index); },
+            [&](int32_t index) { return drawer.GetMetric(index); }, width, height);
         return;
     }
     const Parts p(holder, drawer);
@@ -141,7 +176,7 @@ int32_t ZCaptions::MeasureWidth(const ZCaptionPtr& holder, ZDrawer& drawer) {
     // and images the style resolves take the whole measure.
     const bool plain = (flags & kCaptionText) && !(flags & (kCaptionCustom | kCaptionDocument)) &&
                        !f.textCallback && (!(flags & kCaptionImage) || kind == kCaptionBitmap) &&
-                       caption.text.Find(ZTextRef(" # ")) < 0;
+                       FindGroupMark(caption.text) < 0;
     int32_t textWidth = 0;
     const ZFont* font = plain ? drawer.GetFont(f.fontIndex) : nullptr;
     if (!plain || (font && !caption.text.IsEmpty() && !MeasureOneLineWidth(caption.text, font, textWidth))) {

@@ -76,7 +76,10 @@ public:
 const ZCaptionFields* FieldsOf(const ZCaptionContent* content) {
     if (!content) return nullptr;
     const std::type_info& type = typeid(*content);
-    if (type == typeid(ZCaptionFields) || type == typeid(PlacedFields) || type == typeid(KeptFields))
+    // Their records are compared by address first: comparing a record with
+    // another type's by == compares the names, a call per caption read.
+    if (&type == &typeid(ZCaptionFields) || &type == &typeid(KeptFields) || &type == &typeid(PlacedFields) ||
+        type == typeid(ZCaptionFields) || type == typeid(PlacedFields) || type == typeid(KeptFields))
         return static_cast<const ZCaptionFields*>(content);
     return dynamic_cast<const ZCaptionFields*>(content);
 }
@@ -375,9 +378,16 @@ ZString ZCaptions::GetText(const ZCaptionPtr& holder) {
     return text;
 }
 
+int32_t ZCaptions::FindGroupMark(const ZString& text) {
+    const int32_t n = text.Length();
+    for (int32_t at = text.FindChar('#', 1); at >= 0 && at + 1 < n; at = text.FindChar('#', at + 1))
+        if (text[at - 1] == ' ' && text[at + 1] == ' ') return at - 1;
+    return -1;
+}
+
 ZString ZCaptions::GetDisplayText(const ZCaptionPtr& holder) {
     ZString text = GetText(holder);
-    if (text.Find(ZTextRef(" # ")) >= 0) text.Replace(ZTextRef(" # "), ZTextRef(" "));
+    if (FindGroupMark(text) >= 0) text.Replace(ZTextRef(" # "), ZTextRef(" "));
     return text;
 }
 

@@ -22,6 +22,8 @@
 class ZAlphaMask;
 class ZBitmap;
 class ZDrawer;
+class ZDrawerControl;
+class ZDrawerStyle;
 class ZStmlDocument;
 class ZXMLItem;
 
@@ -216,6 +218,10 @@ public:
     static bool IsTextOnly(const ZCaptionPtr& holder);
     // The callback's text, else the stored one.
     static ZString GetText(const ZCaptionPtr& holder);
+    // Where the text's first " # " starts (text.Find's answer), -1 without
+    // one: searched for by its '#', as a caption's text is read for it each
+    // time it is measured.
+    static int32_t FindGroupMark(const ZString& text);
     // The text with every " # " shown as " ".
     static ZString GetDisplayText(const ZCaptionPtr& holder);
     static ZCaptionImage GetImage(const ZCaptionPtr& holder, ZDrawer& drawer);
@@ -223,6 +229,13 @@ public:
     // --- Measuring (ZCaptionPaint.cpp); sizes include the borders ---
 
     static void Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height);
+    // Text alone, shown as stored (no callback, no " # "): Measure takes
+    // its size in its font and the borders. MeasurePlainText gives that
+    // size without a drawer, the font and the border metrics read from the
+    // style as a software drawer for the control reads them; false (and
+    // nothing measured) for any other caption.
+    static bool MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
+                                 int32_t& width, int32_t& height);
     // Measure's width alone. A caption of plain text on one line, with a
     // bitmap or none beside or above it, is summed from its glyph advances
     // without laying it out: a list measures thousands of those.

@@ -197,19 +197,6 @@ void ZControl::MeasureContent(int32_t& width, int32_t& height) {
     height = 0;
 }
 
-uint8_t ZControl::GetResizable(uint8_t* bits) {
-    UpdateMetrics();
-    uint8_t result = 0;
-    if (ClientControl && ClientControl->flags.visible) {
-        ClientControl->GetResizable(&result);
-        if (result == 3) return *bits = result;
-    }
-    for (const auto& layout : Layouts)
-        result |= layout->GetResizable();
-    *bits = result;
-    return result;
-}
-
 int32_t ZControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
     (void)axis, (void)proposed;
     ThrowPlasticNotImplemented();

@@ -36,7 +36,34 @@ ZSize ClientControlSize(ZControl& cc, ZSize client) {
     return ZSize{size.width + 2 * cc.EffectiveLayoutBorder.x, size.height + 2 * cc.EffectiveLayoutBorder.y};
 }
 
+// Set while a window that has just measured every control below it asks
+// them whether they resize: each updated its metrics as it was measured.
+thread_local bool metricsJustUpdated = false;
+
+struct MetricsJustUpdated {
+    MetricsJustUpdated() : outer(!metricsJustUpdated) { metricsJustUpdated = true; }
+    ~MetricsJustUpdated() {
+        if (outer) metricsJustUpdated = false;
+    }
+    MetricsJustUpdated(const MetricsJustUpdated&) = delete;
+    MetricsJustUpdated& operator=(const MetricsJustUpdated&) = delete;
+    const bool outer;
+};
+
 } // namespace
+
+uint8_t ZControl::GetResizable(uint8_t* bits) {
+    if (!metricsJustUpdated) UpdateMetrics();
+    uint8_t result = 0;
+    if (ClientControl && ClientControl->flags.visible) {
+        ClientControl->GetResizable(&result);
+        if (result == 3) return *bits = result;
+    }
+    for (const auto& layout : Layouts)
+        result |= layout->GetResizable();
+    *bits = result;
+    return result;
+}
 
 void ZControl::UpdateMinimumSize() {
     UpdateMetrics();
@@ -114,7 +141,10 @@ void ZControl::UpdateMinimumSize() {
               flags.heightEqualsMinimum ? MinimumSize.y : std::max(Size.y, MinimumSize.y)};
     if (IsWindow() && !flags.ignoreResizability && flags.resizableFromContent) {
         uint8_t bits = 0;
-        GetResizable(&bits);
+        {
+            const MetricsJustUpdated fresh;
+            GetResizable(&bits);
+        }
         if (!(bits & 1)) next.x = MinimumSize.x;
         if (!(bits & 2)) next.y = MinimumSize.y;
     }

@@ -73,13 +73,17 @@ void ZLayout::ReadProperties(ZXMLItem& element) {
 }
 
 void ZLayout::AddControl(ZControl* control) {
+    // Only the layout a control names as its own lists it: a control that
+    // names another is not searched for (a column of thousands is filled
+    // one control at a time).
+    const bool listed = control->OwnerLayout == this &&
+                        std::find(controls_.begin(), controls_.end(), control) != controls_.end();
     if (control->OwnerLayout && control->OwnerLayout != this) control->OwnerLayout->RemoveControl(control);
     control->flags.clientControl = true;
     if (defaultBorderX >= 0) control->LayoutBorder.x = defaultBorderX;
     if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
     control->OwnerLayout = this;
-    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end())
-        controls_.push_back(control);
+    if (!listed) controls_.push_back(control);
 }
 
 void ZLayout::RemoveControl(ZControl* control) {

@@ -16,6 +16,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGridLayout.h"
+#include "gui/tree/ZStyle.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/controls/ControlFixture.h"
 #include "tests/support/TestText.h"
@@ -75,6 +76,36 @@ TEST_F(CaptionControls, MeasuringFollowsTheFlagsThePlasticSwitchAndTheBorders) {
         s.MeasureContent(width, height);
         EXPECT_EQ(width, c.expected.width);
         EXPECT_EQ(height, c.expected.height);
+    }
+}
+
+TEST_F(CaptionControls, MeasuringGivesTheMeasuringDrawersSizesForEveryRoomAndLayout) {
+    // Plain captions are measured without a drawer; every caption, room
+    // and layout must come out as the measuring drawer measures it, before
+    // the window is shown and with its paint context after.
+    for (bool shown : {false, true}) {
+        if (shown) Show();
+        for (const char* text : {"Two words", "aaa bbb ccc ddd eee", "", "x", "Group # Step", "Ends "})
+            for (int32_t layout : {0, 8, 24, 25})
+                for (int32_t room : {0, 12, 13, 40})
+                    for (int32_t border : {0, 3}) {
+                        SCOPED_TRACE(std::string(text) + ", layout " + std::to_string(layout) + ", room " +
+                                     std::to_string(room) + ", border " + std::to_string(border) +
+                                     (shown ? ", shown" : ""));
+                        style->metrics[kMetricXBorderInZContent] = border;
+                        style->metrics[kMetricYBorderInZContent] = border;
+                        ZStatic s(window.get(), N("S"), ZCaptionPtr(ZString::FromUTF8(text), layout));
+                        s.MinClientSize.y = room;
+                        int32_t width = -1, height = -1;
+                        s.MeasureContent(width, height);
+                        std::unique_ptr<ZDrawer> drawer = s.CreateMeasuringDrawer();
+                        int32_t w = 0, h = 0;
+                        ZStyle* scaled = s.GetScaledStyle();
+                        ZCaptions::MeasureForRoom(s.GetCaption(), *drawer,
+                                                  scaled ? scaled->ScaleY(room) : room, w, h);
+                        EXPECT_EQ(width, w);
+                        EXPECT_EQ(height, h);
+                    }
     }
 }
 

@@ -240,6 +240,103 @@ TEST_F(ValueMenus, HashGroupsFollowTheNamesFromStepToStep) {
     }
 }
 
+// Step captions of every kind a value may give: made of the text alone,
+// kept by the value and handed out shared, with fields, an icon or a text
+// callback of their own. Each button's caption is what the general steps
+// make of it (the text after " # " trimmed, the current step marked,
+// centred), the value's own captions are left as they were, and one
+// button's caption changed leaves the others alone.
+TEST_F(ValueMenus, GroupedStepCaptionsOfEveryKindAreCutMarkedAndCentred) {
+    struct Steps : ZEnumValue {
+        using ZEnumValue::ZEnumValue;
+        ZCaptionPtr GetItemCaption(int32_t index) const override {
+            switch (index % 5) {
+            case 1:
+                return kept[(size_t)index];
+            case 2: {
+                ZCaptionPtr own = ZEnumValue::GetItemCaption(index);
+                ZCaptions::Fields(own.Edit()).fontIndex = 3;
+                return own;
+            }
+            case 3:
+                return ZCaptions::FromTextAndIcon(ZString::FromNarrow(names[index]), 45, 0);
+            case 4: {
+                ZCaptionPtr called(ZString("stored"));
+                const std::string shown = names[index];
+                ZCaptions::SetTextCallback(called.Edit(), [shown](ZString& text, const ZCaptionPtr&) {
+                    text = ZString::FromUTF8(shown);
+                });
+                return called;
+            }
+            default:
+                return ZEnumValue::GetItemCaption(index);
+            }
+        }
+        std::vector<ZCaptionPtr> kept;
+    };
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < 30; ++i)
+        texts.push_back(i % 7 == 6
+                            ? "Loose " + std::to_string(i)
+                            : "Group " + std::to_string(i / 10) + " #  Step " + std::to_string(i) + " ");
+    texts[5] = "Group 0 # ";
+    texts[8] = "Group 0 #   ";
+    Names list(texts);
+    for (int32_t current : {0, 1, 2, 3, 4, 6, 8}) {
+        SCOPED_TRACE("current " + std::to_string(current));
+        auto value = std::make_unique<Steps>(ZValueRef<int32_t>(current), (int32_t)list.pointers.size(),
+                                             list.pointers.data());
+        for (int32_t i = 0; i < (int32_t)texts.size(); ++i)
+            value->kept.push_back(value->ZEnumValue::GetItemCaption(i));
+        Steps* steps = value.get();
+        ZValueControl* control = Make(value.release());
+        const std::unique_ptr<ZControl> window = control->CreateChoiceWindow();
+        ASSERT_NE(window, nullptr);
+        std::vector<ZButton*> buttons;
+        for (ZControl* child : window->GetChildren())
+            if (auto* b = dynamic_cast<ZButton*>(child)) buttons.push_back(b);
+        ASSERT_EQ(buttons.size(), texts.size());
+        for (ZButton* b : buttons) {
+            const int32_t step = b->modalValue - 100;
+            SCOPED_TRACE("step " + std::to_string(step));
+            ZCaptionPtr expected = steps->GetItemCaption(step);
+            const ZString text = ZCaptions::GetText(expected);
+            const int32_t mark = text.Find(ZTextRef(" # "));
+            if (mark >= 0) ZCaptions::SetText(expected.Edit(), text.Mid(mark + 3, text.Length()).Trimmed());
+            if (step == current) {
+                ZCaptions::Fields(expected.Edit()).fontIndex = 1;
+                ZCaptions::Fields(expected.Edit()).textColorIndex = 2;
+            }
+            ZCaptions::SetAlignment(expected.Edit(), 0);
+            const ZCaptionPtr got = b->GetCaption();
+            EXPECT_EQ(Text(got), Text(expected));
+            EXPECT_EQ(got->textAlignment, expected->textAlignment);
+            EXPECT_EQ(got->stdIcon, expected->stdIcon);
+            const ZCaptionFields& g = ZCaptions::Fields(got.Get());
+            const ZCaptionFields& e = ZCaptions::Fields(expected.Get());
+            EXPECT_EQ(g.flags, e.flags);
+            EXPECT_EQ(g.fontIndex, e.fontIndex);
+            EXPECT_EQ(g.textColorIndex, e.textColorIndex);
+            EXPECT_EQ(g.alignment, e.alignment);
+            EXPECT_EQ(g.imagePosition, e.imagePosition);
+            EXPECT_EQ((bool)g.textCallback, (bool)e.textCallback);
+        }
+        // The value's own captions keep their text and fields.
+        for (int32_t i = 1; i < (int32_t)texts.size(); i += 5) {
+            EXPECT_EQ(Text(steps->kept[(size_t)i]), texts[(size_t)i]);
+            EXPECT_EQ(ZCaptions::Fields(steps->kept[(size_t)i].Get()).alignment, ZCaption::kDefaultAlignment);
+        }
+        // A change to one button's caption reaches no other.
+        ZCaptions::Fields(buttons[0]->caption.Edit()).fontIndex = 7;
+        ZCaptions::SetText(buttons[0]->caption.Edit(), ZString("changed"));
+        for (size_t i = 1; i < buttons.size(); ++i) {
+            EXPECT_NE(ZCaptions::Fields(buttons[i]->GetCaption().Get()).fontIndex, 7);
+            EXPECT_NE(Text(buttons[i]->GetCaption()), "changed");
+        }
+        ClearWindow();
+    }
+}
+
 TEST_F(ValueMenus, EmptyStepsAreLeftOutOfThePopupMenu) {
     Names list({"One", "", "Three"});
     ZValueControl* c = Make(list.Value().release());

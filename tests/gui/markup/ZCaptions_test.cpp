@@ -127,6 +127,21 @@ TEST(ZCaptions, EmptyAndTextOnly) {
     EXPECT_FALSE(ZCaptions::IsEmpty(ZCaptions::FromStml(ZString(""))));
 }
 
+TEST(ZCaptions, TheGroupMarkIsFoundWhereFindFindsIt) {
+    const char* const texts[] = {"",         "#",      " # ",          "# ",      " #",        "a # b",
+                                 "a #b # c", "a ## b", " ## # ",       "#  # x",  "a # b # c", "x #",
+                                 "# y",      "  #  ",  "\xc3\xa9 # e", "a\t#\tb", "## # ##",   "a  #"};
+    for (const char* text : texts) {
+        const std::string padded = std::string(70, 'w') + text; // longer than the inline room
+        for (const ZString& s : {ZString::FromUTF8(text), ZString::FromUTF8(padded)}) {
+            SCOPED_TRACE(s.ToStdString());
+            EXPECT_EQ(ZCaptions::FindGroupMark(s), s.Find(ZTextRef(" # ")));
+        }
+    }
+    EXPECT_EQ(ZCaptions::FindGroupMark(ZString("Basic # Sine")), 5); // a literal, read as bytes
+    EXPECT_EQ(ZCaptions::FindGroupMark(ZString("Basic #Sine")), -1);
+}
+
 TEST(ZCaptions, TextsThroughHolders) {
     ZCaptionPtr first(ZString("Install # now"));
     EXPECT_EQ(ZCaptions::GetDisplayText(first), "Install now");
@@ -730,6 +745,76 @@ TEST_F(ZCaptionDrawing, MeasureWidthIsMeasuresWidth) {
         ZCaptions::Measure(caption, *drawer, w, h);
         EXPECT_EQ(ZCaptions::MeasureWidth(caption, *drawer), w) << name;
     }
+}
+
+TEST_F(ZCaptionDrawing, PlainTextMeasuresWithoutADrawerAsWithOne) {
+    // Text alone shown as stored is measured from the style and the control
+    // as a drawer for them measures it; every other caption is refused.
+    NewScene(4, 4);
+    struct FontSix : ZDrawerControl {
+        int32_t GetFontIndex() const override { return 6; }
+    } control;
+    struct Case {
+        std::string name;
+        ZCaptionPtr caption;
+        bool plain;
+    };
+    std::vector<Case> cases;
+    for (const char* text : {"Take 12.wav", "x", "W", "Tab\tstop", "Ctrl\x01char", "Ends in blank ",
+                             "Two\nlines", " lead", "\xc3\xa9t\xc3\xa9"})
+        for (int32_t font : {-1, 0, 1, 5, 8}) {
+            const std::string name = std::string(text) + ", font " + std::to_string(font);
+            ZCaptionPtr alone(ZString::FromUTF8(text), kTextSingleLine);
+            if (font != 0) ZCaptions::Fields(alone.Edit()).fontIndex = font;
+            cases.push_back({name, alone, true});
+            ZCaptionPtr bordered = alone;
+            ZCaptions::SetBorders(bordered.Edit(), 7, 0);
+            cases.push_back({name + ", borders 7 0", bordered, true});
+            ZCaptionPtr wide = alone;
+            ZCaptions::Fields(wide.Edit()).flags |= kCaptionBorderX;
+            ZCaptions::Fields(wide.Edit()).borderX = 5;
+            cases.push_back({name + ", border x 5", wide, true});
+            cases.push_back(
+                {name + ", icon", ZCaptions::FromTextAndIcon(ZString::FromUTF8(text), 91, 0), false});
+        }
+    ZCaptionPtr flagged;
+    ZCaptions::SetText(flagged.Edit(), ZString());
+    cases.push_back({"flagged empty", flagged, true}); // one line high, no width
+    ZCaptionPtr called(ZString("stored"));
+    ZCaptions::SetTextCallback(called.Edit(),
+                               [](ZString& text, const ZCaptionPtr&) { text = ZString("given"); });
+    cases.push_back({"callback", called, false});
+    cases.push_back({"group mark", ZCaptionPtr(ZString("Basic # Sine")), false});
+    cases.push_back({"empty caption", ZCaptionPtr(), false});
+    cases.push_back({"icon alone", ZCaptionPtr::FromStdIcon(91), false});
+    ZBitmap bitmap(ZSize{20, 10});
+    ZCaptionPtr pictured(ZString("Picture"));
+    ZCaptions::SetBitmap(pictured.Edit(), &bitmap);
+    cases.push_back({"bitmap", pictured, false});
+    ZCaptionPtr document;
+    ZCaptions::SetStml(document.Edit(), ZString("<b>Bold</b>"));
+    cases.push_back({"document", document, false});
+    for (ZDrawerStyle* from : {static_cast<ZDrawerStyle*>(style.get()), static_cast<ZDrawerStyle*>(nullptr)})
+        for (int32_t border : {0, 3}) {
+            style->metrics[kMetricXBorderInZContent] = border;
+            style->metrics[kMetricYBorderInZContent] = border + 1;
+            ZDrawerToZBitmap measuring(&control, from);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name + (from ? "" : ", no style") + ", metric border " +
+                             std::to_string(border));
+                int32_t w = -7, h = -7;
+                ASSERT_EQ(ZCaptions::MeasurePlainText(c.caption.Get(), from, &control, w, h), c.plain);
+                if (!c.plain) {
+                    EXPECT_EQ(w, -7);
+                    EXPECT_EQ(h, -7);
+                    continue;
+                }
+                int32_t drawnW = 0, drawnH = 0;
+                ZCaptions::Measure(c.caption, measuring, drawnW, drawnH);
+                EXPECT_EQ(w, drawnW);
+                EXPECT_EQ(h, drawnH);
+            }
+        }
 }
 
 TEST_F(ZCaptionDrawing, CaptionScene) {

@@ -151,6 +151,39 @@ TEST_F(Geometry, AWindowThatCannotGrowGetsExactlyItsMinimum) {
     EXPECT_EQ(window->Size, (ZPoint{300, 200}));
 }
 
+// The window asks every control it has just measured whether it resizes;
+// their metrics, updated as they were measured, are not updated again, and
+// a control asked later updates its own first.
+TEST_F(Geometry, TheResizabilityPassAfterMeasuringLeavesLaterAsksUpdatingMetrics) {
+    struct Counting : SizedControl {
+        using SizedControl::SizedControl;
+        void UpdateMetrics() override {
+            ++updates;
+            SizedControl::UpdateMetrics();
+        }
+        int32_t updates = 0;
+    };
+    auto* row = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kTop);
+    auto* a = new Counting(window.get(), ZString("A"));
+    auto* b = new Counting(window.get(), ZString("B"));
+    a->content = b->content = ZSize{10, 10};
+    row->AddControl(a);
+    row->AddControl(b);
+    a->LayoutBorder = ZPoint{2, 1};
+    window->Size = ZPoint{300, 200};
+    window->UpdateMinimumSize();
+    EXPECT_EQ(window->Size, (ZPoint{32, 12})); // neither grows: pinned to the minimum
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(b->updates, 1);
+    EXPECT_EQ(a->EffectiveLayoutBorder, (ZPoint{2, 1}));
+    a->LayoutBorder = ZPoint{5, 3};
+    uint8_t bits = 9;
+    EXPECT_EQ(a->GetResizable(&bits), 0);
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(a->updates, 2);
+    EXPECT_EQ(a->EffectiveLayoutBorder, (ZPoint{5, 3}));
+}
+
 TEST_F(Geometry, ChildrenReachFloorsAndContent) {
     SizedControl* a = Child(window.get(), 30, 20);
     a->Position = ZPoint{100, 5};

@@ -195,6 +195,16 @@ TEST_F(Layouts, SpacingAndMembership) {
     other->AddControl(a); // moves: the first layout lets go
     EXPECT_EQ(side->Count(), 0);
     EXPECT_EQ(a->OwnerLayout, other);
+    other->AddControl(a); // a member already: listed once
+    other->InsertControl(a);
+    EXPECT_EQ(other->Count(), 1);
+    side->AddControl(a);
+    other->AddControl(a); // back and forth: one list holds it, once
+    EXPECT_EQ(side->Count(), 0);
+    EXPECT_EQ(other->Count(), 1);
+    other->RemoveControl(a);
+    other->AddControl(a); // let go, then made a member again
+    EXPECT_EQ(other->Count(), 1);
     delete a;
     EXPECT_EQ(other->Count(), 0);
 }
