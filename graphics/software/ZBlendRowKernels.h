@@ -42,12 +42,12 @@ struct ZMaskChunk {
 struct alignas(16) ZMixWeights {
     uint16_t mul[16], add[16];
 };
-// Groups on 16-byte boundaries mixed by their weights: n groups at their
-// rows dy from left, and the same n groups on each of rows rows. Small
-// shapes; every group is read and written as its 16 bytes alone, so a group
-// over one a shape just wrote reads it back from the store.
-using ZGroupsKernel = void(uint32_t* left, int64_t stride, const ZMaskChunk* chunks,
-                           const ZMixWeights* weights, int32_t n);
+// Groups on 16-byte boundaries mixed by their weights: n groups, each
+// offsets[i] pixels from left, and the same n groups (at their dx) on each
+// of rows rows. Small shapes; every group is read and written as its 16
+// bytes alone, so a group over one a shape just wrote reads it back from the
+// store.
+using ZGroupsKernel = void(uint32_t* left, const int32_t* offsets, const ZMixWeights* weights, int32_t n);
 using ZGroupRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
                               const ZMixWeights* weights, int32_t n);
 

@@ -206,10 +206,9 @@ inline __m256i AddOf(const ZMixWeights& w) {
 
 } // namespace
 
-void AlphaBlendGroups(uint32_t* left, int64_t stride, const ZMaskChunk* chunks, const ZMixWeights* weights,
-                      int32_t n) {
+void AlphaBlendGroups(uint32_t* left, const int32_t* offsets, const ZMixWeights* weights, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
-        MixGroup(left + chunks[i].dy * stride + chunks[i].dx, MulOf(weights[i]), AddOf(weights[i]));
+        MixGroup(left + offsets[i], MulOf(weights[i]), AddOf(weights[i]));
 }
 
 void AlphaBlendGroupRows(uint32_t* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,

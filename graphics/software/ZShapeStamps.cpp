@@ -57,12 +57,13 @@ int32_t PhaseOf(const ZColor* left) {
 void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int32_t r, ZColor color) {
     ZColor* const left = target.GetRow(centre.y - r) + centre.x - r;
     const int64_t stride = target.GetWidth();
-    if (stride % 4 == 0) {
-        const int32_t q = PhaseOf(left);
-        BlendAlignedGroupsAlphaBlend(left, stride, stamp.chunks[q].data(), stamp.Weights(q, color),
-                                     (int32_t)stamp.chunks[q].size());
-        return;
-    }
+    const int32_t first = PhaseOf(left);
+    if (stride % 4 == 0)
+        if (const int32_t* offsets = stamp.Offsets(first, stride)) {
+            BlendAlignedGroupsAlphaBlend(left, offsets, stamp.Weights(first, color),
+                                         (int32_t)stamp.chunks[first].size());
+            return;
+        }
     ZAlignedMask mask;
     // Four rows meet every phase the shape's rows have.
     for (int32_t y = 0; y < std::min(4, 2 * r + 1); ++y) {
@@ -383,6 +384,22 @@ const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {
     return k.weights.data();
 }
 
+const int32_t* AlignedStamp::Offsets(int32_t q, int64_t stride) const {
+    if (stride != offsetStride) {
+        offsetStride = stride;
+        // Rows reach 2 kMaxStampRadius down, groups three pixels past the side.
+        const bool fits =
+            stride >= 0 && stride <= (INT32_MAX - 4 * kMaxStampRadius) / (2 * kMaxStampRadius + 1);
+        for (int32_t p = 0; p < 4; ++p) {
+            offsets[p].clear();
+            if (!fits) continue;
+            for (const ZMaskChunk& chunk : chunks[p])
+                offsets[p].push_back((int32_t)(chunk.dy * stride + chunk.dx));
+        }
+    }
+    return offsets[q].empty() ? nullptr : offsets[q].data();
+}
+
 const DiscStamp* GetDiscStamp(int32_t radius) {
     return Get<DiscStamp, MakeDisc>(radius, madeDiscs);
 }
@@ -406,8 +423,9 @@ inline bool PaintMade(ZBitmap& target, const AlignedStamp* const* made, ZPoint c
         return false;
     ZColor* const left = target.GetRow(c.y - r) + c.x - r;
     const int32_t q = PhaseOf(left);
-    BlendAlignedGroupsAlphaBlend(left, stride, stamp->chunks[q].data(), stamp->Weights(q, color),
-                                 (int32_t)stamp->chunks[q].size());
+    const int32_t* offsets = stamp->Offsets(q, stride);
+    if (!offsets) return false;
+    BlendAlignedGroupsAlphaBlend(left, offsets, stamp->Weights(q, color), (int32_t)stamp->chunks[q].size());
     target.SetChanged();
     return true;
 }

@@ -40,6 +40,12 @@ struct AlignedStamp {
     mutable Kept kept[4][2];
     mutable uint8_t older[4] = {};
     const ZMixWeights* Weights(int32_t q, ZColor color) const;
+    // Each group's place in pixels from the square's top left pixel (dy
+    // rows of stride pixels, then dx), for the stride used last; null where
+    // a place would not fit 32 bits.
+    mutable int64_t offsetStride = -1;
+    mutable std::vector<int32_t> offsets[4];
+    const int32_t* Offsets(int32_t q, int64_t stride) const;
 };
 
 // The disc of a radius: per row from -r to r its half-width (-1 for none)

@@ -366,7 +366,8 @@ TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
                         BlendAlphaBlend(expected[lane], color,
                                         (int32_t)(((color.A() + 1) * (first + lane)) >> 8));
                     }
-                    body(reinterpret_cast<uint32_t*>(pixels), 4, &chunk, &weights, 1);
+                    const int32_t at = 0;
+                    body(reinterpret_cast<uint32_t*>(pixels), &at, &weights, 1);
                     for (int32_t lane = 0; lane < 4; ++lane)
                         ASSERT_EQ(pixels[lane].value, expected[lane].value)
                             << std::hex << "colour " << c << ", coverage " << std::dec << first + lane
@@ -428,9 +429,13 @@ TEST(ShapeStamps, GroupBodiesMixEachGroupOnce) {
                 if (byRows)
                     rows[b](reinterpret_cast<uint32_t*>(left), kStride, down, shape.data(), weights.data(),
                             (int32_t)shape.size());
-                else
-                    groups[b](reinterpret_cast<uint32_t*>(left), kStride, shape.data(), weights.data(),
+                else {
+                    std::vector<int32_t> offsets;
+                    for (const ZMaskChunk& chunk : shape)
+                        offsets.push_back(chunk.dy * kStride + chunk.dx);
+                    groups[b](reinterpret_cast<uint32_t*>(left), offsets.data(), weights.data(),
                               (int32_t)shape.size());
+                }
                 for (int32_t i = 0; i < kStride * kRows; ++i)
                     ASSERT_EQ(pixels[i].value, expected[i].value)
                         << std::hex << "colour " << c << std::dec << (byRows ? " down rows" : " at rows")
