@@ -343,20 +343,71 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             break;
         }
 
-    clip.Set(owner->layerArea, true);
-    if (!clip.IsNothingVisible()) {
+    // The curvature dots go over every point's shapes. A dot no later point
+    // reaches is drawn as soon as the points have passed it, while its
+    // pixels are still at hand: each pixel takes its points' shapes, then
+    // its dots', in their order, as when all dots follow all points.
+    const ZRect& saved = clip.GetSavedRect();
+    const bool pointsShown = !Intersect(owner->layerArea, saved).IsEmpty();
+    const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
+    const int32_t dotRadius = owner->Scale(4);
+    int32_t nextDot = 0;
+    bool dotMade = false, dotNear = false;
+    ZPoint dotCentre;
+    // The dots from nextDot on whose pixels lie left of column bound.
+    auto drawDots = [&](int64_t bound, bool backToPoints) {
+        bool moved = false;
+        for (; dotsShown && nextDot + 1 < count; ++nextDot, dotMade = false) {
+            if (!dotMade) {
+                dotMade = true;
+                dotNear = TypeHasCurvature(e[nextDot].type);
+                if (dotNear) {
+                    const ZPointD at = CurvatureDotOf(e, nextDot);
+                    dotCentre = ZPoint{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+                    dotNear = nearBox(dotCentre.x - dotRadius - 1, dotCentre.y - dotRadius - 1,
+                                      dotCentre.x + dotRadius + 1, dotCentre.y + dotRadius + 1);
+                }
+            }
+            if (!dotNear) continue;
+            if ((int64_t)dotCentre.x + dotRadius + 2 >= bound) break;
+            if (!moved) clip.Set(owner->frame, true), moved = true;
+            drawer->FillCircle(dotCentre, dotRadius, dot, kBlendAlphaBlend);
+            drawer->Circle(dotCentre, dotRadius, handle, kBlendAlphaBlend);
+        }
+        if (moved && backToPoints) clip.Set(owner->layerArea, true);
+    };
+
+    if (pointsShown) {
+        clip.Set(owner->layerArea, true);
         const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
         const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
         const int32_t tall = std::max(t, radius) + 1;
-        for (int32_t i = 0; i < count; ++i) {
+        pointPlaces_.resize((size_t)count);
+        int32_t reachLeft = INT32_MAX;
+        for (int32_t i = count - 1; i >= 0; --i) {
             const ZEnvelopePoint& p = e[i];
-            const int32_t x = RoundPixel(ToPixelX(p.x)), y = RoundPixel(ToPixelY(p.y));
-            if (y + tall < near.top || y - tall > near.bottom) continue;
+            PointPlace& place = pointPlaces_[(size_t)i];
+            place.x = RoundPixel(ToPixelX(p.x)), place.y = RoundPixel(ToPixelY(p.y));
+            place.left = place.right = place.x;
             if (count >= 2) {
                 double l, r;
                 GetSmoothingHandles(e, i, l, r);
-                const int32_t left = std::min(RoundPixel(ToPixelX(l)), x - reach);
-                const int32_t right = std::max(RoundPixel(ToPixelX(r)), x + reach);
+                place.left = std::min(RoundPixel(ToPixelX(l)), place.x - reach);
+                place.right = std::max(RoundPixel(ToPixelX(r)), place.x + reach);
+            }
+            reachLeft = std::min({reachLeft, place.left - h - 1, place.x - radius - 1});
+            place.reachLeft = reachLeft;
+        }
+        // Dots are drawn a few at a time, each time the clip moves.
+        constexpr int32_t kDotsEvery = 16;
+        for (int32_t i = 0; i < count; ++i) {
+            const ZEnvelopePoint& p = e[i];
+            const PointPlace& place = pointPlaces_[(size_t)i];
+            const int32_t x = place.x, y = place.y;
+            if (i % kDotsEvery == 0 && i > 0) drawDots(place.reachLeft, true);
+            if (y + tall < near.top || y - tall > near.bottom) continue;
+            if (count >= 2) {
+                const int32_t left = place.left, right = place.right;
                 if (!nearBox(left - h, y - tall, right + h, y + tall)) continue;
                 drawer->FillRectangle(ZRect{left, y - h, right, y + h}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle, kBlendAlphaBlend);
@@ -374,22 +425,6 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             drawer->FillCircle(ZPoint{x, y}, radius, color, kBlendAlphaBlend);
         }
     }
-
-    if (e.mode == ZEnvelope::kModeNormal) {
-        clip.Set(owner->frame, true);
-        if (!clip.IsNothingVisible()) {
-            const int32_t radius = owner->Scale(4);
-            for (int32_t i = 0; i + 1 < count; ++i) {
-                if (!TypeHasCurvature(e[i].type)) continue;
-                const ZPointD at = CurvatureDotOf(e, i);
-                const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
-                if (!nearBox(centre.x - radius - 1, centre.y - radius - 1, centre.x + radius + 1,
-                             centre.y + radius + 1))
-                    continue;
-                drawer->FillCircle(centre, radius, dot, kBlendAlphaBlend);
-                drawer->Circle(centre, radius, handle, kBlendAlphaBlend);
-            }
-        }
-    }
+    drawDots(INT64_MAX, false);
     PaintValueLabel(owner, e);
 }
