@@ -27,7 +27,8 @@ constexpr ZColor kEnvSelectedColor{0xFF00FF00};
 constexpr ZColor kEnvFixedColor{0xFFFF0000};
 constexpr int32_t kEnvRubberBandColor = 3;
 constexpr int32_t kEnvPresetFrameColor = 4;
-constexpr int32_t kEnvNear = 2; // pixels beside the clip a shape's edge may still blend into
+constexpr int32_t kEnvNear = 2;          // pixels beside the clip a shape's edge may still blend into
+constexpr int32_t kNotDrawn = INT32_MIN; // a point whose shapes all lie outside the clip
 
 bool Covers(const ZRect& outer, const ZRect& inner) {
     return !outer.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top &&
@@ -351,7 +352,7 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     const bool pointsShown = !Intersect(owner->layerArea, saved).IsEmpty();
     const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
     const int32_t dotRadius = owner->Scale(4);
-    int32_t nextDot = 0;
+    int32_t nextDot = 0, drawnPoints = 0;
     bool dotMade = false, dotNear = false;
     ZPoint dotCentre;
     // The dots from nextDot on whose pixels lie left of column bound.
@@ -383,37 +384,41 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
         const int32_t tall = std::max(t, radius) + 1;
         pointPlaces_.resize((size_t)count);
+        // Where each point's shapes go, the last first: only the points drawn
+        // hold the dots back.
         int32_t reachLeft = INT32_MAX;
         for (int32_t i = count - 1; i >= 0; --i) {
             const ZEnvelopePoint& p = e[i];
             PointPlace& place = pointPlaces_[(size_t)i];
-            place.x = RoundPixel(ToPixelX(p.x)), place.y = RoundPixel(ToPixelY(p.y));
-            place.left = place.right = place.x;
-            if (count >= 2) {
+            const int32_t x = RoundPixel(ToPixelX(p.x)), y = RoundPixel(ToPixelY(p.y));
+            place.x = x, place.y = y, place.left = place.right = x;
+            bool drawn = y + tall >= near.top && y - tall <= near.bottom;
+            if (drawn && count >= 2) {
                 double l, r;
                 GetSmoothingHandles(e, i, l, r);
-                place.left = std::min(RoundPixel(ToPixelX(l)), place.x - reach);
-                place.right = std::max(RoundPixel(ToPixelX(r)), place.x + reach);
+                place.left = std::min(RoundPixel(ToPixelX(l)), x - reach);
+                place.right = std::max(RoundPixel(ToPixelX(r)), x + reach);
+                drawn = nearBox(place.left - h, y - tall, place.right + h, y + tall);
+            } else if (drawn) {
+                drawn = nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1);
             }
-            reachLeft = std::min({reachLeft, place.left - h - 1, place.x - radius - 1});
-            place.reachLeft = reachLeft;
+            if (drawn) reachLeft = std::min({reachLeft, place.left - h - 1, x - radius - 1});
+            place.reachLeft = drawn ? reachLeft : kNotDrawn;
         }
         // Dots are drawn a few at a time, each time the clip moves.
         constexpr int32_t kDotsEvery = 16;
         for (int32_t i = 0; i < count; ++i) {
             const ZEnvelopePoint& p = e[i];
             const PointPlace& place = pointPlaces_[(size_t)i];
+            if (place.reachLeft == kNotDrawn) continue;
+            // Left of what this point and the later ones reach.
+            if (++drawnPoints % kDotsEvery == 0) drawDots(place.reachLeft, true);
             const int32_t x = place.x, y = place.y;
-            if (i % kDotsEvery == 0 && i > 0) drawDots(place.reachLeft, true);
-            if (y + tall < near.top || y - tall > near.bottom) continue;
             if (count >= 2) {
                 const int32_t left = place.left, right = place.right;
-                if (!nearBox(left - h, y - tall, right + h, y + tall)) continue;
                 drawer->FillRectangle(ZRect{left, y - h, right, y + h}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle, kBlendAlphaBlend);
-            } else if (!nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1)) {
-                continue;
             }
             ZColor color = handle;
             if ((p.flags & ZEnvelopePoint::kSelected) || (band && SelectionContains(p)))
