@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/ZCaption.h"
 #include "base/ZLock.h"
@@ -224,4 +225,10 @@ private:
     // its samples at the cut.
     ZBitmap curveScratch_;
     std::unique_ptr<ZDrawerToZBitmap> curveDrawer_;
+    // Per point of a paint: its pixel, its bar's ends, and the leftmost
+    // column its shapes or any later point's reach.
+    struct PointPlace {
+        int32_t x, y, left, right, reachLeft;
+    };
+    std::vector<PointPlace> pointPlaces_;
 };

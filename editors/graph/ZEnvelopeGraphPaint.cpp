@@ -27,7 +27,8 @@ constexpr ZColor kEnvSelectedColor{0xFF00FF00};
 constexpr ZColor kEnvFixedColor{0xFFFF0000};
 constexpr int32_t kEnvRubberBandColor = 3;
 constexpr int32_t kEnvPresetFrameColor = 4;
-constexpr int32_t kEnvNear = 2; // pixels beside the clip a shape's edge may still blend into
+constexpr int32_t kEnvNear = 2;          // pixels beside the clip a shape's edge may still blend into
+constexpr int32_t kNotDrawn = INT32_MIN; // a point whose shapes all lie outside the clip
 
 bool Covers(const ZRect& outer, const ZRect& inner) {
     return !outer.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top &&
@@ -343,26 +344,81 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             break;
         }
 
-    clip.Set(owner->layerArea, true);
-    if (!clip.IsNothingVisible()) {
+    // The curvature dots go over every point's shapes. A dot no later point
+    // reaches is drawn as soon as the points have passed it, while its
+    // pixels are still at hand: each pixel takes its points' shapes, then
+    // its dots', in their order, as when all dots follow all points.
+    const ZRect& saved = clip.GetSavedRect();
+    const bool pointsShown = !Intersect(owner->layerArea, saved).IsEmpty();
+    const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
+    const int32_t dotRadius = owner->Scale(4);
+    int32_t nextDot = 0, drawnPoints = 0;
+    bool dotMade = false, dotNear = false;
+    ZPoint dotCentre;
+    // The dots from nextDot on whose pixels lie left of column bound.
+    auto drawDots = [&](int64_t bound, bool backToPoints) {
+        bool moved = false;
+        for (; dotsShown && nextDot + 1 < count; ++nextDot, dotMade = false) {
+            if (!dotMade) {
+                dotMade = true;
+                dotNear = TypeHasCurvature(e[nextDot].type);
+                if (dotNear) {
+                    const ZPointD at = CurvatureDotOf(e, nextDot);
+                    dotCentre = ZPoint{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+                    dotNear = nearBox(dotCentre.x - dotRadius - 1, dotCentre.y - dotRadius - 1,
+                                      dotCentre.x + dotRadius + 1, dotCentre.y + dotRadius + 1);
+                }
+            }
+            if (!dotNear) continue;
+            if ((int64_t)dotCentre.x + dotRadius + 2 >= bound) break;
+            if (!moved) clip.Set(owner->frame, true), moved = true;
+            drawer->FillCircle(dotCentre, dotRadius, dot, kBlendAlphaBlend);
+            drawer->Circle(dotCentre, dotRadius, handle, kBlendAlphaBlend);
+        }
+        if (moved && backToPoints) clip.Set(owner->layerArea, true);
+    };
+
+    if (pointsShown) {
+        clip.Set(owner->layerArea, true);
         const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
         const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
         const int32_t tall = std::max(t, radius) + 1;
-        for (int32_t i = 0; i < count; ++i) {
+        pointPlaces_.resize((size_t)count);
+        // Where each point's shapes go, the last first: only the points drawn
+        // hold the dots back.
+        int32_t reachLeft = INT32_MAX;
+        for (int32_t i = count - 1; i >= 0; --i) {
             const ZEnvelopePoint& p = e[i];
+            PointPlace& place = pointPlaces_[(size_t)i];
             const int32_t x = RoundPixel(ToPixelX(p.x)), y = RoundPixel(ToPixelY(p.y));
-            if (y + tall < near.top || y - tall > near.bottom) continue;
-            if (count >= 2) {
+            place.x = x, place.y = y, place.left = place.right = x;
+            bool drawn = y + tall >= near.top && y - tall <= near.bottom;
+            if (drawn && count >= 2) {
                 double l, r;
                 GetSmoothingHandles(e, i, l, r);
-                const int32_t left = std::min(RoundPixel(ToPixelX(l)), x - reach);
-                const int32_t right = std::max(RoundPixel(ToPixelX(r)), x + reach);
-                if (!nearBox(left - h, y - tall, right + h, y + tall)) continue;
+                place.left = std::min(RoundPixel(ToPixelX(l)), x - reach);
+                place.right = std::max(RoundPixel(ToPixelX(r)), x + reach);
+                drawn = nearBox(place.left - h, y - tall, place.right + h, y + tall);
+            } else if (drawn) {
+                drawn = nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1);
+            }
+            if (drawn) reachLeft = std::min({reachLeft, place.left - h - 1, x - radius - 1});
+            place.reachLeft = drawn ? reachLeft : kNotDrawn;
+        }
+        // Dots are drawn a few at a time, each time the clip moves.
+        constexpr int32_t kDotsEvery = 16;
+        for (int32_t i = 0; i < count; ++i) {
+            const ZEnvelopePoint& p = e[i];
+            const PointPlace& place = pointPlaces_[(size_t)i];
+            if (place.reachLeft == kNotDrawn) continue;
+            // Left of what this point and the later ones reach.
+            if (++drawnPoints % kDotsEvery == 0) drawDots(place.reachLeft, true);
+            const int32_t x = place.x, y = place.y;
+            if (count >= 2) {
+                const int32_t left = place.left, right = place.right;
                 drawer->FillRectangle(ZRect{left, y - h, right, y + h}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle, kBlendAlphaBlend);
                 drawer->FillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle, kBlendAlphaBlend);
-            } else if (!nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1)) {
-                continue;
             }
             ZColor color = handle;
             if ((p.flags & ZEnvelopePoint::kSelected) || (band && SelectionContains(p)))
@@ -374,22 +430,6 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             drawer->FillCircle(ZPoint{x, y}, radius, color, kBlendAlphaBlend);
         }
     }
-
-    if (e.mode == ZEnvelope::kModeNormal) {
-        clip.Set(owner->frame, true);
-        if (!clip.IsNothingVisible()) {
-            const int32_t radius = owner->Scale(4);
-            for (int32_t i = 0; i + 1 < count; ++i) {
-                if (!TypeHasCurvature(e[i].type)) continue;
-                const ZPointD at = CurvatureDotOf(e, i);
-                const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
-                if (!nearBox(centre.x - radius - 1, centre.y - radius - 1, centre.x + radius + 1,
-                             centre.y + radius + 1))
-                    continue;
-                drawer->FillCircle(centre, radius, dot, kBlendAlphaBlend);
-                drawer->Circle(centre, radius, handle, kBlendAlphaBlend);
-            }
-        }
-    }
+    drawDots(INT64_MAX, false);
     PaintValueLabel(owner, e);
 }

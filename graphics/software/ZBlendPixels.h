@@ -24,6 +24,7 @@
 
 #include "base/ZColor.h"
 #include "graphics/ZBitmap.h"
+#include "graphics/software/ZBlendRowKernels.h"
 
 namespace zblend {
 
@@ -299,21 +300,8 @@ void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZCo
 // the coverage's coverageStride bytes apart. A glyph's rows in one call.
 void BlendMaskRowsAlphaBlend(ZColor* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
                              int32_t n, int32_t rows, ZColor color);
-// A group of four neighbouring pixels of one colour under per-pixel coverage
-// (E as above; a lane of coverage 0 keeps its pixel): dx and dy from an
-// origin, the coverage bytes lane by lane from the low byte.
-struct ZMaskChunk {
-    int32_t dx, dy;
-    uint32_t coverage;
-};
-// A group's mix towards one colour worked out ahead, lane by lane (pixels 0
-// and 1 in the low half, 2 and 3 in the high half, B, G, R, A each): a byte p
-// becomes (p * mul + add) >> 8, which is (p * (255 - E) + c * E) >> 8 inside,
-// and p (256 and 0) where E is 0 and on the alpha lanes, c (0 and 256 c)
-// where E is 255, so every lane gets what BlendAlphaBlend gives it.
-struct alignas(16) ZMixWeights {
-    uint16_t mul[16], add[16];
-};
+// ZMaskChunk and ZMixWeights: the groups of four pixels of small shapes and
+// their weights, in ZBlendRowKernels.h.
 // The weights of n groups of four coverage bytes towards the colour.
 void MakeMixWeights(const ZMaskChunk* chunks, int32_t n, ZColor color, ZMixWeights* weights);
 // A small shape of one colour as groups of four pixels on 16-byte
@@ -334,11 +322,11 @@ struct ZAlignedMask {
 // the weights of each row's phase. Every group must lie in the target's clip.
 void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask);
 // Where every row has the first one's phase (stride a multiple of four): n
-// groups of a shape at their rows dy, all in one loop (no short loop per
-// row, whose end would be mispredicted), and the same n groups on each of
-// rows rows.
-void BlendAlignedGroupsAlphaBlend(ZColor* left, int64_t stride, const ZMaskChunk* chunks,
-                                  const ZMixWeights* weights, int32_t n);
+// groups of a shape, each offsets[i] pixels from left (its row's start and
+// its dx), all in one loop (no short loop per row, whose end would be
+// mispredicted), and the same n groups on each of rows rows.
+void BlendAlignedGroupsAlphaBlend(ZColor* left, const int32_t* offsets, const ZMixWeights* weights,
+                                  int32_t n);
 void BlendAlignedRowsAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
                                 const ZMixWeights* weights, int32_t n);
 

@@ -27,11 +27,37 @@ using ZSolidColumnKernel = void(uint32_t* out, int64_t stride, int32_t n, int32_
 using ZMaskRowsKernel = void(uint32_t* out, int64_t stride, const uint8_t* coverage, int64_t coverageStride,
                              int32_t n, int32_t rows, uint32_t color);
 
+// A group of four neighbouring pixels of one colour under per-pixel coverage
+// (E = ((A + 1) * C) >> 8; a lane of coverage 0 keeps its pixel): dx and dy
+// from an origin, the coverage bytes lane by lane from the low byte.
+struct ZMaskChunk {
+    int32_t dx, dy;
+    uint32_t coverage;
+};
+// A group's mix towards one colour worked out ahead, lane by lane (pixels 0
+// and 1 in the low half, 2 and 3 in the high half, B, G, R, A each): a byte p
+// becomes (p * mul + add) >> 8, which is (p * (255 - E) + c * E) >> 8 inside,
+// and p (256 and 0) where E is 0 and on the alpha lanes, c (0 and 256 c)
+// where E is 255, so every lane gets what BlendAlphaBlend gives it.
+struct alignas(16) ZMixWeights {
+    uint16_t mul[16], add[16];
+};
+// Groups on 16-byte boundaries mixed by their weights: n groups, each
+// offsets[i] pixels from left, and the same n groups (at their dx) on each
+// of rows rows. Small shapes; every group is read and written as its 16
+// bytes alone, so a group over one a shape just wrote reads it back from the
+// store.
+using ZGroupsKernel = void(uint32_t* left, const int32_t* offsets, const ZMixWeights* weights, int32_t n);
+using ZGroupRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
+                              const ZMixWeights* weights, int32_t n);
+
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
 extern ZKernel<ZBlendRowsKernel> AlphaBlendRows;
 extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
 extern ZKernel<ZSolidColumnKernel> AlphaBlendSolidColumn;
 extern ZKernel<ZMaskRowsKernel> AlphaBlendMaskRows;
+extern ZKernel<ZGroupsKernel> AlphaBlendGroups;
+extern ZKernel<ZGroupRowsKernel> AlphaBlendGroupRows;
 
 namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
@@ -39,12 +65,16 @@ ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 ZMaskRowsKernel AlphaBlendMaskRows;
+ZGroupsKernel AlphaBlendGroups;
+ZGroupRowsKernel AlphaBlendGroupRows;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
 ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidColumnKernel AlphaBlendSolidColumn;
+ZGroupsKernel AlphaBlendGroups;
+ZGroupRowsKernel AlphaBlendGroupRows;
 } // namespace kernels::avx2
 namespace kernels::avx512 {
 ZBlendRowKernel AlphaBlendRow;

@@ -56,6 +56,9 @@ void ZDrawerToZBitmap::Rectangle(ZRect rect, ZColor color, ZBlendMode mode) {
 void ZDrawerToZBitmap::FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) {
     PutInOrder(rect);
     CatchAll("ZDrawerToZBitmap::FillRectangle", [&] {
+        // Handles and ticks of a colour drawn before, first.
+        if (mode == kBlendAlphaBlend && target && zstamp::PaintMadeNarrowRectangle(*target, rect, color))
+            return;
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
         if (mode == kBlendCopy || (mode == kBlendAlphaBlend && color.A() == 255)) {

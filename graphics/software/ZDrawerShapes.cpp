@@ -51,6 +51,10 @@ void AppendPoint(ZPointDArray& curve, ZPointD point) {
 
 void ZDrawerToZBitmap::Circle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) {
     CatchAll("ZDrawerToZBitmap::Circle", [&] {
+        // Markers: the ring of their radius as made before, first.
+        if (mode == kBlendAlphaBlend && !useSystemCurves && target &&
+            zstamp::PaintMadeRing(*target, centre, radius, color))
+            return;
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
         if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&
@@ -70,6 +74,9 @@ void ZDrawerToZBitmap::Circle(ZPoint centre, int32_t radius, ZColor color, ZBlen
 
 void ZDrawerToZBitmap::FillCircle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) {
     CatchAll("ZDrawerToZBitmap::FillCircle", [&] {
+        if (mode == kBlendAlphaBlend && !useSystemCurves && target &&
+            zstamp::PaintMadeDisc(*target, centre, radius, color))
+            return;
         ZBitmap* into = DrawableTarget();
         if (!into || !IsDrawingMode(mode)) return;
         if (useSystemCurves && ShapeTakesDevicePath(mode, color, *into) &&

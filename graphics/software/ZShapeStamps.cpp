@@ -57,12 +57,13 @@ int32_t PhaseOf(const ZColor* left) {
 void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int32_t r, ZColor color) {
     ZColor* const left = target.GetRow(centre.y - r) + centre.x - r;
     const int64_t stride = target.GetWidth();
-    if (stride % 4 == 0) {
-        const int32_t q = PhaseOf(left);
-        BlendAlignedGroupsAlphaBlend(left, stride, stamp.chunks[q].data(), stamp.Weights(q, color),
-                                     (int32_t)stamp.chunks[q].size());
-        return;
-    }
+    const int32_t first = PhaseOf(left);
+    if (stride % 4 == 0)
+        if (const int32_t* offsets = stamp.Offsets(first, stride)) {
+            BlendAlignedGroupsAlphaBlend(left, offsets, stamp.Weights(first, color),
+                                         (int32_t)stamp.chunks[first].size());
+            return;
+        }
     ZAlignedMask mask;
     // Four rows meet every phase the shape's rows have.
     for (int32_t y = 0; y < std::min(4, 2 * r + 1); ++y) {
@@ -231,11 +232,23 @@ struct KeptRound {
     std::unique_ptr<RoundStamp> stamp; // null: none is kept for this shape
 };
 
-template <class Stamp, Stamp (*Make)(int32_t)> const Stamp* Get(int32_t radius) {
+// The groups of the discs and rings made so far by radius, null where none is
+// made or its groups cannot stand for it: what the painters look at first.
+// Plain pointers need no guard on each use; the tables below own them.
+thread_local const AlignedStamp* madeDiscs[kMaxStampRadius + 1];
+thread_local const AlignedStamp* madeRings[kMaxStampRadius + 1];
+// The narrow rectangles' groups, once made.
+struct NarrowGroups;
+thread_local NarrowGroups* madeNarrow;
+
+template <class Stamp, Stamp (*Make)(int32_t)> const Stamp* Get(int32_t radius, const AlignedStamp** made) {
     if (radius < 1 || radius > kMaxStampRadius) return nullptr;
     thread_local std::array<std::unique_ptr<Stamp>, kMaxStampRadius + 1> stamps;
     std::unique_ptr<Stamp>& s = stamps[radius];
-    if (!s) s = std::make_unique<Stamp>(Make(radius));
+    if (!s) {
+        s = std::make_unique<Stamp>(Make(radius));
+        if (!s->aligned.Empty()) made[radius] = &s->aligned;
+    }
     return s.get();
 }
 
@@ -371,12 +384,60 @@ const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {
     return k.weights.data();
 }
 
+const int32_t* AlignedStamp::Offsets(int32_t q, int64_t stride) const {
+    if (stride != offsetStride) {
+        offsetStride = stride;
+        // Rows reach 2 kMaxStampRadius down, groups three pixels past the side.
+        const bool fits =
+            stride >= 0 && stride <= (INT32_MAX - 4 * kMaxStampRadius) / (2 * kMaxStampRadius + 1);
+        for (int32_t p = 0; p < 4; ++p) {
+            offsets[p].clear();
+            if (!fits) continue;
+            for (const ZMaskChunk& chunk : chunks[p])
+                offsets[p].push_back((int32_t)(chunk.dy * stride + chunk.dx));
+        }
+    }
+    return offsets[q].empty() ? nullptr : offsets[q].data();
+}
+
 const DiscStamp* GetDiscStamp(int32_t radius) {
-    return Get<DiscStamp, MakeDisc>(radius);
+    return Get<DiscStamp, MakeDisc>(radius, madeDiscs);
 }
 
 const RingStamp* GetRingStamp(int32_t radius) {
-    return Get<RingStamp, MakeRing>(radius);
+    return Get<RingStamp, MakeRing>(radius, madeRings);
+}
+
+namespace {
+
+// PaintDisc's and PaintRing's groups in one phase, where they go: the
+// square in the clip, its groups too, rows a multiple of four pixels long.
+inline bool PaintMade(ZBitmap& target, const AlignedStamp* const* made, ZPoint c, int32_t r, ZColor color) {
+    if ((uint32_t)r - 1u >= (uint32_t)kMaxStampRadius) return false;
+    const AlignedStamp* stamp = made[r];
+    const ZRect& clip = target.GetClipRect();
+    const int64_t stride = target.GetWidth();
+    if (!stamp || stride % 4 != 0 || !target.GetPixels() || target.IsEmpty() ||
+        (int64_t)c.x - r - 3 < clip.left || (int64_t)c.x + r + 3 > clip.right ||
+        (int64_t)c.y - r < clip.top || (int64_t)c.y + r > clip.bottom)
+        return false;
+    ZColor* const left = target.GetRow(c.y - r) + c.x - r;
+    const int32_t q = PhaseOf(left);
+    const int32_t* offsets = stamp->Offsets(q, stride);
+    if (!offsets) return false;
+    BlendAlignedGroupsAlphaBlend(left, offsets, stamp->Weights(q, color), (int32_t)stamp->chunks[q].size());
+    target.SetChanged();
+    return true;
+}
+
+} // namespace
+
+bool PaintMadeDisc(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color) {
+    return PaintMade(target, madeDiscs, centre, radius, color);
+}
+
+bool PaintMadeRing(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color) {
+    return PaintMade(target, madeRings, centre, radius, color);
 }
 
 bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color) {
@@ -417,7 +478,10 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
         // Handles draw many rectangles of a few widths in one colour: each
         // width's groups and weights are kept for the colour used last.
         thread_local std::unique_ptr<NarrowGroups[]> kept;
-        if (!kept) kept = std::make_unique<NarrowGroups[]>(kMaxGroupedWidth + 1);
+        if (!kept) {
+            kept = std::make_unique<NarrowGroups[]>(kMaxGroupedWidth + 1);
+            madeNarrow = kept.get();
+        }
         NarrowGroups& g = kept[width];
         if (g.color != color.value) {
             g.color = color.value;
@@ -467,6 +531,25 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
         for (int32_t x = r.left; x <= r.right; ++x)
             Mix(row[x], color, e);
     }
+}
+
+bool PaintMadeNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
+    // PaintNarrowRectangle's groups of one phase, made for the colour: the
+    // rectangle uncut by the clip and its groups in it.
+    const int32_t width = r.right - r.left + 1;
+    const ZRect& clip = target.GetClipRect();
+    const int64_t stride = target.GetWidth();
+    if (!madeNarrow || width < 1 || width > kMaxGroupedWidth || stride % 4 != 0 || !target.GetPixels() ||
+        target.IsEmpty() || (int64_t)r.left - 3 < clip.left || (int64_t)r.right + 3 > clip.right ||
+        r.top < clip.top || r.bottom > clip.bottom || r.bottom < r.top)
+        return false;
+    const NarrowGroups& g = madeNarrow[width];
+    ZColor* const left = target.GetRow(r.top) + r.left;
+    const int32_t q = PhaseOf(left);
+    if (g.color != color.value || !g.made[q]) return false;
+    BlendAlignedRowsAlphaBlend(left, stride, r.bottom - r.top + 1, g.chunks[q], g.weights[q], g.count[q]);
+    target.SetChanged();
+    return true;
 }
 
 } // namespace zstamp

@@ -40,6 +40,12 @@ struct AlignedStamp {
     mutable Kept kept[4][2];
     mutable uint8_t older[4] = {};
     const ZMixWeights* Weights(int32_t q, ZColor color) const;
+    // Each group's place in pixels from the square's top left pixel (dy
+    // rows of stride pixels, then dx), for the stride used last; null where
+    // a place would not fit 32 bits.
+    mutable int64_t offsetStride = -1;
+    mutable std::vector<int32_t> offsets[4];
+    const int32_t* Offsets(int32_t q, int64_t stride) const;
 };
 
 // The disc of a radius: per row from -r to r its half-width (-1 for none)
@@ -108,6 +114,14 @@ inline bool SquareInsideClip(const ZRect& clip, ZPoint c, int32_t r) {
 bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color);
 bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor color);
 
+// The disc and the ring of a radius in AlphaBlend from their groups made
+// earlier on this thread, where PaintDisc and PaintRing would take them (the
+// square in the clip, its groups too) and the target's rows are a multiple
+// of four pixels long: the same bytes, without the lookups. False, having
+// painted nothing, anywhere else.
+bool PaintMadeDisc(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color);
+bool PaintMadeRing(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color);
+
 // The stamp at the top left corner at in AlphaBlend, cut to the target's
 // clip; true when it painted.
 bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor color);
@@ -119,5 +133,9 @@ inline constexpr int32_t kMaxGroupedWidth = 24;
 // colour's alpha: for rows too short for the row kernels, and for the bars
 // of handles, which blend over the shapes drawn just before them.
 void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color);
+// The same from the groups made earlier for the colour, where the rectangle
+// (in order) lies in the clip with its groups; false, having painted
+// nothing, anywhere else.
+bool PaintMadeNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color);
 
 } // namespace zstamp

@@ -306,6 +306,88 @@ TEST_F(EnvelopeGraphTest, PresetPictureIsTheSameForAnyRange) {
     EXPECT_EQ(ZCaptions::GetText(listed).ToStdString(), "Wide");
 }
 
+// Records each point and dot shape with the clip it was drawn under, and the
+// picture just before the first of them.
+class ShapeOrderRecorder : public graphtest::RecordingSoftwareDrawer {
+public:
+    using RecordingSoftwareDrawer::RecordingSoftwareDrawer;
+    struct Shape {
+        int32_t kind; // 0 rectangle, 1 disc, 2 ring
+        ZRect rect;
+        ZPoint centre;
+        int32_t radius;
+        ZColor color;
+        ZRect clip;
+    };
+    void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override {
+        Record({0, rect, {}, 0, color, GetClipRect()});
+        RecordingSoftwareDrawer::FillRectangle(rect, color, mode);
+    }
+    void FillCircle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override {
+        Record({1, {}, centre, radius, color, GetClipRect()});
+        ZDrawerProxy::FillCircle(centre, radius, color, mode);
+    }
+    void Circle(ZPoint centre, int32_t radius, ZColor color, ZBlendMode mode) override {
+        Record({2, {}, centre, radius, color, GetClipRect()});
+        ZDrawerProxy::Circle(centre, radius, color, mode);
+    }
+    void Draw(ZDrawer& d, const Shape& shape) {
+        d.SetClipRect(shape.clip);
+        if (shape.kind == 0) d.FillRectangle(shape.rect, shape.color, kBlendAlphaBlend);
+        if (shape.kind == 1) d.FillCircle(shape.centre, shape.radius, shape.color, kBlendAlphaBlend);
+        if (shape.kind == 2) d.Circle(shape.centre, shape.radius, shape.color, kBlendAlphaBlend);
+    }
+    std::vector<Shape> shapes;
+    ZBitmap before;
+
+private:
+    void Record(const Shape& shape) {
+        if (shapes.empty()) before = picture;
+        shapes.push_back(shape);
+    }
+};
+
+// Dense points with curvature dots between them, whose controllers reach
+// back over the dots before them, some across a gap as far as its middle:
+// the painted picture is the one of every point's shapes first and every
+// dot after them, as drawn one by one in that order, at style scales 1 and
+// 2 (dots of radius 4 and 8).
+TEST_F(EnvelopePaintTest, DotsGoOverEveryPointsShapes) {
+    for (int32_t scale : {1, 2}) {
+        style->scale = scale;
+        envelope.points.Clear();
+        int32_t x = 2;
+        for (int32_t i = 0; x < Width() - 2; ++i) {
+            ZEnvelopePoint point(VX(x), VY(130 + (int32_t)(40 * std::sin(i * 0.05))), 0);
+            point.type = i % 3 == 0 ? 3 : 1;
+            point.SmoothX1 = i % 5 == 0 ? 1 : 0.4;
+            envelope.InsertPoint(envelope.Count(), point);
+            x += i % 37 == 36 ? 60 : 1 + i % 3;
+        }
+        envelope.Update();
+        ShapeOrderRecorder drawer(editor);
+        editor->valueLabelText = ZString();
+        layer.Paint(editor, &drawer);
+        const int32_t dotRadius = editor->Scale(4);
+        graphtest::RecordingSoftwareDrawer replay(editor);
+        replay.picture = drawer.before;
+        int32_t dots = 0;
+        for (int32_t dotsPass = 0; dotsPass < 2; ++dotsPass)
+            for (const ShapeOrderRecorder::Shape& shape : drawer.shapes) {
+                const bool isDot = shape.kind != 0 && shape.radius == dotRadius;
+                if (isDot != (dotsPass == 1)) continue;
+                dots += isDot;
+                drawer.Draw(replay, shape);
+            }
+        EXPECT_GT(dots, 200) << "scale " << scale;
+        int32_t differing = 0;
+        for (int32_t y = 0; y < drawer.picture.GetHeight(); ++y)
+            for (int32_t px = 0; px < drawer.picture.GetWidth(); ++px)
+                differing += drawer.picture.At(px, y).value != replay.picture.At(px, y).value;
+        EXPECT_EQ(differing, 0) << "scale " << scale;
+    }
+}
+
 // --- Golden pictures ---
 
 class EnvelopeGolden : public controltest::DefaultStyleTest {
