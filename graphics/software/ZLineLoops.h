@@ -138,10 +138,18 @@ template <int32_t M> struct LineFLoop {
     }
 
 private:
-    static bool Walk(ZBitmap& target, ZPointD p0, ZPointD p1, const ZColor& color, bool untested) {
+    [[gnu::always_inline]] static bool Walk(ZBitmap& target, ZPointD p0, ZPointD p1, const ZColor& color,
+                                            bool untested) {
         const ZRect clip = target.GetClipRect();
         const ZRectD box{(double)clip.left, (double)clip.top, (double)clip.right, (double)clip.bottom};
-        if (!ClipLineToRectF(box, p0, p1)) return false;
+        if (WithinBox(box, p0) && WithinBox(box, p1) && box.left + 1e-10 < box.right &&
+            box.top + 1e-10 < box.bottom) {
+            // What the clipper leaves of a segment inside its rectangle: the
+            // ends in order of x.
+            if (p0.x > p1.x) std::swap(p0, p1);
+        } else if (!ClipLineToRectF(box, p0, p1)) {
+            return false;
+        }
         // Points that are not numbers, or infinite ones, would never end a walk.
         if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y))
             return false;
@@ -198,6 +206,10 @@ private:
             put(u, v, (256 - fx) * (255 - fy));
         });
         return paint.wrote;
+    }
+
+    static bool WithinBox(const ZRectD& box, const ZPointD& p) {
+        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
     }
 
     // Whether every sample of the clipped segment has its four pixels inside
