@@ -26,8 +26,9 @@ public:
         return zarray_detail::IndexOfPointer(this->data_, this->count_, p);
     }
 
-    // Deletes its own points, fits the storage to the other's count and
-    // fills it with copies of the other's points.
+    // Fits the storage to the other's count and holds copies of the other's
+    // points: its own records take their values, those past the other's
+    // count are deleted, the missing ones made.
     void Assign(const ZControlPointArray& other);
     // Stable sort by x (see ZEnvelopePoint::RightComesFirst).
     void SortByPosition();

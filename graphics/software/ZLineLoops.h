@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <emmintrin.h>
+
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZLineClipF.h"
@@ -41,6 +43,46 @@ inline int32_t WrapAdd(int32_t a, int32_t b) {
 // difference that is not a number counting as below.
 inline bool SamePointF(const ZPointD& a, const ZPointD& b) {
     return !(std::fabs(a.x - b.x) >= 1e-10) && !(std::fabs(a.y - b.y) >= 1e-10);
+}
+
+// The alpha blend of a sample's four pixels at once, each as PaintCoveredPixel
+// blends it: coverage (weight >> 8) of the bilinear weights (256 - fx or
+// fx + 1 across, 255 - fy or fy down), e = ((A + 1) * coverage) >> 8, the
+// pixel kept at e 0, B, G and R taken at 255, else mixed; alpha kept.
+[[gnu::always_inline]] inline void BlendSquare(ZColor* top, ZColor* below, int32_t fx, int32_t fy,
+                                               const ZColor& color) {
+    // Lanes 0 to 3: top[0], top[1], below[0], below[1].
+    const __m128i across =
+        _mm_add_epi16(_mm_xor_si128(_mm_set1_epi16((short)fx), _mm_setr_epi16(-1, 0, -1, 0, 0, 0, 0, 0)),
+                      _mm_setr_epi16(257, 1, 257, 1, 0, 0, 0, 0));
+    const __m128i down =
+        _mm_add_epi16(_mm_xor_si128(_mm_set1_epi16((short)fy), _mm_setr_epi16(-1, -1, 0, 0, 0, 0, 0, 0)),
+                      _mm_setr_epi16(256, 256, 0, 0, 0, 0, 0, 0));
+    const __m128i coverage = _mm_srli_epi16(_mm_mullo_epi16(across, down), 8);
+    const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(coverage, _mm_set1_epi16((short)(color.A() + 1))), 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)));
+    const __m128i pairs = _mm_unpacklo_epi16(e, e);
+    const __m128i eUpper = _mm_unpacklo_epi32(pairs, pairs), eLower = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int32_t)color.value), zero);
+    auto mix = [&](__m128i p, __m128i w) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, w)), _mm_mullo_epi16(c, w)), 8);
+    };
+    const __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero), eUpper),
+                                           mix(_mm_unpackhi_epi8(pixels, zero), eLower));
+    const __m128i alpha = _mm_set1_epi32((int32_t)0xFF000000u);
+    const __m128i kept = _mm_and_si128(pixels, alpha);
+    const __m128i taken = _mm_or_si128(kept, _mm_andnot_si128(alpha, _mm_set1_epi32((int32_t)color.value)));
+    const __m128i each = _mm_unpacklo_epi16(e, zero);
+    const __m128i none = _mm_cmpeq_epi32(each, zero), whole = _mm_cmpeq_epi32(each, _mm_set1_epi32(255));
+    __m128i out = _mm_or_si128(kept, _mm_andnot_si128(alpha, mixed));
+    out = _mm_or_si128(_mm_and_si128(whole, taken), _mm_andnot_si128(whole, out));
+    out = _mm_or_si128(_mm_and_si128(none, pixels), _mm_andnot_si128(none, out));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(top), out);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(below), _mm_unpackhi_epi64(out, out));
 }
 
 } // namespace zline
@@ -83,16 +125,34 @@ template <int32_t M> struct LineLoop {
 };
 
 // The floating line: samples one unit apart along the clipped segment from
-// its start, each spread bilinearly over the four pixels around it.
+// its start, each spread bilinearly over the four pixels around it. A walk
+// whose every sample has its four pixels inside the clip paints them
+// untested (RunTested tests each sample, for any walk); both give the same
+// pixels.
 template <int32_t M> struct LineFLoop {
     static bool Run(ZBitmap& target, ZPointD p0, ZPointD p1, const ZColor& color) {
+        return Walk(target, p0, p1, color, true);
+    }
+    static bool RunTested(ZBitmap& target, ZPointD p0, ZPointD p1, const ZColor& color) {
+        return Walk(target, p0, p1, color, false);
+    }
+
+private:
+    [[gnu::always_inline]] static bool Walk(ZBitmap& target, ZPointD p0, ZPointD p1, const ZColor& color,
+                                            bool untested) {
         const ZRect clip = target.GetClipRect();
         const ZRectD box{(double)clip.left, (double)clip.top, (double)clip.right, (double)clip.bottom};
-        if (!ClipLineToRectF(box, p0, p1)) return false;
+        if (WithinBox(box, p0) && WithinBox(box, p1) && box.left + 1e-10 < box.right &&
+            box.top + 1e-10 < box.bottom) {
+            // What the clipper leaves of a segment inside its rectangle: the
+            // ends in order of x.
+            if (p0.x > p1.x) std::swap(p0, p1);
+        } else if (!ClipLineToRectF(box, p0, p1)) {
+            return false;
+        }
         // Points that are not numbers, or infinite ones, would never end a walk.
         if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y))
             return false;
-        zline::ClippedPainter<M> paint{target, color, clip};
         const double dx = p1.x - p0.x, dy = p1.y - p0.y;
         const double length = std::sqrt(dy * dy + dx * dx);
         double sx = 1, sy = 0;
@@ -101,8 +161,24 @@ template <int32_t M> struct LineFLoop {
             sx = inverse * dx;
             sy = dy * inverse;
         }
-        const double epsilon = (double)1.2e-38f;
-        auto sample = [&](double x, double y) {
+        if (untested && SquaresInside(clip, p0, p1)) {
+            const int64_t width = target.GetWidth();
+            ZColor* const pixels = target.GetRow(0);
+            WalkSamples(
+                p0, p1, sx, sy, [&](double x, double y) __attribute__((always_inline)) {
+                    // Inside the clip, which lies inside the bitmap: the
+                    // conversions need no range tests.
+                    const int64_t u = (int64_t)x, v = (int64_t)y;
+                    const int64_t fx = (int64_t)((x - (double)u) * 255) & 255;
+                    const int64_t fy = (int64_t)((y - (double)v) * 255) & 255;
+                    ZColor* const top = pixels + v * width + u;
+                    PaintSquare(top, top + width, fx, fy, color);
+                });
+            // A sample's four weights add up to 65,535: one coverage at least is not 0.
+            return true;
+        }
+        zline::ClippedPainter<M> paint{target, color, clip};
+        WalkSamples(p0, p1, sx, sy, [&](double x, double y) {
             const int64_t u = zpixel::TruncToInt(x), v = zpixel::TruncToInt(y);
             const int64_t fx = zpixel::TruncToInt((x - (double)u) * 255) & 255;
             const int64_t fy = zpixel::TruncToInt((y - (double)v) * 255) & 255;
@@ -128,7 +204,46 @@ template <int32_t M> struct LineFLoop {
             put(u + 1, v, (fx + 1) * (255 - fy));
             put(u, v + 1, (256 - fx) * fy);
             put(u, v, (256 - fx) * (255 - fy));
-        };
+        });
+        return paint.wrote;
+    }
+
+    static bool WithinBox(const ZRectD& box, const ZPointD& p) {
+        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+    }
+
+    // Whether every sample of the clipped segment has its four pixels inside
+    // the clip: the samples keep within a pixel of the segment's box (their
+    // sums drift by far less), and that box is inside the clip by a pixel.
+    static bool SquaresInside(const ZRect& clip, const ZPointD& p0, const ZPointD& p1) {
+        const double left = std::min(p0.x, p1.x), right = std::max(p0.x, p1.x);
+        const double top = std::min(p0.y, p1.y), bottom = std::max(p0.y, p1.y);
+        return left - 1 >= std::max(clip.left, 0) && right + 1 < clip.right &&
+               top - 1 >= std::max(clip.top, 0) && bottom + 1 < clip.bottom;
+    }
+
+    // The four pixels of a sample, each under its bilinear coverage.
+    [[gnu::always_inline]] static void PaintSquare(ZColor* top, ZColor* below, int64_t fx, int64_t fy,
+                                                   const ZColor& color) {
+        if constexpr (M == kBlendAlphaBlend) {
+            zline::BlendSquare(top, below, (int32_t)fx, (int32_t)fy, color);
+        } else {
+            auto at = [&](ZColor& p, int64_t weight) {
+                if (weight >> 8) PaintCoveredPixel<M>(p, color, (uint32_t)(weight >> 8));
+            };
+            at(below[1], (fx + 1) * fy);
+            at(top[1], (fx + 1) * (255 - fy));
+            at(below[0], (256 - fx) * fy);
+            at(top[0], (256 - fx) * (255 - fy));
+        }
+    }
+
+    // The samples from p0 one unit apart towards p1: along x up to p1.x, or
+    // for a line within 0.001 of upright, down from the upper end.
+    template <class Sample>
+    [[gnu::always_inline]] static void WalkSamples(const ZPointD& p0, const ZPointD& p1, double sx, double sy,
+                                                   Sample&& sample) {
+        const double epsilon = (double)1.2e-38f;
         if (std::fabs(sx) >= 0.001) {
             double x = p0.x, y = p0.y;
             do {
@@ -146,7 +261,6 @@ template <int32_t M> struct LineFLoop {
                 y += stepY;
             } while (y <= bound + epsilon);
         }
-        return paint.wrote;
     }
 };
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "envelope/ZControlPointArray.h"
 
@@ -63,6 +65,38 @@ TEST(ZControlPointArray, AssignMakesOwnCopiesAndKeepsEightInline) {
     EXPECT_TRUE(InsideObject(few.Data(), &few, sizeof few));
     few.RemoveAt(7, false, true);
     EXPECT_EQ(few.Capacity(), 7);
+}
+
+// Into a shorter, an equal and a longer array, and from or to none: every
+// field is the source's (the records held take new values in place), none is
+// shared, the storage fits the count, and the records past it are deleted
+// (the sanitizer's leak check sees any left).
+TEST(ZControlPointArray, AssignOverHeldPointsTakesEveryField) {
+    auto point = [](int32_t i, double base) {
+        auto p = std::make_unique<ZEnvelopePoint>(base + i, base - i, base * i);
+        p->flags = (uint32_t)(base + i) & 0xFF, p->cx = base / (i + 1), p->SmoothX1 = base + 0.25;
+        p->SmoothX2 = base + 0.5, p->type = (int32_t)base + i, p->smoothingType = i % 3;
+        return p;
+    };
+    for (auto [held, given] :
+         std::vector<std::pair<int32_t, int32_t>>{{3, 12}, {12, 12}, {20, 3}, {0, 5}, {9, 0}}) {
+        ZControlPointArray src, dst;
+        for (int32_t i = 0; i < given; ++i)
+            src.Add(point(i, 100));
+        for (int32_t i = 0; i < held; ++i)
+            dst.Add(point(i, 7));
+        dst.Assign(src);
+        ASSERT_EQ(dst.Count(), given) << held << " held";
+        EXPECT_EQ(dst.Capacity(), zarray_detail::FitTarget(given, ZControlPointArray::kThreshold));
+        for (int32_t i = 0; i < given; ++i) {
+            const ZEnvelopePoint &a = *dst[i], &b = *src[i];
+            EXPECT_NE(dst[i], src[i]);
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.flags == b.flags && a.cx == b.cx && a.c == b.c &&
+                        a.SmoothX1 == b.SmoothX1 && a.SmoothX2 == b.SmoothX2 && a.type == b.type &&
+                        a.smoothingType == b.smoothingType)
+                << held << " held, point " << i;
+        }
+    }
 }
 
 TEST(ZEnvelopePoint, DuplicatesAndShapeCopy) {

@@ -3,13 +3,16 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZLineClipF.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "graphics/software/ZLineLoops.h"
 #include "graphics/software/ZShapePixels.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 #include "tests/graphics/software/ShapeTestUtil.h"
@@ -229,6 +232,91 @@ TEST(Lines, FloatingWalksAndClips) {
         plain.drawer.Line({1, 1}, {9, 9}, PenOf(ZColor(0xFFFFFFFFu), mode));
     }
     EXPECT_EQ(PixelsOf(wide.bitmap), PixelsOf(plain.bitmap));
+}
+
+// The floating line's walk into one bitmap and its tested walk into the
+// other; what each returned.
+template <int32_t M>
+std::pair<bool, bool> BothWalks(ZBitmap& fast, ZBitmap& tested, ZPointD a, ZPointD b, ZColor color) {
+    return {LineFLoop<M>::Run(fast, a, b, color), LineFLoop<M>::RunTested(tested, a, b, color)};
+}
+
+// A walk whose samples all lie inside the clip skips the test of each
+// sample; the pixels and the changed flag must be those of the tested walk.
+// Segments: unit steps as a curve gives them, steep and all but upright
+// ones, long ones, single samples, onto the clip's far edges, crossing or
+// outside the clip, on bitmaps
+// of random pixels, colours of alpha 0, 255 and between, in AlphaBlend
+// (painted four pixels at once) and in other modes.
+TEST(Lines, FloatingLineInsideTheClipPaintsWhatTheTestedWalkPaints) {
+    std::mt19937 random(9608);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    constexpr int32_t kSide = 48;
+    const ZBlendMode modes[] = {kBlendAlphaBlend, kBlendAlphaBlend, kBlendAlphaBlend,
+                                kBlendCopy,       kBlendAdd,        kBlendOverlay};
+    int32_t inside = 0;
+    for (int32_t round = 0; round < 20000; ++round) {
+        const ZRect clip = pick(0, 3)
+                               ? ZRect{pick(0, 10), pick(0, 10), pick(30, kSide - 1), pick(30, kSide - 1)}
+                               : ZRect{0, 0, kSide - 1, kSide - 1};
+        const int32_t kind = pick(0, 6);
+        // Well inside the clip for kinds 0 to 3, anywhere near it for 5 and 6.
+        const double margin = kind < 5 ? 2.5 : -6;
+        auto x = [&] { return uniform(clip.left + margin, clip.right - margin); };
+        auto y = [&] { return uniform(clip.top + margin, clip.bottom - margin); };
+        ZPointD a{x(), y()}, b;
+        switch (kind) {
+        case 0: // a curve's step: one column across, any rise
+            a.x = std::floor(a.x);
+            b = ZPointD{a.x + 1, std::clamp(a.y + uniform(-12, 12), clip.top + 2.5, clip.bottom - 2.5)};
+            break;
+        case 1: // all but upright, either way
+            b = ZPointD{a.x + uniform(-0.002, 0.002), y()};
+            break;
+        case 2: // a single sample
+            b = pick(0, 1) ? a : ZPointD{a.x + uniform(-1e-9, 1e-9), a.y};
+            break;
+        case 3:
+            b = ZPointD{x(), y()};
+            break;
+        case 4: // whole pixels along a row or a column, inside or onto the clip's far edge
+            a = ZPointD{(double)pick(clip.left, clip.right), (double)pick(clip.top, clip.bottom)};
+            b = pick(0, 1) ? ZPointD{(double)(pick(0, 1) ? clip.right : pick(clip.left, clip.right)), a.y}
+                           : ZPointD{a.x, (double)(pick(0, 1) ? clip.bottom : pick(clip.top, clip.bottom))};
+            break;
+        default:
+            b = ZPointD{x(), y()};
+            break;
+        }
+        if (pick(0, 1)) std::swap(a, b);
+        if (kind < 4) ++inside;
+        const ZBlendMode mode = modes[pick(0, 5)];
+        const int32_t alphaKind = pick(0, 3);
+        const uint32_t alpha = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (uint32_t)pick(1, 254);
+        const ZColor color((alpha << 24) | ((uint32_t)random() & 0xFFFFFFu));
+        ZBitmap fast(ZSize{kSide, kSide}), tested(ZSize{kSide, kSide});
+        for (int32_t i = 0; i < kSide * kSide; ++i)
+            fast.At(i % kSide, i / kSide).value = tested.At(i % kSide, i / kSide).value = (uint32_t)random();
+        fast.SetClipRect(clip);
+        tested.SetClipRect(clip);
+        const auto [wroteFast, wroteTested] =
+            mode == kBlendAlphaBlend ? BothWalks<kBlendAlphaBlend>(fast, tested, a, b, color)
+            : mode == kBlendCopy     ? BothWalks<kBlendCopy>(fast, tested, a, b, color)
+            : mode == kBlendAdd      ? BothWalks<kBlendAdd>(fast, tested, a, b, color)
+                                     : BothWalks<kBlendOverlay>(fast, tested, a, b, color);
+        ASSERT_EQ(wroteFast, wroteTested) << "round " << round;
+        for (int32_t i = 0; i < kSide * kSide; ++i)
+            ASSERT_EQ(fast.At(i % kSide, i / kSide).value, tested.At(i % kSide, i / kSide).value)
+                << "round " << round << " pixel " << i % kSide << ", " << i / kSide << " from (" << a.x
+                << ", " << a.y << ") to (" << b.x << ", " << b.y << "), mode " << mode << ", colour "
+                << std::hex << color.value;
+    }
+    EXPECT_GT(inside, 10000);
 }
 
 // --- Runs ---
