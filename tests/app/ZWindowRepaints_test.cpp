@@ -73,7 +73,9 @@ TEST_F(WindowRepaintTest, ANewStatusTextRepaintsItsCaptionWhileTheLayoutStays) {
         const ZRect before = status->VisibleRect;
         ReportStatus(c.text);
         EXPECT_EQ(WindowIsDirty(), !c.onlyCaption);
-        if (c.onlyCaption) EXPECT_EQ(status->VisibleRect, before);
+        if (c.onlyCaption) {
+            EXPECT_EQ(status->VisibleRect, before);
+        }
         const ZBitmap shown = Painted();
         EXPECT_EQ(DifferentFromWholeRepaint(shown), 0);
         EXPECT_EQ(ZCaptions::GetText(window->addonsTab->statusText->GetCaption()).ToStdString(), c.text);

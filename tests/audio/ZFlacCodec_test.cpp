@@ -253,7 +253,7 @@ void SetDeclaredLength(std::string& flac, uint64_t length) {
 TEST(FlacCodec, AStreamLoadsTheSameHoweverItArrivesAndWhateverLengthItDeclares) {
     testsupport::TempFolder tmp;
     uint32_t seed = 777;
-    for (const auto [bits, channels] : {std::pair{16u, 2u}, std::pair{24u, 1u}, std::pair{12u, 3u}}) {
+    for (const auto& [bits, channels] : {std::pair{16u, 2u}, std::pair{24u, 1u}, std::pair{12u, 3u}}) {
         // Noise, so the stream spans many of the reader's blocks; an odd tail.
         const int32_t length = 70000 + 13;
         const std::vector<int32_t> samples = Noise((size_t)length * channels, bits, seed);

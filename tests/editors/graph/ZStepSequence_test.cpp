@@ -281,7 +281,9 @@ TEST_F(StepSequenceTest, BarsOnePerStepFromTheBaseline) {
             EXPECT_EQ(bar.bottom, middle) << i;
         else
             EXPECT_EQ(bar.top, middle) << i;
-        if (i) EXPECT_GT(bar.left, drawer.fills[i - 1].right) << "a gap between bars";
+        if (i) {
+            EXPECT_GT(bar.left, drawer.fills[i - 1].right) << "a gap between bars";
+        }
     }
 }
 

@@ -135,8 +135,9 @@ TEST_F(CaptionFit, ASqueezedRowKeepsItsButtonsWholeWhileTheWideOneGives) {
                 ExpectWhole(b, ZCaptions::GetText(b->GetCaption()).ToStdString(), what);
             }
         // Above the minimum the ratios alone decide.
-        if (k.width >= window->MinimumSize.x)
+        if (k.width >= window->MinimumSize.x) {
             EXPECT_NEAR(buttons[1]->Size.x + 16, (buttons[0]->Size.x + 16) * 12 / 76, 2) << what;
+        }
         // Squeezed, the wide button gives: it is never narrower than a share.
         EXPECT_GE(buttons[0]->Size.x, buttons[1]->Size.x) << what;
     }

@@ -212,7 +212,9 @@ TEST_F(StraightPainting, TheWholeWindowGivesTheBytesOfTheControlsOwnBitmaps) {
         const ZBitmap alone = Alone({label, normal, over});
         const ZBitmap through = Whole(false);
         EXPECT_EQ(Context().paintedStraight, 0) << c.what;
-        if (!last.IsEmpty()) EXPECT_NE(FirstDifference(last, through), "") << c.what << ": no change to test";
+        if (!last.IsEmpty()) {
+            EXPECT_NE(FirstDifference(last, through), "") << c.what << ": no change to test";
+        }
         last = through;
         EXPECT_EQ(FirstDifference(through, straight), "") << c.what;
         EXPECT_EQ(FirstDifference(through, again), "") << c.what;

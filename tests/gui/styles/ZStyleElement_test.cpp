@@ -734,7 +734,7 @@ TEST_F(KeptDrawings, ReadAgainKeepsTheDrawingsOfUnchangedImagesOnly) {
 // the drawings it had in the first.
 TEST_F(KeptDrawings, AnImageReadInAnotherStateTakesItsDrawings) {
     host.AddImage("n", NoisePicture());
-    const ZRect r{2, 3, 58, 33}, all{0, 0, 63, 63}, frame{0, 0, 23, 23};
+    const ZRect frame{0, 0, 23, 23};
     auto e = ReadNoise("");
     const auto drawing = [&](int32_t state) {
         ZStyleImage& image = *e->states[state].images[0];
