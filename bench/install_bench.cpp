@@ -110,10 +110,11 @@ Sides RunPairs(const std::vector<std::string>& ours, const std::vector<std::stri
     return sides;
 }
 
-std::vector<double> Seconds(const std::vector<bench::RunResult>& runs) {
+std::vector<double> Seconds(const std::vector<bench::RunResult>& runs,
+                            double bench::RunResult::*time = &bench::RunResult::seconds) {
     std::vector<double> out;
     for (const bench::RunResult& r : runs)
-        out.push_back(r.seconds);
+        out.push_back(r.*time);
     return out;
 }
 
@@ -154,10 +155,14 @@ double BigPackageRow(const std::string& scratch, int64_t mib, int pairs) {
     std::filesystem::remove_all(root);
     if (sides.failed) return 0;
     const std::vector<double> ours = Seconds(sides.ours), theirs = Seconds(sides.peer);
+    const auto cpu = &bench::RunResult::cpuSeconds;
+    // Processor time beside the wall time: at 1 GiB both sides may wait on the
+    // disk's write-back, which wall time alone does not tell apart from work.
     std::printf("install %lld MiB: tzinstall %.3f / %.3f s, peak %ld KiB; curl + md5sum + cp %.3f / %.3f s "
-                "(best / median)\n",
+                "(best / median); processor %.3f s against %.3f s (medians)\n",
                 (long long)mib, bench::Best(ours), bench::Median(ours), PeakKiB(sides.ours),
-                bench::Best(theirs), bench::Median(theirs));
+                bench::Best(theirs), bench::Median(theirs), bench::Median(Seconds(sides.ours, cpu)),
+                bench::Median(Seconds(sides.peer, cpu)));
     if (mib == 256)
         std::printf("RATIO install_256MiB %.3f (target 0.83)\n", PairRatio(sides));
     else
