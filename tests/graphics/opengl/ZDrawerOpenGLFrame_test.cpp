@@ -25,6 +25,13 @@ ZBitmap Rows(int32_t w, int32_t h) {
     return b;
 }
 
+// A 6 x 5 mask holding a disc, for the text-mask way of drawing.
+void SmallDisc(ZAlphaMask& mask) {
+    mask.SetSize({6, 5});
+    mask.Fill(0);
+    mask.FillCircle({3, 2}, 2, 200);
+}
+
 // The magnification filter last set before the frame's last glBegin.
 int CopyFilter(const CallRecorder& recorder) {
     int filter = -1;
@@ -190,9 +197,7 @@ TEST_F(GLTest, TheBackgroundWindowIsAHiddenOneByOneOpenGLWindow) {
 TEST_F(GLTest, AFirstFrameIsTheSameWithTheContextsWarmUpOrWithout) {
     const ZBitmap rows = Rows(9, 7);
     ZAlphaMask mask;
-    mask.SetSize({6, 5});
-    mask.Fill(0);
-    mask.FillCircle({3, 2}, 2, 200);
+    SmallDisc(mask);
     auto paint = [&](ZDrawer& d) {
         d.FillRectangle({0, 0, 39, 29}, ZColor(0xFF304050u), kBlendCopy);
         d.FillRectangle({2, 2, 20, 12}, ZColor(0x80F08020u), kBlendAlphaBlend);
@@ -238,9 +243,7 @@ TEST_F(GLTest, AFirstFrameIsTheSameWithTheContextsWarmUpOrWithout) {
 TEST_F(GLTest, AFrameFlushedInPartsIsTheSameAsOneFlushedAtItsEnd) {
     const ZBitmap rows = Rows(9, 7);
     ZAlphaMask mask;
-    mask.SetSize({6, 5});
-    mask.Fill(0);
-    mask.FillCircle({3, 2}, 2, 200);
+    SmallDisc(mask);
     int draws = 0;
     auto paint = [&](ZDrawer& d) {
         draws = 0;
