@@ -45,11 +45,25 @@ const ColorChangeNames* KnownNames(const ZString& prefix) {
     return nullptr;
 }
 
+thread_local ZMainColorUse* g_mainColorUse = nullptr;
+
 int32_t LargestMainAmount(const uint8_t amounts[5]) {
     return *std::max_element(amounts, amounts + 4);
 }
 
 } // namespace
+
+ZMainColorUse::ZMainColorUse() : outer(g_mainColorUse) {
+    g_mainColorUse = this;
+}
+
+ZMainColorUse::~ZMainColorUse() {
+    g_mainColorUse = outer;
+}
+
+void ZMainColorUse::Note(int32_t index) {
+    if (g_mainColorUse) g_mainColorUse->used |= (uint8_t)(1u << index);
+}
 
 ZColorChange ZColorChange::Defaults() {
     ZColorChange change;
@@ -91,6 +105,7 @@ ZColor ZColorChange::ApplyMainColors(ZColor color, const ZTexturedStyleBase& sty
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t a = amounts[i];
         if (a == 0) continue;
+        ZMainColorUse::Note(i);
         ZColor tint = style.effectiveMainColors[i];
         tint.SetA((uint8_t)(((tint.A() + 1) * a) >> 8));
         ColorizeColor(color, tint, useTintSaturation != 0, adjustValue != 0, algorithm);

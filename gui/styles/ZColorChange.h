@@ -39,6 +39,26 @@ struct ZColorChange {
 void ReadColorChange(ZColorChange& out, ZXMLItem& element, const ZColorChange& defaults,
                      const ZString& prefix);
 
+// While one lives on a thread (the element records' read), the main colours
+// the reading recoloured anything with: bit i for colour i, noted by the
+// innermost scope only. A record that noted none reads the same for any
+// main colours.
+class ZMainColorUse {
+public:
+    ZMainColorUse();
+    ~ZMainColorUse();
+    ZMainColorUse(const ZMainColorUse&) = delete;
+    ZMainColorUse& operator=(const ZMainColorUse&) = delete;
+
+    // Notes colour 0..4 in the scope of this thread, when there is one.
+    static void Note(int32_t index);
+
+    uint8_t used = 0;
+
+private:
+    ZMainColorUse* outer = nullptr;
+};
+
 // The colour's HSV value plus the amount, limited to 0..255; hue, saturation
 // and alpha kept.
 ZColor AdjustLightness(ZColor color, int32_t amount);

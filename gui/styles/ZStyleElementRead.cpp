@@ -87,6 +87,7 @@ bool AdjustImage(ZStyleImage& image, ZXMLItem& element, ZTexturedStyleBase& styl
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t amount = change.mainAmounts[i];
         if (amount == 0) continue;
+        ZMainColorUse::Note(i);
         ZColorizeSettings settings;
         settings.enabled = 1;
         settings.tint = style.effectiveMainColors[i];

@@ -1,5 +1,6 @@
 #include "gui/styles/ZStyleRecords.h"
 
+#include "gui/styles/ZColorChange.h"
 #include "gui/styles/ZStyleAttributes.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "io/ZXMLItem.h"
@@ -39,119 +40,191 @@ void Fill(ZControlTypeEntry& entry, const ZStyleElement& source, void* typeEleme
 
 void ZStyleRecords::ReadElements(ZXMLItem& root, ZTexturedStyleBase& style,
                                  ZPoint layoutBorders[kControlTypeCount]) {
-    ReadGroups(root, style);
-    ReadValueControls(root, style);
-    ReadKnobsAndBars(root, style);
-    ReadItems(root, style);
+    readWhole_ = false;
+    for (int32_t record = 0; record < kRecordCount; ++record) {
+        ZMainColorUse use;
+        ReadRecord(record, root, style);
+        mainColorsUsed_[record] = use.used;
+    }
     BuildTypeTable(style, layoutBorders);
+    readWhole_ = true;
 }
 
-void ZStyleRecords::ReadGroups(ZXMLItem& root, ZTexturedStyleBase& style) {
-    ReadGroup(window, Created(root, "window"), style);
-    ReadGroup(panel, Created(root, "panel"), style);
-    ReadGroup(control, Created(root, "control"), style);
-    displayLink = &control;
-    if (ZXMLItem* x = Optional(root, "display")) {
-        ReadGroup(display, *x, style);
-        displayLink = &display;
+bool ZStyleRecords::ReadElementsAgain(ZXMLItem& root, ZTexturedStyleBase& style,
+                                      ZPoint layoutBorders[kControlTypeCount], uint8_t changedMainColors) {
+    if (!readWhole_) return false;
+    readWhole_ = false;
+    for (int32_t record = 0; record < kRecordCount; ++record) {
+        if ((mainColorsUsed_[record] & changedMainColors) == 0) continue;
+        ZMainColorUse use;
+        ReadRecord(record, root, style);
+        mainColorsUsed_[record] = use.used;
     }
-    editorLink = &control;
-    if (ZXMLItem* x = Optional(root, "editor")) {
-        ReadGroup(editor, *x, style);
-        editorLink = &editor;
-    }
-    ReadGroup(edit, Created(root, "edit"), style);
-    value.Reset();
-    valueLink = &edit.body;
-    if (ZXMLItem* x = Optional(root, "value")) {
-        value.Read(*x, style, 0);
-        valueLink = &value;
-    }
-    selector.Reset();
-    selectorLink = &edit.body;
-    if (ZXMLItem* x = Optional(root, "selector")) {
-        selector.Read(*x, style, 0);
-        selectorLink = &selector;
-    }
-    ReadGroup(menu, Created(root, "menu"), style);
-    button.Reset();
-    button.Read(Created(root, "button"), style);
-    captionButton.Reset();
-    captionButton.Read(Created(root, "captionbutton"), style);
-    radioButton.Reset();
-    radioButton.Read(Created(root, "radiobutton"), style);
-    checkBox.Reset();
-    checkBox.Read(Created(root, "checkbox"), style);
+    BuildTypeTable(style, layoutBorders);
+    readWhole_ = true;
+    return true;
 }
 
-void ZStyleRecords::ReadValueControls(ZXMLItem& root, ZTexturedStyleBase& style) {
-    ZXMLItem& trackerElement = Created(root, "tracker");
-    tracker.Reset();
-    tracker.Read(trackerElement, style);
-    vtracker.Reset();
-    vtracker.vertical = 1;
-    ZXMLItem* own = Optional(root, "vtracker");
-    if (HasContent(own)) {
-        vtracker.Read(*own, style);
-    } else {
-        // Vertical trackers take the tracker's look turned a quarter.
-        vtracker.Read(trackerElement, style);
-        vtracker.image.Transpose();
-        vtracker.selector.Transpose();
-        vtracker.pointer.Transpose();
-    }
-    progressBar.Reset();
-    progressBar.Read(Created(root, "progressbar"), style);
-}
+namespace {
+const char* const kKnobVariantNames[kKnobVariantCount] = {"knobincontrol",    "knobindisplay",
+                                                          "knobineditor",     "rotatorincontrol",
+                                                          "rotatorindisplay", "rotatorineditor"};
+} // namespace
 
-void ZStyleRecords::ReadKnobsAndBars(ZXMLItem& root, ZTexturedStyleBase& style) {
-    static const char* const kVariantNames[kKnobVariantCount] = {"knobincontrol",    "knobindisplay",
-                                                                 "knobineditor",     "rotatorincontrol",
-                                                                 "rotatorindisplay", "rotatorineditor"};
+void ZStyleRecords::ReadRecord(int32_t record, ZXMLItem& root, ZTexturedStyleBase& style) {
     auto readVariants = [&](int32_t first, ZKnobStyle& plain, bool rotatorFlag) {
         for (int32_t i = first; i < first + 3; ++i) {
             knobLinks[i] = &plain;
-            ZXMLItem* x = Optional(root, kVariantNames[i]);
+            ZXMLItem* x = Optional(root, kKnobVariantNames[i]);
             if (!x || ReadInt(*x, "enabled", 0) == 0) continue;
             knobVariants[i].Reset();
             knobVariants[i].Read(*x, style, rotatorFlag);
             knobLinks[i] = &knobVariants[i];
         }
     };
-    knob.Reset();
-    knob.Read(Created(root, "knob"), style, false);
-    readVariants(kKnobInControl, knob, false);
-    rotator.Reset();
-    rotator.Read(Created(root, "rotator"), style, true);
-    readVariants(kRotatorInControl, rotator, true);
-    hscrollBar.Reset();
-    hscrollBar.Read(Created(root, "hscrollbar"), style);
-    vscrollBar.Reset();
-    vscrollBar.Read(Created(root, "vscrollbar"), style);
-    tabSet.Reset();
-    tabSet.Read(Created(root, "tabset"), style);
-    menuBar.Reset();
-    menuBar.Read(Created(root, "menubar"), style);
-}
-
-void ZStyleRecords::ReadItems(ZXMLItem& root, ZTexturedStyleBase& style) {
-    ZXMLItem& checks = Created(root, "controlcheckbox");
-    style.LoadMaskResource(itemCheckIcons.on, checks.GetRequiredAttribute("iconon").ToString(), true);
-    style.LoadMaskResource(itemCheckIcons.off, checks.GetRequiredAttribute("iconoff").ToString(), true);
-    style.LoadMaskResource(itemCheckIcons.grayed, checks.GetRequiredAttribute("icongrayed").ToString(), true);
-    itemCheckIcons.alpha = (uint8_t)ReadInt(checks, "alpha", 255);
-    ZXMLItem& list = Created(root, "listcontrol");
-    listSelector.Read(Created(list, "selector"), style, 0);
-    listSelectedItem.Read(Created(list, "selecteditem"), style, 0);
-    ZXMLItem& menuElement = Created(root, "menu");
-    menuSelector.Read(Created(menuElement, "selector"), style, 0);
-    menuSelectedItem.Read(Created(menuElement, "selecteditem"), style, 0);
-    ZXMLItem& tree = Created(root, "treecontrol");
-    treeInvertLineColor = (uint8_t)ReadInt(tree, "invertlinecolor", 0);
-    treeParentCrossOffset = ReadInt(tree, "parentcrossoffset", 3);
-    ZXMLItem& splitter = Created(root, "splitter");
-    splitterV.Read(Created(splitter, "vimage"), style, 0);
-    splitterH.Read(Created(splitter, "himage"), style, 0);
+    switch (record) {
+    case 0:
+        ReadGroup(window, Created(root, "window"), style);
+        break;
+    case 1:
+        ReadGroup(panel, Created(root, "panel"), style);
+        break;
+    case 2:
+        ReadGroup(control, Created(root, "control"), style);
+        break;
+    case 3:
+        displayLink = &control;
+        if (ZXMLItem* x = Optional(root, "display")) {
+            ReadGroup(display, *x, style);
+            displayLink = &display;
+        }
+        break;
+    case 4:
+        editorLink = &control;
+        if (ZXMLItem* x = Optional(root, "editor")) {
+            ReadGroup(editor, *x, style);
+            editorLink = &editor;
+        }
+        break;
+    case 5:
+        ReadGroup(edit, Created(root, "edit"), style);
+        break;
+    case 6:
+        value.Reset();
+        valueLink = &edit.body;
+        if (ZXMLItem* x = Optional(root, "value")) {
+            value.Read(*x, style, 0);
+            valueLink = &value;
+        }
+        break;
+    case 7:
+        selector.Reset();
+        selectorLink = &edit.body;
+        if (ZXMLItem* x = Optional(root, "selector")) {
+            selector.Read(*x, style, 0);
+            selectorLink = &selector;
+        }
+        break;
+    case 8:
+        ReadGroup(menu, Created(root, "menu"), style);
+        break;
+    case 9:
+        button.Reset();
+        button.Read(Created(root, "button"), style);
+        break;
+    case 10:
+        captionButton.Reset();
+        captionButton.Read(Created(root, "captionbutton"), style);
+        break;
+    case 11:
+        radioButton.Reset();
+        radioButton.Read(Created(root, "radiobutton"), style);
+        break;
+    case 12:
+        checkBox.Reset();
+        checkBox.Read(Created(root, "checkbox"), style);
+        break;
+    case 13: {
+        // Both trackers read the tracker's element; the vertical one alone
+        // when it has none of its own.
+        ZXMLItem& trackerElement = Created(root, "tracker");
+        tracker.Reset();
+        tracker.Read(trackerElement, style);
+        vtracker.Reset();
+        vtracker.vertical = 1;
+        ZXMLItem* own = Optional(root, "vtracker");
+        if (HasContent(own)) {
+            vtracker.Read(*own, style);
+        } else {
+            // Vertical trackers take the tracker's look turned a quarter.
+            vtracker.Read(trackerElement, style);
+            vtracker.image.Transpose();
+            vtracker.selector.Transpose();
+            vtracker.pointer.Transpose();
+        }
+        break;
+    }
+    case 14:
+        progressBar.Reset();
+        progressBar.Read(Created(root, "progressbar"), style);
+        break;
+    case 15:
+        knob.Reset();
+        knob.Read(Created(root, "knob"), style, false);
+        break;
+    case 16:
+        readVariants(kKnobInControl, knob, false);
+        break;
+    case 17:
+        rotator.Reset();
+        rotator.Read(Created(root, "rotator"), style, true);
+        break;
+    case 18:
+        readVariants(kRotatorInControl, rotator, true);
+        break;
+    case 19:
+        hscrollBar.Reset();
+        hscrollBar.Read(Created(root, "hscrollbar"), style);
+        break;
+    case 20:
+        vscrollBar.Reset();
+        vscrollBar.Read(Created(root, "vscrollbar"), style);
+        break;
+    case 21:
+        tabSet.Reset();
+        tabSet.Read(Created(root, "tabset"), style);
+        break;
+    case 22:
+        menuBar.Reset();
+        menuBar.Read(Created(root, "menubar"), style);
+        break;
+    case 23: {
+        ZXMLItem& checks = Created(root, "controlcheckbox");
+        style.LoadMaskResource(itemCheckIcons.on, checks.GetRequiredAttribute("iconon").ToString(), true);
+        style.LoadMaskResource(itemCheckIcons.off, checks.GetRequiredAttribute("iconoff").ToString(), true);
+        style.LoadMaskResource(itemCheckIcons.grayed, checks.GetRequiredAttribute("icongrayed").ToString(),
+                               true);
+        itemCheckIcons.alpha = (uint8_t)ReadInt(checks, "alpha", 255);
+        ZXMLItem& list = Created(root, "listcontrol");
+        listSelector.Read(Created(list, "selector"), style, 0);
+        listSelectedItem.Read(Created(list, "selecteditem"), style, 0);
+        ZXMLItem& menuElement = Created(root, "menu");
+        menuSelector.Read(Created(menuElement, "selector"), style, 0);
+        menuSelectedItem.Read(Created(menuElement, "selecteditem"), style, 0);
+        break;
+    }
+    case 24: {
+        ZXMLItem& tree = Created(root, "treecontrol");
+        treeInvertLineColor = (uint8_t)ReadInt(tree, "invertlinecolor", 0);
+        treeParentCrossOffset = ReadInt(tree, "parentcrossoffset", 3);
+        ZXMLItem& splitter = Created(root, "splitter");
+        splitterV.Read(Created(splitter, "vimage"), style, 0);
+        splitterH.Read(Created(splitter, "himage"), style, 0);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void ZStyleRecords::BuildTypeTable(ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount]) {

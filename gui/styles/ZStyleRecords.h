@@ -41,6 +41,12 @@ public:
     // control-type table and the default layout borders of types 3 to 6, 8
     // to 22 and 24. A failure leaves the records read so far.
     void ReadElements(ZXMLItem& root, ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount]);
+    // After a complete read of the same definition with the style otherwise
+    // as it was: reads again only the records that were recoloured with a
+    // main colour of the mask (bit i for colour i), then the table as above.
+    // False, and nothing read, without such a read to go by.
+    bool ReadElementsAgain(ZXMLItem& root, ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount],
+                           uint8_t changedMainColors);
 
     // The body element that paints a captioned control type (window, panel,
     // control, display, editor, edit, menu), or none.
@@ -71,9 +77,11 @@ public:
     ZStyleElement splitterV, splitterH;
 
 private:
-    void ReadGroups(ZXMLItem& root, ZTexturedStyleBase& style);
-    void ReadValueControls(ZXMLItem& root, ZTexturedStyleBase& style);
-    void ReadKnobsAndBars(ZXMLItem& root, ZTexturedStyleBase& style);
-    void ReadItems(ZXMLItem& root, ZTexturedStyleBase& style);
+    // The records in the order of a read, each read alone by ReadRecord.
+    enum : int32_t { kRecordCount = 25 };
+    void ReadRecord(int32_t record, ZXMLItem& root, ZTexturedStyleBase& style);
     void BuildTypeTable(ZTexturedStyleBase& style, ZPoint layoutBorders[kControlTypeCount]);
+
+    uint8_t mainColorsUsed_[kRecordCount] = {}; // by the last read of each record
+    bool readWhole_ = false;                    // the last read went through every record
 };

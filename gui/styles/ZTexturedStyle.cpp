@@ -1,5 +1,6 @@
 #include "gui/styles/ZTexturedStyle.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -135,11 +136,13 @@ ZControl* ZTexturedStyle::CreateSettingsPanel(ZControl* parent) {
 
 void ZTexturedStyle::LoadResources(ZStream& stream) {
     styleFile_.inUse = false;
+    recordsInput_.known = false;
     ZTexturedStyleBase::LoadResources(stream);
 }
 
 void ZTexturedStyle::SetResources(ZResourceLibrary* library) {
     styleFile_.inUse = false;
+    recordsInput_.known = false;
     ZTexturedStyleBase::SetResources(library);
 }
 
@@ -192,7 +195,20 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
             resources = std::move(kept.library);
             ZResourceLibrary& library = *resources;
             library.resources.Clear(false, true);
-            library.definition.CopyFrom(kept.definition);
+            // Besides this style's settings on the root, only the reads write
+            // into the definition: they add the items they find missing, the
+            // same ones for any settings. After a complete read the tree
+            // below the root is what a read of the parse leaves, so setting
+            // the root's attributes back gives what the whole copy gives.
+            ZXMLItem& root = library.definition;
+            if (kept.readOnce) {
+                root.marks &= (uint8_t) ~(ZXMLItem::kMark0 | ZXMLItem::kMark1);
+                root.value = kept.definition.value;
+                root.attributes.CopyFrom(kept.definition.attributes);
+                root.attributeCache = nullptr;
+            } else {
+                root.CopyFrom(kept.definition);
+            }
             library.BuildIndex();
             kept.inUse = true;
             return;
@@ -200,9 +216,11 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
     }
     const size_t size = ReadAndKey(path, bytes, true, key);
     kept.library.reset();
+    kept.readOnce = false;
     ZMemoryStream view;
     view.Attach(bytes.data(), (int64_t)size);
     LoadResources(view);
+    kept.parse = ++parses_;
     resources->sourceSize = size;
     resources->sourceKey = key;
     kept.size = size;
@@ -288,10 +306,37 @@ void ZTexturedStyle::ReadDefinition(void* owner) {
         return;
     }
     screenScale = x;
+    styleFile_.readOnce = false;
     ZTexturedStyleBase::ReadDefinition(owner);
-    ZKeptImageCopies keep;
-    records.ReadElements(GetResources().definition, *this, layoutBorders);
+    ReadRecords();
+    styleFile_.readOnce = styleFile_.inUse;
     KeepLastRead(x);
+}
+
+void ZTexturedStyle::ReadRecords() {
+    ZKeptImageCopies keep;
+    RecordsInput now;
+    now.library = resources.get();
+    now.parse = styleFile_.inUse ? styleFile_.parse : 0;
+    now.scale = scale;
+    now.guiScale = guiScale;
+    now.invertColors = invertColors;
+    std::copy(std::begin(effectiveMainColors), std::end(effectiveMainColors), now.mainColors);
+    RecordsInput& last = recordsInput_;
+    uint8_t changed = 0;
+    for (int32_t i = 0; i < kStyleMainColorCount; ++i)
+        if (now.mainColors[i] != last.mainColors[i]) changed |= (uint8_t)(1u << i);
+    // Only a style file's library is known to be the same parse; a
+    // handed-in one is read whole.
+    const bool same = last.known && now.parse != 0 && now.library == last.library && now.parse == last.parse &&
+                      now.scale == last.scale && now.guiScale == last.guiScale &&
+                      now.invertColors == last.invertColors;
+    last.known = false;
+    ZXMLItem& root = GetResources().definition;
+    if (!same || !records.ReadElementsAgain(root, *this, layoutBorders, changed))
+        records.ReadElements(root, *this, layoutBorders);
+    now.known = true;
+    last = now;
 }
 
 // --- Per-type geometry from the element records ---

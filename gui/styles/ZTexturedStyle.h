@@ -119,8 +119,26 @@ private:
         ZXMLItem definition;                       // as loaded, before settings and reads
         std::unique_ptr<ZResourceLibrary> library; // between a load of settings and the file's read
         bool inUse = false;                        // the style's library is the file's
+        uint64_t parse = 0;                        // which parse the library holds (one per new load)
+        // The library's definition is the parse with what one complete read
+        // added, its root attributes aside.
+        bool readOnce = false;
     };
     StyleFile styleFile_;
+    uint64_t parses_ = 0;
+    // What the element records were last read from, the main colours aside:
+    // with all of it the same, only the records that took a changed main
+    // colour are read again.
+    struct RecordsInput {
+        const ZResourceLibrary* library = nullptr;
+        uint64_t parse = 0;
+        double scale = 0, guiScale = 0;
+        uint8_t invertColors = 0;
+        ZColor mainColors[kStyleMainColorCount] = {}; // effective ones
+        bool known = false;
+    };
+    RecordsInput recordsInput_;
+    void ReadRecords();
     // A window, panel, control, display, editor, edit or menu.
     void PaintCaptionedControl(ZCaptionElementGroup& group, ZControl* control, ZDrawer& drawer,
                                const ZRect& rect, uint8_t state);
