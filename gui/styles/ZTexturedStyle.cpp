@@ -328,8 +328,8 @@ void ZTexturedStyle::ReadRecords() {
         if (now.mainColors[i] != last.mainColors[i]) changed |= (uint8_t)(1u << i);
     // Only a style file's library is known to be the same parse; a
     // handed-in one is read whole.
-    const bool same = last.known && now.parse != 0 && now.library == last.library && now.parse == last.parse &&
-                      now.scale == last.scale && now.guiScale == last.guiScale &&
+    const bool same = last.known && now.parse != 0 && now.library == last.library &&
+                      now.parse == last.parse && now.scale == last.scale && now.guiScale == last.guiScale &&
                       now.invertColors == last.invertColors;
     last.known = false;
     ZXMLItem& root = GetResources().definition;
