@@ -300,9 +300,16 @@ void ZTexturedStyleBase::ReadScalesAndMetrics(ZXMLItem& root) {
     scale = resize * SystemScale() * guiScale;
     for (int32_t type = 0; type <= 2; ++type)
         layoutBorders[type] = ZPoint();
+    // Every read looks the same fifty names up: hashed once.
+    static const std::vector<ZHashedName> names = [] {
+        std::vector<ZHashedName> out;
+        for (int32_t i = 0; i < kStyleMetricCount; ++i)
+            out.push_back(ZHashedName::FromNarrow(GetStyleMetricName(i)));
+        return out;
+    }();
     for (int32_t i = 0; i < kStyleMetricCount; ++i) {
         const MetricRule& rule = kMetricRules[i];
-        int32_t value = ReadStyleInt(root, ZHashedName::FromNarrow(GetStyleMetricName(i)), rule.fallback);
+        int32_t value = ReadStyleInt(root, names[(size_t)i], rule.fallback);
         if (rule.scaling == kScaleX) value = ScaleX(value);
         if (rule.scaling == kScaleY) value = ScaleY(value);
         // The space between laid-out controls grows with the scale beyond its base.
