@@ -194,12 +194,12 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
             ForgetLastRead();
             resources = std::move(kept.library);
             ZResourceLibrary& library = *resources;
-            library.resources.Clear(false, true);
             // Besides this style's settings on the root, only the reads write
             // into the definition: they add the items they find missing, the
             // same ones for any settings. After a complete read the tree
             // below the root is what a read of the parse leaves, so setting
-            // the root's attributes back gives what the whole copy gives.
+            // the root's attributes back gives what the whole copy gives, and
+            // the index of the resources' items stays true.
             ZXMLItem& root = library.definition;
             if (kept.readOnce) {
                 root.marks &= (uint8_t) ~(ZXMLItem::kMark0 | ZXMLItem::kMark1);
@@ -207,9 +207,10 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
                 root.attributes.CopyFrom(kept.definition.attributes);
                 root.attributeCache = nullptr;
             } else {
+                library.resources.Clear(false, true);
                 root.CopyFrom(kept.definition);
+                library.BuildIndex();
             }
-            library.BuildIndex();
             kept.inUse = true;
             return;
         }
