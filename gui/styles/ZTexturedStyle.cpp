@@ -210,6 +210,8 @@ void ZTexturedStyle::LoadStyleFile(const ZString& path) {
                 library.resources.Clear(false, true);
                 root.CopyFrom(kept.definition);
                 library.BuildIndex();
+                // The copy lacks what the records' reads add: they are read whole.
+                recordsInput_.known = false;
             }
             kept.inUse = true;
             return;
