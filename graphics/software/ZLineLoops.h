@@ -67,20 +67,18 @@ inline bool SamePointF(const ZPointD& a, const ZPointD& b) {
     const __m128i eUpper = _mm_unpacklo_epi32(pairs, pairs), eLower = _mm_unpackhi_epi32(pairs, pairs);
     const __m128i full = _mm_set1_epi16(255);
     const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int32_t)color.value), zero);
+    // The weights (255 - e, e) become (256, 0) at e = 0 and (0, 256) at e =
+    // 255, which keep the pixel or take the colour exactly: no selects wait
+    // on the pixels.
     auto mix = [&](__m128i p, __m128i w) {
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, w)), _mm_mullo_epi16(c, w)), 8);
+        const __m128i toC = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, full));
+        const __m128i toP = _mm_sub_epi16(_mm_sub_epi16(full, w), _mm_cmpeq_epi16(w, zero));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, toP), _mm_mullo_epi16(c, toC)), 8);
     };
     const __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero), eUpper),
                                            mix(_mm_unpackhi_epi8(pixels, zero), eLower));
     const __m128i alpha = _mm_set1_epi32((int32_t)0xFF000000u);
-    const __m128i kept = _mm_and_si128(pixels, alpha);
-    const __m128i taken = _mm_or_si128(kept, _mm_andnot_si128(alpha, _mm_set1_epi32((int32_t)color.value)));
-    const __m128i each = _mm_unpacklo_epi16(e, zero);
-    const __m128i none = _mm_cmpeq_epi32(each, zero), whole = _mm_cmpeq_epi32(each, _mm_set1_epi32(255));
-    __m128i out = _mm_or_si128(kept, _mm_andnot_si128(alpha, mixed));
-    out = _mm_or_si128(_mm_and_si128(whole, taken), _mm_andnot_si128(whole, out));
-    out = _mm_or_si128(_mm_and_si128(none, pixels), _mm_andnot_si128(none, out));
+    const __m128i out = _mm_or_si128(_mm_and_si128(pixels, alpha), _mm_andnot_si128(alpha, mixed));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(top), out);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(below), _mm_unpackhi_epi64(out, out));
 }
