@@ -148,6 +148,29 @@ struct SolidMix {
         store(n - 8, last);
     }
 
+    // Row's pixels, its steps in address order: the eight before the end
+    // are read with the last step, both before either is stored. A span
+    // of a filled shape starts on lines not yet read, which are fetched in
+    // the order they are walked.
+    void RowInOrder(uint32_t* out, int32_t n) const {
+        if (n < 16) {
+            Row(out, n);
+            return;
+        }
+        auto load = [&](int32_t at) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
+        };
+        auto store = [&](int32_t at, __m256i v) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
+        };
+        int32_t i = 0;
+        for (; i + 16 <= n; i += 8)
+            store(i, Blend(load(i)));
+        const __m256i step = Blend(load(i)), last = Blend(load(n - 8));
+        store(i, step);
+        store(n - 8, last);
+    }
+
     const int32_t e;
     const __m256i c, ce, inverse;
 };
@@ -163,7 +186,7 @@ void AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count, uin
     if ((color >> 24) == 0) return;
     const SolidMix mix(color);
     for (int32_t i = 0; i < count; ++i)
-        mix.Row(row + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1);
+        mix.RowInOrder(row + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1);
 }
 
 void AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t rows, const uint32_t* colors) {
