@@ -63,6 +63,14 @@ void ZDrawer::SetControlState(uint8_t state) {
     controlState = state;
 }
 
+void ZDrawer::LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) {
+    for (int32_t r = 0, i = 0; r < runs; ++r) {
+        for (; i < ends[r]; ++i)
+            LineToF(points[i], pen);
+        EndLineTo();
+    }
+}
+
 void ZDrawer::StretchBlt(ZRectD rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
                          ZBlendMode mode) {
     const ZRect whole{zpixel::RoundToInt(rect.left), zpixel::RoundToInt(rect.top),

@@ -194,6 +194,11 @@ public:
     // drawers that keep nothing simply call it.
     virtual void AlignedTextOutKept(const ZFont& font, ZRect rect, const ZString& text, uint8_t layout,
                                     ZColor color, ZBlendMode mode, ZKeptTextLayout& kept);
+    // Runs of LineToF one after another, each ended by EndLineTo: run r
+    // through the points from ends[r - 1] (0 for the first) to ends[r]. A
+    // curve's pieces in one call, which a drawer may draw at once with the
+    // pixels the calls give.
+    virtual void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen);
 
     // --- Composite painters, made of the slots above ---
 

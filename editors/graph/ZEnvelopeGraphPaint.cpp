@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/ZFormatter.h"
 #include "base/ZQuantity.h"
@@ -302,12 +303,19 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     CurveSurface surface(drawer, visible, columns, curveScratch_, curveDrawer_, owner);
     ZDrawer* const lines = surface.Drawer();
     // Each piece of a run is drawn on its own: one outside the clip only
-    // moves the pen.
+    // moves the pen. The runs go to the drawer together.
+    thread_local std::vector<ZPointD> runPoints;
+    thread_local std::vector<int32_t> runEnds;
+    runPoints.clear(), runEnds.clear();
+    auto endRun = [&] {
+        if (!runPoints.empty() && (runEnds.empty() || runEnds.back() != (int32_t)runPoints.size()))
+            runEnds.push_back((int32_t)runPoints.size());
+    };
     ZPointD last;
     bool started = false;
     auto lineTo = [&](ZPointD point) {
-        if (started && !nearX(last.x, point.x)) lines->EndLineTo();
-        lines->LineToF(point, pen);
+        if (started && !nearX(last.x, point.x)) endRun();
+        runPoints.push_back(point);
         last = point, started = true;
     };
     for (int32_t i = 0; i + 1 < count; ++i) {
@@ -329,8 +337,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             lineTo(ZPointD{(double)column, columnY(column)});
         if (final < end) lineTo(ZPointD{(double)end, columnY(end)});
         if (enabled) lineTo(ZPointD{qx, ToPixelY(q.y)});
-        lines->EndLineTo();
+        endRun();
     }
+    if (!runEnds.empty()) lines->LineToFRuns(runPoints.data(), runEnds.data(), (int32_t)runEnds.size(), pen);
     surface.Finish();
     if (!enabled || e.mode == ZEnvelope::kModeDrawing) return;
 

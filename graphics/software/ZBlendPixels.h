@@ -294,6 +294,7 @@ void BlendRowAlphaBlend(ZColor* out, const ZColor* in, int32_t n, int32_t k);
 void BlendRowsAlphaBlend(ZColor* out, int64_t stride, const ZColor* in, int64_t inStride, int32_t n,
                          int32_t rows, int32_t k);
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color);
+void BlendSolidSpansAlphaBlend(ZColor* row, const int32_t* ends, int32_t count, ZColor color);
 // A row of one colour under per-pixel coverage: E = ((A + 1) * C) >> 8.
 void BlendMaskRowAlphaBlend(ZColor* out, const uint8_t* coverage, int32_t n, ZColor color);
 // Rows of such rows, one under another: the target's stride pixels apart,
@@ -356,5 +357,17 @@ template <int32_t M> inline void BlendSolidRow(ZColor* out, int32_t n, ZColor co
     } else {
         for (int32_t i = 0; i < n; ++i)
             BlendMode<M>(out[i], color, color.A());
+    }
+}
+
+// The spans of one row: count pairs of columns from row, both ends included,
+// left to right and apart, each mixed as BlendSolidRow mixes it.
+template <int32_t M>
+inline void BlendSolidSpans(ZColor* row, const int32_t* ends, int32_t count, ZColor color) {
+    if constexpr (M == kBlendAlphaBlend) {
+        BlendSolidSpansAlphaBlend(row, ends, count, color);
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            BlendSolidRow<M>(row + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1, color);
     }
 }

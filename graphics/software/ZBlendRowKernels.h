@@ -16,6 +16,9 @@ using ZBlendRowsKernel = void(uint32_t* out, int64_t stride, const uint32_t* in,
                               int32_t rows, int32_t k);
 // Every pixel mixed towards the colour by the colour's alpha.
 using ZSolidRowKernel = void(uint32_t* out, int32_t n, uint32_t color);
+// The spans of a row mixed so: count pairs of columns from row (both ends
+// included, left to right, apart). A filled shape's row in one call.
+using ZSolidSpansKernel = void(uint32_t* row, const int32_t* ends, int32_t count, uint32_t color);
 // Rows of n pixels one under another (stride pixels apart), each of its own
 // colour: an opaque colour is stored whole, as a fill stores it; any other
 // mixes the row as the solid row does. A gradient's rows in one call.
@@ -54,6 +57,7 @@ using ZGroupRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, cons
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
 extern ZKernel<ZBlendRowsKernel> AlphaBlendRows;
 extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
+extern ZKernel<ZSolidSpansKernel> AlphaBlendSolidSpans;
 extern ZKernel<ZSolidColumnKernel> AlphaBlendSolidColumn;
 extern ZKernel<ZMaskRowsKernel> AlphaBlendMaskRows;
 extern ZKernel<ZGroupsKernel> AlphaBlendGroups;
@@ -63,6 +67,7 @@ namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
 ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
+ZSolidSpansKernel AlphaBlendSolidSpans;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 ZMaskRowsKernel AlphaBlendMaskRows;
 ZGroupsKernel AlphaBlendGroups;
@@ -72,6 +77,7 @@ namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
 ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
+ZSolidSpansKernel AlphaBlendSolidSpans;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 ZGroupsKernel AlphaBlendGroups;
 ZGroupRowsKernel AlphaBlendGroupRows;

@@ -131,6 +131,14 @@ void kernels::generic::AlphaBlendSolidRow(uint32_t* outWords, int32_t n, uint32_
 
 TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidRow);
 
+void kernels::generic::AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count,
+                                            uint32_t color) {
+    for (int32_t i = 0; i < count; ++i)
+        kernels::generic::AlphaBlendSolidRow(row + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1, color);
+}
+
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidSpans);
+
 void kernels::generic::AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t rows,
                                              const uint32_t* colors) {
     for (int32_t r = 0; r < rows; ++r, out += stride) {
@@ -149,6 +157,11 @@ TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidColumn);
 void BlendSolidRowAlphaBlend(ZColor* out, int32_t n, ZColor color) {
     if (color.A() == 0) return;
     AlphaBlendSolidRow(reinterpret_cast<uint32_t*>(out), n, color.value);
+}
+
+void BlendSolidSpansAlphaBlend(ZColor* row, const int32_t* ends, int32_t count, ZColor color) {
+    if (color.A() == 0 || count <= 0) return;
+    AlphaBlendSolidSpans(reinterpret_cast<uint32_t*>(row), ends, count, color.value);
 }
 
 namespace {

@@ -104,40 +104,89 @@ void AlphaBlendRows(uint32_t* out, int64_t stride, const uint32_t* in, int64_t i
         AlphaBlendRow(out, in, n, k);
 }
 
-void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
-    const int32_t e = (int32_t)(color >> 24);
-    if (e == 0) return;
-    const __m256i c = _mm256_set1_epi32((int)color);
-    // The alpha lane is weighted 256 with nothing added, so the mix gives
-    // the destination's alpha back and no mask has to put it back.
-    const __m256i ce =
-        _mm256_mullo_epi16(Low(_mm256_set1_epi32((int)(color & 0x00FFFFFFu))), _mm256_set1_epi16((short)e));
-    const __m256i inverse =
-        _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
-    auto mix = [&](__m256i p) {
+namespace {
+
+// A row of one colour's mix, its constants made once for the rows it mixes.
+struct SolidMix {
+    explicit SolidMix(uint32_t color)
+        : e((int32_t)(color >> 24)), c(_mm256_set1_epi32((int)color)),
+          // The alpha lane is weighted 256 with nothing added, so the mix
+          // gives the destination's alpha back and no mask has to put it back.
+          ce(_mm256_mullo_epi16(Low(_mm256_set1_epi32((int)(color & 0x00FFFFFFu))),
+                                _mm256_set1_epi16((short)e))),
+          inverse(
+              _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull))) {}
+
+    __m256i Mix(__m256i p) const {
         return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, inverse), ce), 8);
-    };
-    auto blend = [&](__m256i d) {
-        return e == 255 ? KeepAlpha(c, d) : _mm256_packus_epi16(mix(Low(d)), mix(High(d)));
-    };
-    auto load = [&](int32_t at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at)); };
-    auto store = [&](int32_t at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v); };
-    // A row shorter than eight pixels under a mask.
-    if (n < 8) {
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
-        int* at = reinterpret_cast<int*>(out);
-        _mm256_maskstore_epi32(at, mask, blend(_mm256_maskload_epi32(at, mask)));
-        return;
     }
-    // A longer row ends with the eight pixels before its end, read before
-    // the steps change any of them and stored last: the pixels it shares
-    // with the last step get the same mix from the same destination.
-    // Masked loads and stores cost far more than that here.
-    const __m256i last = blend(load(n - 8));
-    for (int32_t i = 0; i + 8 <= n; i += 8)
-        store(i, blend(load(i)));
-    store(n - 8, last);
+    __m256i Blend(__m256i d) const {
+        return e == 255 ? KeepAlpha(c, d) : _mm256_packus_epi16(Mix(Low(d)), Mix(High(d)));
+    }
+    void Row(uint32_t* out, int32_t n) const {
+        auto load = [&](int32_t at) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
+        };
+        auto store = [&](int32_t at, __m256i v) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
+        };
+        // A row shorter than eight pixels under a mask.
+        if (n < 8) {
+            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
+            int* at = reinterpret_cast<int*>(out);
+            _mm256_maskstore_epi32(at, mask, Blend(_mm256_maskload_epi32(at, mask)));
+            return;
+        }
+        // A longer row ends with the eight pixels before its end, read before
+        // the steps change any of them and stored last: the pixels it shares
+        // with the last step get the same mix from the same destination.
+        // Masked loads and stores cost far more than that here.
+        const __m256i last = Blend(load(n - 8));
+        for (int32_t i = 0; i + 8 <= n; i += 8)
+            store(i, Blend(load(i)));
+        store(n - 8, last);
+    }
+
+    // Row's pixels, its steps in address order: the eight before the end
+    // are read with the last step, both before either is stored. A span
+    // of a filled shape starts on lines not yet read, which are fetched in
+    // the order they are walked.
+    void RowInOrder(uint32_t* out, int32_t n) const {
+        if (n < 16) {
+            Row(out, n);
+            return;
+        }
+        auto load = [&](int32_t at) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
+        };
+        auto store = [&](int32_t at, __m256i v) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
+        };
+        int32_t i = 0;
+        for (; i + 16 <= n; i += 8)
+            store(i, Blend(load(i)));
+        const __m256i step = Blend(load(i)), last = Blend(load(n - 8));
+        store(i, step);
+        store(n - 8, last);
+    }
+
+    const int32_t e;
+    const __m256i c, ce, inverse;
+};
+
+} // namespace
+
+void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
+    if ((color >> 24) == 0) return;
+    SolidMix(color).Row(out, n);
+}
+
+void AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count, uint32_t color) {
+    if ((color >> 24) == 0) return;
+    const SolidMix mix(color);
+    for (int32_t i = 0; i < count; ++i)
+        mix.RowInOrder(row + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1);
 }
 
 void AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t rows, const uint32_t* colors) {

@@ -47,6 +47,21 @@ void ZDrawerToZBitmap::LineToF(ZPointD point, const ZPen& pen) {
     });
 }
 
+void ZDrawerToZBitmap::LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs,
+                                   const ZPen& pen) {
+    ZBitmap* into = DrawableTarget();
+    if (runs <= 0 || !into || !IsDrawingMode(pen.blendMode)) {
+        ZDrawer::LineToFRuns(points, ends, runs, pen);
+        return;
+    }
+    CatchAll("ZDrawerToZBitmap::LineToFRuns", [&] {
+        static constexpr auto loops = ZModeTable<LineToFRunsLoop>;
+        if (loops[pen.blendMode - 1](*into, points, ends, runs, lineRunCount > 0, pen.color))
+            into->SetChanged();
+    });
+    lineRunCount = 0;
+}
+
 void ZDrawerToZBitmap::LineF(ZPointD from, ZPointD to, const ZPen& pen) {
     CatchAll("ZDrawerToZBitmap::Line", [&] {
         ZBitmap* into = DrawableTarget();

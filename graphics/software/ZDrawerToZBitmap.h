@@ -71,6 +71,8 @@ public:
     void LineToF(ZPointD point, const ZPen& pen) override;
     void LineF(ZPointD from, ZPointD to, const ZPen& pen) override;
     void EndLineTo() override { lineRunCount = 0; }
+    // All the runs at once, with the pixels of their LineToF calls.
+    void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) override;
     // The rectangle shapes (ZDrawerRectangles.cpp) put their own copy of
     // the rectangle in order first. The outline goes through the device in
     // Copy and in AlphaBlend of alpha 240 or more when the target has a

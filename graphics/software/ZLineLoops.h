@@ -67,20 +67,18 @@ inline bool SamePointF(const ZPointD& a, const ZPointD& b) {
     const __m128i eUpper = _mm_unpacklo_epi32(pairs, pairs), eLower = _mm_unpackhi_epi32(pairs, pairs);
     const __m128i full = _mm_set1_epi16(255);
     const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int32_t)color.value), zero);
+    // The weights (255 - e, e) become (256, 0) at e = 0 and (0, 256) at e =
+    // 255, which keep the pixel or take the colour exactly: no selects wait
+    // on the pixels.
     auto mix = [&](__m128i p, __m128i w) {
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, w)), _mm_mullo_epi16(c, w)), 8);
+        const __m128i toC = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, full));
+        const __m128i toP = _mm_sub_epi16(_mm_sub_epi16(full, w), _mm_cmpeq_epi16(w, zero));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, toP), _mm_mullo_epi16(c, toC)), 8);
     };
     const __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero), eUpper),
                                            mix(_mm_unpackhi_epi8(pixels, zero), eLower));
     const __m128i alpha = _mm_set1_epi32((int32_t)0xFF000000u);
-    const __m128i kept = _mm_and_si128(pixels, alpha);
-    const __m128i taken = _mm_or_si128(kept, _mm_andnot_si128(alpha, _mm_set1_epi32((int32_t)color.value)));
-    const __m128i each = _mm_unpacklo_epi16(e, zero);
-    const __m128i none = _mm_cmpeq_epi32(each, zero), whole = _mm_cmpeq_epi32(each, _mm_set1_epi32(255));
-    __m128i out = _mm_or_si128(kept, _mm_andnot_si128(alpha, mixed));
-    out = _mm_or_si128(_mm_and_si128(whole, taken), _mm_andnot_si128(whole, out));
-    out = _mm_or_si128(_mm_and_si128(none, pixels), _mm_andnot_si128(none, out));
+    const __m128i out = _mm_or_si128(_mm_and_si128(pixels, alpha), _mm_andnot_si128(alpha, mixed));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(top), out);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(below), _mm_unpackhi_epi64(out, out));
 }
@@ -166,13 +164,7 @@ private:
             ZColor* const pixels = target.GetRow(0);
             WalkSamples(
                 p0, p1, sx, sy, [&](double x, double y) __attribute__((always_inline)) {
-                    // Inside the clip, which lies inside the bitmap: the
-                    // conversions need no range tests.
-                    const int64_t u = (int64_t)x, v = (int64_t)y;
-                    const int64_t fx = (int64_t)((x - (double)u) * 255) & 255;
-                    const int64_t fy = (int64_t)((y - (double)v) * 255) & 255;
-                    ZColor* const top = pixels + v * width + u;
-                    PaintSquare(top, top + width, fx, fy, color);
+                    PaintInside(pixels, width, x, y, color);
                 });
             // A sample's four weights add up to 65,535: one coverage at least is not 0.
             return true;
@@ -208,8 +200,16 @@ private:
         return paint.wrote;
     }
 
-    static bool WithinBox(const ZRectD& box, const ZPointD& p) {
-        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+public:
+    // A sample whose four pixels lie inside the clip, which lies inside the
+    // bitmap: the conversions need no range tests.
+    [[gnu::always_inline]] static void PaintInside(ZColor* pixels, int64_t width, double x, double y,
+                                                   const ZColor& color) {
+        const int64_t u = (int64_t)x, v = (int64_t)y;
+        const int64_t fx = (int64_t)((x - (double)u) * 255) & 255;
+        const int64_t fy = (int64_t)((y - (double)v) * 255) & 255;
+        ZColor* const top = pixels + v * width + u;
+        PaintSquare(top, top + width, fx, fy, color);
     }
 
     // Whether every sample of the clipped segment has its four pixels inside
@@ -218,24 +218,11 @@ private:
     static bool SquaresInside(const ZRect& clip, const ZPointD& p0, const ZPointD& p1) {
         const double left = std::min(p0.x, p1.x), right = std::max(p0.x, p1.x);
         const double top = std::min(p0.y, p1.y), bottom = std::max(p0.y, p1.y);
+        return BoxInside(clip, left, top, right, bottom);
+    }
+    static bool BoxInside(const ZRect& clip, double left, double top, double right, double bottom) {
         return left - 1 >= std::max(clip.left, 0) && right + 1 < clip.right &&
                top - 1 >= std::max(clip.top, 0) && bottom + 1 < clip.bottom;
-    }
-
-    // The four pixels of a sample, each under its bilinear coverage.
-    [[gnu::always_inline]] static void PaintSquare(ZColor* top, ZColor* below, int64_t fx, int64_t fy,
-                                                   const ZColor& color) {
-        if constexpr (M == kBlendAlphaBlend) {
-            zline::BlendSquare(top, below, (int32_t)fx, (int32_t)fy, color);
-        } else {
-            auto at = [&](ZColor& p, int64_t weight) {
-                if (weight >> 8) PaintCoveredPixel<M>(p, color, (uint32_t)(weight >> 8));
-            };
-            at(below[1], (fx + 1) * fy);
-            at(top[1], (fx + 1) * (255 - fy));
-            at(below[0], (256 - fx) * fy);
-            at(top[0], (256 - fx) * (255 - fy));
-        }
     }
 
     // The samples from p0 one unit apart towards p1: along x up to p1.x, or
@@ -262,6 +249,27 @@ private:
             } while (y <= bound + epsilon);
         }
     }
+
+private:
+    static bool WithinBox(const ZRectD& box, const ZPointD& p) {
+        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+    }
+
+    // The four pixels of a sample, each under its bilinear coverage.
+    [[gnu::always_inline]] static void PaintSquare(ZColor* top, ZColor* below, int64_t fx, int64_t fy,
+                                                   const ZColor& color) {
+        if constexpr (M == kBlendAlphaBlend) {
+            zline::BlendSquare(top, below, (int32_t)fx, (int32_t)fy, color);
+        } else {
+            auto at = [&](ZColor& p, int64_t weight) {
+                if (weight >> 8) PaintCoveredPixel<M>(p, color, (uint32_t)(weight >> 8));
+            };
+            at(below[1], (fx + 1) * fy);
+            at(top[1], (fx + 1) * (255 - fy));
+            at(below[0], (256 - fx) * fy);
+            at(top[0], (256 - fx) * (255 - fy));
+        }
+    }
 };
 
 // A run segment from the target's integer pen position; the pen moves to the
@@ -284,6 +292,103 @@ template <int32_t M> struct LineToFLoop {
         target.penPositionF = point;
         return wrote;
     }
+};
+
+// Runs of floating segments, run r through the points from ends[r - 1] (0
+// for the first) to ends[r], its first point placing the pen (the first
+// run's draws from the pen when fromPen is set); each segment as LineToFLoop
+// draws it (a point within 1e-10 of the pen draws nothing and leaves the
+// pen). When every point lies a pixel inside the clip, a block of segments
+// has its ends put in order and its steps worked out (two at a time) before
+// any is walked, so no walk waits on the square root and division of its
+// setup; else segment by segment.
+template <int32_t M> struct LineToFRunsLoop {
+    static bool Run(ZBitmap& target, const ZPointD* points, const int32_t* ends, int32_t runs, bool fromPen,
+                    const ZColor& color) {
+        int32_t count = 0;
+        for (int32_t r = 0; r < runs; ++r)
+            count = std::max(count, ends[r]);
+        if (count <= 0) return false;
+        const ZPointD start = fromPen ? target.penPositionF : points[0];
+        double left = start.x, right = left, top = start.y, bottom = top;
+        for (int32_t i = 0; i < count; ++i) {
+            left = std::min(left, points[i].x), right = std::max(right, points[i].x);
+            top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        }
+        bool wrote = false;
+        if (!LineFLoop<M>::BoxInside(target.GetClipRect(), left, top, right, bottom)) {
+            for (int32_t r = 0, i = 0; r < runs; ++r) {
+                if (i < ends[r] && (r > 0 || !fromPen)) target.penPositionF = points[i++];
+                for (; i < ends[r]; ++i)
+                    wrote |= LineToFLoop<M>::Run(target, points[i], color);
+            }
+            return wrote;
+        }
+        const int64_t width = target.GetWidth();
+        ZColor* const pixels = target.GetRow(0);
+        Block block;
+        ZPointD pen = target.penPositionF;
+        int32_t i = 0, r = 0;
+        bool placed = fromPen;
+        for (bool more = true; more;) {
+            // The block's segments, ends in order of x.
+            int32_t n = 0;
+            while (n < kBlock) {
+                while (r < runs && i >= ends[r])
+                    ++r, placed = false;
+                if (r >= runs) {
+                    more = false;
+                    break;
+                }
+                const ZPointD& p = points[i++];
+                if (!placed) {
+                    pen = p, placed = true;
+                    continue;
+                }
+                if (zline::SamePointF(p, pen)) continue;
+                const bool swap = pen.x > p.x;
+                const ZPointD& a = swap ? p : pen;
+                const ZPointD& b = swap ? pen : p;
+                block.ax[n] = a.x, block.ay[n] = a.y, block.bx[n] = b.x, block.by[n] = b.y;
+                pen = p;
+                ++n;
+            }
+            if (n == 0) break;
+            if (n % 2) block.ax[n] = block.ay[n] = block.bx[n] = block.by[n] = 0;
+            block.Steps(n);
+            for (int32_t k = 0; k < n; ++k)
+                LineFLoop<M>::WalkSamples(
+                    ZPointD{block.ax[k], block.ay[k]}, ZPointD{block.bx[k], block.by[k]}, block.sx[k],
+                    block.sy[k], [&](double x, double y) __attribute__((always_inline)) {
+                        LineFLoop<M>::PaintInside(pixels, width, x, y, color);
+                    });
+            wrote = true;
+        }
+        target.penPositionF = pen;
+        return wrote;
+    }
+
+private:
+    static constexpr int32_t kBlock = 64;
+    struct Block {
+        alignas(16) double ax[kBlock], ay[kBlock], bx[kBlock], by[kBlock], sx[kBlock], sy[kBlock];
+        // Each segment's unit step as LineFLoop works it out: sqrt(dy * dy +
+        // dx * dx), the inverse, (1, 0) for a segment of length 0. The
+        // packed square root and division round as the scalar ones do.
+        void Steps(int32_t n) {
+            const __m128d one = _mm_set1_pd(1), zero = _mm_setzero_pd();
+            for (int32_t k = 0; k < n; k += 2) {
+                const __m128d dx = _mm_sub_pd(_mm_load_pd(bx + k), _mm_load_pd(ax + k));
+                const __m128d dy = _mm_sub_pd(_mm_load_pd(by + k), _mm_load_pd(ay + k));
+                const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)));
+                const __m128d inverse = _mm_div_pd(one, length);
+                const __m128d none = _mm_cmpeq_pd(length, zero);
+                const __m128d x = _mm_mul_pd(inverse, dx), y = _mm_mul_pd(dy, inverse);
+                _mm_store_pd(sx + k, _mm_or_pd(_mm_and_pd(none, one), _mm_andnot_pd(none, x)));
+                _mm_store_pd(sy + k, _mm_andnot_pd(none, y));
+            }
+        }
+    };
 };
 
 // Open polylines through the run segments, every point moved by the offset;

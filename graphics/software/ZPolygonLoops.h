@@ -95,9 +95,13 @@ template <int32_t M> struct FillPolygonFLoop {
                 BlendSolidRow<M>(target.GetRow(y) + left, right - left + 1, color);
                 wrote = true;
             };
+            auto paintRow = [&](int32_t y, const int32_t* ends, int32_t count) {
+                BlendSolidSpans<M>(target.GetRow(y), ends, count, color);
+                wrote = true;
+            };
             const ZRect& clip = target.GetClipRect();
             zscan::ColumnGraphSpans(clip, x0, tops.data(), (int32_t)tops.size(), baseline, below, !touches,
-                                    paint);
+                                    paintRow);
             // A top on the baseline leaves that row's spans to the edges
             // that end there (a run of such tops is not all covered).
             if (touches && baseline >= clip.top && baseline <= clip.bottom) {

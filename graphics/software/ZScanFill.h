@@ -113,14 +113,15 @@ template <int32_t M> struct ScanFill {
 // exactly from tops[k] towards the baseline (an edge between two columns
 // crosses a row strictly between them, an upright side on its column, and
 // every vertex pixel lies in a span), so each row's spans come from the
-// columns that reached it: paint(y, left, right) for each, clipped, both ends
-// included. The baseline's row is all covered too unless a top lies on it
+// columns that reached it: paintRow(y, ends, count) for each row with spans,
+// ends holding count pairs of columns (both ends included, clipped, left to
+// right). The baseline's row is all covered too unless a top lies on it
 // (then its spans depend on that top's neighbours): with withBaseline false
 // it is left out. Rows are walked from the baseline's far side towards it
 // when the tops lie below it, so in either case a column once in stays in.
-template <class Paint>
+template <class PaintRow>
 void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_t n, int32_t baseline,
-                      bool below, bool withBaseline, Paint&& paint) {
+                      bool below, bool withBaseline, PaintRow&& paintRow) {
     const int64_t cl = std::max<int64_t>(x0, clip.left),
                   cr = std::min<int64_t>((int64_t)x0 + n - 1, clip.right);
     if (cl > cr) return;
@@ -133,9 +134,13 @@ void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_
     const int64_t last = below ? std::max<int64_t>(end, clip.top) : std::min<int64_t>(end, clip.bottom);
     if (below ? first < last : first > last) return;
     const int64_t rows = (below ? first - last : last - first) + 1;
+    const size_t columns = (size_t)(cr - cl + 1);
     // Each column under the row it comes in at (the first row for those in
-    // from the start), in column order.
-    std::vector<int32_t> start((size_t)rows + 1, 0), order((size_t)(cr - cl + 1));
+    // from the start), in column order. Kept across calls, so a graph
+    // painted again allocates nothing.
+    thread_local std::vector<int32_t> start, order, at, runs, next;
+    start.assign((size_t)rows + 1, 0);
+    order.resize(columns);
     auto step = [&](int64_t x) {
         const int64_t t = tops[x - x0];
         return below ? first - std::min<int64_t>(t, first) : std::max<int64_t>(t, first) - first;
@@ -144,26 +149,29 @@ void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_
         if (step(x) < rows) ++start[(size_t)step(x) + 1];
     for (int64_t r = 0; r < rows; ++r)
         start[(size_t)r + 1] += start[(size_t)r];
-    std::vector<int32_t> at(start.begin(), start.end() - 1);
+    at.assign(start.begin(), start.end() - 1);
     for (int64_t x = cl; x <= cr; ++x)
         if (step(x) < rows) order[(size_t)at[(size_t)step(x)]++] = (int32_t)x;
     // The runs of the columns in so far, as pairs of ends, merged with each
-    // row's new columns.
-    std::vector<int32_t> runs, next;
+    // row's new columns; no more runs than columns.
+    runs.resize(2 * columns + 2);
+    next.resize(2 * columns + 2);
+    size_t count = 0;
     for (int64_t r = 0; r < rows; ++r) {
         const int32_t* in = order.data() + start[(size_t)r];
         const int32_t* const end = order.data() + start[(size_t)r + 1];
         if (in != end) {
-            next.clear();
+            int32_t* const out = next.data();
+            size_t made = 0;
             auto add = [&](int32_t a, int32_t b) {
-                if (!next.empty() && (int64_t)next.back() + 1 >= a)
-                    next.back() = std::max(next.back(), b);
+                if (made && (int64_t)out[made - 1] + 1 >= a)
+                    out[made - 1] = std::max(out[made - 1], b);
                 else
-                    next.push_back(a), next.push_back(b);
+                    out[made] = a, out[made + 1] = b, made += 2;
             };
             size_t i = 0;
-            while (i < runs.size() || in != end) {
-                if (in == end || (i < runs.size() && runs[i] < *in)) {
+            while (i < count || in != end) {
+                if (in == end || (i < count && runs[i] < *in)) {
                     add(runs[i], runs[i + 1]);
                     i += 2;
                 } else {
@@ -172,10 +180,9 @@ void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_
                 }
             }
             runs.swap(next);
+            count = made;
         }
-        const int32_t y = (int32_t)(below ? first - r : first + r);
-        for (size_t i = 0; i < runs.size(); i += 2)
-            paint(y, runs[i], runs[i + 1]);
+        if (count) paintRow((int32_t)(below ? first - r : first + r), runs.data(), (int32_t)(count / 2));
     }
 }
 

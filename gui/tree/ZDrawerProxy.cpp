@@ -1,5 +1,8 @@
 #include "gui/tree/ZDrawerProxy.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZStyle.h"
 
@@ -111,6 +114,22 @@ void ZDrawerProxy::LineF(ZPointD from, ZPointD to, const ZPen& pen) {
 
 void ZDrawerProxy::EndLineTo() {
     if (inner_) inner_->EndLineTo();
+}
+
+void ZDrawerProxy::LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) {
+    if (!inner_) return;
+    if (offset_.x == 0 && offset_.y == 0) {
+        inner_->LineToFRuns(points, ends, runs, pen);
+        return;
+    }
+    int32_t count = 0;
+    for (int32_t r = 0; r < runs; ++r)
+        count = std::max(count, ends[r]);
+    thread_local std::vector<ZPointD> shifted;
+    shifted.resize((size_t)count);
+    for (int32_t i = 0; i < count; ++i)
+        shifted[(size_t)i] = Shift(points[i]);
+    inner_->LineToFRuns(shifted.data(), ends, runs, pen);
 }
 
 void ZDrawerProxy::Rectangle(ZRect rect, ZColor color, ZBlendMode mode) {

@@ -59,6 +59,8 @@ public:
     void LineToF(ZPointD point, const ZPen& pen) override;
     void LineF(ZPointD from, ZPointD to, const ZPen& pen) override;
     void EndLineTo() override;
+    // The runs' points moved by the offset, on to the inner drawer at once.
+    void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) override;
     void Rectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
     void FillRectangle(ZRect rect, ZColor color, ZBlendMode mode) override;
     void FillRectangleGradient(ZRect rect, ZColor first, ZColor second, int32_t direction,

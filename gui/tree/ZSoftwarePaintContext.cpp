@@ -295,6 +295,10 @@ public:
         // No run can have started before the painting moved.
         if (moved_) ZDrawerProxy::EndLineTo();
     }
+    void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) override {
+        Move();
+        ZDrawerProxy::LineToFRuns(points, ends, runs, pen);
+    }
     void FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) override {
         Move();
         ZDrawerProxy::FillTriangle(a, b, c, color, mode);
@@ -461,6 +465,8 @@ public:
     REPEAT_DRAWER_OTHER(LineToF(ZPointD p, const ZPen& n), LineToF(p, n))
     REPEAT_DRAWER_OTHER(LineF(ZPointD p, ZPointD q, const ZPen& n), LineF(p, q, n))
     REPEAT_DRAWER_OTHER(EndLineTo(), EndLineTo())
+    REPEAT_DRAWER_OTHER(LineToFRuns(const ZPointD* p, const int32_t* e, int32_t r, const ZPen& n),
+                        LineToFRuns(p, e, r, n))
     REPEAT_DRAWER_OTHER(FillRectangleGradient(ZRect r, ZColor c1, ZColor c2, int32_t d, ZBlendMode m),
                         FillRectangleGradient(r, c1, c2, d, m))
     REPEAT_DRAWER_OTHER(RoundRectangle(ZRect r, int32_t k, ZColor c, ZBlendMode m),

@@ -54,6 +54,11 @@ public:
         lineColors.push_back(pen.color);
         ZDrawerProxy::LineToF(point, pen);
     }
+    void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) override {
+        for (int32_t i = 0; i < (runs > 0 ? ends[runs - 1] : 0); ++i)
+            vertices.push_back(points[i]), lineColors.push_back(pen.color);
+        ZDrawerProxy::LineToFRuns(points, ends, runs, pen);
+    }
     int32_t FilledCircles(ZColor color) const {
         int32_t n = 0;
         for (const auto& c : circles)

@@ -431,6 +431,55 @@ TEST(ZBlendPixels, AlphaBlendRowsOfEveryBodyGiveTheRowsBytes) {
                 }
             }
 }
+// A row's spans in one call, through each body the processor can run and
+// through BlendSolidSpans in AlphaBlend and another mode: each span mixed as
+// the solid row mixes it, the pixels between and beside them left; spans of
+// every tail length, touching neighbours one pixel apart, single pixels.
+TEST(ZBlendPixels, SolidSpansMixEachSpanAsTheSolidRow) {
+    std::vector<ZSolidSpansKernel*> bodies{&kernels::generic::AlphaBlendSolidSpans};
+    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendSolidSpans);
+    constexpr int32_t kWidth = 160;
+    std::vector<ZColor> target(kWidth);
+    uint32_t seed = 4242;
+    for (ZColor& p : target) {
+        seed = seed * 1103515245u + 12345u;
+        p = ZColor(seed ^ (seed >> 13));
+    }
+    const std::vector<std::vector<int32_t>> layouts = {
+        {5, 5},
+        {0, 6, 8, 15, 17, 17, 19, 26},
+        {1, 8, 10, 10, 12, 20, 22, 39, 41, 41, 43, 150},
+        {3, 158},
+        {0, 0, 2, 2, 4, 11, 13, 29, 31, 62, 64, 159},
+    };
+    for (uint32_t color : {0x00FF00FFu, 0x01FF00FFu, 0x80123456u, 0xFEFFFFFFu, 0xFF000000u})
+        for (const std::vector<int32_t>& ends : layouts) {
+            const int32_t count = (int32_t)ends.size() / 2;
+            std::vector<ZColor> expected = target, added = target;
+            for (int32_t i = 0; i < count; ++i) {
+                BlendSolidRow<kBlendAlphaBlend>(expected.data() + ends[2 * i],
+                                                ends[2 * i + 1] - ends[2 * i] + 1, ZColor(color));
+                BlendSolidRow<kBlendAdd>(added.data() + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1,
+                                         ZColor(color));
+            }
+            for (size_t b = 0; b <= bodies.size(); ++b) {
+                std::vector<ZColor> row = target;
+                if (b < bodies.size())
+                    bodies[b](reinterpret_cast<uint32_t*>(row.data()), ends.data(), count, color);
+                else
+                    BlendSolidSpans<kBlendAlphaBlend>(row.data(), ends.data(), count, ZColor(color));
+                for (int32_t i = 0; i < kWidth; ++i)
+                    ASSERT_EQ(row[i].value, expected[i].value)
+                        << "body " << b << " colour " << std::hex << color << std::dec << " spans " << count
+                        << " at " << i;
+            }
+            std::vector<ZColor> row = target;
+            BlendSolidSpans<kBlendAdd>(row.data(), ends.data(), count, ZColor(color));
+            for (int32_t i = 0; i < kWidth; ++i)
+                ASSERT_EQ(row[i].value, added[i].value) << "Add, colour " << std::hex << color << " at " << i;
+        }
+}
+
 TEST(ZBlendPixels, SolidColumnsGiveEachRowAFillOrTheRowsMix) {
     // Rows of their own colours one under another, a stride apart, through
     // each body the processor can run: an opaque row is stored whole (alpha

@@ -319,6 +319,96 @@ TEST(Lines, FloatingLineInsideTheClipPaintsWhatTheTestedWalkPaints) {
     EXPECT_GT(inside, 10000);
 }
 
+// Several runs in one call paint what their LineToF and EndLineTo calls
+// paint, leave the same pen, changed flag and run counter: runs of a curve's
+// steps inside the clip (worked out in blocks), points repeated or within
+// 1e-10 of the pen, empty runs and runs of one point, all but upright steps,
+// runs crossing the clip's edge or holding a point that is not a number
+// (segment by segment), and a call while a run is open, in several modes.
+TEST(Lines, RunsInOneCallPaintWhatTheirCallsPaint) {
+    std::mt19937 random(9610);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    constexpr int32_t kSide = 64;
+    const ZBlendMode modes[] = {kBlendAlphaBlend, kBlendAlphaBlend, kBlendAlphaBlend, kBlendCopy, kBlendAdd};
+    int32_t blocks = 0;
+    for (int32_t round = 0; round < 3000; ++round) {
+        const ZRect clip = pick(0, 2)
+                               ? ZRect{pick(0, 6), pick(0, 6), pick(50, kSide - 1), pick(50, kSide - 1)}
+                               : ZRect{0, 0, kSide - 1, kSide - 1};
+        const bool crossing = pick(0, 4) == 0;
+        const double margin = crossing ? -4 : 2.5;
+        auto y = [&] { return uniform(clip.top + margin, clip.bottom - margin); };
+        std::vector<ZPointD> points;
+        std::vector<int32_t> ends;
+        double x = clip.left + margin + uniform(0, 3);
+        const int32_t runs = pick(1, 150);
+        for (int32_t r = 0; r < runs && x < clip.right - margin; ++r) {
+            const int32_t n = pick(0, 5) == 0 ? pick(0, 1) : pick(2, 5);
+            for (int32_t k = 0; k < n && x < clip.right - margin; ++k) {
+                ZPointD p{x, y()};
+                switch (pick(0, 9)) {
+                case 0: // the point before again, or within 1e-10 of it
+                    if (!points.empty()) p = {points.back().x + uniform(-1e-11, 1e-11), points.back().y};
+                    break;
+                case 1: // all but upright
+                    if (!points.empty()) p.x = points.back().x + uniform(-0.002, 0.002);
+                    break;
+                case 2:
+                    if (crossing && pick(0, 3) == 0) p.y = kNaN;
+                    break;
+                default: // a column or less across, as a curve's steps
+                    p.x = std::min(x + uniform(0, 1.2), clip.right - margin);
+                    x = p.x;
+                    break;
+                }
+                points.push_back(p);
+            }
+            ends.push_back((int32_t)points.size());
+        }
+        const ZBlendMode mode = modes[pick(0, 4)];
+        const uint32_t alpha = pick(0, 3) ? (uint32_t)pick(1, 254) : pick(0, 1) ? 255u : 0u;
+        const ZPen pen = PenOf(ZColor((alpha << 24) | ((uint32_t)random() & 0xFFFFFFu)), mode);
+        const bool open = pick(0, 3) == 0;
+        const ZPointD before{clip.left + 3.5, clip.top + 3.25};
+        ZBitmap one(ZSize{kSide, kSide}), each(ZSize{kSide, kSide});
+        for (int32_t i = 0; i < kSide * kSide; ++i)
+            one.At(i % kSide, i / kSide).value = each.At(i % kSide, i / kSide).value = (uint32_t)random();
+        ZBitmap* bitmaps[2] = {&one, &each};
+        int32_t counters[2];
+        for (int32_t b = 0; b < 2; ++b) {
+            bitmaps[b]->SetClipRect(clip);
+            bitmaps[b]->ClearChanged();
+            ZDrawerToZBitmap d(nullptr, nullptr);
+            d.SetTarget(bitmaps[b]);
+            d.SetClipRect(clip);
+            if (open) d.LineToF(before, pen);
+            if (b == 0)
+                d.LineToFRuns(points.data(), ends.data(), (int32_t)ends.size(), pen);
+            else
+                d.ZDrawer::LineToFRuns(points.data(), ends.data(), (int32_t)ends.size(), pen);
+            counters[b] = d.lineRunCount;
+        }
+        blocks += !crossing && mode == kBlendAlphaBlend;
+        ASSERT_EQ(counters[0], counters[1]) << "round " << round;
+        ASSERT_EQ(one.IsChanged(), each.IsChanged()) << "round " << round;
+        ASSERT_EQ(std::isnan(one.penPositionF.y), std::isnan(each.penPositionF.y)) << "round " << round;
+        if (!std::isnan(one.penPositionF.y)) {
+            ASSERT_EQ(one.penPositionF.x, each.penPositionF.x) << "round " << round;
+            ASSERT_EQ(one.penPositionF.y, each.penPositionF.y) << "round " << round;
+        }
+        for (int32_t i = 0; i < kSide * kSide; ++i)
+            ASSERT_EQ(one.At(i % kSide, i / kSide).value, each.At(i % kSide, i / kSide).value)
+                << "round " << round << " pixel " << i % kSide << ", " << i / kSide << ", " << points.size()
+                << " points in " << ends.size() << " runs, mode " << mode;
+    }
+    EXPECT_GT(blocks, 1000);
+}
+
 // --- Runs ---
 
 struct RunStep {
