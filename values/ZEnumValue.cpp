@@ -98,7 +98,13 @@ bool ZEnumValueBase::SetPosition(double position) {
 }
 
 ZCaptionPtr ZEnumValueBase::GetItemCaption(int32_t index) const {
-    return ZCaptionPtr(NameAt(index), kValueCaptionAlignment);
+    // The name is widened into the caption's own text (a choice window asks
+    // for thousands), not into a string copied there.
+    ZCaptionPtr caption;
+    ZCaption& made = caption.Edit();
+    made.textAlignment = kValueCaptionAlignment;
+    if (index >= 0 && index < count && names && names[index]) made.text.AssignNarrow(names[index]);
+    return caption;
 }
 
 bool ZEnumValueBase::SetItem(int32_t index) {

@@ -65,8 +65,8 @@ public:
 
     ZCaptionPtr caption; // guarded by captionLock
     mutable ZCriticalSection captionLock;
-    bool measureWidth : 1 = true;
-    bool measureHeight : 1 = true;
+    bool measureWidth = true;
+    bool measureHeight = true;
     uint8_t alpha = 255;
 
 protected:

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ZChunkArena.h"
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionArray.h"
 #include "gui/controls/ZCaptionControl.h"
@@ -128,6 +129,19 @@ bool HasPrefixRun(const std::vector<ZString>& prefixes) {
     return false;
 }
 
+// The window's controls lie one after another in chunks of their own, in
+// the order they are made: thousands are made and measured in a row, and
+// all go with the window.
+struct ChoiceWindowRun;
+template <class Control> class InChoiceChunks final : public Control {
+public:
+    using Control::Control;
+    static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
+    static void operator delete(void* memory, size_t size) {
+        ZChunkArena<ChoiceWindowRun>::Give(memory, size);
+    }
+};
+
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
 public:
@@ -138,7 +152,8 @@ public:
     void StartColumn(const ZString& header) {
         if (column_) ZLayout::Make<ZSideLayout>(window_, ZSideLayout::kLeft)->InsertControl(Spacer());
         column_ = ZLayout::Make<ZSideLayout>(window_, ZSideLayout::kLeft);
-        auto* title = new ZStatic(window_, ZString(), ZCaptionPtr(header, kValueCaptionAlignment));
+        auto* title =
+            new InChoiceChunks<ZStatic>(window_, ZString(), ZCaptionPtr(header, kValueCaptionAlignment));
         title->flags.tabStop = false;
         title->FontIndex = 5;
         title->LayoutBorder.x = 10;
@@ -148,7 +163,8 @@ public:
         column_->InsertControl(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr caption, int32_t step) {
-        auto* button = new ZButton(window_, ZString::FromInteger((uint64_t)position), std::move(caption));
+        auto* button = new InChoiceChunks<ZButton>(window_, ZString::FromInteger((uint64_t)position),
+                                                   std::move(caption));
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
@@ -158,7 +174,7 @@ public:
 
 private:
     ZControl* Spacer() {
-        auto* spacer = new ZGenericControl(window_, ZString());
+        auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
         spacer->ControlType = 0;
         spacer->MinClientSize = ZControl::Pair{8, 8};
         spacer->LayoutRatio = ZControl::Pair{0, 0};

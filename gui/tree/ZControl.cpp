@@ -30,7 +30,7 @@ ZControl::ZControl() {
     SetDefaults();
 }
 
-ZControl::ZControl(ZControl* parent, const ZString& controlName) : name(controlName) {
+ZControl::ZControl(ZControl* parent, const ZString& controlName) : flags(), name(controlName) {
     if (!parent) throw ZException(ZString("A control needs a parent."), kZErrInvalidArgument);
     // The member initialisers are SetDefaults' values, and the name is
     // given: applying them again would only write every control twice.

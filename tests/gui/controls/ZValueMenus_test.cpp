@@ -337,6 +337,39 @@ TEST_F(ValueMenus, GroupedStepCaptionsOfEveryKindAreCutMarkedAndCentred) {
     }
 }
 
+// The controls of choice windows share chunks of memory: windows made
+// while others live, controls taken down one by one and windows closed
+// out of order leave every live control and every caption copied out of
+// one intact (the sanitizer build checks the memory).
+TEST_F(ValueMenus, ChoiceWindowsMadeAndClosedInAnyOrderKeepTheirControls) {
+    std::vector<std::string> steps;
+    for (int32_t i = 0; i < 300; ++i)
+        steps.push_back("G" + std::to_string(i / 20) + " # " + std::to_string(i));
+    Names list(steps);
+    ZValueControl* c = Make(list.Value(7).release());
+    std::unique_ptr<ZControl> first = c->CreateChoiceWindow();
+    ASSERT_NE(first, nullptr);
+    const std::vector<std::string> expected = Describe(first.get());
+    ASSERT_EQ(expected.size(), 29u);
+    EXPECT_EQ(expected[28].substr(0, 9), "G14:|[280");
+
+    std::unique_ptr<ZControl> second = c->CreateChoiceWindow();
+    ZCaptionPtr kept;
+    for (ZControl* child : first->GetChildren())
+        if (auto* b = dynamic_cast<ZButton*>(child); b && b->modalValue == 100 + 7) kept = b->GetCaption();
+    first->DeleteChildren(150);
+    std::unique_ptr<ZControl> third = c->CreateChoiceWindow();
+    first.reset();
+    EXPECT_EQ(Describe(second.get()), expected);
+    second.reset();
+    EXPECT_EQ(Describe(third.get()), expected);
+    std::unique_ptr<ZControl> fourth = c->CreateChoiceWindow();
+    third.reset();
+    EXPECT_EQ(Describe(fourth.get()), expected);
+    EXPECT_EQ(Text(kept), "7");
+    EXPECT_EQ(ZCaptions::Fields(kept.Get()).fontIndex, 1);
+}
+
 TEST_F(ValueMenus, EmptyStepsAreLeftOutOfThePopupMenu) {
     Names list({"One", "", "Three"});
     ZValueControl* c = Make(list.Value().release());
