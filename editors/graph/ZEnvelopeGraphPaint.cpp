@@ -3,7 +3,6 @@
 // the value label; and the small picture of an envelope preset.
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -46,10 +45,14 @@ ZColor EnvelopeAlpha(ZColor c, int32_t alpha) {
     return c;
 }
 
-// Pixels far outside any surface stay representable.
+// Pixels far outside any surface stay representable. The floor from the
+// truncation: without SSE4.1 std::floor is a long sequence, and each point
+// rounds four places.
 int32_t RoundPixel(double v) {
     if (!(v == v)) return 0;
-    return (int32_t)std::floor(std::clamp(v, -1e7, 1e7) + 0.5);
+    const double x = std::clamp(v, -1e7, 1e7) + 0.5;
+    const int32_t t = (int32_t)x;
+    return t - (int32_t)(x < (double)t);
 }
 
 // Where the curve is drawn. Under a clip inside the whole repaint's, a

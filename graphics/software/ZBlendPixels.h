@@ -322,14 +322,8 @@ struct ZAlignedMask {
 // The mask's rows rows from left, one row down each stride pixels, mixed by
 // the weights of each row's phase. Every group must lie in the target's clip.
 void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask);
-// Where every row has the first one's phase (stride a multiple of four): n
-// groups of a shape, each offsets[i] pixels from left (its row's start and
-// its dx), all in one loop (no short loop per row, whose end would be
-// mispredicted), and the same n groups on each of rows rows.
-void BlendAlignedGroupsAlphaBlend(ZColor* left, const int32_t* offsets, const ZMixWeights* weights,
-                                  int32_t n);
-void BlendAlignedRowsAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
-                                const ZMixWeights* weights, int32_t n);
+// Where every row has the first one's phase (stride a multiple of four) the
+// shapes take the pairs of groups of ZStampRowKernels.h.
 
 template <int32_t M> inline void BlendRow(ZColor* out, const ZColor* in, int32_t n, int32_t k) {
     if constexpr (M == kBlendAlphaBlend) {

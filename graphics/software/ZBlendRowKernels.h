@@ -45,14 +45,6 @@ struct ZMaskChunk {
 struct alignas(16) ZMixWeights {
     uint16_t mul[16], add[16];
 };
-// Groups on 16-byte boundaries mixed by their weights: n groups, each
-// offsets[i] pixels from left, and the same n groups (at their dx) on each
-// of rows rows. Small shapes; every group is read and written as its 16
-// bytes alone, so a group over one a shape just wrote reads it back from the
-// store.
-using ZGroupsKernel = void(uint32_t* left, const int32_t* offsets, const ZMixWeights* weights, int32_t n);
-using ZGroupRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
-                              const ZMixWeights* weights, int32_t n);
 
 extern ZKernel<ZBlendRowKernel> AlphaBlendRow;
 extern ZKernel<ZBlendRowsKernel> AlphaBlendRows;
@@ -60,8 +52,6 @@ extern ZKernel<ZSolidRowKernel> AlphaBlendSolidRow;
 extern ZKernel<ZSolidSpansKernel> AlphaBlendSolidSpans;
 extern ZKernel<ZSolidColumnKernel> AlphaBlendSolidColumn;
 extern ZKernel<ZMaskRowsKernel> AlphaBlendMaskRows;
-extern ZKernel<ZGroupsKernel> AlphaBlendGroups;
-extern ZKernel<ZGroupRowsKernel> AlphaBlendGroupRows;
 
 namespace kernels::generic {
 ZBlendRowKernel AlphaBlendRow;
@@ -70,8 +60,6 @@ ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidSpansKernel AlphaBlendSolidSpans;
 ZSolidColumnKernel AlphaBlendSolidColumn;
 ZMaskRowsKernel AlphaBlendMaskRows;
-ZGroupsKernel AlphaBlendGroups;
-ZGroupRowsKernel AlphaBlendGroupRows;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZBlendRowKernel AlphaBlendRow;
@@ -79,8 +67,6 @@ ZBlendRowsKernel AlphaBlendRows;
 ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidSpansKernel AlphaBlendSolidSpans;
 ZSolidColumnKernel AlphaBlendSolidColumn;
-ZGroupsKernel AlphaBlendGroups;
-ZGroupRowsKernel AlphaBlendGroupRows;
 } // namespace kernels::avx2
 namespace kernels::avx512 {
 ZBlendRowKernel AlphaBlendRow;

@@ -279,35 +279,6 @@ inline void MixWeighted(ZColor* out, const ZMixWeights& weights) {
 
 } // namespace
 
-void kernels::generic::AlphaBlendGroups(uint32_t* leftWords, const int32_t* offsets,
-                                        const ZMixWeights* weights, int32_t n) {
-    auto* left = reinterpret_cast<ZColor*>(leftWords);
-    for (int32_t i = 0; i < n; ++i)
-        MixWeighted(left + offsets[i], weights[i]);
-}
-
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroups);
-
-void kernels::generic::AlphaBlendGroupRows(uint32_t* leftWords, int64_t stride, int32_t rows,
-                                           const ZMaskChunk* chunks, const ZMixWeights* weights, int32_t n) {
-    auto* left = reinterpret_cast<ZColor*>(leftWords);
-    for (int32_t y = 0; y < rows; ++y, left += stride)
-        for (int32_t i = 0; i < n; ++i)
-            MixWeighted(left + chunks[i].dx, weights[i]);
-}
-
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupRows);
-
-void BlendAlignedGroupsAlphaBlend(ZColor* left, const int32_t* offsets, const ZMixWeights* weights,
-                                  int32_t n) {
-    AlphaBlendGroups(reinterpret_cast<uint32_t*>(left), offsets, weights, n);
-}
-
-void BlendAlignedRowsAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
-                                const ZMixWeights* weights, int32_t n) {
-    AlphaBlendGroupRows(reinterpret_cast<uint32_t*>(left), stride, rows, chunks, weights, n);
-}
-
 void BlendAlignedMaskAlphaBlend(ZColor* left, int64_t stride, int32_t rows, const ZAlignedMask& mask) {
     for (int32_t y = 0; y < rows; ++y, left += stride) {
         const int32_t q = (int32_t)((reinterpret_cast<uintptr_t>(left) >> 2) & 3);

@@ -235,41 +235,4 @@ void AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t row
     }
 }
 
-namespace {
-
-// A group's four pixels widened to one 16-lane word each, in the order of
-// its weights: mul and add are each one 32-byte vector.
-inline void MixGroup(uint32_t* p, __m256i mul, __m256i add) {
-    const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    const __m256i mixed = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, mul), add), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                     _mm_packus_epi16(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1)));
-}
-
-inline __m256i MulOf(const ZMixWeights& w) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.mul));
-}
-inline __m256i AddOf(const ZMixWeights& w) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.add));
-}
-
-} // namespace
-
-void AlphaBlendGroups(uint32_t* left, const int32_t* offsets, const ZMixWeights* weights, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        MixGroup(left + offsets[i], MulOf(weights[i]), AddOf(weights[i]));
-}
-
-void AlphaBlendGroupRows(uint32_t* left, int64_t stride, int32_t rows, const ZMaskChunk* chunks,
-                         const ZMixWeights* weights, int32_t n) {
-    // The groups of a row lie apart: each goes down the rows with its
-    // weights held.
-    for (int32_t i = 0; i < n; ++i) {
-        const __m256i mul = MulOf(weights[i]), add = AddOf(weights[i]);
-        uint32_t* p = left + chunks[i].dx;
-        for (int32_t y = 0; y < rows; ++y, p += stride)
-            MixGroup(p, mul, add);
-    }
-}
-
 } // namespace kernels::avx2

@@ -60,8 +60,8 @@ void PaintAligned(ZBitmap& target, const AlignedStamp& stamp, ZPoint centre, int
     const int32_t first = PhaseOf(left);
     if (stride % 4 == 0)
         if (const int32_t* offsets = stamp.Offsets(first, stride)) {
-            BlendAlignedGroupsAlphaBlend(left, offsets, stamp.Weights(first, color),
-                                         (int32_t)stamp.chunks[first].size());
+            AlphaBlendGroupPairs(reinterpret_cast<uint32_t*>(left), offsets, stamp.PairWeights(first, color),
+                                 (int32_t)stamp.chunks[first].size());
             return;
         }
     ZAlignedMask mask;
@@ -268,6 +268,10 @@ struct NarrowGroups {
     int32_t count[4] = {};
     ZMaskChunk chunks[4][kMaxGroupedWidth / 4 + 2];
     ZMixWeights weights[4][kMaxGroupedWidth / 4 + 2];
+    // For rows of one phase: each group's dx and its weights in both halves
+    // of a pair, two rows a step.
+    int32_t dx[4][kMaxGroupedWidth / 4 + 2];
+    ZPairMixWeights pairs[4][kMaxGroupedWidth / 4 + 2];
 };
 
 // The smoothed pixels of a stamp from its top left corner, on their own
@@ -369,19 +373,43 @@ bool PaintRoundStamp(ZBitmap& target, const RoundStamp& stamp, ZPoint at, ZColor
     return wrote || MixPixelsInClip(target, at, stamp.untouched.data(), stamp.untouched.size(), color);
 }
 
-const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {
-    for (Kept& k : kept[q])
+namespace {
+
+// The kept weights of the colour, else the older of the two made again for
+// it.
+template <class Weights, class Make>
+const Weights* KeptFor(AlignedStamp::Kept<Weights> (&kept)[2], uint8_t& older, ZColor color, Make make) {
+    for (AlignedStamp::Kept<Weights>& k : kept)
         if (k.made && k.color == color.value) {
-            older[q] = (uint8_t)(&k == &kept[q][0]);
+            older = (uint8_t)(&k == &kept[0]);
             return k.weights.data();
         }
-    Kept& k = kept[q][older[q]];
-    older[q] = (uint8_t)(older[q] ^ 1);
-    k.weights.resize(chunks[q].size());
-    MakeMixWeights(chunks[q].data(), (int32_t)chunks[q].size(), color, k.weights.data());
+    AlignedStamp::Kept<Weights>& k = kept[older];
+    older = (uint8_t)(older ^ 1);
+    make(k.weights);
     k.made = true;
     k.color = color.value;
     return k.weights.data();
+}
+
+} // namespace
+
+const ZMixWeights* AlignedStamp::Weights(int32_t q, ZColor color) const {
+    return KeptFor(kept[q], older[q], color, [&](std::vector<ZMixWeights>& weights) {
+        weights.resize(chunks[q].size());
+        MakeMixWeights(chunks[q].data(), (int32_t)chunks[q].size(), color, weights.data());
+    });
+}
+
+const ZPairMixWeights* AlignedStamp::PairWeights(int32_t q, ZColor color) const {
+    return KeptFor(keptPairs[q], olderPairs[q], color, [&](std::vector<ZPairMixWeights>& weights) {
+        const std::vector<ZMaskChunk>& groups = chunks[q];
+        std::vector<uint64_t> coverage((groups.size() + 1) / 2, 0);
+        for (size_t i = 0; i < groups.size(); ++i)
+            coverage[i / 2] |= (uint64_t)groups[i].coverage << (32 * (i & 1));
+        weights.resize(coverage.size());
+        MakePairMixWeights(coverage.data(), (int32_t)coverage.size(), color.value, weights.data());
+    });
 }
 
 const int32_t* AlignedStamp::Offsets(int32_t q, int64_t stride) const {
@@ -425,7 +453,8 @@ inline bool PaintMade(ZBitmap& target, const AlignedStamp* const* made, ZPoint c
     const int32_t q = PhaseOf(left);
     const int32_t* offsets = stamp->Offsets(q, stride);
     if (!offsets) return false;
-    BlendAlignedGroupsAlphaBlend(left, offsets, stamp->Weights(q, color), (int32_t)stamp->chunks[q].size());
+    AlphaBlendGroupPairs(reinterpret_cast<uint32_t*>(left), offsets, stamp->PairWeights(q, color),
+                         (int32_t)stamp->chunks[q].size());
     target.SetChanged();
     return true;
 }
@@ -502,17 +531,22 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
                     // Lanes below..above-1 lie in the rectangle.
                     const uint32_t four =
                         (uint32_t)((0xFFFFFFFFull >> (32 - 8 * (above - below))) << (8 * below));
-                    g.chunks[q][n++] = {start, 0, four};
+                    g.chunks[q][n] = {start, 0, four};
+                    g.dx[q][n++] = start;
                 }
                 MakeMixWeights(g.chunks[q], n, color, g.weights[q]);
+                uint64_t both[kMaxGroupedWidth / 4 + 2];
+                for (int32_t i = 0; i < n; ++i)
+                    both[i] = g.chunks[q][i].coverage * 0x100000001ull;
+                MakePairMixWeights(both, n, color.value, g.pairs[q]);
                 g.count[q] = n;
                 g.made[q] = true;
             }
         };
         if (onePhase) {
             groups(first);
-            BlendAlignedRowsAlphaBlend(left, stride, r.bottom - r.top + 1, g.chunks[first], g.weights[first],
-                                       g.count[first]);
+            AlphaBlendGroupPairRows(reinterpret_cast<uint32_t*>(left), stride, r.bottom - r.top + 1,
+                                    g.dx[first], g.pairs[first], g.count[first]);
             return;
         }
         ZAlignedMask mask;
@@ -547,7 +581,8 @@ bool PaintMadeNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
     ZColor* const left = target.GetRow(r.top) + r.left;
     const int32_t q = PhaseOf(left);
     if (g.color != color.value || !g.made[q]) return false;
-    BlendAlignedRowsAlphaBlend(left, stride, r.bottom - r.top + 1, g.chunks[q], g.weights[q], g.count[q]);
+    AlphaBlendGroupPairRows(reinterpret_cast<uint32_t*>(left), stride, r.bottom - r.top + 1, g.dx[q],
+                            g.pairs[q], g.count[q]);
     target.SetChanged();
     return true;
 }

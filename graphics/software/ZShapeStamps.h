@@ -15,6 +15,7 @@
 
 #include "graphics/ZBitmap.h"
 #include "graphics/software/ZBlendPixels.h"
+#include "graphics/software/ZStampRowKernels.h"
 
 namespace zstamp {
 
@@ -32,14 +33,19 @@ struct AlignedStamp {
     bool Empty() const { return chunks[0].empty(); }
     // The groups' weights of a phase for the two colours used last (a
     // painter's handles and its markers): made on first use.
-    struct Kept {
+    template <class Weights> struct Kept {
         bool made = false;
         uint32_t color = 0;
-        std::vector<ZMixWeights> weights;
+        std::vector<Weights> weights;
     };
-    mutable Kept kept[4][2];
+    mutable Kept<ZMixWeights> kept[4][2];
     mutable uint8_t older[4] = {};
     const ZMixWeights* Weights(int32_t q, ZColor color) const;
+    // The same as the weights of pairs of groups (2k and 2k + 1), for rows
+    // of one phase.
+    mutable Kept<ZPairMixWeights> keptPairs[4][2];
+    mutable uint8_t olderPairs[4] = {};
+    const ZPairMixWeights* PairWeights(int32_t q, ZColor color) const;
     // Each group's place in pixels from the square's top left pixel (dy
     // rows of stride pixels, then dx), for the stride used last; null where
     // a place would not fit 32 bits.

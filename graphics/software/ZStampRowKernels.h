@@ -3,6 +3,11 @@
 // an opaque colour gives each pixel the colour's B, G and R and keeps its
 // own alpha. A generic body (SSE2, four pixels a step) and an AVX2 body
 // (eight); both give the same bytes.
+//
+// The small shapes' groups of four pixels (ZMaskChunk), two at a time,
+// mixed towards one colour by weights worked out ahead: a generic body
+// (SSE2, a group a step) and an AVX2 body (a pair a step), the same bytes
+// from both.
 
 #include <cstdint>
 
@@ -12,11 +17,47 @@
 // B, G and R set to rgb's, its alpha kept.
 using ZKeepAlphaFillKernel = void(uint32_t* out, int64_t stride, int32_t n, int32_t rows, uint32_t rgb);
 
+// The mix of a pair of groups (the first in lanes 0 to 7, the second in 8 to
+// 15), each 16-bit lane (two bytes of a pixel: B and G, or R and A) taken as
+// its low byte and its high byte apart: the low byte p becomes
+// (p * lowMul + lowAdd) >> 8, the high byte the high byte of
+// p * highMul + highAdd. Mul is 255 - E and add c * E for a colour channel c
+// at weight E (E = ((A + 1) * C) >> 8), mul 256 and add 0 where E is 0 and
+// on the alpha bytes, mul 0 and add 256 c where E is 255: the bytes
+// zblend::MixPixel gives, no lane carrying into another and no byte moved
+// across lanes.
+struct alignas(32) ZPairMixWeights {
+    uint16_t lowMul[16], lowAdd[16], highMul[16], highAdd[16];
+};
+
+// The weights of n pairs towards the colour: coverage[i] holds the first
+// group's four coverage bytes from its left pixel in the low half, the
+// second group's in the high half.
+void MakePairMixWeights(const uint64_t* coverage, int32_t n, uint32_t color, ZPairMixWeights* weights);
+
+// n groups, each offsets[i] pixels from left, groups 2k and 2k + 1 mixed by
+// weights[k] (an odd last group by the first half of its pair's). Rows:
+// the n groups at their dx, each down rows rows stride pixels apart, two
+// rows of a group a step, weights[i] holding group i's weights in both
+// halves. Every group is read and written as its 16 bytes alone, so a group
+// over one a shape just wrote takes it from the store; the groups of one
+// call must not overlap.
+using ZGroupPairsKernel = void(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights,
+                               int32_t n);
+using ZGroupPairRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
+                                  const ZPairMixWeights* weights, int32_t n);
+
 extern ZKernel<ZKeepAlphaFillKernel> FillRowsKeepingAlpha;
+extern ZKernel<ZGroupPairsKernel> AlphaBlendGroupPairs;
+extern ZKernel<ZGroupPairRowsKernel> AlphaBlendGroupPairRows;
 
 namespace kernels::generic {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
+ZGroupPairsKernel AlphaBlendGroupPairs;
+ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
+ZGroupPairsKernel AlphaBlendGroupPairs;
+ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 } // namespace kernels::avx2

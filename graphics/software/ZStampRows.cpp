@@ -1,4 +1,5 @@
-// The opaque blocks of the rounded stamps, four pixels a step with SSE2.
+// The opaque blocks of the rounded stamps, four pixels a step with SSE2,
+// and the small shapes' pairs of groups, a group a step.
 
 #include <emmintrin.h>
 
@@ -35,3 +36,58 @@ void kernels::generic::FillRowsKeepingAlpha(uint32_t* out, int64_t stride, int32
 }
 
 TZ_KERNEL_GENERIC_AVX2(FillRowsKeepingAlpha);
+
+void MakePairMixWeights(const uint64_t* coverage, int32_t n, uint32_t color, ZPairMixWeights* weights) {
+    const uint32_t a = (color >> 24) + 1;
+    const uint32_t b = color & 0xFF, g = (color >> 8) & 0xFF, r = (color >> 16) & 0xFF;
+    for (int32_t i = 0; i < n; ++i) {
+        ZPairMixWeights& w = weights[i];
+        for (int32_t k = 0; k < 8; ++k) {
+            const uint32_t e = (a * (uint32_t)((coverage[i] >> (8 * k)) & 0xFF)) >> 8;
+            const uint16_t mul = (uint16_t)(e == 0 ? 256 : 255 - e);
+            // At full weight (c * 256) >> 8 is c itself.
+            auto add = [&](uint32_t c) { return (uint16_t)(c * e + (e == 255 ? c : 0)); };
+            w.lowMul[2 * k] = w.lowMul[2 * k + 1] = w.highMul[2 * k] = mul;
+            w.lowAdd[2 * k] = add(b), w.lowAdd[2 * k + 1] = add(r);
+            w.highAdd[2 * k] = add(g);
+            // The pixel's alpha stays.
+            w.highMul[2 * k + 1] = 256, w.highAdd[2 * k + 1] = 0;
+        }
+    }
+}
+
+namespace {
+
+// A group mixed by a half of its pair's weights (lanes from 0 or from 8).
+inline void MixGroup(uint32_t* p, const ZPairMixWeights& w, int32_t half) {
+    auto load = [&](const uint16_t* v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(v + 8 * half));
+    };
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lowBytes), load(w.lowMul)), load(w.lowAdd)), 8);
+    const __m128i high = _mm_andnot_si128(
+        lowBytes, _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), load(w.highMul)), load(w.highAdd)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(low, high));
+}
+
+} // namespace
+
+void kernels::generic::AlphaBlendGroupPairs(uint32_t* left, const int32_t* offsets,
+                                            const ZPairMixWeights* weights, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        MixGroup(left + offsets[i], weights[i / 2], i & 1);
+}
+
+void kernels::generic::AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows,
+                                               const int32_t* dx, const ZPairMixWeights* weights, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t* p = left + dx[i];
+        for (int32_t y = 0; y < rows; ++y, p += stride)
+            MixGroup(p, weights[i], 0);
+    }
+}
+
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupPairs);
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupPairRows);

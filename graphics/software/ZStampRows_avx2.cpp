@@ -1,5 +1,5 @@
-// The AVX2 body of the stamps' opaque blocks: ZStampRows.cpp's steps on
-// eight pixels at once.
+// The AVX2 bodies of the stamps' opaque blocks, ZStampRows.cpp's steps on
+// eight pixels at once, and of the pairs of groups, a pair a step.
 
 #include <immintrin.h>
 
@@ -32,6 +32,65 @@ void FillRowsKeepingAlpha(uint32_t* out, int64_t stride, int32_t n, int32_t rows
         }
         if (i + 8 <= n) store(out + i, set(load(out + i)));
         store(out + n - 8, last);
+    }
+}
+
+namespace {
+
+struct Weights {
+    __m256i lowMul, lowAdd, highMul, highAdd;
+};
+
+inline Weights Load(const ZPairMixWeights& w) {
+    auto load = [](const uint16_t* v) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(v)); };
+    return {load(w.lowMul), load(w.lowAdd), load(w.highMul), load(w.highAdd)};
+}
+
+// The low and high bytes of each lane apart: no byte crosses a lane, so no
+// step waits on the one shuffle port (the insert from memory does not).
+inline __m256i Mix(__m256i d, const Weights& w) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i low = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), w.lowMul), w.lowAdd), 8);
+    const __m256i high = _mm256_andnot_si256(
+        lowBytes, _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), w.highMul), w.highAdd));
+    return _mm256_or_si256(low, high);
+}
+
+inline void MixPair(uint32_t* a, uint32_t* b, const Weights& w) {
+    const __m256i d =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+    const __m256i m = Mix(d, w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(m));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm256_extracti128_si256(m, 1));
+}
+
+// A lone group by the first half of the weights.
+inline void MixOne(uint32_t* a, const Weights& w) {
+    const __m256i m = Mix(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(m));
+}
+
+} // namespace
+
+void AlphaBlendGroupPairs(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights, int32_t n) {
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2, ++weights)
+        MixPair(left + offsets[i], left + offsets[i + 1], Load(*weights));
+    if (i < n) MixOne(left + offsets[i], Load(*weights));
+}
+
+void AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
+                             const ZPairMixWeights* weights, int32_t n) {
+    // Each group goes down its rows two at a time, its weights held.
+    for (int32_t i = 0; i < n; ++i) {
+        const Weights w = Load(weights[i]);
+        uint32_t* p = left + dx[i];
+        int32_t y = 0;
+        for (; y + 2 <= rows; y += 2, p += 2 * stride)
+            MixPair(p, p + stride, w);
+        if (y < rows) MixOne(p, w);
     }
 }
 

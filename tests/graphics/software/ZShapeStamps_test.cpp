@@ -339,54 +339,62 @@ TEST(ShapeStamps, TruncToIntIsTruncationClampedToTheRange) {
     }
 }
 
-// The weights a group is mixed with, against the channel mix itself, through
-// each body the processor can run: every coverage byte in every lane, every
-// channel value, colours from alpha 0 to opaque; the destination's alpha
-// stays.
+// The weights a pair of groups is mixed with, against the channel mix
+// itself, through each body the processor can run: every coverage byte in
+// every lane of both groups, every channel value, colours from alpha 0 to
+// opaque, a pair and a lone group; the destination's alpha stays.
 TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
-    std::vector<ZGroupsKernel*> bodies{&kernels::generic::AlphaBlendGroups};
-    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendGroups);
-    for (ZGroupsKernel* body : bodies)
+    std::vector<ZGroupPairsKernel*> bodies{&kernels::generic::AlphaBlendGroupPairs};
+    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendGroupPairs);
+    for (ZGroupPairsKernel* body : bodies)
         for (uint32_t c : {0x00FFFFFFu, 0x01FFFFFFu, 0x7F00FF80u, 0x80123456u, 0xFE00FF7Fu, 0xFFABCDEFu}) {
             const ZColor color(c);
             for (uint32_t first = 0; first < 256; first += 4) {
-                // Lanes in turn: coverage first, first + 1, ... (lane 0 low byte).
-                const ZMaskChunk chunk{0, 0,
-                                       first | (first + 1) << 8 | (first + 2) << 16 | (first + 3) << 24};
-                ZMixWeights weights;
-                MakeMixWeights(&chunk, 1, color, &weights);
-                for (uint32_t p = 0; p < 256; ++p) {
-                    alignas(16) ZColor pixels[4], expected[4];
-                    for (int32_t lane = 0; lane < 4; ++lane) {
-                        // Each channel another value, the alpha one more.
-                        const uint32_t v = (p + 85u * (uint32_t)lane) & 255;
-                        pixels[lane] =
-                            ZColor(((v ^ 0x5A) << 24) | (v << 16) | ((255 - v) << 8) | (v * 7 & 255));
-                        expected[lane] = pixels[lane];
-                        BlendAlphaBlend(expected[lane], color,
-                                        (int32_t)(((color.A() + 1) * (first + lane)) >> 8));
+                // Lanes in turn: coverage first, first + 1, ... (lane 0 low
+                // byte), the second group's from 255 - first down.
+                uint32_t coverage[8];
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                    coverage[lane] = first + lane, coverage[4 + lane] = 255 - first - lane;
+                uint64_t both = 0;
+                for (int32_t lane = 0; lane < 8; ++lane)
+                    both |= (uint64_t)coverage[lane] << (8 * lane);
+                ZPairMixWeights weights;
+                MakePairMixWeights(&both, 1, color.value, &weights);
+                for (int32_t count = 1; count <= 2; ++count)
+                    for (uint32_t p = 0; p < 256; ++p) {
+                        // The second group apart from the first.
+                        alignas(16) ZColor pixels[12], expected[12];
+                        for (int32_t i = 0; i < 12; ++i) {
+                            // Each channel another value, the alpha one more.
+                            const uint32_t v = (p + 85u * (uint32_t)i) & 255;
+                            pixels[i] = expected[i] =
+                                ZColor(((v ^ 0x5A) << 24) | (v << 16) | ((255 - v) << 8) | (v * 7 & 255));
+                        }
+                        const int32_t at[2] = {0, 8};
+                        for (int32_t lane = 0; lane < 4 * count; ++lane)
+                            BlendAlphaBlend(expected[at[lane / 4] + lane % 4], color,
+                                            (int32_t)(((color.A() + 1) * coverage[lane]) >> 8));
+                        body(reinterpret_cast<uint32_t*>(pixels), at, &weights, count);
+                        for (int32_t i = 0; i < 12; ++i)
+                            ASSERT_EQ(pixels[i].value, expected[i].value)
+                                << std::hex << "colour " << c << std::dec << ", first coverage " << first
+                                << ", groups " << count << ", pixel " << i << std::hex << " "
+                                << expected[i].value << (body == bodies[0] ? " (generic)" : " (wide)");
                     }
-                    const int32_t at = 0;
-                    body(reinterpret_cast<uint32_t*>(pixels), &at, &weights, 1);
-                    for (int32_t lane = 0; lane < 4; ++lane)
-                        ASSERT_EQ(pixels[lane].value, expected[lane].value)
-                            << std::hex << "colour " << c << ", coverage " << std::dec << first + lane
-                            << ", pixel " << std::hex << expected[lane].value
-                            << (body == bodies[0] ? " (generic)" : " (wide)");
-                }
             }
         }
 }
 
-// A shape's groups at their rows and the same groups down many rows, through
-// each body: every lane of every group mixed once by its own coverage, and
-// the pixels between, beside, above and below them left as they were.
+// A shape's groups at their rows (an even and an odd count) and groups down
+// an even and an odd number of rows, through each body: every lane of every
+// group mixed once by its own coverage, and the pixels between, beside,
+// above and below them left as they were.
 TEST(ShapeStamps, GroupBodiesMixEachGroupOnce) {
-    std::vector<ZGroupsKernel*> groups{&kernels::generic::AlphaBlendGroups};
-    std::vector<ZGroupRowsKernel*> rows{&kernels::generic::AlphaBlendGroupRows};
+    std::vector<ZGroupPairsKernel*> groups{&kernels::generic::AlphaBlendGroupPairs};
+    std::vector<ZGroupPairRowsKernel*> rows{&kernels::generic::AlphaBlendGroupPairRows};
     if (GetCPULevel() >= 8) {
-        groups.push_back(&kernels::avx2::AlphaBlendGroups);
-        rows.push_back(&kernels::avx2::AlphaBlendGroupRows);
+        groups.push_back(&kernels::avx2::AlphaBlendGroupPairs);
+        rows.push_back(&kernels::avx2::AlphaBlendGroupPairRows);
     }
     constexpr int32_t kStride = 40, kRows = 12;
     // Groups with gaps between them, a row without any, and coverage from
@@ -401,47 +409,60 @@ TEST(ShapeStamps, GroupBodiesMixEachGroupOnce) {
                          [&](const ZMaskChunk& c) { return c.dx == chunk.dx; }))
             columns.push_back(chunk);
     for (uint32_t c : {0x80123456u, 0xFFABCDEFu, 0x01FFFFFFu})
-        for (int32_t byRows = 0; byRows < 2; ++byRows) {
-            const ZColor color(c);
-            const std::vector<ZMaskChunk>& shape = byRows ? columns : chunks;
-            std::vector<ZMixWeights> weights(shape.size());
-            MakeMixWeights(shape.data(), (int32_t)shape.size(), color, weights.data());
-            for (size_t b = 0; b < groups.size(); ++b) {
-                alignas(16) ZColor pixels[kStride * kRows], expected[kStride * kRows];
-                uint32_t seed = 777u + c;
-                for (int32_t i = 0; i < kStride * kRows; ++i) {
-                    seed = seed * 1103515245u + 12345u;
-                    pixels[i] = expected[i] = ZColor(seed ^ (seed >> 11));
-                }
-                // From the second row and fourth column on, so pixels lie
-                // before the first group too.
-                ZColor* const left = pixels + kStride + 4;
-                const int32_t down = 9;
-                for (int32_t y = 0; y < (byRows ? down : 1); ++y)
-                    for (const ZMaskChunk& chunk : shape)
-                        for (int32_t lane = 0; lane < 4; ++lane) {
-                            const int32_t row = byRows ? y : chunk.dy;
-                            ZColor& p = expected[(row + 1) * kStride + 4 + chunk.dx + lane];
-                            BlendAlphaBlend(
-                                p, color,
-                                (int32_t)(((color.A() + 1) * ((chunk.coverage >> (8 * lane)) & 255)) >> 8));
-                        }
-                if (byRows)
-                    rows[b](reinterpret_cast<uint32_t*>(left), kStride, down, shape.data(), weights.data(),
-                            (int32_t)shape.size());
-                else {
+        for (int32_t byRows = 0; byRows < 2; ++byRows)
+            for (int32_t odd = 0; odd < 2; ++odd) {
+                const ZColor color(c);
+                std::vector<ZMaskChunk> shape = byRows ? columns : chunks;
+                if (odd && !byRows) shape.pop_back();
+                const int32_t down = odd ? 9 : 8;
+                // Groups 2k and 2k + 1 share a pair's weights; down the rows
+                // each group's fill both halves.
+                std::vector<uint64_t> coverage;
+                for (size_t i = 0; i < shape.size(); ++i)
+                    if (byRows)
+                        coverage.push_back(shape[i].coverage * 0x100000001ull);
+                    else if (i % 2 == 0)
+                        coverage.push_back(shape[i].coverage);
+                    else
+                        coverage.back() |= (uint64_t)shape[i].coverage << 32;
+                std::vector<ZPairMixWeights> weights(coverage.size());
+                MakePairMixWeights(coverage.data(), (int32_t)coverage.size(), color.value, weights.data());
+                for (size_t b = 0; b < groups.size(); ++b) {
+                    alignas(16) ZColor pixels[kStride * kRows], expected[kStride * kRows];
+                    uint32_t seed = 777u + c;
+                    for (int32_t i = 0; i < kStride * kRows; ++i) {
+                        seed = seed * 1103515245u + 12345u;
+                        pixels[i] = expected[i] = ZColor(seed ^ (seed >> 11));
+                    }
+                    // From the second row and fourth column on, so pixels lie
+                    // before the first group too.
+                    ZColor* const left = pixels + kStride + 4;
+                    for (int32_t y = 0; y < (byRows ? down : 1); ++y)
+                        for (const ZMaskChunk& chunk : shape)
+                            for (int32_t lane = 0; lane < 4; ++lane) {
+                                const int32_t row = byRows ? y : chunk.dy;
+                                ZColor& p = expected[(row + 1) * kStride + 4 + chunk.dx + lane];
+                                BlendAlphaBlend(
+                                    p, color,
+                                    (int32_t)(((color.A() + 1) * ((chunk.coverage >> (8 * lane)) & 255)) >>
+                                              8));
+                            }
                     std::vector<int32_t> offsets;
                     for (const ZMaskChunk& chunk : shape)
-                        offsets.push_back(chunk.dy * kStride + chunk.dx);
-                    groups[b](reinterpret_cast<uint32_t*>(left), offsets.data(), weights.data(),
-                              (int32_t)shape.size());
+                        offsets.push_back(byRows ? chunk.dx : chunk.dy * kStride + chunk.dx);
+                    if (byRows)
+                        rows[b](reinterpret_cast<uint32_t*>(left), kStride, down, offsets.data(),
+                                weights.data(), (int32_t)shape.size());
+                    else
+                        groups[b](reinterpret_cast<uint32_t*>(left), offsets.data(), weights.data(),
+                                  (int32_t)shape.size());
+                    for (int32_t i = 0; i < kStride * kRows; ++i)
+                        ASSERT_EQ(pixels[i].value, expected[i].value)
+                            << std::hex << "colour " << c << std::dec << (byRows ? " down rows" : " at rows")
+                            << (odd ? ", odd" : ", even") << ", body " << b << ", pixel " << i % kStride
+                            << ", " << i / kStride;
                 }
-                for (int32_t i = 0; i < kStride * kRows; ++i)
-                    ASSERT_EQ(pixels[i].value, expected[i].value)
-                        << std::hex << "colour " << c << std::dec << (byRows ? " down rows" : " at rows")
-                        << ", body " << b << ", pixel " << i % kStride << ", " << i / kStride;
             }
-        }
 }
 
 // Shapes of one size in more colours than a table keeps weights for, taken
