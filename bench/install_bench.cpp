@@ -15,7 +15,8 @@
 //                      tar -xf of the same files per file (ours at most 1.5x,
 //                      so the ratio at least 0.67)
 // TZ_BENCH_INSTALL_PAIRS sets the pairs a row runs (default 3); TZ_BENCH_INSTALL_ROWS=per_file
-// runs the first row alone.
+// runs the first row alone, =big the rows of the big package alone. TZ_BENCH_INSTALL_TOOLS names
+// the tools folder of another build whose tzinstall runs in place of this one's (before and after).
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,8 @@ struct Served {
 };
 
 std::string Tool(const char* name) {
+    const char* other = std::getenv("TZ_BENCH_INSTALL_TOOLS");
+    if (other && *other && std::string(name) == "tzinstall") return std::string(other) + "/" + name;
     return std::filesystem::path(platform::GetExecutablePath()).parent_path().parent_path().string() +
            "/tools/" + name;
 }
@@ -219,10 +222,10 @@ int main() {
     const char* pairsText = std::getenv("TZ_BENCH_INSTALL_PAIRS");
     const int pairs = pairsText && *pairsText ? std::max(1, std::atoi(pairsText)) : 3;
     bench::Scratch scratch;
-    PerFileRow(scratch.path, 20000, pairs);
-    // TZ_BENCH_INSTALL_ROWS=per_file runs the first row only.
-    const char* rows = std::getenv("TZ_BENCH_INSTALL_ROWS");
-    if (rows && std::string(rows) == "per_file") return 0;
+    const char* rowsText = std::getenv("TZ_BENCH_INSTALL_ROWS");
+    const std::string rows = rowsText ? rowsText : "";
+    if (rows != "big") PerFileRow(scratch.path, 20000, pairs);
+    if (rows == "per_file") return 0;
     const double at256 = BigPackageRow(scratch.path, 256, pairs);
     BigPackageRow(scratch.path, 512, pairs);
     const double at1024 = BigPackageRow(scratch.path, 1024, pairs);
