@@ -52,6 +52,7 @@ void ZTexturedStyle::DropScaledCopies() {
     for (auto& copy : scaledCopies)
         if (resourcesHandedIn && copy->resources.get() == resources.get()) (void)copy->resources.release();
     scaledCopies.clear();
+    NoteScaledStylesChanged();
 }
 
 ZStyleDescription& ZTexturedStyle::GetDescription(ZStyleDescription& out) {
@@ -288,6 +289,7 @@ void ZTexturedStyle::ReadDefinition(void* owner) {
         return;
     }
     screenScale = x;
+    NoteScaledStylesChanged();
     ZTexturedStyleBase::ReadDefinition(owner);
     ZKeptImageCopies keep;
     records.ReadElements(GetResources().definition, *this, layoutBorders);
