@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     RunInterleaved(argc, argv, reporter);
     const double ours = reporter.Best("BM_ChoiceWindow"), widths = reporter.Best("BM_TextWidths");
     if (ours > 0 && widths > 0) {
-        std::printf("choice window %.3f ms (measuring %.3f ms), text widths %.3f ms, taking the window down %.3f ms\n",
+        std::printf("choice window %.3f ms (measuring %.3f ms), text widths %.3f ms, taking the window down "
+                    "%.3f ms\n",
                     ours * 1e3, reporter.Best("BM_ChoiceWindowMeasure") * 1e3, widths * 1e3,
                     reporter.Best("BM_ChoiceWindowTeardown") * 1e3);
         std::printf("RATIO valuemenu_choice_window_vs_text_width %.2f (target at most 2)\n", ours / widths);

@@ -76,6 +76,9 @@ void ZControl::UpdateMinimumSize() {
     UpdateMetrics();
     ZStyle* style = GetScaledStyle();
     if (style) style->AttachControlCache(this);
+    // What runs below (children, layouts, content, adjustments) may change
+    // the scale or read the style again: the style is asked for anew after
+    // each, never held across them.
     // A window of many controls has them out of the caches by the time it
     // is measured: the next sibling's fields arrive while this one measures.
     for (size_t i = 0; i < Children.size(); ++i) {
@@ -87,6 +90,7 @@ void ZControl::UpdateMinimumSize() {
     if (flags.useLayouts)
         for (const auto& layout : Layouts)
             layout->ComputeMinimumSize(this, a);
+    style = GetScaledStyle();
     ZSize room{a.consumedWidth, a.consumedHeight};
     ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
     if (MinClientSize.x != 0)
@@ -128,6 +132,7 @@ void ZControl::UpdateMinimumSize() {
 
     ZSize area{room.width + client.width, room.height + client.height};
     ZSize size = area;
+    style = GetScaledStyle();
     if (style) {
         const ZSize overhang = style->GetBorderOverhang(this);
         area = ZSize{std::max(area.width, overhang.width), std::max(area.height, overhang.height)};
@@ -141,6 +146,7 @@ void ZControl::UpdateMinimumSize() {
     if (floor)
         size = ZSize{std::max(size.width, floor->MinimumSize.x), std::max(size.height, floor->MinimumSize.y)};
     AdjustMinimumSize(&size);
+    if (MaximumSize.x != kNoMaximum || MaximumSize.y != kNoMaximum) style = GetScaledStyle();
     if (MaximumSize.x != kNoMaximum) size.width = std::min(size.width, ScaleX(style, MaximumSize.x));
     if (MaximumSize.y != kNoMaximum) size.height = std::min(size.height, ScaleY(style, MaximumSize.y));
     if (flags.autoMinimumWidth && !flags.minimumSizeFixed) MinimumSize.x = size.width;
