@@ -50,12 +50,6 @@ struct MetricsJustUpdated {
     const bool outer;
 };
 
-void PrefetchControl(const ZControl* control) {
-    const char* at = reinterpret_cast<const char*>(control);
-    for (size_t offset = 0; offset < sizeof(ZControl); offset += 64)
-        __builtin_prefetch(at + offset);
-}
-
 } // namespace
 
 uint8_t ZControl::GetResizable(uint8_t* bits) {
@@ -79,12 +73,8 @@ void ZControl::UpdateMinimumSize() {
     // What runs below (children, layouts, content, adjustments) may change
     // the scale or read the style again: the style is asked for anew after
     // each, never held across them.
-    // A window of many controls has them out of the caches by the time it
-    // is measured: the next sibling's fields arrive while this one measures.
-    for (size_t i = 0; i < Children.size(); ++i) {
-        if (i + 1 < Children.size()) PrefetchControl(Children[i + 1]);
-        Children[i]->UpdateMinimumSize();
-    }
+    for (ZControl* child : Children)
+        child->UpdateMinimumSize();
 
     ZLayoutAccumulators a;
     if (flags.useLayouts)

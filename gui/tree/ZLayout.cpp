@@ -128,15 +128,6 @@ int32_t ZLayout::VisibleCount() const {
 
 // --- Measuring rows and columns ---
 
-void ZLayout::PrefetchMembers() const {
-    for (const ZControl* c : controls_) {
-        __builtin_prefetch(&c->flags);
-        __builtin_prefetch(&c->Size);
-        __builtin_prefetch(&c->Collapsed);
-        __builtin_prefetch(&c->LayoutRatio);
-    }
-}
-
 int32_t ZLayout::MaxMemberWidth(const ZLayoutMeasure& m, int32_t& largest) const {
     int32_t counted = 0;
     largest = 0;

@@ -104,9 +104,6 @@ protected:
         int64_t plasticStretched = 0;
         int64_t plasticFixed = 0;
     };
-    // Asks for the members' sizes, ratios and flags at once, before a pass
-    // over a layout whose members are out of the caches reads them in turn.
-    void PrefetchMembers() const;
     int32_t MaxMemberWidth(const ZLayoutMeasure& m, int32_t& largest) const;
     int32_t MaxMemberHeight(const ZLayoutMeasure& m, int32_t& largest) const;
     Sums SumMemberHeights(int32_t thickness, const ZLayoutMeasure& m);

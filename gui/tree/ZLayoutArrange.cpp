@@ -237,7 +237,6 @@ void ZSideLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const Z
     (void)control;
     if (controls_.empty()) return;
     if (direction < kLeft || direction > kBottom) ThrowInvalidSide();
-    PrefetchMembers();
     const int32_t g = GetSpacing(true);
     int32_t t = 0;
     if (direction >= kTop) {
@@ -281,7 +280,6 @@ void ZSideLayout::ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& a) 
 
 uint8_t ZSideLayout::GetResizable() {
     const bool row = direction == kTop || direction == kBottom;
-    PrefetchMembers();
     for (ZControl* c : controls_) {
         if (!IsShown(c)) continue;
         uint8_t bits = 0;
