@@ -285,8 +285,7 @@ void ZButton::SetLargeCaption(const ZCaptionPtr& shown) {
     ReplaceCaption(largeCaption, shown);
 }
 
-ZCaptionPtr ZButton::GetCaption(ZDrawer* drawer, ZSize available) {
-    AcquireLock lock(captionLock);
+const ZCaptionPtr& ZButton::ShownCaption(ZDrawer* drawer, ZSize available) {
     if (available.width > 0 && drawer && largeCaptionEnabled) {
         int32_t w = 0, h = 0;
         ZCaptions::Measure(largeCaption, *drawer, w, h);

@@ -77,8 +77,7 @@ public:
     bool SaveState(ZXMLItem& element) override;
     void LoadState(ZXMLItem& element) override;
     void CaptionChanged(ZCaptionPtr& member) override;
-    ZCaptionPtr GetCaption(ZDrawer* drawer, ZSize available) override;
-    using ZCaptionControl::GetCaption;
+    const ZCaptionPtr& ShownCaption(ZDrawer* drawer, ZSize available) override;
     // Runs OnDocument with the run as the record's argument. The click
     // handlers are not run: a documentation run must not press buttons.
     void Document(ZDocumentationGenerator* run) override;

@@ -66,8 +66,12 @@ std::unique_ptr<ZDrawer> CreateMeasuringDrawer(ZControl* control) {
 }
 
 ZCaptionPtr ZCaptionControl::GetCaption(ZDrawer* drawer, ZSize available) {
-    (void)drawer, (void)available;
     AcquireLock lock(captionLock);
+    return ShownCaption(drawer, available);
+}
+
+const ZCaptionPtr& ZCaptionControl::ShownCaption(ZDrawer* drawer, ZSize available) {
+    (void)drawer, (void)available;
     return caption;
 }
 
@@ -88,9 +92,12 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
     AcquireLock lock(captionLock);
     RenderVerticalText();
-    const ZCaptionPtr shown = GetCaption(nullptr, ZSize{0, 0});
+    // Plain text is measured from the member in place; a drawer's measure
+    // may run a text callback, so it holds a reference of its own.
+    const ZCaptionPtr& member = ShownCaption(nullptr, ZSize{0, 0});
     int32_t w = 0, h = 0;
     if (flags.plastic) {
+        const ZCaptionPtr shown = member;
         std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
         w = ZCaptions::GetMinimumWidth(shown, *drawer);
         h = ZCaptions::GetTextHeight(shown, *drawer);
@@ -103,9 +110,10 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // Plain text that fills its room or keeps to one line (most
         // captions) is measured from the style the measuring drawer would
         // read, without making one.
-        const bool measured = ZCaptions::MeasurePlainText(shown.Get(), style, this, w, h) &&
-                              (h >= room || (shown->textAlignment & kTextSingleLine));
+        const bool measured = ZCaptions::MeasurePlainText(member.Get(), style, this, w, h) &&
+                              (h >= room || (member->textAlignment & kTextSingleLine));
         if (!measured) {
+            const ZCaptionPtr shown = member;
             std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
             ZCaptions::MeasureForRoom(shown, *drawer, room, w, h);
         }

@@ -37,7 +37,9 @@ public:
     // Called under the caption lock with the member just replaced.
     virtual void CaptionChanged(ZCaptionPtr& member) { (void)member; }
     // The caption to measure and paint: drawer and room may be absent (0 x 0).
-    virtual ZCaptionPtr GetCaption(ZDrawer* drawer, ZSize available);
+    ZCaptionPtr GetCaption(ZDrawer* drawer, ZSize available);
+    // The same, read under the caption lock and valid while it is held.
+    virtual const ZCaptionPtr& ShownCaption(ZDrawer* drawer, ZSize available);
     // The member itself, read without the lock.
     virtual ZCaptionPtr* GetCaptionRef() { return &caption; }
 

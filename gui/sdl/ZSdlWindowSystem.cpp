@@ -14,6 +14,7 @@
 #include "gui/system/ZCursorBitmap.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZTimer.h"
+#include "gui/tree/ZStyle.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZClipboard.h"
 #include "io/ZLibraryState.h"
@@ -195,6 +196,7 @@ void ZSdlWindowSystem::Initialize(ZWindows* manager) {
     SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
     SDL_StartTextInput();
     if (GlobalSettings().hdpi) systemScale_ = ReadDesktopScale();
+    NoteScaledStylesChanged();
     previousWarningHook_ = SetWarningMessageHook(&ShowSdlWarning);
     clipboard_ = MakeSdlClipboard();
     previousClipboard_ = SetClipboardService(clipboard_.get());
@@ -320,6 +322,7 @@ void ZSdlWindowSystem::UpdateMonitorScale(ZControl* window, bool force) {
     const double old = data->scale;
     if (!force && std::abs(old - systemScale_) < 1e-10) return;
     data->scale = systemScale_;
+    NoteScaledStylesChanged();
     RescaleWindow(window, old, systemScale_);
 }
 

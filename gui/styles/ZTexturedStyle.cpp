@@ -53,6 +53,7 @@ void ZTexturedStyle::DropScaledCopies() {
     for (auto& copy : scaledCopies)
         if (resourcesHandedIn && copy->resources.get() == resources.get()) (void)copy->resources.release();
     scaledCopies.clear();
+    NoteScaledStylesChanged();
 }
 
 ZStyleDescription& ZTexturedStyle::GetDescription(ZStyleDescription& out) {
@@ -310,6 +311,7 @@ void ZTexturedStyle::ReadDefinition(void* owner) {
     }
     screenScale = x;
     styleFile_.readOnce = false;
+    NoteScaledStylesChanged();
     ZTexturedStyleBase::ReadDefinition(owner);
     ReadRecords();
     styleFile_.readOnce = styleFile_.inUse;

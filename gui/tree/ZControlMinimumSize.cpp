@@ -66,9 +66,13 @@ uint8_t ZControl::GetResizable(uint8_t* bits) {
 }
 
 void ZControl::UpdateMinimumSize() {
+    const ZScaledStylePass pass;
     UpdateMetrics();
     ZStyle* style = GetScaledStyle();
     if (style) style->AttachControlCache(this);
+    // What runs below (children, layouts, content, adjustments) may change
+    // the scale or read the style again: the style is asked for anew after
+    // each, never held across them.
     for (ZControl* child : Children)
         child->UpdateMinimumSize();
 
@@ -76,6 +80,7 @@ void ZControl::UpdateMinimumSize() {
     if (flags.useLayouts)
         for (const auto& layout : Layouts)
             layout->ComputeMinimumSize(this, a);
+    style = GetScaledStyle();
     ZSize room{a.consumedWidth, a.consumedHeight};
     ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
     if (MinClientSize.x != 0)
@@ -117,6 +122,7 @@ void ZControl::UpdateMinimumSize() {
 
     ZSize area{room.width + client.width, room.height + client.height};
     ZSize size = area;
+    style = GetScaledStyle();
     if (style) {
         const ZSize overhang = style->GetBorderOverhang(this);
         area = ZSize{std::max(area.width, overhang.width), std::max(area.height, overhang.height)};
@@ -130,6 +136,7 @@ void ZControl::UpdateMinimumSize() {
     if (floor)
         size = ZSize{std::max(size.width, floor->MinimumSize.x), std::max(size.height, floor->MinimumSize.y)};
     AdjustMinimumSize(&size);
+    if (MaximumSize.x != kNoMaximum || MaximumSize.y != kNoMaximum) style = GetScaledStyle();
     if (MaximumSize.x != kNoMaximum) size.width = std::min(size.width, ScaleX(style, MaximumSize.x));
     if (MaximumSize.y != kNoMaximum) size.height = std::min(size.height, ScaleY(style, MaximumSize.y));
     if (flags.autoMinimumWidth && !flags.minimumSizeFixed) MinimumSize.x = size.width;

@@ -4,7 +4,9 @@
 #include "gui/tree/ZControl.h"
 #include "io/ZModule.h"
 
-ZStyle::~ZStyle() = default;
+ZStyle::~ZStyle() {
+    NoteScaledStylesChanged();
+}
 
 ZString& ZStyle::GetStyleFolder(ZString& out) {
     out =

@@ -8,6 +8,7 @@
 #include "gui/system/ZCursorBitmap.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/system/ZTimer.h"
+#include "gui/tree/ZStyle.h"
 
 namespace {
 class HeadlessData : public ZNativeWindowData {
@@ -50,12 +51,18 @@ ZRect ZHeadlessWindowSystem::GetMonitorWorkArea(const ZPoint* point) {
     return workArea;
 }
 
+void ZHeadlessWindowSystem::SetSystemScale(double scale) {
+    systemScale_ = scale;
+    NoteScaledStylesChanged();
+}
+
 void ZHeadlessWindowSystem::UpdateMonitorScale(ZControl* window, bool force) {
     ZNativeWindowData* data = GetData(window);
     if (!data) return;
     const double old = data->scale;
     if (!force && old == systemScale_) return;
     data->scale = systemScale_;
+    NoteScaledStylesChanged();
     RescaleWindow(window, old, systemScale_);
 }
 

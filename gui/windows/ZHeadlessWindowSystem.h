@@ -64,7 +64,7 @@ public:
     int32_t refusedWarps = 0;
     ZString GetTitle(ZControl* window) const;
 
-    void SetSystemScale(double scale) { systemScale_ = scale; }
+    void SetSystemScale(double scale);
     // The clock the timers and loops of the process run on while this system lives.
     void SetTime(int64_t ms) { now_ = ms; }
     void AdvanceTime(int64_t ms) { now_ += ms; }

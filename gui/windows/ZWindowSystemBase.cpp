@@ -66,6 +66,7 @@ void ZWindowSystemBase::CreateNativeWindow(ZControl* window, const ZString& titl
     auto data = MakeData();
     data->embedded = embedded;
     data->scale = systemScale_;
+    NoteScaledStylesChanged();
     if (embedded) position = ZPoint();
     data->rect = ZRect{position.x, position.y, position.x + size.width - 1, position.y + size.height - 1};
     ZNativeWindowData& record = *data;
