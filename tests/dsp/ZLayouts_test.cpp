@@ -187,9 +187,8 @@ TEST(Layouts, DeinterleaveBothHalvesMatchTheGenericBody) {
     }
 }
 
-// The 32-bit interleave steps pair by pair up to a 32-byte boundary of the
-// first channel: every start of either channel and of the destination within
-// a vector, over counts around the whole-vector steps, gives the generic
+// Every start of either channel and of the destination within a vector, over
+// counts around the 32-bit interleave's whole-vector steps, gives the generic
 // body's result and writes nothing past it.
 TEST(Layouts, InterleaveOfEveryAlignmentMatchesTheGenericBody) {
     std::mt19937 rng(11);
@@ -210,6 +209,49 @@ TEST(Layouts, InterleaveOfEveryAlignmentMatchesTheGenericBody) {
                         b.body(out.data() + d, first.data() + f, second.data() + s, n);
                         EXPECT_EQ(ref, out)
                             << b.label << " n " << n << " offsets " << f << " " << s << " " << d;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every count the comparisons use, every start of both channels and of the
+// destination within a vector, the arrays against guard pages: each channel
+// holds just its pairs and the destination just the paired elements, so a
+// read or write of one element too many (or an odd last element written)
+// faults, and one too few or out of order differs from the generic body.
+TEST(Layouts, InterleaveTouchesOnlyItsPairsAtEveryCountAndStart) {
+    std::mt19937 rng(12);
+    kt::GuardedRegion firstRegion(4096), secondRegion(4096), dstRegion(8192);
+    std::vector<int32_t> counts = kt::ComparisonCounts();
+    counts.push_back(1001);
+    for (int32_t n : counts) {
+        const int32_t pairs = n > 0 ? n / 2 : 0;
+        std::vector<uint32_t> a((size_t)pairs), b((size_t)pairs), ref((size_t)(2 * pairs));
+        for (size_t i = 0; i < a.size(); ++i) {
+            a[i] = rng();
+            b[i] = rng();
+        }
+        InterleavePairs32.Bodies().generic(ref.data(), a.data(), b.data(), n);
+        for (bool againstEnd : {true, false}) {
+            const int32_t starts = againstEnd ? 1 : 8;
+            for (int32_t f = 0; f < starts; ++f) {
+                for (int32_t s = 0; s < starts; ++s) {
+                    for (int32_t d = 0; d < starts; ++d) {
+                        auto* first = firstRegion.Place<uint32_t>(pairs, againstEnd) + f;
+                        auto* second = secondRegion.Place<uint32_t>(pairs, againstEnd) + s;
+                        auto* out = dstRegion.Place<uint32_t>(2 * pairs, againstEnd) + d;
+                        std::copy(a.begin(), a.end(), first);
+                        std::copy(b.begin(), b.end(), second);
+                        for (auto& body : kt::AllBodies(InterleavePairs32)) {
+                            std::fill(out, out + 2 * pairs + (againstEnd ? 0 : 1), 0xA5A5A5A5u);
+                            body.body(out, first, second, n);
+                            ASSERT_EQ(std::vector<uint32_t>(out, out + 2 * pairs), ref)
+                                << body.label << " n " << n << " starts " << f << " " << s << " " << d;
+                            if (!againstEnd)
+                                ASSERT_EQ(out[2 * pairs], 0xA5A5A5A5u) << body.label << " n " << n;
+                        }
                     }
                 }
             }
