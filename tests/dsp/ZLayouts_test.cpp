@@ -221,42 +221,48 @@ TEST(Layouts, InterleaveOfEveryAlignmentMatchesTheGenericBody) {
 // holds just its pairs and the destination just the paired elements, so a
 // read or write of one element too many (or an odd last element written)
 // faults, and one too few or out of order differs from the generic body.
-TEST(Layouts, InterleaveTouchesOnlyItsPairsAtEveryCountAndStart) {
-    std::mt19937 rng(12);
-    kt::GuardedRegion firstRegion(4096), secondRegion(4096), dstRegion(8192);
+template <class T> void InterleaveAtEveryCountAndStart(const ZKernel<ZInterleaveKernel>& kernel) {
+    std::mt19937_64 rng(12);
+    kt::GuardedRegion firstRegion(8192), secondRegion(8192), dstRegion(16384);
     std::vector<int32_t> counts = kt::ComparisonCounts();
     counts.push_back(1001);
     for (int32_t n : counts) {
         const int32_t pairs = n > 0 ? n / 2 : 0;
-        std::vector<uint32_t> a((size_t)pairs), b((size_t)pairs), ref((size_t)(2 * pairs));
+        std::vector<T> a((size_t)pairs), b((size_t)pairs), ref((size_t)(2 * pairs));
         for (size_t i = 0; i < a.size(); ++i) {
-            a[i] = rng();
-            b[i] = rng();
+            a[i] = (T)rng();
+            b[i] = (T)rng();
         }
-        InterleavePairs32.Bodies().generic(ref.data(), a.data(), b.data(), n);
+        kernel.Bodies().generic(ref.data(), a.data(), b.data(), n);
+        const T unwritten = (T)0xA5A5A5A5A5A5A5A5u;
         for (bool againstEnd : {true, false}) {
-            const int32_t starts = againstEnd ? 1 : 8;
+            const int32_t starts = againstEnd ? 1 : 32 / (int32_t)sizeof(T);
             for (int32_t f = 0; f < starts; ++f) {
                 for (int32_t s = 0; s < starts; ++s) {
                     for (int32_t d = 0; d < starts; ++d) {
-                        auto* first = firstRegion.Place<uint32_t>(pairs, againstEnd) + f;
-                        auto* second = secondRegion.Place<uint32_t>(pairs, againstEnd) + s;
-                        auto* out = dstRegion.Place<uint32_t>(2 * pairs, againstEnd) + d;
+                        T* first = firstRegion.Place<T>(pairs, againstEnd) + f;
+                        T* second = secondRegion.Place<T>(pairs, againstEnd) + s;
+                        T* out = dstRegion.Place<T>(2 * pairs, againstEnd) + d;
                         std::copy(a.begin(), a.end(), first);
                         std::copy(b.begin(), b.end(), second);
-                        for (auto& body : kt::AllBodies(InterleavePairs32)) {
-                            std::fill(out, out + 2 * pairs + (againstEnd ? 0 : 1), 0xA5A5A5A5u);
+                        for (auto& body : kt::AllBodies(kernel)) {
+                            std::fill(out, out + 2 * pairs + (againstEnd ? 0 : 1), unwritten);
                             body.body(out, first, second, n);
-                            ASSERT_EQ(std::vector<uint32_t>(out, out + 2 * pairs), ref)
-                                << body.label << " n " << n << " starts " << f << " " << s << " " << d;
-                            if (!againstEnd)
-                                ASSERT_EQ(out[2 * pairs], 0xA5A5A5A5u) << body.label << " n " << n;
+                            ASSERT_EQ(std::vector<T>(out, out + 2 * pairs), ref)
+                                << kernel.Name() << " " << body.label << " n " << n << " starts " << f << " "
+                                << s << " " << d;
+                            if (!againstEnd) ASSERT_EQ(out[2 * pairs], unwritten) << body.label << " n " << n;
                         }
                     }
                 }
             }
         }
     }
+}
+
+TEST(Layouts, InterleaveTouchesOnlyItsPairsAtEveryCountAndStart) {
+    InterleaveAtEveryCountAndStart<uint32_t>(InterleavePairs32);
+    InterleaveAtEveryCountAndStart<uint64_t>(InterleavePairs64);
 }
 
 } // namespace
