@@ -17,6 +17,8 @@
 // the best run is the one least disturbed. bench/README.md has the results.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -938,6 +940,41 @@ std::string Name(const char* kernel, const char* body, int64_t n) {
     return std::string(kernel) + "/" + body + "/" + std::to_string(n);
 }
 
+// The two sides of a row in alternating rounds (A B, then B A), each round
+// about a millisecond of calls: the median of the rounds' ratios (b's time
+// over a's) and their range. The row's own measurement runs each side for a
+// tenth of a second in turn, so a change of the shared machine's load between
+// them moves its ratio; here it reaches both sides of a round alike.
+struct PairedRatio {
+    double median, low, high;
+};
+PairedRatio MeasurePaired(const Job& a, const Job& b, int32_t n) {
+    constexpr int kRounds = 21;
+    const int64_t calls = std::max<int64_t>(1, 8000000 / n);
+    auto time = [&](const Job& job) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < calls; ++i) {
+            job(n);
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    for (int r = 0; r < kRounds; ++r) {
+        double ta, tb;
+        if (r % 2 == 0) {
+            ta = time(a);
+            tb = time(b);
+        } else {
+            tb = time(b);
+            ta = time(a);
+        }
+        ratios.push_back(tb / ta);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[kRounds / 2], ratios.front(), ratios.back()};
+}
+
 // Two bodies of one row, each on the cache-resident sizes, named
 // "<row>/<label>/<n>".
 void AddCacheResidentPair(const std::string& row, const std::pair<const char*, Job>& first,
@@ -1074,6 +1111,9 @@ int main(int argc, char** argv) {
             if (avx2 != collector.rates.end() && o3 != collector.rates.end() && o3->second > 0) {
                 std::printf("RATIO %s_avx2_vs_o3_avx2_loop_%lld %.2f (target 1.0; %s%s%s)\n", p.name,
                             (long long)n, avx2->second / o3->second, p.family, *p.why ? ": " : "", p.why);
+                const PairedRatio paired = MeasurePaired(p.avx2, p.o3, (int32_t)n);
+                std::printf("  paired %s_%lld %.2f (median of alternating rounds, %.2f .. %.2f)\n", p.name,
+                            (long long)n, paired.median, paired.low, paired.high);
             }
         }
     }

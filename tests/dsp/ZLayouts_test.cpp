@@ -187,9 +187,8 @@ TEST(Layouts, DeinterleaveBothHalvesMatchTheGenericBody) {
     }
 }
 
-// The 32-bit interleave steps pair by pair up to a 32-byte boundary of the
-// first channel: every start of either channel and of the destination within
-// a vector, over counts around the whole-vector steps, gives the generic
+// Every start of either channel and of the destination within a vector, over
+// counts around the 32-bit interleave's whole-vector steps, gives the generic
 // body's result and writes nothing past it.
 TEST(Layouts, InterleaveOfEveryAlignmentMatchesTheGenericBody) {
     std::mt19937 rng(11);
@@ -215,6 +214,55 @@ TEST(Layouts, InterleaveOfEveryAlignmentMatchesTheGenericBody) {
             }
         }
     }
+}
+
+// Every count the comparisons use, every start of both channels and of the
+// destination within a vector, the arrays against guard pages: each channel
+// holds just its pairs and the destination just the paired elements, so a
+// read or write of one element too many (or an odd last element written)
+// faults, and one too few or out of order differs from the generic body.
+template <class T> void InterleaveAtEveryCountAndStart(const ZKernel<ZInterleaveKernel>& kernel) {
+    std::mt19937_64 rng(12);
+    kt::GuardedRegion firstRegion(8192), secondRegion(8192), dstRegion(16384);
+    std::vector<int32_t> counts = kt::ComparisonCounts();
+    counts.push_back(1001);
+    for (int32_t n : counts) {
+        const int32_t pairs = n > 0 ? n / 2 : 0;
+        std::vector<T> a((size_t)pairs), b((size_t)pairs), ref((size_t)(2 * pairs));
+        for (size_t i = 0; i < a.size(); ++i) {
+            a[i] = (T)rng();
+            b[i] = (T)rng();
+        }
+        kernel.Bodies().generic(ref.data(), a.data(), b.data(), n);
+        const T unwritten = (T)0xA5A5A5A5A5A5A5A5u;
+        for (bool againstEnd : {true, false}) {
+            const int32_t starts = againstEnd ? 1 : 32 / (int32_t)sizeof(T);
+            for (int32_t f = 0; f < starts; ++f) {
+                for (int32_t s = 0; s < starts; ++s) {
+                    for (int32_t d = 0; d < starts; ++d) {
+                        T* first = firstRegion.Place<T>(pairs, againstEnd) + f;
+                        T* second = secondRegion.Place<T>(pairs, againstEnd) + s;
+                        T* out = dstRegion.Place<T>(2 * pairs, againstEnd) + d;
+                        std::copy(a.begin(), a.end(), first);
+                        std::copy(b.begin(), b.end(), second);
+                        for (auto& body : kt::AllBodies(kernel)) {
+                            std::fill(out, out + 2 * pairs + (againstEnd ? 0 : 1), unwritten);
+                            body.body(out, first, second, n);
+                            ASSERT_EQ(std::vector<T>(out, out + 2 * pairs), ref)
+                                << kernel.Name() << " " << body.label << " n " << n << " starts " << f << " "
+                                << s << " " << d;
+                            if (!againstEnd) ASSERT_EQ(out[2 * pairs], unwritten) << body.label << " n " << n;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Layouts, InterleaveTouchesOnlyItsPairsAtEveryCountAndStart) {
+    InterleaveAtEveryCountAndStart<uint32_t>(InterleavePairs32);
+    InterleaveAtEveryCountAndStart<uint64_t>(InterleavePairs64);
 }
 
 } // namespace
