@@ -217,7 +217,9 @@ void ZColorSettingsPanel::ApplySettings(bool setDefaultColors, bool fromPreset) 
         settings.SetAttribute("EnableUpperCase", ZVariant::FromInt8(upperCase ? 1 : 0));
         if (setDefaultColors) settings.SetAttribute("SetDefaultColors", ZVariant::FromInt32(1));
     }
-    const bool unchanged = MakeStyleWritableForSettings();
+    // A preset is loaded into the style before this runs, so its settings
+    // show no change.
+    const bool unchanged = MakeStyleWritableForSettings(fromPreset ? nullptr : &settings);
     // Making the style writable may have given the window a copy.
     applied = GetStyle();
     applied->LoadSettings(settings);

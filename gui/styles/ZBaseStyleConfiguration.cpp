@@ -64,13 +64,19 @@ void ZBaseStyleConfiguration::MakeStyleWritable() {
     if (module && module->style && manager) module->style = manager->MakeStyleWritable(module->style);
 }
 
-bool ZBaseStyleConfiguration::MakeStyleWritableForSettings() {
+bool ZBaseStyleConfiguration::MakeStyleWritableForSettings(ZXMLItem* settings) {
     ZWindowsModule* module = OwnerModuleOf(GetStyle());
     ZWindows* manager = ZWindows::Get();
     auto* style = module && manager ? dynamic_cast<ZTexturedStyle*>(module->style) : nullptr;
+    styleCachesKept_ = false;
     // A shared style is copied, and the copy is read afresh.
     if (!style || style != GetStyle() || style->referenceCount > 1 || !style->SettingsChangeNothing()) {
-        MakeStyleWritable();
+        styleCachesKept_ =
+            style && style == GetStyle() && settings && style->SettingsChangeOnlyColors(*settings);
+        if (styleCachesKept_)
+            module->style = manager->MakeStyleWritable(module->style, true);
+        else
+            MakeStyleWritable();
         return false;
     }
     // What RescaleAll does but the release of the caches.
@@ -91,6 +97,13 @@ void ZBaseStyleConfiguration::ReapplyStyle(bool makeWritable, bool readAgain) {
     if (presets && !presets->IsDisplayed()) presets = nullptr;
     const ZPoint before = presets ? ZPoint(presets->Size) : ZPoint();
     if (style && readAgain) style->ReadDefinition(style->GetOwner());
+    if (styleCachesKept_) {
+        styleCachesKept_ = false;
+        auto* read = dynamic_cast<ZTexturedStyle*>(style);
+        ZWindows* manager = ZWindows::Get();
+        if (manager && (!read || !readAgain || !read->LastReadKeptGeometry()))
+            manager->ReleaseKeptStyleCaches(style);
+    }
     changed = 1;
     if (ZWindows* manager = ZWindows::Get()) manager->UpdateStyle(style);
     // The scheme list keeps the size the user gave it, growing when the new look needs more.

@@ -29,7 +29,10 @@ public:
     // The same before settings are loaded; true when loading them and
     // reading the definition again would leave the style as it is: then its
     // windows keep their paint caches, which still show it.
-    bool MakeStyleWritableForSettings();
+    // Settings that change colours only keep the windows' caption bars
+    // through the release; the read in ReapplyStyle releases them after all
+    // when it finds sizes or fonts changed.
+    bool MakeStyleWritableForSettings(ZXMLItem* settings = nullptr);
     // Reads the window's style again (unless told it is unchanged) and
     // restyles the windows that use it.
     void ReapplyStyle(bool makeWritable, bool readAgain = true);
@@ -46,4 +49,6 @@ protected:
 
 private:
     void OnPresetLoaded(ZEventArgs& args);
+
+    bool styleCachesKept_ = false; // by the last MakeStyleWritableForSettings
 };

@@ -2,6 +2,8 @@
 // the textured style's slots that keep its caption bars.
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "base/ZException.h"
 #include "graphics/ZDrawer.h"
@@ -68,6 +70,14 @@ void ZTexturedStyle::DetachControlCache(ZControl* control) {
     if (!bar) return;
     bar->Remove();
     control->attachments.Remove(kCaptionBarTag);
+}
+
+void ZTexturedStyle::KeepControlCache(ZControl* control) {
+    ZCaptionBar* bar = ZCaptionBar::Of(control);
+    if (!bar || !bar->panel) return;
+    std::vector<ZControl*>& children = control->Children;
+    const auto at = std::find(children.begin(), children.end(), bar->panel);
+    if (at != children.end()) std::rotate(at, std::next(at), children.end());
 }
 
 ZControl* ZTexturedStyle::GetCommandButton(ZCommand* command) {

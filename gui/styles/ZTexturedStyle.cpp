@@ -300,6 +300,17 @@ bool ZTexturedStyle::SettingsChangeNothing() {
     return resourcesHandedIn && ReadsTheSame();
 }
 
+bool ZTexturedStyle::SettingsChangeOnlyColors(ZXMLItem& settings) {
+    if (resourcesHandedIn || !styleFile_.inUse || screenScale != ScreenScaleToRead()) return false;
+    if (StyleNameOf(settings) != styleName || ReadStyleInt(settings, "SetDefaultColors", 0) != 0)
+        return false;
+    // Exact: a size a hair apart may round a size apart.
+    if (ReadStyleDouble(settings, "Resize", 1.0) != resize) return false;
+    if ((ReadStyleInt(settings, "InvertColors", 0) != 0) != (invertColors != 0)) return false;
+    if ((ReadStyleInt(settings, "EnableUpperCase", 1) != 0) != (upperCase != 0)) return false;
+    return ReadStyleInt(settings, "ColorScheme", -1) == colorScheme;
+}
+
 void ZTexturedStyle::ReadDefinition(void* owner) {
     const double x = ScreenScaleToRead();
     if (!(fixedScreenScale > 0)) DropScaledCopies();
@@ -307,9 +318,11 @@ void ZTexturedStyle::ReadDefinition(void* owner) {
     // stay true.
     if (ReadsTheSame()) {
         owner_ = owner;
+        lastReadKeptGeometry_ = true;
         return;
     }
     screenScale = x;
+    lastReadKeptGeometry_ = false;
     styleFile_.readOnce = false;
     NoteScaledStylesChanged();
     ZTexturedStyleBase::ReadDefinition(owner);
@@ -338,8 +351,8 @@ void ZTexturedStyle::ReadRecords() {
                       now.invertColors == last.invertColors;
     last.known = false;
     ZXMLItem& root = GetResources().definition;
-    if (!same || !records.ReadElementsAgain(root, *this, layoutBorders, changed))
-        records.ReadElements(root, *this, layoutBorders);
+    lastReadKeptGeometry_ = same && records.ReadElementsAgain(root, *this, layoutBorders, changed);
+    if (!lastReadKeptGeometry_) records.ReadElements(root, *this, layoutBorders);
     now.known = true;
     last = now;
 }

@@ -42,6 +42,14 @@ public:
     // the style as it is: a handed-in library ignores settings, and a read
     // would give what the last one gave.
     bool SettingsChangeNothing();
+    // Whether loading the settings changes at most the main colours: the
+    // same style file, size, inversion, upper case, colour scheme and screen
+    // scale, and no default colours asked for. Whether the file still gives
+    // the same parse only its read tells: see LastReadKeptGeometry.
+    bool SettingsChangeOnlyColors(ZXMLItem& settings);
+    // Whether the last read left every size and font as the one before: the
+    // same parse at the same scales and inversion (or nothing read at all).
+    bool LastReadKeptGeometry() const { return lastReadKeptGeometry_; }
 
     // --- Per-type geometry and painting ---
 
@@ -80,6 +88,8 @@ public:
     // refreshes it; removes it with every command's button.
     void AttachControlCache(ZControl* control) override;
     void DetachControlCache(ZControl* control) override;
+    // A bar made again would be the control's last child.
+    void KeepControlCache(ZControl* control) override;
     ZControl* GetCommandButton(ZCommand* command) override;
     // The base rule, with a pressed control's text turned by its type's
     // "invertclicked".
@@ -138,6 +148,7 @@ private:
         bool known = false;
     };
     RecordsInput recordsInput_;
+    bool lastReadKeptGeometry_ = false;
     void ReadRecords();
     // A window, panel, control, display, editor, edit or menu.
     void PaintCaptionedControl(ZCaptionElementGroup& group, ZControl* control, ZDrawer& drawer,

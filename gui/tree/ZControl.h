@@ -219,7 +219,13 @@ public:
     bool IsWindowVisible() const;
     void ReadNativePlacement(bool withSize);
     void Rescale(double oldScale, double newScale);
-    void RescaleAll();
+    // With keepStyleCaches only the cached pixels go: the style's own caches
+    // (caption bars, rendered caption masks) stay, for a change that leaves
+    // every size and font as it is.
+    void RescaleAll(bool keepStyleCaches = false);
+    // What the release of RescaleAll(true) kept, released after all (the
+    // change turned out to reach sizes or fonts).
+    void ReleaseKeptStyleCaches();
     void ResetAutoSizes();
     void ResetMouseTracking();
     void MouseLeave();
@@ -583,6 +589,7 @@ private:
     void DeleteChildAt(size_t index);
     void RemoveFromParentList();
     void ReleaseOwnCaches();
+    void ReleaseCachedPixels();
     bool ApplyCollapsedBinding(const ZValueRef<bool>& binding);
     void ResizeWindowAfterCollapse();
     void OnEnabledFollowUp(ZNotifyEventArgs& args);

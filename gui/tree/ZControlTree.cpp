@@ -299,11 +299,32 @@ void ZControl::Rescale(double oldScale, double newScale) {
     OnResized(before, after);
 }
 
-void ZControl::RescaleAll() {
+void ZControl::RescaleAll(bool keepStyleCaches) {
     ResetMouseTracking();
-    ReleasePaintCache();
+    if (keepStyleCaches)
+        ReleaseCachedPixels();
+    else
+        ReleasePaintCache();
     ResetAutoSizes();
     flags.minimumSizeValid = false;
+}
+
+void ZControl::ReleaseCachedPixels() {
+    if (!flags.styleCache) return;
+    flags.styleCache = false;
+    if (Window && Window->PaintContext) Window->PaintContext->ReleaseControl(this);
+    for (ZControl* child : Children)
+        child->ReleaseCachedPixels();
+    if (ZStyle* style = GetScaledStyle()) style->KeepControlCache(this);
+}
+
+void ZControl::ReleaseKeptStyleCaches() {
+    // A child's release changes only its own children; this control's
+    // release, last, deletes its caption bar with the children visited.
+    for (ZControl* child : Children)
+        child->ReleaseKeptStyleCaches();
+    flags.styleCache = true;
+    ReleasePaintCache();
 }
 
 void ZControl::ResetAutoSizes() {

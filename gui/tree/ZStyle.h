@@ -108,6 +108,9 @@ public:
     virtual void UpdateInversion(ZControl* control) { (void)control; }
     virtual bool PaintControl(ZControl* control, ZDrawer* drawer) = 0;
     virtual void DetachControlCache(ZControl* control) = 0;
+    // The control's cache kept through a release that changes no size or
+    // font: it is left as one made again would be.
+    virtual void KeepControlCache(ZControl* control) { (void)control; }
     virtual void SpareHook(ZControl* control) { (void)control; }
     virtual double GetTrackerValue(ZControl* control, int32_t coordinate) = 0;
     virtual ZRect GetTrackerRect(ZControl* control) = 0;

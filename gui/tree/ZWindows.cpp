@@ -152,10 +152,16 @@ ZStyle* ZWindows::CreateStyle(ZWindowsModule* module, ZXMLItem* settings) {
     return style;
 }
 
-ZStyle* ZWindows::MakeStyleWritable(ZStyle* style) {
+ZStyle* ZWindows::MakeStyleWritable(ZStyle* style, bool keepStyleCaches) {
+    if (keepStyleCaches) {
+        AcquireLock lock(ManagerLock());
+        keepStyleCaches = style->referenceCount <= 1;
+    }
     for (ZControl* window : windows_)
         if (window->GetStyle() == style) {
-            window->RescaleAll();
+            // A scaled copy of the style is dropped by the next read, and
+            // with it what its caption bars point at.
+            window->RescaleAll(keepStyleCaches && window->GetScaledStyle() == style);
             if (windowSystem_) windowSystem_->ReleaseWindowCaches(window);
         }
     AcquireLock lock(ManagerLock());
@@ -168,6 +174,11 @@ ZStyle* ZWindows::MakeStyleWritable(ZStyle* style) {
     copy->LoadSettings(settings);
     copy->ReadDefinition(style->GetOwner());
     return copy;
+}
+
+void ZWindows::ReleaseKeptStyleCaches(ZStyle* style) {
+    for (ZControl* window : windows_)
+        if (window->GetStyle() == style) window->ReleaseKeptStyleCaches();
 }
 
 void ZWindows::UpdateStyle(ZStyle* style) {

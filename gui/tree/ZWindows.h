@@ -52,7 +52,13 @@ public:
     void ReleaseStyle(ZStyle* style);
     // A listed style with equal settings, or a new one from the style factory.
     ZStyle* CreateStyle(ZWindowsModule* module, ZXMLItem* settings);
-    ZStyle* MakeStyleWritable(ZStyle* style);
+    // Releases the caches of the style's windows and gives a shared style a
+    // copy of its own. keepStyleCaches, for settings that change colours
+    // only, keeps the style's own caches (caption bars) of the windows that
+    // use the style itself; a copy made here is read afresh and keeps none.
+    ZStyle* MakeStyleWritable(ZStyle* style, bool keepStyleCaches = false);
+    // What MakeStyleWritable kept, released after all.
+    void ReleaseKeptStyleCaches(ZStyle* style);
     void UpdateStyle(ZStyle* style);
     using StyleFactory = ZStyle* (*)(ZWindowsModule* module, ZXMLItem* settings);
     static void SetStyleFactory(StyleFactory factory);

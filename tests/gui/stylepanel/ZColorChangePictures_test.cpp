@@ -10,6 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "base/ZCaption.h"
 #include "graphics/ZBitmap.h"
@@ -19,6 +21,7 @@
 #include "gui/controls/ZItemListControl.h"
 #include "gui/controls/ZStandardControls.h"
 #include "gui/stylepanel/ZColorSettingsPanel.h"
+#include "gui/styles/ZCaptionBar.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZGridLayout.h"
 #include "io/ZMemoryStream.h"
@@ -50,6 +53,27 @@ std::string Settings(ZStyle& style) {
     std::string text;
     for (ZXMLAttribute* a = item.GetFirstAttribute(); a; a = a->next)
         text += a->name.name.ToStdString() + "=" + a->value.ToString().ToStdString() + " ";
+    return text;
+}
+
+// The control tree in children order: each control's kind, name, place (but
+// the window's on screen), size and whether it shows; then the tab ring from
+// the window round.
+std::string Tree(ZControl* c, int32_t depth = 0) {
+    std::string text = std::string((size_t)depth * 2, ' ') + typeid(*c).name() + " " + c->name.ToStdString() +
+                       " " + std::to_string(depth ? c->Position.x : 0) + "," +
+                       std::to_string(depth ? c->Position.y : 0) + " " + std::to_string(c->Size.x) + "x" +
+                       std::to_string(c->Size.y) + (c->flags.visible ? "" : " hidden") + "\n";
+    for (ZControl* child : c->GetChildren())
+        text += Tree(child, depth + 1);
+    return text;
+}
+
+std::string TabRing(ZControl* window) {
+    std::string text;
+    int32_t n = 0;
+    for (ZControl* c = window->NextInTabOrder; c && c != window && n < 10000; c = c->NextInTabOrder, ++n)
+        text += c->name.ToStdString() + " ";
     return text;
 }
 
@@ -110,6 +134,22 @@ protected:
     void ChangeColor(int32_t index, ZColor color) {
         panel->colors[index] = color;
         panel->ApplySettings(false, false);
+    }
+
+    // A panel with a label made after it was first shown, which a caption
+    // bar made again stands after.
+    std::unique_ptr<ZColorSettingsPanel> MakePanel(bool labelBeforeShowing) {
+        auto made = std::make_unique<ZColorSettingsPanel>(module->GetRootControl(),
+                                                          static_cast<ZTexturedStyle*>(module->style));
+        made->flags.autoSaveState = false;
+        if (labelBeforeShowing) new ZLabel(made.get(), ZString("late"), ZCaptionPtr(N("Late"), 24));
+        Show(made.get());
+        if (!labelBeforeShowing) {
+            new ZLabel(made.get(), ZString("late"), ZCaptionPtr(N("Late"), 24));
+            made->RelayoutWindow();
+        }
+        made->GetStyleList()->SetFocus();
+        return made;
     }
 
     std::unique_ptr<ZColorSettingsPanel> panel;
@@ -193,6 +233,75 @@ TEST_F(ColorChangePictures, AChangedColourPaintsAsAWindowBuiltInThatColour) {
     panel->GetStyleList()->SetFocus();
     EXPECT_EQ(DifferingPixels(Shot(panel.get()), firstPanel), 0);
     EXPECT_EQ(Settings(*style), firstSettings);
+}
+
+// A colour change keeps the panel's caption bar with its buttons, and a size
+// change makes it again; either way the panel's tree, tab ring and pixels are
+// those of a panel built afresh in the new settings.
+TEST_F(ColorChangePictures, ThePanelAfterAColourOrSizeChangeIsAPanelBuiltInTheNewSettings) {
+    UseStyleFile();
+    panel = MakePanel(false);
+    ZCaptionBar* bar = ZCaptionBar::Of(panel.get());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->close, nullptr);
+    const std::vector<ZControl*> buttons = bar->panel->GetChildren();
+
+    const struct {
+        const char* what;
+        int32_t color, size;
+        bool barKept;
+    } changes[] = {{"colour", 0, -1, true},
+                   {"text colour", 2, -1, true},
+                   {"size", -1, (panel->sizeIndex + 1) % ZColorSettingsPanel::kSizeCount, false}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        if (change.color >= 0) panel->colors[change.color] = ZColor(0xFF305070u + (uint32_t)change.color);
+        if (change.size >= 0) panel->sizeIndex = change.size;
+        panel->ApplySettings(false, false);
+        panel->GetStyleList()->SetFocus();
+        const ZBitmap shot = Shot(panel.get());
+        if (change.barKept) {
+            EXPECT_EQ(ZCaptionBar::Of(panel.get()), bar);
+            EXPECT_EQ(bar->panel->GetChildren(), buttons);
+        }
+        // The bar stands last, as one made again does.
+        EXPECT_EQ(panel->GetChildren().back(), ZCaptionBar::Of(panel.get())->panel);
+
+        std::unique_ptr<ZColorSettingsPanel> built = MakePanel(true);
+        EXPECT_EQ(Tree(panel.get()), Tree(built.get()));
+        // A bar made again joins the ring at the window's next layout.
+        if (change.barKept) EXPECT_EQ(TabRing(panel.get()), TabRing(built.get()));
+        EXPECT_EQ(DifferingPixels(shot, Shot(built.get())), 0);
+        built.reset();
+        panel->GetStyleList()->SetFocus();
+    }
+}
+
+// A colour change keeps the bars through the release, but the style file
+// rewritten meanwhile is another parse, which may size things otherwise: the
+// read makes the bars go after all, and the panel is one built afresh.
+TEST_F(ColorChangePictures, AStyleFileRewrittenBeforeAColourChangeMakesTheBarsAgain) {
+    UseStyleFile();
+    panel = MakePanel(false);
+    ZCaptionBar* bar = ZCaptionBar::Of(panel.get());
+    ASSERT_NE(bar, nullptr);
+    ZMemoryStream bytes;
+    CopyStream(GetGlobalResourceStore().FindResource(ZString("zstyle")).GetStream(), bytes);
+    bytes.Seek(0, kZSeekStart);
+    ZResourceLibrary library;
+    library.LoadSmall(bytes);
+    library.definition.SetAttribute("rewritten", ZVariant::FromInt32(1));
+    WriteStyleFile("Lumeno.zstyle", styletest::Saved(library));
+
+    panel->colors[0] = ZColor(0xFF305070u);
+    panel->ApplySettings(false, false);
+    panel->GetStyleList()->SetFocus();
+    const ZBitmap shot = Shot(panel.get());
+    // Freed memory is not handed out again at once under the sanitizer.
+    EXPECT_NE(ZCaptionBar::Of(panel.get()), bar);
+    std::unique_ptr<ZColorSettingsPanel> built = MakePanel(true);
+    EXPECT_EQ(Tree(panel.get()), Tree(built.get()));
+    EXPECT_EQ(DifferingPixels(shot, Shot(built.get())), 0);
 }
 
 // The built-in style takes no settings, so a colour changed in the panel
