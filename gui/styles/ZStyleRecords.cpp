@@ -82,6 +82,11 @@ void ZStyleRecords::ReadRecord(int32_t record, ZXMLItem& root, ZTexturedStyleBas
             knobLinks[i] = &knobVariants[i];
         }
     };
+    // Most records are one element read afresh.
+    const auto readElement = [&](auto& element, const char* name) {
+        element.Reset();
+        element.Read(Created(root, name), style);
+    };
     switch (record) {
     case 0:
         ReadGroup(window, Created(root, "window"), style);
@@ -129,20 +134,16 @@ void ZStyleRecords::ReadRecord(int32_t record, ZXMLItem& root, ZTexturedStyleBas
         ReadGroup(menu, Created(root, "menu"), style);
         break;
     case 9:
-        button.Reset();
-        button.Read(Created(root, "button"), style);
+        readElement(button, "button");
         break;
     case 10:
-        captionButton.Reset();
-        captionButton.Read(Created(root, "captionbutton"), style);
+        readElement(captionButton, "captionbutton");
         break;
     case 11:
-        radioButton.Reset();
-        radioButton.Read(Created(root, "radiobutton"), style);
+        readElement(radioButton, "radiobutton");
         break;
     case 12:
-        checkBox.Reset();
-        checkBox.Read(Created(root, "checkbox"), style);
+        readElement(checkBox, "checkbox");
         break;
     case 13: {
         // Both trackers read the tracker's element; the vertical one alone
@@ -165,8 +166,7 @@ void ZStyleRecords::ReadRecord(int32_t record, ZXMLItem& root, ZTexturedStyleBas
         break;
     }
     case 14:
-        progressBar.Reset();
-        progressBar.Read(Created(root, "progressbar"), style);
+        readElement(progressBar, "progressbar");
         break;
     case 15:
         knob.Reset();
@@ -183,20 +183,16 @@ void ZStyleRecords::ReadRecord(int32_t record, ZXMLItem& root, ZTexturedStyleBas
         readVariants(kRotatorInControl, rotator, true);
         break;
     case 19:
-        hscrollBar.Reset();
-        hscrollBar.Read(Created(root, "hscrollbar"), style);
+        readElement(hscrollBar, "hscrollbar");
         break;
     case 20:
-        vscrollBar.Reset();
-        vscrollBar.Read(Created(root, "vscrollbar"), style);
+        readElement(vscrollBar, "vscrollbar");
         break;
     case 21:
-        tabSet.Reset();
-        tabSet.Read(Created(root, "tabset"), style);
+        readElement(tabSet, "tabset");
         break;
     case 22:
-        menuBar.Reset();
-        menuBar.Read(Created(root, "menubar"), style);
+        readElement(menuBar, "menubar");
         break;
     case 23: {
         ZXMLItem& checks = Created(root, "controlcheckbox");
