@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ZChunkArena.h"
 #include "io/ZXMLItem.h"
 #include "values/ZValueNumbers.h"
 
@@ -97,13 +98,20 @@ bool ZEnumValueBase::SetPosition(double position) {
     return changed;
 }
 
+namespace {
+struct StepCaptionRun;
+// A choice window asks for thousands in a row and its buttons keep them:
+// they lie one after another in chunks, and making and letting go of one
+// costs no heap call.
+constexpr ZCaptionPtr::BlockMemory kStepCaptionBlocks{&ZChunkArena<StepCaptionRun>::Take,
+                                                      &ZChunkArena<StepCaptionRun>::Give};
+} // namespace
+
 ZCaptionPtr ZEnumValueBase::GetItemCaption(int32_t index) const {
-    // The name is widened into the caption's own text (a choice window asks
-    // for thousands), not into a string copied there.
-    ZCaptionPtr caption;
-    ZCaption& made = caption.Edit();
-    made.textAlignment = kValueCaptionAlignment;
-    if (index >= 0 && index < count && names && names[index]) made.text.AssignNarrow(names[index]);
+    // The name is widened into the caption's own text, not into a string
+    // copied there.
+    ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepCaptionBlocks);
+    if (index >= 0 && index < count && names && names[index]) caption.Edit().text.AssignNarrow(names[index]);
     return caption;
 }
 

@@ -52,34 +52,42 @@ void FinishStepCaption(ZCaptionPtr& caption, bool current) {
     ZCaptions::SetAlignment(caption.Edit(), 0);
 }
 
-// Moves the bounds of text[start, end) inwards past what Trimmed drops.
-void TrimBounds(const ZString& text, int32_t& start, int32_t& end) {
-    while (start < end && text[start] <= 32)
+// A grouped step's text read in place, in either width: where its group
+// mark is (ZCaptions::FindGroupMark's rule), and the group's and the
+// entry's trimmed bounds around it.
+struct StepParts {
+    int32_t mark = -1;
+    int32_t groupStart = 0, groupEnd = 0;
+    int32_t entryStart = 0, entryEnd = 0;
+};
+
+template <class C> void TrimIn(const C* s, int32_t& start, int32_t& end) {
+    while (start < end && s[start] <= 32)
         ++start;
-    while (end > start && text[end - 1] <= 32)
+    while (end > start && s[end - 1] <= 32)
         --end;
 }
 
-// text.Mid(start, end - start).Trimmed() without the intermediate copy.
-ZString TrimmedPart(const ZString& text, int32_t start, int32_t end) {
-    TrimBounds(text, start, end);
-    return text.Mid(start, end - start);
+template <class C> StepParts SplitStep(const C* s, int32_t n) {
+    StepParts p;
+    for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
+        if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
+    if (p.mark < 0) return p;
+    p.groupEnd = p.mark;
+    TrimIn(s, p.groupStart, p.groupEnd);
+    p.entryStart = p.mark + 3;
+    p.entryEnd = n;
+    TrimIn(s, p.entryStart, p.entryEnd);
+    return p;
 }
 
-// Whether text[start, end) trimmed holds exactly the characters of part.
-bool TrimmedPartIs(const ZString& text, int32_t start, int32_t end, const ZString& part) {
-    TrimBounds(text, start, end);
+// Whether s[start, end) holds exactly the characters of part.
+template <class C> bool PartIs(const C* s, int32_t start, int32_t end, const ZString& part) {
     if (end - start != part.Length()) return false;
+    const ZTextRef r = part.Ref();
     for (int32_t i = 0; i < end - start; ++i)
-        if (text[start + i] != part[i]) return false;
+        if ((ZChar)s[start + i] != (r.narrow ? (ZChar)(uint8_t)r.Bytes()[i] : r.Units()[i])) return false;
     return true;
-}
-
-// Cuts a caption's text to text[start, end) trimmed, in place.
-void CutTrimmed(ZString& text, int32_t start, int32_t end) {
-    TrimBounds(text, start, end);
-    text.Remove(end, text.Length() - end);
-    text.Remove(0, start);
 }
 
 // The fields a step caption the value made without any ends with (the text
@@ -87,10 +95,8 @@ void CutTrimmed(ZString& text, int32_t start, int32_t end) {
 // for all the steps instead of a copy made for each.
 class StepFields {
 public:
-    // False when the caption has content of its own, or no fields could be
-    // kept; the caller then sets them one by one.
-    bool ShareInto(ZCaption& caption, bool textCut, bool current) {
-        if (caption.content) return false;
+    // Null when no fields could be kept; the caller then sets them one by one.
+    const ZCaptionFields* For(bool textCut, bool current) {
         Kept& kept = kept_[textCut][current];
         if (!kept.tried) {
             ZCaptionFields like;
@@ -103,9 +109,7 @@ public:
             kept.fields = ZCaptions::SharedFields(like);
             kept.tried = true;
         }
-        if (!kept.fields) return false;
-        ZCaptions::ShareFields(caption, *kept.fields);
-        return true;
+        return kept.fields;
     }
 
 private:
@@ -142,6 +146,20 @@ public:
     }
 };
 
+// The window's columns and its headers' captions are made in its chunks
+// too. A column of entries starts with room for as many as the one before
+// it took: the groups of a list mostly hold alike numbers of steps.
+class ChoiceColumn final : public ZSideLayout {
+public:
+    ChoiceColumn(ZControl* owner, size_t room) : ZSideLayout(owner, kLeft) { controls_.reserve(room); }
+    static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
+    static void operator delete(void* memory, size_t size) {
+        ZChunkArena<ChoiceWindowRun>::Give(memory, size);
+    }
+};
+constexpr ZCaptionPtr::BlockMemory kChoiceBlocks{&ZChunkArena<ChoiceWindowRun>::Take,
+                                                 &ZChunkArena<ChoiceWindowRun>::Give};
+
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
 public:
@@ -150,10 +168,10 @@ public:
     // A spacer column before every column but the first, then the column
     // with its header and a spacer.
     void StartColumn(const ZString& header) {
-        if (column_) ZLayout::Make<ZSideLayout>(window_, ZSideLayout::kLeft)->InsertControl(Spacer());
-        column_ = ZLayout::Make<ZSideLayout>(window_, ZSideLayout::kLeft);
-        auto* title =
-            new InChoiceChunks<ZStatic>(window_, ZString(), ZCaptionPtr(header, kValueCaptionAlignment));
+        if (column_) ZLayout::Make<ChoiceColumn>(window_, 1)->InsertControl(Spacer());
+        column_ = ZLayout::Make<ChoiceColumn>(window_, column_ ? (size_t)column_->Count() : 0);
+        auto* title = new InChoiceChunks<ZStatic>(window_, ZString(),
+                                                  ZCaptionPtr(header, kValueCaptionAlignment, kChoiceBlocks));
         title->flags.tabStop = false;
         title->FontIndex = 5;
         title->LayoutBorder.x = 10;
@@ -163,8 +181,7 @@ public:
         column_->InsertControl(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr caption, int32_t step) {
-        auto* button = new InChoiceChunks<ZButton>(window_, ZString::FromInteger((uint64_t)position),
-                                                   std::move(caption));
+        auto* button = new InChoiceChunks<ZButton>(window_, PositionName(position), std::move(caption));
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
@@ -173,6 +190,19 @@ public:
     bool HasColumn() const { return column_ != nullptr; }
 
 private:
+    // A button is named by its place in the list: the digits are written
+    // into one string kept for the window, not a new one per button.
+    const ZString& PositionName(int32_t position) {
+        ZChar digits[10];
+        int32_t at = 10;
+        uint32_t rest = (uint32_t)position;
+        do {
+            digits[--at] = (ZChar)('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        name_.AssignWideCount(digits + at, 10 - at);
+        return name_;
+    }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
         spacer->ControlType = 0;
@@ -187,6 +217,7 @@ private:
 
     ZControl* window_;
     ZLayout* column_ = nullptr;
+    ZString name_;
 };
 
 } // namespace
@@ -276,25 +307,41 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             if (called) given = ZCaptions::GetText(caption);
             const ZString& text = called ? given : caption->text;
             if (text.IsEmpty()) continue;
-            const int32_t mark = ZCaptions::FindGroupMark(text);
+            const ZTextRef view = text.Ref();
+            const auto* bytes = reinterpret_cast<const uint8_t*>(view.Bytes());
+            const StepParts parts =
+                view.narrow ? SplitStep(bytes, view.length) : SplitStep(view.Units(), view.length);
+            const bool marked = parts.mark >= 0;
             // Most steps name the group of the step before: that one is
             // neither copied nor compared again.
             const bool sameGroup =
-                columns.HasColumn() && (mark >= 0 ? TrimmedPartIs(text, 0, mark, group) : group.IsEmpty());
+                columns.HasColumn() &&
+                (!marked       ? group.IsEmpty()
+                 : view.narrow ? PartIs(bytes, parts.groupStart, parts.groupEnd, group)
+                               : PartIs(view.Units(), parts.groupStart, parts.groupEnd, group));
             if (!sameGroup) {
-                const ZString g = mark >= 0 ? TrimmedPart(text, 0, mark) : ZString();
+                const ZString g =
+                    marked ? text.Mid(parts.groupStart, parts.groupEnd - parts.groupStart) : ZString();
                 if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
                 group = g;
             }
+            const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : view.length;
             // A caption the value made of its text alone keeps its text,
             // cut in place, and takes the fields all such steps share.
             ZCaption& edited = caption.Edit();
-            if (!called && stepFields.ShareInto(edited, mark >= 0, step == current)) {
-                if (mark >= 0) CutTrimmed(edited.text, mark + 3, edited.text.Length());
-            } else {
-                if (mark >= 0) ZCaptions::SetText(edited, TrimmedPart(text, mark + 3, text.Length()));
-                FinishStepCaption(caption, step == current);
+            const ZCaptionFields* shared =
+                called || edited.content ? nullptr : stepFields.For(marked, step == current);
+            if (shared) {
+                ZCaptions::ShareFields(edited, *shared);
+                if (marked) {
+                    edited.text.Remove(end, edited.text.Length() - end);
+                    edited.text.Remove(0, start);
+                }
+                columns.AddButton(k, std::move(caption), step);
+                continue;
             }
+            if (marked) ZCaptions::SetText(edited, text.Mid(start, end - start));
+            FinishStepCaption(caption, step == current);
             columns.AddButton(k, std::move(caption), step);
             continue;
         }

@@ -240,6 +240,38 @@ TEST_F(ValueMenus, HashGroupsFollowTheNamesFromStepToStep) {
     }
 }
 
+// Steps whose captions borrow the program's literals are read as the names
+// widened into captions are: a group is trimmed, compared and cut alike in
+// either width and across the two, also next to a character above 127.
+TEST_F(ValueMenus, HashGroupsReadAlikeFromBorrowedAndWidenedTexts) {
+    struct Borrowed : ZEnumValue {
+        using ZEnumValue::ZEnumValue;
+        ZCaptionPtr GetItemCaption(int32_t index) const override {
+            switch (index) {
+            case 0:
+                return ZCaptionPtr(ZString("  Caf\xe9 # Au lait "), kValueCaptionAlignment);
+            case 2:
+                return ZCaptionPtr(ZString("CAF\xe9 #  Cr\xe8me\xa0"), kValueCaptionAlignment);
+            case 3:
+                return ZCaptionPtr(ZString("Tea # Green"), kValueCaptionAlignment);
+            default:
+                return ZEnumValue::GetItemCaption(index);
+            }
+        }
+    };
+    const Names list({"", "caf\xe9  #  Noir", "", "", "Tea # Black", "Tea #"});
+    auto value = std::make_unique<Borrowed>(ZValueRef<int32_t>(0), (int32_t)list.pointers.size(),
+                                            list.pointers.data());
+    ASSERT_TRUE(value->GetItemCaption(0)->text.IsNarrow());
+    ASSERT_FALSE(value->GetItemCaption(1)->text.IsNarrow());
+    ZValueControl* control = Make(value.release());
+    const std::unique_ptr<ZControl> window = control->CreateChoiceWindow();
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::string> expected = {"Caf\xc3\xa9:|[Au lait][Noir][Cr\xc3\xa8me\xc2\xa0]", "|",
+                                               "Tea:|[Green][Black]", "|", ":|[Tea #]"};
+    EXPECT_EQ(Describe(window.get()), expected);
+}
+
 // Step captions of every kind a value may give: made of the text alone,
 // kept by the value and handed out shared, with fields, an icon or a text
 // callback of their own. Each button's caption is what the general steps
