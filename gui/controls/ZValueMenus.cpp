@@ -180,7 +180,7 @@ public:
         LastLayout()->InsertControl(title);
         column_->InsertControl(Spacer());
     }
-    void AddButton(int32_t position, ZCaptionPtr caption, int32_t step) {
+    void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
         auto* button = new InChoiceChunks<ZButton>(window_, PositionName(position), std::move(caption));
         button->ControlType = 1;
         button->MinClientSize.y = 20;
@@ -294,6 +294,8 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     ChoiceColumns columns(window.get());
     const int32_t current = GetCurrentStep();
     const int32_t count = grouped ? (int32_t)steps.size() : entries.Count();
+    // A button a step, and a header and two spacers a column.
+    window->Children.reserve((size_t)count + (size_t)count / 4 + 4);
     ZString group;
     bool columnGrouped = false; // the current column holds a group's entries
     StepFields stepFields;
