@@ -30,6 +30,7 @@ public:
     static void* Take(size_t size) {
         size = (size + kAlign - 1) / kAlign * kAlign;
         if (size > kChunk - kHeader) return ::operator new(size);
+        if (Gone().filling) return TakeAlone(size);
         Filling& f = Current();
         if (!f.chunk || f.used + size > kChunk) f.Open();
         auto* p = reinterpret_cast<std::byte*>(f.chunk) + f.used;
@@ -48,6 +49,10 @@ public:
         auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(kChunk - 1));
         // Pieces freed one after another mostly share their chunk: they are
         // counted off it in one step when a piece of another one is freed.
+        if (Gone().freed) {
+            Drop(chunk, 1);
+            return;
+        }
         Freed& freed = FreedHere();
         if (freed.chunk == chunk) {
             ++freed.count;
@@ -127,8 +132,28 @@ private:
         }
         ~Filling() {
             if (chunk) Drop(chunk, kFilling - pieces);
+            Gone().filling = true;
         }
     };
+    // Pieces made or freed by a thread-exit destructor that runs after this
+    // thread's records are gone: a piece made then has a chunk to itself,
+    // and a piece freed then is counted off at once.
+    struct ThreadGone {
+        bool filling = false, freed = false;
+    };
+    static ThreadGone& Gone() {
+        thread_local ThreadGone gone; // nothing to destroy: readable to the end
+        return gone;
+    }
+    static void* TakeAlone(size_t size) {
+        void* memory = NewChunk();
+        auto* chunk = new (memory) Chunk;
+        chunk->live.store(1, std::memory_order_relaxed);
+        auto* p = reinterpret_cast<std::byte*>(memory) + kHeader;
+        ZCHUNK_UNPOISON(p, size);
+        ZCHUNK_POISON(p + size, kChunk - kHeader - size);
+        return p;
+    }
     static Filling& Current() {
         thread_local Filling filling;
         return filling;
@@ -140,6 +165,7 @@ private:
         int32_t count = 0;
         ~Freed() {
             if (chunk) Drop(chunk, count);
+            Gone().freed = true;
         }
     };
     static Freed& FreedHere() {

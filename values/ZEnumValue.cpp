@@ -100,9 +100,8 @@ bool ZEnumValueBase::SetPosition(double position) {
 
 namespace {
 struct StepCaptionRun;
-// A choice window asks for thousands in a row and its buttons keep them:
-// they lie one after another in chunks, and making and letting go of one
-// costs no heap call.
+// A choice window asks for thousands in a row and its buttons keep them
+// until it closes (ZStepCaptionsInChunks).
 constexpr ZCaptionPtr::BlockMemory kStepCaptionBlocks{&ZChunkArena<StepCaptionRun>::Take,
                                                       &ZChunkArena<StepCaptionRun>::Give};
 } // namespace
@@ -110,7 +109,9 @@ constexpr ZCaptionPtr::BlockMemory kStepCaptionBlocks{&ZChunkArena<StepCaptionRu
 ZCaptionPtr ZEnumValueBase::GetItemCaption(int32_t index) const {
     // The name is widened into the caption's own text, not into a string
     // copied there.
-    ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepCaptionBlocks);
+    ZCaptionPtr caption = ZStepCaptionsInChunks::Active()
+                              ? ZCaptionPtr(ZString(), kValueCaptionAlignment, kStepCaptionBlocks)
+                              : ZCaptionPtr(ZString(), kValueCaptionAlignment);
     if (index >= 0 && index < count && names && names[index]) caption.Edit().text.AssignNarrow(names[index]);
     return caption;
 }

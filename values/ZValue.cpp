@@ -2,6 +2,8 @@
 
 #include "io/ZXMLItem.h"
 
+thread_local int32_t ZStepCaptionsInChunks::depth_ = 0;
+
 ZValue::~ZValue() {
     ReleaseAttachment();
 }

@@ -113,6 +113,22 @@ private:
     void ReleaseAttachment();
 };
 
+// While one stands on this thread, the step captions an enumeration makes lie
+// in chunks of their own: a window that asks for thousands in a row and lets
+// them all go together then costs no heap call for each. A caption kept on its
+// own would keep its whole chunk, so nothing else asks for them that way.
+class ZStepCaptionsInChunks {
+public:
+    ZStepCaptionsInChunks() { ++depth_; }
+    ~ZStepCaptionsInChunks() { --depth_; }
+    ZStepCaptionsInChunks(const ZStepCaptionsInChunks&) = delete;
+    ZStepCaptionsInChunks& operator=(const ZStepCaptionsInChunks&) = delete;
+    static bool Active() { return depth_ > 0; }
+
+private:
+    static thread_local int32_t depth_;
+};
+
 // The alignment of every caption a value makes.
 constexpr int32_t kValueCaptionAlignment = 24;
 

@@ -231,6 +231,7 @@ bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& s
     grouped = false;
     const int32_t n = value->GetItemCount();
     if (n > kMaxListedSteps) return false;
+    const ZStepCaptionsInChunks inChunks;
     const int32_t current = GetCurrentStep();
     std::vector<ZString> prefixes;
     for (int32_t i = 0; i < n; ++i) {
@@ -288,6 +289,7 @@ void ZValueControl::ShowParameterMenu() {
 
 std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& entries,
                                                            const std::vector<int32_t>& steps, bool grouped) {
+    const ZStepCaptionsInChunks inChunks;
     ZString windowName = name;
     windowName.Append(ZString("Menu"));
     std::unique_ptr<ZControl> window = CreatePopupWindowControl(this, windowName);
