@@ -989,6 +989,29 @@ void AddCacheResidentPair(const std::string& row, const std::pair<const char*, J
     }
 }
 
+// Two bodies of one row on the cache-resident sizes in alternating turns (A B,
+// B A, ...) of a fiftieth of a second each, registered under one name a side
+// so that the collector keeps each side's best turn. One tenth of a second a
+// side, one after the other, gave each side whatever the processor's
+// neighbours did in its own moment: the same body read 78 or 118 ns at 1,024
+// elements a few seconds apart.
+void AddAlternatingPair(const std::string& row, const std::pair<const char*, Job>& first,
+                        const std::pair<const char*, Job>& second) {
+    constexpr int kTurns = 5;
+    for (int64_t n : kCacheResident) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            for (int side = 0; side < 2; ++side) {
+                const auto& [label, run] = (side == 0) == (turn % 2 == 0) ? first : second;
+                const Job job = run;
+                benchmark::RegisterBenchmark((row + "/" + label).c_str(),
+                                             [job](benchmark::State& s) { Measure(s, job); })
+                    ->Arg(n)
+                    ->MinTime(0.02);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1032,7 +1055,7 @@ int main(int argc, char** argv) {
     const std::vector<CompilerPeer> compilerPeers =
         level >= 8 ? CompilerPeers() : std::vector<CompilerPeer>();
     for (const CompilerPeer& p : compilerPeers)
-        AddCacheResidentPair("Compiler/" + std::string(p.name), {"avx2", p.avx2}, {"o3loop", p.o3}, 0.1);
+        AddAlternatingPair("Compiler/" + std::string(p.name), {"avx2", p.avx2}, {"o3loop", p.o3});
 
     const std::vector<WidePair> widePairs = level > 8 ? WidePairs() : std::vector<WidePair>();
     for (const WidePair& p : widePairs)
