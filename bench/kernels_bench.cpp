@@ -997,7 +997,7 @@ void AddCacheResidentPair(const std::string& row, const std::pair<const char*, J
 // elements a few seconds apart.
 void AddAlternatingPair(const std::string& row, const std::pair<const char*, Job>& first,
                         const std::pair<const char*, Job>& second) {
-    constexpr int kTurns = 5;
+    constexpr int kTurns = 8;
     for (int64_t n : kCacheResident) {
         for (int turn = 0; turn < kTurns; ++turn) {
             for (int side = 0; side < 2; ++side) {
