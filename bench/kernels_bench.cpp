@@ -160,7 +160,7 @@ volatile double gSink;
 // of the loop when it may use the same instructions. Target 1.0; `why` says
 // what keeps a family's row from it where a serial chain or exact rounding
 // leaves the compiler nothing to vectorise (then the row shows how far the
-// body's own shortcut gets).
+// body's own shortcut gets), or where both loops are held by the same ports.
 struct CompilerPeer {
     const char* name;
     const char* family;
@@ -195,7 +195,8 @@ std::vector<CompilerPeer> CompilerPeers() {
         {"ScaleDToF", "Conversions", [=](int32_t n) { kernels::avx2::ScaleDToF(f0, d1, n, 0.5); },
          [=](int32_t n) { o3peer::ScaleDToF(f0, d1, n, 0.5); }},
         {"ScaleI32ToF", "IntConversions", [=](int32_t n) { kernels::avx2::ScaleI32ToF(f0, i1, n, 3); },
-         [=](int32_t n) { o3peer::ScaleI32ToF(f0, i1, n, 3); }},
+         [=](int32_t n) { o3peer::ScaleI32ToF(f0, i1, n, 3); },
+         "the multiply's two micro-ops and the conversion share two ports in both bodies, 1.0 at best"},
         {"ConvertToI16Samples", "Samples",
          [=](int32_t n) { kernels::avx2::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); },
          [=](int32_t n) { o3peer::ConvertToI16SamplesF((int16_t*)f0, f1, n, 1.0f); }},
