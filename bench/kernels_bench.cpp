@@ -943,9 +943,9 @@ std::string Name(const char* kernel, const char* body, int64_t n) {
 
 // The two sides of a row in alternating rounds (A B, then B A), each round
 // about a millisecond of calls: the median of the rounds' ratios (b's time
-// over a's) and their range. The row's own measurement runs each side for a
-// tenth of a second in turn, so a change of the shared machine's load between
-// them moves its ratio; here it reaches both sides of a round alike.
+// over a's) and their range. The row's own measurement takes each side's best
+// of eight turns of a fiftieth of a second; here a change of the shared
+// machine's load reaches both sides of a round alike.
 struct PairedRatio {
     double median, low, high;
 };
