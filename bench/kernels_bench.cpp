@@ -160,7 +160,7 @@ volatile double gSink;
 // of the loop when it may use the same instructions. Target 1.0; `why` says
 // what keeps a family's row from it where a serial chain or exact rounding
 // leaves the compiler nothing to vectorise (then the row shows how far the
-// body's own shortcut gets).
+// body's own shortcut gets), or where both loops are held by the same ports.
 struct CompilerPeer {
     const char* name;
     const char* family;
@@ -195,7 +195,8 @@ std::vector<CompilerPeer> CompilerPeers() {
         {"ScaleDToF", "Conversions", [=](int32_t n) { kernels::avx2::ScaleDToF(f0, d1, n, 0.5); },
          [=](int32_t n) { o3peer::ScaleDToF(f0, d1, n, 0.5); }},
         {"ScaleI32ToF", "IntConversions", [=](int32_t n) { kernels::avx2::ScaleI32ToF(f0, i1, n, 3); },
-         [=](int32_t n) { o3peer::ScaleI32ToF(f0, i1, n, 3); }},
+         [=](int32_t n) { o3peer::ScaleI32ToF(f0, i1, n, 3); },
+         "the multiply's two micro-ops and the conversion share two ports in both bodies, 1.0 at best"},
         {"ConvertToI16Samples", "Samples",
          [=](int32_t n) { kernels::avx2::ConvertToI16SamplesF((int16_t*)f0, f1, n, true, 1.0f); },
          [=](int32_t n) { o3peer::ConvertToI16SamplesF((int16_t*)f0, f1, n, 1.0f); }},
@@ -942,9 +943,9 @@ std::string Name(const char* kernel, const char* body, int64_t n) {
 
 // The two sides of a row in alternating rounds (A B, then B A), each round
 // about a millisecond of calls: the median of the rounds' ratios (b's time
-// over a's) and their range. The row's own measurement runs each side for a
-// tenth of a second in turn, so a change of the shared machine's load between
-// them moves its ratio; here it reaches both sides of a round alike.
+// over a's) and their range. The row's own measurement takes each side's best
+// of eight turns of a fiftieth of a second; here a change of the shared
+// machine's load reaches both sides of a round alike.
 struct PairedRatio {
     double median, low, high;
 };
@@ -986,6 +987,29 @@ void AddCacheResidentPair(const std::string& row, const std::pair<const char*, J
             ->Arg(kCacheResident[0])
             ->Arg(kCacheResident[1])
             ->MinTime(minTime);
+    }
+}
+
+// Two bodies of one row on the cache-resident sizes in alternating turns (A B,
+// B A, ...) of a fiftieth of a second each, registered under one name a side
+// so that the collector keeps each side's best turn. One tenth of a second a
+// side, one after the other, gave each side whatever the processor's
+// neighbours did in its own moment: the same body read 78 or 118 ns at 1,024
+// elements a few seconds apart.
+void AddAlternatingPair(const std::string& row, const std::pair<const char*, Job>& first,
+                        const std::pair<const char*, Job>& second) {
+    constexpr int kTurns = 8;
+    for (int64_t n : kCacheResident) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            for (int side = 0; side < 2; ++side) {
+                const auto& [label, run] = (side == 0) == (turn % 2 == 0) ? first : second;
+                const Job job = run;
+                benchmark::RegisterBenchmark((row + "/" + label).c_str(),
+                                             [job](benchmark::State& s) { Measure(s, job); })
+                    ->Arg(n)
+                    ->MinTime(0.02);
+            }
+        }
     }
 }
 
@@ -1032,7 +1056,7 @@ int main(int argc, char** argv) {
     const std::vector<CompilerPeer> compilerPeers =
         level >= 8 ? CompilerPeers() : std::vector<CompilerPeer>();
     for (const CompilerPeer& p : compilerPeers)
-        AddCacheResidentPair("Compiler/" + std::string(p.name), {"avx2", p.avx2}, {"o3loop", p.o3}, 0.1);
+        AddAlternatingPair("Compiler/" + std::string(p.name), {"avx2", p.avx2}, {"o3loop", p.o3});
 
     const std::vector<WidePair> widePairs = level > 8 ? WidePairs() : std::vector<WidePair>();
     for (const WidePair& p : widePairs)
