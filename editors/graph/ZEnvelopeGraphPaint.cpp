@@ -364,6 +364,21 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     const bool pointsShown = !Intersect(owner->layerArea, saved).IsEmpty();
     const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
     const int32_t dotRadius = owner->Scale(4);
+    // The shapes go to the drawer together, a clip's worth at a time.
+    thread_local std::vector<ZSmallShape> shapes;
+    shapes.clear();
+    auto drawShapes = [&] {
+        if (!shapes.empty()) drawer->DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
+        shapes.clear();
+    };
+    auto fillRectangle = [&](const ZRect& r, ZColor color) {
+        ZSmallShape& s = shapes.emplace_back();
+        s.kind = ZSmallShape::kFillRectangle, s.color = color, s.rect = r;
+    };
+    auto circle = [&](ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
+        ZSmallShape& s = shapes.emplace_back();
+        s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
+    };
     int32_t nextDot = 0, drawnPoints = 0;
     bool dotMade = false, dotNear = false;
     ZPoint dotCentre;
@@ -383,11 +398,13 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             }
             if (!dotNear) continue;
             if ((int64_t)dotCentre.x + dotRadius + 2 >= bound) break;
-            if (!moved) clip.Set(owner->frame, true), moved = true;
-            drawer->FillCircle(dotCentre, dotRadius, dot, kBlendAlphaBlend);
-            drawer->Circle(dotCentre, dotRadius, handle, kBlendAlphaBlend);
+            if (!moved) drawShapes(), clip.Set(owner->frame, true), moved = true;
+            circle(ZSmallShape::kFillCircle, dotCentre, dotRadius, dot);
+            circle(ZSmallShape::kCircle, dotCentre, dotRadius, handle);
         }
-        if (moved && backToPoints) clip.Set(owner->layerArea, true);
+        if (!moved) return;
+        drawShapes();
+        if (backToPoints) clip.Set(owner->layerArea, true);
     };
 
     if (pointsShown) {
@@ -428,9 +445,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             const int32_t x = place.x, y = place.y;
             if (count >= 2) {
                 const int32_t left = place.left, right = place.right;
-                drawer->FillRectangle(ZRect{left, y - h, right, y + h}, handle, kBlendAlphaBlend);
-                drawer->FillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle, kBlendAlphaBlend);
-                drawer->FillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle, kBlendAlphaBlend);
+                fillRectangle(ZRect{left, y - h, right, y + h}, handle);
+                fillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle);
+                fillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle);
             }
             ZColor color = handle;
             if ((p.flags & ZEnvelopePoint::kSelected) || (band && SelectionContains(p)))
@@ -439,8 +456,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
                      (p.flags & (ZEnvelopePoint::kFixedX | ZEnvelopePoint::kFixedY)) ==
                          (ZEnvelopePoint::kFixedX | ZEnvelopePoint::kFixedY))
                 color = kEnvFixedColor;
-            drawer->FillCircle(ZPoint{x, y}, radius, color, kBlendAlphaBlend);
+            circle(ZSmallShape::kFillCircle, ZPoint{x, y}, radius, color);
         }
+        drawShapes();
     }
     drawDots(INT64_MAX, false);
     PaintValueLabel(owner, e);
