@@ -365,18 +365,21 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
     const int32_t dotRadius = owner->Scale(4);
     // The shapes go to the drawer together, a clip's worth at a time.
-    thread_local std::vector<ZSmallShape> shapes;
-    shapes.clear();
+    // At most four a point and two a dot.
+    thread_local std::vector<ZSmallShape> shapeStore;
+    if (shapeStore.size() < (size_t)count * 6) shapeStore.resize((size_t)count * 6);
+    ZSmallShape* const shapes = shapeStore.data();
+    int32_t shapeCount = 0;
     auto drawShapes = [&] {
-        if (!shapes.empty()) drawer->DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
-        shapes.clear();
+        if (shapeCount > 0) drawer->DrawSmallShapes(shapes, shapeCount, kBlendAlphaBlend);
+        shapeCount = 0;
     };
     auto fillRectangle = [&](const ZRect& r, ZColor color) {
-        ZSmallShape& s = shapes.emplace_back();
+        ZSmallShape& s = shapes[shapeCount++];
         s.kind = ZSmallShape::kFillRectangle, s.color = color, s.rect = r;
     };
     auto circle = [&](ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
-        ZSmallShape& s = shapes.emplace_back();
+        ZSmallShape& s = shapes[shapeCount++];
         s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
     };
     int32_t nextDot = 0, drawnPoints = 0;

@@ -492,16 +492,15 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
         if (pending > 0) AlphaBlendGroupJobs(jobs, pending, stride);
         pending = 0;
     };
-    // The discs' and the rings' last lookups: a batch's circles are of a
-    // radius or two and a colour or two.
+    // The discs' and the rings' last lookups per phase: a batch's circles
+    // are of a radius or two and a colour or two.
     struct Last {
         const AlignedStamp* stamp = nullptr;
-        int32_t q = -1;
         uint32_t color = 0;
         const int32_t* offsets = nullptr;
         const ZPairMixWeights* weights = nullptr;
         int32_t n = 0;
-    } last[2];
+    } last[2][4];
     int32_t i = 0;
     for (; i < count; ++i) {
         const ZSmallShape& shape = shapes[i];
@@ -531,8 +530,8 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
                 break;
             ZColor* const left = pixels + ((int64_t)c.y - radius) * stride + c.x - radius;
             const int32_t q = PhaseOf(left);
-            Last& kept = last[ring];
-            if (kept.stamp != stamp || kept.q != q || kept.color != shape.color.value) {
+            Last& kept = last[ring][q];
+            if (kept.stamp != stamp || kept.color != shape.color.value) {
                 const int32_t* offsets = stamp->Offsets(q, stride);
                 if (!offsets) break;
                 const ZPairMixWeights* weights = stamp->KeptPairWeights(q, shape.color);
@@ -541,7 +540,7 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
                     flush();
                     weights = stamp->PairWeights(q, shape.color);
                 }
-                kept = {stamp, q, shape.color.value, offsets, weights, (int32_t)stamp->chunks[q].size()};
+                kept = {stamp, shape.color.value, offsets, weights, (int32_t)stamp->chunks[q].size()};
             }
             jobs[pending++] = {reinterpret_cast<uint32_t*>(left), kept.offsets, kept.weights, kept.n, 0};
         } else {
