@@ -437,8 +437,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             if (drawn) reachLeft = std::min({reachLeft, place.left - h - 1, x - radius - 1});
             place.reachLeft = drawn ? reachLeft : kNotDrawn;
         }
-        // Dots are drawn a few at a time, each time the clip moves.
-        constexpr int32_t kDotsEvery = 16;
+        // Dots are drawn some at a time, each time the clip moves: a batch of
+        // shapes between moves.
+        constexpr int32_t kDotsEvery = 64;
         for (int32_t i = 0; i < count; ++i) {
             const ZEnvelopePoint& p = e[i];
             const PointPlace& place = pointPlaces_[(size_t)i];
