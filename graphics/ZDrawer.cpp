@@ -71,6 +71,23 @@ void ZDrawer::LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t ru
     }
 }
 
+void ZDrawer::DrawSmallShapes(const ZSmallShape* shapes, int32_t count, ZBlendMode mode) {
+    for (int32_t i = 0; i < count; ++i) {
+        const ZSmallShape& s = shapes[i];
+        switch (s.kind) {
+        case ZSmallShape::kFillRectangle:
+            FillRectangle(s.rect, s.color, mode);
+            break;
+        case ZSmallShape::kFillCircle:
+            FillCircle(s.centre, s.radius, s.color, mode);
+            break;
+        case ZSmallShape::kCircle:
+            Circle(s.centre, s.radius, s.color, mode);
+            break;
+        }
+    }
+}
+
 void ZDrawer::StretchBlt(ZRectD rect, const ZBitmap& source, ZRect sourceRect, uint8_t alpha,
                          ZBlendMode mode) {
     const ZRect whole{zpixel::RoundToInt(rect.left), zpixel::RoundToInt(rect.top),

@@ -37,6 +37,17 @@ struct ZRectD {
 using ZPointArray = ZSmallArray<ZPoint, 32, true>;
 using ZPointDArray = ZSmallArray<ZPointD, 32, true>;
 
+// A small shape of a batch: FillRectangle's rectangle, or FillCircle's or
+// Circle's centre and radius.
+struct ZSmallShape {
+    enum Kind : int32_t { kFillRectangle, kFillCircle, kCircle };
+    Kind kind = kFillRectangle;
+    ZColor color;
+    ZRect rect;
+    ZPoint centre;
+    int32_t radius = 0;
+};
+
 // Colours of a horizontal graph by position along its curve (0 at its start).
 class ZColorSource {
 public:
@@ -199,6 +210,10 @@ public:
     // curve's pieces in one call, which a drawer may draw at once with the
     // pixels the calls give.
     virtual void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen);
+    // The shapes one after another in one mode, as their FillRectangle,
+    // FillCircle and Circle calls draw them: markers and handles in one call,
+    // which a drawer may draw at once with the pixels the calls give.
+    virtual void DrawSmallShapes(const ZSmallShape* shapes, int32_t count, ZBlendMode mode);
 
     // --- Composite painters, made of the slots above ---
 

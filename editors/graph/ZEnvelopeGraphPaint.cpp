@@ -364,6 +364,24 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     const bool pointsShown = !Intersect(owner->layerArea, saved).IsEmpty();
     const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
     const int32_t dotRadius = owner->Scale(4);
+    // The shapes go to the drawer together, a clip's worth at a time.
+    // At most four a point and two a dot.
+    thread_local std::vector<ZSmallShape> shapeStore;
+    if (shapeStore.size() < (size_t)count * 6) shapeStore.resize((size_t)count * 6);
+    ZSmallShape* const shapes = shapeStore.data();
+    int32_t shapeCount = 0;
+    auto drawShapes = [&] {
+        if (shapeCount > 0) drawer->DrawSmallShapes(shapes, shapeCount, kBlendAlphaBlend);
+        shapeCount = 0;
+    };
+    auto fillRectangle = [&](const ZRect& r, ZColor color) {
+        ZSmallShape& s = shapes[shapeCount++];
+        s.kind = ZSmallShape::kFillRectangle, s.color = color, s.rect = r;
+    };
+    auto circle = [&](ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
+        ZSmallShape& s = shapes[shapeCount++];
+        s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
+    };
     int32_t nextDot = 0, drawnPoints = 0;
     bool dotMade = false, dotNear = false;
     ZPoint dotCentre;
@@ -383,11 +401,13 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             }
             if (!dotNear) continue;
             if ((int64_t)dotCentre.x + dotRadius + 2 >= bound) break;
-            if (!moved) clip.Set(owner->frame, true), moved = true;
-            drawer->FillCircle(dotCentre, dotRadius, dot, kBlendAlphaBlend);
-            drawer->Circle(dotCentre, dotRadius, handle, kBlendAlphaBlend);
+            if (!moved) drawShapes(), clip.Set(owner->frame, true), moved = true;
+            circle(ZSmallShape::kFillCircle, dotCentre, dotRadius, dot);
+            circle(ZSmallShape::kCircle, dotCentre, dotRadius, handle);
         }
-        if (moved && backToPoints) clip.Set(owner->layerArea, true);
+        if (!moved) return;
+        drawShapes();
+        if (backToPoints) clip.Set(owner->layerArea, true);
     };
 
     if (pointsShown) {
@@ -417,8 +437,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             if (drawn) reachLeft = std::min({reachLeft, place.left - h - 1, x - radius - 1});
             place.reachLeft = drawn ? reachLeft : kNotDrawn;
         }
-        // Dots are drawn a few at a time, each time the clip moves.
-        constexpr int32_t kDotsEvery = 16;
+        // Dots are drawn some at a time, each time the clip moves: a batch of
+        // shapes between moves.
+        constexpr int32_t kDotsEvery = 64;
         for (int32_t i = 0; i < count; ++i) {
             const ZEnvelopePoint& p = e[i];
             const PointPlace& place = pointPlaces_[(size_t)i];
@@ -428,9 +449,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             const int32_t x = place.x, y = place.y;
             if (count >= 2) {
                 const int32_t left = place.left, right = place.right;
-                drawer->FillRectangle(ZRect{left, y - h, right, y + h}, handle, kBlendAlphaBlend);
-                drawer->FillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle, kBlendAlphaBlend);
-                drawer->FillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle, kBlendAlphaBlend);
+                fillRectangle(ZRect{left, y - h, right, y + h}, handle);
+                fillRectangle(ZRect{left - h, y - t, left + h, y + t}, handle);
+                fillRectangle(ZRect{right - h, y - t, right + h, y + t}, handle);
             }
             ZColor color = handle;
             if ((p.flags & ZEnvelopePoint::kSelected) || (band && SelectionContains(p)))
@@ -439,8 +460,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
                      (p.flags & (ZEnvelopePoint::kFixedX | ZEnvelopePoint::kFixedY)) ==
                          (ZEnvelopePoint::kFixedX | ZEnvelopePoint::kFixedY))
                 color = kEnvFixedColor;
-            drawer->FillCircle(ZPoint{x, y}, radius, color, kBlendAlphaBlend);
+            circle(ZSmallShape::kFillCircle, ZPoint{x, y}, radius, color);
         }
+        drawShapes();
     }
     drawDots(INT64_MAX, false);
     PaintValueLabel(owner, e);

@@ -95,6 +95,20 @@ void ZDrawerToZBitmap::FillCircle(ZPoint centre, int32_t radius, ZColor color, Z
     });
 }
 
+void ZDrawerToZBitmap::DrawSmallShapes(const ZSmallShape* shapes, int32_t count, ZBlendMode mode) {
+    if (mode != kBlendAlphaBlend || useSystemCurves) {
+        ZDrawer::DrawSmallShapes(shapes, count, mode);
+        return;
+    }
+    CatchAll("ZDrawerToZBitmap::DrawSmallShapes", [&] {
+        for (int32_t i = 0; i < count;) {
+            if (target) i += zstamp::PaintMadeShapes(*target, shapes + i, count - i);
+            // One not made yet (its call makes it) or not in the clip.
+            if (i < count) ZDrawer::DrawSmallShapes(shapes + i++, 1, mode);
+        }
+    });
+}
+
 void ZDrawerToZBitmap::FillTriangle(ZPoint a, ZPoint b, ZPoint c, ZColor color, ZBlendMode mode) {
     CatchAll("ZDrawerToZBitmap::FillTriangle", [&] {
         ZBitmap* into = DrawableTarget();

@@ -73,6 +73,9 @@ public:
     void EndLineTo() override { lineRunCount = 0; }
     // All the runs at once, with the pixels of their LineToF calls.
     void LineToFRuns(const ZPointD* points, const int32_t* ends, int32_t runs, const ZPen& pen) override;
+    // Markers and handles made before go to their groups together, the
+    // others to their own calls (ZDrawerShapes.cpp).
+    void DrawSmallShapes(const ZSmallShape* shapes, int32_t count, ZBlendMode mode) override;
     // The rectangle shapes (ZDrawerRectangles.cpp) put their own copy of
     // the rectangle in order first. The outline goes through the device in
     // Copy and in AlphaBlend of alpha 240 or more when the target has a

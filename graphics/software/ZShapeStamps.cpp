@@ -2,6 +2,8 @@
 
 #include "graphics/software/ZShapeStamps.h"
 
+#include "graphics/ZDrawer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -412,6 +414,15 @@ const ZPairMixWeights* AlignedStamp::PairWeights(int32_t q, ZColor color) const 
     });
 }
 
+const ZPairMixWeights* AlignedStamp::KeptPairWeights(int32_t q, ZColor color) const {
+    for (Kept<ZPairMixWeights>& k : keptPairs[q])
+        if (k.made && k.color == color.value) {
+            olderPairs[q] = (uint8_t)(&k == &keptPairs[q][0]);
+            return k.weights.data();
+        }
+    return nullptr;
+}
+
 const int32_t* AlignedStamp::Offsets(int32_t q, int64_t stride) const {
     if (stride != offsetStride) {
         offsetStride = stride;
@@ -467,6 +478,79 @@ bool PaintMadeDisc(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color)
 
 bool PaintMadeRing(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color) {
     return PaintMade(target, madeRings, centre, radius, color);
+}
+
+int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
+    const int64_t stride = target.GetWidth();
+    if (count <= 0 || stride % 4 != 0 || !target.GetPixels() || target.IsEmpty()) return 0;
+    const ZRect& clip = target.GetClipRect();
+    ZColor* const pixels = target.GetPixels();
+    constexpr int32_t kJobs = 128;
+    ZGroupJob jobs[kJobs];
+    int32_t pending = 0;
+    auto flush = [&] {
+        if (pending > 0) AlphaBlendGroupJobs(jobs, pending, stride);
+        pending = 0;
+    };
+    // The discs' and the rings' last lookups per phase: a batch's circles
+    // are of a radius or two and a colour or two.
+    struct Last {
+        const AlignedStamp* stamp = nullptr;
+        uint32_t color = 0;
+        const int32_t* offsets = nullptr;
+        const ZPairMixWeights* weights = nullptr;
+        int32_t n = 0;
+    } last[2][4];
+    int32_t i = 0;
+    for (; i < count; ++i) {
+        const ZSmallShape& shape = shapes[i];
+        if (shape.kind == ZSmallShape::kFillRectangle) {
+            const int64_t l = std::min(shape.rect.left, shape.rect.right),
+                          r = std::max(shape.rect.left, shape.rect.right);
+            const int64_t t = std::min(shape.rect.top, shape.rect.bottom),
+                          b = std::max(shape.rect.top, shape.rect.bottom);
+            const int64_t width = r - l + 1;
+            if (!madeNarrow || width > kMaxGroupedWidth || l - 3 < clip.left || r + 3 > clip.right ||
+                t < clip.top || b > clip.bottom)
+                break;
+            const NarrowGroups& g = madeNarrow[width];
+            ZColor* const left = pixels + t * stride + l;
+            const int32_t q = PhaseOf(left);
+            if (g.color != shape.color.value || !g.made[q]) break;
+            jobs[pending++] = {reinterpret_cast<uint32_t*>(left), g.dx[q], g.pairs[q], g.count[q],
+                               (int32_t)(b - t + 1)};
+        } else if (shape.kind == ZSmallShape::kFillCircle || shape.kind == ZSmallShape::kCircle) {
+            const bool ring = shape.kind == ZSmallShape::kCircle;
+            const int32_t radius = shape.radius;
+            if ((uint32_t)radius - 1u >= (uint32_t)kMaxStampRadius) break;
+            const AlignedStamp* stamp = (ring ? madeRings : madeDiscs)[radius];
+            const ZPoint c = shape.centre;
+            if (!stamp || (int64_t)c.x - radius - 3 < clip.left || (int64_t)c.x + radius + 3 > clip.right ||
+                (int64_t)c.y - radius < clip.top || (int64_t)c.y + radius > clip.bottom)
+                break;
+            ZColor* const left = pixels + ((int64_t)c.y - radius) * stride + c.x - radius;
+            const int32_t q = PhaseOf(left);
+            Last& kept = last[ring][q];
+            if (kept.stamp != stamp || kept.color != shape.color.value) {
+                const int32_t* offsets = stamp->Offsets(q, stride);
+                if (!offsets) break;
+                const ZPairMixWeights* weights = stamp->KeptPairWeights(q, shape.color);
+                if (!weights) {
+                    // Made in place of older weights that a waiting shape may use.
+                    flush();
+                    weights = stamp->PairWeights(q, shape.color);
+                }
+                kept = {stamp, shape.color.value, offsets, weights, (int32_t)stamp->chunks[q].size()};
+            }
+            jobs[pending++] = {reinterpret_cast<uint32_t*>(left), kept.offsets, kept.weights, kept.n, 0};
+        } else {
+            break;
+        }
+        if (pending == kJobs) flush();
+    }
+    flush();
+    if (i > 0) target.SetChanged();
+    return i;
 }
 
 bool PaintDisc(ZBitmap& target, const DiscStamp& stamp, ZPoint centre, ZColor color) {

@@ -17,6 +17,8 @@
 #include "graphics/software/ZBlendPixels.h"
 #include "graphics/software/ZStampRowKernels.h"
 
+struct ZSmallShape;
+
 namespace zstamp {
 
 // Radii kept as tables; larger shapes take their loops.
@@ -46,6 +48,8 @@ struct AlignedStamp {
     mutable Kept<ZPairMixWeights> keptPairs[4][2];
     mutable uint8_t olderPairs[4] = {};
     const ZPairMixWeights* PairWeights(int32_t q, ZColor color) const;
+    // The same where kept already, else null (nothing made).
+    const ZPairMixWeights* KeptPairWeights(int32_t q, ZColor color) const;
     // Each group's place in pixels from the square's top left pixel (dy
     // rows of stride pixels, then dx), for the stride used last; null where
     // a place would not fit 32 bits.
@@ -127,6 +131,12 @@ bool PaintRing(ZBitmap& target, const RingStamp& stamp, ZPoint centre, ZColor co
 // painted nothing, anywhere else.
 bool PaintMadeDisc(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color);
 bool PaintMadeRing(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color);
+
+// Shapes in AlphaBlend from the groups made earlier on this thread, from the
+// first on while each is one that PaintMadeNarrowRectangle, PaintMadeDisc or
+// PaintMadeRing would paint: the same bytes, the lookups and the clip's
+// tests once. How many it painted.
+int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t count);
 
 // The stamp at the top left corner at in AlphaBlend, cut to the target's
 // clip; true when it painted.

@@ -47,17 +47,34 @@ using ZGroupPairsKernel = void(uint32_t* left, const int32_t* offsets, const ZPa
 using ZGroupPairRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
                                   const ZPairMixWeights* weights, int32_t n);
 
+// A shape's groups in a batch: with rows 0, AlphaBlendGroupPairs' n groups
+// at places (offsets from left); else AlphaBlendGroupPairRows' n groups at
+// places (dx) down rows rows.
+struct ZGroupJob {
+    uint32_t* left;
+    const int32_t* places;
+    const ZPairMixWeights* weights;
+    int32_t n, rows;
+};
+
+// The jobs in order, each as its own call would mix it; rows stride pixels
+// apart.
+using ZGroupJobsKernel = void(const ZGroupJob* jobs, int32_t count, int64_t stride);
+
 extern ZKernel<ZKeepAlphaFillKernel> FillRowsKeepingAlpha;
 extern ZKernel<ZGroupPairsKernel> AlphaBlendGroupPairs;
 extern ZKernel<ZGroupPairRowsKernel> AlphaBlendGroupPairRows;
+extern ZKernel<ZGroupJobsKernel> AlphaBlendGroupJobs;
 
 namespace kernels::generic {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
 ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
+ZGroupJobsKernel AlphaBlendGroupJobs;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
 ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
+ZGroupJobsKernel AlphaBlendGroupJobs;
 } // namespace kernels::avx2

@@ -89,5 +89,16 @@ void kernels::generic::AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, i
     }
 }
 
+void kernels::generic::AlphaBlendGroupJobs(const ZGroupJob* jobs, int32_t count, int64_t stride) {
+    for (int32_t j = 0; j < count; ++j) {
+        const ZGroupJob& job = jobs[j];
+        if (job.rows == 0)
+            AlphaBlendGroupPairs(job.left, job.places, job.weights, job.n);
+        else
+            AlphaBlendGroupPairRows(job.left, stride, job.rows, job.places, job.weights, job.n);
+    }
+}
+
 TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupPairs);
 TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupPairRows);
+TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupJobs);

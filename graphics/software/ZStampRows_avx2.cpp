@@ -72,17 +72,15 @@ inline void MixOne(uint32_t* a, const Weights& w) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(m));
 }
 
-} // namespace
-
-void AlphaBlendGroupPairs(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights, int32_t n) {
+inline void Pairs(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights, int32_t n) {
     int32_t i = 0;
     for (; i + 2 <= n; i += 2, ++weights)
         MixPair(left + offsets[i], left + offsets[i + 1], Load(*weights));
     if (i < n) MixOne(left + offsets[i], Load(*weights));
 }
 
-void AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
-                             const ZPairMixWeights* weights, int32_t n) {
+inline void PairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
+                     const ZPairMixWeights* weights, int32_t n) {
     // Each group goes down its rows two at a time, its weights held.
     for (int32_t i = 0; i < n; ++i) {
         const Weights w = Load(weights[i]);
@@ -91,6 +89,27 @@ void AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows, const
         for (; y + 2 <= rows; y += 2, p += 2 * stride)
             MixPair(p, p + stride, w);
         if (y < rows) MixOne(p, w);
+    }
+}
+
+} // namespace
+
+void AlphaBlendGroupPairs(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights, int32_t n) {
+    Pairs(left, offsets, weights, n);
+}
+
+void AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
+                             const ZPairMixWeights* weights, int32_t n) {
+    PairRows(left, stride, rows, dx, weights, n);
+}
+
+void AlphaBlendGroupJobs(const ZGroupJob* jobs, int32_t count, int64_t stride) {
+    for (int32_t j = 0; j < count; ++j) {
+        const ZGroupJob& job = jobs[j];
+        if (job.rows == 0)
+            Pairs(job.left, job.places, job.weights, job.n);
+        else
+            PairRows(job.left, stride, job.rows, job.places, job.weights, job.n);
     }
 }
 

@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "base/ZProcessorLevel.h"
 #include "graphics/ZBitmap.h"
+#include "graphics/ZDrawer.h"
 #include "graphics/ZPixelMath.h"
 #include "graphics/software/ZBlendRowKernels.h"
 #include "graphics/software/ZCircleLoops.h"
@@ -495,4 +497,67 @@ TEST(ShapeStamps, ColoursTakenInTurnMatchTheirLoops) {
                 same = byDrawer.At(x, y).value == byLoop.At(x, y).value;
         EXPECT_TRUE(same) << "width " << width;
     }
+}
+
+// A batch of markers and handles in one call gives the bytes and the changed
+// flag of its shapes' own calls: shapes made before and not yet, inside the
+// clip, across it and outside, radii and widths past the tables', rows a
+// multiple of four pixels long and not, five colours by turns (weights made
+// again while earlier shapes of the batch wait), other modes.
+TEST(ShapeStamps, ShapesInOneCallPaintWhatTheirCallsPaint) {
+    std::mt19937 random(9611);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    const uint32_t colors[] = {0xC8405060u, 0x80FF0000u, 0xFF00FF00u, 0x0100FFFFu, 0x00FFFFFFu, 0x64ABCDEFu};
+    int32_t fromGroups = 0;
+    for (int32_t round = 0; round < 1500; ++round) {
+        const int32_t width = pick(0, 2) ? 64 : 67, height = 48;
+        const ZRect clip = pick(0, 2)
+                               ? ZRect{pick(0, 10), pick(0, 10), pick(40, width - 1), pick(30, height - 1)}
+                               : ZRect{0, 0, width - 1, height - 1};
+        const int32_t palette = pick(1, 6);
+        std::vector<ZSmallShape> shapes((size_t)pick(0, 120));
+        for (ZSmallShape& s : shapes) {
+            s.kind = (ZSmallShape::Kind)pick(0, 2);
+            s.color = ZColor(colors[pick(0, palette - 1)]);
+            const ZPoint at =
+                pick(0, 3) ? ZPoint{pick(clip.left + 9, clip.right - 9), pick(clip.top + 6, clip.bottom - 12)}
+                           : ZPoint{pick(-6, width + 5), pick(-6, height + 5)};
+            const int32_t w = pick(0, 5) ? pick(1, 24) : pick(25, 40), h = pick(1, 12);
+            s.rect = pick(0, 7) ? ZRect{at.x, at.y, at.x + w - 1, at.y + h - 1}
+                                : ZRect{at.x + w - 1, at.y + h - 1, at.x, at.y};
+            s.centre = at;
+            s.radius = pick(0, 9) ? pick(1, 6) : pick(-1, zstamp::kMaxStampRadius + 2);
+        }
+        const ZBlendMode mode = pick(0, 9) ? kBlendAlphaBlend : pick(0, 1) ? kBlendCopy : kBlendAdd;
+        const ZBitmap background = Noise(ZSize{width, height}, (uint32_t)round);
+        ZBitmap one = background, each = background;
+        ZBitmap* bitmaps[2] = {&one, &each};
+        for (int32_t b = 0; b < 2; ++b) {
+            bitmaps[b]->ClearChanged();
+            ZDrawerToZBitmap d;
+            d.SetTarget(bitmaps[b]);
+            d.SetClipRect(clip);
+            if (b == 0) {
+                // How many lead shapes the groups take, on a copy.
+                ZBitmap probe = background;
+                probe.SetClipRect(clip);
+                for (int32_t i = 0; mode == kBlendAlphaBlend && i < (int32_t)shapes.size(); ++i) {
+                    const int32_t made =
+                        zstamp::PaintMadeShapes(probe, shapes.data() + i, (int32_t)shapes.size() - i);
+                    fromGroups += made, i += made;
+                }
+                d.DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), mode);
+            } else {
+                d.ZDrawer::DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), mode);
+            }
+        }
+        ASSERT_EQ(one.IsChanged(), each.IsChanged()) << "round " << round;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(one.At(x, y).value, each.At(x, y).value)
+                    << "round " << round << " pixel " << x << ", " << y << ", " << shapes.size() << " shapes";
+    }
+    EXPECT_GT(fromGroups, 20000);
 }
