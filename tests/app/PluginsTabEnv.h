@@ -225,8 +225,8 @@ protected:
         if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
     // With the real worker: serves its calls to the GUI thread (this one)
-    // and runs the window's 100 ms timer
-    // until the condition holds; false when a minute went by first.
+    // and runs the window's 100 ms timer until the condition holds; false
+    // when a minute went by first.
     bool RunWorkerUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 6000; ++i) {
             if (done()) return true;
