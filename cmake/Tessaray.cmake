@@ -202,5 +202,5 @@ function(tessaray_add_folder_tests folder)
   endif()
   target_compile_definitions(${_exe} PRIVATE TESSARAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${TESSARAY_TEST_ENVIRONMENT})
 endfunction()

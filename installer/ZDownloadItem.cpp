@@ -6,6 +6,7 @@
 #include "base/ZCharSet.h"
 #include "base/ZException.h"
 #include "base/ZFormatter.h"
+#include "base/ZLock.h"
 #include "base/ZPath.h"
 #include "base/ZVariant.h"
 #include "installer/ZApplicationGlobals.h"
@@ -23,6 +24,12 @@ int32_t ReadItemInt(ZXMLItem* item, const ZHashedName& name, int32_t fallback) {
 
 ZString ReadText(const ZXMLItem* item, const ZHashedName& name, const ZString& fallback) {
     return item ? item->GetAttributeText(name, fallback) : fallback;
+}
+
+// The settings documents change only under the settings lock: the window's
+// timer refreshes the item being downloaded while the worker finishes it.
+ZLock* SettingsLockOf(ZInstallerState* state) {
+    return state ? &state->settings.settingsLock : nullptr;
 }
 
 void WriteFlag(ZXMLItem* item, const ZHashedName& name, uint8_t value) {
@@ -126,9 +133,13 @@ int32_t ZDownloadItem::MarkInstalled() {
 void ZDownloadItem::SetUninstallFlag(bool) {}
 
 void ZDownloadItem::RefreshStatus() {
-    WriteFlag(settingsElement, ZHashedName("Download"), download);
-    WriteFlag(settingsElement, ZHashedName("Installed"), installed);
-    if (settingsElement) settingsElement->SetAttribute(ZHashedName("Version"), ZVariant::FromInt32(version));
+    {
+        AcquireOptionalLock guard(SettingsLockOf(state));
+        WriteFlag(settingsElement, ZHashedName("Download"), download);
+        WriteFlag(settingsElement, ZHashedName("Installed"), installed);
+        if (settingsElement)
+            settingsElement->SetAttribute(ZHashedName("Version"), ZVariant::FromInt32(version));
+    }
     ShowAddonStatus();
 }
 
@@ -356,6 +367,7 @@ void ZPackageItem::SetUninstallFlag(bool flag) {
 }
 
 void ZPackageItem::RefreshStatus() {
+    AcquireOptionalLock guard(SettingsLockOf(state));
     WriteFlag(settingsElement, ZHashedName("Download"), download);
     WriteFlag(settingsElement, ZHashedName("Downloaded"), downloaded);
     WriteFlag(settingsElement, ZHashedName("Install"), install);

@@ -114,6 +114,10 @@ class PluginsTabTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // As in the program, this thread is the GUI thread before the window
+        // and its worker exist: the worker's calls to the window wait for it
+        // instead of running on the worker beside this thread's layout.
+        ZGuiRequests::SetGuiThread(std::this_thread::get_id());
         ResetSystemFonts();
         InitFontLibrary();
         InstallBuiltInStyle();
@@ -137,6 +141,7 @@ protected:
         SetStyleImageTables(ZStyleImageTables());
         DoneFontLibrary();
         ResetSystemFonts();
+        ZGuiRequests::ClearGuiThread();
         AppTest::TearDown();
     }
 
@@ -219,9 +224,9 @@ protected:
         window.reset();
         if (!IsLogOpen()) OpenLogFile(DataFolder());
     }
-    // With the real worker: serves its calls to the GUI thread (this one,
-    // recorded as such by the caller) and runs the window's 100 ms timer
-    // until the condition holds; false when a minute went by first.
+    // With the real worker: serves its calls to the GUI thread (this one)
+    // and runs the window's 100 ms timer until the condition holds; false
+    // when a minute went by first.
     bool RunWorkerUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 6000; ++i) {
             if (done()) return true;

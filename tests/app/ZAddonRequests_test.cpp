@@ -120,10 +120,6 @@ TEST_F(AddonRequests, AFileOfAnotherTypeChosenInTheFileWindowIsReportedAndTheWor
     temp.WriteFile("chosen/Strings.zproduct", testsupport::ReadFileBytes(product));
     BuildRunning();
     // The worker's error box comes to this thread, which serves it below.
-    struct GuiThread {
-        GuiThread() { ZGuiRequests::SetGuiThread(std::this_thread::get_id()); }
-        ~GuiThread() { ZGuiRequests::ClearGuiThread(); }
-    } guiThread;
     const ZFileFilter withText{ZString("zproduct;brasslepack;txt")};
     int opened = 0;
     dialogs.mainIdle = [&](ZHeadlessWindowSystem&, ZControl* modal) {
@@ -159,10 +155,6 @@ TEST_F(AddonRequests, AFileOfAnotherTypeChosenInTheFileWindowIsReportedAndTheWor
 // removes what the addon's install record names, and the record.
 TEST_F(AddonRequests, AnInstalledAddonChosenForUninstallIsRemovedByTheWorker) {
     BuildRunning();
-    struct GuiThread {
-        GuiThread() { ZGuiRequests::SetGuiThread(std::this_thread::get_id()); }
-        ~GuiThread() { ZGuiRequests::ClearGuiThread(); }
-    } guiThread;
     ZDownloadItem& addon = *Item("Strings").addon;
     ASSERT_TRUE(RunUntil([&] { return addon.installed.load() && Exists(Record()); },
                          [&] { Click(Item("Strings").button); }))

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -187,6 +188,25 @@ TEST_F(AddonsTabTest, ASilentRunFetchesAddonPicturesToo) {
     run.InstallAll = 1;
     Build(run);
     EXPECT_EQ(RequestsFor("/download/AddonPictures/essentials.jpg"), 1);
+}
+
+// The worker of a silent run starts while this thread still lays the window
+// out: what it changes in the window it hands to this thread and waits,
+// rather than changing it beside the layout.
+TEST_F(AddonsTabTest, ASilentRunsWorkerHandsItsWindowChangesToTheGuiThread) {
+    ZRunOptions run;
+    run.SilentMode = 1;
+    run.InstallAll = 1;
+    Build(run);
+    ASSERT_TRUE(window->IsWorkerRunning()) << LogText();
+    for (int i = 0; i < 1000 && ZGuiRequests::Pending() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(ZGuiRequests::Pending(), 0) << LogText();
+    Layout();
+    EXPECT_TRUE(RunWorkerUntil([&] {
+        return LogHas("Install/change of selected plugins finished successfully.");
+    })) << LogText();
+    EXPECT_TRUE(Exists(vst + "/DemoSynth.dll"));
 }
 
 TEST_F(AddonsTabTest, TheStatusRowShowsTheWorkersReports) {

@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "gui/controls/ZButton.h"
-#include "gui/system/ZGuiRequests.h"
 #include "tests/app/PluginsTabEnv.h"
 
 namespace apptest {
@@ -18,14 +16,6 @@ namespace {
 
 class Scenarios : public PluginsTabTest {
 protected:
-    void SetUp() override {
-        PluginsTabTest::SetUp();
-        ZGuiRequests::SetGuiThread(std::this_thread::get_id());
-    }
-    void TearDown() override {
-        PluginsTabTest::TearDown();
-        ZGuiRequests::ClearGuiThread();
-    }
     // Clicks DemoSynth's title and "INSTALL / CHANGE", and waits until the
     // plug-in is installed or not as asked and the queue has ended.
     void ToggleAndApply(bool installed) {

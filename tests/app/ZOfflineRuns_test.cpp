@@ -11,13 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/ZOfflinePanel.h"
 #include "app/ZSettingsTab.h"
 #include "gui/controls/ZButton.h"
 #include "gui/dialogs/ZDirectorySelection.h"
-#include "gui/system/ZGuiRequests.h"
 #include "installer/ZDownloadItem.h"
 #include "io/ZXMLItem.h"
 #include "tests/app/PluginsTabEnv.h"
@@ -44,11 +42,6 @@ protected:
             temp.WriteFile(std::string("served/Addons/") + name + ".md5",
                            democatalogue::MakeBlockList(name, bytes));
         }
-        ZGuiRequests::SetGuiThread(std::this_thread::get_id());
-    }
-    void TearDown() override {
-        PluginsTabTest::TearDown();
-        ZGuiRequests::ClearGuiThread();
     }
 
     ZOfflinePanel& Panel() { return *window->settingsTab->offlinePanel; }

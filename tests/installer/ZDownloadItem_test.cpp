@@ -1,14 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "base/ZLock.h"
 #include "base/ZPath.h"
 #include "installer/ZDownloadItem.h"
 #include "tests/installer/InstallerTestEnv.h"
 
 namespace installertest {
 namespace {
+
+// The worker refreshes the item it downloads while the window's timer
+// refreshes it too: true when a refresh on another thread waited for the
+// settings lock this thread held, and wrote the saved state once it was free.
+bool RefreshWaitsForTheSettingsLock(ZInstallerState& state, ZDownloadItem& item, ZXMLItem& saved) {
+    std::atomic<bool> refreshed{false};
+    std::thread other;
+    bool waited;
+    {
+        AcquireLock guard(state.settings.settingsLock);
+        saved.RemoveAttribute(ZHashedName("Download"));
+        other = std::thread([&] {
+            item.RefreshStatus();
+            refreshed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waited = !refreshed && saved.FindAttribute(ZHashedName("Download")) == nullptr;
+    }
+    other.join();
+    return waited && saved.FindAttribute(ZHashedName("Download")) != nullptr;
+}
 
 const char kAddon[] =
     "<item name=\"Strings\" url=\"/download/addons/Strings.zproduct\">"
@@ -232,6 +257,11 @@ TEST_F(AddonItemTest, MarkUninstalledResetsTheVersion) {
     EXPECT_EQ(Saved("Version"), "1");
 }
 
+TEST_F(AddonItemTest, ARefreshWritesTheSavedStateUnderTheSettingsLock) {
+    ZDownloadItem& a = Make(kAddon, "<item Download=\"1\"/>");
+    EXPECT_TRUE(RefreshWaitsForTheSettingsLock(*state, a, saved));
+}
+
 class PackageItemTest : public InstallerTest {
 protected:
     ZPackageItem& Make(const char* name, const char* folder, const std::string& settings = "<item/>") {
@@ -335,6 +365,11 @@ TEST_F(PackageItemTest, FlagChangesAreSavedAtOnce) {
     for (const char* name : {"Download", "Downloaded", "Install", "Installed", "Uninstall", "Version"})
         EXPECT_TRUE(saved.FindAttribute(ZHashedName::FromNarrow(name)) != nullptr) << name;
     EXPECT_TRUE(ui.calls.empty()); // packages have no status controls here
+}
+
+TEST_F(PackageItemTest, ARefreshWritesTheSavedStateUnderTheSettingsLock) {
+    ZPackageItem& p = Make("Effects", "Plugins/Effects", "<item Download=\"1\"/>");
+    EXPECT_TRUE(RefreshWaitsForTheSettingsLock(*state, p, saved));
 }
 
 TEST_F(PackageItemTest, DownloadPendingWaitsForTheRunningInstallation) {
