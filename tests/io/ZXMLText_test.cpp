@@ -314,12 +314,23 @@ TEST(ZXMLText, AttributesOfEveryKindAreWrittenAsTheirEscapedText) {
     // Numbers at their widths' ends, texts with and without the six
     // characters (narrow, wide, at either end), floating values and bytes.
     std::vector<ZVariant> values = {
-        ZVariant::FromInt64(0),         ZVariant::FromInt64(INT64_MIN), ZVariant::FromInt64(INT64_MAX),
-        ZVariant::FromInt64(-1),        ZVariant::FromInt32(INT32_MIN), ZVariant::FromInt32(2147483647),
-        ZVariant::FromInt16(-32768),    ZVariant::FromInt16(32767),     ZVariant::FromInt8(-128),
-        ZVariant::FromInt8(127),        ZVariant::FromFloat(-1.5f),     ZVariant::FromDouble(1e300),
-        ZVariant(Z("")),                ZVariant(Z("plain 2026-01-05 10:00:00")),
-        ZVariant(Z("<a>")),             ZVariant(Z("tail&")),           ZVariant(Z("'quoted' \"too\"\nline")),
+        ZVariant::FromInt64(0),
+        ZVariant::FromInt64(INT64_MIN),
+        ZVariant::FromInt64(INT64_MAX),
+        ZVariant::FromInt64(-1),
+        ZVariant::FromInt32(INT32_MIN),
+        ZVariant::FromInt32(2147483647),
+        ZVariant::FromInt16(-32768),
+        ZVariant::FromInt16(32767),
+        ZVariant::FromInt8(-128),
+        ZVariant::FromInt8(127),
+        ZVariant::FromFloat(-1.5f),
+        ZVariant::FromDouble(1e300),
+        ZVariant(Z("")),
+        ZVariant(Z("plain 2026-01-05 10:00:00")),
+        ZVariant(Z("<a>")),
+        ZVariant(Z("tail&")),
+        ZVariant(Z("'quoted' \"too\"\nline")),
         ZVariant(testsupport::N("caf\xE9 & co")),
     };
     for (const char* wide : {"\xE2\x82\xAC<", "\xE2\x82\xAC plain"})
