@@ -56,6 +56,16 @@ bool RemoveLinkAtAndExists(ZPackageHost& host, const ZString& path, const std::s
     return false;
 }
 
+// Whether the path's last name is the name's last name (the path is the
+// name below a folder): then both have one extension.
+bool EndsWithName(const ZString& path, const ZString& name) {
+    const int32_t from = path.Length() - name.Length();
+    if (name.IsEmpty() || from < 1 || path.CharAt(from - 1) != '/') return false;
+    const ZTextRef ref = path.Ref();
+    return name.Equals(ref.narrow ? ZTextRef(ref.Bytes() + from, name.Length())
+                                  : ZTextRef(ref.Units() + from, name.Length()));
+}
+
 // The time the entry's file is given; the log says when the entry has none.
 ZDateTime EntryTime(ZPackageHost& host, ZXMLItem& entry, const ZString& path) {
     if (entry.HasAttribute(ZHashedName("time"))) return ZDateTime::FromText(entry.GetAttribute().ToString());
@@ -193,11 +203,11 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // in; a plug-in bundle adds folders below the path.
     const ZString& dataRoot = host.userDataRoot;
     bool recheck = !dataRoot.IsEmpty() && path.Length() > dataRoot.Length() &&
-                   path.Left(dataRoot.Length()).EqualsNoCase(dataRoot);
+                   path.CompareNoCase(0, dataRoot.Ref(), 0, dataRoot.Length()) == 0;
     // A bundle's file keeps its name below the bundle, so the path's
     // extension stays what it is.
-    const ZString pathExtension = GetFileExtension(path);
     const ZString extension = GetFileExtension(fileName);
+    const ZString pathExtension = EndsWithName(path, fileName) ? extension : GetFileExtension(path);
     if (pathExtension.EqualsNoCase("aaxplugin")) {
         ZString arch = path.ContainsNoCase("(x86)") ? ZString("Win32") : ZString("x64");
         path = CombinePath(CombinePath(CombinePath(path, ZString("Contents")), arch), GetFileName(path));
@@ -227,7 +237,7 @@ void InstallFileEntry(ZPackageInstaller& installer, ZFileOperationOptions& optio
     // A folder remembered from an earlier look may have gone since.
     if (!made) folderSeen = false;
     bool exists = !made && RemoveLinkAtAndExists(host, path, utf8Path);
-    installer.installedFiles.insert(std::move(utf8Path));
+    installer.installedFiles.Add(utf8Path);
 
     if (!exists || pathExtension.EqualsNoCase("presets")) {
         host.Log(LogLine({"    Creating directory ", GetFileDirectory(path)}));

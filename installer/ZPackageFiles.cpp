@@ -118,7 +118,7 @@ void RunPrograms(ZPackageInstaller& installer, ZXMLItem& root, const ZString& fo
         installer.host.Log(ZString("Executing ") + program);
         // Only a file of this package may run, and only it is made executable.
         if (CheckRelativePath(relative) != ZPathRefusal::None || relative.Length() == 0 ||
-            !installer.installedFiles.count(program.ToStdString()) || !ZFile::IsFile(program))
+            !installer.installedFiles.Contains(program.ToStdString()) || !ZFile::IsFile(program))
             throw ZException(ZFormatter(ZString("Could not execute file \"{0}\".")).Arg(program));
         // A program that cannot be made executable fails to start below.
         platform::MakeExecutable(program.ToStdString());
@@ -254,7 +254,7 @@ void InstallPackageFiles(ZPackageInstaller& installer, ZXMLItem& definition, ZLa
     installer.installRoot.Clear();
     installer.totalBytes = installer.doneBytes = installer.fileBytes = installer.fileDoneBytes = 0;
     installer.totalFiles = installer.doneFiles = 0;
-    installer.installedFiles.clear();
+    installer.installedFiles.Clear();
 
     ZString name = TextAttr(definition, "name");
     int64_t bytes = 0;

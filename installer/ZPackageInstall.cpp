@@ -67,6 +67,22 @@ ZPackageInstaller::ZPackageInstaller(ZPackageHost& host)
 
 ZPackageInstaller::~ZPackageInstaller() = default;
 
+void ZPackageInstaller::InstalledFiles::Add(const std::string& utf8Path) {
+    // A NUL would split the name in two (the system sees only its first part).
+    if (utf8Path.find('\0') != std::string::npos) return;
+    names.append(utf8Path);
+    names.push_back('\0');
+}
+
+bool ZPackageInstaller::InstalledFiles::Contains(const std::string& utf8Path) const {
+    if (utf8Path.find('\0') != std::string::npos) return false;
+    std::string closed = utf8Path;
+    closed.push_back('\0');
+    for (size_t at = names.find(closed); at != std::string::npos; at = names.find(closed, at + 1))
+        if (at == 0 || names[at - 1] == '\0') return true;
+    return false;
+}
+
 void ZPackageInstaller::Status(const ZString& text) {
     if (!host.IsSilent()) host.ReportStatus(text, progressPosition);
 }

@@ -12,7 +12,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_set>
 
 #include "base/ZArray.h"
 #include "base/ZDateTime.h"
@@ -116,7 +115,14 @@ public:
     uint8_t installAAX = 1;
     // Files this run installed or found current: the only programs an
     // "execute" element may start.
-    std::unordered_set<std::string> installedFiles;
+    struct InstalledFiles {
+        // One block of names, each closed by a NUL: one insert a file costs an
+        // append, not a node and its cache misses; the lookups are a few a package.
+        std::string names;
+        void Add(const std::string& utf8Path);
+        bool Contains(const std::string& utf8Path) const;
+        void Clear() { names.clear(); }
+    } installedFiles;
     // Folders the link checks found to be folders nobody but this user can
     // swap for a link (nor any folder above them): not looked at again.
     std::set<std::string> privateFolders;

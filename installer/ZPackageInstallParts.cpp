@@ -190,6 +190,9 @@ bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLa
     if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
     if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return false;
     int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
+    // A known folder's parents are all known: the file of a folder seen
+    // before costs one look, not one a step.
+    if (privateFolders && end >= prefix.Length() && privateFolders->count(PathBytes(path, end))) return true;
     bool lastIsFolder = false;
     for (int32_t i = prefix.Length(); i <= end; ++i) {
         if (i < end && path.CharAt(i) != '/') continue;

@@ -1,5 +1,6 @@
 #include "io/ZFileStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +21,34 @@ FILE* CreateExclusive(const std::string& path) {
     return std::fopen(path.c_str(), "w+bx"); // 'x': O_EXCL (fdopen of an open's handle asks fcntl)
 }
 
+// The same open as CreateExclusive's, for the descriptor alone.
+int CreateExclusiveDescriptor(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_EXCL, 0666);
+}
+
+// All of the bytes, as stdio writes them: a short write goes on, a failure
+// stops (errno set).
+bool WriteAll(int descriptor, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(descriptor, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= (size_t)n;
+    }
+    return true;
+}
+
 // A message with the file's name and the system's text for errno.
 ZException FileError(const char* format, const ZString& name, int32_t code) {
     ZString errorText = GetLastErrorText();
     return ZException(ZFormat(ZString::FromNarrow(format), name, errorText), code);
 }
+
+ZException WriteError(const ZString& name) {
+    return FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
+}
+
 } // namespace
 
 ZFileStream::ZFileStream(const ZString& name, int32_t flags) {
@@ -84,12 +108,33 @@ bool ZFileStream::CreateNew(const ZString& newName) {
 bool ZFileStream::CreateNew(const ZString& newName, const std::string& utf8Name) {
     Close();
     if (newName.IsEmpty()) return false;
-    FILE* file = CreateExclusive(utf8Name);
-    if (!file) return false;
+    // Most such files are written once and closed: stdio's handle (made,
+    // linked into its list, flushed, unlinked and freed) would cost more
+    // than their bytes.
+    const int made = CreateExclusiveDescriptor(utf8Name);
+    if (made < 0) return false;
     name = newName;
-    Adopt(file);
+    if (!buffer) buffer.reset(new char[kStdioBufferBytes]);
+    descriptor = made;
+    heldBytes = 0;
+    lastOp = LastOp::None;
     sizeAtOpen = 0;
     return true;
+}
+
+bool ZFileStream::WriteHeld() {
+    const size_t count = heldBytes;
+    heldBytes = 0;
+    return WriteAll(descriptor, buffer.get(), count);
+}
+
+void ZFileStream::UseStdio() {
+    if (descriptor < 0) return;
+    if (!WriteHeld()) throw WriteError(name);
+    FILE* file = ::fdopen(descriptor, "w+b");
+    if (!file) throw WriteError(name);
+    descriptor = -1;
+    Adopt(file);
 }
 
 void ZFileStream::Adopt(FILE* file) {
@@ -115,6 +160,17 @@ void ZFileStream::Close() {
     // Buffered bytes reach the disk only here: a full disk shows at the close.
     bool failed = false;
     int error = 0;
+    if (descriptor >= 0) {
+        if (!WriteHeld()) {
+            failed = true;
+            error = errno;
+        }
+        if (::close(descriptor) != 0 && !failed) {
+            failed = true;
+            error = errno;
+        }
+        descriptor = -1;
+    }
     if (readHandle && std::fclose(readHandle) != 0) {
         failed = true;
         error = errno;
@@ -133,6 +189,22 @@ void ZFileStream::Close() {
 }
 
 bool ZFileStream::CloseSettingTimes(const int64_t* lastAccess, const int64_t* lastWrite) {
+    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    if (lastAccess) times[0] = {(time_t)*lastAccess, 0};
+    if (lastWrite) times[1] = {(time_t)*lastWrite, 0};
+    if (descriptor >= 0) {
+        // As below: a failed write of the last bytes is reported as the close's.
+        if (!WriteHeld()) {
+            const int error = errno;
+            ::close(descriptor);
+            descriptor = -1;
+            errno = error;
+            throw FileError("Error closing the file \"{0}\", error \"{1}\".", name, kZErrData);
+        }
+        const bool set = ::futimens(descriptor, times) == 0;
+        Close();
+        return set;
+    }
     FILE* file = writeHandle ? writeHandle : readHandle;
     if (!file || (readHandle && writeHandle && readHandle != writeHandle)) {
         Close();
@@ -142,9 +214,6 @@ bool ZFileStream::CloseSettingTimes(const int64_t* lastAccess, const int64_t* la
     // error as when the close wrote the bytes itself.
     bool set = false;
     if (std::fflush(file) == 0) {
-        timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-        if (lastAccess) times[0] = {(time_t)*lastAccess, 0};
-        if (lastWrite) times[1] = {(time_t)*lastWrite, 0};
         set = ::futimens(::fileno(file), times) == 0;
     } else {
         const int error = errno;
@@ -159,11 +228,12 @@ bool ZFileStream::CloseSettingTimes(const int64_t* lastAccess, const int64_t* la
 }
 
 void ZFileStream::EnsureOpen() const {
-    if (!readHandle && !writeHandle)
+    if (!readHandle && !writeHandle && descriptor < 0)
         throw ZException(ZString("File stream is not initialized."), kZErrNotInitialized);
 }
 
 void ZFileStream::PrepareRead() {
+    UseStdio();
     if (lastOp == LastOp::Write && readHandle == writeHandle) std::fseek(readHandle, 0, SEEK_CUR);
     lastOp = LastOp::Read;
 }
@@ -176,11 +246,28 @@ void ZFileStream::PrepareWrite() {
 void ZFileStream::Write(const void* bytes, int64_t count) {
     EnsureOpen();
     if (count <= 0) return;
-    PrepareWrite();
     const uint8_t* at = (const uint8_t*)bytes;
+    if (descriptor >= 0) {
+        // What fits joins the held bytes; a piece as large as the buffer
+        // goes out at once, after them.
+        if (heldBytes + (size_t)count <= kStdioBufferBytes) {
+            std::memcpy(buffer.get() + heldBytes, at, (size_t)count);
+            heldBytes += (size_t)count;
+            return;
+        }
+        if (heldBytes > 0 && !WriteHeld()) throw WriteError(name);
+        if ((size_t)count < kStdioBufferBytes) {
+            std::memcpy(buffer.get(), at, (size_t)count);
+            heldBytes = (size_t)count;
+            return;
+        }
+        if (!WriteAll(descriptor, (const char*)at, (size_t)count)) throw WriteError(name);
+        return;
+    }
+    PrepareWrite();
     while (count > 0) {
         size_t written = std::fwrite(at, 1, (size_t)count, writeHandle);
-        if (written == 0) throw FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
+        if (written == 0) throw WriteError(name);
         at += written;
         count -= (int64_t)written;
     }
@@ -198,6 +285,7 @@ int64_t ZFileStream::Read(void* buffer, int64_t count) {
 
 int64_t ZFileStream::Seek(int64_t offset, int32_t origin) {
     EnsureOpen();
+    UseStdio();
     // The origins have stdio's values; anything else fails in fseeko.
     if (fseeko(readHandle, (off_t)offset, origin) != 0)
         throw FileError("Error performing seek \"{0}\", error \"{1}\".", name, kZErrData);
@@ -207,13 +295,17 @@ int64_t ZFileStream::Seek(int64_t offset, int32_t origin) {
 
 int64_t ZFileStream::GetPosition() {
     EnsureOpen();
+    UseStdio();
     return (int64_t)ftello(readHandle);
 }
 
 void ZFileStream::Flush() {
     EnsureOpen();
-    if (std::fflush(writeHandle) != 0)
-        throw FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
+    if (descriptor >= 0) {
+        if (!WriteHeld()) throw WriteError(name);
+        return;
+    }
+    if (std::fflush(writeHandle) != 0) throw WriteError(name);
 }
 
 bool ZFileStream::IsEnd() {
@@ -223,11 +315,11 @@ bool ZFileStream::IsEnd() {
 
 void ZFileStream::Truncate() {
     EnsureOpen();
+    UseStdio();
     int64_t position = GetPosition();
     // Buffered bytes would extend the file again when flushed later.
     std::fflush(writeHandle);
-    if (ftruncate(fileno(writeHandle), (off_t)position) != 0)
-        throw FileError("Error writing to file \"{0}\", error \"{1}\".", name, kZErrData);
+    if (ftruncate(fileno(writeHandle), (off_t)position) != 0) throw WriteError(name);
 }
 
 int64_t ZFileStream::GetSize() {

@@ -57,7 +57,7 @@ public:
     // Cuts the file at the current position.
     void Truncate() override;
     int64_t GetSize() override;
-    bool IsOpen() override { return readHandle || writeHandle; }
+    bool IsOpen() override { return readHandle || writeHandle || descriptor >= 0; }
 
 protected:
     // Takes an opened handle as both handles, with the stream's own buffer.
@@ -65,6 +65,18 @@ protected:
     // stdio needs a seek or flush between a write and a read of one handle.
     void PrepareRead();
     void PrepareWrite();
+    // A file made by CreateNew is written through its descriptor and the
+    // stream's buffer, without stdio's handle, until anything but writing
+    // and closing is asked of it: then the handle takes over.
+    void UseStdio();
+    // Writes the buffered bytes of the descriptor; false (errno set) when the
+    // system refuses.
+    bool WriteHeld();
+
+    // The descriptor of a file made by CreateNew (-1: none), with heldBytes
+    // of its bytes in buffer.
+    int descriptor = -1;
+    size_t heldBytes = 0;
 
     ZString name;
     int64_t sizeAtOpen = 0;

@@ -1,5 +1,7 @@
 #include "io/ZXMLText.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -303,6 +305,20 @@ ZString ZXMLEntities::Escape(const ZString& text) const {
     return out;
 }
 
+bool ZXMLEntities::NeedsEscape(const ZTextRef& text) const {
+    if (!lookupBuilt) return true;
+    if (text.narrow) {
+        const uint8_t* bytes = (const uint8_t*)text.Bytes();
+        for (int32_t i = 0; i < text.length; ++i)
+            if (needsEscape[bytes[i]]) return true;
+        return false;
+    }
+    const ZChar* units = text.Units();
+    for (int32_t i = 0; i < text.length; ++i)
+        if (units[i] < 256 && needsEscape[units[i]]) return true;
+    return false;
+}
+
 ZString ZXMLEntities::Unescape(const ZString& text) {
     return DecodeEntityReferences(text);
 }
@@ -512,6 +528,9 @@ public:
                 int32_t end = i + 1;
                 if (text.narrow) {
                     const char* bytes = text.Bytes();
+                    for (; end + 16 <= limit; end += 16)
+                        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end))))
+                            break;
                     while (end < limit && (uint8_t)bytes[end] < 0x80)
                         ++end;
                     buffer.Write(bytes + i, end - i);
@@ -552,6 +571,40 @@ private:
 constexpr int32_t kMaxIndent = 32;
 constexpr int32_t kWrapColumn = 60;
 
+// An attribute's value as Escape(ToString()) gives it; integers and texts
+// with nothing to escape go straight in, without the two copies.
+void Value(const ZVariant& value, XMLOutput& out, const ZXMLEntities& entities) {
+    switch (value.GetType()) {
+    case ZVariant::kInt64:
+    case ZVariant::kInt32:
+    case ZVariant::kInt16:
+    case ZVariant::kInt8: {
+        const int64_t v = value.ToInt64();
+        uint64_t magnitude = v < 0 ? uint64_t(0) - (uint64_t)v : (uint64_t)v;
+        char digits[24];
+        int32_t at = (int32_t)sizeof digits;
+        do {
+            digits[--at] = (char)('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (v < 0) digits[--at] = '-';
+        out.Raw(digits + at, (int64_t)sizeof digits - at);
+        return;
+    }
+    case ZVariant::kText: {
+        const ZTextRef text = value.GetText().Ref();
+        if (!entities.NeedsEscape(text)) {
+            out.Text(text, 0, text.length);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    out.Text(entities.Escape(value.ToString()));
+}
+
 void WriteStartTag(const ZXMLItem& item, XMLOutput& out, const ZXMLEntities& entities) {
     out.Byte('<');
     out.Text(item.name);
@@ -559,7 +612,7 @@ void WriteStartTag(const ZXMLItem& item, XMLOutput& out, const ZXMLEntities& ent
         out.Byte(' ');
         out.Text(node->name.name.Ref(), 0, node->name.name.Length());
         out.Raw("=\"", 2);
-        out.Text(entities.Escape(node->value.ToString()));
+        Value(node->value, out, entities);
         out.Byte('"');
     }
 }

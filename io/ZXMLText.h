@@ -90,6 +90,8 @@ public:
     void BuildLookup();
     // Each of the six characters replaced by its reference.
     ZString Escape(const ZString& text) const;
+    // Whether Escape would change the text (always, before BuildLookup).
+    bool NeedsEscape(const ZTextRef& text) const;
     // References of the six names replaced by their characters; others stay.
     static ZString Unescape(const ZString& text);
 

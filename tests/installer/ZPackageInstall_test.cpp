@@ -465,6 +465,36 @@ TEST_F(PackageInstall, ExecuteRunsOnlyAnInstalledFileWithSplitArguments) {
     EXPECT_FALSE(EntryExists(temp.Sub("dest/ran")));
 }
 
+TEST(PackageInstallRecord, InstalledFilesKnowWholeNamesOnly) {
+    ZPackageInstaller::InstalledFiles files;
+    EXPECT_FALSE(files.Contains("/d/bin/run.sh"));
+    for (const char* name : {"/d/bin/run.sh", "/d/bin/run.sh.bak", "/d/a", "/d/x/a"})
+        files.Add(name);
+    files.Add(std::string("/d/n\0ul", 6)); // the system would see "/d/n"
+    struct Case {
+        std::string name;
+        bool known;
+    } cases[] = {
+        {"/d/bin/run.sh", true},
+        {"/d/bin/run.sh.bak", true},
+        {"/d/a", true},
+        {"/d/x/a", true},
+        {"/d/bin/run", false},
+        {"/bin/run.sh", false},
+        {"/d/bin", false},
+        {"d/a", false},
+        {"/a", false},
+        {"/d/x", false},
+        {"", false},
+        {"/d/n", false},
+        {std::string("/d/n\0ul", 6), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(files.Contains(c.name), c.known) << c.name;
+    files.Clear();
+    EXPECT_FALSE(files.Contains("/d/a"));
+}
+
 // --- File operations ---
 
 TEST_F(PackageInstall, IgnoreSubDirsFlattensFoldersWithoutDots) {

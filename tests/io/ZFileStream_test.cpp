@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "io/ZFileStream.h"
 #include "tests/io/StreamTestUtil.h"
@@ -280,4 +281,87 @@ TEST_F(FileStreamTest, CreateOverAFolderThrowsTheCreateMessage) {
                          std::strerror(EISDIR) + "\".",
                      257);
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.bin")));
+}
+
+TEST_F(FileStreamTest, AFileMadeNewBehavesAsOneOpenedForCreateWhateverIsAskedOfIt) {
+    // Pieces around the buffer's size, and between them whatever a stream
+    // is asked: the new file's stream, written through its descriptor until
+    // then, gives what the opened one gives.
+    enum class Then { Nothing, Position, ReadBack, Size, Flush, Truncate, Times };
+    const std::vector<std::vector<size_t>> pieceRuns = {
+        {1}, {4095}, {4096}, {4097}, {10000}, {3, 4093}, {3, 4094, 5}, {4000, 200, 9000}, {0, 7}};
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (Then then : {Then::Nothing, Then::Position, Then::ReadBack, Then::Size, Then::Flush, Then::Truncate,
+                      Then::Times})
+        for (const std::vector<size_t>& pieces : pieceRuns) {
+            SCOPED_TRACE(testing::Message() << (int)then << " after " << pieces.size() << " pieces");
+            auto run = [&](ZFileStream& file) {
+                std::string seen;
+                char at = 'a';
+                for (size_t n : pieces) {
+                    const std::string bytes(n, at++);
+                    file.Write(bytes.data(), (int64_t)n);
+                }
+                switch (then) {
+                case Then::Position:
+                    seen = std::to_string(file.GetPosition());
+                    break;
+                case Then::ReadBack: {
+                    file.Seek(1, kZSeekStart);
+                    char two[2] = {};
+                    seen = std::to_string(file.Read(two, 2)) + std::string(two, 2);
+                    file.Write("XY", 2);
+                    break;
+                }
+                case Then::Size:
+                    seen = std::to_string(file.GetSize()) + (file.IsEnd() ? " end" : " not");
+                    break;
+                case Then::Flush:
+                    file.Flush();
+                    file.Write("after", 5);
+                    break;
+                case Then::Truncate:
+                    file.Seek(2, kZSeekStart);
+                    file.Truncate();
+                    break;
+                case Then::Times: {
+                    const int64_t when = 1600000000;
+                    EXPECT_TRUE(file.CloseSettingTimes(nullptr, &when));
+                    break;
+                }
+                case Then::Nothing:
+                    break;
+                }
+                file.Close();
+                return seen;
+            };
+            ZFileStream opened(Name("opened.bin"), kZFileWrite | kZFileCreate);
+            const std::string openedSeen = run(opened);
+            ZFileStream made;
+            ASSERT_TRUE(made.CreateNew(Name("made.bin")));
+            EXPECT_TRUE(made.IsOpen());
+            EXPECT_EQ(run(made), openedSeen);
+            EXPECT_FALSE(made.IsOpen());
+            EXPECT_EQ(Get("made.bin"), Get("opened.bin"));
+            struct stat a {
+            }, b{};
+            ASSERT_EQ(::stat(PathOf("opened.bin").c_str(), &a), 0);
+            ASSERT_EQ(::stat(PathOf("made.bin").c_str(), &b), 0);
+            EXPECT_EQ(b.st_mode & 0777, 0666 & ~mask);
+            if (then == Then::Times) {
+                EXPECT_EQ(b.st_mtime, a.st_mtime);
+            }
+            std::filesystem::remove(PathOf("opened.bin"));
+            std::filesystem::remove(PathOf("made.bin"));
+        }
+    // Something at the name, even a dangling link: nothing is made.
+    Put("there.bin", "kept");
+    std::filesystem::create_symlink(PathOf("gone.bin"), PathOf("link.bin"));
+    ZFileStream file;
+    EXPECT_FALSE(file.CreateNew(Name("there.bin")));
+    EXPECT_FALSE(file.CreateNew(Name("link.bin")));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(Get("there.bin"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("gone.bin")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,47 @@ TEST(ZXMLText, WritesTheStoredLayoutsByteForByte) {
 
     EXPECT_EQ(SaveText(root, false), Fixture("indented.xml"));
     EXPECT_EQ(SaveText(root, true), Fixture("compact.xml"));
+}
+
+TEST(ZXMLText, AttributesOfEveryKindAreWrittenAsTheirEscapedText) {
+    // Numbers at their widths' ends, texts with and without the six
+    // characters (narrow, wide, at either end), floating values and bytes.
+    std::vector<ZVariant> values = {
+        ZVariant::FromInt64(0),
+        ZVariant::FromInt64(INT64_MIN),
+        ZVariant::FromInt64(INT64_MAX),
+        ZVariant::FromInt64(-1),
+        ZVariant::FromInt32(INT32_MIN),
+        ZVariant::FromInt32(2147483647),
+        ZVariant::FromInt16(-32768),
+        ZVariant::FromInt16(32767),
+        ZVariant::FromInt8(-128),
+        ZVariant::FromInt8(127),
+        ZVariant::FromFloat(-1.5f),
+        ZVariant::FromDouble(1e300),
+        ZVariant(Z("")),
+        ZVariant(Z("plain 2026-01-05 10:00:00")),
+        ZVariant(Z("<a>")),
+        ZVariant(Z("tail&")),
+        ZVariant(Z("'quoted' \"too\"\nline")),
+        ZVariant(testsupport::N("caf\xE9 & co")),
+    };
+    for (const char* wide : {"\xE2\x82\xAC<", "\xE2\x82\xAC plain"})
+        values.push_back(ZVariant(Z(wide)));
+    ZXMLEntities entities;
+    entities.BuildLookup();
+    for (const ZVariant& value : values) {
+        ZXMLItem a(Z("a"));
+        a.SetAttribute("v", value);
+        const std::string text = entities.Escape(value.ToString()).ToStdString();
+        EXPECT_EQ(SaveText(a, false), kDeclaration + "<a v=\"" + text + "\"/>\n") << text;
+        EXPECT_EQ(SaveText(a, true), kDeclaration + "<a v=\"" + text + "\"/>\n") << text;
+    }
+    ZXMLItem data(Z("a"));
+    data.SetValueData("abc", 3, false);
+    ZXMLItem holder(Z("a"));
+    holder.SetAttribute("v", data.GetValue());
+    EXPECT_EQ(SaveText(holder, false), kDeclaration + "<a v=\"$YWJj\"/>\n");
 }
 
 TEST(ZXMLText, WrittenDocumentsReadBackIntoTheSameTree) {
