@@ -170,6 +170,28 @@ ZLayout::Sums ZLayout::SumMemberHeights(int32_t thickness, const ZLayoutMeasure&
     return s;
 }
 
+bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
+                            Sums& sums) const {
+    Sums s;
+    int32_t widest = 0, n = 0;
+    for (const ZControl* c : controls_) {
+        if (!Counts(*c)) continue;
+        if (c->flags.plastic) return false;
+        widest = std::max(widest, m.width(*c));
+        n += c->flags.layoutIgnore ? 0 : 1;
+        ++s.count;
+        if (c->LayoutRatio.y > 0 && !c->IsCollapsed())
+            s.ratioSum += c->LayoutRatio.y;
+        else
+            s.fixed += m.height(*c);
+        s.fixed += spacing + c->LayoutSpace;
+    }
+    largest = widest;
+    counted = n;
+    sums = s;
+    return true;
+}
+
 ZLayout::Sums ZLayout::SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m) {
     Sums s;
     const int32_t g = GetSpacing(true);

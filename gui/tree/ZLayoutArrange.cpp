@@ -251,8 +251,14 @@ void ZSideLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const Z
         a.innerMinimumHeight = std::max(a.innerMinimumHeight, 0);
         a.innerMinimumWidth = std::max(a.innerMinimumWidth, row);
     } else {
-        if (MaxMemberWidth(m, t) == 0 || t <= 0) return;
-        const Sums s = SumMemberHeights(t, m);
+        Sums s;
+        int32_t counted = 0;
+        if (MeasureColumn(m, g, t, counted, s)) {
+            if (counted == 0 || t <= 0) return;
+        } else {
+            if (MaxMemberWidth(m, t) == 0 || t <= 0) return;
+            s = SumMemberHeights(t, m);
+        }
         const int32_t column = MinColumnHeight(s.fixed + s.plasticFixed, s.ratioSum, m);
         a.consumedWidth += t + g;
         a.innerMinimumWidth -= t + g;
