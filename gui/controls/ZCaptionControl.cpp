@@ -91,7 +91,7 @@ void ZCaptionControl::RenderVerticalText() {
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
     AcquireLock lock(captionLock);
-    RenderVerticalText();
+    if (vertical_) RenderVerticalText();
     // Plain text is measured from the member in place; a drawer's measure
     // may run a text callback, so it holds a reference of its own.
     const ZCaptionPtr& member = ShownCaption(nullptr, ZSize{0, 0});
