@@ -609,8 +609,9 @@ private:
     std::unique_ptr<ZWindowFields> windowFields_;
 };
 
-// The answer a measuring pass keeps (ZScaledStylePass in ZStyle.h), read
-// inline: a control asks for it several times as it is measured.
+// The answer a measuring pass keeps (see NoteScaledStylesChanged in
+// ZStyle.h), read inline: a control asks for it several times as it is
+// measured, and every control of a window begins a pass of its own.
 struct ZScaledStyleMemo {
     int32_t passes = 0;
     const ZControl* window = nullptr;
@@ -620,6 +621,16 @@ struct ZScaledStyleMemo {
 };
 extern thread_local constinit ZScaledStyleMemo scaledStyleMemo;
 extern constinit std::atomic<uint64_t> scaledStylesChanged;
+
+class ZScaledStylePass {
+public:
+    ZScaledStylePass() { ++scaledStyleMemo.passes; }
+    ~ZScaledStylePass() {
+        if (--scaledStyleMemo.passes == 0) scaledStyleMemo = ZScaledStyleMemo();
+    }
+    ZScaledStylePass(const ZScaledStylePass&) = delete;
+    ZScaledStylePass& operator=(const ZScaledStylePass&) = delete;
+};
 
 inline ZStyle* ZControl::GetScaledStyle() const {
     ZStyle* style = GetStyle();

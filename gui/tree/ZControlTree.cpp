@@ -17,14 +17,6 @@ void NoteScaledStylesChanged() {
     scaledStylesChanged.fetch_add(1, std::memory_order_relaxed);
 }
 
-ZScaledStylePass::ZScaledStylePass() {
-    ++scaledStyleMemo.passes;
-}
-
-ZScaledStylePass::~ZScaledStylePass() {
-    if (--scaledStyleMemo.passes == 0) scaledStyleMemo = ZScaledStyleMemo();
-}
-
 ZStyle* ZControl::FindScaledStyle(ZStyle* style) const {
     if (!style) return nullptr;
     ZScaledStyleMemo& memo = scaledStyleMemo;
