@@ -91,7 +91,7 @@ void ZCaptionControl::RenderVerticalText() {
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
     AcquireLock lock(captionLock);
-    RenderVerticalText();
+    if (vertical_) RenderVerticalText();
     // Plain text is measured from the member in place; a drawer's measure
     // may run a text callback, so it holds a reference of its own.
     const ZCaptionPtr& member = ShownCaption(nullptr, ZSize{0, 0});
@@ -106,7 +106,7 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // line, is as narrow as that room allows: its least width is then
         // the widest of its wrapped lines, not its whole text on one line.
         ZStyle* style = GetScaledStyle();
-        const int32_t room = style ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+        const int32_t room = style && MinClientSize.y != 0 ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
         // Plain text that fills its room or keeps to one line (most
         // captions) is measured from the style the measuring drawer would
         // read, without making one.

@@ -191,7 +191,11 @@ public:
     void SetDefaults();
     bool IsWindow() const { return Window == this; }
     bool IsFocused() const { return Window && Window->WindowFields().FocusedControl == this; }
-    ZStyle* GetStyle() const;
+    ZStyle* GetStyle() const {
+        const ZControl* w = Window ? Window : this;
+        if (w->Style) return w->Style;
+        return Module ? Module->GetDefaultStyle() : nullptr;
+    }
     // The window's style at the window's scale; none without any style.
     ZStyle* GetScaledStyle() const;
     void SetStyle(ZStyle* style);
@@ -577,6 +581,8 @@ public:
     ZWindowFields* ExistingWindowFields() const { return windowFields_.get(); }
 
 private:
+    // GetScaledStyle past the pass's kept answer (or outside a pass).
+    ZStyle* FindScaledStyle(ZStyle* style) const;
     // RelayoutWindow's layout, without the repaint and the window's rectangle.
     void LayOutWindow();
     // The window keys of a state element (ZControlStateFile.cpp).
@@ -602,6 +608,38 @@ private:
     std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
     std::unique_ptr<ZWindowFields> windowFields_;
 };
+
+// The answer a measuring pass keeps (see NoteScaledStylesChanged in
+// ZStyle.h), read inline: a control asks for it several times as it is
+// measured, and every control of a window begins a pass of its own.
+struct ZScaledStyleMemo {
+    int32_t passes = 0;
+    const ZControl* window = nullptr;
+    const ZStyle* style = nullptr;
+    ZStyle* scaled = nullptr;
+    uint64_t change = 0;
+};
+extern thread_local constinit ZScaledStyleMemo scaledStyleMemo;
+extern constinit std::atomic<uint64_t> scaledStylesChanged;
+
+class ZScaledStylePass {
+public:
+    ZScaledStylePass() { ++scaledStyleMemo.passes; }
+    ~ZScaledStylePass() {
+        if (--scaledStyleMemo.passes == 0) scaledStyleMemo = ZScaledStyleMemo();
+    }
+    ZScaledStylePass(const ZScaledStylePass&) = delete;
+    ZScaledStylePass& operator=(const ZScaledStylePass&) = delete;
+};
+
+inline ZStyle* ZControl::GetScaledStyle() const {
+    ZStyle* style = GetStyle();
+    const ZScaledStyleMemo& memo = scaledStyleMemo;
+    if (memo.passes != 0 && memo.style == style && memo.window == Window &&
+        memo.change == scaledStylesChanged.load(std::memory_order_relaxed))
+        return memo.scaled;
+    return FindScaledStyle(style);
+}
 
 // ZControl as it is: the "control" and "display" elements, and the windows
 // that code builds without a class of their own.

@@ -10,45 +10,17 @@
 
 // --- Style ---
 
-namespace {
-std::atomic<uint64_t> scaledStylesChanged{0};
-
-// The last answer of a measuring pass on this thread.
-struct ScaledStyleMemo {
-    int32_t passes = 0;
-    const ZControl* window = nullptr;
-    const ZStyle* style = nullptr;
-    ZStyle* scaled = nullptr;
-    uint64_t change = 0;
-};
-thread_local ScaledStyleMemo memo;
-} // namespace
+constinit std::atomic<uint64_t> scaledStylesChanged{0};
+thread_local constinit ZScaledStyleMemo scaledStyleMemo;
 
 void NoteScaledStylesChanged() {
     scaledStylesChanged.fetch_add(1, std::memory_order_relaxed);
 }
 
-ZScaledStylePass::ZScaledStylePass() {
-    ++memo.passes;
-}
-
-ZScaledStylePass::~ZScaledStylePass() {
-    if (--memo.passes == 0) memo = ScaledStyleMemo();
-}
-
-ZStyle* ZControl::GetStyle() const {
-    const ZControl* w = Window ? Window : this;
-    if (w->Style) return w->Style;
-    return Module ? Module->GetDefaultStyle() : nullptr;
-}
-
-ZStyle* ZControl::GetScaledStyle() const {
-    ZStyle* style = GetStyle();
+ZStyle* ZControl::FindScaledStyle(ZStyle* style) const {
     if (!style) return nullptr;
+    ZScaledStyleMemo& memo = scaledStyleMemo;
     if (memo.passes == 0) return style->GetScaledStyle(Window);
-    if (memo.style == style && memo.window == Window &&
-        memo.change == scaledStylesChanged.load(std::memory_order_relaxed))
-        return memo.scaled;
     ZStyle* scaled = style->GetScaledStyle(Window);
     // Read after the lookup: making a scaled copy may itself say so.
     memo.change = scaledStylesChanged.load(std::memory_order_relaxed);

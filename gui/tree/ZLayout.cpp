@@ -170,6 +170,28 @@ ZLayout::Sums ZLayout::SumMemberHeights(int32_t thickness, const ZLayoutMeasure&
     return s;
 }
 
+bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
+                            Sums& sums) const {
+    Sums s;
+    int32_t widest = 0, n = 0;
+    for (const ZControl* c : controls_) {
+        if (!Counts(*c)) continue;
+        if (c->flags.plastic) return false;
+        widest = std::max(widest, m.width(*c));
+        n += c->flags.layoutIgnore ? 0 : 1;
+        ++s.count;
+        if (c->LayoutRatio.y > 0 && !c->IsCollapsed())
+            s.ratioSum += c->LayoutRatio.y;
+        else
+            s.fixed += m.height(*c);
+        s.fixed += spacing + c->LayoutSpace;
+    }
+    largest = widest;
+    counted = n;
+    sums = s;
+    return true;
+}
+
 ZLayout::Sums ZLayout::SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m) {
     Sums s;
     const int32_t g = GetSpacing(true);
@@ -191,20 +213,22 @@ ZLayout::Sums ZLayout::SumMemberWidths(int32_t thickness, const ZLayoutMeasure& 
 }
 
 // Ratios come from layout files as any int32: the products are 64-bit.
-int32_t ZLayout::MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const {
+int32_t ZLayout::MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m,
+                                 int32_t spacing) const {
     int64_t d = 0;
     if (ratioSum > 0)
         for (const ZControl* c : controls_)
             if (Counts(*c) && c->LayoutRatio.y > 0 && !c->flags.plastic && !c->IsCollapsed())
                 d = std::max(d, ratioSum * m.height(*c) / c->LayoutRatio.y);
-    return ClampToInt32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
+    return ClampToInt32(std::max<int64_t>(d + fixed - spacing, 0));
 }
 
-int32_t ZLayout::MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const {
+int32_t ZLayout::MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m,
+                             int32_t spacing) const {
     int64_t d = 0;
     if (ratioSum > 0)
         for (const ZControl* c : controls_)
             if (Counts(*c) && c->LayoutRatio.x > 0 && !c->flags.plastic)
                 d = std::max(d, ratioSum * m.width(*c) / c->LayoutRatio.x);
-    return ClampToInt32(std::max<int64_t>(d + fixed - GetSpacing(true), 0));
+    return ClampToInt32(std::max<int64_t>(d + fixed - spacing, 0));
 }

@@ -107,9 +107,15 @@ protected:
     int32_t MaxMemberWidth(const ZLayoutMeasure& m, int32_t& largest) const;
     int32_t MaxMemberHeight(const ZLayoutMeasure& m, int32_t& largest) const;
     Sums SumMemberHeights(int32_t thickness, const ZLayoutMeasure& m);
+    // MaxMemberWidth and SumMemberHeights (with the spacing given) in one
+    // walk; false, with nothing set, when a plastic member's height waits
+    // for the widest width.
+    bool MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
+                       Sums& sums) const;
     Sums SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m);
-    int32_t MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const;
-    int32_t MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m) const;
+    // The spacing is GetSpacing(true), which the caller has read.
+    int32_t MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m, int32_t spacing) const;
+    int32_t MinRowWidth(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m, int32_t spacing) const;
     void DistributeVertically(const ZRect& column, int64_t fixed, int64_t ratioSum, bool reverse);
     void DistributeHorizontally(const ZRect& row, int64_t fixed, int64_t ratioSum, bool reverse);
     // For a row whose ratio shares leave members below their least widths:

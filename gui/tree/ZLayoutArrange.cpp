@@ -242,7 +242,7 @@ void ZSideLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const Z
     if (direction >= kTop) {
         if (MaxMemberHeight(m, t) == 0 || t <= 0) return;
         const Sums s = SumMemberWidths(t, m);
-        const int32_t row = MinRowWidth(s.fixed + s.plasticFixed, s.ratioSum, m);
+        const int32_t row = MinRowWidth(s.fixed + s.plasticFixed, s.ratioSum, m, g);
         a.consumedHeight += t + g;
         a.innerMinimumHeight -= t + g;
         const int32_t gap = std::max(std::min(g, -a.innerMinimumHeight), 0);
@@ -251,9 +251,15 @@ void ZSideLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const Z
         a.innerMinimumHeight = std::max(a.innerMinimumHeight, 0);
         a.innerMinimumWidth = std::max(a.innerMinimumWidth, row);
     } else {
-        if (MaxMemberWidth(m, t) == 0 || t <= 0) return;
-        const Sums s = SumMemberHeights(t, m);
-        const int32_t column = MinColumnHeight(s.fixed + s.plasticFixed, s.ratioSum, m);
+        Sums s;
+        int32_t counted = 0;
+        if (MeasureColumn(m, g, t, counted, s)) {
+            if (counted == 0 || t <= 0) return;
+        } else {
+            if (MaxMemberWidth(m, t) == 0 || t <= 0) return;
+            s = SumMemberHeights(t, m);
+        }
+        const int32_t column = MinColumnHeight(s.fixed + s.plasticFixed, s.ratioSum, m, g);
         a.consumedWidth += t + g;
         a.innerMinimumWidth -= t + g;
         const int32_t gap = std::max(std::min(g, -a.innerMinimumWidth), 0);
@@ -325,14 +331,14 @@ void ZLinearLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const
         if (MaxMemberWidth(m, t) > 0) {
             const Sums s = SumMemberHeights(t, m);
             const int32_t column =
-                MinColumnHeight(s.fixed + s.plasticStretched + s.plasticFixed, s.ratioSum, m);
+                MinColumnHeight(s.fixed + s.plasticStretched + s.plasticFixed, s.ratioSum, m, g);
             a.consumedWidth += g + t;
             a.innerMinimumWidth = std::max(a.innerMinimumWidth - (g + t), 0);
             a.innerMinimumHeight = std::max(a.innerMinimumHeight, column);
         }
     } else if (MaxMemberHeight(m, t) > 0) {
         const Sums s = SumMemberWidths(t, m);
-        const int32_t row = MinRowWidth(s.fixed + s.plasticStretched + s.plasticFixed, s.ratioSum, m);
+        const int32_t row = MinRowWidth(s.fixed + s.plasticStretched + s.plasticFixed, s.ratioSum, m, g);
         a.consumedHeight += g + t;
         a.innerMinimumHeight = std::max(a.innerMinimumHeight - (g + t), 0);
         a.innerMinimumWidth = std::max(a.innerMinimumWidth, row);

@@ -164,16 +164,9 @@ protected:
 };
 
 // A measuring pass asks every control for its scaled style several times;
-// while one runs (ZScaledStylePass), the answer for a window and its style
-// is kept. Whatever may give a window another scaled style for the same
-// style says so here: a window's or the system's scale changed, a style's
-// scaled copies dropped, read again for another scale, or a style deleted.
+// while one runs (ZScaledStylePass, gui/tree/ZControl.h), the answer for a
+// window and its style is kept. Whatever may give a window another scaled
+// style for the same style says so here: a window's or the system's scale
+// changed, a style's scaled copies dropped, read again for another scale,
+// or a style deleted.
 void NoteScaledStylesChanged();
-
-class ZScaledStylePass {
-public:
-    ZScaledStylePass();
-    ~ZScaledStylePass();
-    ZScaledStylePass(const ZScaledStylePass&) = delete;
-    ZScaledStylePass& operator=(const ZScaledStylePass&) = delete;
-};

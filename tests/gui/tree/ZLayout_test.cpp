@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -207,6 +208,68 @@ TEST_F(Layouts, SpacingAndMembership) {
     EXPECT_EQ(other->Count(), 1);
     delete a;
     EXPECT_EQ(other->Count(), 0);
+}
+
+// A member whose height follows the width it is given.
+class PlasticMember : public ZGenericControl {
+public:
+    using ZGenericControl::ZGenericControl;
+    int32_t ComputePlasticSize(int32_t axis, int32_t proposed) override {
+        return axis == 1 ? 600 / std::max(proposed, 1) : 0;
+    }
+};
+
+TEST_F(Layouts, ColumnMinimumCountsEveryKindOfMember) {
+    // Without a plastic member, and with one whose height waits for the
+    // column's widest width.
+    for (const bool plastic : {false, true}) {
+        SCOPED_TRACE(plastic ? "with a plastic member" : "without");
+        window = std::make_unique<ZGenericControl>(&root, ZString("W"));
+        window->Style = &style;
+        auto* column = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kLeft);
+        ZGenericControl* bordered = Member(30, 20, 0, 0);
+        bordered->EffectiveLayoutBorder = ZPoint{5, 1};
+        ZGenericControl* stretched = Member(0, 0, 0, 100);
+        stretched->MinimumSize = ZPoint{40, 10};
+        ZGenericControl* tall = Member(0, 0, 0, 50);
+        tall->MinimumSize = ZPoint{10, 30};
+        ZGenericControl* hidden = Member(500, 500, 0, 0);
+        hidden->flags.visible = false;
+        ZGenericControl* collapsed = Member(0, 0, 0, 100);
+        collapsed->Collapsed.Set(true);
+        collapsed->CollapsedSize = ZPoint{60, 8};
+        collapsed->LayoutSpace = 6;
+        ZGenericControl* ignored = Member(20, 12, 0, 0);
+        ignored->flags.layoutIgnore = true;
+        for (ZControl* c : {(ZControl*)bordered, (ZControl*)stretched, (ZControl*)tall, (ZControl*)hidden,
+                            (ZControl*)collapsed, (ZControl*)ignored})
+            column->AddControl(c);
+        PlasticMember* flexible = nullptr;
+        if (plastic) {
+            flexible = new PlasticMember(window.get(), ZString("P"));
+            flexible->LayoutRatio = ZPoint{0, 0};
+            flexible->MinimumSize = ZPoint{24, 0};
+            flexible->flags.plastic = true;
+            column->AddControl(flexible);
+        }
+        ZLayoutAccumulators acc;
+        column->ComputeMinimumSize(window.get(), acc);
+        // Widest: the collapsed member's 60. Fixed: 22 + 4, 4, 4, 8 + 4 + 6,
+        // 12 + 4 (and 4 and 600 / 60 for the plastic one); the stretched
+        // members' share: 150 * 30 / 50.
+        EXPECT_EQ(acc.consumedWidth, 64);
+        EXPECT_EQ(acc.gapLeft, 4);
+        EXPECT_EQ(acc.innerMinimumWidth, 0);
+        EXPECT_EQ(acc.innerMinimumHeight, plastic ? 90 + 82 - 4 : 90 + 68 - 4);
+        if (flexible) EXPECT_EQ(flexible->Size.y, 10);
+        // Only members that count: the ignored one alone gives no column.
+        for (int32_t i = 0; i < column->Count(); ++i)
+            if (column->At(i) != ignored) column->At(i)->flags.visible = false;
+        ZLayoutAccumulators none;
+        column->ComputeMinimumSize(window.get(), none);
+        EXPECT_EQ(none.consumedWidth, 0);
+        EXPECT_EQ(none.innerMinimumHeight, 0);
+    }
 }
 
 } // namespace
