@@ -306,20 +306,24 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     CurveSurface surface(drawer, visible, columns, curveScratch_, curveDrawer_, owner);
     ZDrawer* const lines = surface.Drawer();
     // Each piece of a run is drawn on its own: one outside the clip only
-    // moves the pen. The runs go to the drawer together.
-    thread_local std::vector<ZPointD> runPoints;
-    thread_local std::vector<int32_t> runEnds;
-    runPoints.clear(), runEnds.clear();
-    auto endRun = [&] {
-        if (!runPoints.empty() && (runEnds.empty() || runEnds.back() != (int32_t)runPoints.size()))
-            runEnds.push_back((int32_t)runPoints.size());
+    // moves the pen. The runs go to the drawer together. Their storage is
+    // made ready a segment ahead, so the walk only writes.
+    thread_local std::vector<ZPointD> runStore;
+    thread_local std::vector<int32_t> endStore;
+    std::vector<ZPointD>& runPoints = runStore;
+    std::vector<int32_t>& runEnds = endStore;
+    ZPointD* points = runPoints.data();
+    int32_t* ends = runEnds.data();
+    size_t used = 0, runs = 0;
+    auto endRun = [&]() __attribute__((always_inline)) {
+        if (used != 0 && (runs == 0 || ends[runs - 1] != (int32_t)used)) ends[runs++] = (int32_t)used;
     };
-    ZPointD last;
+    double lastX = 0;
     bool started = false;
-    auto lineTo = [&](ZPointD point) {
-        if (started && !nearX(last.x, point.x)) endRun();
-        runPoints.push_back(point);
-        last = point, started = true;
+    auto lineTo = [&](double x, double y) __attribute__((always_inline)) {
+        if (started && !nearX(lastX, x)) endRun();
+        points[used++] = ZPointD{x, y};
+        lastX = x, started = true;
     };
     for (int32_t i = 0; i + 1 < count; ++i) {
         const ZEnvelopePoint& p = e[i];
@@ -329,20 +333,27 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         if (to < 0 || from >= plot.right) continue;
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
         if (!nearX(std::min({px, (double)s, (double)from}), std::max({qx, (double)end, (double)s}))) continue;
+        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
+        // Each point below may end a run before it.
+        const size_t most = used + 4 + (size_t)std::max(0, final - first + 1);
+        if (most > runPoints.size()) {
+            runPoints.resize(std::max(most, 2 * runPoints.size()));
+            runEnds.resize(runPoints.size());
+            points = runPoints.data(), ends = runEnds.data();
+        }
         started = false;
         if (enabled && s == from)
-            lineTo(ZPointD{(double)from, ToPixelY(p.y)});
+            lineTo((double)from, ToPixelY(p.y));
         else
-            lineTo(ZPointD{(double)s, columnY(s)});
-        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
-        if (first > s + 1 && first <= final) lineTo(ZPointD{(double)(first - 1), columnY(first - 1)});
+            lineTo((double)s, columnY(s));
+        if (first > s + 1 && first <= final) lineTo((double)(first - 1), columnY(first - 1));
         for (int32_t column = first; column <= final; ++column)
-            lineTo(ZPointD{(double)column, columnY(column)});
-        if (final < end) lineTo(ZPointD{(double)end, columnY(end)});
-        if (enabled) lineTo(ZPointD{qx, ToPixelY(q.y)});
+            lineTo((double)column, columnY(column));
+        if (final < end) lineTo((double)end, columnY(end));
+        if (enabled) lineTo(qx, ToPixelY(q.y));
         endRun();
     }
-    if (!runEnds.empty()) lines->LineToFRuns(runPoints.data(), runEnds.data(), (int32_t)runEnds.size(), pen);
+    if (runs != 0) lines->LineToFRuns(points, ends, (int32_t)runs, pen);
     surface.Finish();
     if (!enabled || e.mode == ZEnvelope::kModeDrawing) return;
 

@@ -45,35 +45,60 @@ inline bool SamePointF(const ZPointD& a, const ZPointD& b) {
     return !(std::fabs(a.x - b.x) >= 1e-10) && !(std::fabs(a.y - b.y) >= 1e-10);
 }
 
+// A colour's lanes as the alpha blend of a sample's pixels takes them,
+// made once a walk.
+struct SquareInk {
+    explicit SquareInk(ZColor color)
+        : c(_mm_unpacklo_epi8(_mm_set1_epi32((int32_t)color.value), _mm_setzero_si128())),
+          a(_mm_set1_epi16((short)(color.A() + 1))) {}
+    __m128i c, a;
+};
+
+// The whole and fractional parts of a sample inside the bitmap, x in lane
+// 0 and y in lane 1 of each: what (int64_t) and the fraction's
+// (int64_t)(f * 255) & 255 give, both coordinates at once.
+struct SamplePlace {
+    explicit SamplePlace(double x, double y) {
+        const __m128d at = _mm_set_pd(y, x);
+        whole = _mm_cvttpd_epi32(at);
+        const __m128d fraction = _mm_mul_pd(_mm_sub_pd(at, _mm_cvtepi32_pd(whole)), _mm_set1_pd(255));
+        parts = _mm_and_si128(_mm_cvttpd_epi32(fraction), _mm_set1_epi32(255));
+    }
+    int32_t U() const { return _mm_cvtsi128_si32(whole); }
+    int32_t V() const { return _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)); }
+    __m128i whole, parts;
+};
+
 // The alpha blend of a sample's four pixels at once, each as PaintCoveredPixel
 // blends it: coverage (weight >> 8) of the bilinear weights (256 - fx or
 // fx + 1 across, 255 - fy or fy down), e = ((A + 1) * coverage) >> 8, the
-// pixel kept at e 0, B, G and R taken at 255, else mixed; alpha kept.
-[[gnu::always_inline]] inline void BlendSquare(ZColor* top, ZColor* below, int32_t fx, int32_t fy,
-                                               const ZColor& color) {
+// pixel kept at e 0, B, G and R taken at 255, else mixed; alpha kept. The
+// fractions are fx in the low 16 bits of parts, fy in those of its second
+// 32-bit lane.
+[[gnu::always_inline]] inline void BlendSquare(ZColor* top, ZColor* below, __m128i parts,
+                                               const SquareInk& ink) {
     // Lanes 0 to 3: top[0], top[1], below[0], below[1].
     const __m128i across =
-        _mm_add_epi16(_mm_xor_si128(_mm_set1_epi16((short)fx), _mm_setr_epi16(-1, 0, -1, 0, 0, 0, 0, 0)),
+        _mm_add_epi16(_mm_xor_si128(_mm_shufflelo_epi16(parts, 0), _mm_setr_epi16(-1, 0, -1, 0, 0, 0, 0, 0)),
                       _mm_setr_epi16(257, 1, 257, 1, 0, 0, 0, 0));
-    const __m128i down =
-        _mm_add_epi16(_mm_xor_si128(_mm_set1_epi16((short)fy), _mm_setr_epi16(-1, -1, 0, 0, 0, 0, 0, 0)),
-                      _mm_setr_epi16(256, 256, 0, 0, 0, 0, 0, 0));
+    const __m128i down = _mm_add_epi16(_mm_xor_si128(_mm_shufflelo_epi16(parts, _MM_SHUFFLE(2, 2, 2, 2)),
+                                                     _mm_setr_epi16(-1, -1, 0, 0, 0, 0, 0, 0)),
+                                       _mm_setr_epi16(256, 256, 0, 0, 0, 0, 0, 0));
     const __m128i coverage = _mm_srli_epi16(_mm_mullo_epi16(across, down), 8);
-    const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(coverage, _mm_set1_epi16((short)(color.A() + 1))), 8);
+    const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(coverage, ink.a), 8);
     const __m128i zero = _mm_setzero_si128();
     const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)));
     const __m128i pairs = _mm_unpacklo_epi16(e, e);
     const __m128i eUpper = _mm_unpacklo_epi32(pairs, pairs), eLower = _mm_unpackhi_epi32(pairs, pairs);
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int32_t)color.value), zero);
     // The weights (255 - e, e) become (256, 0) at e = 0 and (0, 256) at e =
     // 255, which keep the pixel or take the colour exactly: no selects wait
     // on the pixels.
     auto mix = [&](__m128i p, __m128i w) {
         const __m128i toC = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, full));
         const __m128i toP = _mm_sub_epi16(_mm_sub_epi16(full, w), _mm_cmpeq_epi16(w, zero));
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, toP), _mm_mullo_epi16(c, toC)), 8);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, toP), _mm_mullo_epi16(ink.c, toC)), 8);
     };
     const __m128i mixed = _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero), eUpper),
                                            mix(_mm_unpackhi_epi8(pixels, zero), eLower));
@@ -162,9 +187,10 @@ private:
         if (untested && SquaresInside(clip, p0, p1)) {
             const int64_t width = target.GetWidth();
             ZColor* const pixels = target.GetRow(0);
+            const zline::SquareInk ink(color);
             WalkSamples(
                 p0, p1, sx, sy, [&](double x, double y) __attribute__((always_inline)) {
-                    PaintInside(pixels, width, x, y, color);
+                    PaintInside(pixels, width, x, y, color, ink);
                 });
             // A sample's four weights add up to 65,535: one coverage at least is not 0.
             return true;
@@ -204,12 +230,18 @@ public:
     // A sample whose four pixels lie inside the clip, which lies inside the
     // bitmap: the conversions need no range tests.
     [[gnu::always_inline]] static void PaintInside(ZColor* pixels, int64_t width, double x, double y,
-                                                   const ZColor& color) {
-        const int64_t u = (int64_t)x, v = (int64_t)y;
-        const int64_t fx = (int64_t)((x - (double)u) * 255) & 255;
-        const int64_t fy = (int64_t)((y - (double)v) * 255) & 255;
-        ZColor* const top = pixels + v * width + u;
-        PaintSquare(top, top + width, fx, fy, color);
+                                                   const ZColor& color, const zline::SquareInk& ink) {
+        if constexpr (M == kBlendAlphaBlend) {
+            const zline::SamplePlace place(x, y);
+            ZColor* const top = pixels + (int64_t)place.V() * width + place.U();
+            zline::BlendSquare(top, top + width, place.parts, ink);
+        } else {
+            const int64_t u = (int64_t)x, v = (int64_t)y;
+            const int64_t fx = (int64_t)((x - (double)u) * 255) & 255;
+            const int64_t fy = (int64_t)((y - (double)v) * 255) & 255;
+            ZColor* const top = pixels + v * width + u;
+            PaintSquare(top, top + width, fx, fy, color);
+        }
     }
 
     // Whether every sample of the clipped segment has its four pixels inside
@@ -258,17 +290,13 @@ private:
     // The four pixels of a sample, each under its bilinear coverage.
     [[gnu::always_inline]] static void PaintSquare(ZColor* top, ZColor* below, int64_t fx, int64_t fy,
                                                    const ZColor& color) {
-        if constexpr (M == kBlendAlphaBlend) {
-            zline::BlendSquare(top, below, (int32_t)fx, (int32_t)fy, color);
-        } else {
-            auto at = [&](ZColor& p, int64_t weight) {
-                if (weight >> 8) PaintCoveredPixel<M>(p, color, (uint32_t)(weight >> 8));
-            };
-            at(below[1], (fx + 1) * fy);
-            at(top[1], (fx + 1) * (255 - fy));
-            at(below[0], (256 - fx) * fy);
-            at(top[0], (256 - fx) * (255 - fy));
-        }
+        auto at = [&](ZColor& p, int64_t weight) {
+            if (weight >> 8) PaintCoveredPixel<M>(p, color, (uint32_t)(weight >> 8));
+        };
+        at(below[1], (fx + 1) * fy);
+        at(top[1], (fx + 1) * (255 - fy));
+        at(below[0], (256 - fx) * fy);
+        at(top[0], (256 - fx) * (255 - fy));
     }
 };
 
@@ -326,6 +354,7 @@ template <int32_t M> struct LineToFRunsLoop {
         }
         const int64_t width = target.GetWidth();
         ZColor* const pixels = target.GetRow(0);
+        const zline::SquareInk ink(color);
         Block block;
         ZPointD pen = target.penPositionF;
         int32_t i = 0, r = 0;
@@ -360,7 +389,7 @@ template <int32_t M> struct LineToFRunsLoop {
                 LineFLoop<M>::WalkSamples(
                     ZPointD{block.ax[k], block.ay[k]}, ZPointD{block.bx[k], block.by[k]}, block.sx[k],
                     block.sy[k], [&](double x, double y) __attribute__((always_inline)) {
-                        LineFLoop<M>::PaintInside(pixels, width, x, y, color);
+                        LineFLoop<M>::PaintInside(pixels, width, x, y, color, ink);
                     });
             wrote = true;
         }
