@@ -190,48 +190,26 @@ void AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count, uin
 }
 
 void AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t rows, const uint32_t* colors) {
-    // Each row as AlphaBlendSolidRow mixes it, without a call and the row's
-    // setup around it: a narrow gradient is mostly that.
+    // Each row as AlphaBlendSolidRow mixes it, without a call around it: a
+    // narrow gradient is mostly that. A whole colour is stored as it is.
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
     for (int32_t r = 0; r < rows; ++r, out += stride) {
         const uint32_t color = colors[r];
         const int32_t e = (int32_t)(color >> 24);
         if (e == 0) continue;
-        auto load = [&](int32_t at) {
-            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
-        };
-        auto store = [&](int32_t at, __m256i v) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
-        };
-        int* words = reinterpret_cast<int*>(out);
-        if (e == 255) {
-            const __m256i c = _mm256_set1_epi32((int)color);
-            if (n < 8) {
-                _mm256_maskstore_epi32(words, mask, c);
-                continue;
-            }
-            for (int32_t i = 0; i + 8 <= n; i += 8)
-                store(i, c);
-            store(n - 8, c);
+        if (e < 255) {
+            SolidMix(color).Row(out, n);
             continue;
         }
-        const __m256i ce = _mm256_mullo_epi16(Low(_mm256_set1_epi32((int)(color & 0x00FFFFFFu))),
-                                              _mm256_set1_epi16((short)e));
-        const __m256i inverse =
-            _mm256_set1_epi64x((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
-        auto mix = [&](__m256i p) {
-            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, inverse), ce), 8);
-        };
-        auto blend = [&](__m256i d) { return _mm256_packus_epi16(mix(Low(d)), mix(High(d))); };
+        const __m256i c = _mm256_set1_epi32((int)color);
         if (n < 8) {
-            _mm256_maskstore_epi32(words, mask, blend(_mm256_maskload_epi32(words, mask)));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), mask, c);
             continue;
         }
-        const __m256i last = blend(load(n - 8));
         for (int32_t i = 0; i + 8 <= n; i += 8)
-            store(i, blend(load(i)));
-        store(n - 8, last);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 8), c);
     }
 }
 
