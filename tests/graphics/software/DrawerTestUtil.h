@@ -23,6 +23,16 @@ inline ZBitmap RandomBitmap(int32_t w, int32_t h, uint32_t seed) {
     return b;
 }
 
+// Randomised rounds from a fixed seed: numbers in ranges and raw words
+// from one engine, in the order they are asked for.
+struct RandomDraws {
+    explicit RandomDraws(uint32_t seed) : engine(seed) {}
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(engine); }
+    int32_t Pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(engine); }
+    uint32_t Word() { return (uint32_t)engine(); }
+    std::mt19937 engine;
+};
+
 inline std::vector<uint32_t> PixelsOf(const ZBitmap& b) {
     return {reinterpret_cast<const uint32_t*>(b.GetPixels()),
             reinterpret_cast<const uint32_t*>(b.GetPixels()) + b.GetWidth() * b.GetHeight()};

@@ -249,59 +249,56 @@ std::pair<bool, bool> BothWalks(ZBitmap& fast, ZBitmap& tested, ZPointD a, ZPoin
 // of random pixels, colours of alpha 0, 255 and between, in AlphaBlend
 // (painted four pixels at once) and in other modes.
 TEST(Lines, FloatingLineInsideTheClipPaintsWhatTheTestedWalkPaints) {
-    std::mt19937 random(9608);
-    auto uniform = [&](double lo, double hi) {
-        return std::uniform_real_distribution<double>(lo, hi)(random);
-    };
-    auto pick = [&](int32_t lo, int32_t hi) {
-        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
-    };
+    drawertest::RandomDraws draws(9608);
     constexpr int32_t kSide = 48;
     const ZBlendMode modes[] = {kBlendAlphaBlend, kBlendAlphaBlend, kBlendAlphaBlend,
                                 kBlendCopy,       kBlendAdd,        kBlendOverlay};
     int32_t inside = 0;
     for (int32_t round = 0; round < 20000; ++round) {
-        const ZRect clip = pick(0, 3)
-                               ? ZRect{pick(0, 10), pick(0, 10), pick(30, kSide - 1), pick(30, kSide - 1)}
-                               : ZRect{0, 0, kSide - 1, kSide - 1};
-        const int32_t kind = pick(0, 6);
+        const ZRect clip = draws.Pick(0, 3) ? ZRect{draws.Pick(0, 10), draws.Pick(0, 10),
+                                                    draws.Pick(30, kSide - 1), draws.Pick(30, kSide - 1)}
+                                            : ZRect{0, 0, kSide - 1, kSide - 1};
+        const int32_t kind = draws.Pick(0, 6);
         // Well inside the clip for kinds 0 to 3, anywhere near it for 5 and 6.
         const double margin = kind < 5 ? 2.5 : -6;
-        auto x = [&] { return uniform(clip.left + margin, clip.right - margin); };
-        auto y = [&] { return uniform(clip.top + margin, clip.bottom - margin); };
+        auto x = [&] { return draws.Uniform(clip.left + margin, clip.right - margin); };
+        auto y = [&] { return draws.Uniform(clip.top + margin, clip.bottom - margin); };
         ZPointD a{x(), y()}, b;
         switch (kind) {
         case 0: // a curve's step: one column across, any rise
             a.x = std::floor(a.x);
-            b = ZPointD{a.x + 1, std::clamp(a.y + uniform(-12, 12), clip.top + 2.5, clip.bottom - 2.5)};
+            b = ZPointD{a.x + 1, std::clamp(a.y + draws.Uniform(-12, 12), clip.top + 2.5, clip.bottom - 2.5)};
             break;
         case 1: // all but upright, either way
-            b = ZPointD{a.x + uniform(-0.002, 0.002), y()};
+            b = ZPointD{a.x + draws.Uniform(-0.002, 0.002), y()};
             break;
         case 2: // a single sample
-            b = pick(0, 1) ? a : ZPointD{a.x + uniform(-1e-9, 1e-9), a.y};
+            b = draws.Pick(0, 1) ? a : ZPointD{a.x + draws.Uniform(-1e-9, 1e-9), a.y};
             break;
         case 3:
             b = ZPointD{x(), y()};
             break;
         case 4: // whole pixels along a row or a column, inside or onto the clip's far edge
-            a = ZPointD{(double)pick(clip.left, clip.right), (double)pick(clip.top, clip.bottom)};
-            b = pick(0, 1) ? ZPointD{(double)(pick(0, 1) ? clip.right : pick(clip.left, clip.right)), a.y}
-                           : ZPointD{a.x, (double)(pick(0, 1) ? clip.bottom : pick(clip.top, clip.bottom))};
+            a = ZPointD{(double)draws.Pick(clip.left, clip.right), (double)draws.Pick(clip.top, clip.bottom)};
+            b = draws.Pick(0, 1)
+                    ? ZPointD{(double)(draws.Pick(0, 1) ? clip.right : draws.Pick(clip.left, clip.right)),
+                              a.y}
+                    : ZPointD{a.x,
+                              (double)(draws.Pick(0, 1) ? clip.bottom : draws.Pick(clip.top, clip.bottom))};
             break;
         default:
             b = ZPointD{x(), y()};
             break;
         }
-        if (pick(0, 1)) std::swap(a, b);
+        if (draws.Pick(0, 1)) std::swap(a, b);
         if (kind < 4) ++inside;
-        const ZBlendMode mode = modes[pick(0, 5)];
-        const int32_t alphaKind = pick(0, 3);
-        const uint32_t alpha = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (uint32_t)pick(1, 254);
-        const ZColor color((alpha << 24) | ((uint32_t)random() & 0xFFFFFFu));
+        const ZBlendMode mode = modes[draws.Pick(0, 5)];
+        const int32_t alphaKind = draws.Pick(0, 3);
+        const uint32_t alpha = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (uint32_t)draws.Pick(1, 254);
+        const ZColor color((alpha << 24) | (draws.Word() & 0xFFFFFFu));
         ZBitmap fast(ZSize{kSide, kSide}), tested(ZSize{kSide, kSide});
         for (int32_t i = 0; i < kSide * kSide; ++i)
-            fast.At(i % kSide, i / kSide).value = tested.At(i % kSide, i / kSide).value = (uint32_t)random();
+            fast.At(i % kSide, i / kSide).value = tested.At(i % kSide, i / kSide).value = draws.Word();
         fast.SetClipRect(clip);
         tested.SetClipRect(clip);
         const auto [wroteFast, wroteTested] =
@@ -326,43 +323,38 @@ TEST(Lines, FloatingLineInsideTheClipPaintsWhatTheTestedWalkPaints) {
 // runs crossing the clip's edge or holding a point that is not a number
 // (segment by segment), and a call while a run is open, in several modes.
 TEST(Lines, RunsInOneCallPaintWhatTheirCallsPaint) {
-    std::mt19937 random(9610);
-    auto uniform = [&](double lo, double hi) {
-        return std::uniform_real_distribution<double>(lo, hi)(random);
-    };
-    auto pick = [&](int32_t lo, int32_t hi) {
-        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
-    };
+    drawertest::RandomDraws draws(9610);
     constexpr int32_t kSide = 64;
     const ZBlendMode modes[] = {kBlendAlphaBlend, kBlendAlphaBlend, kBlendAlphaBlend, kBlendCopy, kBlendAdd};
     int32_t blocks = 0;
     for (int32_t round = 0; round < 3000; ++round) {
-        const ZRect clip = pick(0, 2)
-                               ? ZRect{pick(0, 6), pick(0, 6), pick(50, kSide - 1), pick(50, kSide - 1)}
-                               : ZRect{0, 0, kSide - 1, kSide - 1};
-        const bool crossing = pick(0, 4) == 0;
+        const ZRect clip = draws.Pick(0, 2) ? ZRect{draws.Pick(0, 6), draws.Pick(0, 6),
+                                                    draws.Pick(50, kSide - 1), draws.Pick(50, kSide - 1)}
+                                            : ZRect{0, 0, kSide - 1, kSide - 1};
+        const bool crossing = draws.Pick(0, 4) == 0;
         const double margin = crossing ? -4 : 2.5;
-        auto y = [&] { return uniform(clip.top + margin, clip.bottom - margin); };
+        auto y = [&] { return draws.Uniform(clip.top + margin, clip.bottom - margin); };
         std::vector<ZPointD> points;
         std::vector<int32_t> ends;
-        double x = clip.left + margin + uniform(0, 3);
-        const int32_t runs = pick(1, 150);
+        double x = clip.left + margin + draws.Uniform(0, 3);
+        const int32_t runs = draws.Pick(1, 150);
         for (int32_t r = 0; r < runs && x < clip.right - margin; ++r) {
-            const int32_t n = pick(0, 5) == 0 ? pick(0, 1) : pick(2, 5);
+            const int32_t n = draws.Pick(0, 5) == 0 ? draws.Pick(0, 1) : draws.Pick(2, 5);
             for (int32_t k = 0; k < n && x < clip.right - margin; ++k) {
                 ZPointD p{x, y()};
-                switch (pick(0, 9)) {
+                switch (draws.Pick(0, 9)) {
                 case 0: // the point before again, or within 1e-10 of it
-                    if (!points.empty()) p = {points.back().x + uniform(-1e-11, 1e-11), points.back().y};
+                    if (!points.empty())
+                        p = {points.back().x + draws.Uniform(-1e-11, 1e-11), points.back().y};
                     break;
                 case 1: // all but upright
-                    if (!points.empty()) p.x = points.back().x + uniform(-0.002, 0.002);
+                    if (!points.empty()) p.x = points.back().x + draws.Uniform(-0.002, 0.002);
                     break;
                 case 2:
-                    if (crossing && pick(0, 3) == 0) p.y = kNaN;
+                    if (crossing && draws.Pick(0, 3) == 0) p.y = kNaN;
                     break;
                 default: // a column or less across, as a curve's steps
-                    p.x = std::min(x + uniform(0, 1.2), clip.right - margin);
+                    p.x = std::min(x + draws.Uniform(0, 1.2), clip.right - margin);
                     x = p.x;
                     break;
                 }
@@ -370,14 +362,14 @@ TEST(Lines, RunsInOneCallPaintWhatTheirCallsPaint) {
             }
             ends.push_back((int32_t)points.size());
         }
-        const ZBlendMode mode = modes[pick(0, 4)];
-        const uint32_t alpha = pick(0, 3) ? (uint32_t)pick(1, 254) : pick(0, 1) ? 255u : 0u;
-        const ZPen pen = PenOf(ZColor((alpha << 24) | ((uint32_t)random() & 0xFFFFFFu)), mode);
-        const bool open = pick(0, 3) == 0;
+        const ZBlendMode mode = modes[draws.Pick(0, 4)];
+        const uint32_t alpha = draws.Pick(0, 3) ? (uint32_t)draws.Pick(1, 254) : draws.Pick(0, 1) ? 255u : 0u;
+        const ZPen pen = PenOf(ZColor((alpha << 24) | (draws.Word() & 0xFFFFFFu)), mode);
+        const bool open = draws.Pick(0, 3) == 0;
         const ZPointD before{clip.left + 3.5, clip.top + 3.25};
         ZBitmap one(ZSize{kSide, kSide}), each(ZSize{kSide, kSide});
         for (int32_t i = 0; i < kSide * kSide; ++i)
-            one.At(i % kSide, i / kSide).value = each.At(i % kSide, i / kSide).value = (uint32_t)random();
+            one.At(i % kSide, i / kSide).value = each.At(i % kSide, i / kSide).value = draws.Word();
         ZBitmap* bitmaps[2] = {&one, &each};
         int32_t counters[2];
         for (int32_t b = 0; b < 2; ++b) {
