@@ -17,6 +17,7 @@
 #include "graphics/ZLineClipF.h"
 #include "graphics/ZPixelMath.h"
 #include "graphics/software/ZShapePixels.h"
+#include "graphics/software/ZSquareWalkKernels.h"
 
 namespace zline {
 
@@ -385,12 +386,16 @@ template <int32_t M> struct LineToFRunsLoop {
             if (n == 0) break;
             if (n % 2) block.ax[n] = block.ay[n] = block.bx[n] = block.by[n] = 0;
             block.Steps(n);
-            for (int32_t k = 0; k < n; ++k)
-                LineFLoop<M>::WalkSamples(
-                    ZPointD{block.ax[k], block.ay[k]}, ZPointD{block.bx[k], block.by[k]}, block.sx[k],
-                    block.sy[k], [&](double x, double y) __attribute__((always_inline)) {
-                        LineFLoop<M>::PaintInside(pixels, width, x, y, color, ink);
-                    });
+            if constexpr (M == kBlendAlphaBlend) {
+                AlphaBlendSquareWalks(reinterpret_cast<uint32_t*>(pixels), width, block, n, color.value);
+            } else {
+                for (int32_t k = 0; k < n; ++k)
+                    LineFLoop<M>::WalkSamples(
+                        ZPointD{block.ax[k], block.ay[k]}, ZPointD{block.bx[k], block.by[k]}, block.sx[k],
+                        block.sy[k], [&](double x, double y) __attribute__((always_inline)) {
+                            LineFLoop<M>::PaintInside(pixels, width, x, y, color, ink);
+                        });
+            }
             wrote = true;
         }
         target.penPositionF = pen;
@@ -398,9 +403,8 @@ template <int32_t M> struct LineToFRunsLoop {
     }
 
 private:
-    static constexpr int32_t kBlock = 64;
-    struct Block {
-        alignas(16) double ax[kBlock], ay[kBlock], bx[kBlock], by[kBlock], sx[kBlock], sy[kBlock];
+    static constexpr int32_t kBlock = kSquareWalkBlock;
+    struct Block : ZSquareWalks {
         // Each segment's unit step as LineFLoop works it out: sqrt(dy * dy +
         // dx * dx), the inverse, (1, 0) for a segment of length 0. The
         // packed square root and division round as the scalar ones do.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -8,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/ZProcessorLevel.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "graphics/ZLineClipF.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
 #include "graphics/software/ZLineLoops.h"
 #include "graphics/software/ZShapePixels.h"
+#include "graphics/software/ZSquareWalkKernels.h"
 #include "tests/graphics/software/DrawerTestUtil.h"
 #include "tests/graphics/software/ShapeTestUtil.h"
 
@@ -399,6 +402,60 @@ TEST(Lines, RunsInOneCallPaintWhatTheirCallsPaint) {
                 << " points in " << ends.size() << " runs, mode " << mode;
     }
     EXPECT_GT(blocks, 1000);
+}
+
+// Both bodies of the walks inside the clip give the same bytes: blocks of up
+// to 64 segments of a curve's steps, flat and steep ones, steps within 0.001
+// of upright going down and up, single samples and long segments, colours of
+// alpha 0, 255 and between over random pixels.
+TEST(Lines, SquareWalkBodiesPaintTheSameBytes) {
+    if (GetCPULevel() < 8) GTEST_SKIP() << "no AVX2 body on this processor";
+    drawertest::RandomDraws draws(9612);
+    constexpr int32_t kSide = 64;
+    int32_t upright = 0;
+    for (int32_t round = 0; round < 2000; ++round) {
+        ZSquareWalks walks;
+        const int32_t n = draws.Pick(1, kSquareWalkBlock);
+        for (int32_t k = 0; k < n; ++k) {
+            auto at = [&] { return draws.Uniform(1.5, kSide - 2.5); };
+            ZPointD a{at(), at()}, b;
+            switch (draws.Pick(0, 4)) {
+            case 0: // a column across, any rise
+                a.x = std::floor(a.x);
+                b = ZPointD{a.x + 1, std::clamp(a.y + draws.Uniform(-20, 20), 1.5, kSide - 2.5)};
+                break;
+            case 1:
+                b = ZPointD{a.x + draws.Uniform(-0.002, 0.002), at()};
+                break;
+            case 2:
+                b = draws.Pick(0, 1) ? a : ZPointD{a.x + draws.Uniform(0, 1e-9), a.y};
+                break;
+            default:
+                b = ZPointD{at(), at()};
+                break;
+            }
+            if (a.x > b.x) std::swap(a, b);
+            const double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dy * dy + dx * dx);
+            walks.ax[k] = a.x, walks.ay[k] = a.y, walks.bx[k] = b.x, walks.by[k] = b.y;
+            walks.sx[k] = length != 0 ? dx / length : 1;
+            walks.sy[k] = length != 0 ? dy / length : 0;
+            upright += std::fabs(walks.sx[k]) < 0.001;
+        }
+        const int32_t alphaKind = draws.Pick(0, 3);
+        const uint32_t alpha = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (uint32_t)draws.Pick(1, 254);
+        const uint32_t color = (alpha << 24) | (draws.Word() & 0xFFFFFFu);
+        std::vector<uint32_t> generic((size_t)kSide * kSide), wide;
+        for (uint32_t& p : generic)
+            p = draws.Word();
+        wide = generic;
+        kernels::generic::AlphaBlendSquareWalks(generic.data(), kSide, walks, n, color);
+        kernels::avx2::AlphaBlendSquareWalks(wide.data(), kSide, walks, n, color);
+        for (int32_t i = 0; i < kSide * kSide; ++i)
+            ASSERT_EQ(generic[(size_t)i], wide[(size_t)i])
+                << "round " << round << " pixel " << i % kSide << ", " << i / kSide << ", colour " << std::hex
+                << color;
+    }
+    EXPECT_GT(upright, 10000);
 }
 
 // --- Runs ---
