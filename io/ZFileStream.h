@@ -103,13 +103,6 @@ public:
     ~ZConsoleStream() override;
 
     void Write(const void* bytes, int64_t count) override;
-    // Writes up to count bytes of the file open as source, from offset on,
-    // as Write would, but copied by the system from file to file: they never
-    // pass through this process. Returns how many were copied; fewer, down
-    // to none, where the system cannot (another file system, no such call,
-    // a short source, any error): the caller writes the rest itself, and a
-    // real fault then shows as that write's.
-    int64_t CopyFromFile(int source, int64_t offset, int64_t count);
     int64_t Read(void* buffer, int64_t count) override;
     // One line of at most size - 1 bytes; never 1: a longer line comes back
     // in pieces, each reported as a line.
