@@ -194,9 +194,24 @@ void PerFileRow(const std::string& scratch, int32_t files, int pairs) {
         std::fprintf(stderr, "install_bench: the first install failed\n");
         return;
     }
+    // The download keeps its package in a folder of the same name: the
+    // installed one is the folder that holds the files.
     std::string installed;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
-        if (entry.is_directory() && entry.path().filename() == "Many") installed = entry.path().parent_path();
+    size_t most = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        if (!entry.is_directory() || entry.path().filename() != "Many") continue;
+        size_t held = 0;
+        for (const auto& below : std::filesystem::recursive_directory_iterator(entry.path()))
+            held += below.is_regular_file() ? 1 : 0;
+        if (held > most) {
+            most = held;
+            installed = entry.path().parent_path();
+        }
+    }
+    if (most < (size_t)files) {
+        std::fprintf(stderr, "install_bench: the installed files were not found\n");
+        return;
+    }
     bench::Run({"tar", "-cf", archive, "-C", installed, "Many"});
     const Sides withSides =
         RunPairs(InstallCommand(with, home), {"tar", "-xf", archive, "-C", out}, {home, out}, pairs);

@@ -170,14 +170,13 @@ void WriteEntryFile(ZPackageInstaller& installer, ZXMLItem& entry, const ZString
     host.Log(LogLine({"    Writing file ", ZString::FromSignedInteger(installer.fileBytes)}));
     try {
         installer.Status("Installing ", path);
-        const int64_t copied = installer.library->CopyEntry(*entryStream, installer.copyBuffer.get(),
-                                                            ZPackageInstaller::kCopyBufferSize,
-                                                            [&](const uint8_t* bytes, int64_t n) {
-                                                                file.Write(bytes, n);
-                                                                installer.doneBytes += n;
-                                                                installer.fileDoneBytes += n;
-                                                                installer.Status("Installing ", path);
-                                                            });
+        const int64_t copied =
+            installer.library->CopyEntryInto(*entryStream, installer.copyBuffer.get(),
+                                             ZPackageInstaller::kCopyBufferSize, file, [&](int64_t n) {
+                                                 installer.doneBytes += n;
+                                                 installer.fileDoneBytes += n;
+                                                 installer.Status("Installing ", path);
+                                             });
         // A damaged entry that ends early must not pass for a whole file.
         if (copied != installer.fileBytes)
             throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),

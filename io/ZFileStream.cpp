@@ -39,6 +39,21 @@ bool WriteAll(int descriptor, const char* bytes, size_t count) {
     return true;
 }
 
+// The system's copy of up to count bytes of source from offset on into
+// target at *at (at its own position when at is null): how many it made
+// before it stopped.
+int64_t CopyRange(int source, int64_t offset, int target, off_t* at, int64_t count) {
+    off_t from = (off_t)offset;
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::copy_file_range(source, &from, target, at, (size_t)(count - done), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
 // A message with the file's name and the system's text for errno.
 ZException FileError(const char* format, const ZString& name, int32_t code) {
     ZString errorText = GetLastErrorText();
@@ -271,6 +286,24 @@ void ZFileStream::Write(const void* bytes, int64_t count) {
         at += written;
         count -= (int64_t)written;
     }
+}
+
+int64_t ZFileStream::CopyFromFile(int source, int64_t offset, int64_t count) {
+    EnsureOpen();
+    if (count <= 0 || source < 0 || offset < 0) return 0;
+    if (descriptor >= 0) {
+        if (heldBytes > 0 && !WriteHeld()) throw WriteError(name);
+        return CopyRange(source, offset, descriptor, nullptr, count);
+    }
+    // stdio's bytes reach the file first, and its position is then moved
+    // past the copy it did not see.
+    PrepareWrite();
+    if (std::fflush(writeHandle) != 0) throw WriteError(name);
+    off_t at = ftello(writeHandle);
+    if (at < 0) return 0;
+    const int64_t done = CopyRange(source, offset, ::fileno(writeHandle), &at, count);
+    if (done > 0 && fseeko(writeHandle, at, SEEK_SET) != 0) throw WriteError(name);
+    return done;
 }
 
 int64_t ZFileStream::Read(void* buffer, int64_t count) {

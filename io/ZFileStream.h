@@ -47,6 +47,13 @@ public:
     const ZString& GetName() const { return name; }
 
     void Write(const void* bytes, int64_t count) override;
+    // Writes up to count bytes of the file open as source, from offset on,
+    // as Write would, but copied by the system from file to file: they never
+    // pass through this process. Returns how many were copied; fewer, down
+    // to none, where the system cannot (another file system, no such call,
+    // a short source, any error): the caller writes the rest itself, and a
+    // real fault then shows as that write's.
+    int64_t CopyFromFile(int source, int64_t offset, int64_t count);
     int64_t Read(void* buffer, int64_t count) override;
     // Returns 0.
     int64_t Seek(int64_t offset, int32_t origin) override;

@@ -392,6 +392,35 @@ int64_t ZLargeResourceLibrary::CopyEntry(ZResourceFileStream& entry, uint8_t* bu
     return copied;
 }
 
+int64_t ZLargeResourceLibrary::CopyEntryInto(ZResourceFileStream& entry, uint8_t* buffer, int64_t bufferSize,
+                                             ZFileStream& file, const std::function<void(int64_t)>& counted) {
+    const int64_t start = entry.GetStart(), size = entry.GetSize();
+    if (!entry.IsStoredInMapping() || size <= kWindowEntryMax)
+        return CopyEntry(entry, buffer, bufferSize, [&](const uint8_t* bytes, int64_t n) {
+            file.Write(bytes, n);
+            counted(n);
+        });
+    // In pieces of the buffer's size, as the reads below would be.
+    int64_t at = 0;
+    while (at < size) {
+        const int64_t n = std::min(bufferSize, size - at);
+        const int64_t copied = file.CopyFromFile(mapped.GetDescriptor(), start + at, n);
+        if (copied > 0) {
+            at += copied;
+            counted(copied);
+        }
+        if (copied < n) break;
+    }
+    for (; at < size;) {
+        const int64_t n = std::min(bufferSize, size - at);
+        if (mapped.ReadAt(start + at, buffer, n) != n) ThrowStreamReadError();
+        file.Write(buffer, n);
+        counted(n);
+        at += n;
+    }
+    return size;
+}
+
 void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressReporter* reporter,
                                          ZXMLItem* root, ZXMLItem* record, bool mergePresets) {
     if (!root) root = &definition;
@@ -443,12 +472,10 @@ void ZLargeResourceLibrary::ExtractFiles(const ZString& destination, ZProgressRe
             }
         } else {
             ZFileStream out(target, kZFileCreate | kZFileWrite);
-            const int64_t copied =
-                CopyEntry(entry, buffer.get(), kTransferSize, [&](const uint8_t* bytes, int64_t n) {
-                    out.Write(bytes, n);
-                    bytesWritten += n;
-                    if (reporter) reporter->AddProgress((double)n, false);
-                });
+            const int64_t copied = CopyEntryInto(entry, buffer.get(), kTransferSize, out, [&](int64_t n) {
+                bytesWritten += n;
+                if (reporter) reporter->AddProgress((double)n, false);
+            });
             // A damaged entry that ends early must not pass for a whole file.
             if (copied != entry.GetSize())
                 throw ZException(ZFormat(ZString("Resource library entry \"{0}\" is incomplete."), path),

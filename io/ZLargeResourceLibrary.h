@@ -32,6 +32,7 @@
 #include "io/ZXMLItem.h"
 #include "io/ZZlibStream.h"
 
+class ZFileStream;
 class ZProgressReporter;
 class ZProgressTarget;
 class ZStringArray;
@@ -159,6 +160,12 @@ public:
     int64_t CopyEntry(ZResourceFileStream& entry, uint8_t* buffer, int64_t bufferSize,
                       const std::function<void(const uint8_t*, int64_t)>& write);
     static constexpr int64_t kReleaseInterval = 32 << 20;
+    // The same into file, after what it holds, with counted(n) for each
+    // piece written. A large stored entry of a mapped library is copied by
+    // the system from file to file, its bytes never read into this process;
+    // what the system does not copy goes through buffer as above.
+    int64_t CopyEntryInto(ZResourceFileStream& entry, uint8_t* buffer, int64_t bufferSize, ZFileStream& file,
+                          const std::function<void(int64_t)>& counted);
 
     // Extracts the "dir" and "file" items directly below root (the
     // definition when null) into the destination folder. Entry paths must be

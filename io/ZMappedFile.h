@@ -36,6 +36,9 @@ public:
     // process's memory; they are read again from the file when touched.
     void ReleasePages(int64_t offset, int64_t length);
     const ZString& GetName() const { return name; }
+    // The open file's descriptor (-1 when closed), for copies the system
+    // makes from it; it stays the object's.
+    int GetDescriptor() const { return fd; }
 
     int64_t Read(void* buffer, int64_t count) override;
     // Origins 0, 1, 2; the position is clamped to 0..size.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,4 +365,63 @@ TEST_F(FileStreamTest, AFileMadeNewBehavesAsOneOpenedForCreateWhateverIsAskedOfI
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(Get("there.bin"), "kept");
     EXPECT_FALSE(std::filesystem::exists(PathOf("gone.bin")));
+}
+
+TEST_F(FileStreamTest, BytesCopiedFromAFileLandWhereTheirWriteWould) {
+    // Each way of reaching the copy, once writing the bytes and once copying
+    // them: the same file and position. What the system cannot copy (from a
+    // pipe, past the source's end) is left to the caller.
+    std::string source(3 * 4096 + 77, 0);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = (char)('a' + i % 23);
+    Put("source.bin", source);
+    Put("existing.bin", std::string(9000, '-'));
+    const int from = ::open(PathOf("source.bin").c_str(), O_RDONLY);
+    ASSERT_GE(from, 0);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    enum class Way { Made, MadeHolding, MadeAfterLarge, Opened, OpenedHolding, ReadThenWritten };
+    for (Way way : {Way::Made, Way::MadeHolding, Way::MadeAfterLarge, Way::Opened, Way::OpenedHolding,
+                    Way::ReadThenWritten})
+        for (auto [offset, count] :
+             {std::pair<int64_t, int64_t>{0, 1}, {3, 10000}, {4096, 8192}, {1, 12364}}) {
+            SCOPED_TRACE(testing::Message() << (int)way << " at " << offset << " count " << count);
+            auto run = [&](const std::string& leaf, bool copy) {
+                ZFileStream file;
+                if (way == Way::Made || way == Way::MadeHolding || way == Way::MadeAfterLarge) {
+                    EXPECT_TRUE(file.CreateNew(Name(leaf)));
+                } else if (way == Way::ReadThenWritten) {
+                    std::filesystem::copy_file(PathOf("existing.bin"), PathOf(leaf));
+                    file.Open(Name(leaf), kZFileWrite);
+                    char two[2];
+                    EXPECT_EQ(file.Read(two, 2), 2);
+                } else {
+                    file.Open(Name(leaf), kZFileWrite | kZFileCreate);
+                }
+                if (way == Way::MadeHolding || way == Way::OpenedHolding) file.Write("head", 4);
+                if (way == Way::MadeAfterLarge) file.Write(std::string(5000, 'L').data(), 5000);
+                if (copy) {
+                    EXPECT_EQ(file.CopyFromFile(from, offset, count), count);
+                    EXPECT_EQ(file.CopyFromFile(pipe[0], 0, 10), 0);
+                } else {
+                    file.Write(source.data() + offset, count);
+                }
+                file.Write("tail", 4);
+                const int64_t position = file.GetPosition();
+                file.Close();
+                return std::to_string(position) + " " + Get(leaf);
+            };
+            EXPECT_EQ(run("copied.bin", true), run("written.bin", false));
+            std::filesystem::remove(PathOf("copied.bin"));
+            std::filesystem::remove(PathOf("written.bin"));
+        }
+    // Past the source's end only what is there.
+    ZFileStream file;
+    ASSERT_TRUE(file.CreateNew(Name("short.bin")));
+    EXPECT_EQ(file.CopyFromFile(from, (int64_t)source.size() - 5, 100), 5);
+    file.Close();
+    EXPECT_EQ(Get("short.bin"), source.substr(source.size() - 5));
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    ::close(from);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -604,4 +606,68 @@ TEST_F(LargeLibrary, SmallStoredEntriesCopyTheSameBytesInAnyOrder) {
             EXPECT_EQ(copied, files[name]);
         }
     }
+}
+
+TEST_F(LargeLibrary, LargeStoredEntriesCopiedIntoAFileAreTheirBytesFromAnyStart) {
+    // Entries just over the read-ahead's limit, of whole and part buffers,
+    // starting off and on page boundaries (the small ones between them), into
+    // new files made either way, with bytes before and after; from a library
+    // on the same file system and, where there is one, on another, which the
+    // system does not copy between.
+    const size_t sizes[] = {65537, 5, 1 << 20, 4091, (2 << 20) + 12345, 300000, 1, 70000};
+    root.Clear();
+    root.SetName(Z("package"));
+    files.clear();
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string name = "f" + std::to_string(i) + ".bin";
+        files[name] = Content((int)i + 40, sizes[i]);
+        temp.WriteFile("src/" + name, files[name]);
+        root.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(name)));
+    }
+    std::vector<std::string> libraries = {Build(0)};
+    struct stat here {
+    }, shm{};
+    std::string other;
+    if (::stat(temp.Path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+        shm.st_dev != here.st_dev) {
+        char pattern[] = "/dev/shm/tz-library-XXXXXX";
+        if (::mkdtemp(pattern)) {
+            other = pattern;
+            std::filesystem::copy_file(libraries[0], other + "/lib.pkgz");
+            libraries.push_back(other + "/lib.pkgz");
+        }
+    }
+    std::vector<uint8_t> buffer(ZLargeResourceLibrary::kTransferSize);
+    for (const std::string& path : libraries) {
+        ZLargeResourceLibrary library;
+        library.Open(Z(path));
+        for (bool made : {true, false})
+            for (int64_t bufferSize : {ZLargeResourceLibrary::kTransferSize, (int64_t)100000})
+                for (auto& [name, bytes] : files) {
+                    SCOPED_TRACE(path + " " + name + (made ? " made " : " opened ") +
+                                 std::to_string(bufferSize));
+                    auto entry = library.OpenFileStream(*FileItem(library.GetDefinition(), name));
+                    const ZString target = Z(temp.Sub("out.bin"));
+                    ZFileStream file;
+                    if (made)
+                        ASSERT_TRUE(file.CreateNew(target));
+                    else
+                        file.Open(target, kZFileWrite | kZFileCreate);
+                    file.Write("<", 1);
+                    int64_t counted = 0;
+                    const int64_t n =
+                        library.CopyEntryInto(*entry, buffer.data(), bufferSize, file, [&](int64_t count) {
+                            EXPECT_GT(count, 0);
+                            EXPECT_LE(count, bufferSize);
+                            counted += count;
+                        });
+                    file.Write(">", 1);
+                    file.Close();
+                    EXPECT_EQ(n, (int64_t)bytes.size());
+                    EXPECT_EQ(counted, n);
+                    EXPECT_EQ(ReadFileBytes(temp.Sub("out.bin")), "<" + bytes + ">");
+                    std::filesystem::remove(temp.Sub("out.bin"));
+                }
+    }
+    if (!other.empty()) std::filesystem::remove_all(other);
 }
