@@ -393,30 +393,33 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         ZSmallShape& s = shapes[shapeCount++];
         s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
     };
+    // The dots the clip lets through, in order, placed in one pass.
+    thread_local std::vector<ZPoint> dotStore;
+    if (dotStore.size() < (size_t)count) dotStore.resize((size_t)count);
+    ZPoint* const dots = dotStore.data();
+    int32_t dotCount = 0;
+    for (int32_t i = 0; dotsShown && i + 1 < count; ++i) {
+        if (!TypeHasCurvature(e[i].type)) continue;
+        const ZPointD at = CurvatureDotOf(e, i);
+        const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+        if (nearBox(centre.x - dotRadius - 1, centre.y - dotRadius - 1, centre.x + dotRadius + 1,
+                    centre.y + dotRadius + 1))
+            dots[dotCount++] = centre;
+    }
     int32_t nextDot = 0, drawnPoints = 0;
-    bool dotMade = false, dotNear = false;
-    ZPoint dotCentre;
     // The dots from nextDot on whose pixels lie left of column bound.
     auto drawDots = [&](int64_t bound, bool backToPoints) {
-        bool moved = false;
-        for (; dotsShown && nextDot + 1 < count; ++nextDot, dotMade = false) {
-            if (!dotMade) {
-                dotMade = true;
-                dotNear = TypeHasCurvature(e[nextDot].type);
-                if (dotNear) {
-                    const ZPointD at = CurvatureDotOf(e, nextDot);
-                    dotCentre = ZPoint{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
-                    dotNear = nearBox(dotCentre.x - dotRadius - 1, dotCentre.y - dotRadius - 1,
-                                      dotCentre.x + dotRadius + 1, dotCentre.y + dotRadius + 1);
-                }
-            }
-            if (!dotNear) continue;
-            if ((int64_t)dotCentre.x + dotRadius + 2 >= bound) break;
-            if (!moved) drawShapes(), clip.Set(owner->frame, true), moved = true;
-            circle(ZSmallShape::kFillCircle, dotCentre, dotRadius, dot);
-            circle(ZSmallShape::kCircle, dotCentre, dotRadius, handle);
+        int32_t k = nextDot;
+        if (k == dotCount || (int64_t)dots[k].x + dotRadius + 2 >= bound) return;
+        drawShapes();
+        clip.Set(owner->frame, true);
+        ZSmallShape* s = shapes;
+        for (; k < dotCount && (int64_t)dots[k].x + dotRadius + 2 < bound; ++k, s += 2) {
+            s[0].kind = ZSmallShape::kFillCircle, s[0].color = dot, s[0].centre = dots[k], s[0].radius = dotRadius;
+            s[1].kind = ZSmallShape::kCircle, s[1].color = handle, s[1].centre = dots[k], s[1].radius = dotRadius;
         }
-        if (!moved) return;
+        nextDot = k;
+        shapeCount = (int32_t)(s - shapes);
         drawShapes();
         if (backToPoints) clip.Set(owner->layerArea, true);
     };
