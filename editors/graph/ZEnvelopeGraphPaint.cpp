@@ -415,8 +415,10 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         clip.Set(owner->frame, true);
         ZSmallShape* s = shapes;
         for (; k < dotCount && (int64_t)dots[k].x + dotRadius + 2 < bound; ++k, s += 2) {
-            s[0].kind = ZSmallShape::kFillCircle, s[0].color = dot, s[0].centre = dots[k], s[0].radius = dotRadius;
-            s[1].kind = ZSmallShape::kCircle, s[1].color = handle, s[1].centre = dots[k], s[1].radius = dotRadius;
+            s[0].kind = ZSmallShape::kFillCircle, s[0].color = dot, s[0].centre = dots[k],
+            s[0].radius = dotRadius;
+            s[1].kind = ZSmallShape::kCircle, s[1].color = handle, s[1].centre = dots[k],
+            s[1].radius = dotRadius;
         }
         nextDot = k;
         shapeCount = (int32_t)(s - shapes);
