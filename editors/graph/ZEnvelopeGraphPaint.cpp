@@ -455,7 +455,7 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         }
         // Dots are drawn some at a time, each time the clip moves: a batch of
         // shapes between moves.
-        constexpr int32_t kDotsEvery = 64;
+        constexpr int32_t kDotsEvery = 256;
         for (int32_t i = 0; i < count; ++i) {
             const ZEnvelopePoint& p = e[i];
             const PointPlace& place = pointPlaces_[(size_t)i];
