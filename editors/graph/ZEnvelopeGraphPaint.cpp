@@ -123,6 +123,10 @@ private:
     ZRect copied_;
 };
 
+void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
+    s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
+}
+
 bool TypeHasCurvature(int32_t type) {
     return type >= 0 && type < kControlPointTypeCount && (ControlPointTypeTable[type].flags & 3) != 0;
 }
@@ -390,8 +394,7 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         s.kind = ZSmallShape::kFillRectangle, s.color = color, s.rect = r;
     };
     auto circle = [&](ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
-        ZSmallShape& s = shapes[shapeCount++];
-        s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
+        PutCircle(shapes[shapeCount++], kind, centre, radius, color);
     };
     // The dots the clip lets through, in order, placed in one pass.
     thread_local std::vector<ZPoint> dotStore;
@@ -415,10 +418,8 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         clip.Set(owner->frame, true);
         ZSmallShape* s = shapes;
         for (; k < dotCount && (int64_t)dots[k].x + dotRadius + 2 < bound; ++k, s += 2) {
-            s[0].kind = ZSmallShape::kFillCircle, s[0].color = dot, s[0].centre = dots[k],
-            s[0].radius = dotRadius;
-            s[1].kind = ZSmallShape::kCircle, s[1].color = handle, s[1].centre = dots[k],
-            s[1].radius = dotRadius;
+            PutCircle(s[0], ZSmallShape::kFillCircle, dots[k], dotRadius, dot);
+            PutCircle(s[1], ZSmallShape::kCircle, dots[k], dotRadius, handle);
         }
         nextDot = k;
         shapeCount = (int32_t)(s - shapes);
