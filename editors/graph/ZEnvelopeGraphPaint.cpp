@@ -123,6 +123,10 @@ private:
     ZRect copied_;
 };
 
+void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
+    s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
+}
+
 bool TypeHasCurvature(int32_t type) {
     return type >= 0 && type < kControlPointTypeCount && (ControlPointTypeTable[type].flags & 3) != 0;
 }
@@ -390,33 +394,35 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         s.kind = ZSmallShape::kFillRectangle, s.color = color, s.rect = r;
     };
     auto circle = [&](ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
-        ZSmallShape& s = shapes[shapeCount++];
-        s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
+        PutCircle(shapes[shapeCount++], kind, centre, radius, color);
     };
+    // The dots the clip lets through, in order, placed in one pass.
+    thread_local std::vector<ZPoint> dotStore;
+    if (dotStore.size() < (size_t)count) dotStore.resize((size_t)count);
+    ZPoint* const dots = dotStore.data();
+    int32_t dotCount = 0;
+    for (int32_t i = 0; dotsShown && i + 1 < count; ++i) {
+        if (!TypeHasCurvature(e[i].type)) continue;
+        const ZPointD at = CurvatureDotOf(e, i);
+        const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+        if (nearBox(centre.x - dotRadius - 1, centre.y - dotRadius - 1, centre.x + dotRadius + 1,
+                    centre.y + dotRadius + 1))
+            dots[dotCount++] = centre;
+    }
     int32_t nextDot = 0, drawnPoints = 0;
-    bool dotMade = false, dotNear = false;
-    ZPoint dotCentre;
     // The dots from nextDot on whose pixels lie left of column bound.
     auto drawDots = [&](int64_t bound, bool backToPoints) {
-        bool moved = false;
-        for (; dotsShown && nextDot + 1 < count; ++nextDot, dotMade = false) {
-            if (!dotMade) {
-                dotMade = true;
-                dotNear = TypeHasCurvature(e[nextDot].type);
-                if (dotNear) {
-                    const ZPointD at = CurvatureDotOf(e, nextDot);
-                    dotCentre = ZPoint{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
-                    dotNear = nearBox(dotCentre.x - dotRadius - 1, dotCentre.y - dotRadius - 1,
-                                      dotCentre.x + dotRadius + 1, dotCentre.y + dotRadius + 1);
-                }
-            }
-            if (!dotNear) continue;
-            if ((int64_t)dotCentre.x + dotRadius + 2 >= bound) break;
-            if (!moved) drawShapes(), clip.Set(owner->frame, true), moved = true;
-            circle(ZSmallShape::kFillCircle, dotCentre, dotRadius, dot);
-            circle(ZSmallShape::kCircle, dotCentre, dotRadius, handle);
+        int32_t k = nextDot;
+        if (k == dotCount || (int64_t)dots[k].x + dotRadius + 2 >= bound) return;
+        drawShapes();
+        clip.Set(owner->frame, true);
+        ZSmallShape* s = shapes;
+        for (; k < dotCount && (int64_t)dots[k].x + dotRadius + 2 < bound; ++k, s += 2) {
+            PutCircle(s[0], ZSmallShape::kFillCircle, dots[k], dotRadius, dot);
+            PutCircle(s[1], ZSmallShape::kCircle, dots[k], dotRadius, handle);
         }
-        if (!moved) return;
+        nextDot = k;
+        shapeCount = (int32_t)(s - shapes);
         drawShapes();
         if (backToPoints) clip.Set(owner->layerArea, true);
     };
@@ -450,7 +456,7 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         }
         // Dots are drawn some at a time, each time the clip moves: a batch of
         // shapes between moves.
-        constexpr int32_t kDotsEvery = 64;
+        constexpr int32_t kDotsEvery = 256;
         for (int32_t i = 0; i < count; ++i) {
             const ZEnvelopePoint& p = e[i];
             const PointPlace& place = pointPlaces_[(size_t)i];

@@ -358,39 +358,43 @@ private:
 // dot after them, as drawn one by one in that order, at style scales 1 and
 // 2 (dots of radius 4 and 8).
 TEST_F(EnvelopePaintTest, DotsGoOverEveryPointsShapes) {
-    for (int32_t scale : {1, 2}) {
-        style->scale = scale;
-        envelope.points.Clear();
-        int32_t x = 2;
-        for (int32_t i = 0; x < Width() - 2; ++i) {
-            ZEnvelopePoint point(VX(x), VY(130 + (int32_t)(40 * std::sin(i * 0.05))), 0);
-            point.type = i % 3 == 0 ? 3 : 1;
-            point.SmoothX1 = i % 5 == 0 ? 1 : 0.4;
-            envelope.InsertPoint(envelope.Count(), point);
-            x += i % 37 == 36 ? 60 : 1 + i % 3;
-        }
-        envelope.Update();
-        ShapeOrderRecorder drawer(editor);
-        editor->valueLabelText = ZString();
-        layer.Paint(editor, &drawer);
-        const int32_t dotRadius = editor->Scale(4);
-        graphtest::RecordingSoftwareDrawer replay(editor);
-        replay.picture = drawer.before;
-        int32_t dots = 0;
-        for (int32_t dotsPass = 0; dotsPass < 2; ++dotsPass)
-            for (const ShapeOrderRecorder::Shape& shape : drawer.shapes) {
-                const bool isDot = shape.kind != 0 && shape.radius == dotRadius;
-                if (isDot != (dotsPass == 1)) continue;
-                dots += isDot;
-                drawer.Draw(replay, shape);
+    // Up to eleven points a column, so that the dots go out between the
+    // points several times in one paint (dots let go six pixels early
+    // differ at each scale in one of the denser cases).
+    for (int32_t scale : {1, 2})
+        for (int32_t perColumn : {1, 5, 7, 11}) {
+            style->scale = scale;
+            envelope.points.Clear();
+            int32_t x = 2;
+            for (int32_t i = 0; x < Width() - 2; ++i) {
+                ZEnvelopePoint point(VX(x), VY(130 + (int32_t)(40 * std::sin(i * 0.05))), 0);
+                point.type = i % 3 == 0 ? 3 : 1;
+                point.SmoothX1 = i % 5 == 0 ? 1 : 0.4;
+                envelope.InsertPoint(envelope.Count(), point);
+                if (i % perColumn == perColumn - 1) x += i % 37 == 36 ? 60 : 1 + i % 3;
             }
-        EXPECT_GT(dots, 200) << "scale " << scale;
-        int32_t differing = 0;
-        for (int32_t y = 0; y < drawer.picture.GetHeight(); ++y)
-            for (int32_t px = 0; px < drawer.picture.GetWidth(); ++px)
-                differing += drawer.picture.At(px, y).value != replay.picture.At(px, y).value;
-        EXPECT_EQ(differing, 0) << "scale " << scale;
-    }
+            envelope.Update();
+            ShapeOrderRecorder drawer(editor);
+            editor->valueLabelText = ZString();
+            layer.Paint(editor, &drawer);
+            const int32_t dotRadius = editor->Scale(4);
+            graphtest::RecordingSoftwareDrawer replay(editor);
+            replay.picture = drawer.before;
+            int32_t dots = 0;
+            for (int32_t dotsPass = 0; dotsPass < 2; ++dotsPass)
+                for (const ShapeOrderRecorder::Shape& shape : drawer.shapes) {
+                    const bool isDot = shape.kind != 0 && shape.radius == dotRadius;
+                    if (isDot != (dotsPass == 1)) continue;
+                    dots += isDot;
+                    drawer.Draw(replay, shape);
+                }
+            EXPECT_GT(dots, 200 * perColumn) << "scale " << scale;
+            int32_t differing = 0;
+            for (int32_t y = 0; y < drawer.picture.GetHeight(); ++y)
+                for (int32_t px = 0; px < drawer.picture.GetWidth(); ++px)
+                    differing += drawer.picture.At(px, y).value != replay.picture.At(px, y).value;
+            EXPECT_EQ(differing, 0) << "scale " << scale << ", " << perColumn << " a column";
+        }
 }
 
 // --- Golden pictures ---
