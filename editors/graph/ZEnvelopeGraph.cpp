@@ -259,13 +259,36 @@ int32_t ZEnvelopeGraph::HitPoint(ZGraphEditor* owner, bool touch, ZPoint at, boo
     if (!envelope || !owner) return -1;
     AcquireOptionalLock hold(GetEnvelopeLock(), ZLock::kWait, ZLock::kShared);
     const int32_t tolerance = owner->Scale(6) * (touch ? 2 : 1);
-    for (int32_t i = 0; i < envelope->Count(); ++i) {
-        const ZEnvelopePoint& p = (*envelope)[i];
+    const ZEnvelope& e = *envelope;
+    const int32_t n = e.Count();
+    // The points are sorted by x and the mapping keeps their order, so the
+    // ones whose column can lie within the tolerance are one run of them:
+    // it starts where a halving search finds it. A column differs from its
+    // unrounded place by less than one.
+    const bool ordered = xPixelsPerUnit > 0 && std::abs(at.x) < (1 << 30);
+    const double last = (double)at.x + tolerance + 1;
+    int32_t i = 0;
+    if (ordered) {
+        const double before = (double)at.x - tolerance - 1;
+        for (int32_t end = n; i < end;) {
+            const int32_t middle = i + (end - i) / 2;
+            if (ToPixelX(e[middle].x) <= before)
+                i = middle + 1;
+            else
+                end = middle;
+        }
+    }
+    for (; i < n; ++i) {
+        const ZEnvelopePoint& p = e[i];
+        const double px = ToPixelX(p.x);
+        if (ordered && !(px < last)) break;
         if (skipLocked &&
             ((p.flags & ZEnvelopePoint::kLocked) || (p.flags & kGraphFixedBoth) == kGraphFixedBoth))
             continue;
-        if (std::abs(TruncPixel(ToPixelX(p.x)) - at.x) <= tolerance &&
-            std::abs(TruncPixel(ToPixelY(p.y)) - at.y) <= tolerance)
+        // In 64 bits: a place beyond the 32-bit range truncates to its least
+        // value, whose distance to a column near 0 does not fit.
+        if (std::abs((int64_t)TruncPixel(px) - at.x) <= tolerance &&
+            std::abs((int64_t)TruncPixel(ToPixelY(p.y)) - at.y) <= tolerance)
             return i;
     }
     return -1;

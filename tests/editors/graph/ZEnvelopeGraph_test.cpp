@@ -172,6 +172,61 @@ TEST_F(EnvelopeGraphTest, HitPointTolerances) {
     EXPECT_EQ(layer.HitPoint(editor, false, ZPoint{109, 100}), 1);
 }
 
+// The search for the first point near the mouse against a plain walk over
+// all of them: crowds in one column, points a column apart, locked and fixed
+// ones, zoomed so that some lie outside the plot, a touch and a mouse.
+TEST_F(EnvelopeGraphTest, HitPointFindsWhatAWalkOverAllPointsFinds) {
+    envelope.MinX = 0, envelope.MaxX = 1, envelope.MinY = 0, envelope.MaxY = 1;
+    envelope.points.Clear();
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    double x = 0;
+    for (int32_t i = 0; i < 400; ++i) {
+        const uint32_t r = next();
+        if (r % 3 != 0) x = std::min(1.0, x + (double)(r % 7) / 700); // often the same x
+        ZEnvelopePoint point(x, (double)(next() % 1000) / 1000, 0);
+        const uint32_t f = next() % 8;
+        point.flags = f == 0   ? ZEnvelopePoint::kLocked
+                      : f == 1 ? ZEnvelopePoint::kFixedX | ZEnvelopePoint::kFixedY
+                      : f == 2 ? ZEnvelopePoint::kFixedX
+                               : 0;
+        envelope.InsertPoint(envelope.Count(), point);
+    }
+    auto walk = [&](bool touch, ZPoint at, bool skipLocked) {
+        const int32_t tolerance = editor->Scale(6) * (touch ? 2 : 1);
+        for (int32_t i = 0; i < envelope.Count(); ++i) {
+            const ZEnvelopePoint& p = envelope[i];
+            const bool fixed = (p.flags & ZEnvelopePoint::kFixedX) && (p.flags & ZEnvelopePoint::kFixedY);
+            if (skipLocked && ((p.flags & ZEnvelopePoint::kLocked) || fixed)) continue;
+            if (std::abs(PixelX(i) - at.x) <= tolerance && std::abs(PixelY(i) - at.y) <= tolerance) return i;
+        }
+        return -1;
+    };
+    int32_t hits = 0;
+    for (const double zoom : {0.0, 0.3}) {
+        editor->xStart.Set(zoom), editor->xEnd.Set(1.0 - zoom / 2);
+        layer.UpdateMapping(editor);
+        for (int32_t px = -30; px <= Width() + 30; ++px)
+            for (int32_t py = 0; py <= Height(); py += 7)
+                for (const bool touch : {false, true})
+                    for (const bool skipLocked : {false, true}) {
+                        const int32_t expected = walk(touch, ZPoint{px, py}, skipLocked);
+                        ASSERT_EQ(layer.HitPoint(editor, touch, ZPoint{px, py}, skipLocked), expected)
+                            << zoom << " " << px << "," << py << " " << touch << skipLocked;
+                        hits += expected >= 0;
+                    }
+    }
+    EXPECT_GT(hits, 10000);
+    // A point zoomed beyond the 32-bit columns is near no mouse, not even
+    // one at column 0.
+    envelope.points.Clear();
+    envelope.InsertPoint(0, ZEnvelopePoint(1, 0.5, 0));
+    editor->xStart.Set(0), editor->xEnd.Set(1e-9);
+    layer.UpdateMapping(editor);
+    ASSERT_EQ(PixelX(0), INT32_MIN);
+    EXPECT_EQ(layer.HitPoint(editor, false, ZPoint{0, PixelY(0)}), -1);
+}
+
 TEST_F(EnvelopeGraphTest, CurvatureDotPositions) {
     SetPoints({{100, 200}, {300, 100}});
     envelope[0].type = 3; // horizontal and vertical curvature, dot off the curve
