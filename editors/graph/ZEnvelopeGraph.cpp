@@ -228,13 +228,7 @@ ZPointD ZEnvelopeGraph::GetCurvatureDot(int32_t index) {
 }
 
 ZPointD ZEnvelopeGraph::CurvatureDotOf(const ZEnvelope& e, int32_t index) {
-    const ZEnvelopePoint& p = e[index];
-    const ZEnvelopePoint& q = e[index + 1];
-    if (!(SegmentTypeFlags(p.type) & 4))
-        return ZPointD{((p.cx + 1) * q.x + (1 - p.cx) * p.x) / 2, ((p.c + 1) * q.y + (1 - p.c) * p.y) / 2};
-    if (std::fabs(p.x - q.x) < 1e-5) return ZPointD{p.x, (p.y + q.y) / 2};
-    const double x = (p.x + q.x) / 2;
-    return ZPointD{x, CurveValueAt(x)};
+    return CurvatureDotBetween(e[index], e[index + 1], SegmentTypeFlags(e[index].type));
 }
 
 void ZEnvelopeGraph::CollectEditTargets(TargetList& list) const {

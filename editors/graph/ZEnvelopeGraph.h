@@ -11,6 +11,7 @@
 // change events and repaints run after the release, and the editor's lock
 // is never taken while the envelope's is held.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -190,6 +191,15 @@ private:
     double CurveValueAt(double x);
     // The curvature dot of segment i of the envelope, without locking.
     ZPointD CurvatureDotOf(const ZEnvelope& e, int32_t i);
+    // The dot of the segment from p to q whose type has these flags.
+    ZPointD CurvatureDotBetween(const ZEnvelopePoint& p, const ZEnvelopePoint& q, int32_t typeFlags) {
+        if (!(typeFlags & 4))
+            return ZPointD{((p.cx + 1) * q.x + (1 - p.cx) * p.x) / 2,
+                           ((p.c + 1) * q.y + (1 - p.c) * p.y) / 2};
+        if (std::fabs(p.x - q.x) < 1e-5) return ZPointD{p.x, (p.y + q.y) / 2};
+        const double x = (p.x + q.x) / 2;
+        return ZPointD{x, CurveValueAt(x)};
+    }
     void ResetState(PointerState& state, ZPoint at);
     int32_t OnLeftDown(ZGraphEditor* editor, ZInputEvent& event, PointerState& state, ZPoint at);
     int32_t OnMouseMove(ZGraphEditor* editor, ZInputEvent& event, PointerState& state, ZPoint at,

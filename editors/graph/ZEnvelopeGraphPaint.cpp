@@ -127,8 +127,10 @@ void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t ra
     s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
 }
 
-bool TypeHasCurvature(int32_t type) {
-    return type >= 0 && type < kControlPointTypeCount && (ControlPointTypeTable[type].flags & 3) != 0;
+// TruncateToInt32, here where the dots' pass can have it inline.
+inline int32_t TruncatePlace(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return (int32_t)value;
 }
 
 } // namespace
@@ -402,9 +404,12 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     ZPoint* const dots = dotStore.data();
     int32_t dotCount = 0;
     for (int32_t i = 0; dotsShown && i + 1 < count; ++i) {
-        if (!TypeHasCurvature(e[i].type)) continue;
-        const ZPointD at = CurvatureDotOf(e, i);
-        const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+        const ZEnvelopePoint& p = e[i];
+        if (p.type < 0 || p.type >= kControlPointTypeCount) continue;
+        const int32_t typeFlags = ControlPointTypeTable[p.type].flags;
+        if (!(typeFlags & 3)) continue;
+        const ZPointD at = CurvatureDotBetween(p, e[i + 1], typeFlags);
+        const ZPoint centre{TruncatePlace(ToPixelX(at.x)), TruncatePlace(ToPixelY(at.y))};
         if (nearBox(centre.x - dotRadius - 1, centre.y - dotRadius - 1, centre.x + dotRadius + 1,
                     centre.y + dotRadius + 1))
             dots[dotCount++] = centre;
