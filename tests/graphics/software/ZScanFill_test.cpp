@@ -216,11 +216,12 @@ TEST(ZScanFill, ColumnGraphTakesTheBandAsTheEdgesDo) {
         {0.5, nan, 0, false},
     };
     for (const Case& c : cases) {
-        // Two columns (the second one to the right), closed on the row of
-        // the top's side so that the tops lie on one side of it.
+        // Two columns, the case's top on the second (the first is taken on
+        // its own way), closed on a row on the tops' side.
         const double baseline = c.top < 0 ? -1e9 : c.top > 1e9 ? 1e9 : 0;
+        const double first = baseline + (c.top < 0 ? -5 : 5);
         ZPointDArray points;
-        points.Add(ZPointD{c.x, c.top});
+        points.Add(ZPointD{c.x, first});
         points.Add(ZPointD{c.x + 1, c.top});
         points.Add(ZPointD{c.x + 1, baseline});
         points.Add(ZPointD{c.x, baseline});
@@ -232,7 +233,8 @@ TEST(ZScanFill, ColumnGraphTakesTheBandAsTheEdgesDo) {
         EXPECT_EQ(taken, c.taken) << c.x << ", " << c.top << " + " << c.offset;
         if (taken) {
             EXPECT_EQ(x0, (int32_t)std::trunc(c.x + c.offset));
-            EXPECT_EQ(tops, std::vector<int32_t>(2, (int32_t)std::trunc(c.top + c.offset)));
+            EXPECT_EQ(tops, (std::vector<int32_t>{(int32_t)(first + c.offset),
+                                                  (int32_t)std::trunc(c.top + c.offset)}));
         }
     }
 }
