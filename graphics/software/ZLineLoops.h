@@ -339,11 +339,23 @@ template <int32_t M> struct LineToFRunsLoop {
             count = std::max(count, ends[r]);
         if (count <= 0) return false;
         const ZPointD start = fromPen ? target.penPositionF : points[0];
-        double left = start.x, right = left, top = start.y, bottom = top;
-        for (int32_t i = 0; i < count; ++i) {
-            left = std::min(left, points[i].x), right = std::max(right, points[i].x);
-            top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        // Both coordinates a step, odd and even points apart: the four
+        // scalar chains were the box's whole cost. Each keeps what it has
+        // against a point that is not a number, as std::min and max do.
+        __m128d low0 = _mm_set_pd(start.y, start.x), low1 = low0, high0 = low0, high1 = low0;
+        int32_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+            const __m128d p = _mm_loadu_pd(&points[k].x), q = _mm_loadu_pd(&points[k + 1].x);
+            low0 = _mm_min_pd(p, low0), high0 = _mm_max_pd(p, high0);
+            low1 = _mm_min_pd(q, low1), high1 = _mm_max_pd(q, high1);
         }
+        if (k < count) {
+            const __m128d p = _mm_loadu_pd(&points[k].x);
+            low0 = _mm_min_pd(p, low0), high0 = _mm_max_pd(p, high0);
+        }
+        const __m128d lows = _mm_min_pd(low1, low0), highs = _mm_max_pd(high1, high0);
+        const double left = _mm_cvtsd_f64(lows), top = _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows));
+        const double right = _mm_cvtsd_f64(highs), bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(highs, highs));
         bool wrote = false;
         if (!LineFLoop<M>::BoxInside(target.GetClipRect(), left, top, right, bottom)) {
             for (int32_t r = 0, i = 0; r < runs; ++r) {
@@ -370,18 +382,22 @@ template <int32_t M> struct LineToFRunsLoop {
                     more = false;
                     break;
                 }
-                const ZPointD& p = points[i++];
                 if (!placed) {
-                    pen = p, placed = true;
+                    pen = points[i++], placed = true;
                     continue;
                 }
-                if (zline::SamePointF(p, pen)) continue;
-                const bool swap = pen.x > p.x;
-                const ZPointD& a = swap ? p : pen;
-                const ZPointD& b = swap ? pen : p;
-                block.ax[n] = a.x, block.ay[n] = a.y, block.bx[n] = b.x, block.by[n] = b.y;
-                pen = p;
-                ++n;
+                // A point makes at most one segment, so the run's points up
+                // to the block's room need no test for the run's end.
+                const int32_t stop = std::min(ends[r], i + (kBlock - n));
+                for (; i < stop; ++i) {
+                    const ZPointD p = points[i];
+                    if (zline::SamePointF(p, pen)) continue;
+                    const bool swap = pen.x > p.x;
+                    block.ax[n] = swap ? p.x : pen.x, block.ay[n] = swap ? p.y : pen.y;
+                    block.bx[n] = swap ? pen.x : p.x, block.by[n] = swap ? pen.y : p.y;
+                    pen = p;
+                    ++n;
+                }
             }
             if (n == 0) break;
             if (n % 2) block.ax[n] = block.ay[n] = block.bx[n] = block.by[n] = 0;

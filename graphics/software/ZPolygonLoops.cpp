@@ -1,5 +1,7 @@
 #include "graphics/software/ZPolygonLoops.h"
 
+#include <algorithm>
+
 namespace zpolygon {
 
 namespace {
@@ -111,17 +113,26 @@ bool ColumnGraphTops(const ZPointDArray& points, const ZPoint& offset, std::vect
     if (!vertex(points[m - 2], right) || !vertex(points[m - 1], left) || right.y != left.y) return false;
     const int32_t n = m - 2;
     tops.resize((size_t)n);
-    bool above = true, under = true;
-    touches = false;
+    if (!vertex(points[0], v)) return false;
+    x0 = v.x;
+    // The same test as vertex's, on the sums: trunc(s) lies in [lo, hi]
+    // exactly when lo - 1 < s < hi + 1, which a sum that is not a number
+    // fails, and inside it the conversion truncates as trunc does.
+    const double dx = offset.x, dy = offset.y;
+    int32_t* const out = tops.data();
+    int32_t high = INT32_MIN, low = INT32_MAX;
     for (int32_t k = 0; k < n; ++k) {
-        if (!vertex(points[k], v)) return false;
-        if (k == 0) x0 = v.x;
-        if (v.x != (int64_t)x0 + k) return false;
-        tops[(size_t)k] = v.y;
-        above = above && v.y <= left.y;
-        under = under && v.y >= left.y;
-        touches = touches || v.y == left.y;
+        const double x = points[k].x + dx, y = points[k].y + dy;
+        if (!(x > kLeftmost - 1 && x < kRightmost + 1 && y > INT32_MIN - 1.0 && y < INT32_MAX + 1.0))
+            return false;
+        if ((int32_t)x != (int64_t)x0 + k) return false;
+        const int32_t top = (int32_t)y;
+        out[k] = top;
+        high = std::max(high, top), low = std::min(low, top);
     }
+    const bool above = high <= left.y, under = low >= left.y;
+    // With every top on one side, one on the baseline is that side's end.
+    touches = high == left.y || low == left.y;
     if (left.x != x0 || right.x != (int64_t)x0 + n - 1 || !(above || under)) return false;
     baseline = left.y;
     below = !above;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/ZArray.h"
@@ -153,36 +154,41 @@ void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_
     for (int64_t x = cl; x <= cr; ++x)
         if (step(x) < rows) order[(size_t)at[(size_t)step(x)]++] = (int32_t)x;
     // The runs of the columns in so far, as pairs of ends, merged with each
-    // row's new columns; no more runs than columns.
+    // row's new columns; no more runs than columns. The two buffers take
+    // turns through plain pointers: swapping the thread's vectors each row
+    // went through memory.
     runs.resize(2 * columns + 2);
     next.resize(2 * columns + 2);
+    int32_t* current = runs.data();
+    int32_t* other = next.data();
+    const int32_t* const starts = start.data();
+    const int32_t* const columnsIn = order.data();
     size_t count = 0;
     for (int64_t r = 0; r < rows; ++r) {
-        const int32_t* in = order.data() + start[(size_t)r];
-        const int32_t* const end = order.data() + start[(size_t)r + 1];
+        const int32_t* in = columnsIn + starts[r];
+        const int32_t* const end = columnsIn + starts[r + 1];
         if (in != end) {
-            int32_t* const out = next.data();
+            int32_t* const out = other;
             size_t made = 0;
-            auto add = [&](int32_t a, int32_t b) {
+            auto add = [&](int32_t a, int32_t b) __attribute__((always_inline)) {
                 if (made && (int64_t)out[made - 1] + 1 >= a)
                     out[made - 1] = std::max(out[made - 1], b);
                 else
                     out[made] = a, out[made + 1] = b, made += 2;
             };
             size_t i = 0;
-            while (i < count || in != end) {
-                if (in == end || (i < count && runs[i] < *in)) {
-                    add(runs[i], runs[i + 1]);
-                    i += 2;
-                } else {
-                    add(*in, *in);
-                    ++in;
-                }
+            for (; in != end; ++in) {
+                const int32_t column = *in;
+                for (; i < count && current[i] < column; i += 2)
+                    add(current[i], current[i + 1]);
+                add(column, column);
             }
-            runs.swap(next);
+            for (; i < count; i += 2)
+                add(current[i], current[i + 1]);
+            std::swap(current, other);
             count = made;
         }
-        if (count) paintRow((int32_t)(below ? first - r : first + r), runs.data(), (int32_t)(count / 2));
+        if (count) paintRow((int32_t)(below ? first - r : first + r), current, (int32_t)(count / 2));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +196,47 @@ TEST(ZScanFill, ColumnGraphFillsWhatTheScanOfItsEdgesFills) {
     }
     EXPECT_GT(columnFills, 1800);
     EXPECT_GT(scans, 1000);
+}
+
+// The columns take a graph only where every vertex, truncated after the
+// offset, lies in the 16.16 band and the 32-bit rows: sums just inside and
+// just outside each edge, and sums that are not numbers.
+TEST(ZScanFill, ColumnGraphTakesTheBandAsTheEdgesDo) {
+    const double nan = std::nan("");
+    struct Case {
+        double x, top;
+        int32_t offset;
+        bool taken;
+    } cases[] = {
+        {-32768.99, 5, 0, true},        {-32769.0, 5, 0, false},         {-32767.5, 5, -1, true},
+        {-32767.0, 5, -2, false},       {32766.75, 5, 0, true},          {32767.0, 5, 0, false},
+        {32765.5, 5, 1, true},          {32766.0, 5, 1, false},          {0.5, -2147483648.9, 0, true},
+        {0.5, -2147483649.0, 0, false}, {0.5, 2147483647.9, 0, true},    {0.5, 2147483648.0, 0, false},
+        {2.5, -2147483647.5, -1, true}, {2.5, -2147483647.0, -2, false}, {nan, 5, 0, false},
+        {0.5, nan, 0, false},
+    };
+    for (const Case& c : cases) {
+        // Two columns, the case's top on the second (the first is taken on
+        // its own way), closed on a row on the tops' side.
+        const double baseline = c.top < 0 ? -1e9 : c.top > 1e9 ? 1e9 : 0;
+        const double first = baseline + (c.top < 0 ? -5 : 5);
+        ZPointDArray points;
+        points.Add(ZPointD{c.x, first});
+        points.Add(ZPointD{c.x + 1, c.top});
+        points.Add(ZPointD{c.x + 1, baseline});
+        points.Add(ZPointD{c.x, baseline});
+        std::vector<int32_t> tops;
+        int32_t x0 = 0, line = 0;
+        bool below = false, touches = false;
+        const ZPoint offset{c.offset, c.offset};
+        const bool taken = zpolygon::ColumnGraphTops(points, offset, tops, x0, line, below, touches);
+        EXPECT_EQ(taken, c.taken) << c.x << ", " << c.top << " + " << c.offset;
+        if (taken) {
+            EXPECT_EQ(x0, (int32_t)std::trunc(c.x + c.offset));
+            EXPECT_EQ(tops, (std::vector<int32_t>{(int32_t)(first + c.offset),
+                                                  (int32_t)std::trunc(c.top + c.offset)}));
+        }
+    }
 }
 
 } // namespace
