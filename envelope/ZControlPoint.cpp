@@ -27,12 +27,6 @@ const ZControlPointTypeInfo ControlPointTypeTable[kControlPointTypeCount] = {
     {"Sines", 2, "Sines, curvature controls the number of waves."},
 };
 
-int32_t TruncateToInt32(double value) {
-    // The comparisons fail for NaN as well.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return (int32_t)value;
-}
-
 double ControlPointRepetitions(double c, bool integral) {
     const double n = c * c * 64;
     return integral ? std::max(std::floor(n + 0.5), 1.0) : std::max(n, 0.5);

@@ -93,8 +93,13 @@ extern const ZControlPointTypeInfo ControlPointTypeTable[kControlPointTypeCount]
 // curvature: c^2 64, whole and at least 1 when integral, else at least 0.5.
 double ControlPointRepetitions(double c, bool integral);
 
-// The processor's truncation to int32, defined for every double.
-int32_t TruncateToInt32(double value);
+// The processor's truncation to int32, defined for every double. Inline:
+// the envelope graph's paint truncates two places a point.
+inline int32_t TruncateToInt32(double value) {
+    // The comparisons fail for NaN as well.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return (int32_t)value;
+}
 
 // Fill a segment: the shape class, the block and the end.
 namespace ZControlPointSetup {

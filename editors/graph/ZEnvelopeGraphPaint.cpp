@@ -127,12 +127,6 @@ void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t ra
     s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
 }
 
-// TruncateToInt32, here where the dots' pass can have it inline.
-inline int32_t TruncatePlace(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return (int32_t)value;
-}
-
 } // namespace
 
 void PaintEnvelopePreview(const ZEnvelope& envelope, ZDrawer* drawer, ZBlendMode mode) {
@@ -409,7 +403,7 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t typeFlags = ControlPointTypeTable[p.type].flags;
         if (!(typeFlags & 3)) continue;
         const ZPointD at = CurvatureDotBetween(p, e[i + 1], typeFlags);
-        const ZPoint centre{TruncatePlace(ToPixelX(at.x)), TruncatePlace(ToPixelY(at.y))};
+        const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
         if (nearBox(centre.x - dotRadius - 1, centre.y - dotRadius - 1, centre.x + dotRadius + 1,
                     centre.y + dotRadius + 1))
             dots[dotCount++] = centre;
