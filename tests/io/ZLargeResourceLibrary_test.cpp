@@ -56,6 +56,20 @@ protected:
             root.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(path)));
     }
 
+    // The package holds files f0.bin, f1.bin, ... of these sizes alone, their
+    // contents made from seed on.
+    void UseFilesOfSizes(const std::vector<size_t>& sizes, int seed) {
+        root.Clear();
+        root.SetName(Z("package"));
+        files.clear();
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const std::string name = "f" + std::to_string(i) + ".bin";
+            files[name] = Content((int)i + seed, sizes[i]);
+            temp.WriteFile("src/" + name, files[name]);
+            root.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(name)));
+        }
+    }
+
     std::string Build(uint32_t flags, const std::string& name = "lib.pkgz") {
         std::string path = temp.Sub(name);
         ZFolderFileSource source(Z(temp.Sub("src")));
@@ -569,16 +583,9 @@ TEST_F(LargeLibrary, FileItemsNameFoldersAndFiles) {
 TEST_F(LargeLibrary, SmallStoredEntriesCopyTheSameBytesInAnyOrder) {
     // Sizes around the read-ahead's limits (0, 1, 64 KiB and just over,
     // entries straddling each 256 KiB window) and a big one between them.
-    const size_t sizes[] = {0, 1, 4095, 4096, 65535, 65536, 65537, 200000, 3, 70000, 300000, 17, 1 << 20, 9};
-    root.Clear();
-    root.SetName(Z("package"));
-    files.clear();
-    for (size_t i = 0; i < std::size(sizes); ++i) {
-        const std::string name = "f" + std::to_string(i) + ".bin";
-        files[name] = Content((int)i + 10, sizes[i]);
-        temp.WriteFile("src/" + name, files[name]);
-        root.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(name)));
-    }
+    const std::vector<size_t> sizes = {0,      1, 4095,  4096,   65535, 65536,   65537,
+                                       200000, 3, 70000, 300000, 17,    1 << 20, 9};
+    UseFilesOfSizes(sizes, 10);
     ZLargeResourceLibrary library;
     library.Open(Z(Build(0)));
     std::vector<std::string> names;
@@ -614,16 +621,8 @@ TEST_F(LargeLibrary, LargeStoredEntriesCopiedIntoAFileAreTheirBytesFromAnyStart)
     // new files made either way, with bytes before and after; from a library
     // on the same file system and, where there is one, on another, which the
     // system does not copy between.
-    const size_t sizes[] = {65537, 5, 1 << 20, 4091, (2 << 20) + 12345, 300000, 1, 70000};
-    root.Clear();
-    root.SetName(Z("package"));
-    files.clear();
-    for (size_t i = 0; i < std::size(sizes); ++i) {
-        const std::string name = "f" + std::to_string(i) + ".bin";
-        files[name] = Content((int)i + 40, sizes[i]);
-        temp.WriteFile("src/" + name, files[name]);
-        root.AddSubItem(Z("file"))->SetAttribute(ZHashedName("path"), ZVariant(Z(name)));
-    }
+    const std::vector<size_t> sizes = {65537, 5, 1 << 20, 4091, (2 << 20) + 12345, 300000, 1, 70000};
+    UseFilesOfSizes(sizes, 40);
     std::vector<std::string> libraries = {Build(0)};
     struct stat here {
     }, shm{};
