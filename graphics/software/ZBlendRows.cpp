@@ -137,7 +137,7 @@ void kernels::generic::AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, 
         kernels::generic::AlphaBlendSolidRow(row + ends[2 * i], ends[2 * i + 1] - ends[2 * i] + 1, color);
 }
 
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidSpans);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendSolidSpans);
 
 void kernels::generic::AlphaBlendSolidColumn(uint32_t* out, int64_t stride, int32_t n, int32_t rows,
                                              const uint32_t* colors) {

@@ -31,3 +31,6 @@ ZSquareWalksKernel AlphaBlendSquareWalks;
 namespace kernels::avx2 {
 ZSquareWalksKernel AlphaBlendSquareWalks;
 } // namespace kernels::avx2
+namespace kernels::avx512 {
+ZSquareWalksKernel AlphaBlendSquareWalks;
+} // namespace kernels::avx512

@@ -18,4 +18,4 @@ void kernels::generic::AlphaBlendSquareWalks(uint32_t* pixels, int64_t width, co
             });
 }
 
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendSquareWalks);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendSquareWalks);

@@ -11,6 +11,7 @@ namespace kernels::avx512_emulated {
 ZBlendRowKernel AlphaBlendRow;
 ZBlendRowsKernel AlphaBlendRows;
 ZMaskRowsKernel AlphaBlendMaskRows;
+ZSolidSpansKernel AlphaBlendSolidSpans;
 } // namespace kernels::avx512_emulated
 
 namespace {
@@ -436,8 +437,10 @@ TEST(ZBlendPixels, AlphaBlendRowsOfEveryBodyGiveTheRowsBytes) {
 // the solid row mixes it, the pixels between and beside them left; spans of
 // every tail length, touching neighbours one pixel apart, single pixels.
 TEST(ZBlendPixels, SolidSpansMixEachSpanAsTheSolidRow) {
-    std::vector<ZSolidSpansKernel*> bodies{&kernels::generic::AlphaBlendSolidSpans};
+    std::vector<ZSolidSpansKernel*> bodies{&kernels::generic::AlphaBlendSolidSpans,
+                                           &kernels::avx512_emulated::AlphaBlendSolidSpans};
     if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendSolidSpans);
+    if (GetCPULevel() > 8) bodies.push_back(&kernels::avx512::AlphaBlendSolidSpans);
     constexpr int32_t kWidth = 160;
     std::vector<ZColor> target(kWidth);
     uint32_t seed = 4242;
@@ -445,13 +448,19 @@ TEST(ZBlendPixels, SolidSpansMixEachSpanAsTheSolidRow) {
         seed = seed * 1103515245u + 12345u;
         p = ZColor(seed ^ (seed >> 13));
     }
-    const std::vector<std::vector<int32_t>> layouts = {
+    std::vector<std::vector<int32_t>> layouts = {
         {5, 5},
         {0, 6, 8, 15, 17, 17, 19, 26},
         {1, 8, 10, 10, 12, 20, 22, 39, 41, 41, 43, 150},
         {3, 158},
         {0, 0, 2, 2, 4, 11, 13, 29, 31, 62, 64, 159},
     };
+    // Every length up to three steps of sixteen, at the row's start and
+    // against its end, where a step past the span would leave the row.
+    for (int32_t n = 1; n <= 48; ++n) {
+        layouts.push_back({0, n - 1});
+        layouts.push_back({kWidth - n, kWidth - 1});
+    }
     for (uint32_t color : {0x00FF00FFu, 0x01FF00FFu, 0x80123456u, 0xFEFFFFFFu, 0xFF000000u})
         for (const std::vector<int32_t>& ends : layouts) {
             const int32_t count = (int32_t)ends.size() / 2;

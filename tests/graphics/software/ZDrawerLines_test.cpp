@@ -20,6 +20,10 @@
 #include "tests/graphics/software/DrawerTestUtil.h"
 #include "tests/graphics/software/ShapeTestUtil.h"
 
+namespace kernels::avx512_emulated {
+ZSquareWalksKernel AlphaBlendSquareWalks;
+} // namespace kernels::avx512_emulated
+
 namespace {
 
 using drawertest::PixelsOf;
@@ -409,7 +413,10 @@ TEST(Lines, RunsInOneCallPaintWhatTheirCallsPaint) {
 // of upright going down and up, single samples and long segments, colours of
 // alpha 0, 255 and between over random pixels.
 TEST(Lines, SquareWalkBodiesPaintTheSameBytes) {
-    if (GetCPULevel() < 8) GTEST_SKIP() << "no AVX2 body on this processor";
+    std::vector<std::pair<const char*, ZSquareWalksKernel*>> bodies{
+        {"AVX-512 emulated", &kernels::avx512_emulated::AlphaBlendSquareWalks}};
+    if (GetCPULevel() >= 8) bodies.push_back({"AVX2", &kernels::avx2::AlphaBlendSquareWalks});
+    if (GetCPULevel() > 8) bodies.push_back({"AVX-512", &kernels::avx512::AlphaBlendSquareWalks});
     drawertest::RandomDraws draws(9612);
     constexpr int32_t kSide = 64;
     int32_t upright = 0;
@@ -444,16 +451,19 @@ TEST(Lines, SquareWalkBodiesPaintTheSameBytes) {
         const int32_t alphaKind = draws.Pick(0, 3);
         const uint32_t alpha = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (uint32_t)draws.Pick(1, 254);
         const uint32_t color = (alpha << 24) | (draws.Word() & 0xFFFFFFu);
-        std::vector<uint32_t> generic((size_t)kSide * kSide), wide;
+        std::vector<uint32_t> generic((size_t)kSide * kSide);
         for (uint32_t& p : generic)
             p = draws.Word();
-        wide = generic;
+        const std::vector<uint32_t> before = generic;
         kernels::generic::AlphaBlendSquareWalks(generic.data(), kSide, walks, n, color);
-        kernels::avx2::AlphaBlendSquareWalks(wide.data(), kSide, walks, n, color);
-        for (int32_t i = 0; i < kSide * kSide; ++i)
-            ASSERT_EQ(generic[(size_t)i], wide[(size_t)i])
-                << "round " << round << " pixel " << i % kSide << ", " << i / kSide << ", colour " << std::hex
-                << color;
+        for (const auto& [name, body] : bodies) {
+            std::vector<uint32_t> wide = before;
+            body(wide.data(), kSide, walks, n, color);
+            for (int32_t i = 0; i < kSide * kSide; ++i)
+                ASSERT_EQ(generic[(size_t)i], wide[(size_t)i])
+                    << name << ", round " << round << " pixel " << i % kSide << ", " << i / kSide
+                    << ", colour " << std::hex << color;
+        }
     }
     EXPECT_GT(upright, 10000);
 }
