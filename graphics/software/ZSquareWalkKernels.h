@@ -1,8 +1,9 @@
 #pragma once
 // The floating line's samples mixed four pixels at a time, for walks whose
 // every sample's square lies inside the clip and the bitmap: a generic body
-// (SSE2, ZLineLoops.h's own steps) and an AVX2 body (a sample's square in
-// one 16-lane mix), the same bytes from both.
+// (SSE2, ZLineLoops.h's own steps), an AVX2 body (a sample's square in one
+// 16-lane mix) and an AVX-512 body (the AVX2 body's mix, its weights spread
+// in one step), the same bytes from all.
 
 #include <cstdint>
 
