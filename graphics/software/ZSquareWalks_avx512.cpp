@@ -51,43 +51,13 @@ struct Square {
     __m128i a;
 };
 
-// The whole and fractional parts of both coordinates at once, x in lane 0.
-[[gnu::always_inline]] inline void Sample(uint32_t* pixels, int64_t width, __m128d at, const Square& square) {
-    const __m128i whole = _mm_cvttpd_epi32(at);
-    const __m128i parts =
-        _mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(at, _mm_cvtepi32_pd(whole)), _mm_set1_pd(255)));
-    uint32_t* const top =
-        pixels + (int64_t)_mm_extract_epi32(whole, 1) * width + (int64_t)_mm_cvtsi128_si32(whole);
-    square.Blend(top, top + width, parts);
-}
+#include "graphics/software/ZSquareWalksWide.inc"
 
 } // namespace
 
 void AlphaBlendSquareWalks(uint32_t* pixels, int64_t width, const ZSquareWalks& walks, int32_t n,
                            uint32_t color) {
-    const Square square(color);
-    const double epsilon = (double)1.2e-38f;
-    for (int32_t k = 0; k < n; ++k) {
-        const double sx = walks.sx[k], sy = walks.sy[k];
-        if (sx >= 0.001 || sx <= -0.001) {
-            __m128d at = _mm_set_pd(walks.ay[k], walks.ax[k]);
-            const __m128d step = _mm_set_pd(sy, sx);
-            const double bound = walks.bx[k] + epsilon;
-            do {
-                Sample(pixels, width, at, square);
-                at = _mm_add_pd(at, step);
-            } while (_mm_cvtsd_f64(at) <= bound);
-        } else {
-            const bool down = walks.by[k] >= walks.ay[k];
-            __m128d at = down ? _mm_set_pd(walks.ay[k], walks.ax[k]) : _mm_set_pd(walks.by[k], walks.bx[k]);
-            const __m128d step = down ? _mm_set_pd(sy, sx) : _mm_set_pd(-sy, -sx);
-            const double bound = (down ? walks.by[k] : walks.ay[k]) + epsilon;
-            do {
-                Sample(pixels, width, at, square);
-                at = _mm_add_pd(at, step);
-            } while (_mm_cvtsd_f64(_mm_unpackhi_pd(at, at)) <= bound);
-        }
-    }
+    WalkSquares(pixels, width, walks, n, Square(color));
 }
 
 } // namespace kernels::TZ_AVX512_NAMESPACE
