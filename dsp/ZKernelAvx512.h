@@ -101,6 +101,8 @@ inline int32_t TruncateLane(double x) {
 #define _mm512_maskz_loadu_pd(k, p) (MaskedLoad<__m512d, double>((__mmask8)(k), (p)))
 #define _mm512_mask_storeu_ps(p, k, v) (MaskedStore<__m512, float>((p), (__mmask16)(k), (v)))
 #define _mm512_mask_storeu_pd(p, k, v) (MaskedStore<__m512d, double>((p), (__mmask8)(k), (v)))
+#define _mm512_maskz_loadu_epi32(k, p) (MaskedLoad<__m512i, int32_t>((__mmask16)(k), (p)))
+#define _mm512_mask_storeu_epi32(p, k, v) (MaskedStore<__m512i, int32_t>((p), (__mmask16)(k), (v)))
 
 #undef _mm512_fmadd_ps
 #undef _mm512_fmadd_pd

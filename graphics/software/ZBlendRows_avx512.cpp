@@ -1,7 +1,7 @@
-// The AVX-512 bodies of the AlphaBlend row of source pixels (the AVX2 body's
-// steps on sixteen pixels at once) and of mask rows, each 128-bit quarter
-// holding four pixels as the SSE2 body does. Only what the emulation layer
-// of the tests offers is used.
+// The AVX-512 bodies of the AlphaBlend row of source pixels and of the row
+// of one colour (the AVX2 bodies' steps on sixteen pixels at once) and of
+// mask rows, each 128-bit quarter holding four pixels as the SSE2 body does.
+// Only what the emulation layer of the tests offers is used.
 
 #include <cstring>
 
@@ -270,6 +270,38 @@ void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, 
             if (any(coverage + i)) _mm512_storeu_si512(out + i, mix(out + i, load(coverage + i)));
         if (lastAny && i < n) _mm512_storeu_si512(out + n - 16, last);
     }
+}
+
+void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
+    const int32_t e = (int32_t)(color >> 24);
+    if (e == 0 || n <= 0) return;
+    // The AVX2 body's mix: the alpha lane weighted 256 with nothing added
+    // gives the destination's alpha back.
+    const __m512i c = _mm512_set1_epi32((int)color), alpha = _mm512_set1_epi32((int)0xFF000000u);
+    const __m512i ce =
+        _mm512_mullo_epi16(Low(_mm512_set1_epi32((int)(color & 0x00FFFFFFu))), _mm512_set1_epi16((short)e));
+    const __m512i inverse =
+        _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
+    auto mix = [&](__m512i p) {
+        return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, inverse), ce), 8);
+    };
+    auto blend = [&](__m512i d) __attribute__((always_inline)) {
+        return e == 255 ? _mm512_ternarylogic_epi32(alpha, d, c, 0xCA)
+                        : _mm512_packus_epi16(mix(Low(d)), mix(High(d)));
+    };
+    // A row shorter than sixteen pixels under a mask.
+    if (n < 16) {
+        const __mmask16 k = (__mmask16)((1u << n) - 1u);
+        _mm512_mask_storeu_epi32(out, k, blend(_mm512_maskz_loadu_epi32(k, out)));
+        return;
+    }
+    auto at = [&](int32_t i) { return blend(_mm512_loadu_si512(out + i)); };
+    // The last sixteen pixels read before the steps change any of them and
+    // stored last, as in the AVX2 body.
+    const __m512i last = at(n - 16);
+    for (int32_t i = 0; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(out + i, at(i));
+    _mm512_storeu_si512(out + n - 16, last);
 }
 
 } // namespace kernels::TZ_AVX512_NAMESPACE
