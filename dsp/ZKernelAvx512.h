@@ -21,6 +21,9 @@
 #define __mmask16 simde__mmask16
 #define __mmask8 simde__mmask8
 #endif
+#ifndef __mmask32
+#define __mmask32 simde__mmask32
+#endif
 
 // What the emulation layer lacks or does differently, lane by lane. Masked
 // loads and stores touch only the selected lanes (the guard-page tests rely
@@ -98,6 +101,8 @@ inline int32_t TruncateLane(double x) {
 #define _mm512_maskz_loadu_pd(k, p) (MaskedLoad<__m512d, double>((__mmask8)(k), (p)))
 #define _mm512_mask_storeu_ps(p, k, v) (MaskedStore<__m512, float>((p), (__mmask16)(k), (v)))
 #define _mm512_mask_storeu_pd(p, k, v) (MaskedStore<__m512d, double>((p), (__mmask8)(k), (v)))
+#define _mm512_maskz_loadu_epi32(k, p) (MaskedLoad<__m512i, int32_t>((__mmask16)(k), (p)))
+#define _mm512_mask_storeu_epi32(p, k, v) (MaskedStore<__m512i, int32_t>((p), (__mmask16)(k), (v)))
 
 #undef _mm512_fmadd_ps
 #undef _mm512_fmadd_pd
@@ -120,6 +125,10 @@ inline int32_t TruncateLane(double x) {
     (ConvertLanes<__m256, float, __m512d, double>((k), (a), [](double x) { return (float)x; }))
 #define _mm512_maskz_cvtepi32_epi64(k, a)                                                                    \
     (ConvertLanes<__m512i, int64_t, __m256i, int32_t>((k), (a), [](int32_t x) { return (int64_t)x; }))
+#ifndef _mm512_mask_mullo_epi16
+#define _mm512_mask_mullo_epi16(src, k, a, b)                                                                \
+    (_mm512_mask_mov_epi16((src), (k), _mm512_mullo_epi16((a), (b))))
+#endif
 #define _mm512_maskz_slli_epi32(k, a, n) (_mm512_maskz_mov_epi32((k), _mm512_slli_epi32((a), (n))))
 #define _mm512_maskz_srli_epi32(k, a, n) (_mm512_maskz_mov_epi32((k), _mm512_srli_epi32((a), (n))))
 #define _mm512_maskz_slli_epi64(k, a, n) (_mm512_maskz_mov_epi64((k), _mm512_slli_epi64((a), (n))))

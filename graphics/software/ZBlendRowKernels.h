@@ -1,8 +1,8 @@
 #pragma once
 // The AlphaBlend rows as kernels, of source pixels and of one colour: a
 // generic body (SSE2, four pixels a step) and an AVX2 body (eight), the row
-// of source pixels and a filled shape's spans an AVX-512 body (sixteen) too,
-// the same bytes from all.
+// of source pixels, the row of one colour and a filled shape's spans an
+// AVX-512 body (sixteen) too, the same bytes from all.
 // Pixels are the bitmap's 32-bit words, B, G, R, A from the low byte.
 
 #include <cstdint>
@@ -72,6 +72,7 @@ ZSolidColumnKernel AlphaBlendSolidColumn;
 namespace kernels::avx512 {
 ZBlendRowKernel AlphaBlendRow;
 ZBlendRowsKernel AlphaBlendRows;
+ZSolidRowKernel AlphaBlendSolidRow;
 ZMaskRowsKernel AlphaBlendMaskRows;
 ZSolidSpansKernel AlphaBlendSolidSpans;
 } // namespace kernels::avx512

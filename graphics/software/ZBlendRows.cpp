@@ -129,7 +129,7 @@ void kernels::generic::AlphaBlendSolidRow(uint32_t* outWords, int32_t n, uint32_
         BlendAlphaBlend(out[i], color, e);
 }
 
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendSolidRow);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendSolidRow);
 
 void kernels::generic::AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count,
                                             uint32_t color) {

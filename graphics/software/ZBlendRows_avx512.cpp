@@ -1,6 +1,7 @@
-// The AVX-512 bodies of the AlphaBlend row of source pixels (the AVX2 body's
-// steps on sixteen pixels at once), of mask rows and of a filled shape's
-// spans, each 128-bit quarter holding four pixels as the SSE2 body does.
+// The AVX-512 bodies of the AlphaBlend row of source pixels and of the row
+// of one colour (the AVX2 bodies' steps on sixteen pixels at once), of mask
+// rows and of a filled shape's spans, each 128-bit quarter holding four
+// pixels as the SSE2 body does.
 // Only what the emulation layer of the tests offers is used.
 
 #include <cstring>
@@ -272,37 +273,65 @@ void AlphaBlendMaskRows(uint32_t* out, int64_t stride, const uint8_t* coverage, 
     }
 }
 
-// The spans of a filled shape's row, sixteen pixels a step, each pixel as
-// the solid row mixes it: (p (255 - A) + c A) >> 8 with the alpha lane
-// weighted 256 and nothing added, or the colour with the pixel's alpha at A
-// 255. A span's last pixels go under a mask: every pixel is read and mixed
-// once, in address order.
-void AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count, uint32_t color) {
-    const int32_t e = (int32_t)(color >> 24);
-    if (e == 0) return;
-    const __m512i c = _mm512_set1_epi32((int)color);
-    const __m512i alpha = _mm512_set1_epi32((int)0xFF000000u);
-    const __m512i ce =
-        _mm512_mullo_epi16(Low(_mm512_set1_epi32((int)(color & 0x00FFFFFFu))), _mm512_set1_epi16((short)e));
-    const __m512i inverse =
-        _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull));
-    auto mix = [&](__m512i d) __attribute__((always_inline)) {
+namespace {
+
+// One colour's mix, as the AVX2 solid row's: (p (255 - A) + c A) >> 8 with
+// the alpha lane weighted 256 and nothing added, which gives the pixel's
+// alpha back; at A 255 the colour with the pixel's alpha.
+struct SolidMix {
+    explicit SolidMix(uint32_t color)
+        : e((int32_t)(color >> 24)), c(_mm512_set1_epi32((int)color)),
+          alpha(_mm512_set1_epi32((int)0xFF000000u)),
+          ce(_mm512_mullo_epi16(Low(_mm512_set1_epi32((int)(color & 0x00FFFFFFu))), _mm512_set1_epi16((short)e))),
+          inverse(_mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull))) {}
+
+    [[gnu::always_inline]] __m512i operator()(__m512i d) const {
         if (e == 255) return _mm512_ternarylogic_epi32(alpha, d, c, 0xCA);
-        const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(Low(d), inverse), ce), 8);
-        const __m512i hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(High(d), inverse), ce), 8);
-        return _mm512_packus_epi16(lo, hi);
-    };
+        auto mix = [&](__m512i p) {
+            return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(p, inverse), ce), 8);
+        };
+        return _mm512_packus_epi16(mix(Low(d)), mix(High(d)));
+    }
+
+    int32_t e;
+    __m512i c, alpha, ce, inverse;
+};
+
+} // namespace
+
+void AlphaBlendSolidRow(uint32_t* out, int32_t n, uint32_t color) {
+    if ((color >> 24) == 0 || n <= 0) return;
+    const SolidMix blend(color);
+    // A row shorter than sixteen pixels under a mask.
+    if (n < 16) {
+        const __mmask16 k = (__mmask16)((1u << n) - 1u);
+        _mm512_mask_storeu_epi32(out, k, blend(_mm512_maskz_loadu_epi32(k, out)));
+        return;
+    }
+    auto at = [&](int32_t i) { return blend(_mm512_loadu_si512(out + i)); };
+    // The last sixteen pixels read before the steps change any of them and
+    // stored last, as in the AVX2 body.
+    const __m512i last = at(n - 16);
+    for (int32_t i = 0; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(out + i, at(i));
+    _mm512_storeu_si512(out + n - 16, last);
+}
+
+// The spans of a filled shape's row, sixteen pixels a step, each pixel as
+// the solid row mixes it. A span's last pixels go under a mask: every pixel
+// is read and mixed once, in address order.
+void AlphaBlendSolidSpans(uint32_t* row, const int32_t* ends, int32_t count, uint32_t color) {
+    if ((color >> 24) == 0) return;
+    const SolidMix blend(color);
     for (int32_t s = 0; s < count; ++s) {
         uint32_t* out = row + ends[2 * s];
         const int32_t n = ends[2 * s + 1] - ends[2 * s] + 1;
         int32_t i = 0;
         for (; i + 16 <= n; i += 16)
-            _mm512_storeu_si512(out + i, mix(_mm512_loadu_si512(out + i)));
+            _mm512_storeu_si512(out + i, blend(_mm512_loadu_si512(out + i)));
         if (i < n) {
-            // The float forms: the emulation layer's touch only their lanes.
             const __mmask16 lanes = (__mmask16)((1u << (n - i)) - 1);
-            const __m512i d = _mm512_castps_si512(_mm512_maskz_loadu_ps(lanes, out + i));
-            _mm512_mask_storeu_ps(out + i, lanes, _mm512_castsi512_ps(mix(d)));
+            _mm512_mask_storeu_epi32(out + i, lanes, blend(_mm512_maskz_loadu_epi32(lanes, out + i)));
         }
     }
 }

@@ -6,8 +6,8 @@
 //
 // The small shapes' groups of four pixels (ZMaskChunk), two at a time,
 // mixed towards one colour by weights worked out ahead: a generic body
-// (SSE2, a group a step) and an AVX2 body (a pair a step), the same bytes
-// from both.
+// (SSE2, a group a step), an AVX2 body (a pair a step) and an AVX-512 body
+// (four groups a step), the same bytes from all.
 
 #include <cstdint>
 
@@ -25,7 +25,8 @@ using ZKeepAlphaFillKernel = void(uint32_t* out, int64_t stride, int32_t n, int3
 // at weight E (E = ((A + 1) * C) >> 8), mul 256 and add 0 where E is 0 and
 // on the alpha bytes, mul 0 and add 256 c where E is 255: the bytes
 // zblend::MixPixel gives, no lane carrying into another and no byte moved
-// across lanes.
+// across lanes. The AVX-512 body reads no highMul: it takes lowMul's on the
+// B and G lanes and keeps the alpha byte, as MakePairMixWeights' weights do.
 struct alignas(32) ZPairMixWeights {
     uint16_t lowMul[16], lowAdd[16], highMul[16], highAdd[16];
 };
@@ -78,3 +79,8 @@ ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
 } // namespace kernels::avx2
+namespace kernels::avx512 {
+ZGroupPairsKernel AlphaBlendGroupPairs;
+ZGroupPairRowsKernel AlphaBlendGroupPairRows;
+ZGroupJobsKernel AlphaBlendGroupJobs;
+} // namespace kernels::avx512

@@ -99,6 +99,6 @@ void kernels::generic::AlphaBlendGroupJobs(const ZGroupJob* jobs, int32_t count,
     }
 }
 
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupPairs);
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupPairRows);
-TZ_KERNEL_GENERIC_AVX2(AlphaBlendGroupJobs);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendGroupPairs);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendGroupPairRows);
+TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendGroupJobs);

@@ -94,23 +94,6 @@ inline void PairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t
 
 } // namespace
 
-void AlphaBlendGroupPairs(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights, int32_t n) {
-    Pairs(left, offsets, weights, n);
-}
-
-void AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
-                             const ZPairMixWeights* weights, int32_t n) {
-    PairRows(left, stride, rows, dx, weights, n);
-}
-
-void AlphaBlendGroupJobs(const ZGroupJob* jobs, int32_t count, int64_t stride) {
-    for (int32_t j = 0; j < count; ++j) {
-        const ZGroupJob& job = jobs[j];
-        if (job.rows == 0)
-            Pairs(job.left, job.places, job.weights, job.n);
-        else
-            PairRows(job.left, stride, job.rows, job.places, job.weights, job.n);
-    }
-}
+#include "graphics/software/ZStampRowsBodies.inc"
 
 } // namespace kernels::avx2

@@ -11,6 +11,7 @@ namespace kernels::avx512_emulated {
 ZBlendRowKernel AlphaBlendRow;
 ZBlendRowsKernel AlphaBlendRows;
 ZMaskRowsKernel AlphaBlendMaskRows;
+ZSolidRowKernel AlphaBlendSolidRow;
 ZSolidSpansKernel AlphaBlendSolidSpans;
 } // namespace kernels::avx512_emulated
 
@@ -357,8 +358,10 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
     }
     // The row of one colour, through the dispatch and through each body the
     // processor can run, at lengths that leave every tail.
-    std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow};
+    std::vector<ZSolidRowKernel*> bodies{&kernels::generic::AlphaBlendSolidRow,
+                                         &kernels::avx512_emulated::AlphaBlendSolidRow};
     if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendSolidRow);
+    if (GetCPULevel() > 8) bodies.push_back(&kernels::avx512::AlphaBlendSolidRow);
     for (uint32_t color : {0x00FF00FFu, 0x01FF00FFu, 0x80123456u, 0xFEFFFFFFu, 0xFF000000u}) {
         std::vector<ZColor> narrow = target;
         for (ZColor& p : narrow)
@@ -368,7 +371,7 @@ TEST(ZBlendPixels, WideAlphaBlendRowsGiveThePixelFunctionsBytes) {
         for (size_t i = 0; i < narrow.size(); ++i)
             ASSERT_EQ(wide[i].value, narrow[i].value) << std::hex << color << " at " << std::dec << i;
         for (size_t b = 0; b < bodies.size(); ++b)
-            for (int32_t n : {1, 7, 8, 9, 17, 1003}) {
+            for (int32_t n : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1003}) {
                 std::vector<ZColor> row = target;
                 bodies[b](reinterpret_cast<uint32_t*>(row.data()), n, color);
                 for (size_t i = 0; i < row.size(); ++i)

@@ -25,11 +25,41 @@
 #include "graphics/software/ZShapeStamps.h"
 #include "graphics/software/ZStampRowKernels.h"
 
+namespace kernels::avx512_emulated {
+ZGroupPairsKernel AlphaBlendGroupPairs;
+ZGroupPairRowsKernel AlphaBlendGroupPairRows;
+ZGroupJobsKernel AlphaBlendGroupJobs;
+} // namespace kernels::avx512_emulated
+
 namespace {
 
 constexpr int32_t kSide = 96;
 const ZRect kClip{10, 12, 85, 80};
 const uint32_t kColors[] = {0x01FFFFFFu, 0x80123456u, 0xC8FF8040u, 0xFE00FF7Fu, 0xFFABCDEFu, 0x00FFFFFFu};
+
+// The group kernels' bodies: the generic one first, the AVX-512 one on the
+// emulation layer, and those the processor runs.
+struct GroupBodies {
+    const char* name;
+    ZGroupPairsKernel* pairs;
+    ZGroupPairRowsKernel* rows;
+    ZGroupJobsKernel* jobs;
+};
+
+std::vector<GroupBodies> EveryGroupBody() {
+    std::vector<GroupBodies> bodies{
+        {"generic", &kernels::generic::AlphaBlendGroupPairs, &kernels::generic::AlphaBlendGroupPairRows,
+         &kernels::generic::AlphaBlendGroupJobs},
+        {"AVX-512 emulated", &kernels::avx512_emulated::AlphaBlendGroupPairs,
+         &kernels::avx512_emulated::AlphaBlendGroupPairRows, &kernels::avx512_emulated::AlphaBlendGroupJobs}};
+    if (GetCPULevel() >= 8)
+        bodies.push_back({"AVX2", &kernels::avx2::AlphaBlendGroupPairs,
+                          &kernels::avx2::AlphaBlendGroupPairRows, &kernels::avx2::AlphaBlendGroupJobs});
+    if (GetCPULevel() > 8)
+        bodies.push_back({"AVX-512", &kernels::avx512::AlphaBlendGroupPairs,
+                          &kernels::avx512::AlphaBlendGroupPairRows, &kernels::avx512::AlphaBlendGroupJobs});
+    return bodies;
+}
 
 // Pixels of every colour and alpha, the same for the same seed.
 ZBitmap Noise(ZSize size, uint32_t seed) {
@@ -346,8 +376,9 @@ TEST(ShapeStamps, TruncToIntIsTruncationClampedToTheRange) {
 // every lane of both groups, every channel value, colours from alpha 0 to
 // opaque, a pair and a lone group; the destination's alpha stays.
 TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
-    std::vector<ZGroupPairsKernel*> bodies{&kernels::generic::AlphaBlendGroupPairs};
-    if (GetCPULevel() >= 8) bodies.push_back(&kernels::avx2::AlphaBlendGroupPairs);
+    std::vector<ZGroupPairsKernel*> bodies;
+    for (const GroupBodies& b : EveryGroupBody())
+        bodies.push_back(b.pairs);
     for (ZGroupPairsKernel* body : bodies)
         for (uint32_t c : {0x00FFFFFFu, 0x01FFFFFFu, 0x7F00FF80u, 0x80123456u, 0xFE00FF7Fu, 0xFFABCDEFu}) {
             const ZColor color(c);
@@ -392,11 +423,11 @@ TEST(ShapeStamps, MixWeightsGiveTheChannelMix) {
 // group mixed once by its own coverage, and the pixels between, beside,
 // above and below them left as they were.
 TEST(ShapeStamps, GroupBodiesMixEachGroupOnce) {
-    std::vector<ZGroupPairsKernel*> groups{&kernels::generic::AlphaBlendGroupPairs};
-    std::vector<ZGroupPairRowsKernel*> rows{&kernels::generic::AlphaBlendGroupPairRows};
-    if (GetCPULevel() >= 8) {
-        groups.push_back(&kernels::avx2::AlphaBlendGroupPairs);
-        rows.push_back(&kernels::avx2::AlphaBlendGroupPairRows);
+    std::vector<ZGroupPairsKernel*> groups;
+    std::vector<ZGroupPairRowsKernel*> rows;
+    for (const GroupBodies& b : EveryGroupBody()) {
+        groups.push_back(b.pairs);
+        rows.push_back(b.rows);
     }
     constexpr int32_t kStride = 40, kRows = 12;
     // Groups with gaps between them, a row without any, and coverage from
@@ -465,6 +496,88 @@ TEST(ShapeStamps, GroupBodiesMixEachGroupOnce) {
                             << ", " << i / kStride;
                 }
             }
+}
+
+// Batches of random jobs through each body against the generic one, byte
+// for byte, as one jobs call and as a call per job: shapes' groups at rows
+// (1 to 19 groups, every count of groups past the last four) and down rows
+// (1 to 13 rows, 1 to 4 groups across), crowded into a small picture so that
+// successive jobs overlap, many at the same places and many a pixel or a few
+// apart; coverage of 0, 255 and between, colours of alpha 0, 255 and between.
+TEST(ShapeStamps, GroupJobBodiesGiveTheGenericBytes) {
+    const std::vector<GroupBodies> bodies = EveryGroupBody();
+    constexpr int32_t kStride = 48, kRows = 40;
+    const uint32_t colors[] = {0x00FFFFFFu, 0xFF000000u, 0xFFABCDEFu, 0x80123456u, 0x01FFFFFFu, 0xFE00FF7Fu};
+    std::mt19937 random(9612);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    auto coverageByte = [&]() -> uint64_t {
+        const int32_t kind = pick(0, 3);
+        return kind == 0 ? 0 : kind == 1 ? 255 : (uint64_t)pick(1, 254);
+    };
+    struct Made {
+        int32_t at, n, rows;
+        std::vector<int32_t> places;
+        std::vector<ZPairMixWeights> weights;
+    };
+    for (int32_t round = 0; round < 400; ++round) {
+        std::vector<Made> made(pick(1, 40));
+        int32_t at = 0;
+        for (Made& m : made) {
+            // Often where the job before went, else anywhere its groups fit.
+            if (&m == &made[0] || pick(0, 3) != 0) at = pick(0, kRows - 13) * kStride + pick(0, kStride - 32);
+            m.at = at;
+            m.rows = pick(0, 2) == 0 ? 0 : pick(1, 13);
+            // Groups of a job on cells four pixels wide, none twice.
+            std::vector<int32_t> cells(m.rows ? 8 : 8 * 12);
+            for (size_t i = 0; i < cells.size(); ++i)
+                cells[i] = (int32_t)(i / 8) * kStride + (int32_t)(i % 8) * 4;
+            std::shuffle(cells.begin(), cells.end(), random);
+            m.n = m.rows ? pick(1, 4) : pick(1, 19);
+            m.places.assign(cells.begin(), cells.begin() + m.n);
+            const uint32_t color = colors[pick(0, 5)];
+            std::vector<uint64_t> coverage(m.rows ? m.n : (m.n + 1) / 2, 0);
+            for (int32_t g = 0; g < m.n; ++g) {
+                uint64_t group = 0;
+                for (int32_t lane = 0; lane < 4; ++lane)
+                    group |= coverageByte() << (8 * lane);
+                if (m.rows)
+                    coverage[g] = group * 0x100000001ull;
+                else
+                    coverage[g / 2] |= group << (32 * (g & 1));
+            }
+            m.weights.resize(coverage.size());
+            MakePairMixWeights(coverage.data(), (int32_t)coverage.size(), color, m.weights.data());
+        }
+        std::vector<uint32_t> background(kStride * kRows);
+        for (uint32_t& p : background)
+            p = (uint32_t)random();
+        auto jobsIn = [&](std::vector<uint32_t>& pixels) {
+            std::vector<ZGroupJob> jobs;
+            for (const Made& m : made)
+                jobs.push_back({pixels.data() + m.at, m.places.data(), m.weights.data(), m.n, m.rows});
+            return jobs;
+        };
+        std::vector<uint32_t> expected = background;
+        const std::vector<ZGroupJob> expectedJobs = jobsIn(expected);
+        kernels::generic::AlphaBlendGroupJobs(expectedJobs.data(), (int32_t)expectedJobs.size(), kStride);
+        for (const GroupBodies& body : bodies) {
+            std::vector<uint32_t> batched = background, single = background;
+            const std::vector<ZGroupJob> jobs = jobsIn(batched);
+            body.jobs(jobs.data(), (int32_t)jobs.size(), kStride);
+            for (const ZGroupJob& job : jobsIn(single))
+                if (job.rows == 0)
+                    body.pairs(job.left, job.places, job.weights, job.n);
+                else
+                    body.rows(job.left, kStride, job.rows, job.places, job.weights, job.n);
+            for (int32_t i = 0; i < kStride * kRows; ++i) {
+                ASSERT_EQ(batched[i], expected[i]) << body.name << ", round " << round << ", pixel " << i;
+                ASSERT_EQ(single[i], expected[i])
+                    << body.name << " a call a job, round " << round << ", pixel " << i;
+            }
+        }
+    }
 }
 
 // Shapes of one size in more colours than a table keeps weights for, taken

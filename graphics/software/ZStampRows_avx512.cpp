@@ -1,0 +1,144 @@
+// The AVX-512 bodies of the small shapes' groups: four groups a step, two
+// pairs of a shape or four rows of a group under its held weights, the
+// AVX2 body's mix with the alpha lanes' high multiply masked off and its
+// last two steps in one. Only what the emulation layer of the tests offers
+// is used.
+
+#include "dsp/ZKernelAvx512.h"
+#include "graphics/software/ZStampRowKernels.h"
+
+namespace kernels::TZ_AVX512_NAMESPACE {
+namespace {
+
+// The B and G lanes of every pixel; on the R and A lanes the high byte is
+// the alpha, whose multiplier is 256 and add 0, so it is kept as it is.
+constexpr __mmask32 kBlueGreenLanes = 0x55555555u;
+
+// Whole-register masks: the plain forms trip false uninitialised warnings.
+constexpr __mmask8 kAll8 = 0xFF, kAll4 = 0xF;
+
+struct Weights {
+    __m512i lowMul, lowAdd, highAdd;
+};
+
+inline __m256i Load256(const uint16_t* v) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// Two pairs' weights: groups 0 and 1 of a step by the first, 2 and 3 by the
+// second.
+inline Weights Two(const ZPairMixWeights& a, const ZPairMixWeights& b) {
+    auto two = [](const uint16_t* x, const uint16_t* y) {
+        return _mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(Load256(x)), Load256(y), 1);
+    };
+    return {two(a.lowMul, b.lowMul), two(a.lowAdd, b.lowAdd), two(a.highAdd, b.highAdd)};
+}
+
+// One pair's weights, for the first two groups of a step.
+inline Weights One(const ZPairMixWeights& a) {
+    return {_mm512_castsi256_si512(Load256(a.lowMul)), _mm512_castsi256_si512(Load256(a.lowAdd)),
+            _mm512_castsi256_si512(Load256(a.highAdd))};
+}
+
+// A group's weights (both halves its own) for all four groups of a step.
+inline Weights Held(const ZPairMixWeights& a) {
+    return {_mm512_maskz_broadcast_i64x4(kAll8, Load256(a.lowMul)),
+            _mm512_maskz_broadcast_i64x4(kAll8, Load256(a.lowAdd)),
+            _mm512_maskz_broadcast_i64x4(kAll8, Load256(a.highAdd))};
+}
+
+inline __m512i Mix(__m512i d, const Weights& w) {
+    const __m512i lowBytes = _mm512_set1_epi16(0x00FF);
+    const __m512i low = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, lowBytes), w.lowMul), w.lowAdd), 8);
+    const __m512i high = _mm512_add_epi16(
+        _mm512_mask_mullo_epi16(d, kBlueGreenLanes, _mm512_srli_epi16(d, 8), w.lowMul), w.highAdd);
+    // low | (high & ~lowBytes)
+    return _mm512_ternarylogic_epi32(low, high, lowBytes, 0xF4);
+}
+
+inline __m128i Load128(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store128(uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// The first count (1 to 4) groups of a step mixed, each read and stored as
+// its 16 bytes alone; the other lanes are neither read nor stored.
+template <int kCount> inline void Step(uint32_t* const (&p)[4], const Weights& w) {
+    __m512i d = _mm512_castsi128_si512(Load128(p[0]));
+    if constexpr (kCount > 1) d = _mm512_inserti32x4(d, Load128(p[1]), 1);
+    if constexpr (kCount > 2) d = _mm512_inserti32x4(d, Load128(p[2]), 2);
+    if constexpr (kCount > 3) d = _mm512_inserti32x4(d, Load128(p[3]), 3);
+    const __m512i m = Mix(d, w);
+    Store128(p[0], _mm512_maskz_extracti32x4_epi32(kAll4, m, 0));
+    if constexpr (kCount > 1) Store128(p[1], _mm512_maskz_extracti32x4_epi32(kAll4, m, 1));
+    if constexpr (kCount > 2) Store128(p[2], _mm512_maskz_extracti32x4_epi32(kAll4, m, 2));
+    if constexpr (kCount > 3) Store128(p[3], _mm512_maskz_extracti32x4_epi32(kAll4, m, 3));
+}
+
+__attribute__((always_inline)) inline void Pairs(uint32_t* left, const int32_t* offsets,
+                                                 const ZPairMixWeights* weights, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, weights += 2) {
+        uint32_t* const p[4] = {left + offsets[i], left + offsets[i + 1], left + offsets[i + 2],
+                                left + offsets[i + 3]};
+        Step<4>(p, Two(weights[0], weights[1]));
+    }
+    // An odd last group takes the first half of its pair's weights.
+    switch (n - i) {
+    case 1: {
+        uint32_t* const p[4] = {left + offsets[i]};
+        Step<1>(p, One(weights[0]));
+        break;
+    }
+    case 2: {
+        uint32_t* const p[4] = {left + offsets[i], left + offsets[i + 1]};
+        Step<2>(p, One(weights[0]));
+        break;
+    }
+    case 3: {
+        uint32_t* const p[4] = {left + offsets[i], left + offsets[i + 1], left + offsets[i + 2]};
+        Step<3>(p, Two(weights[0], weights[1]));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+__attribute__((always_inline)) inline void PairRows(uint32_t* left, int64_t stride, int32_t rows,
+                                                    const int32_t* dx, const ZPairMixWeights* weights,
+                                                    int32_t n) {
+    // Each group goes down its rows four at a time, its weights held.
+    for (int32_t i = 0; i < n; ++i) {
+        const Weights w = Held(weights[i]);
+        uint32_t* p = left + dx[i];
+        int32_t y = 0;
+        for (; y + 4 <= rows; y += 4, p += 4 * stride) {
+            uint32_t* const at[4] = {p, p + stride, p + 2 * stride, p + 3 * stride};
+            Step<4>(at, w);
+        }
+        uint32_t* const at[4] = {p, p + stride, p + 2 * stride};
+        switch (rows - y) {
+        case 1:
+            Step<1>(at, w);
+            break;
+        case 2:
+            Step<2>(at, w);
+            break;
+        case 3:
+            Step<3>(at, w);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+#include "graphics/software/ZStampRowsBodies.inc"
+
+} // namespace kernels::TZ_AVX512_NAMESPACE
