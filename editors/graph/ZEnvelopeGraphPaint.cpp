@@ -325,14 +325,19 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         points[used++] = ZPointD{x, y};
         lastX = x, started = true;
     };
+    // Each segment starts where the one before ended.
+    double nextX = ToPixelX(e[0].x);
+    int32_t nextFrom = RoundPixel(nextX);
     for (int32_t i = 0; i + 1 < count; ++i) {
         const ZEnvelopePoint& p = e[i];
         const ZEnvelopePoint& q = e[i + 1];
-        const double px = ToPixelX(p.x), qx = ToPixelX(q.x);
-        const int32_t from = RoundPixel(px), to = RoundPixel(qx);
+        const double px = nextX, qx = ToPixelX(q.x);
+        const int32_t from = nextFrom, to = RoundPixel(qx);
+        nextX = qx, nextFrom = to;
         if (to < 0 || from >= plot.right) continue;
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
-        if (!nearX(std::min({px, (double)s, (double)from}), std::max({qx, (double)end, (double)s}))) continue;
+        const double lo = std::min({px, (double)s, (double)from}), hi = std::max({qx, (double)end, (double)s});
+        if (!nearX(lo, hi)) continue;
         const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
         // Each point below may end a run before it.
         const size_t most = used + 4 + (size_t)std::max(0, final - first + 1);
@@ -340,6 +345,17 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             runPoints.resize(std::max(most, 2 * runPoints.size()));
             runEnds.resize(runPoints.size());
             points = runPoints.data(), ends = runEnds.data();
+        }
+        if (lo >= near.left && hi <= near.right) {
+            // Wholly near the clip: one run, every column from s + 1 to end.
+            ZPointD* put = points + used;
+            *put++ = enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)} : ZPointD{(double)s, columnY(s)};
+            for (int32_t column = s + 1; column <= end; ++column)
+                *put++ = ZPointD{(double)column, columnY(column)};
+            if (enabled) *put++ = ZPointD{qx, ToPixelY(q.y)};
+            used = (size_t)(put - points);
+            endRun();
+            continue;
         }
         started = false;
         if (enabled && s == from)
