@@ -291,10 +291,17 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     if (layerFlags & kFillArea) {
         ZDrawerClip plotClip(drawer, plot, true);
         if (!plotClip.IsNothingVisible()) {
-            fillPolygon.Clear();
-            fillPolygon.Reserve(n);
+            // Sized once for as many columns, then written in place: an add
+            // a column went through the array's insertion each time.
+            if (fillPolygon.Count() != n) {
+                fillPolygon.Clear();
+                fillPolygon.Reserve(n);
+                for (int32_t k = 0; k < n; ++k)
+                    fillPolygon.Add(ZPointD{0, 0});
+            }
+            ZPointD* const polygon = fillPolygon.Data();
             for (int32_t k = 0; k < n; ++k)
-                fillPolygon.Add(ZPointD{(double)(c0 + k), ToPixelY(std::clamp(values_[k], e.MinY, e.MaxY))});
+                polygon[k] = ZPointD{(double)(c0 + k), ToPixelY(std::clamp(values_[k], e.MinY, e.MaxY))};
             ZTwoColorSource colors(fill, fill);
             drawer->PaintHorizontalGraph(fillPolygon, RoundPixel(ToPixelY(e.fillBaseline)), colors,
                                          kBlendAlphaBlend, ZPoint{0, 0});
