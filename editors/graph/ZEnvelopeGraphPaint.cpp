@@ -332,15 +332,20 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         points[used++] = ZPointD{x, y};
         lastX = x, started = true;
     };
-    // Each segment starts where the one before ended.
+    // Each segment starts where the one before ended. Each point's column
+    // is kept for its shapes.
+    pointPlaces_.resize((size_t)count);
+    PointPlace* const places = pointPlaces_.data();
     double nextX = ToPixelX(e[0].x);
     int32_t nextFrom = RoundPixel(nextX);
+    places[0].x = nextFrom;
     for (int32_t i = 0; i + 1 < count; ++i) {
         const ZEnvelopePoint& p = e[i];
         const ZEnvelopePoint& q = e[i + 1];
         const double px = nextX, qx = ToPixelX(q.x);
         const int32_t from = nextFrom, to = RoundPixel(qx);
         nextX = qx, nextFrom = to;
+        places[i + 1].x = to;
         if (to < 0 || from >= plot.right) continue;
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
         const double lo = std::min({px, (double)s, (double)from}), hi = std::max({qx, (double)end, (double)s});
@@ -454,15 +459,14 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
         const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
         const int32_t tall = std::max(t, radius) + 1;
-        pointPlaces_.resize((size_t)count);
         // Where each point's shapes go, the last first: only the points drawn
         // hold the dots back.
         int32_t reachLeft = INT32_MAX;
         for (int32_t i = count - 1; i >= 0; --i) {
             const ZEnvelopePoint& p = e[i];
-            PointPlace& place = pointPlaces_[(size_t)i];
-            const int32_t x = RoundPixel(ToPixelX(p.x)), y = RoundPixel(ToPixelY(p.y));
-            place.x = x, place.y = y, place.left = place.right = x;
+            PointPlace& place = places[i];
+            const int32_t x = place.x, y = RoundPixel(ToPixelY(p.y));
+            place.y = y, place.left = place.right = x;
             bool drawn = y + tall >= near.top && y - tall <= near.bottom;
             if (drawn && count >= 2) {
                 double l, r;
