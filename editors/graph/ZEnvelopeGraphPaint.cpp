@@ -348,7 +348,8 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         places[i + 1].x = to;
         if (to < 0 || from >= plot.right) continue;
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
-        const double lo = std::min({px, (double)s, (double)from}), hi = std::max({qx, (double)end, (double)s});
+        const double lo = std::min({px, (double)s, (double)from}),
+                     hi = std::max({qx, (double)end, (double)s});
         if (!nearX(lo, hi)) continue;
         const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
         // Each point below may end a run before it.
@@ -361,7 +362,8 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         if (lo >= near.left && hi <= near.right) {
             // Wholly near the clip: one run, every column from s + 1 to end.
             ZPointD* put = points + used;
-            *put++ = enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)} : ZPointD{(double)s, columnY(s)};
+            *put++ =
+                enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)} : ZPointD{(double)s, columnY(s)};
             for (int32_t column = s + 1; column <= end; ++column)
                 *put++ = ZPointD{(double)column, columnY(column)};
             if (enabled) *put++ = ZPointD{qx, ToPixelY(q.y)};

@@ -168,9 +168,8 @@ TEST(ZEnvelopeRender, ShortSegmentsRenderAsTheWalkDoes) {
         e.AdvanceChangeCounter();
         ZCompiledEnvelope c(e);
         const double width = x / n;
-        const double steps[] = {width,        width * 0.37,  width * 1.9, width * 7,  1 / 256.0,
-                                1 / 512.0,    0,             -width,      1e-305,     1e301,
-                                std::nan(""), INFINITY};
+        const double steps[] = {width, width * 0.37, width * 1.9, width * 7, 1 / 256.0,    1 / 512.0,
+                                0,     -width,       1e-305,      1e301,     std::nan(""), INFINITY};
         for (double step : steps) {
             const double start = grid ? 0 : r.Between(-0.05, 0.01);
             const int32_t count = 1 + r.Below(700);
