@@ -350,17 +350,18 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
         const double lo = std::min({px, (double)s, (double)from}),
                      hi = std::max({qx, (double)end, (double)s});
-        if (!nearX(lo, hi)) continue;
-        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
-        // Each point below may end a run before it.
-        const size_t most = used + 4 + (size_t)std::max(0, final - first + 1);
-        if (most > runPoints.size()) {
-            runPoints.resize(std::max(most, 2 * runPoints.size()));
-            runEnds.resize(runPoints.size());
-            points = runPoints.data(), ends = runEnds.data();
-        }
+        // Each place below may end a run before it.
+        auto room = [&](int32_t columns) __attribute__((always_inline)) {
+            const size_t most = used + 4 + (size_t)std::max(0, columns);
+            if (most > runPoints.size()) {
+                runPoints.resize(std::max(most, 2 * runPoints.size()));
+                runEnds.resize(runPoints.size());
+                points = runPoints.data(), ends = runEnds.data();
+            }
+        };
         if (lo >= near.left && hi <= near.right) {
             // Wholly near the clip: one run, every column from s + 1 to end.
+            room(end - s);
             ZPointD* put = points + used;
             *put++ =
                 enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)} : ZPointD{(double)s, columnY(s)};
@@ -371,6 +372,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             endRun();
             continue;
         }
+        if (!nearX(lo, hi)) continue;
+        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
+        room(final - first + 1);
         started = false;
         if (enabled && s == from)
             lineTo((double)from, ToPixelY(p.y));
