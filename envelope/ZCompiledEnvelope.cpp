@@ -339,11 +339,25 @@ template <class T> void ZCompiledEnvelope::RenderRange(T* out, double start, dou
     const int32_t last = segments.Count() - 1;
     int32_t index = SegmentFrom(0, start);
     int32_t remaining = count;
+    // With a plain positive step, a segment ending at or before the next
+    // position holds none and one ending within a step of it holds one, the
+    // counts RunLength gives, without its division. A paint has about one
+    // of each a column.
+    const bool plain = step >= 1e-300 && step <= 1e300;
     while (remaining > 0) {
-        const int32_t m =
-            index == last ? remaining : RunLength(segments[index].End(), start, step, remaining);
+        const ZEnvelopeSegment& segment = segments[index];
+        int32_t m = remaining;
+        if (index != last) {
+            const double ahead = segment.End() - start;
+            if (plain && !(ahead > 0))
+                m = 0;
+            else if (plain && ahead >= 1e-20 && ahead <= step)
+                m = 1;
+            else
+                m = RunLength(segment.End(), start, step, remaining);
+        }
         if (m > 0) {
-            RenderSegment(segments[index], out, start, step, m);
+            RenderSegment(segment, out, start, step, m);
             start += m * step;
             out += m;
             remaining -= m;

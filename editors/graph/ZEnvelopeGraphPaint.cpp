@@ -291,10 +291,17 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     if (layerFlags & kFillArea) {
         ZDrawerClip plotClip(drawer, plot, true);
         if (!plotClip.IsNothingVisible()) {
-            fillPolygon.Clear();
-            fillPolygon.Reserve(n);
+            // Sized once for as many columns, then written in place: an add
+            // a column went through the array's insertion each time.
+            if (fillPolygon.Count() != n) {
+                fillPolygon.Clear();
+                fillPolygon.Reserve(n);
+                for (int32_t k = 0; k < n; ++k)
+                    fillPolygon.Add(ZPointD{0, 0});
+            }
+            ZPointD* const polygon = fillPolygon.Data();
             for (int32_t k = 0; k < n; ++k)
-                fillPolygon.Add(ZPointD{(double)(c0 + k), ToPixelY(std::clamp(values_[k], e.MinY, e.MaxY))});
+                polygon[k] = ZPointD{(double)(c0 + k), ToPixelY(std::clamp(values_[k], e.MinY, e.MaxY))};
             ZTwoColorSource colors(fill, fill);
             drawer->PaintHorizontalGraph(fillPolygon, RoundPixel(ToPixelY(e.fillBaseline)), colors,
                                          kBlendAlphaBlend, ZPoint{0, 0});
@@ -325,22 +332,49 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         points[used++] = ZPointD{x, y};
         lastX = x, started = true;
     };
+    // Each segment starts where the one before ended. Each point's column
+    // is kept for its shapes.
+    pointPlaces_.resize((size_t)count);
+    PointPlace* const places = pointPlaces_.data();
+    double nextX = ToPixelX(e[0].x);
+    int32_t nextFrom = RoundPixel(nextX);
+    places[0].x = nextFrom;
     for (int32_t i = 0; i + 1 < count; ++i) {
         const ZEnvelopePoint& p = e[i];
         const ZEnvelopePoint& q = e[i + 1];
-        const double px = ToPixelX(p.x), qx = ToPixelX(q.x);
-        const int32_t from = RoundPixel(px), to = RoundPixel(qx);
+        const double px = nextX, qx = ToPixelX(q.x);
+        const int32_t from = nextFrom, to = RoundPixel(qx);
+        nextX = qx, nextFrom = to;
+        places[i + 1].x = to;
         if (to < 0 || from >= plot.right) continue;
         const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
-        if (!nearX(std::min({px, (double)s, (double)from}), std::max({qx, (double)end, (double)s}))) continue;
-        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
-        // Each point below may end a run before it.
-        const size_t most = used + 4 + (size_t)std::max(0, final - first + 1);
-        if (most > runPoints.size()) {
-            runPoints.resize(std::max(most, 2 * runPoints.size()));
-            runEnds.resize(runPoints.size());
-            points = runPoints.data(), ends = runEnds.data();
+        const double lo = std::min({px, (double)s, (double)from}),
+                     hi = std::max({qx, (double)end, (double)s});
+        // Each place below may end a run before it.
+        auto room = [&](int32_t columns) __attribute__((always_inline)) {
+            const size_t most = used + 4 + (size_t)std::max(0, columns);
+            if (most > runPoints.size()) {
+                runPoints.resize(std::max(most, 2 * runPoints.size()));
+                runEnds.resize(runPoints.size());
+                points = runPoints.data(), ends = runEnds.data();
+            }
+        };
+        if (lo >= near.left && hi <= near.right) {
+            // Wholly near the clip: one run, every column from s + 1 to end.
+            room(end - s);
+            ZPointD* put = points + used;
+            *put++ =
+                enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)} : ZPointD{(double)s, columnY(s)};
+            for (int32_t column = s + 1; column <= end; ++column)
+                *put++ = ZPointD{(double)column, columnY(column)};
+            if (enabled) *put++ = ZPointD{qx, ToPixelY(q.y)};
+            used = (size_t)(put - points);
+            endRun();
+            continue;
         }
+        if (!nearX(lo, hi)) continue;
+        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
+        room(final - first + 1);
         started = false;
         if (enabled && s == from)
             lineTo((double)from, ToPixelY(p.y));
@@ -431,15 +465,14 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
         const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
         const int32_t tall = std::max(t, radius) + 1;
-        pointPlaces_.resize((size_t)count);
         // Where each point's shapes go, the last first: only the points drawn
         // hold the dots back.
         int32_t reachLeft = INT32_MAX;
         for (int32_t i = count - 1; i >= 0; --i) {
             const ZEnvelopePoint& p = e[i];
-            PointPlace& place = pointPlaces_[(size_t)i];
-            const int32_t x = RoundPixel(ToPixelX(p.x)), y = RoundPixel(ToPixelY(p.y));
-            place.x = x, place.y = y, place.left = place.right = x;
+            PointPlace& place = places[i];
+            const int32_t x = place.x, y = RoundPixel(ToPixelY(p.y));
+            place.y = y, place.left = place.right = x;
             bool drawn = y + tall >= near.top && y - tall <= near.bottom;
             if (drawn && count >= 2) {
                 double l, r;

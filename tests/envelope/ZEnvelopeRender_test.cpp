@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/ZRandom.h"
@@ -101,4 +102,86 @@ TEST(ZEnvelopeRender, RangesAndMapsMatchSingleValues) {
         }
     }
     EXPECT_GT(compared, 300 * 200);
+}
+
+namespace {
+
+// The range walk segment by segment, each count from one division: what a
+// render gave before it counted short segments without dividing.
+std::vector<double> WalkedRange(ZCompiledEnvelope& c, double start, double step, int32_t count) {
+    std::vector<double> out((size_t)count, -7);
+    const int32_t last = c.SegmentCount() - 1;
+    int32_t index = 0;
+    while (index < last && start >= c.Segment(index).End())
+        ++index;
+    double* o = out.data();
+    for (int32_t remaining = count; remaining > 0;) {
+        int32_t m = remaining;
+        if (index != last) {
+            const double q = std::ceil((c.Segment(index).End() - start) / step);
+            m = q >= (double)remaining ? remaining : !(q > 0) ? 0 : (int32_t)q;
+        }
+        if (m > 0) {
+            c.Segment(index).RenderD(o, start, step, m);
+            start += m * step;
+            o += m;
+            remaining -= m;
+        }
+        if (remaining > 0) ++index;
+    }
+    out.push_back(start);
+    return out;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+} // namespace
+
+// Many segments of about a column or less, of every type, with joins and
+// vertical steps: the values and the position after them are the walk's,
+// bit for bit, for steps around a segment's width, on a grid that puts
+// positions on segment ends, and for the steps a plain count cannot take.
+TEST(ZEnvelopeRender, ShortSegmentsRenderAsTheWalkDoes) {
+    Random r(20261220);
+    ZEnvelope e;
+    int32_t rounds = 0;
+    for (int32_t round = 0; round < 120; ++round) {
+        e.points.Clear(false, true);
+        const int32_t n = 50 + r.Below(300);
+        const bool grid = round % 3 == 0; // x on multiples of 1/256
+        double x = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            ZEnvelopePoint p(x, r.Unit(), r.Between(-1, 1));
+            p.type = (i + round) % 13;
+            p.cx = r.Between(-1, 1);
+            if (r.Below(3) == 0) {
+                p.SmoothX1 = r.Unit();
+                p.SmoothX2 = r.Unit();
+                p.smoothingType = r.Below(2);
+            }
+            e.InsertPoint(e.Count(), p);
+            const int32_t gap = r.Below(6) == 0 ? 0 : 1 + r.Below(3);
+            x += grid ? gap / 256.0 : gap * r.Between(0.2, 1.0) / n;
+        }
+        e.AdvanceChangeCounter();
+        ZCompiledEnvelope c(e);
+        const double width = x / n;
+        const double steps[] = {width, width * 0.37, width * 1.9, width * 7, 1 / 256.0,    1 / 512.0,
+                                0,     -width,       1e-305,      1e301,     std::nan(""), INFINITY};
+        for (double step : steps) {
+            const double start = grid ? 0 : r.Between(-0.05, 0.01);
+            const int32_t count = 1 + r.Below(700);
+            c.Build(e);
+            std::vector<double> got((size_t)count, -7);
+            c.RenderD(got.data(), start, step, count);
+            got.push_back(c.GetPosition());
+            c.Build(e);
+            ASSERT_TRUE(SameBits(got, WalkedRange(c, start, step, count)))
+                << "round " << round << " step " << step << " count " << count;
+            ++rounds;
+        }
+    }
+    EXPECT_EQ(rounds, 120 * 12);
 }
