@@ -16,6 +16,7 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZThread.h"
+#include "dsp/ZDigestLanes.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
@@ -71,15 +72,20 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     return md5.GetDigestHex();
 }
 
-// Digests one block at a time on a thread of its own, so that a block is
-// checked while the next one arrives: the digest is the slowest step of a
-// fast download. Without a thread the digest is made where it is asked for.
+// Digests the blocks it is given, in turn, on a thread of its own, so that
+// blocks are checked while the next ones arrive: the digest is the slowest
+// step of a fast download. Blocks waiting when the thread turns to them are
+// digested side by side (MD5Lanes), which costs little more than one. Without
+// a thread each block is digested where it is started.
 class BlockDigester {
 public:
+    // Blocks started and not yet taken, at most.
+    static constexpr int32_t kInFlight = 8;
+
     BlockDigester() = default;
     BlockDigester(const BlockDigester&) = delete;
     BlockDigester& operator=(const BlockDigester&) = delete;
-    // Waits for the block being digested: its bytes stay its caller's.
+    // Waits for the blocks being digested: their bytes stay their caller's.
     ~BlockDigester() {
         if (!thread.joinable()) return;
         {
@@ -90,60 +96,100 @@ public:
         thread.join();
     }
 
-    // The bytes stay untouched until Take.
+    // The next block, untouched until its Take; fewer than kInFlight blocks
+    // must be started and not taken.
     void Start(const uint8_t* bytes, int64_t count) {
-        if (!thread.joinable()) {
+        if (!thread.joinable() && !threadless) {
             try {
                 thread = std::thread([this] { Work(); });
             } catch (const std::system_error&) {
-                md5.Reset();
-                md5.Write(bytes, count);
-                md5.Finish();
-                return;
+                threadless = true;
             }
+        }
+        if (threadless) {
+            Slot& slot = slots[started % kInFlight];
+            slot.digest = BlockDigest(bytes, count);
+            ++started;
+            done = started;
+            return;
         }
         {
             std::lock_guard<std::mutex> guard(lock);
-            pending = bytes;
-            pendingCount = count;
-            busy = true;
+            Slot& slot = slots[started % kInFlight];
+            slot.bytes = bytes;
+            slot.count = count;
+            ++started;
         }
         changed.notify_all();
     }
 
-    // The digest of the block last started.
+    // The digest of the oldest block started and not taken.
     ZString Take() {
         std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [this] { return !busy; });
-        return md5.GetDigestHex();
+        changed.wait(guard, [this] { return done > taken; });
+        return std::move(slots[taken++ % kInFlight].digest);
     }
 
 private:
+    struct Slot {
+        const uint8_t* bytes = nullptr;
+        int64_t count = 0;
+        ZString digest;
+    };
+
     void Work() {
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            changed.wait(guard, [this] { return pending != nullptr || quit; });
-            if (!pending) return;
-            const uint8_t* bytes = pending;
-            const int64_t count = pendingCount;
-            pending = nullptr;
+            changed.wait(guard, [this] { return started > done || quit; });
+            if (started == done) return;
+            // The waiting blocks of one whole-chunk length: all but a
+            // download's last block are full.
+            const int64_t first = done, chunks = slots[first % kInFlight].count / 64;
+            int64_t end = first + 1;
+            while (end < started && slots[end % kInFlight].count / 64 == chunks)
+                ++end;
             guard.unlock();
-            md5.Reset();
-            md5.Write(bytes, count);
-            md5.Finish();
+            Digest(first, end, chunks);
             guard.lock();
-            busy = false;
+            done = end;
             changed.notify_all();
+        }
+    }
+
+    // Blocks [first, end), each of `chunks` whole chunks and a shorter rest.
+    void Digest(int64_t first, int64_t end, int64_t chunks) {
+        const int32_t lanes = (int32_t)(end - first);
+        if (lanes == 1) {
+            Slot& slot = slots[first % kInFlight];
+            slot.digest = BlockDigest(slot.bytes, slot.count);
+            return;
+        }
+        uint32_t states[4 * kInFlight];
+        const uint8_t* data[kInFlight];
+        for (int32_t lane = 0; lane < lanes; ++lane) {
+            ZMD5Stream().GetState(states + 4 * lane);
+            data[lane] = slots[(first + lane) % kInFlight].bytes;
+        }
+        MD5Lanes(states, data, lanes, chunks);
+        for (int32_t lane = 0; lane < lanes; ++lane) {
+            Slot& slot = slots[(first + lane) % kInFlight];
+            ZMD5Stream md5;
+            md5.Resume(states + 4 * lane, (uint64_t)chunks * 64);
+            md5.Write(slot.bytes + chunks * 64, slot.count - chunks * 64);
+            md5.Finish();
+            slot.digest = md5.GetDigestHex();
         }
     }
 
     std::mutex lock;
     std::condition_variable changed;
-    const uint8_t* pending = nullptr; // guarded by lock
-    int64_t pendingCount = 0;         // guarded by lock
-    bool busy = false;                // guarded by lock
-    bool quit = false;                // guarded by lock
-    ZMD5Stream md5;                   // the worker's while busy
+    // Blocks started, digested and taken, counted from the first; block n
+    // lies in slots[n % kInFlight]. The slots of blocks started and not yet
+    // digested are the thread's while it digests them.
+    int64_t started = 0, done = 0, taken = 0; // guarded by lock
+    bool quit = false;                        // guarded by lock
+    bool threadless = false;                  // the caller's alone
+    Slot slots[kInFlight];
     std::thread thread;
 };
 
@@ -510,16 +556,16 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    // Blocks are read, digested and written in turn, but a block arrives
-    // while those before it are digested: each digest on a thread of its
-    // own, as the digest is the slowest step of a fast download. Block n
-    // lies in buffer n % kBuffers and is digested by digester n % kDigesting.
-    constexpr int32_t kDigesting = 2, kBuffers = kDigesting + 1;
+    // Blocks are read, digested and written in turn, but blocks arrive
+    // while those before them are digested, on a thread of their own, as
+    // the digest is the slowest step of a fast download. Block n lies in
+    // buffer n % kBuffers.
+    constexpr int32_t kDigesting = BlockDigester::kInFlight, kBuffers = kDigesting + 1;
     uint8_t* buffers[kBuffers] = {worker.ReceiveBuffer()};
     std::unique_ptr<ZDownloadBlock> ownBuffers[kBuffers];
     int64_t sizes[kBuffers] = {};
-    // After the buffers: each waits for its block before they go.
-    BlockDigester digesters[kDigesting];
+    // After the buffers: it waits for its blocks before they go.
+    BlockDigester digester;
     int64_t readCount = 0, startedCount = 0, takenCount = 0;
     int64_t readTo = position;
     // Only a line that brings a block in less time than this is read ahead:
@@ -531,8 +577,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
     auto startReady = [&] {
         for (; startedCount < readCount && startedCount - takenCount < kDigesting; ++startedCount)
-            digesters[startedCount % kDigesting].Start(buffers[startedCount % kBuffers],
-                                                       sizes[startedCount % kBuffers]);
+            digester.Start(buffers[startedCount % kBuffers], sizes[startedCount % kBuffers]);
     };
     ZString kind = addon ? ZString() : ZString("package ");
     while (position < expected) {
@@ -572,7 +617,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
             throw ZException(ZString("Server has disconnected."), 0);
         }
         const int32_t slot = (int32_t)(takenCount % kBuffers);
-        ZString digest = digesters[takenCount % kDigesting].Take();
+        ZString digest = digester.Take();
         ++takenCount;
         startReady();
         int64_t block = position / kBlock;
