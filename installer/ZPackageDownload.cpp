@@ -72,11 +72,12 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     return md5.GetDigestHex();
 }
 
-// Digests the blocks it is given, in turn, on a thread of its own, so that
-// blocks are checked while the next ones arrive: the digest is the slowest
-// step of a fast download. Blocks waiting when the thread turns to them are
-// digested side by side (MD5Lanes), which costs little more than one. Without
-// a thread each block is digested where it is started.
+// Digests the blocks it is given on a thread of its own, so that blocks are
+// checked while the next ones arrive: the digest is the slowest step of a
+// fast download. The blocks in hand are digested side by side (MD5Lanes) a
+// slice at a time, a block that arrives joining at the next slice: a slice
+// of several lanes costs little more than one. Without a thread each block
+// is digested where it is started.
 class BlockDigester {
 public:
     // Blocks started and not yet taken, at most.
@@ -106,89 +107,112 @@ public:
                 threadless = true;
             }
         }
+        std::unique_lock<std::mutex> guard(lock);
+        Slot& slot = slots[started++ % kInFlight];
+        slot.bytes = bytes;
+        slot.count = count;
+        slot.done = 0;
+        slot.finished = false;
+        ZMD5Stream().GetState(slot.state);
         if (threadless) {
-            Slot& slot = slots[started % kInFlight];
             slot.digest = BlockDigest(bytes, count);
-            ++started;
-            done = started;
+            slot.finished = true;
             return;
         }
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            Slot& slot = slots[started % kInFlight];
-            slot.bytes = bytes;
-            slot.count = count;
-            ++started;
-        }
+        guard.unlock();
         changed.notify_all();
     }
 
     // The digest of the oldest block started and not taken.
     ZString Take() {
         std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [this] { return done > taken; });
-        return std::move(slots[taken++ % kInFlight].digest);
+        Slot& slot = slots[taken % kInFlight];
+        changed.wait(guard, [&slot] { return slot.finished; });
+        ++taken;
+        return std::move(slot.digest);
     }
 
 private:
+    // A slice of a lane: 64 KiB.
+    static constexpr int64_t kSliceChunks = 1024;
+
     struct Slot {
         const uint8_t* bytes = nullptr;
         int64_t count = 0;
+        int64_t done = 0; // whole chunks digested, the thread's
+        uint32_t state[4] = {};
+        bool finished = false; // guarded by lock, with digest
         ZString digest;
     };
 
     void Work() {
+        Slot* lanes[kInFlight];
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            changed.wait(guard, [this] { return started > done || quit; });
-            if (started == done) return;
-            // The waiting blocks of one whole-chunk length: all but a
-            // download's last block are full.
-            const int64_t first = done, chunks = slots[first % kInFlight].count / 64;
-            int64_t end = first + 1;
-            while (end < started && slots[end % kInFlight].count / 64 == chunks)
-                ++end;
+            int32_t count = 0;
+            changed.wait(guard, [&] {
+                count = 0;
+                for (int64_t n = taken; n < started; ++n)
+                    if (!slots[n % kInFlight].finished) lanes[count++] = &slots[n % kInFlight];
+                return count > 0 || quit;
+            });
+            if (count == 0) return;
             guard.unlock();
-            Digest(first, end, chunks);
+            int64_t slice = kSliceChunks;
+            for (int32_t lane = 0; lane < count; ++lane)
+                slice = std::min(slice, lanes[lane]->count / 64 - lanes[lane]->done);
+            Advance(lanes, count, slice);
+            for (int32_t lane = 0; lane < count; ++lane) {
+                Slot& slot = *lanes[lane];
+                if (slot.done < slot.count / 64) continue;
+                ZMD5Stream md5;
+                md5.Resume(slot.state, (uint64_t)slot.done * 64);
+                md5.Write(slot.bytes + slot.done * 64, slot.count - slot.done * 64);
+                md5.Finish();
+                ZString digest = md5.GetDigestHex();
+                guard.lock();
+                slot.digest = std::move(digest);
+                slot.finished = true;
+                guard.unlock();
+                changed.notify_all();
+            }
             guard.lock();
-            done = end;
-            changed.notify_all();
         }
     }
 
-    // Blocks [first, end), each of `chunks` whole chunks and a shorter rest.
-    void Digest(int64_t first, int64_t end, int64_t chunks) {
-        const int32_t lanes = (int32_t)(end - first);
-        if (lanes == 1) {
-            Slot& slot = slots[first % kInFlight];
-            slot.digest = BlockDigest(slot.bytes, slot.count);
+    // Each lane `chunks` whole chunks further.
+    static void Advance(Slot* const* lanes, int32_t count, int64_t chunks) {
+        if (chunks <= 0) return;
+        if (count == 1) {
+            Slot& slot = *lanes[0];
+            ZMD5Stream md5;
+            md5.Resume(slot.state, 0);
+            md5.Write(slot.bytes + slot.done * 64, chunks * 64);
+            md5.GetState(slot.state);
+            slot.done += chunks;
             return;
         }
         uint32_t states[4 * kInFlight];
         const uint8_t* data[kInFlight];
-        for (int32_t lane = 0; lane < lanes; ++lane) {
-            ZMD5Stream().GetState(states + 4 * lane);
-            data[lane] = slots[(first + lane) % kInFlight].bytes;
+        for (int32_t lane = 0; lane < count; ++lane) {
+            std::copy(lanes[lane]->state, lanes[lane]->state + 4, states + 4 * lane);
+            data[lane] = lanes[lane]->bytes + lanes[lane]->done * 64;
         }
-        MD5Lanes(states, data, lanes, chunks);
-        for (int32_t lane = 0; lane < lanes; ++lane) {
-            Slot& slot = slots[(first + lane) % kInFlight];
-            ZMD5Stream md5;
-            md5.Resume(states + 4 * lane, (uint64_t)chunks * 64);
-            md5.Write(slot.bytes + chunks * 64, slot.count - chunks * 64);
-            md5.Finish();
-            slot.digest = md5.GetDigestHex();
+        MD5Lanes(states, data, count, chunks);
+        for (int32_t lane = 0; lane < count; ++lane) {
+            std::copy(states + 4 * lane, states + 4 * lane + 4, lanes[lane]->state);
+            lanes[lane]->done += chunks;
         }
     }
 
     std::mutex lock;
     std::condition_variable changed;
-    // Blocks started, digested and taken, counted from the first; block n
-    // lies in slots[n % kInFlight]. The slots of blocks started and not yet
-    // digested are the thread's while it digests them.
-    int64_t started = 0, done = 0, taken = 0; // guarded by lock
-    bool quit = false;                        // guarded by lock
-    bool threadless = false;                  // the caller's alone
+    // Blocks started and taken, counted from the first; block n lies in
+    // slots[n % kInFlight]. A started block's bytes, count, done and state
+    // are the thread's until it is finished.
+    int64_t started = 0, taken = 0; // guarded by lock
+    bool quit = false;              // guarded by lock
+    bool threadless = false;        // the caller's alone
     Slot slots[kInFlight];
     std::thread thread;
 };
