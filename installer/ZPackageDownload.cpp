@@ -16,6 +16,7 @@
 #include "base/ZFormatter.h"
 #include "base/ZPath.h"
 #include "base/ZThread.h"
+#include "dsp/ZDigestLanes.h"
 #include "installer/ZInstallerState.h"
 #include "installer/ZServerClient.h"
 #include "io/ZFile.h"
@@ -71,15 +72,21 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
     return md5.GetDigestHex();
 }
 
-// Digests one block at a time on a thread of its own, so that a block is
-// checked while the next one arrives: the digest is the slowest step of a
-// fast download. Without a thread the digest is made where it is asked for.
+// Digests the blocks it is given on a thread of its own, so that blocks are
+// checked while the next ones arrive: the digest is the slowest step of a
+// fast download. The blocks in hand are digested side by side (MD5Lanes) a
+// slice at a time, a block that arrives joining at the next slice: a slice
+// of several lanes costs little more than one. Without a thread each block
+// is digested where it is started.
 class BlockDigester {
 public:
+    // Blocks started and not yet taken, at most.
+    static constexpr int32_t kInFlight = 8;
+
     BlockDigester() = default;
     BlockDigester(const BlockDigester&) = delete;
     BlockDigester& operator=(const BlockDigester&) = delete;
-    // Waits for the block being digested: its bytes stay its caller's.
+    // Waits for the blocks being digested: their bytes stay their caller's.
     ~BlockDigester() {
         if (!thread.joinable()) return;
         {
@@ -90,60 +97,123 @@ public:
         thread.join();
     }
 
-    // The bytes stay untouched until Take.
+    // The next block, untouched until its Take; fewer than kInFlight blocks
+    // must be started and not taken.
     void Start(const uint8_t* bytes, int64_t count) {
-        if (!thread.joinable()) {
+        if (!thread.joinable() && !threadless) {
             try {
                 thread = std::thread([this] { Work(); });
             } catch (const std::system_error&) {
-                md5.Reset();
-                md5.Write(bytes, count);
-                md5.Finish();
-                return;
+                threadless = true;
             }
         }
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            pending = bytes;
-            pendingCount = count;
-            busy = true;
+        std::unique_lock<std::mutex> guard(lock);
+        Slot& slot = slots[started++ % kInFlight];
+        slot.bytes = bytes;
+        slot.count = count;
+        slot.done = 0;
+        slot.finished = false;
+        ZMD5Stream().GetState(slot.state);
+        if (threadless) {
+            slot.digest = BlockDigest(bytes, count);
+            slot.finished = true;
+            return;
         }
+        guard.unlock();
         changed.notify_all();
     }
 
-    // The digest of the block last started.
+    // The digest of the oldest block started and not taken.
     ZString Take() {
         std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [this] { return !busy; });
-        return md5.GetDigestHex();
+        Slot& slot = slots[taken % kInFlight];
+        changed.wait(guard, [&slot] { return slot.finished; });
+        ++taken;
+        return std::move(slot.digest);
     }
 
 private:
+    // A slice of a lane: 64 KiB.
+    static constexpr int64_t kSliceChunks = 1024;
+
+    struct Slot {
+        const uint8_t* bytes = nullptr;
+        int64_t count = 0;
+        int64_t done = 0; // whole chunks digested, the thread's
+        uint32_t state[4] = {};
+        bool finished = false; // guarded by lock, with digest
+        ZString digest;
+    };
+
     void Work() {
+        Slot* lanes[kInFlight];
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            changed.wait(guard, [this] { return pending != nullptr || quit; });
-            if (!pending) return;
-            const uint8_t* bytes = pending;
-            const int64_t count = pendingCount;
-            pending = nullptr;
+            int32_t count = 0;
+            changed.wait(guard, [&] {
+                count = 0;
+                for (int64_t n = taken; n < started; ++n)
+                    if (!slots[n % kInFlight].finished) lanes[count++] = &slots[n % kInFlight];
+                return count > 0 || quit;
+            });
+            if (count == 0) return;
             guard.unlock();
-            md5.Reset();
-            md5.Write(bytes, count);
-            md5.Finish();
+            int64_t slice = kSliceChunks;
+            for (int32_t lane = 0; lane < count; ++lane)
+                slice = std::min(slice, lanes[lane]->count / 64 - lanes[lane]->done);
+            Advance(lanes, count, slice);
+            for (int32_t lane = 0; lane < count; ++lane) {
+                Slot& slot = *lanes[lane];
+                if (slot.done < slot.count / 64) continue;
+                ZMD5Stream md5;
+                md5.Resume(slot.state, (uint64_t)slot.done * 64);
+                md5.Write(slot.bytes + slot.done * 64, slot.count - slot.done * 64);
+                md5.Finish();
+                ZString digest = md5.GetDigestHex();
+                guard.lock();
+                slot.digest = std::move(digest);
+                slot.finished = true;
+                guard.unlock();
+                changed.notify_all();
+            }
             guard.lock();
-            busy = false;
-            changed.notify_all();
+        }
+    }
+
+    // Each lane `chunks` whole chunks further.
+    static void Advance(Slot* const* lanes, int32_t count, int64_t chunks) {
+        if (chunks <= 0) return;
+        if (count == 1) {
+            Slot& slot = *lanes[0];
+            ZMD5Stream md5;
+            md5.Resume(slot.state, 0);
+            md5.Write(slot.bytes + slot.done * 64, chunks * 64);
+            md5.GetState(slot.state);
+            slot.done += chunks;
+            return;
+        }
+        uint32_t states[4 * kInFlight];
+        const uint8_t* data[kInFlight];
+        for (int32_t lane = 0; lane < count; ++lane) {
+            std::copy(lanes[lane]->state, lanes[lane]->state + 4, states + 4 * lane);
+            data[lane] = lanes[lane]->bytes + lanes[lane]->done * 64;
+        }
+        MD5Lanes(states, data, count, chunks);
+        for (int32_t lane = 0; lane < count; ++lane) {
+            std::copy(states + 4 * lane, states + 4 * lane + 4, lanes[lane]->state);
+            lanes[lane]->done += chunks;
         }
     }
 
     std::mutex lock;
     std::condition_variable changed;
-    const uint8_t* pending = nullptr; // guarded by lock
-    int64_t pendingCount = 0;         // guarded by lock
-    bool busy = false;                // guarded by lock
-    bool quit = false;                // guarded by lock
-    ZMD5Stream md5;                   // the worker's while busy
+    // Blocks started and taken, counted from the first; block n lies in
+    // slots[n % kInFlight]. A started block's bytes, count, done and state
+    // are the thread's until it is finished.
+    int64_t started = 0, taken = 0; // guarded by lock
+    bool quit = false;              // guarded by lock
+    bool threadless = false;        // the caller's alone
+    Slot slots[kInFlight];
     std::thread thread;
 };
 
@@ -510,16 +580,16 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     bool addon = !item.IsPackage();
     int64_t expected = list.size;
     BlockRate rate;
-    // Blocks are read, digested and written in turn, but a block arrives
-    // while those before it are digested: each digest on a thread of its
-    // own, as the digest is the slowest step of a fast download. Block n
-    // lies in buffer n % kBuffers and is digested by digester n % kDigesting.
-    constexpr int32_t kDigesting = 2, kBuffers = kDigesting + 1;
+    // Blocks are read, digested and written in turn, but blocks arrive
+    // while those before them are digested, on a thread of their own, as
+    // the digest is the slowest step of a fast download. Block n lies in
+    // buffer n % kBuffers.
+    constexpr int32_t kDigesting = BlockDigester::kInFlight, kBuffers = kDigesting + 1;
     uint8_t* buffers[kBuffers] = {worker.ReceiveBuffer()};
     std::unique_ptr<ZDownloadBlock> ownBuffers[kBuffers];
     int64_t sizes[kBuffers] = {};
-    // After the buffers: each waits for its block before they go.
-    BlockDigester digesters[kDigesting];
+    // After the buffers: it waits for its blocks before they go.
+    BlockDigester digester;
     int64_t readCount = 0, startedCount = 0, takenCount = 0;
     int64_t readTo = position;
     // Only a line that brings a block in less time than this is read ahead:
@@ -531,8 +601,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
     std::exception_ptr failedAhead; // a read ahead's failure, raised when that block is due
     auto startReady = [&] {
         for (; startedCount < readCount && startedCount - takenCount < kDigesting; ++startedCount)
-            digesters[startedCount % kDigesting].Start(buffers[startedCount % kBuffers],
-                                                       sizes[startedCount % kBuffers]);
+            digester.Start(buffers[startedCount % kBuffers], sizes[startedCount % kBuffers]);
     };
     ZString kind = addon ? ZString() : ZString("package ");
     while (position < expected) {
@@ -572,7 +641,7 @@ ZPackageDownload::Step ZPackageDownload::ReceiveBlocks(ZDownloadItem& item, cons
             throw ZException(ZString("Server has disconnected."), 0);
         }
         const int32_t slot = (int32_t)(takenCount % kBuffers);
-        ZString digest = digesters[takenCount % kDigesting].Take();
+        ZString digest = digester.Take();
         ++takenCount;
         startReady();
         int64_t block = position / kBlock;

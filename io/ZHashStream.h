@@ -69,6 +69,12 @@ public:
     // The 16 digest bytes after Finish.
     void GetDigest(uint8_t out[kDigestSize]) const;
 
+    // The state words A, B, C, D as they stand.
+    void GetState(uint32_t words[4]) const;
+    // Goes on from state words that have digested `bytes` bytes, a multiple
+    // of 64, elsewhere (MD5Lanes of dsp/ZDigestLanes.h).
+    void Resume(const uint32_t words[4], uint64_t bytes);
+
 private:
     // The four rounds of 16 steps over nblocks consecutive 64-byte blocks.
     void Transform(const uint8_t* blocks, int64_t nblocks);

@@ -188,6 +188,28 @@ TEST_F(PackageDownload, CorruptBlockIsNeverWrittenAndTheNextStepResumesBeforeIt)
     ExpectFile(LocalFile(), content);
 }
 
+// More blocks than are digested at once, so blocks join the digest lanes
+// while others are in them and the last, short one finishes first: a bad
+// byte in any of them stops the download at that block and no later.
+class ManyBlocksDownload : public PackageDownload, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(ManyBlocksDownload, ABadBlockAmongManyInFlightStopsTheFileAtItsStart) {
+    const std::string content = Content(11 * kMiB + 300);
+    const int64_t bad = GetParam();
+    ZPackageItem& item = Package(content);
+    HttpFault flip;
+    flip.flipAt = bad;
+    flip.times = 1;
+    server.SetFault(kPackagePath, flip);
+    EXPECT_FALSE(download.DownloadQueueItem(item));
+    ExpectFile(LocalFile(), content.substr(0, (size_t)(bad / kMiB * kMiB)));
+    EXPECT_TRUE(download.DownloadQueueItem(item));
+    ExpectFile(LocalFile(), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadByteAt, ManyBlocksDownload,
+                         ::testing::Values(int64_t(0), 5 * kMiB + 1, 9 * kMiB + 4095, 11 * kMiB + 299));
+
 TEST_F(PackageDownload, PartialFilesResumeOrAreCutToWholeBlocks) {
     struct Case {
         int64_t existing;
