@@ -282,8 +282,10 @@ struct SolidMix {
     explicit SolidMix(uint32_t color)
         : e((int32_t)(color >> 24)), c(_mm512_set1_epi32((int)color)),
           alpha(_mm512_set1_epi32((int)0xFF000000u)),
-          ce(_mm512_mullo_epi16(Low(_mm512_set1_epi32((int)(color & 0x00FFFFFFu))), _mm512_set1_epi16((short)e))),
-          inverse(_mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull))) {}
+          ce(_mm512_mullo_epi16(Low(_mm512_set1_epi32((int)(color & 0x00FFFFFFu))),
+                                _mm512_set1_epi16((short)e))),
+          inverse(
+              _mm512_set1_epi64((int64_t)(0x0100000000000000ull | (uint64_t)(255 - e) * 0x100010001ull))) {}
 
     [[gnu::always_inline]] __m512i operator()(__m512i d) const {
         if (e == 255) return _mm512_ternarylogic_epi32(alpha, d, c, 0xCA);
