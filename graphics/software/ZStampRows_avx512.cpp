@@ -85,9 +85,9 @@ template <int kCount> inline void Step(uint32_t* const (&p)[4], const Weights& w
     else if constexpr (kCount == 2)
         d = _mm512_castsi256_si512(LoadTwo(p[0], p[1]));
     else
-        d = _mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(LoadTwo(p[0], p[1])),
-                                     kCount == 3 ? _mm256_castsi128_si256(Load128(p[2])) : LoadTwo(p[2], p[3]),
-                                     1);
+        d = _mm512_maskz_inserti64x4(
+            kAll8, _mm512_castsi256_si512(LoadTwo(p[0], p[1])),
+            kCount == 3 ? _mm256_castsi128_si256(Load128(p[2])) : LoadTwo(p[2], p[3]), 1);
     const __m512i m = Mix(d, w);
     const __m256i low = _mm512_maskz_extracti64x4_epi64(kAll8, m, 0);
     if constexpr (kCount == 1)
