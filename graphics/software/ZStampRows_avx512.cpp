@@ -15,7 +15,7 @@ namespace {
 constexpr __mmask32 kBlueGreenLanes = 0x55555555u;
 
 // Whole-register masks: the plain forms trip false uninitialised warnings.
-constexpr __mmask8 kAll8 = 0xFF, kAll4 = 0xF;
+constexpr __mmask8 kAll8 = 0xFF;
 
 struct Weights {
     __m512i lowMul, lowAdd, highAdd;
@@ -64,18 +64,43 @@ inline void Store128(uint32_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Two groups as the halves of 256 bits, and back: the insert from memory
+// and the extract to memory take no shuffle port, where each 128-bit insert
+// into or extract from 512 bits takes one.
+inline __m256i LoadTwo(const uint32_t* a, const uint32_t* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(a)), Load128(b), 1);
+}
+inline void StoreTwo(uint32_t* a, uint32_t* b, __m256i v) {
+    Store128(a, _mm256_castsi256_si128(v));
+    Store128(b, _mm256_extracti128_si256(v, 1));
+}
+
 // The first count (1 to 4) groups of a step mixed, each read and stored as
-// its 16 bytes alone; the other lanes are neither read nor stored.
+// its 16 bytes alone; the other lanes are neither read nor stored. The two
+// halves of 512 bits meet in one insert and part in one extract.
 template <int kCount> inline void Step(uint32_t* const (&p)[4], const Weights& w) {
-    __m512i d = _mm512_castsi128_si512(Load128(p[0]));
-    if constexpr (kCount > 1) d = _mm512_inserti32x4(d, Load128(p[1]), 1);
-    if constexpr (kCount > 2) d = _mm512_inserti32x4(d, Load128(p[2]), 2);
-    if constexpr (kCount > 3) d = _mm512_inserti32x4(d, Load128(p[3]), 3);
+    __m512i d;
+    if constexpr (kCount == 1)
+        d = _mm512_castsi128_si512(Load128(p[0]));
+    else if constexpr (kCount == 2)
+        d = _mm512_castsi256_si512(LoadTwo(p[0], p[1]));
+    else
+        d = _mm512_maskz_inserti64x4(
+            kAll8, _mm512_castsi256_si512(LoadTwo(p[0], p[1])),
+            kCount == 3 ? _mm256_castsi128_si256(Load128(p[2])) : LoadTwo(p[2], p[3]), 1);
     const __m512i m = Mix(d, w);
-    Store128(p[0], _mm512_maskz_extracti32x4_epi32(kAll4, m, 0));
-    if constexpr (kCount > 1) Store128(p[1], _mm512_maskz_extracti32x4_epi32(kAll4, m, 1));
-    if constexpr (kCount > 2) Store128(p[2], _mm512_maskz_extracti32x4_epi32(kAll4, m, 2));
-    if constexpr (kCount > 3) Store128(p[3], _mm512_maskz_extracti32x4_epi32(kAll4, m, 3));
+    const __m256i low = _mm512_maskz_extracti64x4_epi64(kAll8, m, 0);
+    if constexpr (kCount == 1)
+        Store128(p[0], _mm256_castsi256_si128(low));
+    else
+        StoreTwo(p[0], p[1], low);
+    if constexpr (kCount > 2) {
+        const __m256i high = _mm512_maskz_extracti64x4_epi64(kAll8, m, 1);
+        if constexpr (kCount == 3)
+            Store128(p[2], _mm256_castsi256_si128(high));
+        else
+            StoreTwo(p[2], p[3], high);
+    }
 }
 
 __attribute__((always_inline)) inline void Pairs(uint32_t* left, const int32_t* offsets,
