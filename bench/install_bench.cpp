@@ -1,6 +1,7 @@
 // The silent install as a user meets it: tzinstall as a fresh process, from
 // the demo catalogue served by nginx on loopback, into a fresh home each run
-// (so every package is downloaded, verified and written), against whole
+// (so every package is downloaded, verified and written) and with nothing
+// left for the system to write back (sync before every run), against whole
 // processes doing the same with the package's bytes: curl writing it, md5sum
 // reading it, cp copying it where it goes. The two sides run in turn; wall
 // time, best and median, the ratio the median of the pairs (peer / ours).
@@ -18,6 +19,8 @@
 // runs the first row alone, =big the rows of the big package alone. TZ_BENCH_INSTALL_TOOLS names
 // the tools folder of another build whose tzinstall runs in place of this one's (before and after).
 // TZ_BENCH_INSTALL_TRACE=1 prints each run's time and the write-back pending before it to stderr.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +110,7 @@ struct Sides {
 };
 
 // Runs ours and the peer in turn, each pair's order swapped, clearing their
-// folders before every run.
+// folders and flushing what the system holds to write before every run.
 Sides RunPairs(const std::string& label, const std::vector<std::string>& ours,
                const std::vector<std::string>& peer, const std::vector<std::string>& clear, int pairs) {
     Sides sides;
@@ -118,6 +121,11 @@ Sides RunPairs(const std::string& label, const std::vector<std::string>& ours,
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
         }
+        // No write-back pending as a run starts: each size's catalogue is
+        // written just before its pairs, and at 1 GiB the system was still
+        // writing it back through the first runs, which slowed ours by about
+        // a tenth and the peer by less.
+        ::sync();
         const Pending before = PendingWrites();
         bench::RunResult r = bench::Run(args);
         if (tracing)
