@@ -123,8 +123,8 @@ Sides RunPairs(const std::string& label, const std::vector<std::string>& ours,
         }
         // No write-back pending as a run starts: each size's catalogue is
         // written just before its pairs, and at 1 GiB the system was still
-        // writing it back through the first runs, which slowed ours by about
-        // a tenth and the peer by less.
+        // writing it back through the first pairs: about 0.1 s a run on each
+        // side, 8 % of ours and 3 % of the peer's.
         ::sync();
         const Pending before = PendingWrites();
         bench::RunResult r = bench::Run(args);
