@@ -1,6 +1,7 @@
 // The silent install as a user meets it: tzinstall as a fresh process, from
 // the demo catalogue served by nginx on loopback, into a fresh home each run
-// (so every package is downloaded, verified and written), against whole
+// (so every package is downloaded, verified and written) and with nothing
+// left for the system to write back (sync before every run), against whole
 // processes doing the same with the package's bytes: curl writing it, md5sum
 // reading it, cp copying it where it goes. The two sides run in turn; wall
 // time, best and median, the ratio the median of the pairs (peer / ours).
@@ -17,9 +18,13 @@
 // TZ_BENCH_INSTALL_PAIRS sets the pairs a row runs (default 3); TZ_BENCH_INSTALL_ROWS=per_file
 // runs the first row alone, =big the rows of the big package alone. TZ_BENCH_INSTALL_TOOLS names
 // the tools folder of another build whose tzinstall runs in place of this one's (before and after).
+// TZ_BENCH_INSTALL_TRACE=1 prints each run's time and the write-back pending before it to stderr.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,22 +81,60 @@ std::vector<std::string> InstallCommand(const Served& served, const std::string&
             served.host, "--vst",        home + "/.vst",   "--vst3",          home + "/.vst3"};
 }
 
+struct Pending {
+    long dirtyKiB = 0, writebackKiB = 0;
+};
+
+// What the system has yet to write to the disk.
+Pending PendingWrites() {
+    Pending pending;
+    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Dirty:", 6) == 0) pending.dirtyKiB = std::atol(line + 6);
+            if (std::strncmp(line, "Writeback:", 10) == 0) pending.writebackKiB = std::atol(line + 10);
+        }
+        std::fclose(f);
+    }
+    return pending;
+}
+
+bool Tracing() {
+    const char* text = std::getenv("TZ_BENCH_INSTALL_TRACE");
+    return text && *text && std::string(text) != "0";
+}
+
 struct Sides {
     std::vector<bench::RunResult> ours, peer;
     bool failed = false;
 };
 
 // Runs ours and the peer in turn, each pair's order swapped, clearing their
-// folders before every run.
-Sides RunPairs(const std::vector<std::string>& ours, const std::vector<std::string>& peer,
-               const std::vector<std::string>& clear, int pairs) {
+// folders and flushing what the system holds to write before every run.
+Sides RunPairs(const std::string& label, const std::vector<std::string>& ours,
+               const std::vector<std::string>& peer, const std::vector<std::string>& clear, int pairs) {
     Sides sides;
+    const bool tracing = Tracing();
+    int pair = 0;
     auto run = [&](const std::vector<std::string>& args) {
         for (const std::string& folder : clear) {
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
         }
+        // No write-back pending as a run starts: each size's catalogue is
+        // written just before its pairs, and at 1 GiB the system was still
+        // writing it back through the first pairs: about 0.1 s a run on each
+        // side, 8 % of ours and 3 % of the peer's.
+        ::sync();
+        const Pending before = PendingWrites();
         bench::RunResult r = bench::Run(args);
+        if (tracing)
+            std::fprintf(
+                stderr,
+                "install_bench: trace %s pair %d %s %.3f s processor %.3f s; before it dirty %ld KiB, "
+                "writeback %ld KiB\n",
+                label.c_str(), pair, &args == &ours ? "ours" : "peer", r.seconds, r.cpuSeconds,
+                before.dirtyKiB, before.writebackKiB);
         if (r.status != 0) {
             std::fprintf(stderr, "install_bench: %s failed (%d)\n", args[args[0] == "env" ? 3 : 0].c_str(),
                          r.status);
@@ -100,6 +143,7 @@ Sides RunPairs(const std::vector<std::string>& ours, const std::vector<std::stri
         return r;
     };
     for (int i = 0; i < pairs && !sides.failed; ++i) {
+        pair = i;
         if (i % 2 == 0) {
             sides.ours.push_back(run(ours));
             sides.peer.push_back(run(peer));
@@ -153,7 +197,8 @@ double BigPackageRow(const std::string& scratch, int64_t mib, int pairs) {
                                            "sh",
                                            fetched,
                                            url};
-    const Sides sides = RunPairs(InstallCommand(served, home), peer, {home, fetched}, pairs);
+    const Sides sides =
+        RunPairs(std::to_string(mib) + " MiB", InstallCommand(served, home), peer, {home, fetched}, pairs);
     StopServing(served);
     std::filesystem::remove_all(root);
     if (sides.failed) return 0;
@@ -213,9 +258,10 @@ void PerFileRow(const std::string& scratch, int32_t files, int pairs) {
         return;
     }
     bench::Run({"tar", "-cf", archive, "-C", installed, "Many"});
-    const Sides withSides =
-        RunPairs(InstallCommand(with, home), {"tar", "-xf", archive, "-C", out}, {home, out}, pairs);
-    const Sides withoutSides = RunPairs(InstallCommand(without, home), {"true"}, {home}, pairs);
+    const Sides withSides = RunPairs("many files", InstallCommand(with, home),
+                                     {"tar", "-xf", archive, "-C", out}, {home, out}, pairs);
+    const Sides withoutSides =
+        RunPairs("without them", InstallCommand(without, home), {"true"}, {home}, pairs);
     StopServing(with);
     StopServing(without);
     std::filesystem::remove_all(root);
