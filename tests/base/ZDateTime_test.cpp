@@ -104,9 +104,16 @@ TEST(ZDateTime, TextWithoutBlankIsRefused) {
 }
 
 TEST(ZDateTime, NowFollowsTheSystemClock) {
-    std::time_t before = std::time(nullptr);
+    // The clock the class reads: time() may take a coarser one, which can
+    // still show the second before.
+    auto seconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const std::time_t before = seconds();
     ZDateTime utc = ZDateTime::NowUniversal();
-    std::time_t after = std::time(nullptr);
+    const std::time_t after = seconds();
     int64_t epoch = Make(1970, 1, 1).ToSeconds();
     EXPECT_GE(utc.ToSeconds() - epoch, (int64_t)before);
     EXPECT_LE(utc.ToSeconds() - epoch, (int64_t)after);
