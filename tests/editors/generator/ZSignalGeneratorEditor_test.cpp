@@ -615,11 +615,14 @@ TEST_F(EditorTest, RandomReplacesTheGeneratorSettingsAndCtrlMovesThemALittle) {
         seedsChanged += g.harmonicsSample.seed != previous;
     }
     EXPECT_GE(seedsChanged, 2);
-    // Magnitudes regenerated into the edited harmonics, largest 1.
+    // Magnitudes regenerated into the edited harmonics, largest 1 before the
+    // post steps; of those only the noise can take the largest down, by at
+    // most its amount.
     float largest = 0;
     for (float m : g.targetHarmonics.magnitude)
         largest = std::max(largest, m);
-    EXPECT_FLOAT_EQ(largest, 1.0f);
+    EXPECT_LE(largest, 1.0f);
+    EXPECT_GE(largest, 1.0f - (float)g.targetHarmonics.Noise - 1e-6f);
 }
 
 // The default style carries the standard icons the editor and its windows name.
