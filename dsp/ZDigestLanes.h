@@ -12,8 +12,8 @@
 //
 // Every body gives ZMD5Stream's transform's states bit for bit (additions and
 // rotations of 32-bit words). The generic body digests the lanes one after
-// another through ZMD5Stream; the AVX2 body eight lanes at a time (its
-// message words gathered), the AVX-512 body sixteen (loaded and transposed),
+// another through ZMD5Stream; the AVX2 body eight lanes at a time, the
+// AVX-512 body sixteen (their message words loaded and transposed),
 // a group of fewer lanes filled with copies of its first lane whose states
 // are dropped. A group of sixteen costs about one and a half lanes of the
 // generic body, so one lane alone is better left to it.
