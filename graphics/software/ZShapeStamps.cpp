@@ -273,7 +273,7 @@ struct NarrowGroups {
     // For rows of one phase: each group's dx and its weights in both halves
     // of a pair, two rows a step.
     int32_t dx[4][kMaxGroupedWidth / 4 + 2];
-    ZPairMixWeights pairs[4][kMaxGroupedWidth / 4 + 2];
+    ZPairMixWeights pairs[4][(kMaxGroupedWidth / 4 + 3) / 2];
 };
 
 // The smoothed pixels of a stamp from its top left corner, on their own
@@ -409,7 +409,7 @@ const ZPairMixWeights* AlignedStamp::PairWeights(int32_t q, ZColor color) const 
         std::vector<uint64_t> coverage((groups.size() + 1) / 2, 0);
         for (size_t i = 0; i < groups.size(); ++i)
             coverage[i / 2] |= (uint64_t)groups[i].coverage << (32 * (i & 1));
-        weights.resize(coverage.size());
+        weights.resize((coverage.size() + 1) / 2);
         MakePairMixWeights(coverage.data(), (int32_t)coverage.size(), color.value, weights.data());
     });
 }

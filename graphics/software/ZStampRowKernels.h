@@ -27,22 +27,26 @@ using ZKeepAlphaFillKernel = void(uint32_t* out, int64_t stride, int32_t n, int3
 // zblend::MixPixel gives, no lane carrying into another and no byte moved
 // across lanes. The AVX-512 body reads no highMul: it takes lowMul's on the
 // B and G lanes and keeps the alpha byte, as MakePairMixWeights' weights do.
-struct alignas(32) ZPairMixWeights {
-    uint16_t lowMul[16], lowAdd[16], highMul[16], highAdd[16];
+// Two pairs side by side, pair 2k in lanes 0 to 15 of element k and pair
+// 2k + 1 in lanes 16 to 31, so that four groups' weights are one 64-byte
+// load each.
+struct alignas(64) ZPairMixWeights {
+    uint16_t lowMul[32], lowAdd[32], highAdd[32], highMul[32];
 };
 
-// The weights of n pairs towards the colour: coverage[i] holds the first
-// group's four coverage bytes from its left pixel in the low half, the
-// second group's in the high half.
+// The weights of n pairs towards the colour, in (n + 1) / 2 elements (an
+// odd last pair's partner left at weight 0): coverage[i] holds pair i's
+// first group's four coverage bytes from its left pixel in the low half,
+// the second group's in the high half.
 void MakePairMixWeights(const uint64_t* coverage, int32_t n, uint32_t color, ZPairMixWeights* weights);
 
 // n groups, each offsets[i] pixels from left, groups 2k and 2k + 1 mixed by
-// weights[k] (an odd last group by the first half of its pair's). Rows:
-// the n groups at their dx, each down rows rows stride pixels apart, two
-// rows of a group a step, weights[i] holding group i's weights in both
-// halves. Every group is read and written as its 16 bytes alone, so a group
-// over one a shape just wrote takes it from the store; the groups of one
-// call must not overlap.
+// pair k (an odd last group by the first half of its pair's). Rows: the n
+// groups at their dx, each down rows rows stride pixels apart, two rows of
+// a group a step, pair i holding group i's weights in both halves. Every
+// group is read and written as its 16 bytes alone, so a group over one a
+// shape just wrote takes it from the store; the groups of one call must not
+// overlap.
 using ZGroupPairsKernel = void(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights,
                                int32_t n);
 using ZGroupPairRowsKernel = void(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,

@@ -40,29 +40,29 @@ TZ_KERNEL_GENERIC_AVX2(FillRowsKeepingAlpha);
 void MakePairMixWeights(const uint64_t* coverage, int32_t n, uint32_t color, ZPairMixWeights* weights) {
     const uint32_t a = (color >> 24) + 1;
     const uint32_t b = color & 0xFF, g = (color >> 8) & 0xFF, r = (color >> 16) & 0xFF;
-    for (int32_t i = 0; i < n; ++i) {
-        ZPairMixWeights& w = weights[i];
+    for (int32_t i = 0; i < (n + 1) / 2 * 2; ++i) {
+        ZPairMixWeights& w = weights[i / 2];
+        const uint64_t pair = i < n ? coverage[i] : 0;
         for (int32_t k = 0; k < 8; ++k) {
-            const uint32_t e = (a * (uint32_t)((coverage[i] >> (8 * k)) & 0xFF)) >> 8;
+            const uint32_t e = (a * (uint32_t)((pair >> (8 * k)) & 0xFF)) >> 8;
             const uint16_t mul = (uint16_t)(e == 0 ? 256 : 255 - e);
             // At full weight (c * 256) >> 8 is c itself.
             auto add = [&](uint32_t c) { return (uint16_t)(c * e + (e == 255 ? c : 0)); };
-            w.lowMul[2 * k] = w.lowMul[2 * k + 1] = w.highMul[2 * k] = mul;
-            w.lowAdd[2 * k] = add(b), w.lowAdd[2 * k + 1] = add(r);
-            w.highAdd[2 * k] = add(g);
+            const int32_t lane = 16 * (i & 1) + 2 * k;
+            w.lowMul[lane] = w.lowMul[lane + 1] = w.highMul[lane] = mul;
+            w.lowAdd[lane] = add(b), w.lowAdd[lane + 1] = add(r);
+            w.highAdd[lane] = add(g);
             // The pixel's alpha stays.
-            w.highMul[2 * k + 1] = 256, w.highAdd[2 * k + 1] = 0;
+            w.highMul[lane + 1] = 256, w.highAdd[lane + 1] = 0;
         }
     }
 }
 
 namespace {
 
-// A group mixed by a half of its pair's weights (lanes from 0 or from 8).
-inline void MixGroup(uint32_t* p, const ZPairMixWeights& w, int32_t half) {
-    auto load = [&](const uint16_t* v) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(v + 8 * half));
-    };
+// A group mixed by the eight lanes of the weights from lane.
+inline void MixGroup(uint32_t* p, const ZPairMixWeights& w, int32_t lane) {
+    auto load = [&](const uint16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v + lane)); };
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i low = _mm_srli_epi16(
@@ -76,8 +76,9 @@ inline void MixGroup(uint32_t* p, const ZPairMixWeights& w, int32_t half) {
 
 void kernels::generic::AlphaBlendGroupPairs(uint32_t* left, const int32_t* offsets,
                                             const ZPairMixWeights* weights, int32_t n) {
+    // Group i is the (i % 4)th of element i / 4.
     for (int32_t i = 0; i < n; ++i)
-        MixGroup(left + offsets[i], weights[i / 2], i & 1);
+        MixGroup(left + offsets[i], weights[i / 4], 8 * (i % 4));
 }
 
 void kernels::generic::AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, int32_t rows,
@@ -85,7 +86,7 @@ void kernels::generic::AlphaBlendGroupPairRows(uint32_t* left, int64_t stride, i
     for (int32_t i = 0; i < n; ++i) {
         uint32_t* p = left + dx[i];
         for (int32_t y = 0; y < rows; ++y, p += stride)
-            MixGroup(p, weights[i], 0);
+            MixGroup(p, weights[i / 2], 16 * (i % 2));
     }
 }
 

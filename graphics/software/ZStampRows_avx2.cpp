@@ -41,8 +41,13 @@ struct Weights {
     __m256i lowMul, lowAdd, highMul, highAdd;
 };
 
-inline Weights Load(const ZPairMixWeights& w) {
-    auto load = [](const uint16_t* v) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(v)); };
+// Pair k's weights.
+inline Weights Load(const ZPairMixWeights* weights, int32_t k) {
+    const ZPairMixWeights& w = weights[k / 2];
+    const int32_t lane = 16 * (k % 2);
+    auto load = [&](const uint16_t* v) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(v + lane));
+    };
     return {load(w.lowMul), load(w.lowAdd), load(w.highMul), load(w.highAdd)};
 }
 
@@ -74,16 +79,16 @@ inline void MixOne(uint32_t* a, const Weights& w) {
 
 inline void Pairs(uint32_t* left, const int32_t* offsets, const ZPairMixWeights* weights, int32_t n) {
     int32_t i = 0;
-    for (; i + 2 <= n; i += 2, ++weights)
-        MixPair(left + offsets[i], left + offsets[i + 1], Load(*weights));
-    if (i < n) MixOne(left + offsets[i], Load(*weights));
+    for (; i + 2 <= n; i += 2)
+        MixPair(left + offsets[i], left + offsets[i + 1], Load(weights, i / 2));
+    if (i < n) MixOne(left + offsets[i], Load(weights, i / 2));
 }
 
 inline void PairRows(uint32_t* left, int64_t stride, int32_t rows, const int32_t* dx,
                      const ZPairMixWeights* weights, int32_t n) {
     // Each group goes down its rows two at a time, its weights held.
     for (int32_t i = 0; i < n; ++i) {
-        const Weights w = Load(weights[i]);
+        const Weights w = Load(weights, i);
         uint32_t* p = left + dx[i];
         int32_t y = 0;
         for (; y + 2 <= rows; y += 2, p += 2 * stride)

@@ -25,26 +25,20 @@ inline __m256i Load256(const uint16_t* v) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
 }
 
-// Two pairs' weights: groups 0 and 1 of a step by the first, 2 and 3 by the
-// second.
-inline Weights Two(const ZPairMixWeights& a, const ZPairMixWeights& b) {
-    auto two = [](const uint16_t* x, const uint16_t* y) {
-        return _mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(Load256(x)), Load256(y), 1);
-    };
-    return {two(a.lowMul, b.lowMul), two(a.lowAdd, b.lowAdd), two(a.highAdd, b.highAdd)};
+// Two pairs' weights, groups 0 and 1 of a step by the first and 2 and 3 by
+// the second: an element's tables as they lie.
+inline Weights Four(const ZPairMixWeights& w) {
+    auto load = [](const uint16_t* v) { return _mm512_load_si512(reinterpret_cast<const void*>(v)); };
+    return {load(w.lowMul), load(w.lowAdd), load(w.highAdd)};
 }
 
-// One pair's weights, for the first two groups of a step.
-inline Weights One(const ZPairMixWeights& a) {
-    return {_mm512_castsi256_si512(Load256(a.lowMul)), _mm512_castsi256_si512(Load256(a.lowAdd)),
-            _mm512_castsi256_si512(Load256(a.highAdd))};
-}
-
-// A group's weights (both halves its own) for all four groups of a step.
-inline Weights Held(const ZPairMixWeights& a) {
-    return {_mm512_maskz_broadcast_i64x4(kAll8, Load256(a.lowMul)),
-            _mm512_maskz_broadcast_i64x4(kAll8, Load256(a.lowAdd)),
-            _mm512_maskz_broadcast_i64x4(kAll8, Load256(a.highAdd))};
+// Pair i's weights (both halves group i's) for all four groups of a step.
+inline Weights Held(const ZPairMixWeights* weights, int32_t i) {
+    const ZPairMixWeights& w = weights[i / 2];
+    const int32_t lane = 16 * (i % 2);
+    return {_mm512_maskz_broadcast_i64x4(kAll8, Load256(w.lowMul + lane)),
+            _mm512_maskz_broadcast_i64x4(kAll8, Load256(w.lowAdd + lane)),
+            _mm512_maskz_broadcast_i64x4(kAll8, Load256(w.highAdd + lane))};
 }
 
 inline __m512i Mix(__m512i d, const Weights& w) {
@@ -106,26 +100,26 @@ template <int kCount> inline void Step(uint32_t* const (&p)[4], const Weights& w
 __attribute__((always_inline)) inline void Pairs(uint32_t* left, const int32_t* offsets,
                                                  const ZPairMixWeights* weights, int32_t n) {
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4, weights += 2) {
+    for (; i + 4 <= n; i += 4, ++weights) {
         uint32_t* const p[4] = {left + offsets[i], left + offsets[i + 1], left + offsets[i + 2],
                                 left + offsets[i + 3]};
-        Step<4>(p, Two(weights[0], weights[1]));
+        Step<4>(p, Four(*weights));
     }
     // An odd last group takes the first half of its pair's weights.
     switch (n - i) {
     case 1: {
         uint32_t* const p[4] = {left + offsets[i]};
-        Step<1>(p, One(weights[0]));
+        Step<1>(p, Four(*weights));
         break;
     }
     case 2: {
         uint32_t* const p[4] = {left + offsets[i], left + offsets[i + 1]};
-        Step<2>(p, One(weights[0]));
+        Step<2>(p, Four(*weights));
         break;
     }
     case 3: {
         uint32_t* const p[4] = {left + offsets[i], left + offsets[i + 1], left + offsets[i + 2]};
-        Step<3>(p, Two(weights[0], weights[1]));
+        Step<3>(p, Four(*weights));
         break;
     }
     default:
@@ -138,7 +132,7 @@ __attribute__((always_inline)) inline void PairRows(uint32_t* left, int64_t stri
                                                     int32_t n) {
     // Each group goes down its rows four at a time, its weights held.
     for (int32_t i = 0; i < n; ++i) {
-        const Weights w = Held(weights[i]);
+        const Weights w = Held(weights, i);
         uint32_t* p = left + dx[i];
         int32_t y = 0;
         for (; y + 4 <= rows; y += 4, p += 4 * stride) {

@@ -458,7 +458,9 @@ TEST(ShapeStamps, GroupBodiesMixEachGroupOnce) {
                         coverage.push_back(shape[i].coverage);
                     else
                         coverage.back() |= (uint64_t)shape[i].coverage << 32;
-                std::vector<ZPairMixWeights> weights(coverage.size());
+                // Exactly as many elements as the pairs fill: a body that reads
+                // past them trips the address checks.
+                std::vector<ZPairMixWeights> weights((coverage.size() + 1) / 2);
                 MakePairMixWeights(coverage.data(), (int32_t)coverage.size(), color.value, weights.data());
                 for (size_t b = 0; b < groups.size(); ++b) {
                     alignas(16) ZColor pixels[kStride * kRows], expected[kStride * kRows];
@@ -547,7 +549,7 @@ TEST(ShapeStamps, GroupJobBodiesGiveTheGenericBytes) {
                 else
                     coverage[g / 2] |= group << (32 * (g & 1));
             }
-            m.weights.resize(coverage.size());
+            m.weights.resize((coverage.size() + 1) / 2);
             MakePairMixWeights(coverage.data(), (int32_t)coverage.size(), color, m.weights.data());
         }
         std::vector<uint32_t> background(kStride * kRows);
