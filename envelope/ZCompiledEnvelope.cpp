@@ -1,5 +1,6 @@
 #include "envelope/ZCompiledEnvelope.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -65,7 +66,13 @@ ZCompiledEnvelope::ZCompiledEnvelope(const ZEnvelope& envelope) {
     Build(envelope, false);
 }
 
+void ZCompiledEnvelope::NewGeneration() {
+    static std::atomic<uint64_t> last{0};
+    generation = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 ZEnvelopeSegment& ZCompiledEnvelope::InsertSegment(int32_t index) {
+    NewGeneration();
     return segments[segments.Insert(index, ZEnvelopeSegment{})];
 }
 
@@ -85,6 +92,7 @@ bool ZCompiledEnvelope::Build(const ZEnvelope& envelope, bool force) {
         if (counter == 0 && SameAsBuilt(envelope)) return true;
     }
     // Until the build succeeds the envelope counts as unbuilt.
+    NewGeneration();
     builtCounter = -1;
     builtFrom = nullptr;
     builtPoints = 0;
@@ -403,6 +411,10 @@ void ZCompiledEnvelope::MapF(float* out, const float* in, int32_t count) {
         segments[index].MapF(out + j, in + j, run);
         j += run;
     }
+}
+
+void ZCompiledEnvelope::SkipRenderTo(double end) {
+    if (mode != ZEnvelope::kModeBells) position = end;
 }
 
 void ZCompiledEnvelope::MoveBackTo(double x) {

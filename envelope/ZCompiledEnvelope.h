@@ -36,6 +36,15 @@ public:
     // envelope unbuilt (it evaluates to 0 until the next build).
     bool Build(const ZEnvelope& envelope, bool force = false);
 
+    // Changes with every build that remakes the segments, never with one the
+    // counter or the points show needless, and differs between compiled
+    // envelopes: values rendered under one generation are what a render
+    // would give again.
+    uint64_t Generation() const { return generation; }
+    // Leaves the evaluation where a render ending at end leaves it, for a
+    // caller that keeps the values it rendered under this generation.
+    void SkipRenderTo(double end);
+
     // The value at x; between builds, x must not decrease.
     double GetValue(double x);
     // out[i] = the value at start + i step. A step of 0 gives the value at
@@ -83,6 +92,7 @@ private:
     int32_t SegmentFrom(int32_t index, double x) const;
     template <class T> void RenderBells(T* out, double start, double step, int32_t count);
     template <class T> void RenderRange(T* out, double start, double step, int32_t count);
+    void NewGeneration();
 
     ZSmallArray<ZEnvelopePoint, 8, true> points;
     ZSmallArray<SmoothingJob, 8, true> jobs;
@@ -96,4 +106,5 @@ private:
     double slope = 0;                     // Bells: the line's slope
     int32_t cursor = 0;
     double MinX = 0, MaxX = 1;
+    uint64_t generation = 0;
 };

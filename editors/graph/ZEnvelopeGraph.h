@@ -230,6 +230,12 @@ private:
     std::unique_ptr<ZCompiledEnvelope> compiled;
     ZEnvelope paintCopy_;          // the private copy painting reads, kept to reuse its storage
     ZAlignedArray<double> values_; // one rendered value per visible column
+    // What values_ were rendered from, and where the render left the
+    // compiled envelope.
+    struct KeptValues {
+        uint64_t generation = 0;
+        double start = 0, step = 0, end = 0;
+    } kept_;
     // The curve of a repaint under a clip is drawn over a copy of the clipped
     // pixels, with the whole repaint's clip: a line the clip cut would start
     // its samples at the cut.

@@ -40,6 +40,10 @@ ZRect Intersect(const ZRect& a, const ZRect& b) {
                  std::min(a.bottom, b.bottom)};
 }
 
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 ZColor EnvelopeAlpha(ZColor c, int32_t alpha) {
     c.SetA((uint8_t)std::clamp(alpha, 0, 255));
     return c;
@@ -284,8 +288,17 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     if (count == 0) return;
 
     const int32_t n = c1 - c0 + 1;
-    values_.SetCount(n);
-    compiled->RenderD(values_.Data(), ToValueX(c0), (c1 - c0) * xUnitsPerPixel / n, n);
+    const double start = ToValueX(c0), step = (c1 - c0) * xUnitsPerPixel / n;
+    // The same segments over the same columns give the same values: a
+    // repaint without an edit (a hover, the position marker) renders none.
+    if (values_.Count() == n && kept_.generation == compiled->Generation() && SameBits(kept_.start, start) &&
+        SameBits(kept_.step, step)) {
+        compiled->SkipRenderTo(kept_.end);
+    } else {
+        values_.SetCount(n);
+        compiled->RenderD(values_.Data(), start, step, n);
+        kept_ = {compiled->Generation(), start, step, compiled->GetPosition()};
+    }
     auto columnY = [&](int32_t column) { return ToPixelY(values_[column - c0]); };
 
     if (layerFlags & kFillArea) {

@@ -207,11 +207,22 @@ TEST(ZCompiledEnvelope, BuildRebuildsOnlyWhenTheCounterMoves) {
     ZCompiledEnvelope c(e);
     c.GetValue(5);
     EXPECT_EQ(c.GetCursor(), 2);
+    const uint64_t first = c.Generation();
     EXPECT_FALSE(c.Build(e));
     EXPECT_EQ(c.GetCursor(), 0);
+    EXPECT_EQ(c.Generation(), first);
     e.Update();
     EXPECT_TRUE(c.Build(e));
+    const uint64_t second = c.Generation();
+    EXPECT_NE(second, first);
     EXPECT_TRUE(c.Build(e, true));
+    EXPECT_NE(c.Generation(), second);
+    // Values kept from one compiled envelope never pass for another's.
+    ZCompiledEnvelope twin(e);
+    EXPECT_NE(twin.Generation(), c.Generation());
+    const uint64_t beforeInsert = twin.Generation();
+    twin.InsertSegment(0);
+    EXPECT_NE(twin.Generation(), beforeInsert);
     e.SetChangeCounter(0); // unknown: always rebuilds
     EXPECT_TRUE(c.Build(e));
     EXPECT_TRUE(c.Build(e));
@@ -256,8 +267,11 @@ TEST(ZCompiledEnvelope, UnknownCounterSeesEveryChangeWithoutAnAdvance) {
         e.SetChangeCounter(0);
         ZCompiledEnvelope c(e);
         EXPECT_TRUE(c.Build(e)) << test.what;
+        const uint64_t kept = c.Generation();
         test.change(e);
         EXPECT_TRUE(c.Build(e)) << test.what;
+        // Only a change makes new segments, and only they a new generation.
+        EXPECT_EQ(c.Generation() == kept, std::strcmp(test.what, "nothing") == 0) << test.what;
         ZCompiledEnvelope fresh(e);
         std::vector<double> got(64), want(64);
         c.RenderD(got.data(), 0, 1.0 / 63, 64);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,6 +396,62 @@ TEST_F(EnvelopePaintTest, DotsGoOverEveryPointsShapes) {
                     differing += drawer.picture.At(px, y).value != replay.picture.At(px, y).value;
             EXPECT_EQ(differing, 0) << "scale " << scale << ", " << perColumn << " a column";
         }
+}
+
+// A layer paints from the values it rendered before while the compiled
+// segments and the columns stay; a fresh layer renders them anew each time.
+TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
+    int32_t x = 3;
+    for (int32_t i = 0; x < Width() - 3; ++i, x += 3 + i % 5) {
+        ZEnvelopePoint point(VX(x), VY(120 + (int32_t)(70 * std::sin(i * 0.3))), (i % 5 - 2) * 0.3);
+        point.type = i % 4 == 0 ? 3 : 1 + i % 3;
+        point.SmoothX1 = 0.3;
+        envelope.InsertPoint(envelope.Count(), point);
+    }
+    envelope.Update();
+    envelope.SetChangeCounter(7);
+    auto paint = [&](ZEnvelopeGraph& painter, const ZRect* clip) {
+        ZBitmap picture(ZSize{editor->Size.x, editor->Size.y});
+        ZRect all{0, 0, editor->Size.x - 1, editor->Size.y - 1};
+        picture.FillRect(all, ZColor(0xFF102030));
+        ZDrawerToZBitmap drawer(editor, editor->GetScaledStyle());
+        drawer.SetTarget(&picture);
+        drawer.SetClipRect(clip ? *clip : all);
+        editor->valueLabelText = ZString();
+        painter.Paint(editor, &drawer);
+        return picture;
+    };
+    const ZRect clip{40, 30, 200, 180};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool clipped;
+    } steps[] = {
+        {"first paint", [] {}, false},
+        {"nothing changed", [] {}, false},
+        {"under a clip", [] {}, true},
+        {"a point moved, the counter advanced", [&] { envelope[5].y = VY(40), envelope.Update(); }, false},
+        {"the counter unknown", [&] { envelope.SetChangeCounter(0); }, false},
+        {"a curvature changed, the counter unknown", [&] { envelope[8].c = 0.9; }, false},
+        {"the same points, the counter unknown", [] {}, true},
+        {"zoomed", [&] { editor->xStart.Set(0.2), editor->xEnd.Set(0.7); }, false},
+        {"zoomed, the counter known again", [&] { envelope.SetChangeCounter(11); }, false},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        layer.UpdateMapping(editor);
+        ZEnvelopeGraph fresh;
+        fresh.customColor = layer.customColor;
+        fresh.SetEnvelope(&envelope, false);
+        fresh.UpdateMapping(editor);
+        const ZBitmap got = paint(layer, step.clipped ? &clip : nullptr);
+        const ZBitmap want = paint(fresh, step.clipped ? &clip : nullptr);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < want.GetHeight(); ++y)
+            for (int32_t px = 0; px < want.GetWidth(); ++px)
+                differing += got.At(px, y).value != want.At(px, y).value;
+        EXPECT_EQ(differing, 0) << step.what;
+    }
 }
 
 // --- Golden pictures ---
