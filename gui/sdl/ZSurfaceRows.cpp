@@ -29,7 +29,5 @@ void surfacerows::StreamSse2(uint8_t* to, const uint8_t* from, size_t bytes) {
 }
 
 ZSurfaceRunCopy* StreamingRunCopyForLevel(int32_t level) {
-    if (level > 8) return surfacerows::StreamAvx512;
-    if (level == 8) return surfacerows::StreamAvx2;
-    return surfacerows::StreamSse2;
+    return level > 8 ? surfacerows::StreamAvx512 : surfacerows::StreamSse2;
 }

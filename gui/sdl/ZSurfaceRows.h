@@ -12,8 +12,8 @@
 using ZSurfaceRunCopy = void(uint8_t* to, const uint8_t* from, size_t bytes);
 
 namespace surfacerows {
-ZSurfaceRunCopy StreamSse2, StreamAvx2, StreamAvx512;
+ZSurfaceRunCopy StreamSse2, StreamAvx512;
 } // namespace surfacerows
 
-// The widest body the processor level allows (AVX2 at 8, AVX-512 above).
+// The widest body the processor level allows (AVX-512 above 8).
 ZSurfaceRunCopy* StreamingRunCopyForLevel(int32_t level);
