@@ -33,7 +33,9 @@
 namespace {
 
 constexpr int kRepetitions = 5;
-constexpr int kProcessPairs = 11;
+// 33 rather than 11: a FLAC row's median of 11 pairs moved 0.91-1.17 around
+// a long series' 1.025, one of 33 pairs 0.99-1.04 (HISTORY.md).
+constexpr int kProcessPairs = 33;
 
 double Best(const std::function<void()>& body) {
     double best = 1e30;

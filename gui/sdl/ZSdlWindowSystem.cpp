@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "base/ZException.h"
+#include "base/ZProcessorLevel.h"
 #include "graphics/opengl/ZDrawerOpenGL.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/sdl/ZSurfaceRows.h"
 #include "gui/system/ZCursorBitmap.h"
 #include "gui/system/ZGlobalSettings.h"
 #include "gui/system/ZTimer.h"
@@ -420,14 +422,12 @@ ZControl* ZSdlWindowSystem::GetForegroundWindow() {
 namespace {
 
 // Rows of 32-bit pixels into the window surface. A large frame is written
-// with streaming stores: the surface is only read again by the display
-// server, and an ordinary store would first read every line it writes.
-// Four vectors a step, the source fetched past the cache levels it would
-// only crowd, keep the loads ahead of the stores; rows that lie end to end
-// on both sides are one run.
+// with streaming stores (gui/sdl/ZSurfaceRows.h); rows that lie end to end on
+// both sides are one run.
 void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t fromWidth, int32_t width,
                        int32_t height) {
     constexpr int64_t kStreamingBytes = 1 << 20;
+    static ZSurfaceRunCopy* const stream = StreamingRunCopyForLevel(GetCPULevel());
     const bool streaming = (int64_t)width * height * 4 >= kStreamingBytes;
     size_t bytes = (size_t)width * 4;
     if (width == fromWidth && (size_t)pitch == bytes) {
@@ -437,29 +437,10 @@ void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t f
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* out = to + (int64_t)y * pitch;
         const auto* in = reinterpret_cast<const uint8_t*>(from + (int64_t)y * fromWidth);
-        if (!streaming) {
+        if (streaming)
+            stream(out, in, bytes);
+        else
             std::memcpy(out, in, bytes);
-            continue;
-        }
-        size_t i = 0;
-        // Up to the first 16-byte boundary of the row, then whole vectors.
-        const size_t head = std::min(bytes, (size_t)((16 - ((uintptr_t)out & 15)) & 15));
-        std::memcpy(out, in, head);
-        for (i = head; i + 64 <= bytes; i += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(in + i), _MM_HINT_NTA);
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 48), d);
-        }
-        for (; i + 16 <= bytes; i += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-        std::memcpy(out + i, in + i, bytes - i);
     }
     if (streaming) _mm_sfence();
 }
