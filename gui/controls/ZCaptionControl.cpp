@@ -23,6 +23,22 @@ ZRect Intersect(const ZRect& a, const ZRect& b) {
 
 // Control types 0 ("empty") and 1 ("nobackground") draw no body of the style.
 constexpr int32_t kLastPlainType = 1;
+
+// The caption lock held for a scope, taken on the section itself: every
+// measure takes it, and the general guard reaches it through a virtual
+// call out of line.
+class CaptionHold {
+public:
+    explicit CaptionHold(ZCriticalSection& section) : section_(section) {
+        section_.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
+    }
+    ~CaptionHold() { section_.Unlock(ZLock::kExclusive); }
+    CaptionHold(const CaptionHold&) = delete;
+    CaptionHold& operator=(const CaptionHold&) = delete;
+
+private:
+    ZCriticalSection& section_;
+};
 } // namespace
 
 // --- ZCaptionControl ---
@@ -90,7 +106,7 @@ void ZCaptionControl::RenderVerticalText() {
 
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
-    AcquireLock lock(captionLock);
+    const CaptionHold lock(captionLock);
     if (vertical_) RenderVerticalText();
     // Plain text is measured from the member in place; a drawer's measure
     // may run a text callback, so it holds a reference of its own.
