@@ -122,16 +122,19 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // line, is as narrow as that room allows: its least width is then
         // the widest of its wrapped lines, not its whole text on one line.
         ZStyle* style = GetScaledStyle();
-        const int32_t room = style && MinClientSize.y != 0 ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
-        // Plain text that fills its room or keeps to one line (most
+        const auto room = [&] {
+            return style && MinClientSize.y != 0 ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+        };
+        // Plain text that keeps to one line or fills its room (most
         // captions) is measured from the style the measuring drawer would
         // read, without making one.
         const bool measured = ZCaptions::MeasurePlainText(member.Get(), style, this, w, h) &&
-                              (h >= room || (member->textAlignment & kTextSingleLine));
+                              ((member->textAlignment & kTextSingleLine) || h >= room());
         if (!measured) {
+            const int32_t least = room();
             const ZCaptionPtr shown = member;
             std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
-            ZCaptions::MeasureForRoom(shown, *drawer, room, w, h);
+            ZCaptions::MeasureForRoom(shown, *drawer, least, w, h);
         }
     }
     if (measureWidth) width = w;
