@@ -60,7 +60,6 @@ ZCaptionPtr& ZCaptionPtr::operator=(ZCaptionPtr&& other) noexcept {
     return *this;
 }
 
-
 void ZCaptionPtr::Release() noexcept {
     // The last holder cannot be copied meanwhile: it lets go without an
     // atomic step.

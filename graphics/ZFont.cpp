@@ -175,9 +175,9 @@ ZSize ZFont::GetTextSize(const ZString& text) const {
     if (face && !text.IsEmpty()) {
         const ZTextRef r = text.Ref();
         int64_t width = 0;
-        const bool oneLine = r.narrow
-                                 ? OneLineWidth(*this, reinterpret_cast<const uint8_t*>(r.Bytes()), r.length, width)
-                                 : OneLineWidth(*this, r.Units(), r.length, width);
+        const bool oneLine =
+            r.narrow ? OneLineWidth(*this, reinterpret_cast<const uint8_t*>(r.Bytes()), r.length, width)
+                     : OneLineWidth(*this, r.Units(), r.length, width);
         if (oneLine) return {std::max((int32_t)width, 0), std::max(face->GetLineHeight(), 0)};
     }
     ZPlainTextSource source(text, this);
