@@ -60,10 +60,6 @@ ZCaptionPtr& ZCaptionPtr::operator=(ZCaptionPtr&& other) noexcept {
     return *this;
 }
 
-ZCaptionPtr::~ZCaptionPtr() {
-    Release();
-}
-
 void ZCaptionPtr::Release() noexcept {
     // The last holder cannot be copied meanwhile: it lets go without an
     // atomic step.
@@ -79,9 +75,9 @@ void ZCaptionPtr::Release() noexcept {
     block_ = nullptr;
 }
 
-const ZCaption& ZCaptionPtr::Get() const {
+const ZCaption& ZCaptionPtr::Empty() {
     static const ZCaption empty;
-    return block_ ? block_->caption : empty;
+    return empty;
 }
 
 ZCaption& ZCaptionPtr::Edit() {

@@ -87,10 +87,14 @@ public:
     ZCaptionPtr(ZCaptionPtr&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     ZCaptionPtr& operator=(const ZCaptionPtr& other) noexcept;
     ZCaptionPtr& operator=(ZCaptionPtr&& other) noexcept;
-    virtual ~ZCaptionPtr();
+    // Inline: holders moved from (most, as captions pass into controls)
+    // let go of nothing without a call.
+    virtual ~ZCaptionPtr() {
+        if (block_) Release();
+    }
 
     // The caption to read (an empty one for a holder moved from).
-    const ZCaption& Get() const;
+    const ZCaption& Get() const { return block_ ? block_->caption : Empty(); }
     const ZCaption* operator->() const { return &Get(); }
     // The caption to change, made private first.
     ZCaption& Edit();
@@ -109,6 +113,7 @@ private:
         ZCaption caption;
     };
     void Release() noexcept;
+    static const ZCaption& Empty();
 
     Block* block_;
 };

@@ -146,23 +146,38 @@ int32_t ZFont::GetWordWrapLength(const ZString& text, int32_t maxWidth, int32_t*
     return breakAfter;
 }
 
+namespace {
+
+// The one-line width of GetTextSize: false when the text has a line feed or
+// the width leaves the int32 range, which the layout then decides.
+template <class C> bool OneLineWidth(const ZFont& font, const C* s, int32_t n, int64_t& out) {
+    const int32_t spacing = font.letterSpacing;
+    int64_t width = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        uint16_t c = (uint16_t)s[i];
+        if (c == '\n') return false;
+        if (c >= 32 || c == '\t') width += (font.GetGlyph(c)->advance + spacing) / 64;
+        if (width > 2147483646 || width < -2147483647) return false;
+    }
+    out = width;
+    return true;
+}
+
+} // namespace
+
 ZSize ZFont::GetTextSize(const ZString& text) const {
     // One line of text: what the layout below gives, without laying it out
     // (twice, as a run lays out its first line again to start drawing it):
     // the advances of the characters (control characters but tabs have
     // none) and the face's line height. Line feeds and widths the run would
-    // break take the layout.
+    // break take the layout. The text is read in its own width, not
+    // character by character through the string.
     if (face && !text.IsEmpty()) {
+        const ZTextRef r = text.Ref();
         int64_t width = 0;
-        bool oneLine = true;
-        for (int32_t i = 0; i < text.Length() && oneLine; ++i) {
-            uint16_t c = text[i];
-            if (c == '\n')
-                oneLine = false;
-            else if (c >= 32 || c == '\t')
-                width += (GetGlyph(c)->advance + letterSpacing) / 64;
-            if (width > 2147483646 || width < -2147483647) oneLine = false;
-        }
+        const bool oneLine =
+            r.narrow ? OneLineWidth(*this, reinterpret_cast<const uint8_t*>(r.Bytes()), r.length, width)
+                     : OneLineWidth(*this, r.Units(), r.length, width);
         if (oneLine) return {std::max((int32_t)width, 0), std::max(face->GetLineHeight(), 0)};
     }
     ZPlainTextSource source(text, this);

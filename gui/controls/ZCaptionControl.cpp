@@ -23,6 +23,22 @@ ZRect Intersect(const ZRect& a, const ZRect& b) {
 
 // Control types 0 ("empty") and 1 ("nobackground") draw no body of the style.
 constexpr int32_t kLastPlainType = 1;
+
+// The caption lock held for a scope, taken on the section itself: every
+// measure takes it, and the general guard reaches it through a virtual
+// call out of line.
+class CaptionHold {
+public:
+    explicit CaptionHold(ZCriticalSection& section) : section_(section) {
+        section_.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
+    }
+    ~CaptionHold() { section_.Unlock(ZLock::kExclusive); }
+    CaptionHold(const CaptionHold&) = delete;
+    CaptionHold& operator=(const CaptionHold&) = delete;
+
+private:
+    ZCriticalSection& section_;
+};
 } // namespace
 
 // --- ZCaptionControl ---
@@ -90,7 +106,7 @@ void ZCaptionControl::RenderVerticalText() {
 
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
-    AcquireLock lock(captionLock);
+    const CaptionHold lock(captionLock);
     if (vertical_) RenderVerticalText();
     // Plain text is measured from the member in place; a drawer's measure
     // may run a text callback, so it holds a reference of its own.
@@ -106,16 +122,19 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // line, is as narrow as that room allows: its least width is then
         // the widest of its wrapped lines, not its whole text on one line.
         ZStyle* style = GetScaledStyle();
-        const int32_t room = style && MinClientSize.y != 0 ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
-        // Plain text that fills its room or keeps to one line (most
+        const auto room = [&] {
+            return style && MinClientSize.y != 0 ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+        };
+        // Plain text that keeps to one line or fills its room (most
         // captions) is measured from the style the measuring drawer would
         // read, without making one.
         const bool measured = ZCaptions::MeasurePlainText(member.Get(), style, this, w, h) &&
-                              (h >= room || (member->textAlignment & kTextSingleLine));
+                              ((member->textAlignment & kTextSingleLine) || h >= room());
         if (!measured) {
+            const int32_t least = room();
             const ZCaptionPtr shown = member;
             std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
-            ZCaptions::MeasureForRoom(shown, *drawer, room, w, h);
+            ZCaptions::MeasureForRoom(shown, *drawer, least, w, h);
         }
     }
     if (measureWidth) width = w;

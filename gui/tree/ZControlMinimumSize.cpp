@@ -80,7 +80,7 @@ void ZControl::UpdateMinimumSize() {
     if (flags.useLayouts)
         for (const auto& layout : Layouts)
             layout->ComputeMinimumSize(this, a);
-    style = GetScaledStyle();
+    if (!Children.empty() || !Layouts.empty()) style = GetScaledStyle();
     ZSize room{a.consumedWidth, a.consumedHeight};
     ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
     if (MinClientSize.x != 0)

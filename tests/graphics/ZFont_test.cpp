@@ -297,7 +297,8 @@ TEST_F(FontFolders, TextSizeOfOneLineIsTheLayoutsSize) {
                              ZString("\n"),
                              ZString("ends in a line feed\n"),
                              ZString::FromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac \xe4\xb8\xad"),
-                             ZString("   ")};
+                             ZString("   "),
+                             ZString("a line longer than the inline room of a string, so held on the heap")};
     ZFont regular, bold, capitals, noFace;
     regular.SetDescriptor(Describe("Liberation Sans", 16));
     bold.SetDescriptor(Describe("DejaVu Sans", 11, true));
@@ -308,10 +309,16 @@ TEST_F(FontFolders, TextSizeOfOneLineIsTheLayoutsSize) {
             for (const int32_t lineSpace : {0, 5}) {
                 font->letterSpacing = spacing;
                 font->verticalSpace = lineSpace;
-                for (const ZString& text : texts) {
-                    const ZSize want = laidOut(*font, text), got = font->GetTextSize(text);
-                    EXPECT_EQ(got.width, want.width) << text.ToStdString() << " spacing " << spacing;
-                    EXPECT_EQ(got.height, want.height) << text.ToStdString() << " spacing " << spacing;
+                for (const ZString& given : texts) {
+                    // Each text borrowed in bytes and copied in wide units
+                    // (inline or on the heap): both widths are read.
+                    const ZString copied = ZString::FromUTF8(given.ToStdString().c_str());
+                    ASSERT_TRUE(given.IsEmpty() || !copied.IsNarrow());
+                    for (const ZString* text : {&given, &copied}) {
+                        const ZSize want = laidOut(*font, *text), got = font->GetTextSize(*text);
+                        EXPECT_EQ(got.width, want.width) << text->ToStdString() << " spacing " << spacing;
+                        EXPECT_EQ(got.height, want.height) << text->ToStdString() << " spacing " << spacing;
+                    }
                 }
             }
 }
