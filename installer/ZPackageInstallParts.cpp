@@ -192,8 +192,13 @@ bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLa
     const int32_t prefixLength = rootText.length + (slashEnded ? 0 : 1);
     if (path.Length() <= prefixLength || (!slashEnded && path.CharAt(rootText.length) != '/')) return false;
     const ZTextRef pathText = path.Ref();
-    for (int32_t i = 0; i < rootText.length; ++i)
-        if (pathText.At(i) != rootText.At(i)) return false;
+    if (pathText.narrow == rootText.narrow) {
+        const size_t unit = rootText.narrow ? 1 : sizeof(ZChar);
+        if (std::memcmp(pathText.data, rootText.data, unit * (size_t)rootText.length) != 0) return false;
+    } else {
+        for (int32_t i = 0; i < rootText.length; ++i)
+            if (pathText.At(i) != rootText.At(i)) return false;
+    }
     int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
     // A known folder's parents are all known: the file of a folder seen
     // before costs one look, not one a step.

@@ -917,7 +917,9 @@ TEST(LinkChecks, OnlyPathsBelowTheRootAreLookedAt) {
     const Case cases[] = {
         {Z(root), root + "/ln/f.bin", true},
         {Z(root + "/"), root + "/ln/f.bin", true},
-        {ZString(), root + "/ln/f.bin", true}, // below "/"
+        {ZString(), root + "/ln/f.bin", true},    // below "/"
+        {ZString("/"), root + "/ln/f.bin", true}, // a narrow root before a wide path
+        {ZString("/nowhere-of-the-test"), root + "/ln/f.bin", false},
         {Z(root), root + "x/ln/f.bin", false},
         {Z(root + "/"), root + "x/ln/f.bin", false},
         {Z(upper), root + "/ln/f.bin", false},
