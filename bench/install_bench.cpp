@@ -281,6 +281,8 @@ void PerFileRow(const std::string& scratch, int32_t files, int pairs) {
 
 int main() {
     const char* pairsText = std::getenv("TZ_BENCH_INSTALL_PAIRS");
+    // Three: five or seven a row did not narrow install_linear's spread between runs, which comes
+    // from the machine at 1 GiB, and cost 70 and 90 s a run of the big rows against 48.
     const int pairs = pairsText && *pairsText ? std::max(1, std::atoi(pairsText)) : 3;
     bench::Scratch scratch;
     const char* rowsText = std::getenv("TZ_BENCH_INSTALL_ROWS");

@@ -186,15 +186,25 @@ ZString LogLine(std::initializer_list<ZTextRef> parts) {
 
 bool RefuseLinksBelow(const ZString& root, const ZString& path, bool includingLast,
                       std::set<std::string>* privateFolders) {
-    ZString prefix = root;
-    if (prefix.IsEmpty() || prefix.CharAt(prefix.Length() - 1) != '/') prefix.AppendChar('/');
-    if (path.Length() <= prefix.Length() || path.Left(prefix.Length()) != prefix) return false;
+    // The root and a slash begin the path, looked at in place: this runs for every file.
+    const ZTextRef rootText = root.Ref();
+    const bool slashEnded = rootText.length > 0 && rootText.At(rootText.length - 1) == '/';
+    const int32_t prefixLength = rootText.length + (slashEnded ? 0 : 1);
+    if (path.Length() <= prefixLength || (!slashEnded && path.CharAt(rootText.length) != '/')) return false;
+    const ZTextRef pathText = path.Ref();
+    if (pathText.narrow == rootText.narrow) {
+        const size_t unit = rootText.narrow ? 1 : sizeof(ZChar);
+        if (std::memcmp(pathText.data, rootText.data, unit * (size_t)rootText.length) != 0) return false;
+    } else {
+        for (int32_t i = 0; i < rootText.length; ++i)
+            if (pathText.At(i) != rootText.At(i)) return false;
+    }
     int32_t end = includingLast ? path.Length() : path.FindLastChar('/');
     // A known folder's parents are all known: the file of a folder seen
     // before costs one look, not one a step.
-    if (privateFolders && end >= prefix.Length() && privateFolders->count(PathBytes(path, end))) return true;
+    if (privateFolders && end >= prefixLength && privateFolders->count(PathBytes(path, end))) return true;
     bool lastIsFolder = false;
-    for (int32_t i = prefix.Length(); i <= end; ++i) {
+    for (int32_t i = prefixLength; i <= end; ++i) {
         if (i < end && path.CharAt(i) != '/') continue;
         const std::string stepPath = PathBytes(path, i);
         if (privateFolders && privateFolders->count(stepPath)) {

@@ -352,14 +352,9 @@ int64_t ZLargeResourceLibrary::CopyEntry(ZResourceFileStream& entry, uint8_t* bu
         // they would stay resident.
         const int64_t start = entry.GetStart(), size = entry.GetSize();
         if (size > 0 && size <= kWindowEntryMax && size <= bufferSize) {
-            if (start < windowStart || start + size > windowStart + windowBytes) {
-                if (!window) window.reset(new uint8_t[kWindowSize]);
-                windowStart = start;
-                windowBytes = mapped.ReadAt(start, window.get(), std::min(kWindowSize, dataEnd - start));
-            }
             // A short read falls through to the entry's own read and its error.
-            if (start + size <= windowStart + windowBytes) {
-                std::memcpy(buffer, window.get() + (start - windowStart), (size_t)size);
+            if (const uint8_t* bytes = Windowed(start, size)) {
+                std::memcpy(buffer, bytes, (size_t)size);
                 write(buffer, size);
                 return size;
             }
@@ -392,9 +387,27 @@ int64_t ZLargeResourceLibrary::CopyEntry(ZResourceFileStream& entry, uint8_t* bu
     return copied;
 }
 
+const uint8_t* ZLargeResourceLibrary::Windowed(int64_t start, int64_t size) {
+    if (start < windowStart || start + size > windowStart + windowBytes) {
+        if (!window) window.reset(new uint8_t[kWindowSize]);
+        windowStart = start;
+        windowBytes = mapped.ReadAt(start, window.get(), std::min(kWindowSize, dataEnd - start));
+    }
+    return start + size <= windowStart + windowBytes ? window.get() + (start - windowStart) : nullptr;
+}
+
 int64_t ZLargeResourceLibrary::CopyEntryInto(ZResourceFileStream& entry, uint8_t* buffer, int64_t bufferSize,
                                              ZFileStream& file, const std::function<void(int64_t)>& counted) {
     const int64_t start = entry.GetStart(), size = entry.GetSize();
+    // A small stored file is written from the read-ahead itself: it goes into
+    // the file's own buffer anyway.
+    if (entry.IsStoredInMapping() && size > 0 && size <= kWindowEntryMax && size <= bufferSize) {
+        if (const uint8_t* bytes = Windowed(start, size)) {
+            file.Write(bytes, size);
+            counted(size);
+            return size;
+        }
+    }
     if (!entry.IsStoredInMapping() || size <= kWindowEntryMax)
         return CopyEntry(entry, buffer, bufferSize, [&](const uint8_t* bytes, int64_t n) {
             file.Write(bytes, n);

@@ -212,6 +212,9 @@ private:
     std::unique_ptr<uint8_t[]> window;
     int64_t windowStart = 0;
     int64_t windowBytes = 0; // 0: nothing read ahead
+    // The stored bytes [start, start + size) in the window, read ahead as
+    // needed; null where the read came up short.
+    const uint8_t* Windowed(int64_t start, int64_t size);
 };
 
 // Copies a whole entry into memory (a presets file to merge). An entry larger

@@ -897,3 +897,46 @@ TEST(LinkChecks, OnlyFoldersNobodyElseCanSwapAreNotLookedAtAgain) {
     // A missing folder is not there, remembered or not.
     EXPECT_FALSE(check("missing/f.bin"));
 }
+
+TEST(LinkChecks, OnlyPathsBelowTheRootAreLookedAt) {
+    // A link below the root, and one beside it in a folder whose name the
+    // root's begins: refused only where the path lies below the root.
+    TempFolder temp;
+    const std::string root = temp.MakeFolder("r\xC3\xA9");
+    temp.MakeFolder("elsewhere");
+    temp.MakeFolder("r\xC3\xA9x");
+    ASSERT_EQ(::symlink(temp.Sub("elsewhere").c_str(), (root + "/ln").c_str()), 0);
+    ASSERT_EQ(::symlink(temp.Sub("elsewhere").c_str(), temp.Sub("r\xC3\xA9x/ln").c_str()), 0);
+    std::string upper = root;
+    upper[upper.size() - 3] = 'R';
+    struct Case {
+        ZString root;
+        std::string path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {Z(root), root + "/ln/f.bin", true},
+        {Z(root + "/"), root + "/ln/f.bin", true},
+        {ZString(), root + "/ln/f.bin", true},    // below "/"
+        {ZString("/"), root + "/ln/f.bin", true}, // a narrow root before a wide path
+        {ZString("/nowhere-of-the-test"), root + "/ln/f.bin", false},
+        {Z(root), root + "x/ln/f.bin", false},
+        {Z(root + "/"), root + "x/ln/f.bin", false},
+        {Z(upper), root + "/ln/f.bin", false},
+        {Z(root), root, false},
+        {Z(root), root + "/", false},
+        {Z(root + "/ln"), root + "/ln/f.bin", false}, // the root itself is not looked at
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root.ToStdString() + " " + c.path);
+        for (bool remembering : {false, true}) {
+            std::set<std::string> folders;
+            std::set<std::string>* remembered = remembering ? &folders : nullptr;
+            if (c.refused)
+                EXPECT_THROW(packageinstall::RefuseLinksBelow(c.root, Z(c.path), false, remembered),
+                             ZException);
+            else
+                EXPECT_FALSE(packageinstall::RefuseLinksBelow(c.root, Z(c.path), false, remembered));
+        }
+    }
+}
