@@ -196,6 +196,7 @@ void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
             (*array)[c] = nullptr;
     }
     ChannelCount = channelCount;
+    SetFlag(kFreshBlocks, true);
     for (int32_t c = 0; c < count; ++c)
         AllocateChannel(c, Length);
     AllocatedLength = Length;
@@ -204,6 +205,7 @@ void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
 void ZAudioSamples::AllocateChannel(int32_t channel, int32_t length) {
     const int64_t bytes = (int64_t)(length < 0 ? 0 : length) * 4 + 16;
     float* block = bytes >= kLargePageChannelBytes ? ChannelBlockCache::Get().Take(bytes) : nullptr;
+    if (block) SetFlag(kFreshBlocks, false);
     if (!block) {
         block = NewBlock(bytes);
         if (!block && ChannelBlockCache::Get().FreeAll()) block = NewBlock(bytes);
@@ -287,6 +289,7 @@ void ZAudioSamples::Detach() {
     Length = 0;
     AllocatedLength = 0;
     SetFlag(kBorrowed, false);
+    SetFlag(kFreshBlocks, false);
     Reserved = 0;
 }
 

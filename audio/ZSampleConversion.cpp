@@ -202,13 +202,15 @@ int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCo
     constexpr int64_t kBlockBytes = 256 * 1024;
     const int64_t blockBytes = frameBytes > kBlockBytes ? frameBytes : kBlockBytes / frameBytes * frameBytes;
     int64_t done = 0;
-    // A 16-bit stereo frame has the bytes of one float: its blocks are read
-    // into the right channel where their floats go and converted there, so
-    // the read writes the fresh channel pages and the conversion finds its
-    // bytes in the cache (a separate buffer measured 2-4 % slower). Whole
-    // frames only, up to the length: the guard slots are never read into.
+    // A 16-bit stereo frame has the bytes of one float: into fresh blocks,
+    // its blocks are read into the right channel where their floats go and
+    // converted there, so the read faults in the new pages while the system's
+    // clearing has them in the cache and the conversion finds its bytes there
+    // (a separate buffer measured 2-4 % slower). Reused blocks are not in the
+    // cache, and the buffer is faster for them. Whole frames only, up to the
+    // length: the guard slots are never read into.
     if (encoding.bits == 16 && !encoding.isFloat && fileChannels == 2 && s.ChannelCount == 2 &&
-        s.StoredChannels() == 2) {
+        s.StoredChannels() == 2 && (s.Flags & ZAudioSamples::kFreshBlocks)) {
         const int64_t inPlace = byteCount < (int64_t)s.Length * 4 ? byteCount / 4 * 4 : (int64_t)s.Length * 4;
         while (done < inPlace) {
             const int64_t want = inPlace - done < blockBytes ? inPlace - done : blockBytes;

@@ -198,24 +198,30 @@ TEST(WaveReader, SixteenBitStereoFramesAcrossBlocksAndCutsKeepTheirGuards) {
         }
         const std::string file = Wave(FormatChunk(1, 2, 44100, 16) + DataChunk(payload));
         const int64_t dataStart = (int64_t)(file.size() - payload.size());
-        CutStream stream(c.cutAfter < 0 ? (int64_t)file.size() : dataStart + c.cutAfter);
-        audiotest::Fill(stream, file);
-        ZAudioSamples s;
-        s.LoadWAV(stream);
-        const int32_t length = c.cutAfter < 0 ? c.frames : (int32_t)(c.cutAfter / 4);
-        ASSERT_EQ(s.Length, length);
-        int32_t wrong = 0;
-        for (int32_t f = 0; f < length; ++f)
+        // Twice: into fresh blocks, then into the blocks the first load left
+        // (kept from 4 MB a channel on), which are filled another way.
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            CutStream stream(c.cutAfter < 0 ? (int64_t)file.size() : dataStart + c.cutAfter);
+            audiotest::Fill(stream, file);
+            ZAudioSamples s;
+            s.LoadWAV(stream);
+            EXPECT_EQ((s.Flags & ZAudioSamples::kFreshBlocks) != 0, pass == 0 || c.frames < 1048572);
+            const int32_t length = c.cutAfter < 0 ? c.frames : (int32_t)(c.cutAfter / 4);
+            ASSERT_EQ(s.Length, length);
+            int32_t wrong = 0;
+            for (int32_t f = 0; f < length; ++f)
+                for (int32_t ch = 0; ch < 2; ++ch) {
+                    int16_t v;
+                    std::memcpy(&v, payload.data() + 4 * (size_t)f + 2 * (size_t)ch, 2);
+                    wrong += s.Channel(ch)[f] != (float)v * 3.0518509e-5f;
+                }
+            EXPECT_EQ(wrong, 0);
             for (int32_t ch = 0; ch < 2; ++ch) {
-                int16_t v;
-                std::memcpy(&v, payload.data() + 4 * (size_t)f + 2 * (size_t)ch, 2);
-                wrong += s.Channel(ch)[f] != (float)v * 3.0518509e-5f;
+                EXPECT_EQ(s.Channel(ch)[-1], 0.0f);
+                for (int32_t k = 0; k < 3; ++k)
+                    EXPECT_EQ(s.Channel(ch)[length + k], 0.0f) << ch << " " << k;
             }
-        EXPECT_EQ(wrong, 0);
-        for (int32_t ch = 0; ch < 2; ++ch) {
-            EXPECT_EQ(s.Channel(ch)[-1], 0.0f);
-            for (int32_t k = 0; k < 3; ++k)
-                EXPECT_EQ(s.Channel(ch)[length + k], 0.0f) << ch << " " << k;
         }
         ZAudioSamples::FreeKeptChannelBlocks();
     }
