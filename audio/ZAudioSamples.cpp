@@ -185,7 +185,10 @@ void ZAudioSamples::FreeKeptChannelBlocks() {
 }
 
 void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
-    if (channelCount == ChannelCount && length == Length) return;
+    if (channelCount == ChannelCount && length == Length) {
+        SetFlag(kFreshBlocks, false);
+        return;
+    }
     Clear();
     Length = length < 0 ? 0 : length;
     const int32_t count = channelCount < 0 ? 0 : channelCount;
