@@ -14,14 +14,15 @@
 
 namespace {
 constexpr int64_t kLargePageChannelBytes = 4 << 20;
-constexpr uintptr_t kLargePage = 2 << 20;
 
 // In front of every channel block: the size asked for and the allocation to
 // free. A loaded sound is written once right after its blocks are made, so a
-// block of kLargePageChannelBytes and more asks for large pages and starts on
-// a 2 MB boundary, where they cover it from its first sample: wherever the
-// allocator put it, its unaligned head and tail (up to 4 MB of a 10 MB
-// channel) took a fault per 4 KB, as many faults as the rest of a FLAC load.
+// block of kLargePageChannelBytes and more is mapped on its own, starting on
+// a 2 MB boundary where large pages cover it from its first sample (4 KB
+// pages took as many faults as the rest of a FLAC load). Mapped rather than
+// taken from the allocator: freeing it gives every page back, where the
+// allocator's heap kept the large pages of freed blocks and grew by their
+// size at every load.
 struct alignas(platform::kVectorAlignment) ChannelBlockHeader {
     int64_t bytes;
     void* allocation;
@@ -36,21 +37,26 @@ int64_t BlockBytes(float* block) {
 }
 
 float* NewBlock(int64_t bytes) {
-    const bool large = bytes >= kLargePageChannelBytes;
-    const int64_t slack = large ? (int64_t)kLargePage : 0;
-    auto* allocation =
-        static_cast<uint8_t*>(platform::AlignedMalloc((int64_t)sizeof(ChannelBlockHeader) + slack + bytes));
-    if (!allocation) return nullptr;
-    uintptr_t start = (uintptr_t)allocation + sizeof(ChannelBlockHeader);
-    if (large) start = (start + kLargePage - 1) & ~(kLargePage - 1);
-    auto* block = reinterpret_cast<float*>(start);
-    *HeaderOf(block) = {bytes, allocation};
-    if (large) platform::AdviseLargePages(block, bytes);
+    float* block = nullptr;
+    if (bytes >= kLargePageChannelBytes) {
+        block = static_cast<float*>(platform::MapLargePageBlock(bytes));
+        if (!block) return nullptr;
+        *HeaderOf(block) = {bytes, block};
+    } else {
+        void* allocation = platform::AlignedMalloc((int64_t)sizeof(ChannelBlockHeader) + bytes);
+        if (!allocation) return nullptr;
+        block = reinterpret_cast<float*>(static_cast<ChannelBlockHeader*>(allocation) + 1);
+        *HeaderOf(block) = {bytes, allocation};
+    }
     return block;
 }
 
 void FreeBlock(float* block) {
-    platform::AlignedFree(HeaderOf(block)->allocation);
+    const ChannelBlockHeader header = *HeaderOf(block);
+    if (header.bytes >= kLargePageChannelBytes)
+        platform::UnmapLargePageBlock(block, header.bytes);
+    else
+        platform::AlignedFree(header.allocation);
 }
 
 // Released channel blocks of kLargePageChannelBytes and more, kept for the
@@ -179,7 +185,10 @@ void ZAudioSamples::FreeKeptChannelBlocks() {
 }
 
 void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
-    if (channelCount == ChannelCount && length == Length) return;
+    if (channelCount == ChannelCount && length == Length) {
+        SetFlag(kFreshBlocks, false);
+        return;
+    }
     Clear();
     Length = length < 0 ? 0 : length;
     const int32_t count = channelCount < 0 ? 0 : channelCount;
@@ -190,6 +199,7 @@ void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
             (*array)[c] = nullptr;
     }
     ChannelCount = channelCount;
+    SetFlag(kFreshBlocks, true);
     for (int32_t c = 0; c < count; ++c)
         AllocateChannel(c, Length);
     AllocatedLength = Length;
@@ -198,6 +208,7 @@ void ZAudioSamples::SetSize(int32_t channelCount, int32_t length) {
 void ZAudioSamples::AllocateChannel(int32_t channel, int32_t length) {
     const int64_t bytes = (int64_t)(length < 0 ? 0 : length) * 4 + 16;
     float* block = bytes >= kLargePageChannelBytes ? ChannelBlockCache::Get().Take(bytes) : nullptr;
+    if (block) SetFlag(kFreshBlocks, false);
     if (!block) {
         block = NewBlock(bytes);
         if (!block && ChannelBlockCache::Get().FreeAll()) block = NewBlock(bytes);
@@ -281,6 +292,7 @@ void ZAudioSamples::Detach() {
     Length = 0;
     AllocatedLength = 0;
     SetFlag(kBorrowed, false);
+    SetFlag(kFreshBlocks, false);
     Reserved = 0;
 }
 

@@ -30,6 +30,7 @@ public:
         kBorrowed = 0x01,     // the channel storage is not owned
         kFloatSource = 0x02,  // the source held floating-point samples
         kInt16Storage = 0x04, // channels hold 16-bit integers (guards and zeroing only)
+        kFreshBlocks = 0x08,  // SetSize made every block anew: untouched but for the guards
     };
     // The sample limit that means "no limit" for LoadFLAC.
     static constexpr int32_t kNoSampleLimit = 2147483647;

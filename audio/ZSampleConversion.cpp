@@ -157,7 +157,8 @@ template <bool Swap> __m128i Order16(__m128i v) {
 }
 
 // 16-bit mono or stereo, four frames a step with SSE2; the same products as
-// Signed16 (Signed16Big when Swap).
+// Signed16 (Signed16Big when Swap). Stereo frames may lie where the right
+// channel's floats go: each frame is read before its right sample is stored.
 template <bool Swap>
 void Convert16(ZAudioSamples& s, const uint8_t* bytes, int32_t channels, int32_t frames, int32_t start) {
     constexpr DecodeFunction decode = Swap ? Signed16Big : Signed16;
@@ -200,10 +201,32 @@ int64_t ReadInterleavedSamples(ZAudioSamples& s, ZStream& stream, int64_t byteCo
     if (frameBytes <= 0) throw ZException(ZString("Invalid source bitrate."), kZErrGeneral);
     constexpr int64_t kBlockBytes = 256 * 1024;
     const int64_t blockBytes = frameBytes > kBlockBytes ? frameBytes : kBlockBytes / frameBytes * frameBytes;
-    // Not cleared: only the bytes read are converted.
-    const size_t size = (size_t)(byteCount < blockBytes ? byteCount : blockBytes);
-    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(size);
     int64_t done = 0;
+    // A 16-bit stereo frame has the bytes of one float: into fresh blocks,
+    // its blocks are read into the right channel where their floats go and
+    // converted there, so the read faults in the new pages while the system's
+    // clearing has them in the cache and the conversion finds its bytes there
+    // (a separate buffer measured 2-4 % slower). Reused blocks are not in the
+    // cache, and the buffer is faster for them. Whole frames only, up to the
+    // length: the guard slots are never read into.
+    if (encoding.bits == 16 && !encoding.isFloat && fileChannels == 2 && s.ChannelCount == 2 &&
+        s.StoredChannels() == 2 && (s.Flags & ZAudioSamples::kFreshBlocks)) {
+        const int64_t inPlace = byteCount < (int64_t)s.Length * 4 ? byteCount / 4 * 4 : (int64_t)s.Length * 4;
+        while (done < inPlace) {
+            const int64_t want = inPlace - done < blockBytes ? inPlace - done : blockBytes;
+            const int32_t first = (int32_t)(done / 4);
+            auto* at = reinterpret_cast<uint8_t*>(s.Channel(1) + first);
+            const int64_t got = stream.Read(at, want);
+            ConvertInterleavedSamples(s, at, got, encoding, 2, 0, first, false);
+            done += got;
+            if (got < want) return done;
+        }
+        if (done == byteCount) return done;
+    }
+    // Not cleared: only the bytes read are converted.
+    const int64_t rest = byteCount - done;
+    const size_t size = (size_t)(rest < blockBytes ? rest : blockBytes);
+    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(size);
     while (done < byteCount) {
         const int64_t want = byteCount - done < (int64_t)size ? byteCount - done : (int64_t)size;
         const int64_t got = stream.Read(block.get(), want);

@@ -1,6 +1,7 @@
 #include "platform/kernel/Memory.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -115,11 +116,29 @@ void ReleaseAddressSpace(void* base) {
     munmap(base, (size_t)size);
 }
 
-void AdviseLargePages(void* at, int64_t n) {
-    constexpr uintptr_t kLargePage = 2 << 20;
-    const uintptr_t from = ((uintptr_t)at + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t to = ((uintptr_t)at + (uintptr_t)(n > 0 ? n : 0)) & ~(kLargePage - 1);
-    if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+void* MapLargePageBlock(int64_t n) {
+    constexpr int64_t kLargePage = 2 << 20;
+    const int64_t page = GetPageSize();
+    if (n <= 0 || n > INT64_MAX / 2) return nullptr;
+    const int64_t length = (n + page - 1) / page * page;
+    // Mapped with room for the boundary and the page before it, then what
+    // lies outside them goes.
+    const int64_t span = length + kLargePage;
+    auto* base = static_cast<uint8_t*>(
+        mmap(nullptr, (size_t)span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (base == MAP_FAILED) return nullptr;
+    auto* start =
+        reinterpret_cast<uint8_t*>(((uintptr_t)base + page + kLargePage - 1) & ~(uintptr_t)(kLargePage - 1));
+    if (start - page > base) munmap(base, (size_t)(start - page - base));
+    if (base + span > start + length) munmap(start + length, (size_t)(base + span - (start + length)));
+    if (n >= kLargePage) madvise(start, (size_t)(n / kLargePage * kLargePage), MADV_HUGEPAGE);
+    return start;
+}
+
+void UnmapLargePageBlock(void* at, int64_t n) {
+    if (!at || n <= 0) return;
+    const int64_t page = GetPageSize();
+    munmap(static_cast<uint8_t*>(at) - page, (size_t)(page + (n + page - 1) / page * page));
 }
 
 } // namespace platform

@@ -44,10 +44,17 @@ bool DecommitPages(void* at, int64_t n);
 // or an address that was not reserved here.
 void ReleaseAddressSpace(void* base);
 
-// Asks the system to back the whole 2 MB pages inside [at, at + n) of an
-// ordinary writable block with large pages, so that first touching it takes a
-// few faults instead of one per 4 KB page. Only advice: the contents and the
-// way the block is released stay the same, and a refusal changes nothing.
-void AdviseLargePages(void* at, int64_t n);
+// --- Large-page blocks ---
+
+// Maps n bytes of zero-filled, readable and writable memory starting on a
+// 2 MB boundary, its whole 2 MB pages advised onto large pages, so that first
+// touching it takes a fault per 2 MB instead of one per 4 KB page (refused
+// advice changes nothing else). The page in front of the start is the
+// caller's too (for a header); nothing else around it is mapped. Null for
+// n <= 0 or on failure.
+void* MapLargePageBlock(int64_t n);
+// Gives a block from MapLargePageBlock of those n bytes back to the system,
+// with the page in front of it.
+void UnmapLargePageBlock(void* at, int64_t n);
 
 } // namespace platform

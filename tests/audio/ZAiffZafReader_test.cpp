@@ -114,6 +114,33 @@ TEST(AiffReader, BigEndianLittleEndianAndPaddedChunks) {
     EXPECT_EQ(s.Channel(0)[0], 0.25f);
 }
 
+TEST(AiffReader, SixteenBitStereoAcrossBlocksWithAPartialFrameAfterThem) {
+    for (const int32_t frames : {65537, 1100000}) {
+        SCOPED_TRACE(frames);
+        std::string samples((size_t)frames * 4 + 3, '\0');
+        uint32_t state = (uint32_t)frames;
+        for (char& b : samples) {
+            state = state * 1664525u + 1013904223u;
+            b = (char)(state >> 24);
+        }
+        ZAudioSamples s;
+        ASSERT_EQ(LoadAiff(s, Form("AIFF", Comm(2, 16, 44100) + Ssnd(samples) + std::string(1, '\0'))), "");
+        ASSERT_EQ(s.Length, frames);
+        int32_t wrong = 0;
+        for (int32_t f = 0; f < frames; ++f)
+            for (int32_t ch = 0; ch < 2; ++ch) {
+                const auto* p =
+                    reinterpret_cast<const uint8_t*>(samples.data()) + 4 * (size_t)f + 2 * (size_t)ch;
+                wrong += s.Channel(ch)[f] != (float)(int16_t)(p[0] << 8 | p[1]) * 3.0518509e-5f;
+            }
+        EXPECT_EQ(wrong, 0);
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t k = -1; k < 3; ++k)
+                EXPECT_EQ(s.Channel(ch)[k < 0 ? -1 : frames + k], 0.0f) << ch << " " << k;
+        ZAudioSamples::FreeKeptChannelBlocks();
+    }
+}
+
 TEST(AiffReader, FormatErrors) {
     const char* notAiff = "Invalid file contents. The stream is not an AIFF standard file.";
     const std::string samples = Ssnd(std::string(4, '\0'));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 #include "audio/ZAudioSamples.h"
 
@@ -191,6 +194,40 @@ TEST(AudioSamples, LargeChannelBlocksOfAReleasedSoundServeTheNextOneOfAboutItsSi
     ZAudioSamples small;
     small.SetSize(2, 1000);
     EXPECT_EQ(CountShared(BlocksOf(small), second), 0);
+}
+
+namespace {
+
+// The process's resident memory in KB.
+int64_t ResidentKilobytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long total = 0, resident = 0;
+    if (!f) return -1;
+    const int got = std::fscanf(f, "%ld %ld", &total, &resident);
+    std::fclose(f);
+    return got == 2 ? (int64_t)resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+} // namespace
+
+TEST(AudioSamples, FreedLargeChannelBlocksGiveTheirPagesBack) {
+    const NoKeptBlocks none;
+    const int64_t before = ResidentKilobytes();
+    ASSERT_GT(before, 0);
+    // A minute of stereo at 44.1 kHz, loaded and freed in turn: every round
+    // takes its 21 MB afresh and gives them back.
+    for (int32_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        {
+            ZAudioSamples s;
+            s.SetSize(2, 2646000);
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(s.Channel(c), s.Channel(c) + s.Length, 0.5f);
+            EXPECT_GE(ResidentKilobytes(), before + 20000);
+        }
+        ZAudioSamples::FreeKeptChannelBlocks();
+        EXPECT_LE(ResidentKilobytes(), before + 4096);
+    }
 }
 
 TEST(AudioSamples, ReleasedChannelBlocksKeptAreBounded) {

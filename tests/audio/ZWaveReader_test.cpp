@@ -159,6 +159,74 @@ TEST(WaveReader, DeclaredSizesBeyondTheFileReadTheWholeFramesPresent) {
     EXPECT_EQ(mono.Length, 2);
 }
 
+// A file that another program cuts short while it is read: its size still
+// says the whole length, its reads end at cut.
+class CutStream : public ZMemoryStream {
+public:
+    explicit CutStream(int64_t cut) : cut_(cut) {}
+    int64_t Read(void* buffer, int64_t count) override {
+        const int64_t left = cut_ - GetPosition();
+        return ZMemoryStream::Read(buffer, count < left ? count : (left > 0 ? left : 0));
+    }
+
+private:
+    int64_t cut_;
+};
+
+TEST(WaveReader, SixteenBitStereoFramesAcrossBlocksAndCutsKeepTheirGuards) {
+    // Frames around the 256 KB read blocks and past the size of large-page
+    // channels; a partial frame after the data; the file cut in a frame.
+    struct Case {
+        int32_t frames;
+        int32_t extraBytes;
+        int64_t cutAfter; // data bytes read before the cut, -1 for none
+    } cases[] = {
+        {1, 0, -1},         {3, 3, -1},
+        {65535, 0, -1},     {65536, 2, -1},
+        {65537, 1, -1},     {3 * 65536 + 5, 0, -1},
+        {1100000, 3, -1},   {1100000, 0, 3 * 262144 + 6},
+        {65537, 0, 262143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.frames << " frames, " << c.extraBytes << " more, cut " << c.cutAfter);
+        std::string payload((size_t)c.frames * 4 + (size_t)c.extraBytes, '\0');
+        uint32_t state = (uint32_t)c.frames * 2654435761u;
+        for (char& b : payload) {
+            state = state * 1664525u + 1013904223u;
+            b = (char)(state >> 24);
+        }
+        const std::string file = Wave(FormatChunk(1, 2, 44100, 16) + DataChunk(payload));
+        const int64_t dataStart = (int64_t)(file.size() - payload.size());
+        // Twice: into fresh blocks, then into the blocks the first load left
+        // (kept from 4 MB a channel on), which are filled another way.
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            CutStream stream(c.cutAfter < 0 ? (int64_t)file.size() : dataStart + c.cutAfter);
+            audiotest::Fill(stream, file);
+            ZAudioSamples s;
+            s.LoadWAV(stream);
+            EXPECT_EQ((s.Flags & ZAudioSamples::kFreshBlocks) != 0, pass == 0 || c.frames < 1048572);
+            const int32_t length = c.cutAfter < 0 ? c.frames : (int32_t)(c.cutAfter / 4);
+            ASSERT_EQ(s.Length, length);
+            int32_t wrong = 0;
+            for (int32_t f = 0; f < length; ++f)
+                for (int32_t ch = 0; ch < 2; ++ch) {
+                    int16_t v;
+                    std::memcpy(&v, payload.data() + 4 * (size_t)f + 2 * (size_t)ch, 2);
+                    wrong += s.Channel(ch)[f] != (float)v * 3.0518509e-5f;
+                }
+            EXPECT_EQ(wrong, 0);
+            for (int32_t ch = 0; ch < 2; ++ch) {
+                EXPECT_EQ(s.Channel(ch)[-1], 0.0f);
+                for (int32_t k = 0; k < 3; ++k)
+                    EXPECT_EQ(s.Channel(ch)[length + k], 0.0f) << ch << " " << k;
+            }
+        }
+        ZAudioSamples::FreeKeptChannelBlocks();
+    }
+}
+
 TEST(WaveReader, ChunksBeforeTheDataAreSkippedWithTheirPadByte) {
     const std::string list = Bytes().Text("LIST").U32(3).Text("abc").U8(0).data;
     ZAudioSamples s;
