@@ -149,18 +149,41 @@ int32_t ZFont::GetWordWrapLength(const ZString& text, int32_t maxWidth, int32_t*
 namespace {
 
 // The one-line width of GetTextSize: false when the text has a line feed or
-// the width leaves the int32 range, which the layout then decides.
-template <class C> bool OneLineWidth(const ZFont& font, const C* s, int32_t n, int64_t& out) {
-    const int32_t spacing = font.letterSpacing;
+// the width leaves the int32 range, which the layout then decides. The face,
+// the spacing and the upper-case choice are read once, not per character.
+// A character adds at most 2^25 either way, so a text of fewer than 64 of
+// them cannot leave the range and is not checked.
+template <bool Upper, bool Checked, class C>
+bool OneLineWidth(ZFontFace& face, int32_t spacing, const C* s, int32_t n, int64_t& out) {
     int64_t width = 0;
     for (int32_t i = 0; i < n; ++i) {
         uint16_t c = (uint16_t)s[i];
-        if (c == '\n') return false;
-        if (c >= 32 || c == '\t') width += (font.GetGlyph(c)->advance + spacing) / 64;
-        if (width > 2147483646 || width < -2147483647) return false;
+        if (c < 32) {
+            if (c == '\n') return false;
+            if (c != '\t') continue;
+        }
+        if (Upper && c >= 'a' && c <= 'z') c = (uint16_t)(c - 32);
+        width += (face.GetGlyph(c)->advance + spacing) / 64;
+        if (Checked && (width > 2147483646 || width < -2147483647)) return false;
     }
     out = width;
     return true;
+}
+
+template <class C>
+bool OneLineWidth(ZFontFace& face, int32_t spacing, bool upper, const C* s, int32_t n, int64_t& out) {
+    if (n < 64)
+        return upper ? OneLineWidth<true, false>(face, spacing, s, n, out)
+                     : OneLineWidth<false, false>(face, spacing, s, n, out);
+    return upper ? OneLineWidth<true, true>(face, spacing, s, n, out)
+                 : OneLineWidth<false, true>(face, spacing, s, n, out);
+}
+
+// Out of line: its frame is large, and most texts never come here.
+[[gnu::noinline]] ZSize LaidOutSize(const ZString& text, const ZFont* font) {
+    ZPlainTextSource source(text, font);
+    ZTextRun run(ZRect{0, 0, 2147483645, 2147483645}, source, 0);
+    return {run.widestLine, run.totalHeight};
 }
 
 } // namespace
@@ -175,14 +198,13 @@ ZSize ZFont::GetTextSize(const ZString& text) const {
     if (face && !text.IsEmpty()) {
         const ZTextRef r = text.Ref();
         int64_t width = 0;
-        const bool oneLine =
-            r.narrow ? OneLineWidth(*this, reinterpret_cast<const uint8_t*>(r.Bytes()), r.length, width)
-                     : OneLineWidth(*this, r.Units(), r.length, width);
+        const bool oneLine = r.narrow
+                                 ? OneLineWidth(*face, letterSpacing, upperCase,
+                                                reinterpret_cast<const uint8_t*>(r.Bytes()), r.length, width)
+                                 : OneLineWidth(*face, letterSpacing, upperCase, r.Units(), r.length, width);
         if (oneLine) return {std::max((int32_t)width, 0), std::max(face->GetLineHeight(), 0)};
     }
-    ZPlainTextSource source(text, this);
-    ZTextRun run(ZRect{0, 0, 2147483645, 2147483645}, source, 0);
-    return {run.widestLine, run.totalHeight};
+    return LaidOutSize(text, this);
 }
 
 void ZFont::RenderRotatedText(const ZString& text, ZAlphaMask& out, bool counterClockwise) const {

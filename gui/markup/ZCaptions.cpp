@@ -378,11 +378,19 @@ ZString ZCaptions::GetText(const ZCaptionPtr& holder) {
     return text;
 }
 
-int32_t ZCaptions::FindGroupMark(const ZString& text) {
-    const int32_t n = text.Length();
-    for (int32_t at = text.FindChar('#', 1); at >= 0 && at + 1 < n; at = text.FindChar('#', at + 1))
-        if (text[at - 1] == ' ' && text[at + 1] == ' ') return at - 1;
+namespace {
+template <class C> int32_t GroupMarkIn(const C* s, int32_t n) {
+    for (int32_t at = 1; at + 1 < n; ++at)
+        if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') return at - 1;
     return -1;
+}
+} // namespace
+
+int32_t ZCaptions::FindGroupMark(const ZString& text) {
+    // Read in the text's own width: every plain caption measured asks.
+    const ZTextRef r = text.Ref();
+    return r.narrow ? GroupMarkIn(reinterpret_cast<const uint8_t*>(r.Bytes()), r.length)
+                    : GroupMarkIn(r.Units(), r.length);
 }
 
 ZString ZCaptions::GetDisplayText(const ZCaptionPtr& holder) {

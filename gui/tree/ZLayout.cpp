@@ -170,26 +170,67 @@ ZLayout::Sums ZLayout::SumMemberHeights(int32_t thickness, const ZLayoutMeasure&
     return s;
 }
 
-bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
-                            Sums& sums) const {
+namespace {
+
+// MeasureColumn's walk with the measure's functions known, so that the
+// least sizes (nearly every column measured) are read inline, the collapsed
+// state once a member. The least column height's ratio part, the largest
+// ratioSum * height / ratio over the stretched members, is the one of the
+// member with the largest height / ratio (compared exactly, crosswise), as
+// the quotient grows with it.
+template <class Sums, class Width, class Height>
+bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height height, int32_t spacing,
+                int32_t& largest, int32_t& counted, Sums& sums, int32_t& column) {
     Sums s;
     int32_t widest = 0, n = 0;
-    for (const ZControl* c : controls_) {
+    int64_t topHeight = 0, topRatio = 0;
+    for (const ZControl* c : controls) {
         if (!Counts(*c)) continue;
         if (c->flags.plastic) return false;
-        widest = std::max(widest, m.width(*c));
+        const bool collapsed = c->IsCollapsed();
+        widest = std::max(widest, width(*c, collapsed));
         n += c->flags.layoutIgnore ? 0 : 1;
         ++s.count;
-        if (c->LayoutRatio.y > 0 && !c->IsCollapsed())
+        const int32_t h = height(*c, collapsed);
+        if (c->LayoutRatio.y > 0 && !collapsed) {
             s.ratioSum += c->LayoutRatio.y;
-        else
-            s.fixed += m.height(*c);
+            if (topRatio == 0 || (int64_t)h * topRatio > topHeight * c->LayoutRatio.y) {
+                topHeight = h;
+                topRatio = c->LayoutRatio.y;
+            }
+        } else {
+            s.fixed += h;
+        }
         s.fixed += spacing + c->LayoutSpace;
     }
+    const int64_t d = topRatio > 0 ? std::max<int64_t>(s.ratioSum * topHeight / topRatio, 0) : 0;
+    column = ClampToInt32(std::max<int64_t>(d + s.fixed + s.plasticFixed - spacing, 0));
     largest = widest;
     counted = n;
     sums = s;
     return true;
+}
+
+} // namespace
+
+bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
+                            Sums& sums, int32_t& column) const {
+    // MinimumWidth and MinimumHeight of a member that is not plastic.
+    const auto leastWidth = [](const ZControl& c, bool collapsed) {
+        if (collapsed) return WithBorders(c.CollapsedSize.x, c.EffectiveLayoutBorder.x);
+        const int32_t w = c.LayoutRatio.x == 0 ? std::max(c.MinimumSize.x, c.Size.x) : c.MinimumSize.x;
+        return WithBorders(w, c.EffectiveLayoutBorder.x);
+    };
+    const auto leastHeight = [](const ZControl& c, bool collapsed) {
+        if (collapsed) return WithBorders(c.CollapsedSize.y, c.EffectiveLayoutBorder.y);
+        const int32_t h = c.LayoutRatio.y == 0 ? std::max(c.MinimumSize.y, c.Size.y) : c.MinimumSize.y;
+        return WithBorders(h, c.EffectiveLayoutBorder.y);
+    };
+    if (&m == &ZLayoutMeasure::Minimum())
+        return ColumnWalk(controls_, leastWidth, leastHeight, spacing, largest, counted, sums, column);
+    return ColumnWalk(
+        controls_, [&](const ZControl& c, bool) { return m.width(c); },
+        [&](const ZControl& c, bool) { return m.height(c); }, spacing, largest, counted, sums, column);
 }
 
 ZLayout::Sums ZLayout::SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m) {

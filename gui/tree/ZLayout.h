@@ -107,11 +107,11 @@ protected:
     int32_t MaxMemberWidth(const ZLayoutMeasure& m, int32_t& largest) const;
     int32_t MaxMemberHeight(const ZLayoutMeasure& m, int32_t& largest) const;
     Sums SumMemberHeights(int32_t thickness, const ZLayoutMeasure& m);
-    // MaxMemberWidth and SumMemberHeights (with the spacing given) in one
-    // walk; false, with nothing set, when a plastic member's height waits
-    // for the widest width.
+    // MaxMemberWidth, SumMemberHeights and MinColumnHeight (with the spacing
+    // given) in one walk; false, with nothing set, when a plastic member's
+    // height waits for the widest width.
     bool MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
-                       Sums& sums) const;
+                       Sums& sums, int32_t& column) const;
     Sums SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m);
     // The spacing is GetSpacing(true), which the caller has read.
     int32_t MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m, int32_t spacing) const;

@@ -252,14 +252,14 @@ void ZSideLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const Z
         a.innerMinimumWidth = std::max(a.innerMinimumWidth, row);
     } else {
         Sums s;
-        int32_t counted = 0;
-        if (MeasureColumn(m, g, t, counted, s)) {
+        int32_t counted = 0, column = 0;
+        if (MeasureColumn(m, g, t, counted, s, column)) {
             if (counted == 0 || t <= 0) return;
         } else {
             if (MaxMemberWidth(m, t) == 0 || t <= 0) return;
             s = SumMemberHeights(t, m);
+            column = MinColumnHeight(s.fixed + s.plasticFixed, s.ratioSum, m, g);
         }
-        const int32_t column = MinColumnHeight(s.fixed + s.plasticFixed, s.ratioSum, m, g);
         a.consumedWidth += t + g;
         a.innerMinimumWidth -= t + g;
         const int32_t gap = std::max(std::min(g, -a.innerMinimumWidth), 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tests/support/CatchException.h"
 #include "tests/support/ZTestStyle.h"
@@ -269,6 +270,64 @@ TEST_F(Layouts, ColumnMinimumCountsEveryKindOfMember) {
         column->ComputeMinimumSize(window.get(), none);
         EXPECT_EQ(none.consumedWidth, 0);
         EXPECT_EQ(none.innerMinimumHeight, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A column's least height gives each stretched member its share of the
+// ratios: the largest ratioSum * height / ratio of them, plus the fixed
+// members, spacing between all.
+TEST_F(Layouts, ColumnShareOfStretchedMembers) {
+    struct Row {
+        int32_t height, border, ratio;
+        bool collapsed;
+    };
+    const std::vector<std::vector<Row>> cases = {
+        {{20, 0, 100, false}, {20, 0, 100, false}, {20, 0, 100, false}},
+        // The tallest is not the one that needs the most: 30 / 1 beats 50 / 3.
+        {{50, 0, 3, false}, {30, 0, 1, false}, {10, 0, 0, false}},
+        // Equal shares that round differently: 7 / 3 and 14 / 6.
+        {{7, 0, 3, false}, {14, 0, 6, false}, {5, 0, 2, false}},
+        // Borders count; a negative border leaves a negative height.
+        {{10, 3, 7, false}, {4, -5, 2, false}, {9, 1, 5, false}},
+        // Ratios near the int32 limit: the products need 64 bits.
+        {{2000, 0, 2000000000, false}, {3, 0, 1, false}, {1999, 0, 1999999999, false}},
+        // A collapsed member is fixed at its collapsed height.
+        {{40, 0, 10, true}, {8, 0, 20, false}},
+        {{0, 0, 0, false}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        window = std::make_unique<ZGenericControl>(&root, ZString("W"));
+        window->Style = &style;
+        auto* column = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kLeft);
+        int64_t ratioSum = 0, fixed = 0, share = 0;
+        const int32_t g = 4;
+        for (const Row& r : cases[k]) {
+            ZGenericControl* c = Member(0, 0, 0, r.ratio);
+            c->MinimumSize = ZPoint{10, r.height};
+            c->EffectiveLayoutBorder = ZPoint{0, r.border};
+            if (r.collapsed) {
+                c->Collapsed.Set(true);
+                c->CollapsedSize = ZPoint{10, r.height / 2};
+            }
+            column->AddControl(c);
+            const int64_t h = (r.collapsed ? r.height / 2 : r.height) + 2 * r.border;
+            if (r.ratio > 0 && !r.collapsed)
+                ratioSum += r.ratio;
+            else
+                fixed += h;
+            fixed += g;
+        }
+        for (const Row& r : cases[k])
+            if (r.ratio > 0 && !r.collapsed)
+                share = std::max(share, ratioSum * (r.height + 2 * r.border) / r.ratio);
+        ZLayoutAccumulators acc;
+        column->ComputeMinimumSize(window.get(), acc);
+        EXPECT_EQ(acc.innerMinimumHeight, (int32_t)std::clamp<int64_t>(share + fixed - g, 0, INT32_MAX));
     }
 }
 
