@@ -247,4 +247,14 @@ private:
         int32_t x, y, left, right, reachLeft;
     };
     std::vector<PointPlace> pointPlaces_;
+    // What painting works out from the copy alone, in the envelope's units,
+    // kept while the copy stays the same: each point's smoothing handles
+    // (left, right) and, with the compiled envelope of that generation, the
+    // curvature dots in their order. copyVersion_ moves whenever the copy
+    // takes other contents.
+    uint64_t copyVersion_ = 1;
+    uint64_t handlesVersion_ = 0;
+    std::vector<double> handles_;
+    uint64_t dotsVersion_ = 0, dotsGeneration_ = 0;
+    std::vector<ZPointD> dotsAt_;
 };
