@@ -148,6 +148,10 @@ void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t ra
 
 } // namespace
 
+bool ZEnvelopeGraph::Mapping::Same(const Mapping& other) const {
+    return std::memcmp(this, &other, sizeof other) == 0;
+}
+
 void PaintEnvelopePreview(const ZEnvelope& envelope, ZDrawer* drawer, ZBlendMode mode) {
     if (!drawer) return;
     const int32_t w = drawer->GetWidth(), h = drawer->GetHeight();
@@ -473,8 +477,16 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         }
         dotsVersion_ = copyVersion_, dotsGeneration_ = compiled->Generation();
     }
-    for (size_t k = 0; dotsShown && k < dotsAt_.size(); ++k) {
-        const ZPoint centre{TruncateToInt32(ToPixelX(dotsAt_[k].x)), TruncateToInt32(ToPixelY(dotsAt_[k].y))};
+    const Mapping mapping = CurrentMapping();
+    if (dotsShown && (dotPixelsVersion_ != dotsVersion_ || dotPixelsGeneration_ != dotsGeneration_ ||
+                      !dotPixelsMapping_.Same(mapping))) {
+        dotCentres_.resize(dotsAt_.size());
+        for (size_t k = 0; k < dotsAt_.size(); ++k)
+            dotCentres_[k] = ZPoint{TruncateToInt32(ToPixelX(dotsAt_[k].x)), TruncateToInt32(ToPixelY(dotsAt_[k].y))};
+        dotPixelsVersion_ = dotsVersion_, dotPixelsGeneration_ = dotsGeneration_, dotPixelsMapping_ = mapping;
+    }
+    for (size_t k = 0; dotsShown && k < dotCentres_.size(); ++k) {
+        const ZPoint centre = dotCentres_[k];
         if (nearBox(centre.x - dotRadius - 1, centre.y - dotRadius - 1, centre.x + dotRadius + 1,
                     centre.y + dotRadius + 1))
             dots[dotCount++] = centre;
@@ -504,24 +516,29 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t tall = std::max(t, radius) + 1;
         // Where each point's shapes go, the last first: only the points drawn
         // hold the dots back.
-        if (count >= 2 && handlesVersion_ != copyVersion_) {
-            handles_.resize(2 * (size_t)count);
-            for (int32_t i = 0; i < count; ++i)
-                GetSmoothingHandles(e, i, handles_[2 * (size_t)i], handles_[2 * (size_t)i + 1]);
-            handlesVersion_ = copyVersion_;
+        if (pixelsVersion_ != copyVersion_ || !pixelsMapping_.Same(mapping)) {
+            pointPixels_.resize((size_t)count);
+            for (int32_t i = 0; i < count; ++i) {
+                PointPixels& kept = pointPixels_[(size_t)i];
+                kept.y = RoundPixel(ToPixelY(e[i].y));
+                kept.left = kept.right = 0;
+                if (count < 2) continue;
+                double l, r;
+                GetSmoothingHandles(e, i, l, r);
+                kept.left = RoundPixel(ToPixelX(l)), kept.right = RoundPixel(ToPixelX(r));
+            }
+            pixelsVersion_ = copyVersion_, pixelsMapping_ = mapping;
         }
-        const double* const handles = handles_.data();
+        const PointPixels* const pixels = pointPixels_.data();
         int32_t reachLeft = INT32_MAX;
         for (int32_t i = count - 1; i >= 0; --i) {
-            const ZEnvelopePoint& p = e[i];
             PointPlace& place = places[i];
-            const int32_t x = place.x, y = RoundPixel(ToPixelY(p.y));
+            const int32_t x = place.x, y = pixels[i].y;
             place.y = y, place.left = place.right = x;
             bool drawn = y + tall >= near.top && y - tall <= near.bottom;
             if (drawn && count >= 2) {
-                const double l = handles[2 * i], r = handles[2 * i + 1];
-                place.left = std::min(RoundPixel(ToPixelX(l)), x - reach);
-                place.right = std::max(RoundPixel(ToPixelX(r)), x + reach);
+                place.left = std::min(pixels[i].left, x - reach);
+                place.right = std::max(pixels[i].right, x + reach);
                 drawn = nearBox(place.left - h, y - tall, place.right + h, y + tall);
             } else if (drawn) {
                 drawn = nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1);
