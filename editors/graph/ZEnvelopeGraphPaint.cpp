@@ -482,7 +482,8 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
                       !dotPixelsMapping_.Same(mapping))) {
         dotCentres_.resize(dotsAt_.size());
         for (size_t k = 0; k < dotsAt_.size(); ++k)
-            dotCentres_[k] = ZPoint{TruncateToInt32(ToPixelX(dotsAt_[k].x)), TruncateToInt32(ToPixelY(dotsAt_[k].y))};
+            dotCentres_[k] =
+                ZPoint{TruncateToInt32(ToPixelX(dotsAt_[k].x)), TruncateToInt32(ToPixelY(dotsAt_[k].y))};
         dotPixelsVersion_ = dotsVersion_, dotPixelsGeneration_ = dotsGeneration_, dotPixelsMapping_ = mapping;
     }
     for (size_t k = 0; dotsShown && k < dotCentres_.size(); ++k) {
