@@ -247,4 +247,29 @@ private:
         int32_t x, y, left, right, reachLeft;
     };
     std::vector<PointPlace> pointPlaces_;
+    // What painting works out from the copy alone, kept while the copy stays
+    // the same: with the compiled envelope of that generation, the curvature
+    // dots in their order, in the envelope's units. copyVersion_ moves
+    // whenever the copy takes other contents.
+    uint64_t copyVersion_ = 1;
+    uint64_t dotsVersion_ = 0, dotsGeneration_ = 0;
+    std::vector<ZPointD> dotsAt_;
+    // Their pixels under the mapping they were placed with: each point's
+    // row and its handles' columns, and the dots' centres.
+    struct Mapping {
+        double x[3], y[3];
+        bool Same(const Mapping& other) const; // bit for bit
+    };
+    Mapping CurrentMapping() const {
+        return Mapping{{xOffset, xPixelsPerUnit, xOrigin}, {yOffset, yPixelsPerUnit, yOrigin}};
+    }
+    struct PointPixels {
+        int32_t y, left, right;
+    };
+    uint64_t pixelsVersion_ = 0;
+    Mapping pixelsMapping_{};
+    std::vector<PointPixels> pointPixels_;
+    uint64_t dotPixelsVersion_ = 0, dotPixelsGeneration_ = 0;
+    Mapping dotPixelsMapping_{};
+    std::vector<ZPoint> dotCentres_;
 };

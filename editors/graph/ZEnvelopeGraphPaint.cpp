@@ -127,11 +127,30 @@ private:
     ZRect copied_;
 };
 
+// Whether the copy already holds everything CopyFrom would give it, bit for
+// bit (a -0 or a NaN counts as a change).
+bool HoldsCopyOf(const ZEnvelope& copy, const ZEnvelope& source) {
+    const int32_t n = source.Count();
+    if (copy.Count() != n || copy.mode != source.mode || !SameBits(copy.MinX, source.MinX) ||
+        !SameBits(copy.MaxX, source.MaxX) || !SameBits(copy.MinY, source.MinY) ||
+        !SameBits(copy.MaxY, source.MaxY) || !SameBits(copy.fillBaseline, source.fillBaseline) ||
+        copy.OverrideUnitsX != source.OverrideUnitsX || copy.OverrideUnitsY != source.OverrideUnitsY ||
+        copy.SnapToGridX != source.SnapToGridX || copy.SnapToGridY != source.SnapToGridY)
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (std::memcmp(&copy[i], &source[i], sizeof(ZEnvelopePoint)) != 0) return false;
+    return true;
+}
+
 void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
     s.kind = kind, s.color = color, s.centre = centre, s.radius = radius;
 }
 
 } // namespace
+
+bool ZEnvelopeGraph::Mapping::Same(const Mapping& other) const {
+    return std::memcmp(this, &other, sizeof other) == 0;
+}
 
 void PaintEnvelopePreview(const ZEnvelope& envelope, ZDrawer* drawer, ZBlendMode mode) {
     if (!drawer) return;
@@ -280,7 +299,11 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
 
     {
         AcquireOptionalLock hold(GetEnvelopeLock(), ZLock::kWait, ZLock::kShared);
-        paintCopy_.CopyFrom(*envelope);
+        // A repaint without an edit finds the copy as it left it.
+        if (!HoldsCopyOf(paintCopy_, *envelope)) {
+            ++copyVersion_;
+            paintCopy_.CopyFrom(*envelope);
+        }
         compiled->Build(*envelope);
     }
     const ZEnvelope& e = paintCopy_;
@@ -444,13 +467,27 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     if (dotStore.size() < (size_t)count) dotStore.resize((size_t)count);
     ZPoint* const dots = dotStore.data();
     int32_t dotCount = 0;
-    for (int32_t i = 0; dotsShown && i + 1 < count; ++i) {
-        const ZEnvelopePoint& p = e[i];
-        if (p.type < 0 || p.type >= kControlPointTypeCount) continue;
-        const int32_t typeFlags = ControlPointTypeTable[p.type].flags;
-        if (!(typeFlags & 3)) continue;
-        const ZPointD at = CurvatureDotBetween(p, e[i + 1], typeFlags);
-        const ZPoint centre{TruncateToInt32(ToPixelX(at.x)), TruncateToInt32(ToPixelY(at.y))};
+    if (dotsShown && (dotsVersion_ != copyVersion_ || dotsGeneration_ != compiled->Generation())) {
+        dotsAt_.clear();
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            const ZEnvelopePoint& p = e[i];
+            if (p.type < 0 || p.type >= kControlPointTypeCount) continue;
+            const int32_t typeFlags = ControlPointTypeTable[p.type].flags;
+            if (typeFlags & 3) dotsAt_.push_back(CurvatureDotBetween(p, e[i + 1], typeFlags));
+        }
+        dotsVersion_ = copyVersion_, dotsGeneration_ = compiled->Generation();
+    }
+    const Mapping mapping = CurrentMapping();
+    if (dotsShown && (dotPixelsVersion_ != dotsVersion_ || dotPixelsGeneration_ != dotsGeneration_ ||
+                      !dotPixelsMapping_.Same(mapping))) {
+        dotCentres_.resize(dotsAt_.size());
+        for (size_t k = 0; k < dotsAt_.size(); ++k)
+            dotCentres_[k] =
+                ZPoint{TruncateToInt32(ToPixelX(dotsAt_[k].x)), TruncateToInt32(ToPixelY(dotsAt_[k].y))};
+        dotPixelsVersion_ = dotsVersion_, dotPixelsGeneration_ = dotsGeneration_, dotPixelsMapping_ = mapping;
+    }
+    for (size_t k = 0; dotsShown && k < dotCentres_.size(); ++k) {
+        const ZPoint centre = dotCentres_[k];
         if (nearBox(centre.x - dotRadius - 1, centre.y - dotRadius - 1, centre.x + dotRadius + 1,
                     centre.y + dotRadius + 1))
             dots[dotCount++] = centre;
@@ -480,18 +517,29 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         const int32_t tall = std::max(t, radius) + 1;
         // Where each point's shapes go, the last first: only the points drawn
         // hold the dots back.
+        if (pixelsVersion_ != copyVersion_ || !pixelsMapping_.Same(mapping)) {
+            pointPixels_.resize((size_t)count);
+            for (int32_t i = 0; i < count; ++i) {
+                PointPixels& kept = pointPixels_[(size_t)i];
+                kept.y = RoundPixel(ToPixelY(e[i].y));
+                kept.left = kept.right = 0;
+                if (count < 2) continue;
+                double l, r;
+                GetSmoothingHandles(e, i, l, r);
+                kept.left = RoundPixel(ToPixelX(l)), kept.right = RoundPixel(ToPixelX(r));
+            }
+            pixelsVersion_ = copyVersion_, pixelsMapping_ = mapping;
+        }
+        const PointPixels* const pixels = pointPixels_.data();
         int32_t reachLeft = INT32_MAX;
         for (int32_t i = count - 1; i >= 0; --i) {
-            const ZEnvelopePoint& p = e[i];
             PointPlace& place = places[i];
-            const int32_t x = place.x, y = RoundPixel(ToPixelY(p.y));
+            const int32_t x = place.x, y = pixels[i].y;
             place.y = y, place.left = place.right = x;
             bool drawn = y + tall >= near.top && y - tall <= near.bottom;
             if (drawn && count >= 2) {
-                double l, r;
-                GetSmoothingHandles(e, i, l, r);
-                place.left = std::min(RoundPixel(ToPixelX(l)), x - reach);
-                place.right = std::max(RoundPixel(ToPixelX(r)), x + reach);
+                place.left = std::min(pixels[i].left, x - reach);
+                place.right = std::max(pixels[i].right, x + reach);
                 drawn = nearBox(place.left - h, y - tall, place.right + h, y + tall);
             } else if (drawn) {
                 drawn = nearBox(x - radius - 1, y - radius - 1, x + radius + 1, y + radius + 1);

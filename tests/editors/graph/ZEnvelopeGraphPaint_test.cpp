@@ -399,7 +399,9 @@ TEST_F(EnvelopePaintTest, DotsGoOverEveryPointsShapes) {
 }
 
 // A layer paints from the values it rendered before while the compiled
-// segments and the columns stay; a fresh layer renders them anew each time.
+// segments and the columns stay, and from its copy's handles, dots and
+// pixels while the copy and the mapping stay; a fresh layer works them all
+// out anew each time. Some changes leave the counter as it was.
 TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
     int32_t x = 3;
     for (int32_t i = 0; x < Width() - 3; ++i, x += 3 + i % 5) {
@@ -426,6 +428,9 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
         const char* what;
         std::function<void()> change;
         bool clipped;
+        // Points moved under a kept counter: the layer's segments stay as
+        // they were, a fresh layer's do not.
+        bool compared = true;
     } steps[] = {
         {"first paint", [] {}, false},
         {"nothing changed", [] {}, false},
@@ -436,6 +441,23 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
         {"the same points, the counter unknown", [] {}, true},
         {"zoomed", [&] { editor->xStart.Set(0.2), editor->xEnd.Set(0.7); }, false},
         {"zoomed, the counter known again", [&] { envelope.SetChangeCounter(11); }, false},
+        {"a point selected, the counter kept", [&] { envelope[6].flags |= ZEnvelopePoint::kSelected; },
+         false},
+        {"a smoothing changed, the counter kept", [&] { envelope[9].SmoothX1 = 0.9; }, true},
+        {"a type changed, the counter advanced",
+         [&] { envelope[12].type = 1, envelope[13].type = 0, envelope.AdvanceChangeCounter(); }, false},
+        {"a point removed, the counter advanced", [&] { envelope.RemovePoint(15), envelope.Update(); },
+         false},
+        {"zoomed in y", [&] { editor->yStart.Set(0.1), editor->yEnd.Set(0.6); }, false},
+        {"the y range changed", [&] { envelope.MaxY = 2, envelope.Update(); }, false},
+        {"points moved, the counter kept",
+         [&] {
+             for (int32_t i = 20; i < 30; ++i)
+                 envelope[i].y = VY(60 + 5 * i);
+         },
+         false, false},
+        {"only the counter advanced", [&] { envelope.AdvanceChangeCounter(); }, false},
+        {"nothing changed at last", [] {}, false},
     };
     for (const auto& step : steps) {
         step.change();
@@ -450,7 +472,7 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
         for (int32_t y = 0; y < want.GetHeight(); ++y)
             for (int32_t px = 0; px < want.GetWidth(); ++px)
                 differing += got.At(px, y).value != want.At(px, y).value;
-        EXPECT_EQ(differing, 0) << step.what;
+        if (step.compared) EXPECT_EQ(differing, 0) << step.what;
     }
 }
 
