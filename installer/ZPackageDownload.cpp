@@ -75,13 +75,17 @@ ZString BlockDigest(const uint8_t* bytes, int64_t count) {
 // Digests the blocks it is given on a thread of its own, so that blocks are
 // checked while the next ones arrive: the digest is the slowest step of a
 // fast download. The blocks in hand are digested side by side (MD5Lanes) a
-// slice at a time, a block that arrives joining at the next slice: a slice
-// of several lanes costs little more than one. Without a thread each block
-// is digested where it is started.
+// slice at a time, a block that arrives joining at the next slice. A slice
+// of one lane and one of a full group cost about the same, so the thread
+// waits for a full group unless a block is waited for: a thread that took
+// whatever had arrived kept pace with two or three lanes and stayed busy
+// the whole download, twice the time of full groups on a busy machine.
+// Without a thread each block is digested where it is started.
 class BlockDigester {
 public:
-    // Blocks started and not yet taken, at most.
-    static constexpr int32_t kInFlight = 8;
+    // Blocks started and not yet taken, at most: a group being digested and
+    // the next one arriving.
+    static constexpr int32_t kInFlight = 16;
 
     BlockDigester() = default;
     BlockDigester(const BlockDigester&) = delete;
@@ -93,7 +97,7 @@ public:
             std::lock_guard<std::mutex> guard(lock);
             quit = true;
         }
-        changed.notify_all();
+        work.notify_one();
         thread.join();
     }
 
@@ -119,15 +123,21 @@ public:
             slot.finished = true;
             return;
         }
+        const bool wake = ++pending >= kGroup;
         guard.unlock();
-        changed.notify_all();
+        if (wake) work.notify_one();
     }
 
     // The digest of the oldest block started and not taken.
     ZString Take() {
         std::unique_lock<std::mutex> guard(lock);
         Slot& slot = slots[taken % kInFlight];
-        changed.wait(guard, [&slot] { return slot.finished; });
+        if (!slot.finished) {
+            waiting = true;
+            work.notify_one();
+            done.wait(guard, [&slot] { return slot.finished; });
+            waiting = false;
+        }
         ++taken;
         return std::move(slot.digest);
     }
@@ -135,6 +145,9 @@ public:
 private:
     // A slice of a lane: 64 KiB.
     static constexpr int64_t kSliceChunks = 1024;
+    // The lanes of the narrower wide body.
+    static constexpr int32_t kGroup = 8;
+    static_assert(kInFlight <= kMD5MaxLanes && kGroup <= kInFlight);
 
     struct Slot {
         const uint8_t* bytes = nullptr;
@@ -149,13 +162,10 @@ private:
         Slot* lanes[kInFlight];
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
+            work.wait(guard, [&] { return quit || pending >= kGroup || (pending > 0 && waiting); });
             int32_t count = 0;
-            changed.wait(guard, [&] {
-                count = 0;
-                for (int64_t n = taken; n < started; ++n)
-                    if (!slots[n % kInFlight].finished) lanes[count++] = &slots[n % kInFlight];
-                return count > 0 || quit;
-            });
+            for (int64_t n = taken; n < started; ++n)
+                if (!slots[n % kInFlight].finished) lanes[count++] = &slots[n % kInFlight];
             if (count == 0) return;
             guard.unlock();
             int64_t slice = kSliceChunks;
@@ -173,8 +183,9 @@ private:
                 guard.lock();
                 slot.digest = std::move(digest);
                 slot.finished = true;
+                --pending;
                 guard.unlock();
-                changed.notify_all();
+                done.notify_one();
             }
             guard.lock();
         }
@@ -206,11 +217,13 @@ private:
     }
 
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable work, done; // the thread waits on work, Take on done
     // Blocks started and taken, counted from the first; block n lies in
     // slots[n % kInFlight]. A started block's bytes, count, done and state
     // are the thread's until it is finished.
     int64_t started = 0, taken = 0; // guarded by lock
+    int32_t pending = 0;            // started and not finished, guarded by lock
+    bool waiting = false;           // Take waits for its block, guarded by lock
     bool quit = false;              // guarded by lock
     bool threadless = false;        // the caller's alone
     Slot slots[kInFlight];

@@ -189,12 +189,13 @@ TEST_F(PackageDownload, CorruptBlockIsNeverWrittenAndTheNextStepResumesBeforeIt)
 }
 
 // More blocks than are digested at once, so blocks join the digest lanes
-// while others are in them and the last, short one finishes first: a bad
-// byte in any of them stops the download at that block and no later.
+// while others are in them, groups follow groups and the last, short one
+// finishes first: a bad byte in any of them stops the download at that
+// block and no later.
 class ManyBlocksDownload : public PackageDownload, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(ManyBlocksDownload, ABadBlockAmongManyInFlightStopsTheFileAtItsStart) {
-    const std::string content = Content(11 * kMiB + 300);
+    const std::string content = Content(35 * kMiB + 300);
     const int64_t bad = GetParam();
     ZPackageItem& item = Package(content);
     HttpFault flip;
@@ -208,7 +209,8 @@ TEST_P(ManyBlocksDownload, ABadBlockAmongManyInFlightStopsTheFileAtItsStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadByteAt, ManyBlocksDownload,
-                         ::testing::Values(int64_t(0), 5 * kMiB + 1, 9 * kMiB + 4095, 11 * kMiB + 299));
+                         ::testing::Values(int64_t(0), 5 * kMiB + 1, 9 * kMiB + 4095, 11 * kMiB + 299,
+                                           16 * kMiB + 17, 23 * kMiB + 65535, 35 * kMiB + 299));
 
 TEST_F(PackageDownload, PartialFilesResumeOrAreCutToWholeBlocks) {
     struct Case {
