@@ -149,7 +149,14 @@ struct ChoiceWindowRun;
 template <class Control> class InChoiceChunks final : public Control {
 public:
     using Control::Control;
-    static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
+    static void* operator new(size_t size) {
+        void* memory = ZChunkArena<ChoiceWindowRun>::Take(size);
+        // The next control of the window lies right after this one: its
+        // lines are asked for while this one is written.
+        for (size_t at = 0; at < size; at += 64)
+            __builtin_prefetch(static_cast<const char*>(memory) + size + at, 1, 3);
+        return memory;
+    }
     static void operator delete(void* memory, size_t size) {
         ZChunkArena<ChoiceWindowRun>::Give(memory, size);
     }
