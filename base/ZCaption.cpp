@@ -38,10 +38,6 @@ ZCaptionPtr ZCaptionPtr::FromStdIcon(int32_t index, int32_t imageAlignment) {
     return p;
 }
 
-ZCaptionPtr::ZCaptionPtr(const ZCaptionPtr& other) noexcept : block_(other.block_) {
-    if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
-}
-
 ZCaptionPtr& ZCaptionPtr::operator=(const ZCaptionPtr& other) noexcept {
     if (block_ != other.block_) {
         if (other.block_) other.block_->refs.fetch_add(1, std::memory_order_relaxed);

@@ -83,7 +83,10 @@ public:
     static const size_t kBlockBytes;
     ZCaptionPtr(const ZString& text, int32_t textAlignment, const BlockMemory& memory);
 
-    ZCaptionPtr(const ZCaptionPtr& other) noexcept;
+    // Inline: the holders of nothing every button starts with copy no count.
+    ZCaptionPtr(const ZCaptionPtr& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
     ZCaptionPtr(ZCaptionPtr&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     ZCaptionPtr& operator=(const ZCaptionPtr& other) noexcept;
     ZCaptionPtr& operator=(ZCaptionPtr&& other) noexcept;

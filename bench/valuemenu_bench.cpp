@@ -81,6 +81,24 @@ void BM_ChoiceWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ChoiceWindow)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// Building alone (not part of the ratio): the steps collected and the
+// columns of buttons made, before anything is measured.
+void BM_ChoiceWindowBuild(benchmark::State& state) {
+    Setup& s = Get();
+    if (!s.ok) {
+        state.SkipWithError("no default style");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<ZControl> window = s.control->CreateChoiceWindow();
+        benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChoiceWindowBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 // Measuring alone (not part of the ratio): the window built, then every
 // control's minimum size and the columns' layouts.
 void BM_ChoiceWindowMeasure(benchmark::State& state) {
@@ -146,10 +164,12 @@ int main(int argc, char** argv) {
     RunInterleaved(argc, argv, reporter);
     const double ours = reporter.Best("BM_ChoiceWindow"), widths = reporter.Best("BM_TextWidths");
     if (ours > 0 && widths > 0) {
-        std::printf("choice window %.3f ms (measuring %.3f ms), text widths %.3f ms, taking the window down "
-                    "%.3f ms\n",
-                    ours * 1e3, reporter.Best("BM_ChoiceWindowMeasure") * 1e3, widths * 1e3,
-                    reporter.Best("BM_ChoiceWindowTeardown") * 1e3);
+        std::printf(
+            "choice window %.3f ms (building %.3f ms, measuring %.3f ms), text widths %.3f ms, taking "
+            "the window down %.3f ms\n",
+            ours * 1e3, reporter.Best("BM_ChoiceWindowBuild") * 1e3,
+            reporter.Best("BM_ChoiceWindowMeasure") * 1e3, widths * 1e3,
+            reporter.Best("BM_ChoiceWindowTeardown") * 1e3);
         std::printf("RATIO valuemenu_choice_window_vs_text_width %.2f (target at most 2)\n", ours / widths);
     }
     benchmark::Shutdown();

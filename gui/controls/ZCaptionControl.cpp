@@ -47,6 +47,9 @@ ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, ZCaption
     : ZControl(parent, name), caption(std::move(shown)) {}
 
 ZCaptionControl::~ZCaptionControl() {
+    // No other thread may reach a control that is going: the lock only
+    // orders letting go of the turned text, which few controls have.
+    if (!vertical_) return;
     AcquireLock lock(captionLock);
     vertical_.reset();
 }

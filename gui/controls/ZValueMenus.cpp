@@ -3,6 +3,7 @@
 // carry group prefixes ("Basic # Sine", or runs like "Saw 1" ... "Saw 20");
 // and typed entry in a modeless edit dialog.
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -82,12 +83,20 @@ template <class C> StepParts SplitStep(const C* s, int32_t n) {
 }
 
 // Whether s[start, end) holds exactly the characters of part.
+template <class C, class D> bool SameUnits(const C* a, const D* b, int32_t n) {
+    if constexpr (sizeof(C) == sizeof(D)) {
+        return std::memcmp(a, b, sizeof(C) * (size_t)n) == 0;
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            if ((ZChar)a[i] != (ZChar)b[i]) return false;
+        return true;
+    }
+}
 template <class C> bool PartIs(const C* s, int32_t start, int32_t end, const ZString& part) {
     if (end - start != part.Length()) return false;
     const ZTextRef r = part.Ref();
-    for (int32_t i = 0; i < end - start; ++i)
-        if ((ZChar)s[start + i] != (r.narrow ? (ZChar)(uint8_t)r.Bytes()[i] : r.Units()[i])) return false;
-    return true;
+    return r.narrow ? SameUnits(s + start, reinterpret_cast<const uint8_t*>(r.Bytes()), end - start)
+                    : SameUnits(s + start, r.Units(), end - start);
 }
 
 // The fields a step caption the value made without any ends with (the text
@@ -140,7 +149,14 @@ struct ChoiceWindowRun;
 template <class Control> class InChoiceChunks final : public Control {
 public:
     using Control::Control;
-    static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
+    static void* operator new(size_t size) {
+        void* memory = ZChunkArena<ChoiceWindowRun>::Take(size);
+        // The next control of the window lies right after this one: its
+        // lines are asked for while this one is written.
+        for (size_t at = 0; at < size; at += 64)
+            __builtin_prefetch(static_cast<const char*>(memory) + size + at, 1, 3);
+        return memory;
+    }
     static void operator delete(void* memory, size_t size) {
         ZChunkArena<ChoiceWindowRun>::Give(memory, size);
     }
@@ -181,7 +197,9 @@ public:
         column_->InsertControl(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
-        auto* button = new InChoiceChunks<ZButton>(window_, PositionName(position), std::move(caption));
+        auto* button = new InChoiceChunks<ZButton>(window_, ZString(), std::move(caption));
+        // Nothing a button's construction does reads its name.
+        NameByPosition(button->name, position);
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
@@ -190,9 +208,9 @@ public:
     bool HasColumn() const { return column_ != nullptr; }
 
 private:
-    // A button is named by its place in the list: the digits are written
-    // into one string kept for the window, not a new one per button.
-    const ZString& PositionName(int32_t position) {
+    // A button is named by its place in the list, its digits written
+    // straight into its name.
+    static void NameByPosition(ZString& name, int32_t position) {
         ZChar digits[10];
         int32_t at = 10;
         uint32_t rest = (uint32_t)position;
@@ -200,8 +218,7 @@ private:
             digits[--at] = (ZChar)('0' + rest % 10);
             rest /= 10;
         } while (rest != 0);
-        name_.AssignWideCount(digits + at, 10 - at);
-        return name_;
+        name.AssignWideCount(digits + at, 10 - at);
     }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
@@ -217,7 +234,6 @@ private:
 
     ZControl* window_;
     ZLayout* column_ = nullptr;
-    ZString name_;
 };
 
 } // namespace

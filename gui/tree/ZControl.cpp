@@ -82,6 +82,9 @@ ZControl::~ZControl() {
 }
 
 void ZControl::DestroyTree() {
+    // Every control taken down asks for its scaled style to let go of its
+    // caches: the tree's controls share the answer of the first.
+    const ZScaledStylePass pass;
     ZControl* window = Window;
     const bool wasLaidOut = window && window->flags.windowLaidOut;
     if (window) window->flags.windowLaidOut = false;

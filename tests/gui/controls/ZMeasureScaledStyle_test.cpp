@@ -1,14 +1,17 @@
 // A measuring pass keeps the scaled style it looked up for a window. A
 // change in the middle of the pass (the window's scale, the style read again
 // and its scaled copies dropped) reaches the controls measured after it:
-// they get the sizes a pass begun after the change gives them.
+// they get the sizes a pass begun after the change gives them. Taking a
+// tree down keeps the answer the same way.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/controls/ZButton.h"
+#include "gui/styles/ZCaptionBar.h"
 #include "gui/styles/ZTexturedStyle.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "tests/gui/controls/DefaultStyleFixture.h"
@@ -28,6 +31,17 @@ public:
         change_ = nullptr;
         change();
     }
+
+private:
+    std::function<void()> change_;
+};
+
+// Runs the change as it is taken down, before the controls made after it.
+class ChangingAsItGoes : public ZButton {
+public:
+    ChangingAsItGoes(ZControl* parent, std::function<void()> change)
+        : ZButton(parent, ZString("going"), ZCaptionPtr(ZString("Going"))), change_(std::move(change)) {}
+    ~ChangingAsItGoes() override { change_(); }
 
 private:
     std::function<void()> change_;
@@ -95,6 +109,46 @@ TEST_F(MeasureScaledStyle, AChangeInThePassReachesTheControlsMeasuredAfterIt) {
         // A pass begun after the change agrees.
         window->UpdateMinimumSize();
         EXPECT_EQ(after->MinimumSize, k.expected) << k.what << ", measured again";
+    }
+}
+
+// Taking a tree down keeps the scaled style its first control found, as a
+// measuring pass does: a change while its controls go reaches those taken
+// down after it, which let go of their caption bars through the style in
+// use, not through a scaled copy already deleted (which the address
+// sanitizer would report).
+TEST_F(MeasureScaledStyle, AChangeWhileATreeIsTakenDownReachesTheControlsAfterIt) {
+    struct Case {
+        const char* what;
+        double start;
+        std::function<void(MeasureScaledStyle&)> change;
+    } cases[] = {
+        {"the style read again at scale 2", 2,
+         [](MeasureScaledStyle& t) { t.Style()->ReadDefinition(t.Style()->GetOwner()); }},
+        {"the window's scale lowered", 2, [](MeasureScaledStyle& t) { t.SetScale(1); }},
+        {"the window's scale raised", 1, [](MeasureScaledStyle& t) { t.SetScale(2); }},
+    };
+    for (const Case& k : cases) {
+        SetScale(k.start);
+        auto* panel = new ZGenericControl(window.get(), ZString("panel"));
+        window->Layouts.back()->InsertControl(panel);
+        ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kVertical);
+        panel->Layouts.back()->InsertControl(new ChangingAsItGoes(panel, [this, &k] { k.change(*this); }));
+        // Captioned panels: each has a caption bar to let go of.
+        std::vector<ZControl*> after;
+        for (int32_t i = 0; i < 3; ++i) {
+            auto* captioned = new ZGenericControl(panel, ZString("after"));
+            captioned->ControlType = 3;
+            captioned->CaptionType = 1;
+            captioned->MinClientSize = ZControl::Pair{60, 30};
+            panel->Layouts.back()->InsertControl(captioned);
+            after.push_back(captioned);
+        }
+        window->UpdateMinimumSize();
+        for (ZControl* c : after)
+            EXPECT_NE(ZCaptionBar::Of(c), nullptr) << k.what;
+        delete panel;
+        EXPECT_TRUE(window->Children.empty()) << k.what;
     }
 }
 
