@@ -120,13 +120,11 @@ void ZControl::UpdateMinimumSize() {
         room.height -= a.gapTop + a.gapBottom;
     }
 
-    ZSize area{room.width + client.width, room.height + client.height};
+    const ZSize area{room.width + client.width, room.height + client.height};
     ZSize size = area;
     style = GetScaledStyle();
     if (style) {
-        const ZSize overhang = style->GetBorderOverhang(this);
-        area = ZSize{std::max(area.width, overhang.width), std::max(area.height, overhang.height)};
-        size = style->GetSizeForClient(this, area, IsWindow() ? 0 : 1);
+        size = style->GetSizeAroundArea(this, area, IsWindow() ? 0 : 1);
         if (IsCollapsed()) {
             const ZSize least = style->GetMinimumSize(this);
             CollapsedSize = Pair{least.width, least.height};
