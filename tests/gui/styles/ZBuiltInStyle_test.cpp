@@ -183,6 +183,38 @@ TEST_F(BuiltInStyle, DefinitionReadsAtEveryScale) {
     }
 }
 
+// The one call a measure makes gives what the overhang and the size for the
+// client give together, for every type (those with sizes of their own, and
+// past the table), caption and border, at two scales.
+TEST_F(BuiltInStyle, TheSizeAroundAnAreaIsTheSizeForTheAreaWidenedToTheOverhang) {
+    ScopedBuiltInTables tables;
+    for (double resize : {1.0, 2.0}) {
+        std::unique_ptr<ZTexturedStyle> style = ReadStyle(resize);
+        ZControl root;
+        root.flags.root = true;
+        auto owned = std::make_unique<ZGenericControl>(&root, ZString("c")); // gone before the root
+        ZGenericControl* control = owned.get();
+        for (int32_t type = 0; type <= kControlTypeCount + 1; ++type)
+            for (int32_t captionType : {0, 1})
+                for (bool windowBorder : {false, true})
+                    for (int32_t variant : {0, 1})
+                        for (ZSize area : {ZSize{0, 0}, ZSize{1, 2}, ZSize{37, 15}}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << resize << " type " << type << " caption " << captionType
+                                         << " border " << windowBorder << " variant " << variant << " area "
+                                         << area.width << "x" << area.height);
+                            control->ControlType = type;
+                            control->CaptionType = captionType;
+                            control->flags.windowBorder = windowBorder;
+                            const ZSize overhang = style->GetBorderOverhang(control);
+                            const ZSize wide{std::max(area.width, overhang.width),
+                                             std::max(area.height, overhang.height)};
+                            EXPECT_EQ(style->GetSizeAroundArea(control, area, variant),
+                                      style->GetSizeForClient(control, wide, variant));
+                        }
+    }
+}
+
 TEST_F(BuiltInStyle, EveryElementHasContentAndEveryTypeItsRecord) {
     std::unique_ptr<ZResourceLibrary> library = StyleLibrary();
     ZXMLItem& root = library->definition;
