@@ -18,6 +18,7 @@
 #include "graphics/ZSystemFonts.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/styles/ZTexturedStyle.h"
+#include "gui/tree/ZControl.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZLibraryState.h"
