@@ -15,19 +15,35 @@ void ZCriticalSection::SetWaitService(WaitService service) {
     waitService = service;
 }
 
-bool ZCriticalSection::Lock(bool wait, int32_t, bool) {
-    if (!wait) return mutex_.try_lock();
+thread_local constinit char ZCriticalSection::threadMark_ = 0;
+
+bool ZCriticalSection::WaitToEnter() {
     if (WaitService service = waitService) {
-        while (!mutex_.try_lock())
+        // Never asleep on the state: the holder may be waiting for this
+        // thread's service. A taker that does not sleep needs no wake.
+        for (;;) {
+            int32_t free = 0;
+            if (state_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return true;
             if (!service()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return true;
+        }
     }
-    mutex_.lock();
+    for (int i = 0; i < 100; ++i) {
+        int32_t free = 0;
+        if (state_.load(std::memory_order_relaxed) == 0 &&
+            state_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+        platform::CpuPause();
+    }
+    // Taken as 2 from here on: this thread may not be the only sleeper, so
+    // its leave must wake the next one.
+    while (state_.exchange(2, std::memory_order_acquire) != 0)
+        state_.wait(2, std::memory_order_relaxed);
     return true;
 }
 
-void ZCriticalSection::Unlock(int32_t) {
-    mutex_.unlock();
+void ZCriticalSection::WakeWaiter() {
+    state_.notify_one();
 }
 
 // --- ZSemaphore ---

@@ -29,14 +29,37 @@ public:
     virtual void Unlock(int32_t mode) = 0;
 };
 
-// Re-entrant for the owning thread; mode and spin are ignored.
-class ZCriticalSection : public ZLock {
+// Re-entrant for the owning thread; mode and spin are ignored. Taking a free
+// section or one the thread holds is inline, one atomic exchange or none:
+// captions and paint state take theirs thousands of times a measure.
+class ZCriticalSection final : public ZLock {
 public:
     ZCriticalSection() = default;
     ZCriticalSection(const ZCriticalSection&) = delete;
     ZCriticalSection& operator=(const ZCriticalSection&) = delete;
-    bool Lock(bool wait, int32_t mode, bool spin) override;
-    void Unlock(int32_t mode) override;
+    bool Lock(bool wait, int32_t mode, bool spin) override {
+        (void)mode, (void)spin;
+        const void* self = &threadMark_;
+        // Only this thread stores its own mark, and clears it before it
+        // leaves, so seeing it here means the thread holds the section.
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return true;
+        }
+        int32_t free = 0;
+        if (!state_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed) &&
+            !(wait && WaitToEnter()))
+            return false;
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+        return true;
+    }
+    void Unlock(int32_t mode) override {
+        (void)mode;
+        if (--depth_ != 0) return;
+        owner_.store(nullptr, std::memory_order_relaxed);
+        if (state_.exchange(0, std::memory_order_release) == 2) WakeWaiter();
+    }
 
     // Work the calling thread owes others, done while it waits for a held
     // section: the holder may itself be waiting for this thread (the GUI
@@ -45,7 +68,14 @@ public:
     static void SetWaitService(WaitService service);
 
 private:
-    std::recursive_mutex mutex_;
+    // Until the section is this thread's; the section's state is then held.
+    bool WaitToEnter();
+    void WakeWaiter();
+
+    static thread_local constinit char threadMark_; // its address names the thread
+    std::atomic<const void*> owner_{nullptr};
+    std::atomic<int32_t> state_{0}; // 0 free, 1 held, 2 held and someone may sleep on it
+    int32_t depth_ = 0;             // the owner's holds; only the owner touches it
 };
 
 class ZSemaphore : public ZLock {

@@ -62,6 +62,8 @@ void ZBaseStyleConfiguration::MakeStyleWritable() {
     ZWindowsModule* module = OwnerModuleOf(GetStyle());
     ZWindows* manager = ZWindows::Get();
     if (module && module->style && manager) module->style = manager->MakeStyleWritable(module->style);
+    // A measure under way keeps no answer for the style replaced.
+    NoteScaledStylesChanged();
 }
 
 bool ZBaseStyleConfiguration::MakeStyleWritableForSettings(ZXMLItem* settings) {
@@ -77,6 +79,7 @@ bool ZBaseStyleConfiguration::MakeStyleWritableForSettings(ZXMLItem* settings) {
             module->style = manager->MakeStyleWritable(module->style, true);
         else
             MakeStyleWritable();
+        NoteScaledStylesChanged();
         return false;
     }
     // What RescaleAll does but the release of the caches.

@@ -5,6 +5,7 @@
 
 #include "base/ZException.h"
 #include "gui/styles/ZTexturedStyle.h"
+#include "gui/tree/ZStyle.h"
 #include "gui/tree/ZWindows.h"
 #include "io/ZResourceLibrary.h"
 
@@ -36,6 +37,7 @@ bool TryBuiltInStyle(ZWindowsModule& module, ZXMLItem* settings) {
             library->LoadSmall(resource.GetStream());
         made = new ZTexturedStyle; // the manager's list owns it once registered
         module.style = made;
+        NoteScaledStylesChanged();
         manager->RegisterStyle(made);
         made->SetResources(library.release());
         if (settings) made->GetResources().definition.MergeFrom(*settings);
@@ -44,6 +46,7 @@ bool TryBuiltInStyle(ZWindowsModule& module, ZXMLItem* settings) {
     } catch (const ZException&) {
         if (made) {
             module.style = nullptr;
+            NoteScaledStylesChanged();
             manager->ReleaseStyle(made);
         }
         return false;
@@ -57,6 +60,7 @@ void StyleFromSettings(ZWindowsModule& module, ZXMLItem& settings) {
         module.style->ReadDefinition(static_cast<ZModule*>(&module));
     } else if (ZWindows* manager = ZWindows::Get()) {
         module.style = manager->CreateStyle(&module, &settings);
+        NoteScaledStylesChanged();
     }
 }
 
@@ -66,6 +70,7 @@ void CreateDefaultStyle(ZWindowsModule& module, ZXMLItem* settings) {
     ZWindows* manager = ZWindows::Get();
     if (module.style) {
         if (manager) module.style = manager->MakeStyleWritable(module.style);
+        NoteScaledStylesChanged();
     } else if (TryBuiltInStyle(module, settings)) {
         return;
     }

@@ -84,6 +84,19 @@ ZSize GetMinimumSize(ZStyleRecords& records, ZControl* control) {
     return ZSize{width, caption->captionHeight + (caption->backgroundUnderCaption ? 0 : border.y)};
 }
 
+bool SizedByBorder(int32_t controlType) {
+    switch (controlType) {
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 21:
+        return false;
+    default:
+        return true;
+    }
+}
+
 ZSize GetSizeForClient(ZTexturedStyleBase& style, ZStyleRecords& records, ZControl* control, ZSize client,
                        int32_t variant) {
     switch (control->ControlType) {

@@ -30,6 +30,8 @@ int32_t GetClientRect(ZTexturedStyleBase& style, ZStyleRecords& records, ZContro
 ZSize GetMinimumSize(ZStyleRecords& records, ZControl* control);
 ZSize GetSizeForClient(ZTexturedStyleBase& style, ZStyleRecords& records, ZControl* control, ZSize client,
                        int32_t variant);
+// Whether GetSizeForClient leaves the type to the base rule (its border alone).
+bool SizedByBorder(int32_t controlType);
 // The position 0..1 (not clamped) under a coordinate of a tracker.
 double GetTrackerValue(ZTexturedStyleBase& style, ZStyleRecords& records, ZControl* control,
                        int32_t coordinate);

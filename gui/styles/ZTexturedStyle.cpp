@@ -380,6 +380,14 @@ ZSize ZTexturedStyle::GetSizeForClient(ZControl* control, ZSize client, int32_t 
     return zstylegeometry::GetSizeForClient(*this, records, control, client, variant);
 }
 
+ZSize ZTexturedStyle::GetSizeAroundArea(ZControl* control, ZSize area, int32_t variant) {
+    if (!zstylegeometry::SizedByBorder(control->ControlType))
+        return ZStyleRules::GetSizeAroundArea(control, area, variant);
+    // A type's border is the same for either variant here, so the overhang
+    // and the size read it once.
+    return SizeAroundAreaWithBorder(control, area, GetControlBorder(control, variant));
+}
+
 double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {
     return zstylegeometry::GetTrackerValue(*this, records, control, coordinate);
 }

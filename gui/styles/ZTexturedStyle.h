@@ -58,6 +58,7 @@ public:
     int32_t GetClientRect(ZControl* control, ZRect& frame, ZRect& client) override;
     ZSize GetMinimumSize(ZControl* control) override;
     ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
+    ZSize GetSizeAroundArea(ZControl* control, ZSize area, int32_t variant) override;
     // The element that stands for the control (its inversion decides the
     // control's inverted background), or none.
     ZStyleElement* GetTypeElement(ZControl* control);

@@ -198,6 +198,10 @@ public:
     }
     // The window's style at the window's scale; none without any style.
     ZStyle* GetScaledStyle() const;
+    // GetScaledStyle, kept for this control until its measure asks again
+    // after its children: nothing in one control's own measure gives it
+    // another style without saying so (NoteScaledStylesChanged).
+    ZStyle* HoldScaledStyle() const;
     void SetStyle(ZStyle* style);
     void UseStyleOf(ZControl* other);
     void Restyle();
@@ -618,6 +622,7 @@ struct ZScaledStyleMemo {
     const ZStyle* style = nullptr;
     ZStyle* scaled = nullptr;
     uint64_t change = 0;
+    const ZControl* control = nullptr; // whose measure holds the answer
 };
 extern thread_local constinit ZScaledStyleMemo scaledStyleMemo;
 extern constinit std::atomic<uint64_t> scaledStylesChanged;
@@ -633,12 +638,20 @@ public:
 };
 
 inline ZStyle* ZControl::GetScaledStyle() const {
-    ZStyle* style = GetStyle();
     const ZScaledStyleMemo& memo = scaledStyleMemo;
-    if (memo.passes != 0 && memo.style == style && memo.window == Window &&
-        memo.change == scaledStylesChanged.load(std::memory_order_relaxed))
+    const uint64_t change = scaledStylesChanged.load(std::memory_order_relaxed);
+    if (memo.control == this && memo.window == Window && memo.change == change) return memo.scaled;
+    ZStyle* style = GetStyle();
+    if (memo.passes != 0 && memo.style == style && memo.window == Window && memo.change == change)
         return memo.scaled;
     return FindScaledStyle(style);
+}
+
+inline ZStyle* ZControl::HoldScaledStyle() const {
+    ZStyle* style = GetScaledStyle();
+    ZScaledStyleMemo& memo = scaledStyleMemo;
+    if (style && memo.passes != 0 && memo.scaled == style && memo.window == Window) memo.control = this;
+    return style;
 }
 
 // ZControl as it is: the "control" and "display" elements, and the windows

@@ -67,12 +67,12 @@ uint8_t ZControl::GetResizable(uint8_t* bits) {
 
 void ZControl::UpdateMinimumSize() {
     const ZScaledStylePass pass;
+    // Held for this control's own measure; its children and layouts, which
+    // may change the scale, end the hold, and it is asked for anew after them.
+    ZStyle* style = HoldScaledStyle();
     UpdateMetrics();
-    ZStyle* style = GetScaledStyle();
+    style = GetScaledStyle();
     if (style) style->AttachControlCache(this);
-    // What runs below (children, layouts, content, adjustments) may change
-    // the scale or read the style again: the style is asked for anew after
-    // each, never held across them.
     for (ZControl* child : Children)
         child->UpdateMinimumSize();
 
@@ -80,7 +80,7 @@ void ZControl::UpdateMinimumSize() {
     if (flags.useLayouts)
         for (const auto& layout : Layouts)
             layout->ComputeMinimumSize(this, a);
-    if (!Children.empty() || !Layouts.empty()) style = GetScaledStyle();
+    if (!Children.empty() || !Layouts.empty()) style = HoldScaledStyle();
     ZSize room{a.consumedWidth, a.consumedHeight};
     ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
     if (MinClientSize.x != 0)
@@ -120,13 +120,11 @@ void ZControl::UpdateMinimumSize() {
         room.height -= a.gapTop + a.gapBottom;
     }
 
-    ZSize area{room.width + client.width, room.height + client.height};
+    const ZSize area{room.width + client.width, room.height + client.height};
     ZSize size = area;
     style = GetScaledStyle();
     if (style) {
-        const ZSize overhang = style->GetBorderOverhang(this);
-        area = ZSize{std::max(area.width, overhang.width), std::max(area.height, overhang.height)};
-        size = style->GetSizeForClient(this, area, IsWindow() ? 0 : 1);
+        size = style->GetSizeAroundArea(this, area, IsWindow() ? 0 : 1);
         if (IsCollapsed()) {
             const ZSize least = style->GetMinimumSize(this);
             CollapsedSize = Pair{least.width, least.height};

@@ -27,6 +27,7 @@ ZStyle* ZControl::FindScaledStyle(ZStyle* style) const {
     memo.window = Window;
     memo.style = style;
     memo.scaled = scaled;
+    memo.control = nullptr;
     return scaled;
 }
 
@@ -34,6 +35,7 @@ void ZControl::SetStyle(ZStyle* style) {
     if (GetScaledStyle() == style) return;
     ReleasePaintCache();
     (Window ? Window : this)->Style = style;
+    NoteScaledStylesChanged();
     GetScaledStyle();
     Restyle();
 }
@@ -42,6 +44,7 @@ void ZControl::UseStyleOf(ZControl* other) {
     if (!other || other->GetStyle() == GetStyle()) return;
     ReleasePaintCache();
     (Window ? Window : this)->Style = other->GetStyle();
+    NoteScaledStylesChanged();
     Restyle();
 }
 

@@ -103,6 +103,15 @@ public:
     int32_t ScaleY(int32_t length) override { return ScaleLength(length, GetScale()); }
     virtual double GetScale() { return 1.0; }
     virtual ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) = 0;
+    // GetSizeForClient of the area widened to the border's overhang: a
+    // measure's one question of every control, so a style may answer it in
+    // one call.
+    virtual ZSize GetSizeAroundArea(ZControl* control, ZSize area, int32_t variant) {
+        const ZSize overhang = GetBorderOverhang(control);
+        const ZSize wide{area.width > overhang.width ? area.width : overhang.width,
+                         area.height > overhang.height ? area.height : overhang.height};
+        return GetSizeForClient(control, wide, variant);
+    }
     virtual void AttachControlCache(ZControl* control) = 0;
     virtual int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) = 0;
     virtual void UpdateInversion(ZControl* control) { (void)control; }

@@ -127,10 +127,24 @@ ZSize ZStyleRules::GetMinimumSize(ZControl* control) {
     return ZSize{0, 2 * GetControlBorder(control, 1).y};
 }
 
-ZSize ZStyleRules::GetSizeForClient(ZControl* control, ZSize client, int32_t variant) {
-    const ZPoint b = GetControlBorder(control, variant);
+namespace {
+ZSize SizeForClientWithBorder(ZStyleRules& rules, ZControl* control, ZSize client, ZPoint b) {
     const int32_t width = client.width + 2 * b.x;
     if (control->CaptionType != 0)
-        return ZSize{width, client.height + GetControlCaptionHeight(control, control->IsWindow()) + b.y};
+        return ZSize{width,
+                     client.height + rules.GetControlCaptionHeight(control, control->IsWindow()) + b.y};
     return ZSize{width, client.height + 2 * b.y};
+}
+} // namespace
+
+ZSize ZStyleRules::GetSizeForClient(ZControl* control, ZSize client, int32_t variant) {
+    return SizeForClientWithBorder(*this, control, client, GetControlBorder(control, variant));
+}
+
+ZSize ZStyleRules::SizeAroundAreaWithBorder(ZControl* control, ZSize area, ZPoint border) {
+    // GetBorderOverhang's rule: only known types overhang.
+    if (IsKnownType(control->ControlType))
+        area = ZSize{std::max(area.width, 2 * std::max(0, -border.x)),
+                     std::max(area.height, 2 * std::max(0, -border.y))};
+    return SizeForClientWithBorder(*this, control, area, border);
 }

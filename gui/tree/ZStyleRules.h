@@ -73,4 +73,7 @@ public:
 protected:
     // The alpha of the colour scaled by the state alphas.
     ZColor ApplyStateAlpha(ZColor color, uint8_t state) const;
+    // GetSizeAroundArea with the control's border (GetControlBorder's
+    // answer) read once, for a style whose border has one variant.
+    ZSize SizeAroundAreaWithBorder(ZControl* control, ZSize area, ZPoint border);
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,46 @@ TEST(ZCriticalSection, IsReentrantForItsOwnerAndRefusesOthersUntilFullyLeft) {
     cs.Unlock(ZLock::kExclusive);
     EXPECT_FALSE(Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
     cs.Unlock(ZLock::kExclusive);
+    EXPECT_TRUE(Elsewhere([&] {
+                    bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                    if (ok) cs.Unlock(ZLock::kExclusive);
+                    return ok;
+                }).Get());
+}
+
+// Threads that sleep for the section, one that serves requests while it
+// waits, each entering twice: every leave that frees it wakes the next
+// sleeper, and no two are ever inside at once.
+TEST(ZCriticalSection, ExcludesContendingThreadsAndWakesEverySleeper) {
+    ZCriticalSection cs;
+    constexpr int kThreads = 4, kRounds = 20000;
+    int64_t inside = 0, total = 0;
+    std::atomic<bool> overlapped{false};
+    static std::atomic<int64_t> served{0}; // the service is a plain function
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            if (t == 0)
+                ZCriticalSection::SetWaitService([] {
+                    ++served;
+                    return false;
+                });
+            for (int i = 0; i < kRounds; ++i) {
+                cs.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
+                cs.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep);
+                if (++inside != 1) overlapped = true;
+                ++total;
+                if (i % 512 == 0) std::this_thread::sleep_for(20us);
+                --inside;
+                cs.Unlock(ZLock::kExclusive);
+                cs.Unlock(ZLock::kExclusive);
+            }
+            if (t == 0) ZCriticalSection::SetWaitService(nullptr);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(total, int64_t{kThreads} * kRounds);
     EXPECT_TRUE(Elsewhere([&] {
                     bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
                     if (ok) cs.Unlock(ZLock::kExclusive);

@@ -18,6 +18,7 @@
 #include "graphics/ZSystemFonts.h"
 #include "gui/styles/ZBuiltInStyle.h"
 #include "gui/styles/ZTexturedStyle.h"
+#include "gui/tree/ZControl.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
 #include "io/ZLibraryState.h"
@@ -180,6 +181,38 @@ TEST_F(BuiltInStyle, DefinitionReadsAtEveryScale) {
         EXPECT_DOUBLE_EQ(style->fonts[0].GetFace()->GetHeight(), style->ScaleY(13)) << resize;
         EXPECT_EQ(style->GetStdBitmap(0, nullptr, 0)->GetWidth(), style->ScaleX(48)) << resize;
         EXPECT_EQ(style->GetStdIcon(12, nullptr, 0)->GetHeight(), style->ScaleY(13)) << resize;
+    }
+}
+
+// The one call a measure makes gives what the overhang and the size for the
+// client give together, for every type (those with sizes of their own, and
+// past the table), caption and border, at two scales.
+TEST_F(BuiltInStyle, TheSizeAroundAnAreaIsTheSizeForTheAreaWidenedToTheOverhang) {
+    ScopedBuiltInTables tables;
+    for (double resize : {1.0, 2.0}) {
+        std::unique_ptr<ZTexturedStyle> style = ReadStyle(resize);
+        ZControl root;
+        root.flags.root = true;
+        auto owned = std::make_unique<ZGenericControl>(&root, ZString("c")); // gone before the root
+        ZGenericControl* control = owned.get();
+        for (int32_t type = 0; type <= kControlTypeCount + 1; ++type)
+            for (int32_t captionType : {0, 1})
+                for (bool windowBorder : {false, true})
+                    for (int32_t variant : {0, 1})
+                        for (ZSize area : {ZSize{0, 0}, ZSize{1, 2}, ZSize{37, 15}}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << resize << " type " << type << " caption " << captionType
+                                         << " border " << windowBorder << " variant " << variant << " area "
+                                         << area.width << "x" << area.height);
+                            control->ControlType = type;
+                            control->CaptionType = captionType;
+                            control->flags.windowBorder = windowBorder;
+                            const ZSize overhang = style->GetBorderOverhang(control);
+                            const ZSize wide{std::max(area.width, overhang.width),
+                                             std::max(area.height, overhang.height)};
+                            EXPECT_EQ(style->GetSizeAroundArea(control, area, variant),
+                                      style->GetSizeForClient(control, wide, variant));
+                        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gui/tree/ZLayout.h"
@@ -466,6 +467,40 @@ TEST_F(ControlTree, StyleOfAWindowAndTheModuleDefault) {
     w.ReleasePaintCache();
     EXPECT_EQ(own.detached, (std::vector<ZControl*>{&w, a}));
     EXPECT_FALSE(a->flags.styleCache);
+}
+
+// A control holds its scaled style through its own measure; a style given
+// to its window in the middle of it is what the rest of the measure reads.
+TEST_F(ControlTree, AStyleGivenDuringAControlsMeasureIsReadForTheRestOfIt) {
+    struct Module : ZControlModule {
+        ZStyle* style = nullptr;
+        ZStyle* GetDefaultStyle() override { return style; }
+    } module;
+    ZTestStyle def, own;
+    module.style = &def;
+    root.Module = &module;
+    struct Restyling : ZGenericControl {
+        using ZGenericControl::ZGenericControl;
+        ZStyle* given = nullptr;
+        ZStyle* readAfter = nullptr;
+        void MeasureContent(int32_t& width, int32_t& height) override {
+            ZGenericControl::MeasureContent(width, height);
+            if (ZStyle* style = std::exchange(given, nullptr)) SetStyle(style);
+        }
+        void AdjustMinimumSize(ZSize* size) override {
+            (void)size;
+            readAfter = GetScaledStyle();
+        }
+    };
+    ZGenericControl w(&root, ZString("W"));
+    auto* a = new Restyling(&w, ZString("A"));
+    a->given = &own;
+    w.UpdateMinimumSize();
+    EXPECT_EQ(w.Style, &own);
+    EXPECT_EQ(a->readAfter, &own);
+    a->readAfter = nullptr;
+    w.UpdateMinimumSize();
+    EXPECT_EQ(a->readAfter, &own);
 }
 
 TEST_F(ControlTree, ChangeHandlersRunAtOnceOrFromTheQueue) {
