@@ -272,4 +272,19 @@ private:
     uint64_t dotPixelsVersion_ = 0, dotPixelsGeneration_ = 0;
     Mapping dotPixelsMapping_{};
     std::vector<ZPoint> dotCentres_;
+    // The curve's runs and the points' columns, kept with all they were
+    // made from: the copy, the values, the mapping, the columns and the
+    // clip's sides.
+    struct RunsMadeFrom {
+        uint64_t version = 0, generation = 0;
+        double start = 0, step = 0;
+        Mapping mapping{};
+        int32_t c0 = 0, c1 = -1, nearLeft = 0, nearRight = 0, plotRight = 0;
+        bool enabled = false;
+        bool Same(const RunsMadeFrom& other) const;
+    } runsMadeFrom_;
+    std::vector<ZPointD> runPoints_;
+    std::vector<int32_t> runEnds_;
+    size_t runCount_ = 0;
+    void MakeRuns(const ZEnvelope& e, const RunsMadeFrom& made, const ZRect& near);
 };

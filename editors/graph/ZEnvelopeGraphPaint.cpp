@@ -152,6 +152,13 @@ bool ZEnvelopeGraph::Mapping::Same(const Mapping& other) const {
     return std::memcmp(this, &other, sizeof other) == 0;
 }
 
+bool ZEnvelopeGraph::RunsMadeFrom::Same(const RunsMadeFrom& other) const {
+    return version == other.version && generation == other.generation && SameBits(start, other.start) &&
+           SameBits(step, other.step) && mapping.Same(other.mapping) && c0 == other.c0 && c1 == other.c1 &&
+           nearLeft == other.nearLeft && nearRight == other.nearRight && plotRight == other.plotRight &&
+           enabled == other.enabled;
+}
+
 void PaintEnvelopePreview(const ZEnvelope& envelope, ZDrawer* drawer, ZBlendMode mode) {
     if (!drawer) return;
     const int32_t w = drawer->GetWidth(), h = drawer->GetHeight();
@@ -268,6 +275,83 @@ void ZEnvelopeGraph::PaintValueLabel(ZGraphEditor* owner, const ZEnvelope& copy)
     owner->valueLabelPosition = ZPoint{ZGraphEditor::kLabelNextToMouse, ZGraphEditor::kLabelNextToMouse};
 }
 
+void ZEnvelopeGraph::MakeRuns(const ZEnvelope& e, const RunsMadeFrom& made, const ZRect& near) {
+    const int32_t count = e.Count();
+    auto nearX = [&](double a, double b) {
+        return std::max(a, b) >= near.left && std::min(a, b) <= near.right;
+    };
+    auto columnY = [&](int32_t column) { return ToPixelY(values_[column - made.c0]); };
+    ZPointD* points = runPoints_.data();
+    int32_t* ends = runEnds_.data();
+    size_t used = 0, runs = 0;
+    auto endRun = [&]() __attribute__((always_inline)) {
+        if (used != 0 && (runs == 0 || ends[runs - 1] != (int32_t)used)) ends[runs++] = (int32_t)used;
+    };
+    double lastX = 0;
+    bool started = false;
+    auto lineTo = [&](double x, double y) __attribute__((always_inline)) {
+        if (started && !nearX(lastX, x)) endRun();
+        points[used++] = ZPointD{x, y};
+        lastX = x, started = true;
+    };
+    // Each segment starts where the one before ended. Each point's column
+    // is kept for its shapes.
+    pointPlaces_.resize((size_t)count);
+    PointPlace* const places = pointPlaces_.data();
+    double nextX = ToPixelX(e[0].x);
+    int32_t nextFrom = RoundPixel(nextX);
+    places[0].x = nextFrom;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const ZEnvelopePoint& p = e[i];
+        const ZEnvelopePoint& q = e[i + 1];
+        const double px = nextX, qx = ToPixelX(q.x);
+        const int32_t from = nextFrom, to = RoundPixel(qx);
+        nextX = qx, nextFrom = to;
+        places[i + 1].x = to;
+        if (to < 0 || from >= made.plotRight) continue;
+        const int32_t s = std::clamp(from, made.c0, made.c1), end = std::clamp(to, made.c0, made.c1);
+        const double lo = std::min({px, (double)s, (double)from}),
+                     hi = std::max({qx, (double)end, (double)s});
+        // Each place below may end a run before it.
+        auto room = [&](int32_t columns) __attribute__((always_inline)) {
+            const size_t most = used + 4 + (size_t)std::max(0, columns);
+            if (most > runPoints_.size()) {
+                runPoints_.resize(std::max(most, 2 * runPoints_.size()));
+                runEnds_.resize(runPoints_.size());
+                points = runPoints_.data(), ends = runEnds_.data();
+            }
+        };
+        if (lo >= near.left && hi <= near.right) {
+            // Wholly near the clip: one run, every column from s + 1 to end.
+            room(end - s);
+            ZPointD* put = points + used;
+            *put++ = made.enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)}
+                                               : ZPointD{(double)s, columnY(s)};
+            for (int32_t column = s + 1; column <= end; ++column)
+                *put++ = ZPointD{(double)column, columnY(column)};
+            if (made.enabled) *put++ = ZPointD{qx, ToPixelY(q.y)};
+            used = (size_t)(put - points);
+            endRun();
+            continue;
+        }
+        if (!nearX(lo, hi)) continue;
+        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
+        room(final - first + 1);
+        started = false;
+        if (made.enabled && s == from)
+            lineTo((double)from, ToPixelY(p.y));
+        else
+            lineTo((double)s, columnY(s));
+        if (first > s + 1 && first <= final) lineTo((double)(first - 1), columnY(first - 1));
+        for (int32_t column = first; column <= final; ++column)
+            lineTo((double)column, columnY(column));
+        if (final < end) lineTo((double)end, columnY(end));
+        if (made.enabled) lineTo(qx, ToPixelY(q.y));
+        endRun();
+    }
+    runCount_ = runs;
+}
+
 void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     if (!envelope || !owner || !drawer || envelope->Count() == 0) return;
     ZDrawerClip clip(drawer, owner->frame, true);
@@ -290,9 +374,6 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     // pixel beside them.
     const ZRect near{visible.left - kEnvNear, visible.top - kEnvNear, visible.right + kEnvNear,
                      visible.bottom + kEnvNear};
-    auto nearX = [&](double a, double b) {
-        return std::max(a, b) >= near.left && std::min(a, b) <= near.right;
-    };
     auto nearBox = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
         return r >= near.left && l <= near.right && b >= near.top && t <= near.bottom;
     };
@@ -322,7 +403,6 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         compiled->RenderD(values_.Data(), start, step, n);
         kept_ = {compiled->Generation(), start, step, compiled->GetPosition()};
     }
-    auto columnY = [&](int32_t column) { return ToPixelY(values_[column - c0]); };
 
     if (layerFlags & kFillArea) {
         ZDrawerClip plotClip(drawer, plot, true);
@@ -351,80 +431,16 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     // Each piece of a run is drawn on its own: one outside the clip only
     // moves the pen. The runs go to the drawer together. Their storage is
     // made ready a segment ahead, so the walk only writes.
-    thread_local std::vector<ZPointD> runStore;
-    thread_local std::vector<int32_t> endStore;
-    std::vector<ZPointD>& runPoints = runStore;
-    std::vector<int32_t>& runEnds = endStore;
-    ZPointD* points = runPoints.data();
-    int32_t* ends = runEnds.data();
-    size_t used = 0, runs = 0;
-    auto endRun = [&]() __attribute__((always_inline)) {
-        if (used != 0 && (runs == 0 || ends[runs - 1] != (int32_t)used)) ends[runs++] = (int32_t)used;
-    };
-    double lastX = 0;
-    bool started = false;
-    auto lineTo = [&](double x, double y) __attribute__((always_inline)) {
-        if (started && !nearX(lastX, x)) endRun();
-        points[used++] = ZPointD{x, y};
-        lastX = x, started = true;
-    };
-    // Each segment starts where the one before ended. Each point's column
-    // is kept for its shapes.
-    pointPlaces_.resize((size_t)count);
-    PointPlace* const places = pointPlaces_.data();
-    double nextX = ToPixelX(e[0].x);
-    int32_t nextFrom = RoundPixel(nextX);
-    places[0].x = nextFrom;
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        const ZEnvelopePoint& p = e[i];
-        const ZEnvelopePoint& q = e[i + 1];
-        const double px = nextX, qx = ToPixelX(q.x);
-        const int32_t from = nextFrom, to = RoundPixel(qx);
-        nextX = qx, nextFrom = to;
-        places[i + 1].x = to;
-        if (to < 0 || from >= plot.right) continue;
-        const int32_t s = std::clamp(from, c0, c1), end = std::clamp(to, c0, c1);
-        const double lo = std::min({px, (double)s, (double)from}),
-                     hi = std::max({qx, (double)end, (double)s});
-        // Each place below may end a run before it.
-        auto room = [&](int32_t columns) __attribute__((always_inline)) {
-            const size_t most = used + 4 + (size_t)std::max(0, columns);
-            if (most > runPoints.size()) {
-                runPoints.resize(std::max(most, 2 * runPoints.size()));
-                runEnds.resize(runPoints.size());
-                points = runPoints.data(), ends = runEnds.data();
-            }
-        };
-        if (lo >= near.left && hi <= near.right) {
-            // Wholly near the clip: one run, every column from s + 1 to end.
-            room(end - s);
-            ZPointD* put = points + used;
-            *put++ =
-                enabled && s == from ? ZPointD{(double)from, ToPixelY(p.y)} : ZPointD{(double)s, columnY(s)};
-            for (int32_t column = s + 1; column <= end; ++column)
-                *put++ = ZPointD{(double)column, columnY(column)};
-            if (enabled) *put++ = ZPointD{qx, ToPixelY(q.y)};
-            used = (size_t)(put - points);
-            endRun();
-            continue;
-        }
-        if (!nearX(lo, hi)) continue;
-        const int32_t first = std::max(s + 1, near.left - 1), final = std::min(end, near.right + 1);
-        room(final - first + 1);
-        started = false;
-        if (enabled && s == from)
-            lineTo((double)from, ToPixelY(p.y));
-        else
-            lineTo((double)s, columnY(s));
-        if (first > s + 1 && first <= final) lineTo((double)(first - 1), columnY(first - 1));
-        for (int32_t column = first; column <= final; ++column)
-            lineTo((double)column, columnY(column));
-        if (final < end) lineTo((double)end, columnY(end));
-        if (enabled) lineTo(qx, ToPixelY(q.y));
-        endRun();
+    const Mapping mapping = CurrentMapping();
+    const RunsMadeFrom runsFrom{copyVersion_, kept_.generation, kept_.start, kept_.step, mapping, c0,
+                                c1,           near.left,        near.right,  plot.right, enabled};
+    if (!runsMadeFrom_.Same(runsFrom) || pointPlaces_.size() != (size_t)count) {
+        MakeRuns(e, runsFrom, near);
+        runsMadeFrom_ = runsFrom;
     }
-    if (runs != 0) lines->LineToFRuns(points, ends, (int32_t)runs, pen);
+    if (runCount_ != 0) lines->LineToFRuns(runPoints_.data(), runEnds_.data(), (int32_t)runCount_, pen);
     surface.Finish();
+    PointPlace* const places = pointPlaces_.data();
     if (!enabled || e.mode == ZEnvelope::kModeDrawing) return;
 
     bool band = false;
@@ -477,7 +493,6 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         }
         dotsVersion_ = copyVersion_, dotsGeneration_ = compiled->Generation();
     }
-    const Mapping mapping = CurrentMapping();
     if (dotsShown && (dotPixelsVersion_ != dotsVersion_ || dotPixelsGeneration_ != dotsGeneration_ ||
                       !dotPixelsMapping_.Same(mapping))) {
         dotCentres_.resize(dotsAt_.size());

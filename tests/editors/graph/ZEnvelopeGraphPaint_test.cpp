@@ -423,51 +423,60 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
         painter.Paint(editor, &drawer);
         return picture;
     };
-    const ZRect clip{40, 30, 200, 180};
+    const ZRect clip{40, 30, 200, 180}, other{120, 10, 330, 150};
     const struct {
         const char* what;
         std::function<void()> change;
-        bool clipped;
+        const ZRect* clipped;
         // Points moved under a kept counter: the layer's segments stay as
         // they were, a fresh layer's do not.
         bool compared = true;
     } steps[] = {
-        {"first paint", [] {}, false},
-        {"nothing changed", [] {}, false},
-        {"under a clip", [] {}, true},
-        {"a point moved, the counter advanced", [&] { envelope[5].y = VY(40), envelope.Update(); }, false},
-        {"the counter unknown", [&] { envelope.SetChangeCounter(0); }, false},
-        {"a curvature changed, the counter unknown", [&] { envelope[8].c = 0.9; }, false},
-        {"the same points, the counter unknown", [] {}, true},
-        {"zoomed", [&] { editor->xStart.Set(0.2), editor->xEnd.Set(0.7); }, false},
-        {"zoomed, the counter known again", [&] { envelope.SetChangeCounter(11); }, false},
+        {"first paint", [] {}, nullptr},
+        {"nothing changed", [] {}, nullptr},
+        {"under a clip", [] {}, &clip},
+        {"a point moved, the counter advanced", [&] { envelope[5].y = VY(40), envelope.Update(); }, nullptr},
+        {"the counter unknown", [&] { envelope.SetChangeCounter(0); }, nullptr},
+        {"a curvature changed, the counter unknown", [&] { envelope[8].c = 0.9; }, nullptr},
+        {"the same points, the counter unknown", [] {}, &clip},
+        {"zoomed", [&] { editor->xStart.Set(0.2), editor->xEnd.Set(0.7); }, nullptr},
+        {"zoomed, the counter known again", [&] { envelope.SetChangeCounter(11); }, nullptr},
         {"a point selected, the counter kept", [&] { envelope[6].flags |= ZEnvelopePoint::kSelected; },
-         false},
-        {"a smoothing changed, the counter kept", [&] { envelope[9].SmoothX1 = 0.9; }, true},
+         nullptr},
+        {"a smoothing changed, the counter kept", [&] { envelope[9].SmoothX1 = 0.9; }, &clip},
         {"a type changed, the counter advanced",
-         [&] { envelope[12].type = 1, envelope[13].type = 0, envelope.AdvanceChangeCounter(); }, false},
+         [&] { envelope[12].type = 1, envelope[13].type = 0, envelope.AdvanceChangeCounter(); }, nullptr},
         {"a point removed, the counter advanced", [&] { envelope.RemovePoint(15), envelope.Update(); },
-         false},
-        {"zoomed in y", [&] { editor->yStart.Set(0.1), editor->yEnd.Set(0.6); }, false},
-        {"the y range changed", [&] { envelope.MaxY = 2, envelope.Update(); }, false},
+         nullptr},
+        {"zoomed in y", [&] { editor->yStart.Set(0.1), editor->yEnd.Set(0.6); }, nullptr},
+        {"the y range changed", [&] { envelope.MaxY = 2, envelope.Update(); }, nullptr},
         {"points moved, the counter kept",
          [&] {
              for (int32_t i = 20; i < 30; ++i)
                  envelope[i].y = VY(60 + 5 * i);
          },
-         false, false},
-        {"only the counter advanced", [&] { envelope.AdvanceChangeCounter(); }, false},
-        {"nothing changed at last", [] {}, false},
+         nullptr, false},
+        {"only the counter advanced", [&] { envelope.AdvanceChangeCounter(); }, nullptr},
+        {"under another clip", [] {}, &other},
+        {"under the first clip", [] {}, &clip},
+        {"scrolled, under a clip", [&] { editor->xStart.Set(0.3), editor->xEnd.Set(0.8); }, &other},
+        {"scrolled, the whole", [] {}, nullptr},
+        {"scrolled, under the first clip", [] {}, &clip},
+        {"the layer disabled, under a clip", [&] { layer.flags &= ~kLayerEnabled; }, &clip},
+        {"the layer disabled", [] {}, nullptr},
+        {"the layer enabled again", [&] { layer.flags |= kLayerEnabled; }, nullptr},
+        {"nothing changed at last", [] {}, nullptr},
     };
     for (const auto& step : steps) {
         step.change();
         layer.UpdateMapping(editor);
         ZEnvelopeGraph fresh;
         fresh.customColor = layer.customColor;
+        fresh.flags = layer.flags;
         fresh.SetEnvelope(&envelope, false);
         fresh.UpdateMapping(editor);
-        const ZBitmap got = paint(layer, step.clipped ? &clip : nullptr);
-        const ZBitmap want = paint(fresh, step.clipped ? &clip : nullptr);
+        const ZBitmap got = paint(layer, step.clipped);
+        const ZBitmap want = paint(fresh, step.clipped);
         int32_t differing = 0;
         for (int32_t y = 0; y < want.GetHeight(); ++y)
             for (int32_t px = 0; px < want.GetWidth(); ++px)
