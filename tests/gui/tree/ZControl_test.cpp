@@ -38,6 +38,12 @@ struct Log : ZEventReceiver {
     }
 };
 
+// A module whose default style the test sets.
+struct DefaultStyleModule : ZControlModule {
+    ZStyle* style = nullptr;
+    ZStyle* GetDefaultStyle() override { return style; }
+};
+
 class ControlTree : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -443,10 +449,7 @@ TEST_F(ControlTree, ResetToDefaultStateExpandsAndEnablesTheSubtree) {
 }
 
 TEST_F(ControlTree, StyleOfAWindowAndTheModuleDefault) {
-    struct Module : ZControlModule {
-        ZStyle* style = nullptr;
-        ZStyle* GetDefaultStyle() override { return style; }
-    } module;
+    DefaultStyleModule module;
     ZTestStyle def, own;
     module.style = &def;
     root.Module = &module;
@@ -472,10 +475,7 @@ TEST_F(ControlTree, StyleOfAWindowAndTheModuleDefault) {
 // A control holds its scaled style through its own measure; a style given
 // to its window in the middle of it is what the rest of the measure reads.
 TEST_F(ControlTree, AStyleGivenDuringAControlsMeasureIsReadForTheRestOfIt) {
-    struct Module : ZControlModule {
-        ZStyle* style = nullptr;
-        ZStyle* GetDefaultStyle() override { return style; }
-    } module;
+    DefaultStyleModule module;
     ZTestStyle def, own;
     module.style = &def;
     root.Module = &module;
