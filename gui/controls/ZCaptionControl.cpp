@@ -12,6 +12,7 @@
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZSiblingMeasure.h"
 #include "gui/tree/ZStyle.h"
 #include "values/ZColorPair.h"
 
@@ -131,8 +132,10 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // Plain text that keeps to one line or fills its room (most
         // captions) is measured from the style the measuring drawer would
         // read, without making one.
-        const bool measured = ZCaptions::MeasurePlainText(member.Get(), style, this, w, h) &&
-                              ((member->textAlignment & kTextSingleLine) || h >= room());
+        ZSiblingMeasure* run = ZSiblingMeasure::current;
+        const bool measured =
+            ZCaptions::MeasurePlainText(member.Get(), style, this, w, h, run ? run->Captions() : nullptr) &&
+            ((member->textAlignment & kTextSingleLine) || h >= room());
         if (!measured) {
             const int32_t least = room();
             const ZCaptionPtr shown = member;

@@ -96,14 +96,9 @@ const ZCaptionFields* PlainTextFields(const ZCaption& caption) {
     return &f;
 }
 
-// A plain text's size: fontOf(index) and metricOf(index) are the drawer's
-// or the style's font and metric.
-template <class FontOf, class MetricOf>
-void PlainTextSize(const ZCaption& caption, const ZCaptionFields& f, FontOf fontOf, MetricOf metricOf,
-                   int32_t& width, int32_t& height) {
-    const int32_t bx = f.flags & kCaptionBorderX ? f.borderX : metricOf(kMetricXBorderInZContent);
-    const int32_t by = f.flags & kCaptionBorderY ? f.borderY : metricOf(kMetricYBorderInZContent);
-    const ZFont* font = fontOf(f.fontIndex);
+// A plain text's size in its font and the borders.
+[[gnu::always_inline]] inline void PlainTextSizeIn(const ZCaption& caption, const ZFont* font, int32_t bx,
+                                                   int32_t by, int32_t& width, int32_t& height) {
     const ZSize t = caption.text.IsEmpty() || !font
                         ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
                         : font->GetTextSize(caption.text);
@@ -111,19 +106,47 @@ void PlainTextSize(const ZCaption& caption, const ZCaptionFields& f, FontOf font
     height = ClampToInt32((int64_t)t.height + 2 * by);
 }
 
+// A plain text's size: fontOf(index) and metricOf(index) are the drawer's
+// or the style's font and metric.
+template <class FontOf, class MetricOf>
+void PlainTextSize(const ZCaption& caption, const ZCaptionFields& f, FontOf fontOf, MetricOf metricOf,
+                   int32_t& width, int32_t& height) {
+    const int32_t bx = f.flags & kCaptionBorderX ? f.borderX : metricOf(kMetricXBorderInZContent);
+    const int32_t by = f.flags & kCaptionBorderY ? f.borderY : metricOf(kMetricYBorderInZContent);
+    PlainTextSizeIn(caption, fontOf(f.fontIndex), bx, by, width, height);
+}
+
 } // namespace
 
 bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
-                                 int32_t& width, int32_t& height) {
-    const ZCaptionFields* f = PlainTextFields(caption);
-    if (!f) return false;
+                                 int32_t& width, int32_t& height, PlainTextParts* parts) {
     // A drawer without a style reads no fonts and zero metrics.
     const auto fontOf = [&](int32_t index) -> const ZFont* {
         if (!style) return nullptr;
         if (index == -1) index = control ? control->GetFontIndex() : 0;
         return style->GetFont(index, control);
     };
+    const ZCaptionContent* content = caption.content.get();
+    if (parts && content && content == parts->fields && style == parts->style) {
+        // Kept fields read before in this style: only what the caption holds
+        // itself is checked (PlainTextFields' test less the fields' part).
+        const auto& f = static_cast<const ZCaptionFields&>(*content);
+        if ((caption.text.IsEmpty() && !(f.flags & kCaptionText)) || caption.stdIcon >= 0 ||
+            FindGroupMark(caption.text) >= 0)
+            return false;
+        PlainTextSizeIn(caption, fontOf(f.fontIndex), parts->borderX, parts->borderY, width, height);
+        return true;
+    }
+    const ZCaptionFields* f = PlainTextFields(caption);
+    if (!f) return false;
     const auto metricOf = [&](int32_t index) { return style ? style->GetMetric(index) : 0; };
+    if (parts && style && IsKeptFields(content)) {
+        *parts = PlainTextParts{content, style,
+                                f->flags & kCaptionBorderX ? f->borderX : metricOf(kMetricXBorderInZContent),
+                                f->flags & kCaptionBorderY ? f->borderY : metricOf(kMetricYBorderInZContent)};
+        PlainTextSizeIn(caption, fontOf(f->fontIndex), parts->borderX, parts->borderY, width, height);
+        return true;
+    }
     PlainTextSize(caption, *f, fontOf, metricOf, width, height);
     return true;
 }

@@ -145,6 +145,10 @@ void ZCaptions::ShareFields(ZCaption& caption, const ZCaptionFields& shared) {
         caption.SetContent(std::make_unique<ZCaptionFields>(shared));
 }
 
+bool ZCaptions::IsKeptFields(const ZCaptionContent* content) {
+    return content && typeid(*content) == typeid(KeptFields);
+}
+
 const ZCaptionFields& ZCaptions::Fields(const ZCaption& caption) {
     static const ZCaptionFields defaults;
     const ZCaptionFields* fields = FieldsOf(caption.content.get());

@@ -165,6 +165,8 @@ public:
     static constexpr int32_t kMostSharedFields = 256;
     static const ZCaptionFields* SharedFields(const ZCaptionFields& like);
     static void ShareFields(ZCaption& caption, const ZCaptionFields& shared);
+    // Whether the content is fields SharedFields keeps.
+    static bool IsKeptFields(const ZCaptionContent* content);
     // The content bits, with text and standard icon set below this
     // subsystem counted in.
     static uint16_t Flags(const ZCaption& caption);
@@ -234,8 +236,17 @@ public:
     // size without a drawer, the font and the border metrics read from the
     // style as a software drawer for the control reads them; false (and
     // nothing measured) for any other caption.
+    // What captions measured one after another in one style may share when
+    // their fields are kept ones (SharedFields), which never change: that
+    // the fields allow plain text, and the borders they give in that style.
+    // The caller keeps it only while the style's answers cannot change.
+    struct PlainTextParts {
+        const ZCaptionContent* fields = nullptr; // none read yet
+        const ZDrawerStyle* style = nullptr;
+        int32_t borderX = 0, borderY = 0;
+    };
     static bool MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
-                                 int32_t& width, int32_t& height);
+                                 int32_t& width, int32_t& height, PlainTextParts* parts = nullptr);
     // Measure's width alone. A caption of plain text on one line, with a
     // bitmap or none beside or above it, is summed from its glyph advances
     // without laying it out: a list measures thousands of those.

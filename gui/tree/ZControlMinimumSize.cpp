@@ -6,6 +6,7 @@
 
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZSiblingMeasure.h"
 #include "gui/tree/ZStyle.h"
 
 namespace {
@@ -52,6 +53,8 @@ struct MetricsJustUpdated {
 
 } // namespace
 
+thread_local constinit ZSiblingMeasure* ZSiblingMeasure::current = nullptr;
+
 uint8_t ZControl::GetResizable(uint8_t* bits) {
     if (!metricsJustUpdated) UpdateMetrics();
     uint8_t result = 0;
@@ -73,8 +76,11 @@ void ZControl::UpdateMinimumSize() {
     UpdateMetrics();
     style = GetScaledStyle();
     if (style) style->AttachControlCache(this);
-    for (ZControl* child : Children)
-        child->UpdateMinimumSize();
+    if (!Children.empty()) {
+        const ZSiblingMeasureScope siblings;
+        for (ZControl* child : Children)
+            child->UpdateMinimumSize();
+    }
 
     ZLayoutAccumulators a;
     if (flags.useLayouts)
