@@ -381,11 +381,17 @@ ZSize ZTexturedStyle::GetSizeForClient(ZControl* control, ZSize client, int32_t 
 }
 
 ZSize ZTexturedStyle::GetSizeAroundArea(ZControl* control, ZSize area, int32_t variant) {
-    if (!zstylegeometry::SizedByBorder(control->ControlType))
-        return ZStyleRules::GetSizeAroundArea(control, area, variant);
+    const int32_t type = control->ControlType;
+    if (!zstylegeometry::SizedByBorder(type)) return ZStyleRules::GetSizeAroundArea(control, area, variant);
     // A type's border is the same for either variant here, so the overhang
     // and the size read it once.
-    return SizeAroundAreaWithBorder(control, area, GetControlBorder(control, variant));
+    if (control->flags.windowBorder || control->CaptionType != 0 || type < 0 || type >= kControlTypeCount)
+        return SizeAroundAreaWithBorder(control, area, GetControlBorder(control, variant));
+    // Most controls, measured by the thousand: the type's own border (what
+    // GetTypeBorder reads), no caption bar.
+    const int32_t bx = records.types[type].borderX, by = records.types[type].borderY;
+    return ZSize{std::max(area.width, 2 * std::max(0, -bx)) + 2 * bx,
+                 std::max(area.height, 2 * std::max(0, -by)) + 2 * by};
 }
 
 double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {

@@ -54,7 +54,8 @@ public:
     // --- Per-type geometry and painting ---
 
     int32_t GetCaptionMetric(int32_t controlType, int32_t captionType, bool isWindow) override;
-    ZPoint GetTypeBorder(int32_t controlType, int32_t variant) override;
+    // Final: GetSizeAroundArea reads the same border from the records.
+    ZPoint GetTypeBorder(int32_t controlType, int32_t variant) final;
     int32_t GetClientRect(ZControl* control, ZRect& frame, ZRect& client) override;
     ZSize GetMinimumSize(ZControl* control) override;
     ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
