@@ -4,6 +4,7 @@
 #include "gui/markup/ZCaptions.h"
 
 #include <cstring>
+#include <emmintrin.h>
 #include <mutex>
 #include <new>
 #include <typeinfo>
@@ -388,13 +389,44 @@ template <class C> int32_t GroupMarkIn(const C* s, int32_t n) {
         if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') return at - 1;
     return -1;
 }
+
+// Whether a unit is '#', sixteen or eight bytes at a time (the last ones
+// overlapping those before): most captions have none, and a mark needs one.
+template <class C> bool HasHash(const C* s, int32_t n) {
+    constexpr int32_t kPerWord = 8 / sizeof(C), kPerVector = 16 / sizeof(C);
+    if (n >= kPerVector) {
+        const __m128i hash = sizeof(C) == 1 ? _mm_set1_epi8('#') : _mm_set1_epi16('#');
+        const auto any = [&](const C* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_movemask_epi8(sizeof(C) == 1 ? _mm_cmpeq_epi8(v, hash) : _mm_cmpeq_epi16(v, hash)) !=
+                   0;
+        };
+        for (int32_t at = 0; at + kPerVector < n; at += kPerVector)
+            if (any(s + at)) return true;
+        return any(s + n - kPerVector);
+    }
+    if (n >= kPerWord) {
+        constexpr uint64_t kOnes = sizeof(C) == 1 ? 0x0101010101010101ull : 0x0001000100010001ull;
+        const auto any = [](const C* p) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            const uint64_t t = w ^ (kOnes * '#'); // a '#' becomes a zero unit
+            return ((t - kOnes) & ~t & (kOnes << (8 * sizeof(C) - 1))) != 0;
+        };
+        return any(s) || any(s + n - kPerWord);
+    }
+    for (int32_t at = 0; at < n; ++at)
+        if (s[at] == '#') return true;
+    return false;
+}
 } // namespace
 
 int32_t ZCaptions::FindGroupMark(const ZString& text) {
     // Read in the text's own width: every plain caption measured asks.
     const ZTextRef r = text.Ref();
-    return r.narrow ? GroupMarkIn(reinterpret_cast<const uint8_t*>(r.Bytes()), r.length)
-                    : GroupMarkIn(r.Units(), r.length);
+    if (!r.narrow) return HasHash(r.Units(), r.length) ? GroupMarkIn(r.Units(), r.length) : -1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r.Bytes());
+    return HasHash(bytes, r.length) ? GroupMarkIn(bytes, r.length) : -1;
 }
 
 ZString ZCaptions::GetDisplayText(const ZCaptionPtr& holder) {

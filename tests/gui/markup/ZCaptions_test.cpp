@@ -142,6 +142,23 @@ TEST(ZCaptions, TheGroupMarkIsFoundWhereFindFindsIt) {
     EXPECT_EQ(ZCaptions::FindGroupMark(ZString("Basic #Sine")), -1);
 }
 
+TEST(ZCaptions, TheGroupMarkIsFoundAtEveryPlaceOfShortTexts) {
+    // Texts are searched eight bytes at a time: a mark or a lone '#' at each
+    // place of every length around those words, in bytes and in wide units
+    // (a euro sign first).
+    for (int32_t n = 1; n <= 26; ++n)
+        for (int32_t at = 0; at < n; ++at) {
+            std::string lone(n, 'w'), mark(n, 'w');
+            lone[at] = '#';
+            if (at + 3 <= n) mark.replace(at, 3, " # ");
+            for (const std::string& text : {lone, mark, "\xe2\x82\xac" + lone, "\xe2\x82\xac" + mark}) {
+                SCOPED_TRACE(text);
+                const ZString s = ZString::FromUTF8(text.c_str());
+                EXPECT_EQ(ZCaptions::FindGroupMark(s), s.Find(ZTextRef(" # ")));
+            }
+        }
+}
+
 TEST(ZCaptions, TextsThroughHolders) {
     ZCaptionPtr first(ZString("Install # now"));
     EXPECT_EQ(ZCaptions::GetDisplayText(first), "Install now");
