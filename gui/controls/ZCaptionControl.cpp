@@ -126,13 +126,14 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         // line, is as narrow as that room allows: its least width is then
         // the widest of its wrapped lines, not its whole text on one line.
         ZStyle* style = GetScaledStyle();
+        ZSiblingMeasure* run = ZSiblingMeasure::current;
         const auto room = [&] {
-            return style && MinClientSize.y != 0 ? style->ScaleY(MinClientSize.y) : MinClientSize.y;
+            if (!style || MinClientSize.y == 0) return MinClientSize.y;
+            return run ? run->ScaleY(style, MinClientSize.y) : style->ScaleY(MinClientSize.y);
         };
         // Plain text that keeps to one line or fills its room (most
         // captions) is measured from the style the measuring drawer would
         // read, without making one.
-        ZSiblingMeasure* run = ZSiblingMeasure::current;
         const bool measured =
             ZCaptions::MeasurePlainText(member.Get(), style, this, w, h, run ? run->Captions() : nullptr) &&
             ((member->textAlignment & kTextSingleLine) || h >= room());

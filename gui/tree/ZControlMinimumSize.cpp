@@ -91,8 +91,12 @@ void ZControl::UpdateMinimumSize() {
     ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
     if (MinClientSize.x != 0)
         client.width = std::max({client.width, ScaleX(style, MinClientSize.x) - room.width, 0});
-    if (MinClientSize.y != 0)
-        client.height = std::max({client.height, ScaleY(style, MinClientSize.y) - room.height, 0});
+    if (MinClientSize.y != 0) {
+        ZSiblingMeasure* run = ZSiblingMeasure::current;
+        const int32_t least =
+            style && run ? run->ScaleY(style, MinClientSize.y) : ScaleY(style, MinClientSize.y);
+        client.height = std::max({client.height, least - room.height, 0});
+    }
 
     bool contributed = false;
     if (flags.useLayouts && ClientControl && ClientControl->flags.visible) {
