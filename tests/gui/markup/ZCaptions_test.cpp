@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -830,6 +831,33 @@ TEST_F(ZCaptionDrawing, PlainTextMeasuresWithoutADrawerAsWithOne) {
                 ZCaptions::Measure(c.caption, measuring, drawnW, drawnH);
                 EXPECT_EQ(w, drawnW);
                 EXPECT_EQ(h, drawnH);
+            }
+            // Kept fields read once for a run of captions: the same answers
+            // as read for each, the caption's own text and icon still
+            // checked, whichever caption of the run comes first.
+            for (const Case& c : cases) {
+                const ZCaptionFields* kept = ZCaptions::SharedFields(ZCaptions::Fields(c.caption.Get()));
+                if (!kept) continue;
+                ZCaptionPtr shared = c.caption;
+                ZCaptions::ShareFields(shared.Edit(), *kept);
+                ZCaptionPtr marked = shared, iconed = shared, emptied = shared;
+                marked.Edit().text = ZString("Basic # Sine");
+                iconed.Edit().stdIcon = 91;
+                emptied.Edit().text = ZString();
+                const ZCaptionPtr run[] = {shared, marked, iconed, emptied, shared};
+                for (size_t first = 0; first < std::size(run); ++first) {
+                    ZCaptions::PlainTextParts parts;
+                    for (size_t k = 0; k < std::size(run); ++k) {
+                        const ZCaption& one = run[(first + k) % std::size(run)].Get();
+                        SCOPED_TRACE(c.name + ", run from " + std::to_string(first) + ", caption " +
+                                     std::to_string(k) + (from ? "" : ", no style"));
+                        int32_t w = -7, h = -7, alone = -7, aloneH = -7;
+                        const bool plain = ZCaptions::MeasurePlainText(one, from, &control, alone, aloneH);
+                        ASSERT_EQ(ZCaptions::MeasurePlainText(one, from, &control, w, h, &parts), plain);
+                        EXPECT_EQ(w, alone);
+                        EXPECT_EQ(h, aloneH);
+                    }
+                }
             }
         }
 }
