@@ -178,13 +178,26 @@ namespace {
 // ratioSum * height / ratio over the stretched members, is the one of the
 // member with the largest height / ratio (compared exactly, crosswise), as
 // the quotient grows with it.
+constexpr size_t kMembersAhead = 4;
+
 template <class Sums, class Width, class Height>
 bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height height, int32_t spacing,
                 int32_t& largest, int32_t& counted, Sums& sums, int32_t& column) {
     Sums s;
     int32_t widest = 0, n = 0;
     int64_t topHeight = 0, topRatio = 0;
-    for (const ZControl* c : controls) {
+    const size_t count = controls.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ZControl* c = controls[i];
+        // The members were measured one after another before: their lines
+        // read here have mostly left the cache since.
+        if (i + kMembersAhead < count) {
+            const ZControl* ahead = controls[i + kMembersAhead];
+            __builtin_prefetch(&ahead->flags);
+            __builtin_prefetch(&ahead->MinimumSize);
+            __builtin_prefetch(&ahead->Collapsed);
+            __builtin_prefetch(&ahead->EffectiveLayoutBorder);
+        }
         if (!Counts(*c)) continue;
         if (c->flags.plastic) return false;
         const bool collapsed = c->IsCollapsed();
