@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -338,26 +340,15 @@ template <int32_t M> struct LineToFRunsLoop {
         for (int32_t r = 0; r < runs; ++r)
             count = std::max(count, ends[r]);
         if (count <= 0) return false;
+        // A layer repainted without an edit sends the same runs again: their
+        // box and blocks are the thread's last ones when the points, ends
+        // and pen match byte for byte.
+        thread_local Made made;
         const ZPointD start = fromPen ? target.penPositionF : points[0];
-        // Both coordinates a step, odd and even points apart: the four
-        // scalar chains were the box's whole cost. Each keeps what it has
-        // against a point that is not a number, as std::min and max do.
-        __m128d low0 = _mm_set_pd(start.y, start.x), low1 = low0, high0 = low0, high1 = low0;
-        int32_t k = 0;
-        for (; k + 2 <= count; k += 2) {
-            const __m128d p = _mm_loadu_pd(&points[k].x), q = _mm_loadu_pd(&points[k + 1].x);
-            low0 = _mm_min_pd(p, low0), high0 = _mm_max_pd(p, high0);
-            low1 = _mm_min_pd(q, low1), high1 = _mm_max_pd(q, high1);
-        }
-        if (k < count) {
-            const __m128d p = _mm_loadu_pd(&points[k].x);
-            low0 = _mm_min_pd(p, low0), high0 = _mm_max_pd(p, high0);
-        }
-        const __m128d lows = _mm_min_pd(low1, low0), highs = _mm_max_pd(high1, high0);
-        const double left = _mm_cvtsd_f64(lows), top = _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows));
-        const double right = _mm_cvtsd_f64(highs), bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(highs, highs));
+        if (!made.Same(points, count, ends, runs, fromPen, start))
+            made.Take(points, count, ends, runs, fromPen, start);
         bool wrote = false;
-        if (!LineFLoop<M>::BoxInside(target.GetClipRect(), left, top, right, bottom)) {
+        if (!LineFLoop<M>::BoxInside(target.GetClipRect(), made.left, made.top, made.right, made.bottom)) {
             for (int32_t r = 0, i = 0; r < runs; ++r) {
                 if (i < ends[r] && (r > 0 || !fromPen)) target.penPositionF = points[i++];
                 for (; i < ends[r]; ++i)
@@ -365,43 +356,13 @@ template <int32_t M> struct LineToFRunsLoop {
             }
             return wrote;
         }
+        if (!made.blocked) made.MakeBlocks();
         const int64_t width = target.GetWidth();
         ZColor* const pixels = target.GetRow(0);
         const zline::SquareInk ink(color);
-        Block block;
-        ZPointD pen = target.penPositionF;
-        int32_t i = 0, r = 0;
-        bool placed = fromPen;
-        for (bool more = true; more;) {
-            // The block's segments, ends in order of x.
-            int32_t n = 0;
-            while (n < kBlock) {
-                while (r < runs && i >= ends[r])
-                    ++r, placed = false;
-                if (r >= runs) {
-                    more = false;
-                    break;
-                }
-                if (!placed) {
-                    pen = points[i++], placed = true;
-                    continue;
-                }
-                // A point makes at most one segment, so the run's points up
-                // to the block's room need no test for the run's end.
-                const int32_t stop = std::min(ends[r], i + (kBlock - n));
-                for (; i < stop; ++i) {
-                    const ZPointD p = points[i];
-                    if (zline::SamePointF(p, pen)) continue;
-                    const bool swap = pen.x > p.x;
-                    block.ax[n] = swap ? p.x : pen.x, block.ay[n] = swap ? p.y : pen.y;
-                    block.bx[n] = swap ? pen.x : p.x, block.by[n] = swap ? pen.y : p.y;
-                    pen = p;
-                    ++n;
-                }
-            }
-            if (n == 0) break;
-            if (n % 2) block.ax[n] = block.ay[n] = block.bx[n] = block.by[n] = 0;
-            block.Steps(n);
+        for (size_t b = 0; b < made.counts.size(); ++b) {
+            const Block& block = made.blocks[b];
+            const int32_t n = made.counts[b];
             if constexpr (M == kBlendAlphaBlend) {
                 AlphaBlendSquareWalks(reinterpret_cast<uint32_t*>(pixels), width, block, n, color.value);
             } else {
@@ -414,7 +375,7 @@ template <int32_t M> struct LineToFRunsLoop {
             }
             wrote = true;
         }
-        target.penPositionF = pen;
+        target.penPositionF = made.pen;
         return wrote;
     }
 
@@ -437,6 +398,98 @@ private:
                 _mm_store_pd(sy + k, _mm_andnot_pd(none, y));
             }
         }
+    };
+
+    // The runs last given on this thread: their points, ends and start, the
+    // box of the points, and once a walk inside the clip needs them the
+    // blocks of segments and the pen they leave.
+    struct Made {
+        bool Same(const ZPointD* points, int32_t count, const int32_t* ends, int32_t runs, bool fromPen,
+                  const ZPointD& start) const {
+            return valid && fromPen == from && (size_t)count == kept.size() &&
+                   (size_t)runs == runEnds.size() && std::memcmp(&start, &first, sizeof first) == 0 &&
+                   std::memcmp(ends, runEnds.data(), sizeof(int32_t) * (size_t)runs) == 0 &&
+                   std::memcmp(points, kept.data(), sizeof(ZPointD) * (size_t)count) == 0;
+        }
+
+        void Take(const ZPointD* points, int32_t count, const int32_t* ends, int32_t runs, bool fromPen,
+                  const ZPointD& start) {
+            kept.assign(points, points + count);
+            runEnds.assign(ends, ends + runs);
+            from = fromPen, first = start, valid = true, blocked = false;
+            // Both coordinates a step, odd and even points apart: the four
+            // scalar chains were the box's whole cost. Each keeps what it
+            // has against a point that is not a number, as std::min and max
+            // do.
+            __m128d low0 = _mm_set_pd(start.y, start.x), low1 = low0, high0 = low0, high1 = low0;
+            int32_t k = 0;
+            for (; k + 2 <= count; k += 2) {
+                const __m128d p = _mm_loadu_pd(&points[k].x), q = _mm_loadu_pd(&points[k + 1].x);
+                low0 = _mm_min_pd(p, low0), high0 = _mm_max_pd(p, high0);
+                low1 = _mm_min_pd(q, low1), high1 = _mm_max_pd(q, high1);
+            }
+            if (k < count) {
+                const __m128d p = _mm_loadu_pd(&points[k].x);
+                low0 = _mm_min_pd(p, low0), high0 = _mm_max_pd(p, high0);
+            }
+            const __m128d lows = _mm_min_pd(low1, low0), highs = _mm_max_pd(high1, high0);
+            left = _mm_cvtsd_f64(lows), top = _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows));
+            right = _mm_cvtsd_f64(highs), bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(highs, highs));
+        }
+
+        // The blocks' segments, ends in order of x.
+        void MakeBlocks() {
+            const ZPointD* const points = kept.data();
+            const int32_t* const ends = runEnds.data();
+            const int32_t runs = (int32_t)runEnds.size();
+            counts.clear();
+            ZPointD at = first;
+            int32_t i = 0, r = 0;
+            bool placed = from;
+            for (bool more = true; more;) {
+                // Blocks kept from before are written over, not cleared.
+                if (counts.size() == blocks.size()) blocks.emplace_back();
+                Block& block = blocks[counts.size()];
+                int32_t n = 0;
+                while (n < kBlock) {
+                    while (r < runs && i >= ends[r])
+                        ++r, placed = false;
+                    if (r >= runs) {
+                        more = false;
+                        break;
+                    }
+                    if (!placed) {
+                        at = points[i++], placed = true;
+                        continue;
+                    }
+                    // A point makes at most one segment, so the run's points
+                    // up to the block's room need no test for the run's end.
+                    const int32_t stop = std::min(ends[r], i + (kBlock - n));
+                    for (; i < stop; ++i) {
+                        const ZPointD p = points[i];
+                        if (zline::SamePointF(p, at)) continue;
+                        const bool swap = at.x > p.x;
+                        block.ax[n] = swap ? p.x : at.x, block.ay[n] = swap ? p.y : at.y;
+                        block.bx[n] = swap ? at.x : p.x, block.by[n] = swap ? at.y : p.y;
+                        at = p;
+                        ++n;
+                    }
+                }
+                if (n == 0) break;
+                if (n % 2) block.ax[n] = block.ay[n] = block.bx[n] = block.by[n] = 0;
+                block.Steps(n);
+                counts.push_back(n);
+            }
+            pen = at, blocked = true;
+        }
+
+        std::vector<ZPointD> kept;
+        std::vector<int32_t> runEnds;
+        ZPointD first{}, pen{};
+        bool from = false, valid = false, blocked = false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        std::vector<Block> blocks;
+        std::vector<int32_t> counts;
     };
 };
 

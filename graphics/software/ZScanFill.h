@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,28 @@ template <int32_t M> struct ScanFill {
     }
 };
 
+// The rows' spans of the thread's last column graph, kept with what made
+// them: a graph painted again without a change replays them.
+struct ColumnGraphMade {
+    bool Same(const ZRect& clip, int32_t x0, const int32_t* tops, int32_t n, int32_t baseline, bool below,
+              bool withBaseline) const {
+        return valid && clip == madeClip && x0 == madeX0 && baseline == madeBaseline && below == madeBelow &&
+               withBaseline == madeWithBaseline && (size_t)n == madeTops.size() &&
+               std::memcmp(tops, madeTops.data(), sizeof(int32_t) * (size_t)n) == 0;
+    }
+
+    // Each row with spans: its y, where its ends start in ends, its count.
+    std::vector<int32_t> rows, ends;
+    std::vector<int32_t> madeTops;
+    ZRect madeClip;
+    int32_t madeX0 = 0, madeBaseline = 0;
+    bool madeBelow = false, madeWithBaseline = false, valid = false;
+};
+
+// Works out the rows' spans into made (see ColumnGraphSpans).
+void MakeColumnGraphSpans(ColumnGraphMade& made, const ZRect& clip, int32_t x0, const int32_t* tops,
+                          int32_t n, int32_t baseline, bool below, bool withBaseline);
+
 // The polygon of a horizontal graph sampled once a column: tops[k] at
 // column x0 + k for k below n (n at least 2), closed through (x0 + n - 1,
 // baseline) and (x0, baseline), every top on one side of the baseline or on
@@ -123,73 +146,13 @@ template <int32_t M> struct ScanFill {
 template <class PaintRow>
 void ColumnGraphSpans(const ZRect& clip, int32_t x0, const int32_t* tops, int32_t n, int32_t baseline,
                       bool below, bool withBaseline, PaintRow&& paintRow) {
-    const int64_t cl = std::max<int64_t>(x0, clip.left),
-                  cr = std::min<int64_t>((int64_t)x0 + n - 1, clip.right);
-    if (cl > cr) return;
-    int64_t far = baseline;
-    for (int64_t x = cl; x <= cr; ++x)
-        far = below ? std::max<int64_t>(far, tops[x - x0]) : std::min<int64_t>(far, tops[x - x0]);
-    // Rows from the first one a column reaches to the baseline, in the clip.
-    const int64_t first = below ? std::min<int64_t>(far, clip.bottom) : std::max<int64_t>(far, clip.top);
-    const int64_t end = withBaseline ? baseline : below ? (int64_t)baseline + 1 : (int64_t)baseline - 1;
-    const int64_t last = below ? std::max<int64_t>(end, clip.top) : std::min<int64_t>(end, clip.bottom);
-    if (below ? first < last : first > last) return;
-    const int64_t rows = (below ? first - last : last - first) + 1;
-    const size_t columns = (size_t)(cr - cl + 1);
-    // Each column under the row it comes in at (the first row for those in
-    // from the start), in column order. Kept across calls, so a graph
-    // painted again allocates nothing.
-    thread_local std::vector<int32_t> start, order, at, runs, next;
-    start.assign((size_t)rows + 1, 0);
-    order.resize(columns);
-    auto step = [&](int64_t x) {
-        const int64_t t = tops[x - x0];
-        return below ? first - std::min<int64_t>(t, first) : std::max<int64_t>(t, first) - first;
-    };
-    for (int64_t x = cl; x <= cr; ++x)
-        if (step(x) < rows) ++start[(size_t)step(x) + 1];
-    for (int64_t r = 0; r < rows; ++r)
-        start[(size_t)r + 1] += start[(size_t)r];
-    at.assign(start.begin(), start.end() - 1);
-    for (int64_t x = cl; x <= cr; ++x)
-        if (step(x) < rows) order[(size_t)at[(size_t)step(x)]++] = (int32_t)x;
-    // The runs of the columns in so far, as pairs of ends, merged with each
-    // row's new columns; no more runs than columns. The two buffers take
-    // turns through plain pointers: swapping the thread's vectors each row
-    // went through memory.
-    runs.resize(2 * columns + 2);
-    next.resize(2 * columns + 2);
-    int32_t* current = runs.data();
-    int32_t* other = next.data();
-    const int32_t* const starts = start.data();
-    const int32_t* const columnsIn = order.data();
-    size_t count = 0;
-    for (int64_t r = 0; r < rows; ++r) {
-        const int32_t* in = columnsIn + starts[r];
-        const int32_t* const end = columnsIn + starts[r + 1];
-        if (in != end) {
-            int32_t* const out = other;
-            size_t made = 0;
-            auto add = [&](int32_t a, int32_t b) __attribute__((always_inline)) {
-                if (made && (int64_t)out[made - 1] + 1 >= a)
-                    out[made - 1] = std::max(out[made - 1], b);
-                else
-                    out[made] = a, out[made + 1] = b, made += 2;
-            };
-            size_t i = 0;
-            for (; in != end; ++in) {
-                const int32_t column = *in;
-                for (; i < count && current[i] < column; i += 2)
-                    add(current[i], current[i + 1]);
-                add(column, column);
-            }
-            for (; i < count; i += 2)
-                add(current[i], current[i + 1]);
-            std::swap(current, other);
-            count = made;
-        }
-        if (count) paintRow((int32_t)(below ? first - r : first + r), current, (int32_t)(count / 2));
-    }
+    thread_local ColumnGraphMade made;
+    if (!made.Same(clip, x0, tops, n, baseline, below, withBaseline))
+        MakeColumnGraphSpans(made, clip, x0, tops, n, baseline, below, withBaseline);
+    const int32_t* const rows = made.rows.data();
+    const int32_t* const ends = made.ends.data();
+    for (size_t r = 0; r < made.rows.size(); r += 3)
+        paintRow(rows[r], ends + rows[r + 1], rows[r + 2]);
 }
 
 } // namespace zscan

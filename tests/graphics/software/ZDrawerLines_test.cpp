@@ -408,6 +408,81 @@ TEST(Lines, RunsInOneCallPaintWhatTheirCallsPaint) {
     EXPECT_GT(blocks, 1000);
 }
 
+// Runs given again, or given after one thing about them changed, paint what
+// their segments' calls paint: the thread keeps the last runs' blocks, so
+// each step below is painted twice, once after the step before and once
+// after itself, and any point (even by far less than a pixel), any end, the
+// pen a run starts from, the clip, the bitmap or the mode must be heeded.
+TEST(Lines, RunsGivenAgainPaintWhatTheirCallsPaint) {
+    struct Runs {
+        std::vector<ZPointD> points;
+        std::vector<int32_t> ends;
+        bool open;
+        ZPointD pen;
+        ZRect clip;
+        int32_t side;
+        ZBlendMode mode;
+    };
+    Runs g{{}, {}, false, {4.5, 30.25}, {0, 0, 63, 63}, 64, kBlendAlphaBlend};
+    for (int32_t k = 0; k < 150; ++k)
+        g.points.push_back(ZPointD{5 + k * 0.35, 32 + 20 * std::sin(k * 0.11)});
+    g.ends = {40, 41, 90, 150};
+    const std::pair<const char*, void (*)(Runs&)> steps[] = {
+        {"the same runs", [](Runs&) {}},
+        {"a point a billionth lower", [](Runs& g) { g.points[70].y += 1e-9; }},
+        {"a point a column right", [](Runs& g) { g.points[20].x += 1; }},
+        {"a run's end moved", [](Runs& g) { g.ends[2] = 100; }},
+        {"the last point gone", [](Runs& g) { g.points.pop_back(), g.ends.back() -= 1; }},
+        {"a run more", [](Runs& g) { g.ends.insert(g.ends.begin() + 1, 30); }},
+        {"from the pen", [](Runs& g) { g.open = true; }},
+        {"the same from the pen", [](Runs&) {}},
+        {"the pen moved", [](Runs& g) { g.pen.y += 0.5; }},
+        {"the clip over the curve",
+         [](Runs& g) {
+             g.clip = ZRect{0, 0, 63, 40};
+         }},
+        {"the clip back",
+         [](Runs& g) {
+             g.clip = ZRect{0, 0, 63, 63};
+         }},
+        {"a wider bitmap",
+         [](Runs& g) {
+             g.side = 80, g.clip = ZRect{0, 0, 79, 79};
+         }},
+        {"another mode", [](Runs& g) { g.mode = kBlendAdd; }},
+        {"alpha blended again", [](Runs& g) { g.mode = kBlendAlphaBlend; }},
+    };
+    drawertest::RandomDraws draws(9613);
+    for (const auto& [name, change] : steps) {
+        change(g);
+        const ZPen pen = PenOf(ZColor(0x9060A0C0u), g.mode);
+        ZBitmap one(ZSize{g.side, g.side}), each(ZSize{g.side, g.side});
+        for (int32_t i = 0; i < g.side * g.side; ++i)
+            one.At(i % g.side, i / g.side).value = each.At(i % g.side, i / g.side).value = draws.Word();
+        ZPointD pens[2];
+        for (int32_t twice = 0; twice < 2; ++twice) {
+            ZBitmap* bitmaps[2] = {&one, &each};
+            for (int32_t b = 0; b < 2; ++b) {
+                bitmaps[b]->SetClipRect(g.clip);
+                ZDrawerToZBitmap d(nullptr, nullptr);
+                d.SetTarget(bitmaps[b]);
+                d.SetClipRect(g.clip);
+                if (g.open) d.LineToF(g.pen, pen);
+                if (b == 0)
+                    d.LineToFRuns(g.points.data(), g.ends.data(), (int32_t)g.ends.size(), pen);
+                else
+                    d.ZDrawer::LineToFRuns(g.points.data(), g.ends.data(), (int32_t)g.ends.size(), pen);
+                pens[b] = bitmaps[b]->penPositionF;
+            }
+            ASSERT_EQ(pens[0], pens[1]) << name;
+        }
+        int32_t differing = 0;
+        for (int32_t i = 0; i < g.side * g.side; ++i)
+            differing += one.At(i % g.side, i / g.side).value != each.At(i % g.side, i / g.side).value;
+        ASSERT_EQ(differing, 0) << name;
+    }
+}
+
 // Both bodies of the walks inside the clip give the same bytes: blocks of up
 // to 64 segments of a curve's steps, flat and steep ones, steps within 0.001
 // of upright going down and up, single samples and long segments, colours of

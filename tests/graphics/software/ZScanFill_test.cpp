@@ -198,6 +198,71 @@ TEST(ZScanFill, ColumnGraphFillsWhatTheScanOfItsEdgesFills) {
     EXPECT_GT(scans, 1000);
 }
 
+// A graph filled again, or filled after one thing about it changed, fills
+// what the scan of its edges fills: the thread keeps the last graph's spans,
+// so each step below is filled twice, once after the step before and once
+// after itself, and any of the graph's tops, its columns' place, its
+// baseline, its side, the clip or the offset must make them new.
+TEST(ZScanFill, ColumnGraphFilledAgainFillsWhatTheScanFills) {
+    struct Graph {
+        std::vector<double> tops;
+        double x0, baseline;
+        ZPoint offset;
+        ZRect clip;
+    };
+    Graph g{{}, 3.25, 30, {0, 0}, {0, 0, 39, 39}};
+    for (int32_t k = 0; k < 30; ++k)
+        g.tops.push_back(16 + 9 * std::sin(k * 0.7) + 0.3);
+    const std::pair<const char*, void (*)(Graph&)> steps[] = {
+        {"the same graph", [](Graph&) {}},
+        {"one top a row up", [](Graph& g) { g.tops[11] -= 1; }},
+        {"the last top a row down", [](Graph& g) { g.tops.back() += 1; }},
+        {"one column fewer", [](Graph& g) { g.tops.pop_back(); }},
+        {"the columns a pixel right", [](Graph& g) { g.x0 += 1; }},
+        {"the baseline a row up", [](Graph& g) { g.baseline -= 1; }},
+        {"a top on the baseline", [](Graph& g) { g.tops[5] = g.baseline; }},
+        {"the top away again", [](Graph& g) { g.tops[5] = g.baseline - 7; }},
+        {"the clip's right side in", [](Graph& g) { g.clip.right = 25; }},
+        {"the clip's top down", [](Graph& g) { g.clip.top = 12; }},
+        {"the clip's bottom up", [](Graph& g) { g.clip.bottom = 27; }},
+        {"the offset",
+         [](Graph& g) {
+             g.offset = ZPoint{-2, 1};
+         }},
+        {"the tops below the baseline",
+         [](Graph& g) {
+             g.baseline = 2;
+             g.clip = ZRect{0, 0, 39, 39};
+         }},
+        {"the same graph below", [](Graph&) {}},
+    };
+    ZBitmap fast(ZSize{40, 40}), scanned(ZSize{40, 40});
+    std::mt19937 random(97);
+    for (int32_t i = 0; i < 40 * 40; ++i)
+        fast.At(i % 40, i / 40).value = scanned.At(i % 40, i / 40).value = (uint32_t)random();
+    const ZColor color(0x70C08040u);
+    for (const auto& [name, change] : steps) {
+        change(g);
+        ZPointDArray points;
+        for (size_t k = 0; k < g.tops.size(); ++k)
+            points.Add(ZPointD{g.x0 + (double)k, g.tops[k]});
+        points.Add(ZPointD{points[points.Count() - 1].x, g.baseline});
+        points.Add(ZPointD{g.x0, g.baseline});
+        fast.SetClipRect(g.clip);
+        scanned.SetClipRect(g.clip);
+        for (int32_t twice = 0; twice < 2; ++twice) {
+            FillPolygonFLoop<kBlendAlphaBlend>::Run(fast, points, g.offset, color);
+            ZPolygonEdgeList edges;
+            zpolygon::BuildEdges(edges, points, g.offset);
+            ScanFillPolygon<kBlendAlphaBlend>(scanned, edges, color);
+        }
+        int32_t differing = 0;
+        for (int32_t i = 0; i < 40 * 40; ++i)
+            differing += fast.At(i % 40, i / 40).value != scanned.At(i % 40, i / 40).value;
+        ASSERT_EQ(differing, 0) << name;
+    }
+}
+
 // The columns take a graph only where every vertex, truncated after the
 // offset, lies in the 16.16 band and the 32-bit rows: sums just inside and
 // just outside each edge, and sums that are not numbers.
