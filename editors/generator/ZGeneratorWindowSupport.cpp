@@ -30,7 +30,7 @@ void ZGeneratorEventForwarder::OnControlChange(ZNotifyEventArgs& args) {
 }
 
 void ZGeneratorForwarders::Connect(ZControl* control, ZSignalGenerator* generator, int32_t index) {
-    Connect(control->OnChange, generator, index);
+    Connect(control->OnChange(), generator, index);
 }
 
 void ZGeneratorForwarders::Connect(ZEvent<ZNotifyEventArgs>& event, ZSignalGenerator* generator,

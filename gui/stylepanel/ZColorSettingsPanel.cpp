@@ -133,7 +133,7 @@ void ZColorSettingsPanel::BuildStyleList(ZLayout* column) {
     styleListed = selected >= 0;
     if (styleListed) styleList->BindSelected(ZValueRef<int32_t>(selected), false);
     column->InsertControl(styleList);
-    styleList->OnChange.Connect(this, &ZColorSettingsPanel::OnStyleChosen);
+    styleList->OnChange().Connect(this, &ZColorSettingsPanel::OnStyleChosen);
 }
 
 void ZColorSettingsPanel::BuildSizePanel(ZLayout* column) {
@@ -145,7 +145,7 @@ void ZColorSettingsPanel::BuildSizePanel(ZLayout* column) {
     auto* choice = new ZEnumValue(ZValueRef<int32_t>::Share(&sizeIndex), kSizeCount, kSizeNames);
     sizeList = new ZItemListControl(sizePanel, ZString("Resize"), choice, true, true);
     AddLabeledControl(sizePanel, ZCaptionPtr("Resize"), sizeList);
-    sizeList->OnChange.Connect(static_cast<ZBaseStyleConfiguration*>(this),
+    sizeList->OnChange().Connect(static_cast<ZBaseStyleConfiguration*>(this),
                                &ZColorSettingsPanel::OnSettingChanged);
 }
 
@@ -168,7 +168,7 @@ void ZColorSettingsPanel::BuildColorPanel(ZLayout* column) {
         AddLabeledControl(colorPanel, ZCaptionPtr(Text(kColorLabels[i])), button);
         button->SetHelp(Text(kColorButtonHelp));
         button->MinClientSize.y = kColorButtonHeight;
-        button->OnChange.Connect(static_cast<ZBaseStyleConfiguration*>(this),
+        button->OnChange().Connect(static_cast<ZBaseStyleConfiguration*>(this),
                                  &ZColorSettingsPanel::OnSettingChanged);
     }
     for (const auto& [row, flag] : {std::pair{&kInvertRow, &invert}, std::pair{&kUpperCaseRow, &upperCase}}) {

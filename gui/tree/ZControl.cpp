@@ -79,6 +79,7 @@ ZWindowFields& ZControl::EditWindowFields() {
 
 ZControl::~ZControl() {
     if (!flags.root) DestroyTree();
+    delete events_.load(std::memory_order_acquire);
 }
 
 void ZControl::DestroyTree() {
@@ -91,7 +92,7 @@ void ZControl::DestroyTree() {
 
     ZNotifyEventArgs args;
     args.sender = this;
-    OnDestroy.ExecuteImmediately(args);
+    EventsToRaise().OnDestroy.ExecuteImmediately(args);
     // Nothing of the input side may keep pointing at a control that is gone.
     if (ZWindows* manager = ZWindows::Get(); manager && manager->dragSource == this)
         manager->dragSource = nullptr;
@@ -269,5 +270,5 @@ bool ZControl::AcceptFiles(const ZStringArray& files) {
 void ZControl::OnClosed() {
     ZNotifyEventArgs args;
     args.sender = this;
-    OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
+    EventsToRaise().OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
 }

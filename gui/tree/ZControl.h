@@ -108,6 +108,27 @@ struct ZWindowFields {
     ZRect ProposedRect;
 };
 
+// A control's events: one block made when the first is asked for, so the
+// thousands of controls that never get a handler carry one pointer.
+struct ZControlEvents {
+    ZLazyEvent<ZControlEventArgs> OnClick;
+    ZLazyEvent<ZControlEventArgs> OnRightClick;
+    ZLazyEvent<ZControlEventArgs> OnMiddleClick;
+    ZLazyEvent<ZControlEventArgs> OnPress;
+    ZLazyEvent<ZControlEventArgs> OnDoubleClick;
+    ZLazyEvent<ZControlEventArgs> OnRightDoubleClick;
+    ZLazyEvent<ZControlEventArgs> OnMiddleDoubleClick;
+    ZLazyEvent<ZNotifyEventArgs> OnChange;
+    ZLazyEvent<ZNotifyEventArgs> OnStateLoaded;
+    ZLazyEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
+    ZLazyEvent<ZNotifyEventArgs> OnDestroy;
+    ZLazyEvent<ZInputEventArgs> OnInput;
+    ZLazyShortcutEvent OnShortcut;
+    // Carries what a change of the enabled state made off the GUI thread
+    // still asks of it (the companion, the focus) to the pending-event queue.
+    ZLazyEvent<ZNotifyEventArgs> EnabledFollowUp;
+};
+
 class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
 public:
     using Pair = ZPoint;
@@ -558,19 +579,6 @@ public:
     ZColor ColorizeTint{0xFF808080};
     std::vector<std::unique_ptr<ZCommand>> Commands;
     ZLazyText HelpText;
-    ZLazyEvent<ZControlEventArgs> OnClick;
-    ZLazyEvent<ZControlEventArgs> OnRightClick;
-    ZLazyEvent<ZControlEventArgs> OnMiddleClick;
-    ZLazyEvent<ZControlEventArgs> OnPress;
-    ZLazyEvent<ZControlEventArgs> OnDoubleClick;
-    ZLazyEvent<ZControlEventArgs> OnRightDoubleClick;
-    ZLazyEvent<ZControlEventArgs> OnMiddleDoubleClick;
-    ZLazyEvent<ZNotifyEventArgs> OnChange;
-    ZLazyEvent<ZNotifyEventArgs> OnStateLoaded;
-    ZLazyEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
-    ZLazyEvent<ZNotifyEventArgs> OnDestroy;
-    ZLazyEvent<ZInputEventArgs> OnInput;
-    ZLazyShortcutEvent OnShortcut;
     ZControl* FocusChild = nullptr;
     ZControl* Companion = nullptr;
     ZControl* HotChild = nullptr;
@@ -583,6 +591,24 @@ public:
     ZWindowFields& EditWindowFields();
     // None while nothing was written.
     ZWindowFields* ExistingWindowFields() const { return windowFields_.get(); }
+
+    // The events, made the first time one is asked for (by any thread).
+    ZControlEvents& Events();
+    // None while no event was asked for.
+    ZControlEvents* ExistingEvents() const { return events_.load(std::memory_order_acquire); }
+    ZLazyEvent<ZControlEventArgs>& OnClick() { return Events().OnClick; }
+    ZLazyEvent<ZControlEventArgs>& OnRightClick() { return Events().OnRightClick; }
+    ZLazyEvent<ZControlEventArgs>& OnMiddleClick() { return Events().OnMiddleClick; }
+    ZLazyEvent<ZControlEventArgs>& OnPress() { return Events().OnPress; }
+    ZLazyEvent<ZControlEventArgs>& OnDoubleClick() { return Events().OnDoubleClick; }
+    ZLazyEvent<ZControlEventArgs>& OnRightDoubleClick() { return Events().OnRightDoubleClick; }
+    ZLazyEvent<ZControlEventArgs>& OnMiddleDoubleClick() { return Events().OnMiddleDoubleClick; }
+    ZLazyEvent<ZNotifyEventArgs>& OnChange() { return Events().OnChange; }
+    ZLazyEvent<ZNotifyEventArgs>& OnStateLoaded() { return Events().OnStateLoaded; }
+    ZLazyEvent<ZNotifyEventArgs>& OnClosedEvent() { return Events().OnClosedEvent; }
+    ZLazyEvent<ZNotifyEventArgs>& OnDestroy() { return Events().OnDestroy; }
+    ZLazyEvent<ZInputEventArgs>& OnInput() { return Events().OnInput; }
+    ZLazyShortcutEvent& OnShortcut() { return Events().OnShortcut; }
 
 private:
     // GetScaledStyle past the pass's kept answer (or outside a pass).
@@ -606,11 +632,17 @@ private:
     bool FocusLiesInside() const;
     bool Contains(const ZControl* control) const;
 
-    // Carries what a change of the enabled state made off the GUI thread
-    // still asks of it (the companion, the focus) to the pending-event queue.
-    ZLazyEvent<ZNotifyEventArgs> enabledFollowUp_;
+    // The events to raise: the control's, or while it has none a shared set
+    // that no handler ever joins (raising an event never made runs nothing).
+    ZControlEvents& EventsToRaise() {
+        ZControlEvents* events = ExistingEvents();
+        return events ? *events : noEvents_;
+    }
+
     std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
     std::unique_ptr<ZWindowFields> windowFields_;
+    std::atomic<ZControlEvents*> events_{nullptr};
+    static ZControlEvents noEvents_;
 };
 
 // The answer a measuring pass keeps (see NoteScaledStylesChanged in

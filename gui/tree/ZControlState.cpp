@@ -17,10 +17,11 @@ void ZControl::SetEnabled(bool enabled) {
             flags.enabled = enabled;
             Invalidate();
         }
-        enabledFollowUp_.Connect(this, &ZControl::OnEnabledFollowUp);
+        ZLazyEvent<ZNotifyEventArgs>& followUp = Events().EnabledFollowUp;
+        followUp.Connect(this, &ZControl::OnEnabledFollowUp);
         ZNotifyEventArgs args;
         args.sender = this;
-        enabledFollowUp_.PostOnce(&ZPendingEventQueue::Global(), args);
+        followUp.PostOnce(&ZPendingEventQueue::Global(), args);
         return;
     }
     if (flags.enabled == enabled) return;

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         editor = Add(new ZColorEditor(window.get(), N("Editor"), ZValueRef<ZColor>::Share(&outside)));
-        editor->OnChange.Connect(&changes, &ChangeCounter::On);
+        editor->OnChange().Connect(&changes, &ChangeCounter::On);
         ShowAt(ZPoint{900, 700});
     }
     ZControl* Child(const char* name) { return FindControl(editor, name); }

@@ -49,7 +49,7 @@ ZControl* MakeTestWindow(ZPresetManager&, ZControl* parent) {
     window->Size = ZPoint{120, 80};
     window->flags.sizeFollowsMinimum = false;
     window->flags.autoSaveState = false;
-    window->OnDestroy.Attach(g_windows, &MadeWindows::OnDestroyed);
+    window->OnDestroy().Attach(g_windows, &MadeWindows::OnDestroyed);
     g_windows->made.push_back(window);
     return window;
 }

@@ -36,7 +36,7 @@ protected:
     }
     ZSignalGeneratorAdvancedSettings* Open() {
         settings = std::make_unique<ZSignalGeneratorAdvancedSettings>(generator.get(), owner);
-        settings->OnChange.Connect(&windowChanges, &NotifyCounter::On);
+        settings->OnChange().Connect(&windowChanges, &NotifyCounter::On);
         settings->Size = ZPoint{900, 700};
         Show(settings.get());
         return settings.get();

@@ -265,7 +265,7 @@ TEST_F(EditorTest, AWindowToggledAwayWithItsChangeQueuedLeavesNothingBehind) {
     // An edit posts the window's change; the window goes before the queue runs.
     steps->layer.SetStepValue(2, 0.75);
     steps->layer.NotifyStepChanged(2);
-    ASSERT_EQ(steps->OnChange.PendingCount(), 1);
+    ASSERT_EQ(steps->OnChange().PendingCount(), 1);
     editor->ToggleStepSequencer();
     ASSERT_EQ(editor->StepSequencer, nullptr);
     ZPendingEventQueue::Global().ExecuteAll();

@@ -411,7 +411,7 @@ namespace stepsequencetest {
 TEST_F(StepSequenceTest, TheCountKnobRebuildsTheStepGridAndApplies) {
     Open(true);
     controltest::ChangeCounter windowChanges;
-    sequence->OnChange.Connect(&windowChanges, &controltest::ChangeCounter::On);
+    sequence->OnChange().Connect(&windowChanges, &controltest::ChangeCounter::On);
     int32_t stepEvents = 0;
     struct StepListener : ZEventReceiver {
         int32_t* count;

@@ -34,7 +34,7 @@ struct Clicks : ZEventReceiver {
     void OnChange(ZNotifyEventArgs&) { ++changes; }
     void Watch(ZButton* button) {
         button->OnClick.Connect(this, &Clicks::OnClick);
-        button->OnChange.Connect(this, &Clicks::OnChange);
+        button->OnChange().Connect(this, &Clicks::OnChange);
     }
 };
 

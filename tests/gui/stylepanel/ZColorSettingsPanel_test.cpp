@@ -254,7 +254,7 @@ TEST_F(ColorSettingsPanel, ASchemeFromThePresetsBarIsAppliedAndShown) {
         int32_t count = 0;
         void On(ZNotifyEventArgs&) { ++count; }
     } changes;
-    panel->OnChange.Connect(&changes, &decltype(changes)::On);
+    panel->OnChange().Connect(&changes, &decltype(changes)::On);
     ZCommand* next = Command("Next");
     ASSERT_NE(next, nullptr);
     ZCommandEventArgs args;

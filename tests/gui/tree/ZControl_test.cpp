@@ -139,7 +139,7 @@ TEST_F(ControlTree, DestroyingRemovesFromTheParentAndTakesTheSubtreeFirstToLast)
     auto* a2 = new ZGenericControl(a, ZString("A2"));
     auto* b = new ZGenericControl(window.get(), ZString("B"));
     for (ZControl* c : {(ZControl*)a, (ZControl*)a1, (ZControl*)a2, (ZControl*)b})
-        c->OnDestroy.Connect(&log, &Log::OnDestroyed);
+        c->OnDestroy().Connect(&log, &Log::OnDestroyed);
     window->FocusChild = a;
     window->EditWindowFields().FocusedControl = a2;
     a->FocusChild = a2;
@@ -505,7 +505,7 @@ TEST_F(ControlTree, AStyleGivenDuringAControlsMeasureIsReadForTheRestOfIt) {
 
 TEST_F(ControlTree, ChangeHandlersRunAtOnceOrFromTheQueue) {
     Log log;
-    window->OnChange.Connect(&log, &Log::OnChanged);
+    window->OnChange().Connect(&log, &Log::OnChanged);
     window->ExecuteOnChange();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"change Win"}));
     window->PostOnChange();
