@@ -111,11 +111,11 @@ ZButton* ZSignalGeneratorEditor::AddEditButton(ZControl* panel, int32_t icon, co
     if (custom) {
         edit->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleCustom);
         if (!DocumentationOff())
-            edit->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentCustomShapeEditor);
+            edit->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentCustomShapeEditor);
     } else {
         edit->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleStep);
         if (!DocumentationOff())
-            edit->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentStepSequencer);
+            edit->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentStepSequencer);
     }
     ZLayout::Make<ZSideLayout>(panel, ZSideLayout::kBottom)->InsertControl(edit);
     return edit;
@@ -288,7 +288,7 @@ ZControl* ZSignalGeneratorEditor::BuildNormalPanel(bool flat) {
                               "transformations.");
     open->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleAdvanced);
     if (!DocumentationOff())
-        open->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentAdvancedSettings);
+        open->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentAdvancedSettings);
     advanced->SetClientControl(open);
     AddPresetButtons(advanced, advancedButtons);
 
@@ -347,7 +347,7 @@ ZControl* ZSignalGeneratorEditor::BuildHarmonicsPanel() {
     generatorButton->MinClientSize.x = 32;
     generatorButton->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleHarmonics);
     if (!DocumentationOff())
-        generatorButton->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentHarmonicsGenerator);
+        generatorButton->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentHarmonicsGenerator);
     side->InsertControl(generatorButton);
     ZButton* random =
         NewButton(panel, "Random", ZCaptionPtr::FromStdIcon(kIconRandomize),

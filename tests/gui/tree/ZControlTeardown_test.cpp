@@ -85,10 +85,11 @@ TEST_F(ControlTeardown, AParentOfThousandsTakesThemDownInTheOrderTheyWereMade) {
 TEST_F(ControlTeardown, EventsAreMadeByTheirFirstHandlerAndLeaveWithEitherSide) {
     ZGenericControl window(&root, ZString("Win"));
     auto* a = new ZGenericControl(&window, ZString("A"));
-    EXPECT_EQ(a->OnClick.Find(), nullptr);
-    EXPECT_EQ(a->OnChange().Find(), nullptr);
+    // Raising events of a control that has none makes nothing.
     a->ExecuteOnChange();
     a->PostOnChange();
+    EXPECT_EQ(a->ExistingEvents(), nullptr);
+    EXPECT_EQ(a->OnClick().Find(), nullptr);
     EXPECT_EQ(a->OnChange().Find(), nullptr);
     EXPECT_EQ(ZPendingEventQueue::Global().Count(), 0);
     {
