@@ -70,6 +70,6 @@ void ActualiseControls(ZControl* window) {
         ActualiseControls(child);
         child->Actualise();
     }
-    for (const auto& command : window->Commands)
+    for (const auto& command : window->Commands())
         if (auto* enable = dynamic_cast<ZEnableCommand*>(command.get())) enable->Synchronise();
 }

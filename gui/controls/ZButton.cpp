@@ -121,9 +121,7 @@ ZButton::ZButton(ZControl* parent, const ZString& name, int32_t kind)
     }
 }
 
-ZButton::~ZButton() {
-    delete fields_.load(std::memory_order_acquire);
-}
+ZButton::~ZButton() = default;
 
 ZButtonFields::ZButtonFields()
     : switchedCaption(ZButton::EmptyCaption()), alternateCaption(ZButton::EmptyCaption()),
@@ -133,17 +131,6 @@ const ZButtonFields& ZButton::NoButtonFields() {
     // Never destroyed, as the empty caption it holds.
     static const ZButtonFields* none = new ZButtonFields;
     return *none;
-}
-
-ZButtonFields& ZButton::EditButtonFields() {
-    if (ZButtonFields* fields = ExistingButtonFields()) return *fields;
-    // Two threads asking at once keep the first block made.
-    auto* made = new ZButtonFields;
-    ZButtonFields* expected = nullptr;
-    if (fields_.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
-        return *made;
-    delete made;
-    return *expected;
 }
 
 const ZCaptionPtr& ZButton::EmptyCaption() {

@@ -13,6 +13,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/system/ZTimer.h"
 #include "gui/tree/ZGuiServices.h"
+#include "gui/tree/ZLazyFields.h"
 
 // The record of the execute event: the value is passed through.
 struct ZExecuteEventArgs : ZEventArgs {
@@ -136,14 +137,11 @@ public:
     static const ZCaptionPtr& EmptyCaption();
 
     // The button's fields; the defaults while none were written.
-    const ZButtonFields& ButtonFields() const {
-        const ZButtonFields* fields = fields_.load(std::memory_order_acquire);
-        return fields ? *fields : NoButtonFields();
-    }
+    const ZButtonFields& ButtonFields() const { return fields_.Read(NoButtonFields()); }
     // Made on first use (by any thread: captions are replaced from others).
-    ZButtonFields& EditButtonFields();
+    ZButtonFields& EditButtonFields() { return fields_.Get(); }
     // None while nothing was written.
-    ZButtonFields* ExistingButtonFields() const { return fields_.load(std::memory_order_acquire); }
+    ZButtonFields* ExistingButtonFields() const { return fields_.Find(); }
     ZLazyEvent<ZControlEventArgs>& OnDocument() { return EditButtonFields().OnDocument; }
 
     int32_t modalValue = kModalNone;
@@ -164,7 +162,7 @@ private:
     void SetButtonDefaults();
     void ReplaceCaption(ZCaptionPtr ZButtonFields::*member, const ZCaptionPtr& shown);
 
-    std::atomic<ZButtonFields*> fields_{nullptr};
+    ZLazyFields<ZButtonFields> fields_;
 };
 
 class ZRepeaterButton : public ZButton {

@@ -146,7 +146,7 @@ void ZColorSettingsPanel::BuildSizePanel(ZLayout* column) {
     sizeList = new ZItemListControl(sizePanel, ZString("Resize"), choice, true, true);
     AddLabeledControl(sizePanel, ZCaptionPtr("Resize"), sizeList);
     sizeList->OnChange().Connect(static_cast<ZBaseStyleConfiguration*>(this),
-                               &ZColorSettingsPanel::OnSettingChanged);
+                                 &ZColorSettingsPanel::OnSettingChanged);
 }
 
 void ZColorSettingsPanel::BuildColorPanel(ZLayout* column) {
@@ -169,7 +169,7 @@ void ZColorSettingsPanel::BuildColorPanel(ZLayout* column) {
         button->SetHelp(Text(kColorButtonHelp));
         button->MinClientSize.y = kColorButtonHeight;
         button->OnChange().Connect(static_cast<ZBaseStyleConfiguration*>(this),
-                                 &ZColorSettingsPanel::OnSettingChanged);
+                                   &ZColorSettingsPanel::OnSettingChanged);
     }
     for (const auto& [row, flag] : {std::pair{&kInvertRow, &invert}, std::pair{&kUpperCaseRow, &upperCase}}) {
         auto command = std::make_unique<ZCommand>(Text(row->name), ZCaptionPtr(Text(row->caption)), true,

@@ -200,7 +200,7 @@ ZCommandButtonLink* ZCaptionBar::LinkOf(ZCommand* command) {
 }
 
 void ZCaptionBar::Remove() {
-    for (auto it = control->Commands.rbegin(); it != control->Commands.rend(); ++it) {
+    for (auto it = control->Commands().rbegin(); it != control->Commands().rend(); ++it) {
         ZCommand& command = **it;
         const int32_t k = FindCommandSlot(command, kCommandButtonLinkTag);
         if (k >= 0) command.ClearSlot(k);
@@ -230,7 +230,7 @@ void ZCaptionBar::Update(ZCaptionElement* element) {
     ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kHorizontal)->InsertControl(panel->title);
     buttonCount = 0;
     control->SortCommands();
-    for (const auto& command : control->Commands)
+    for (const auto& command : control->Commands())
         UpdateCommandButton(command.get());
     UpdateStandardButtons();
     panel->SetVisible(true);

@@ -79,8 +79,11 @@ ZWindowFields& ZControl::EditWindowFields() {
 
 ZControl::~ZControl() {
     if (!flags.root) DestroyTree();
-    delete events_.load(std::memory_order_acquire);
 }
+
+ZPanelFields::ZPanelFields() = default;
+ZPanelFields::~ZPanelFields() = default;
+const ZPanelFields ZControl::noPanelFields_;
 
 void ZControl::DestroyTree() {
     // Every control taken down asks for its scaled style to let go of its
@@ -113,7 +116,7 @@ void ZControl::DestroyTree() {
     Layouts.clear();
     ReleaseOwnCaches();
 
-    Commands.clear();
+    if (ZPanelFields* panel = ExistingPanelFields()) panel->Commands.clear();
     // First to last, as they were made. The list is turned round so that each
     // child takes itself out at its end and moves no other entry: taken from
     // the front, thousands of children shifted the rest once each.
@@ -208,7 +211,7 @@ int32_t ZControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
 
 void ZControl::UpdateStyle() {
     UpdateMetrics();
-    for (const auto& command : Commands)
+    for (const auto& command : Commands())
         command->Update();
     if (ZStyle* style = GetScaledStyle()) style->AttachControlCache(this);
     if (Window && Window->PaintContext) Window->PaintContext->OnStyleApplied(this);

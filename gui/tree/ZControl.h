@@ -26,6 +26,7 @@
 #include "graphics/ZDrawerServices.h"
 #include "gui/system/ZInputEvent.h"
 #include "gui/tree/ZControlFlags.h"
+#include "gui/tree/ZLazyFields.h"
 #include "gui/tree/ZPresetTarget.h"
 #include "gui/tree/ZShortcutEvent.h"
 #include "values/ZValue.h"
@@ -127,6 +128,19 @@ struct ZControlEvents {
     // Carries what a change of the enabled state made off the GUI thread
     // still asks of it (the companion, the focus) to the pending-event queue.
     ZLazyEvent<ZNotifyEventArgs> EnabledFollowUp;
+};
+
+// What panels use: the commands their caption bar shows, and the collapsed
+// state with the ring of controls collapsed together.
+struct ZPanelFields {
+    ZPanelFields();
+    ~ZPanelFields();
+    ZPanelFields(const ZPanelFields&) = delete;
+    ZPanelFields& operator=(const ZPanelFields&) = delete;
+
+    std::vector<std::unique_ptr<ZCommand>> Commands;
+    ZValueRef<bool> Collapsed; // its own value (false, not valid) until bound
+    ZControl* CollapseRing = nullptr;
 };
 
 class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
@@ -243,7 +257,10 @@ public:
     bool UpdateDropAcceptance();
     void SetEnabled(bool enabled);
     void SetCollapsed(const ZValueRef<bool>& binding);
-    bool IsCollapsed() const { return Collapsed.Get(); }
+    bool IsCollapsed() const {
+        const ZPanelFields* panel = ExistingPanelFields();
+        return panel && panel->Collapsed.Get();
+    }
     bool AddDirtyRect(const ZRect& rect);
     bool IsWindowVisible() const;
     void ReadNativePlacement(bool withSize);
@@ -529,7 +546,10 @@ public:
 
     // --- Members, in declaration order ---
 
+    // Laid out without holes: a control is made by the thousand, and each
+    // of its lines is written once on construction.
     ZControlFlags flags;
+    uint8_t LayoutPlacement = 1;
     ZAttachmentTable<16> attachments;
     ZString name;
     ZControlModule* Module = nullptr;
@@ -553,31 +573,27 @@ public:
     ZRect ContentRect;
     ZRect VisibleRect;
     float PlasticRatio = 1.0f;
-    ZValueRef<bool> Collapsed; // its own value (false, not valid) until bound
     std::atomic<int32_t> SizeLock{0};
-    ZControl* CollapseRing = nullptr;
     int32_t LayoutSpace = 0;
     Pair LayoutRatio{100, 100};
     Pair LayoutBorder;
     Pair EffectiveLayoutBorder;
+    int32_t CaptionType = 0;
     ZControl* ClientControl = nullptr;
     std::vector<std::unique_ptr<ZLayout>> Layouts;
     ZLayout* OwnerLayout = nullptr;
-    uint8_t LayoutPlacement = 1;
     ZRect DirtyRect; // guarded by PaintLock(), with the five below
     ZRect PaintRect;
+    ZRect PendingInvalidRect;
     uint8_t DirtyFlag = 0;
     uint8_t PaintFlag = 0;
-    ZRect PendingInvalidRect;
     uint8_t PendingFlag = 0;
-    ZLazyText CaptionText;
-    std::unique_ptr<ZCaptionPtr> CaptionHolder;
-    int32_t CaptionType = 0;
+    uint8_t HelpFlags = 0x1f;
     int32_t ControlType = 4;
     int32_t FontIndex = 0;
-    uint8_t HelpFlags = 0x1f;
     ZColor ColorizeTint{0xFF808080};
-    std::vector<std::unique_ptr<ZCommand>> Commands;
+    ZLazyText CaptionText;
+    std::unique_ptr<ZCaptionPtr> CaptionHolder;
     ZLazyText HelpText;
     ZControl* FocusChild = nullptr;
     ZControl* Companion = nullptr;
@@ -593,9 +609,9 @@ public:
     ZWindowFields* ExistingWindowFields() const { return windowFields_.get(); }
 
     // The events, made the first time one is asked for (by any thread).
-    ZControlEvents& Events();
+    ZControlEvents& Events() { return events_.Get(); }
     // None while no event was asked for.
-    ZControlEvents* ExistingEvents() const { return events_.load(std::memory_order_acquire); }
+    ZControlEvents* ExistingEvents() const { return events_.Find(); }
     ZLazyEvent<ZControlEventArgs>& OnClick() { return Events().OnClick; }
     ZLazyEvent<ZControlEventArgs>& OnRightClick() { return Events().OnRightClick; }
     ZLazyEvent<ZControlEventArgs>& OnMiddleClick() { return Events().OnMiddleClick; }
@@ -609,6 +625,14 @@ public:
     ZLazyEvent<ZNotifyEventArgs>& OnDestroy() { return Events().OnDestroy; }
     ZLazyEvent<ZInputEventArgs>& OnInput() { return Events().OnInput; }
     ZLazyShortcutEvent& OnShortcut() { return Events().OnShortcut; }
+
+    // The commands and the collapsed state; the defaults while none were written.
+    const ZPanelFields& PanelFields() const { return panelFields_.Read(noPanelFields_); }
+    // Made on first use (by any thread).
+    ZPanelFields& EditPanelFields() { return panelFields_.Get(); }
+    ZPanelFields* ExistingPanelFields() const { return panelFields_.Find(); }
+    // The commands the control owns, in their order.
+    const std::vector<std::unique_ptr<ZCommand>>& Commands() const { return PanelFields().Commands; }
 
 private:
     // GetScaledStyle past the pass's kept answer (or outside a pass).
@@ -641,8 +665,10 @@ private:
 
     std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
     std::unique_ptr<ZWindowFields> windowFields_;
-    std::atomic<ZControlEvents*> events_{nullptr};
+    ZLazyFields<ZControlEvents> events_;
+    ZLazyFields<ZPanelFields> panelFields_;
     static ZControlEvents noEvents_;
+    static const ZPanelFields noPanelFields_;
 };
 
 // The answer a measuring pass keeps (see NoteScaledStylesChanged in

@@ -224,7 +224,7 @@ int32_t ZControl::FinishDelivery(ZInputEvent& event) {
     int32_t r = 0;
     if (event.code == EventKeyDown) {
         if (EventsToRaise().OnShortcut.PostMatching(&ZPendingEventQueue::Global(),
-                                    ShortcutRecord(event, ZShortcutEvent::kPhaseLate)))
+                                                    ShortcutRecord(event, ZShortcutEvent::kPhaseLate)))
             r = 1;
     } else if (event.code == EventKeyUp) {
         if (EventsToRaise().OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseLate))) r = 1;
@@ -268,7 +268,8 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
     switch (event.code) {
     case EventLeftDown:
         if (event.contact == 0) SetFocus();
-        if (flags.postsPressEvent && InClickArea(this, event.point)) PostClick(this, EventsToRaise().OnPress, event.point);
+        if (flags.postsPressEvent && InClickArea(this, event.point))
+            PostClick(this, EventsToRaise().OnPress, event.point);
         if (event.contact == 0 && !flags.noCaptureOnPress) CaptureMouse();
         flags.leftPressed = true;
         RepaintRule(this);
@@ -518,12 +519,13 @@ int32_t ZControl::DispatchEvent(ZControl* child, ZInputEvent& event) {
     case EventKeyDown:
         UpdateMouseCursor();
         return EventsToRaise().OnShortcut.PostMatching(&ZPendingEventQueue::Global(),
-                                       ShortcutRecord(event, ZShortcutEvent::kPhaseEarly))
+                                                       ShortcutRecord(event, ZShortcutEvent::kPhaseEarly))
                    ? 1
                    : 0;
     case EventKeyUp:
         UpdateMouseCursor();
-        return EventsToRaise().OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseEarly)) ? 1 : 0;
+        return EventsToRaise().OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseEarly)) ? 1
+                                                                                                          : 0;
     default:
         return 0;
     }

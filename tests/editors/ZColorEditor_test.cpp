@@ -39,7 +39,7 @@ protected:
     }
     ZControl* Child(const char* name) { return FindControl(editor, name); }
     ZCommand* Command(const char* name) {
-        for (const auto& command : editor->Commands)
+        for (const auto& command : editor->Commands())
             if (command->name.ToStdString() == name) return command.get();
         return nullptr;
     }

@@ -26,7 +26,7 @@ using testsupport::Z;
 class PresetsBarInTheDefaultStyle : public controltest::DefaultStyleTest {
 protected:
     ZButton* ButtonOf(const char* name, int8_t order) {
-        for (const auto& command : window->Commands)
+        for (const auto& command : window->Commands())
             if (command->name.ToStdString() == name && command->order == order)
                 return dynamic_cast<ZButton*>(module->style->GetCommandButton(command.get()));
         return nullptr;

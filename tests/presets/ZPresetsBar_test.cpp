@@ -103,13 +103,13 @@ protected:
     static std::vector<std::string> Row(ZControl* panel) {
         panel->SortCommands();
         std::vector<std::string> names;
-        for (const auto& command : panel->Commands)
+        for (const auto& command : panel->Commands())
             names.push_back(command->name.ToStdString() +
                             ((command->flags2 & ZCommand::kFlag2Spacer) ? "+" : ""));
         return names;
     }
     static ZCommand* Find(ZControl* panel, const char* name) {
-        for (const auto& command : panel->Commands)
+        for (const auto& command : panel->Commands())
             if (command->name.ToStdString() == name) return command.get();
         return nullptr;
     }
@@ -231,9 +231,9 @@ TEST_F(PresetsBar, EachCommandHasItsIconOrderAndHelp) {
     };
     EXPECT_EQ(Row(panel), (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Save",
                                                     "Create+", "Copy", "Paste+", "Random+"}));
-    ASSERT_EQ(panel->Commands.size(), std::size(expected));
+    ASSERT_EQ(panel->Commands().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const ZCommand& command = *panel->Commands[i];
+        const ZCommand& command = *panel->Commands()[i];
         SCOPED_TRACE(command.name.ToStdString());
         EXPECT_EQ(command.name.ToStdString(), expected[i].name);
         EXPECT_EQ(command.caption->stdIcon, GetStdIconIndex(Z(expected[i].icon)));
@@ -252,11 +252,11 @@ TEST_F(PresetsBar, PresetControlsAddTheRandomiserTheBarAndTheClipboardButtons) {
     ZControl* panel = NewPanel();
     manager->AddPresetControls(panel, 1, true);
     // In the order of adding: the randomiser first.
-    EXPECT_EQ(panel->Commands.front()->order, (int8_t)(uint8_t)166);
+    EXPECT_EQ(panel->Commands().front()->order, (int8_t)(uint8_t)166);
     EXPECT_EQ(Row(panel), (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create+",
                                                     "Copy", "Paste+", "Random+"}));
     // The randomiser as a text: one line, no icon.
-    const ZCommand& randomiser = *panel->Commands.back();
+    const ZCommand& randomiser = *panel->Commands().back();
     EXPECT_EQ(TextOf(randomiser.caption), "Random");
     EXPECT_EQ(randomiser.caption->textAlignment, 24);
     EXPECT_EQ(randomiser.caption->stdIcon, -1);
@@ -347,7 +347,7 @@ TEST_F(PresetsBar, AManagerGoneBeforeItsPanelLeavesWorkingCommands) {
     manager.reset();
     EXPECT_EQ(presets->manager, nullptr);
     // Its handlers were taken off the commands.
-    for (const auto& command : panel->Commands)
+    for (const auto& command : panel->Commands())
         EXPECT_EQ(command->OnExecute.HandlerCount(), 0) << command->name.ToStdString();
     Click(Find(panel, "Next"));
     EXPECT_TRUE(owner.loaded.empty());

@@ -535,7 +535,8 @@ TEST_F(EditorTest, DocumentationMode2ConnectsNoDocumentationHandlers) {
         ASSERT_EQ(buttons.size(), 3u);
         for (ZButton* button : buttons) {
             ASSERT_NE(button, nullptr);
-            EXPECT_EQ(button->ButtonFields().OnDocument.HasHandlers(), mode != 2) << button->name.ToStdString();
+            EXPECT_EQ(button->ButtonFields().OnDocument.HasHandlers(), mode != 2)
+                << button->name.ToStdString();
         }
         delete other;
     }

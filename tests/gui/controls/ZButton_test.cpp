@@ -398,7 +398,8 @@ TEST_F(Buttons, OptionalCaptionsStartEmptyAndChangeAlone) {
     }
     a.SetLargeCaption(ZCaptionPtr(N("large")));
     const ZButtonFields& defaults = b.ButtonFields();
-    for (const ZCaptionPtr* caption : {&defaults.switchedCaption, &defaults.alternateCaption, &defaults.largeCaption})
+    for (const ZCaptionPtr* caption :
+         {&defaults.switchedCaption, &defaults.alternateCaption, &defaults.largeCaption})
         EXPECT_TRUE(ZCaptions::IsEmpty(*caption));
     // Reading them made no fields of its own.
     EXPECT_EQ(b.ExistingButtonFields(), nullptr);

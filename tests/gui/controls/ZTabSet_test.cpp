@@ -578,7 +578,7 @@ TEST_F(TabSets, TheSelectedPagesShortcutsWorkFromTheTabSet) {
         void On(ZShortcutArgs&) { ++count; }
     } runs;
     pages[1]->OnShortcut().AddEntry('S', kModifierCtrl, false, ZShortcutEvent::kPhaseLate, nullptr, &runs,
-                                  &Runs::On);
+                                    &Runs::On);
     Show();
     tabs->SetFocus();
     auto input = Input();

@@ -41,7 +41,7 @@ ZControl* FindNamed(ZControl* root, const std::string& name) {
 }
 
 ZCommand* FindCommand(ZControl* control, const char* name) {
-    for (const auto& command : control->Commands)
+    for (const auto& command : control->Commands())
         if (command->name.ToStdString() == name) return command.get();
     return nullptr;
 }

@@ -281,7 +281,7 @@ TEST_F(InputRouting, KeysGoDownTheFocusPathAndShortcutsTakeThem) {
         void On(ZShortcutArgs&) { ++n; }
     } receiver;
     window->OnShortcut().AddEntry('S', kModifierCtrl, false, ZShortcutEvent::kPhaseLate, nullptr, &receiver,
-                                &Receiver::On);
+                                  &Receiver::On);
     EXPECT_EQ(Key(EventKeyDown, 'S', kModifierCtrl), 1);
     EXPECT_EQ(Key(EventKeyUp, 'S', kModifierCtrl), 1);
     EXPECT_EQ(Key(EventKeyDown, 'S'), 0);
