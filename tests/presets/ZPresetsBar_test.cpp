@@ -294,7 +294,7 @@ TEST_F(PresetsBar, RefreshShowsTheCurrentNameOnTheButtonAndEnablesByTheStore) {
     EXPECT_EQ(presets->largeCaption->textAlignment, 24);
     EXPECT_EQ(presets->largeCaption->stdIcon, GetStdIconIndex(Z("presets")));
     EXPECT_TRUE(button->largeCaptionEnabled);
-    EXPECT_EQ(TextOf(button->largeCaption), "P0");
+    EXPECT_EQ(TextOf(button->ButtonFields().largeCaption), "P0");
 
     // Without a store every command is disabled; with one again enabled.
     manager->Setup(&owner, ZString(), window.get(), ZString());

@@ -167,7 +167,7 @@ TEST_F(CaptionButtonTest, RightClickHandlersGoToTheRightClickEvent) {
     ZStandardControls::Get().AttachRightClickHandler(button,
                                                      MakeClickHandler(button, &ZControl::SyncSwitchButton));
     EXPECT_EQ(button->OnRightClick().HandlerCount(), 1);
-    EXPECT_EQ(button->OnClick.HandlerCount(), 0);
+    EXPECT_EQ(button->OnClick().HandlerCount(), 0);
 }
 
 } // namespace guiservicestest

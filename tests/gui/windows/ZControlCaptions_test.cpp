@@ -127,7 +127,7 @@ TEST_F(ControlCaptions, EnableCommandSwitchesTheTargetOrItsContents) {
     EXPECT_TRUE(child->IsEnabled());
     contents->SetChecked(false);
     ZCommandEventArgs args;
-    contents->OnChange().ExecuteImmediately(args);
+    contents->OnChange.ExecuteImmediately(args);
     EXPECT_FALSE(child->IsEnabled());
     EXPECT_TRUE(panel->IsEnabled());
 

@@ -39,8 +39,8 @@ TEST_F(InputRouting, TheEarlierOfTwoOverlappingChildrenTakesTheMouse) {
 
 TEST_F(InputRouting, ClicksFireOnlyWhereThePressWasAndInsideTheClickArea) {
     ClickCounter onA, onC;
-    a->OnClick.Connect(&onA, &ClickCounter::On);
-    c->OnClick.Connect(&onC, &ClickCounter::On);
+    a->OnClick().Connect(&onA, &ClickCounter::On);
+    c->OnClick().Connect(&onC, &ClickCounter::On);
     // Pressed on A, released over C: the capture brings the release to A, outside its area.
     Mouse(EventLeftDown, ZPoint{20, 20}, kButtonLeft);
     Mouse(EventMouseMove, ZPoint{160, 20}, kButtonLeft);
