@@ -265,7 +265,7 @@ void ZAddonsTab::BuildItemRow(ItemView& view, int32_t index) {
 
     for (ZControl* control : {(ZControl*)view.status, (ZControl*)view.button, (ZControl*)view.webButton})
         control->attachments.SetValue(kAddonTag, index);
-    view.status->OnDoubleClick.Connect(this, &ZAddonsTab::OnStatusDoubleClick);
+    view.status->OnDoubleClick().Connect(this, &ZAddonsTab::OnStatusDoubleClick);
     view.button->OnClick.Connect(this, &ZAddonsTab::OnDownloadClicked);
     view.webButton->OnClick.Connect(this, &ZAddonsTab::OnWebClicked);
 }

@@ -26,7 +26,7 @@ std::vector<ZCheckBox*> AddFilterBoxes(ZControl* parent, ZLayout& row, ZStringMa
             box->SetFont(font);
             box->LayoutRatio.x = 0;
             box->flags.enableSaveState = false;
-            box->OnChange.Connect(receiver, changed);
+            box->OnChange().Connect(receiver, changed);
             row.InsertControl(box);
             boxes.push_back(box);
         }

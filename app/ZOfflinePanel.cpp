@@ -73,7 +73,7 @@ void ZOfflinePanel::Build(ZPanel& page) {
     folderSelector->SetHelp(ZString(kFolderHelp));
     SetBrowseButtonCaption(*folderSelector);
     AddLabeledControl(panel, ZCaptionPtr(ZString("Download offline installation data to")), folderSelector);
-    folderSelector->OnChange.Connect(this, &ZOfflinePanel::OnOfflineFolderPathChanged);
+    folderSelector->OnChange().Connect(this, &ZOfflinePanel::OnOfflineFolderPathChanged);
 
     auto* buttons = ZLayout::Make<ZSideLayout>(panel, ZSideLayout::kTop);
     downloadButton = AddButton(*panel, *buttons, window.offlineButtonCaption, kDownloadHelp);
@@ -99,7 +99,7 @@ void ZOfflinePanel::Build(ZPanel& page) {
     for (ZCheckBox* box : {pcSetupBox, macSetupBox}) {
         box->LayoutRatio.x = 0;
         box->flags.enableSaveState = false;
-        box->OnChange.Connect(this, &ZOfflinePanel::OnSetupBoxChanged);
+        box->OnChange().Connect(this, &ZOfflinePanel::OnSetupBoxChanged);
         include->InsertControl(box);
     }
     addonsButton = AddButton(*panel, *include, ZString("Addons"), kAddonsHelp);

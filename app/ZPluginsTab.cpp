@@ -80,7 +80,7 @@ void ZPluginsTab::FinishTopRow(ZSideLayout& row) {
     searchEdit->textColor = kSearchTextColor;
     searchEdit->SetHelp(ZString(kSearchHelp));
     searchEdit->flags.enableSaveState = false;
-    searchEdit->OnChange.Connect(this, &ZPluginsTab::OnSearchChanged);
+    searchEdit->OnChange().Connect(this, &ZPluginsTab::OnSearchChanged);
     row.InsertControl(searchEdit);
     auto* clear = new ZButton(page, ZString("Clear"), ZCaptionPtr(ZString("Clear")));
     clear->LayoutRatio.x = 0;

@@ -118,7 +118,7 @@ void ZPluginsTab::BuildBundlesColumn(ZPanel& panel) {
     const ZHashedName checkBeta("CheckBeta");
     const bool beta = !settings.HasAttribute(checkBeta) || settings.GetAttribute().ToInt() != 0;
     allowBetaBox->BindCheckState(ZCheckStateBinding((uint8_t)(beta ? 1 : 0)));
-    allowBetaBox->OnChange.Connect(this, &ZPluginsTab::OnAllowBetaChanged);
+    allowBetaBox->OnChange().Connect(this, &ZPluginsTab::OnAllowBetaChanged);
     if (window.state.offlineMode) allowBetaBox->SetEnabled(false);
     window.RegisterControl(ZInstallerControl::AllowBetasCheck, allowBetaBox);
 }

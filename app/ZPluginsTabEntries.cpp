@@ -146,7 +146,7 @@ void ZPluginsTab::BuildEntryControls(int32_t index, ZHelpPanel& panel, const ZSt
 
     for (ZControl* clickable : {(ZControl*)image, (ZControl*)title, (ZControl*)status}) {
         clickable->attachments.SetValue(kEntryTag, index);
-        clickable->OnClick.Connect(this, &ZPluginsTab::OnEntryClicked);
+        clickable->OnClick().Connect(this, &ZPluginsTab::OnEntryClicked);
     }
     web->attachments.SetValue(kEntryTag, index);
     web->OnClick.Connect(this, &ZPluginsTab::OnWebClicked);

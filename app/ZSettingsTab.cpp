@@ -148,7 +148,7 @@ void ZSettingsTab::BuildPluginPanel() {
                             "plugins.<p>AAX is supported by ProTools."));
     for (ZCheckBox* box : {vstBox, vst3Box, aaxBox}) {
         interfaces->InsertControl(box);
-        box->OnChange.Connect(this, &ZSettingsTab::OnInterfaceChanged);
+        box->OnChange().Connect(this, &ZSettingsTab::OnInterfaceChanged);
     }
     window.RegisterControl(ZInstallerControl::VstCheck, vstBox);
     window.RegisterControl(ZInstallerControl::Vst3Check, vst3Box);
@@ -205,7 +205,7 @@ ZCheckBox* ZSettingsTab::AddBox(ZControl& row, const char* name, const char* cap
     // The settings document keeps the state, not the window's state file.
     box->flags.enableSaveState = false;
     box->BindCheckState(ZCheckStateBinding((uint8_t)(window.checks[(size_t)check] ? 1 : 0)));
-    box->OnChange.Connect(this, &ZSettingsTab::OnCheckChanged);
+    box->OnChange().Connect(this, &ZSettingsTab::OnCheckChanged);
     return box;
 }
 
@@ -219,7 +219,7 @@ ZPathSelector* ZSettingsTab::AddPathSelector(ZPanel& panel, const char* label, c
     selector->SetHelp(ZString::FromNarrow(help));
     SetBrowseButtonCaption(*selector);
     AddLabeledControl(&panel, ZCaptionPtr(ZString::FromNarrow(label)), selector);
-    selector->OnChange.Connect(this, changed);
+    selector->OnChange().Connect(this, changed);
     return selector;
 }
 

@@ -38,7 +38,7 @@ ZTabsPanel::ZTabsPanel(ZControl* parent) : ZPanel(parent, ZString(kTabsName), fa
     pageArea = new ZTabPageArea(this, ZString(kTabsName) + ZString("Panel"), *tabSet);
     SetClientControl(pageArea);
     pages = ZLayout::Make<ZOverlayLayout>(pageArea, true);
-    tabSet->OnChange.Connect(this, &ZTabsPanel::OnTabChanged);
+    tabSet->OnChange().Connect(this, &ZTabsPanel::OnTabChanged);
 }
 
 ZPanel* ZTabsPanel::AddPage(const ZString& name, const ZString& tabCaption) {

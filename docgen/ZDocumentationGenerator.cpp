@@ -311,7 +311,7 @@ void ZDocumentationGenerator::WriteCommands(ZControl* control) {
     if (control->CaptionType == 0 || !control->flags.documentsSubControls) return;
     const uint8_t wanted = ZCommand::kFlagVisible | ZCommand::kFlagDocumented;
     std::vector<ZCommand*> commands;
-    for (const auto& command : control->Commands)
+    for (const auto& command : control->Commands())
         commands.push_back(command.get());
     for (ZCommand* command : commands) {
         if ((command->flags & wanted) != wanted) continue;

@@ -65,7 +65,7 @@ ZColorEditor::ZColorEditor(ZControl* parent, const ZString& name, const ZValueRe
     ZLayout::Make<ZOccupyBorderLayout>(this, 0, 10, 0, 0);
     area = new ZColorArea(this, ZString("field"));
     ZLayout::Make<ZSideLayout>(this, ZSideLayout::kLeft)->InsertControl(area);
-    area->OnChange.Connect(this, &ZColorEditor::OnAreaChange);
+    area->OnChange().Connect(this, &ZColorEditor::OnAreaChange);
     BuildSliders();
     ZLayout::Make<ZOccupyBorderLayout>(this, 10, 10, 10, 10);
     BuildColorBoxes(color.Get());
@@ -159,7 +159,7 @@ void ZColorEditor::BuildSliders() {
         const ZString name = ZString::FromNarrow(c.name);
         grid->InsertControl(new ZLabel(this, name + ZString("label"), TextCaption(c.name)));
         AddTracker(c.value, c.name);
-        trackers.back()->OnChange.Connect(this, &ZColorEditor::OnRGBAChange);
+        trackers.back()->OnChange().Connect(this, &ZColorEditor::OnRGBAChange);
     }
     const Component hsv[] = {{hue, "Hue"}, {saturation, "Saturation"}, {value, "Value"}};
     for (int32_t i = 0; i < 3; ++i) {
@@ -169,10 +169,10 @@ void ZColorEditor::BuildSliders() {
         if (i == area->mode) box->ownState = 1;
         box->attachments.SetValue(kModeTag, i);
         modeGroup.Add(box);
-        box->OnChange.Connect(this, &ZColorEditor::OnModeChange);
+        box->OnChange().Connect(this, &ZColorEditor::OnModeChange);
         grid->InsertControl(box);
         AddTracker(hsv[i].value, hsv[i].name);
-        trackers.back()->OnChange.Connect(this, &ZColorEditor::OnHSVChange);
+        trackers.back()->OnChange().Connect(this, &ZColorEditor::OnHSVChange);
     }
     hexEdit = new ZEdit(this, ZString("hex"), ZString(), true);
     AddLabeledControl(this, TextCaption("Hex"), hexEdit);
@@ -187,7 +187,7 @@ void ZColorEditor::BuildColorBoxes(ZColor shown) {
     previousBox = new ZColorBox(this, ZString("ColorBoxPrevious"));
     previousBox->color = shown;
     previousBox->linkCursor = true;
-    previousBox->OnClick.Connect(this, &ZColorEditor::OnPreviousClick);
+    previousBox->OnClick().Connect(this, &ZColorEditor::OnPreviousClick);
     row->InsertControl(previousBox);
 }
 

@@ -81,7 +81,7 @@ void ZColorSelectButton::EditColor() {
     editor.SetCaptionType(kCaptionNormal);
     editor.RelayoutWindow();
     editor.SetColor(ZValueRef<ZColor>(start), true, true);
-    editor.OnChange.Connect(this, &ZColorSelectButton::OnEditorChange);
+    editor.OnChange().Connect(this, &ZColorSelectButton::OnEditorChange);
     editor_ = &editor;
     int32_t result = kModalCancel;
     try {

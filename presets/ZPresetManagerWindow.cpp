@@ -352,7 +352,7 @@ void ZPresetManagerWindow::AddBottomRows() {
     searchField->LayoutBorder.y = 8;
     searchField->ColorizeTint = ZColor(kSearchColour);
     searchField->textColor = 2;
-    searchField->OnChange.Connect(this, &ZPresetManagerWindow::OnSearchChanged);
+    searchField->OnChange().Connect(this, &ZPresetManagerWindow::OnSearchChanged);
     searchField->SetHelp(Help("<name>Search</name> filters the list of available presets to those containing "
                               "the keywords in name or information."));
     AddLabeledControl(this, Text("Search"), searchField);

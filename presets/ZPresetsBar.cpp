@@ -345,7 +345,7 @@ void ZPresetManager::ToggleWindow(ZControl* parent, bool modeless) {
     if (!made) return;
     ClosePresetWindow();
     presetWindow = made;
-    made->OnDestroy.Connect(this, &ZPresetManager::OnPresetWindowDestroyed);
+    made->OnDestroy().Connect(this, &ZPresetManager::OnPresetWindowDestroyed);
     const ZControl* parentWindow = parent ? parent->GetWindow() : nullptr;
     if (modeless || (parentWindow && parentWindow->flags.modeless))
         made->ShowModeless();

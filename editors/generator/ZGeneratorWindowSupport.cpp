@@ -30,7 +30,7 @@ void ZGeneratorEventForwarder::OnControlChange(ZNotifyEventArgs& args) {
 }
 
 void ZGeneratorForwarders::Connect(ZControl* control, ZSignalGenerator* generator, int32_t index) {
-    Connect(control->OnChange, generator, index);
+    Connect(control->OnChange(), generator, index);
 }
 
 void ZGeneratorForwarders::Connect(ZEvent<ZNotifyEventArgs>& event, ZSignalGenerator* generator,
@@ -70,6 +70,6 @@ void ActualiseControls(ZControl* window) {
         ActualiseControls(child);
         child->Actualise();
     }
-    for (const auto& command : window->Commands)
+    for (const auto& command : window->Commands())
         if (auto* enable = dynamic_cast<ZEnableCommand*>(command.get())) enable->Synchronise();
 }

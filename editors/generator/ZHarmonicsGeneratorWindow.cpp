@@ -84,7 +84,7 @@ void ZHarmonicsGeneratorWindow::BuildGeneratorPanels() {
             ZKnob* knob =
                 AddKnob(panel, S(k.name), S(k.caption), PercentKnob(k.setting, k.min, k.max, k.def));
             knob->SetHelp(S(k.help));
-            knob->OnChange.Connect(this, &ZHarmonicsGeneratorWindow::OnGeneratorChange);
+            knob->OnChange().Connect(this, &ZHarmonicsGeneratorWindow::OnGeneratorChange);
             forwarders_.Connect(knob, Generator, zgenevent::kHarmonicsGenerator);
         }
     };
@@ -178,7 +178,7 @@ void ZHarmonicsGeneratorWindow::BuildSampleAnalyzer() {
         S("<name>Sample ratio</name> controls the ratio between the harmonics generator and "
           "the sample analyzer. When this is 0% the sample analyzer is disabled. When this "
           "is 100% the harmonics generator is disabled."));
-    SampleRatioKnob->OnChange.Connect(this, &ZHarmonicsGeneratorWindow::OnGeneratorChange);
+    SampleRatioKnob->OnChange().Connect(this, &ZHarmonicsGeneratorWindow::OnGeneratorChange);
     forwarders_.Connect(SampleRatioKnob, Generator, zgenevent::kHarmonicsGenerator);
 
     auto* averaging = new ZSquareLawValue(ZValueRef<double>::Share(&hs.sampleAveraging), 1, 256);
@@ -189,7 +189,7 @@ void ZHarmonicsGeneratorWindow::BuildSampleAnalyzer() {
         S("<name>Averaging</name> controls the number of iterations performed when extracting "
           "the sample harmonics. More iterations diminish the errors and cost CPU only while "
           "the sample is analysed."));
-    AveragingKnob->OnChange.Connect(this, &ZHarmonicsGeneratorWindow::OnAnalysisChange);
+    AveragingKnob->OnChange().Connect(this, &ZHarmonicsGeneratorWindow::OnAnalysisChange);
 
     DetectionModeSwitcher =
         new ZSwitcher(panel, S("DetectionMode"),
@@ -200,7 +200,7 @@ void ZHarmonicsGeneratorWindow::BuildSampleAnalyzer() {
         "least accurate results. The other modes cost the same CPU and differ in the accuracy of the "
         "harmonics."));
     AddLabeledControl(panel, ZCaptionPtr(S("Detection mode")), DetectionModeSwitcher);
-    DetectionModeSwitcher->OnChange.Connect(this, &ZHarmonicsGeneratorWindow::OnAnalysisChange);
+    DetectionModeSwitcher->OnChange().Connect(this, &ZHarmonicsGeneratorWindow::OnAnalysisChange);
 
     auto* file = new ZButton(panel, S("File"), ZCaptionPtr(S("Load file")));
     file->SetHelp(S("<name>Load file</name> button lets you select a sample file to analyse."));

@@ -62,8 +62,8 @@ void ZHostParameter::Unlink(ZControl* control) {
             return link->control == control;
         });
     if (it == links_.end()) return;
-    control->OnChange.Disconnect(this);
-    control->OnInput.Disconnect(this);
+    control->OnChange().Disconnect(this);
+    control->OnInput().Disconnect(this);
     if (HeldParameter(control) == this) control->attachments.Remove(kTag);
     // The link may be running its own handler: it is not touched after this.
     const std::unique_ptr<ControlLink> link = std::move(*it);
@@ -98,13 +98,13 @@ void LinkParameterControl(ZHostParameter* parameter, ZControl* control) {
     UnlinkParameterControl(control);
     control->attachments.SetObject(ZHostParameter::kTag, parameter, false);
     if (parameter->flags & ZHostParameter::kTakesChanges)
-        control->OnChange.Connect(parameter, &ZHostParameter::OnControlChange);
+        control->OnChange().Connect(parameter, &ZHostParameter::OnControlChange);
     if (parameter->flags & ZHostParameter::kTakesInput)
-        control->OnInput.Connect(parameter, &ZHostParameter::OnControlInput);
+        control->OnInput().Connect(parameter, &ZHostParameter::OnControlInput);
     auto* link = new ZHostParameter::ControlLink(parameter, control);
     parameter->links_.emplace_back(link);
     parameter->ChangeEvent.Connect(link, &ZHostParameter::ControlLink::OnParameterChange);
-    control->OnDestroy.Connect(link, &ZHostParameter::ControlLink::OnControlDestroy);
+    control->OnDestroy().Connect(link, &ZHostParameter::ControlLink::OnControlDestroy);
 }
 
 void UnlinkParameterControl(ZControl* control) {

@@ -121,7 +121,7 @@ void ZSignalGeneratorAdvancedSettings::BuildSettingsPanel(ZControl* left) {
         ZCheckBox* position =
             box("Position", "Show position", ZCheckStateBinding::Share(&showPosition_),
                 "<name>Show position</name> makes the editor display a position indicator.");
-        position->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::OnPositionChange);
+        position->OnChange().Connect(this, &ZSignalGeneratorAdvancedSettings::OnPositionChange);
     }
     ZCheckBox* interpolate =
         box("Interpolate10", "Interpolate between 1 and 0", ByteOf(&g.interpolate10),
@@ -129,7 +129,7 @@ void ZSignalGeneratorAdvancedSettings::BuildSettingsPanel(ZControl* left) {
             "which is inevitable for shapes such as saw or rect for example. Use it for high-frequency "
             "oscillators, where the step would alias. Switch it off for LFOs whose sharp edges are wanted.");
     for (ZCheckBox* check : {normalize, invert, crossfading, interpolate})
-        check->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
+        check->OnChange().Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
     forwarders_.Connect(invert, Generator, zgenevent::kInvert);
 }
 
@@ -208,7 +208,7 @@ void ZSignalGeneratorAdvancedSettings::BuildHarmonicsPanel(ZControl* right) {
     ZValueButton* fundamental =
         AddValueButton(panel, S("F"), Percent(&Generator->sources.fundamental, {-1, 1, 1, 0.5}));
     AddLabeledControl(panel, ZCaptionPtr(S("F")), fundamental);
-    fundamental->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
+    fundamental->OnChange().Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
     Forward(fundamental);
     // The fundamental has no phase of its own.
     grid->AdvanceCursor();
@@ -225,7 +225,7 @@ void ZSignalGeneratorAdvancedSettings::BuildHarmonicsPanel(ZControl* right) {
         phase->attachments.SetValue(0, 2 * k + 1);
         for (ZValueButton* button : {level, phase}) {
             Forward(button);
-            button->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::ForwardHarmonicChange);
+            button->OnChange().Connect(this, &ZSignalGeneratorAdvancedSettings::ForwardHarmonicChange);
         }
     }
 }
@@ -268,7 +268,7 @@ ZEnvelopeEditorPanel* ZSignalGeneratorAdvancedSettings::AddTransformEditor(ZCont
     editor->SetHelp(help);
     panel->Layouts.back()->InsertControl(editor);
     Forward(editor);
-    editor->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
+    editor->OnChange().Connect(this, &ZSignalGeneratorAdvancedSettings::OnApplyChange);
     ZCommand* command = editor->AddCommand(
         std::make_unique<ZEnableCommand>(ZBoolBinding(enable), editor, ZEnableCommand::kEnableContents,
                                          CreateCaptionPtr(S("Enable"), kEnableIcon, kEnableImageLeft)));
@@ -304,7 +304,7 @@ void ZSignalGeneratorAdvancedSettings::BuildTransformations() {
 }
 
 void ZSignalGeneratorAdvancedSettings::Forward(ZControl* control) {
-    control->OnChange.Connect(this, &ZSignalGeneratorAdvancedSettings::OnForwardedChange);
+    control->OnChange().Connect(this, &ZSignalGeneratorAdvancedSettings::OnForwardedChange);
 }
 
 void ZSignalGeneratorAdvancedSettings::ForwardCommand(ZCommand* command) {

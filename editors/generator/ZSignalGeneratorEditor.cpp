@@ -101,7 +101,7 @@ ZKnob* ZSignalGeneratorEditor::AddDepthKnob(ZControl* panel, const char* name, c
     auto* knob = new ZKnob(panel, S(name), value, false);
     knob->SetLabel(ZCaptionPtr(S(caption)));
     knob->SetHelp(S(help));
-    knob->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    knob->OnChange().Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
     forwarders_.Connect(knob, Generator.get(), event);
     return knob;
 }
@@ -111,11 +111,11 @@ ZButton* ZSignalGeneratorEditor::AddEditButton(ZControl* panel, int32_t icon, co
     if (custom) {
         edit->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleCustom);
         if (!DocumentationOff())
-            edit->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentCustomShapeEditor);
+            edit->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentCustomShapeEditor);
     } else {
         edit->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleStep);
         if (!DocumentationOff())
-            edit->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentStepSequencer);
+            edit->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentStepSequencer);
     }
     ZLayout::Make<ZSideLayout>(panel, ZSideLayout::kBottom)->InsertControl(edit);
     return edit;
@@ -235,7 +235,7 @@ ZControl* ZSignalGeneratorEditor::BuildNormalPanel(bool flat) {
                      "saw, noise and mess. You can choose any of them or interpolate between any 2 adjacent "
                      "shapes using this control.");
     shape->SetClientControl(ShapeKnob);
-    ShapeKnob->OnDoubleClick.Connect(this, &ZSignalGeneratorEditor::OnShowSignalTypeMenu);
+    ShapeKnob->OnDoubleClick().Connect(this, &ZSignalGeneratorEditor::OnShowSignalTypeMenu);
     ZSideLayout* shapeButtons = ZLayout::Make<ZSideLayout>(shape, ZSideLayout::kBottom);
     struct ShapeButton {
         const char* name;
@@ -288,16 +288,16 @@ ZControl* ZSignalGeneratorEditor::BuildNormalPanel(bool flat) {
                               "transformations.");
     open->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleAdvanced);
     if (!DocumentationOff())
-        open->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentAdvancedSettings);
+        open->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentAdvancedSettings);
     advanced->SetClientControl(open);
     AddPresetButtons(advanced, advancedButtons);
 
     Viewer = new ZWaveformView(normal, S("Viewer"), Generator.get());
     Viewer->BindPhase(&Generator->target.phase);
     normal->SetClientControl(Viewer);
-    Viewer->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    Viewer->OnChange().Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
     forwarders_.Connect(Viewer, Generator.get(), zgenevent::kPhase);
-    Viewer->OnRightClick.Connect(this, &ZSignalGeneratorEditor::OnShowSignalTypeMenu);
+    Viewer->OnRightClick().Connect(this, &ZSignalGeneratorEditor::OnShowSignalTypeMenu);
     return normal;
 }
 
@@ -331,7 +331,7 @@ ZControl* ZSignalGeneratorEditor::BuildHarmonicsPanel() {
         new ZIntegerValue(ZValueRef<int32_t>::Share(&Generator->harmonicsSample.count), 1, 256);
     countValue->defaultValue = 32;
     auto* count = new ZValueButton(panel, S("Harmonics"), countValue, true);
-    count->OnChange.Connect(this, &ZSignalGeneratorEditor::OnHarmonicsCountChange);
+    count->OnChange().Connect(this, &ZSignalGeneratorEditor::OnHarmonicsCountChange);
     AddLabeledControl(panel, ZCaptionPtr(S("Harmonics")), count);
     // The label joined the side layout with it; both stand on the left.
     auto* spacer = new ZGenericControl(panel, ZString());
@@ -347,7 +347,7 @@ ZControl* ZSignalGeneratorEditor::BuildHarmonicsPanel() {
     generatorButton->MinClientSize.x = 32;
     generatorButton->OnClick.Connect(this, &ZSignalGeneratorEditor::OnToggleHarmonics);
     if (!DocumentationOff())
-        generatorButton->OnDocument.Connect(this, &ZSignalGeneratorEditor::DocumentHarmonicsGenerator);
+        generatorButton->OnDocument().Connect(this, &ZSignalGeneratorEditor::DocumentHarmonicsGenerator);
     side->InsertControl(generatorButton);
     ZButton* random =
         NewButton(panel, "Random", ZCaptionPtr::FromStdIcon(kIconRandomize),
@@ -622,28 +622,28 @@ template <class W> bool CloseForGood(std::unique_ptr<W>& window) {
 void ZSignalGeneratorEditor::ToggleAdvancedSettings() {
     if (HideOrShow(AdvancedSettings)) return;
     AdvancedSettings = std::make_unique<ZSignalGeneratorAdvancedSettings>(Generator.get(), this);
-    AdvancedSettings->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    AdvancedSettings->OnChange().Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
     AdvancedSettings->ShowWindow();
 }
 
 void ZSignalGeneratorEditor::ToggleHarmonicsGenerator() {
     if (HideOrShow(HarmonicsGenerator)) return;
     HarmonicsGenerator = std::make_unique<ZHarmonicsGeneratorWindow>(Generator.get(), this);
-    HarmonicsGenerator->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    HarmonicsGenerator->OnChange().Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
     HarmonicsGenerator->ShowWindow();
 }
 
 void ZSignalGeneratorEditor::ToggleStepSequencer() {
     if (CloseForGood(StepSequencer)) return;
     StepSequencer = std::make_unique<ZStepSequencerEditor>(this, Generator.get());
-    StepSequencer->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    StepSequencer->OnChange().Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
     StepSequencer->ShowWindow();
 }
 
 void ZSignalGeneratorEditor::ToggleCustomShapeEditor() {
     if (CloseForGood(CustomShapeEditor)) return;
     CustomShapeEditor = std::make_unique<ZCustomShapeEditor>(this, Generator.get());
-    CustomShapeEditor->OnChange.Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
+    CustomShapeEditor->OnChange().Connect(this, &ZSignalGeneratorEditor::OnSettingsChanged);
     CustomShapeEditor->ShowWindow();
 }
 

@@ -77,7 +77,7 @@ void ZSignalGeneratorEditor::ShowSignalTypeMenu() {
         c.textAlignment = kEntryTextAlignment;
         menu->AddItem(std::make_unique<ZPopupMenuItem>(caption, i));
     }
-    menu->OnClosedEvent.Connect(this, &ZSignalGeneratorEditor::OnSignalTypeChosen);
+    menu->OnClosedEvent().Connect(this, &ZSignalGeneratorEditor::OnSignalTypeChosen);
     SignalTypeMenu = std::move(menu);
     SignalTypeMenu->ShowModeless();
 }

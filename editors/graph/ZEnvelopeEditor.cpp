@@ -136,7 +136,7 @@ void ZEnvelopeEditor::BuildContents() {
     if (auto* button = dynamic_cast<ZButton*>(cancelButton))
         button->OnClick.Connect(this, &ZEnvelopeEditor::OnCancelClicked);
     else
-        cancelButton->OnClick.Connect(this, &ZEnvelopeEditor::OnCancelClicked);
+        cancelButton->OnClick().Connect(this, &ZEnvelopeEditor::OnCancelClicked);
     SetupEnvelopePresets(presets, &layer, this);
     presets.AddPresetsBar(this, 1, false, true, true);
     presets.AddCopyPasteButtons(this);

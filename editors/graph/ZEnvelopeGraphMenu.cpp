@@ -235,7 +235,7 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
                              new ZEnvelopeModeValue(ZValueRef<int32_t>::Share(&envelope->mode)), true, true);
     modeList->SetFont(LargeFont());
     AddLabeledControl(this, ZCaptionPtr("Mode"), modeList);
-    modeList->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnModeListChange);
+    modeList->OnChange().Connect(this, &ZEnvelopeGraphMenu::OnModeListChange);
 
     lockedState = lockedCount == n ? 1 : 0;
     lockedBox = new ZCheckBox(this, ZString("Locked"), ZCaptionPtr("Locked"),
@@ -243,7 +243,7 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
     lockedBox->MinClientSize.y = kMenuRowHeight;
     lockedBox->SetHelp(ZString("<name>Locked</name> switch makes the selected/all points locked, so they "
                                "cannot be moved or changed."));
-    lockedBox->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnLockedBoxChange);
+    lockedBox->OnChange().Connect(this, &ZEnvelopeGraphMenu::OnLockedBoxChange);
     AddRow(this, lockedBox);
 
     const ZString snapHelpTail(" activates the snap to grid feature. Alternatively you can press "
@@ -259,7 +259,7 @@ void ZEnvelopeGraphMenu::Build(int32_t insertFlag) {
         box->SetHelp(
             ZString::FromNarrow(axis == 0 ? "<name>Snap to grid X</name>" : "<name>Snap to grid Y</name>") +
             snapHelpTail);
-        box->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnSnapBoxChange);
+        box->OnChange().Connect(this, &ZEnvelopeGraphMenu::OnSnapBoxChange);
         auto* snap = new ZButton(box, ZString::FromNarrow(axis == 0 ? "SnapX" : "SnapY"),
                                  ZCaptionPtr::FromStdIcon(GetStdIconIndex(
                                      ZString::FromNarrow(axis == 0 ? "snaphorizontal" : "snapvertical"))));
@@ -364,7 +364,7 @@ void ZEnvelopeGraphMenu::BuildCurvaturePanel() {
         valueList->AddItem(CreateTextMaskCaption(ControlPointTypeTable[type].name, &shapeIcons[type], 1, 4));
     selectedShape = std::clamp(first.type, 0, kShapeCount - 1);
     valueList->BindSelected(ZValueRef<int32_t>::Share(&selectedShape), false);
-    valueList->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnValueListChange);
+    valueList->OnChange().Connect(this, &ZEnvelopeGraphMenu::OnValueListChange);
     AddRow(panel, valueList);
     ZButton* clear =
         CreateDescribedButton(panel, ZString("Clear"), ZString("Clear curvature"),

@@ -294,7 +294,7 @@ void ZEnvelopeGraphMenu::OnStepSequencer() {
 void ZEnvelopeGraphMenu::OnExpressionEvaluator() {
     try {
         auto dialog = std::make_unique<ZGraphExpressionDialog>(this, graph);
-        dialog->OnChange.Connect(this, &ZEnvelopeGraphMenu::OnExpressionChanged);
+        dialog->OnChange().Connect(this, &ZEnvelopeGraphMenu::OnExpressionChanged);
         dialog->ShowModal();
     } catch (const ZException& e) {
         ShowErrorMessage(this, ZCaptionPtr(e.GetMessage()));

@@ -115,7 +115,7 @@ ZGraphEditor::ZGraphEditor(ZControl* parent, const ZString& name)
     corners_->FileControl(zoomerY, kCornerRight);
     for (ZZoomer* zoomer : {zoomerX, zoomerY}) {
         zoomer->view = this;
-        zoomer->OnChange.Connect(this, &ZGraphEditor::OnZoomerChanged);
+        zoomer->OnChange().Connect(this, &ZGraphEditor::OnZoomerChanged);
     }
     OnZoom.Connect(this, &ZGraphEditor::OnZoomChanged);
 }

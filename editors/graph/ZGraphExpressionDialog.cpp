@@ -18,10 +18,10 @@ ZGraphExpressionDialog::ZGraphExpressionDialog(ZControl* parent, ZEnvelopeGraph*
       target(graph) {
     countValue = std::make_unique<ZIntegerValue>(ZValueRef<int32_t>::Share(&pointCount), 2, 256);
     countValue->name = ZShortString("Count");
-    OnChange.Connect(this, &ZGraphExpressionDialog::OnRebuild);
+    OnChange().Connect(this, &ZGraphExpressionDialog::OnRebuild);
     countKnob = new ZKnob(extraPanel, ZString("Count"), countValue.get(), false);
     countKnob->SetLabel(ZCaptionPtr("Number of points"));
-    countKnob->OnChange.Connect(this, &ZGraphExpressionDialog::OnRebuild);
+    countKnob->OnChange().Connect(this, &ZGraphExpressionDialog::OnRebuild);
     ZLayout::Make<ZSideLayout>(extraPanel, ZSideLayout::kLeft)->InsertControl(countKnob);
 }
 

@@ -86,7 +86,7 @@ ZSampleLevelAnalyzer::ZSampleLevelAnalyzer(ZControl* parent, ZEnvelopeGraph* gra
     row->InsertControl(file);
     auto* knob = new ZKnob(this, ZString("Detail"), &detailValue, false);
     knob->SetHelp(ZString(kAnalyzerDetailHelp));
-    knob->OnChange.Connect(this, &ZSampleLevelAnalyzer::OnDetailChanged);
+    knob->OnChange().Connect(this, &ZSampleLevelAnalyzer::OnDetailChanged);
     row->InsertControl(knob);
 
     graphEditor = new ZGraphEditor(this, ZString("Sample"));

@@ -84,7 +84,7 @@ ZStepSequence::ZStepSequence(ZControl* parent, const ZString& name, const ZStrin
     if (auto* cancel = dynamic_cast<ZButton*>(cancelButton))
         cancel->OnClick.Connect(this, &ZStepSequence::OnCancelClicked);
     else
-        cancelButton->OnClick.Connect(this, &ZStepSequence::OnCancelClicked);
+        cancelButton->OnClick().Connect(this, &ZStepSequence::OnCancelClicked);
 
     presets.Setup(this, ZString("ZStepSequence"), this, ZString());
     presets.AddPresetControls(this, 1, false);
@@ -94,12 +94,12 @@ ZStepSequence::ZStepSequence(ZControl* parent, const ZString& name, const ZStrin
     ZLayout* knobs = ZLayout::Make<ZGridLayout>(this, generator ? 4 : 2);
     countKnob = new ZKnob(this, ZString("Count"), countValue.get(), false);
     countKnob->SetLabel(ZCaptionPtr("Number of steps"));
-    countKnob->OnChange.Connect(this, &ZStepSequence::OnCountChange);
+    countKnob->OnChange().Connect(this, &ZStepSequence::OnCountChange);
     knobs->InsertControl(countKnob);
     if (generator) {
         quantizationKnob = new ZKnob(this, ZString("Quantization"), quantizationValue.get(), false);
         quantizationKnob->SetLabel(ZCaptionPtr("Quantization"));
-        quantizationKnob->OnChange.Connect(this, &ZStepSequence::OnQuantizationChange);
+        quantizationKnob->OnChange().Connect(this, &ZStepSequence::OnQuantizationChange);
         knobs->InsertControl(quantizationKnob);
 
         ZLayout::Make<ZOccupyBorderLayout>(this, 0, 8, 0, 0);

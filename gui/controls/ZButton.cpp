@@ -123,6 +123,16 @@ ZButton::ZButton(ZControl* parent, const ZString& name, int32_t kind)
 
 ZButton::~ZButton() = default;
 
+ZButtonFields::ZButtonFields()
+    : switchedCaption(ZButton::EmptyCaption()), alternateCaption(ZButton::EmptyCaption()),
+      largeCaption(ZButton::EmptyCaption()) {}
+
+const ZButtonFields& ZButton::NoButtonFields() {
+    // Never destroyed, as the empty caption it holds.
+    static const ZButtonFields* none = new ZButtonFields;
+    return *none;
+}
+
 const ZCaptionPtr& ZButton::EmptyCaption() {
     // Never destroyed: buttons may outlive the statics at exit. A holder
     // moved from holds nothing; its copies hold nothing either.
@@ -152,8 +162,9 @@ void ZButton::ReadProperties(ZXMLItem& element) {
     if (ReadFlag(element, "unswitchable", on)) unswitchable = on;
     if (ReadFlag(element, "buttoncolored", on)) buttonColored = on;
     if (ReadFlag(element, "switched", on)) SetSwitched(on);
-    if (ReadNumber(element, "switchedvalue", switchedValue)) RepaintIfShown();
-    if (ReadNumber(element, "unswitchedvalue", unswitchedValue)) RepaintIfShown();
+    int32_t number = 0;
+    if (ReadNumber(element, "switchedvalue", number)) SetSwitchedValue(number);
+    if (ReadNumber(element, "unswitchedvalue", number)) SetUnswitchedValue(number);
     if (element.HasAttribute(ZHashedName::FromNarrow("modalvalue")))
         modalValue = GetModalValueIndex(element.GetAttribute().ToString());
     if (ReadFlag(element, "showbackground", on)) ShowBackground(on);
@@ -168,7 +179,7 @@ void ZButton::UpdateStyle() {
 
 bool ZButton::SaveState(ZXMLItem& element) {
     bool wrote = ZActionControl::SaveState(element);
-    if (radioGroup || switchable) {
+    if (ButtonFields().radioGroup || switchable) {
         element.SetAttribute(SwitchedKey(), ZVariant::FromInt8(IsSwitched() ? 1 : 0));
         wrote = true;
     }
@@ -179,14 +190,14 @@ void ZButton::Document(ZDocumentationGenerator* run) {
     ZControlEventArgs args;
     args.sender = this;
     args.argument = reinterpret_cast<intptr_t>(run);
-    OnDocument.ExecuteImmediately(args);
+    if (ZButtonFields* fields = ExistingButtonFields()) fields->OnDocument.ExecuteImmediately(args);
 }
 
 void ZButton::LoadState(ZXMLItem& element) {
     ZActionControl::LoadState(element);
     const bool present = element.HasAttribute(SwitchedKey());
     const bool value = present && element.GetAttribute().ToInt() != 0;
-    if (radioGroup) {
+    if (ButtonFields().radioGroup) {
         if (value) SetSwitched(true);
     } else if (switchable) {
         SetSwitched(present ? value : IsSwitched());
@@ -196,7 +207,8 @@ void ZButton::LoadState(ZXMLItem& element) {
 // --- Switched state ---
 
 bool ZButton::IsSwitched() const {
-    return radioGroup ? *radioGroup == switchedValue : switched.Get();
+    const ZButtonFields& fields = ButtonFields();
+    return fields.radioGroup ? *fields.radioGroup == fields.switchedValue : fields.switched.Get();
 }
 
 bool ZButton::IsDown() const {
@@ -204,46 +216,47 @@ bool ZButton::IsDown() const {
 }
 
 void ZButton::SetSwitched(bool value) {
-    if (radioGroup) {
-        if (*radioGroup == switchedValue) {
+    if (int32_t* group = ButtonFields().radioGroup) {
+        const ZButtonFields& fields = ButtonFields();
+        if (*group == fields.switchedValue) {
             if (!unswitchable) return;
-            *radioGroup = unswitchedValue;
+            *group = fields.unswitchedValue;
         } else {
-            *radioGroup = switchedValue;
+            *group = fields.switchedValue;
         }
         RepaintIfShown();
         return;
     }
-    if (switched.Get() == value) return;
-    switched.Set(value);
+    if (ButtonFields().switched.Get() == value) return;
+    EditButtonFields().switched.Set(value);
     RepaintIfShown();
 }
 
 bool ZButton::BindSwitchState(const ZBoolBinding& binding) {
     switchable = true;
-    const bool changed = ApplyBinding(switched, binding);
+    const bool changed = ApplyBinding(EditButtonFields().switched, binding);
     if (changed) RepaintIfShown();
     return changed;
 }
 
 bool ZButton::BindAlternateState(const ZBoolBinding& binding) {
-    const bool changed = ApplyBinding(alternate, binding);
+    const bool changed = ApplyBinding(EditButtonFields().alternate, binding);
     if (changed) RepaintIfShown();
     return changed;
 }
 
 void ZButton::SetRadioGroup(int32_t* group) {
-    radioGroup = group;
+    EditButtonFields().radioGroup = group;
     RepaintIfShown();
 }
 
 void ZButton::SetSwitchedValue(int32_t value) {
-    switchedValue = value;
+    EditButtonFields().switchedValue = value;
     RepaintIfShown();
 }
 
 void ZButton::SetUnswitchedValue(int32_t value) {
-    unswitchedValue = value;
+    EditButtonFields().unswitchedValue = value;
     RepaintIfShown();
 }
 
@@ -257,18 +270,19 @@ void ZButton::CaptionChanged(ZCaptionPtr& member) {
     ZCaptions::SetAlignment(member.Edit(), 0);
 }
 
-void ZButton::ReplaceCaption(ZCaptionPtr& member, const ZCaptionPtr& shown) {
+void ZButton::ReplaceCaption(ZCaptionPtr ZButtonFields::*member, const ZCaptionPtr& shown) {
     {
         AcquireLock lock(captionLock);
         ZCaptionPtr keep = shown;
-        std::swap(member, keep);
-        CaptionChanged(member);
+        ZCaptionPtr& replaced = EditButtonFields().*member;
+        std::swap(replaced, keep);
+        CaptionChanged(replaced);
     }
     RepaintIfShown();
 }
 
 void ZButton::SetSwitchedCaption(const ZCaptionPtr& shown) {
-    ReplaceCaption(switchedCaption, shown);
+    ReplaceCaption(&ZButtonFields::switchedCaption, shown);
     hasSwitchedCaption = true;
 }
 
@@ -278,21 +292,25 @@ void ZButton::ClearSwitchedCaption() {
 }
 
 void ZButton::SetAlternateCaption(const ZCaptionPtr& shown) {
-    ReplaceCaption(alternateCaption, shown);
+    ReplaceCaption(&ZButtonFields::alternateCaption, shown);
 }
 
 void ZButton::SetLargeCaption(const ZCaptionPtr& shown) {
-    ReplaceCaption(largeCaption, shown);
+    ReplaceCaption(&ZButtonFields::largeCaption, shown);
 }
 
 const ZCaptionPtr& ZButton::ShownCaption(ZDrawer* drawer, ZSize available) {
+    const ZButtonFields* fields = ExistingButtonFields();
+    // The defaults hold no alternate or switched state.
+    if (!fields && !largeCaptionEnabled) return caption;
+    if (!fields) fields = &NoButtonFields();
     if (available.width > 0 && drawer && largeCaptionEnabled) {
         int32_t w = 0, h = 0;
-        ZCaptions::Measure(largeCaption, *drawer, w, h);
-        if (available.width >= w && available.height >= h) return largeCaption;
+        ZCaptions::Measure(fields->largeCaption, *drawer, w, h);
+        if (available.width >= w && available.height >= h) return fields->largeCaption;
     }
-    if (alternate.Get()) return alternateCaption;
-    if (hasSwitchedCaption && switched.Get()) return switchedCaption;
+    if (fields->alternate.Get()) return fields->alternateCaption;
+    if (hasSwitchedCaption && fields->switched.Get()) return fields->switchedCaption;
     return caption;
 }
 

@@ -13,6 +13,7 @@
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/system/ZTimer.h"
 #include "gui/tree/ZGuiServices.h"
+#include "gui/tree/ZLazyFields.h"
 
 // The record of the execute event: the value is passed through.
 struct ZExecuteEventArgs : ZEventArgs {
@@ -53,6 +54,25 @@ enum ZModalValue : int32_t {
     kModalCancel = 2,
     kModalYes = 3,
     kModalNo = 4,
+};
+
+// What few buttons use: the other captions, the bound alternate and switched
+// states, the radio group and the documentation event.
+struct ZButtonFields {
+    ZButtonFields();
+
+    // Documentation runs: a handler documents the window the button opens
+    // (the run is the record's argument, a ZDocumentationGenerator*).
+    ZLazyEvent<ZControlEventArgs> OnDocument;
+    // Empty until set; a change makes the button's own.
+    ZCaptionPtr switchedCaption;  // guarded by captionLock
+    ZCaptionPtr alternateCaption; // guarded by captionLock
+    ZCaptionPtr largeCaption;     // guarded by captionLock
+    ZBoolBinding switched;        // its own flag, or the owner's
+    ZBoolBinding alternate;
+    int32_t* radioGroup = nullptr;
+    int32_t switchedValue = 0;
+    int32_t unswitchedValue = -1;
 };
 
 class ZButton : public ZActionControl, public ZSwitchStateView {
@@ -116,19 +136,15 @@ public:
     // a shared count.
     static const ZCaptionPtr& EmptyCaption();
 
-    // Documentation runs: a handler documents the window the button opens
-    // (the run is the record's argument, a ZDocumentationGenerator*).
-    ZLazyEvent<ZControlEventArgs> OnDocument;
+    // The button's fields; the defaults while none were written.
+    const ZButtonFields& ButtonFields() const { return fields_.Read(NoButtonFields()); }
+    // Made on first use (by any thread: captions are replaced from others).
+    ZButtonFields& EditButtonFields() { return fields_.Get(); }
+    // None while nothing was written.
+    ZButtonFields* ExistingButtonFields() const { return fields_.Find(); }
+    ZLazyEvent<ZControlEventArgs>& OnDocument() { return EditButtonFields().OnDocument; }
+
     int32_t modalValue = kModalNone;
-    // Empty until set; a change makes the button's own.
-    ZCaptionPtr switchedCaption{EmptyCaption()};  // guarded by captionLock
-    ZCaptionPtr alternateCaption{EmptyCaption()}; // guarded by captionLock
-    ZCaptionPtr largeCaption{EmptyCaption()};     // guarded by captionLock
-    ZBoolBinding switched;                        // its own flag, or the owner's
-    ZBoolBinding alternate;
-    int32_t* radioGroup = nullptr;
-    int32_t switchedValue = 0;
-    int32_t unswitchedValue = -1;
     ZLazyEvent<ZControlEventArgs> OnClick; // the button's click; hides the base's raw release event
     uint8_t pressedAlpha = 255;            // 0 draws no pressed overlay
     int8_t highlightOverride = -1;         // 0 or 1 decides the highlight of a button without a body
@@ -142,8 +158,11 @@ public:
     bool isDefault : 1 = false;
 
 private:
+    static const ZButtonFields& NoButtonFields();
     void SetButtonDefaults();
-    void ReplaceCaption(ZCaptionPtr& member, const ZCaptionPtr& shown);
+    void ReplaceCaption(ZCaptionPtr ZButtonFields::*member, const ZCaptionPtr& shown);
+
+    ZLazyFields<ZButtonFields> fields_;
 };
 
 class ZRepeaterButton : public ZButton {

@@ -16,7 +16,7 @@ constexpr int32_t kMenuIcon = 11;
 ZComboEdit::ZComboEdit(ZControl* parent, const ZString& name, const ZString& text)
     : ZEdit(parent, name, text, true) {
     menu = std::make_unique<ZDropDownList>(parent, ZString());
-    menu->OnClosedEvent.Connect(this, &ZComboEdit::OnMenuClosed);
+    menu->OnClosedEvent().Connect(this, &ZComboEdit::OnMenuClosed);
     menuButton = new ZButton(this, ZString("Menu"), CreateCaptionPtr(ZString(), kMenuIcon, 0));
     menuButton->flags.useParentHelp = true;
     menuButton->OnClick.Connect(this, &ZComboEdit::OnMenuButton);

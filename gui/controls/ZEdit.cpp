@@ -54,12 +54,12 @@ ZEdit::ZEdit(ZControl* parent, const ZString& name, const ZString& initial, bool
     LayoutRatio.y = 0;
 
     vScroll = new ZScrollBar(this, ZString("VScrollBar"), 0, 0, 100, 0, 10);
-    vScroll->OnChange.Connect(this, &ZEdit::OnScroll);
+    vScroll->OnChange().Connect(this, &ZEdit::OnScroll);
     vScroll->flags.visible = false;
     DockEditPart(this, ZSideLayout::kRight, vScroll);
 
     hScroll = new ZScrollBar(this, ZString("HScrollBar"), 1, 0, 100, 0, 10);
-    hScroll->OnChange.Connect(this, &ZEdit::OnScroll);
+    hScroll->OnChange().Connect(this, &ZEdit::OnScroll);
     hScroll->flags.visible = false;
     DockEditPart(this, ZSideLayout::kBottom, hScroll);
 
@@ -601,7 +601,7 @@ void ZEdit::ShowContextMenu() {
         item->SetEnabled(e.enabled);
         menu->AddItem(std::move(item));
     }
-    menu->OnClosedEvent.Connect(this, &ZEdit::OnContextMenuClosed);
+    menu->OnClosedEvent().Connect(this, &ZEdit::OnContextMenuClosed);
     ZPopupMenu* shown = menu.get();
     contextMenu = std::move(menu);
     shown->ShowModeless();
@@ -661,7 +661,7 @@ void ZEdit::OpenKeyboard() {
     keyboard->flags.autoSaveState = false;
     // Over the edit, not below it: the window's own copy of the edit takes its place.
     keyboard->PositionNear(this, false);
-    keyboard->OnClosedEvent.Connect(this, &ZEdit::OnKeyboardClosed);
+    keyboard->OnClosedEvent().Connect(this, &ZEdit::OnKeyboardClosed);
     keyboardWindow = std::move(keyboard);
     keyboardEdit->SetFocus();
     keyboardWindow->ShowModeless();
@@ -725,7 +725,7 @@ void ZEdit::LoadState(ZXMLItem& element) {
     ClampToText();
     ZNotifyEventArgs args;
     args.sender = this;
-    OnStateLoaded.ExecuteImmediately(args);
+    OnStateLoaded().ExecuteImmediately(args);
 }
 
 void ZEdit::WriteHelp(ZXMLItem& element) {

@@ -112,7 +112,7 @@ ZEditDialog::ZEditDialog(ZControl* parent, const ZString& windowName, const ZStr
         BuildColumn(text, filter, mode, readOnly);
     else
         BuildSingleLine(text, filter);
-    edit->OnChange.Connect(this, &ZEditDialog::OnEditChanged);
+    edit->OnChange().Connect(this, &ZEditDialog::OnEditChanged);
 
     if (readOnly)
         edit->SetReadOnly(true);
@@ -159,7 +159,7 @@ void ZEditDialog::BuildColumn(const ZString& text, const ZCharSet* filter, ZEdit
         column->InsertControl(edit);
         infoEdit = MakeMultiLineEdit(this, text);
         infoEdit->SetFilter(filter);
-        infoEdit->OnChange.Connect(this, &ZEditDialog::OnEditChanged);
+        infoEdit->OnChange().Connect(this, &ZEditDialog::OnEditChanged);
         column->InsertControl(infoEdit);
     }
     if (!readOnly) {

@@ -43,7 +43,7 @@ ZScrolledView::ZScrolledView(ZControl* parent, const ZString& name) : ZControl(p
     auto* side = ZLayout::Make<ZSideLayout>(this, ZSideLayout::kRight);
     side->layoutSpace = 0;
     side->InsertControl(scrollBar);
-    scrollBar->OnChange.Attach(this, &ZScrolledView::OnScrolled);
+    scrollBar->OnChange().Attach(this, &ZScrolledView::OnScrolled);
 }
 
 ZScrolledView::~ZScrolledView() = default;

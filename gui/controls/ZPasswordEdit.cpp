@@ -28,5 +28,5 @@ void ZPasswordEdit::LoadState(ZXMLItem& element) {
     ZControl::LoadState(element);
     ZNotifyEventArgs args;
     args.sender = this;
-    OnStateLoaded.ExecuteImmediately(args);
+    OnStateLoaded().ExecuteImmediately(args);
 }

@@ -72,8 +72,8 @@ ZScrollerContainer::ZScrollerContainer(ZControl* parent, const ZString& name, ui
     verticalBar = new ZScrollBar(this, ZString("vscrollbar"), 2, 0, 100, 0, 10);
     corners_->FileControl(horizontalBar, kScrollerCornerBottom);
     corners_->FileControl(verticalBar, kScrollerCornerRight);
-    horizontalBar->OnChange.Attach(this, &ZScrollerContainer::OnBarMoved);
-    verticalBar->OnChange.Attach(this, &ZScrollerContainer::OnBarMoved);
+    horizontalBar->OnChange().Attach(this, &ZScrollerContainer::OnBarMoved);
+    verticalBar->OnChange().Attach(this, &ZScrollerContainer::OnBarMoved);
 
     content = new ZPanel(this, ZString("ScrollerContainer"), false);
     ShowBars();

@@ -691,8 +691,8 @@ int32_t ZTabSet::DispatchEvent(ZControl* child, ZInputEvent& event) {
         for (uint8_t phase : {ZShortcutEvent::kPhaseEarly, ZShortcutEvent::kPhaseLate}) {
             record.phase = phase;
             const bool used = event.code == EventKeyDown
-                                  ? page->OnShortcut.PostMatching(&ZPendingEventQueue::Global(), record)
-                                  : page->OnShortcut.HasMatching(record);
+                                  ? page->OnShortcut().PostMatching(&ZPendingEventQueue::Global(), record)
+                                  : page->OnShortcut().HasMatching(record);
             if (used) return 1;
         }
     }
@@ -713,7 +713,7 @@ void ZTabSet::ShowContextMenu() {
     auto menu = std::make_unique<ZPopupMenu>(this, ZString("ZTabSetContextMenu"));
     for (int32_t p = 0; p < GetTabCount(); ++p)
         menu->AddItem(std::make_unique<ZPopupMenuItem>(GetTab(p)->caption, p));
-    menu->OnClosedEvent.Connect(this, &ZTabSet::OnContextMenuClosed);
+    menu->OnClosedEvent().Connect(this, &ZTabSet::OnContextMenuClosed);
     ZPopupMenu* shown = menu.get();
     contextMenu = std::move(menu);
     shown->ShowModeless();
@@ -893,7 +893,7 @@ bool ZTabSet::PopOutTab(int32_t position) {
         return true;
     }
     tab->page->attachments.SetValue(kPositionTag, position);
-    tab->page->OnClosedEvent.Connect(this, &ZTabSet::OnPageClosed);
+    tab->page->OnClosedEvent().Connect(this, &ZTabSet::OnPageClosed);
     tab->popOut.Detach(tab->page, this, ZCaptions::GetText(tab->caption));
     return true;
 }

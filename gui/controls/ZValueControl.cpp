@@ -380,7 +380,7 @@ void ZValueControl::LoadState(ZXMLItem& element) {
     Actualise();
     ZNotifyEventArgs args;
     args.sender = this;
-    OnStateLoaded.ExecuteImmediately(args);
+    OnStateLoaded().ExecuteImmediately(args);
 }
 
 void ZValueControl::OnStateMissing() {
@@ -390,5 +390,5 @@ void ZValueControl::OnStateMissing() {
     Actualise();
     ZNotifyEventArgs args;
     args.sender = this;
-    OnStateLoaded.ExecuteImmediately(args);
+    OnStateLoaded().ExecuteImmediately(args);
 }

@@ -189,7 +189,7 @@ ZTempoSyncAssistant::ZTempoSyncAssistant(ZValueEntryDialog* owner)
     syncList->gridLayout = true;
     syncList->columns = kSyncColumns;
     AddLabeledControl(this, ZCaptionPtr("Sync"), syncList);
-    syncList->OnChange.Connect(this, &ZTempoSyncAssistant::OnSyncChange);
+    syncList->OnChange().Connect(this, &ZTempoSyncAssistant::OnSyncChange);
 
     tapButton = new ZButton(this, ZString("Tap"), ZCaptionPtr("Tap"),
                             ZEventHandler::Make(this, &ZTempoSyncAssistant::OnTap));

@@ -298,7 +298,7 @@ void ZValueControl::ShowParameterMenu() {
     for (int32_t k = 0; k < entries.Count(); ++k)
         menu->AddItem(std::make_unique<ZPopupMenuItem>(entries[k], steps[(size_t)k]));
     if (entries.Count() > kEntriesPerMenuColumn) menu->columnCount = entries.Count() / kEntriesPerMenuColumn;
-    menu->OnClosedEvent.Connect(this, &ZValueControl::OnChoiceMenuSelect);
+    menu->OnClosedEvent().Connect(this, &ZValueControl::OnChoiceMenuSelect);
     ReplaceChoiceMenu(std::move(menu));
     choiceMenu_->ShowModeless();
 }

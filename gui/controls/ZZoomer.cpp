@@ -87,7 +87,7 @@ void ZZoomer::CreateParts(int32_t buttons) {
     scrollBar = new ZScrollBar(this, ZString("ScrollBar"), orientation == kHorizontal ? 1 : 2, 0, 100, 0, 10);
     SetClientControl(scrollBar);
     scrollBar->flags.useParentHelp = true;
-    scrollBar->OnChange.Attach(this, &ZZoomer::OnBarMoved);
+    scrollBar->OnChange().Attach(this, &ZZoomer::OnBarMoved);
     // Each later button docks inside the room the earlier ones leave.
     if (buttons & kZoomDefault) {
         zoomDefaultButton = AddButton("ZoomDefault", kZoomerIconDefault);
@@ -310,8 +310,8 @@ void ZZoomer::LinkTo(ZZoomer* other) {
     pageSize.target = other->pageSize.target;
     locked.target = other->locked.target;
     if (lockButton) lockButton->BindSwitchState(ZBoolBinding(locked.target));
-    OnChange.Connect(other, &ZZoomer::OnLinkedChange);
-    other->OnChange.Connect(this, &ZZoomer::OnLinkedChange);
+    OnChange().Connect(other, &ZZoomer::OnLinkedChange);
+    other->OnChange().Connect(this, &ZZoomer::OnLinkedChange);
     Update(false);
 }
 

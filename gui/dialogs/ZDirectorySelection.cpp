@@ -69,7 +69,7 @@ ZPathSelector::ZPathSelector(ZControl* parent, const ZString& name, const ZStrin
     flags.showSubControlHelp = false;
     pathField = new ZEdit(this, ZString("path"), ZString(), false);
     pathField->flags.useParentHelp = true;
-    pathField->OnChange.Connect(this, &ZPathSelector::OnFieldChanged);
+    pathField->OnChange().Connect(this, &ZPathSelector::OnFieldChanged);
     SetClientControl(pathField);
     selectButton = new ZButton(this, ZString("select"), ZCaptionPtr::FromStdIcon(kSearchIcon, 0));
     selectButton->flags.useParentHelp = true;

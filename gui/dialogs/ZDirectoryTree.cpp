@@ -428,7 +428,7 @@ void ZDirectoryTreeControl::ShowDrivesMenu() {
     ZPopupMenu* menu = OpenMenu();
     for (int32_t i = 0; i < menuPaths.Count(); ++i)
         menu->AddItem(std::make_unique<ZPopupMenuItem>(menuPaths[i], kDriveIcon, i));
-    menu->OnClosedEvent.Connect(this, &ZDirectoryTreeControl::OnDriveMenuClosed);
+    menu->OnClosedEvent().Connect(this, &ZDirectoryTreeControl::OnDriveMenuClosed);
     menu->ShowModeless();
 }
 

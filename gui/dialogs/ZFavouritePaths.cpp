@@ -109,7 +109,7 @@ void ZDirectoryTreeControl::ShowFavouritesMenu() {
                                                    kAddValue, false));
     menu->AddItem(std::make_unique<ZPopupMenuItem>(ZString("Remove selected directory from favourites"),
                                                    kRemoveIcon, kRemoveValue, false));
-    menu->OnClosedEvent.Connect(this, &ZDirectoryTreeControl::OnFavouriteChosen);
+    menu->OnClosedEvent().Connect(this, &ZDirectoryTreeControl::OnFavouriteChosen);
     menu->ShowModeless();
 }
 

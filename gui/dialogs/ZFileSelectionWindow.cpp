@@ -336,7 +336,7 @@ void ZFileSelectionWindow::OnFilterClicked(ZControlEventArgs& args) {
     filterMenu = std::make_unique<ZPopupMenu>(this, ZString("FilterMenu"));
     for (int32_t i = 0; i < filter->GetEntryCount(); ++i)
         filterMenu->AddItem(std::make_unique<ZPopupMenuItem>(GetFilterCaption(i), -1, i, false));
-    filterMenu->OnClosedEvent.Connect(this, &ZFileSelectionWindow::OnFilterChosen);
+    filterMenu->OnClosedEvent().Connect(this, &ZFileSelectionWindow::OnFilterChosen);
     filterMenu->ShowModeless();
 }
 

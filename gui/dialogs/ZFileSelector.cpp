@@ -71,8 +71,8 @@ ZFileSelector::ZFileSelector(ZControl* parent, const ZString& name, const ZStrin
     if (options & kCaptions) list->SetCaption(ZString("Available files"), kSmallCaption);
     list->flags.useParentHelp = true;
     list->minVisibleRows = kHalfMinimumRows;
-    list->OnDoubleClick.Connect(this, &ZFileSelector::OnListDoubleClicked);
-    list->OnClick.Connect(this, &ZFileSelector::OnListClicked);
+    list->OnDoubleClick().Connect(this, &ZFileSelector::OnListDoubleClicked);
+    list->OnClick().Connect(this, &ZFileSelector::OnListClicked);
     list->SelectionChanged.Connect(this, &ZFileSelector::OnListSelection);
     if (options & kListTools) list->AddToolButtons(nullptr, false);
     if (options & kStepButtons) AddStepButtons();

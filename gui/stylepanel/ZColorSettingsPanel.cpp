@@ -133,7 +133,7 @@ void ZColorSettingsPanel::BuildStyleList(ZLayout* column) {
     styleListed = selected >= 0;
     if (styleListed) styleList->BindSelected(ZValueRef<int32_t>(selected), false);
     column->InsertControl(styleList);
-    styleList->OnChange.Connect(this, &ZColorSettingsPanel::OnStyleChosen);
+    styleList->OnChange().Connect(this, &ZColorSettingsPanel::OnStyleChosen);
 }
 
 void ZColorSettingsPanel::BuildSizePanel(ZLayout* column) {
@@ -145,8 +145,8 @@ void ZColorSettingsPanel::BuildSizePanel(ZLayout* column) {
     auto* choice = new ZEnumValue(ZValueRef<int32_t>::Share(&sizeIndex), kSizeCount, kSizeNames);
     sizeList = new ZItemListControl(sizePanel, ZString("Resize"), choice, true, true);
     AddLabeledControl(sizePanel, ZCaptionPtr("Resize"), sizeList);
-    sizeList->OnChange.Connect(static_cast<ZBaseStyleConfiguration*>(this),
-                               &ZColorSettingsPanel::OnSettingChanged);
+    sizeList->OnChange().Connect(static_cast<ZBaseStyleConfiguration*>(this),
+                                 &ZColorSettingsPanel::OnSettingChanged);
 }
 
 void ZColorSettingsPanel::BuildColorPanel(ZLayout* column) {
@@ -168,8 +168,8 @@ void ZColorSettingsPanel::BuildColorPanel(ZLayout* column) {
         AddLabeledControl(colorPanel, ZCaptionPtr(Text(kColorLabels[i])), button);
         button->SetHelp(Text(kColorButtonHelp));
         button->MinClientSize.y = kColorButtonHeight;
-        button->OnChange.Connect(static_cast<ZBaseStyleConfiguration*>(this),
-                                 &ZColorSettingsPanel::OnSettingChanged);
+        button->OnChange().Connect(static_cast<ZBaseStyleConfiguration*>(this),
+                                   &ZColorSettingsPanel::OnSettingChanged);
     }
     for (const auto& [row, flag] : {std::pair{&kInvertRow, &invert}, std::pair{&kUpperCaseRow, &upperCase}}) {
         auto command = std::make_unique<ZCommand>(Text(row->name), ZCaptionPtr(Text(row->caption)), true,

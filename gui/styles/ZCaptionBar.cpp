@@ -75,7 +75,7 @@ ZCaptionPanel::ZCaptionPanel(ZControl* control, ZCaptionElement* element)
     flags.permanentChild = true;
     flags.independentChild = true;
     flags.sizeFollowsMinimum = false;
-    OnDoubleClick.Attach(this, &ZCaptionPanel::HandleDoubleClick);
+    OnDoubleClick().Attach(this, &ZCaptionPanel::HandleDoubleClick);
 }
 
 void ZCaptionPanel::AdjustMinimumSize(ZSize* size) {
@@ -87,7 +87,7 @@ int32_t ZCaptionPanel::OnEvent(ZInputEvent& event) {
     ZControlEventArgs args;
     args.sender = this;
     args.point = event.point;
-    OnDoubleClick.ExecuteImmediately(args);
+    OnDoubleClick().ExecuteImmediately(args);
     return 1;
 }
 
@@ -164,7 +164,7 @@ void ZCommandButtonLink::SetButton(ZControl* shown) {
     if (button == shown) return;
     button = shown;
     // A button deleted with its panel leaves the link empty, not dangling.
-    if (shown) shown->OnDestroy.Connect(this, &ZCommandButtonLink::OnButtonDestroyed);
+    if (shown) shown->OnDestroy().Connect(this, &ZCommandButtonLink::OnButtonDestroyed);
 }
 
 void ZCommandButtonLink::RelayInput(ZInputEventArgs& args) {
@@ -184,7 +184,7 @@ void ZCommandButtonLink::OnButtonDestroyed(ZNotifyEventArgs& args) {
 ZCaptionBar::ZCaptionBar(ZControl* control, ZCaptionElement* element)
     : control(control), panel(new ZCaptionPanel(control, element)) {
     panel->title = new ZCaptionTitle(panel, element);
-    panel->title->OnRightClick.Attach(this, &ZCaptionBar::OnDocumentationShortcut);
+    panel->title->OnRightClick().Attach(this, &ZCaptionBar::OnDocumentationShortcut);
 }
 
 // The panel is the control's child and goes with it; Remove deletes it earlier.
@@ -200,7 +200,7 @@ ZCommandButtonLink* ZCaptionBar::LinkOf(ZCommand* command) {
 }
 
 void ZCaptionBar::Remove() {
-    for (auto it = control->Commands.rbegin(); it != control->Commands.rend(); ++it) {
+    for (auto it = control->Commands().rbegin(); it != control->Commands().rend(); ++it) {
         ZCommand& command = **it;
         const int32_t k = FindCommandSlot(command, kCommandButtonLinkTag);
         if (k >= 0) command.ClearSlot(k);
@@ -230,7 +230,7 @@ void ZCaptionBar::Update(ZCaptionElement* element) {
     ZLayout::Make<ZLinearLayout>(panel, ZLinearLayout::kHorizontal)->InsertControl(panel->title);
     buttonCount = 0;
     control->SortCommands();
-    for (const auto& command : control->Commands)
+    for (const auto& command : control->Commands())
         UpdateCommandButton(command.get());
     UpdateStandardButtons();
     panel->SetVisible(true);
@@ -264,7 +264,7 @@ void ZCaptionBar::ApplyCommand(ZControl* button, ZCommand* command) {
     button->ColorizeTint = command->color;
 
     if (ZCommandButtonLink* link = LinkOf(command))
-        button->OnInput.Connect(link, &ZCommandButtonLink::RelayInput);
+        button->OnInput().Connect(link, &ZCommandButtonLink::RelayInput);
 
     if (command->IsCheckable()) {
         if (command->flags2 & kCommandHasOnCaption)

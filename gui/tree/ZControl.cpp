@@ -81,6 +81,10 @@ ZControl::~ZControl() {
     if (!flags.root) DestroyTree();
 }
 
+ZPanelFields::ZPanelFields() = default;
+ZPanelFields::~ZPanelFields() = default;
+const ZPanelFields ZControl::noPanelFields_;
+
 void ZControl::DestroyTree() {
     // Every control taken down asks for its scaled style to let go of its
     // caches: the tree's controls share the answer of the first.
@@ -91,7 +95,7 @@ void ZControl::DestroyTree() {
 
     ZNotifyEventArgs args;
     args.sender = this;
-    OnDestroy.ExecuteImmediately(args);
+    EventsToRaise().OnDestroy.ExecuteImmediately(args);
     // Nothing of the input side may keep pointing at a control that is gone.
     if (ZWindows* manager = ZWindows::Get(); manager && manager->dragSource == this)
         manager->dragSource = nullptr;
@@ -112,7 +116,7 @@ void ZControl::DestroyTree() {
     Layouts.clear();
     ReleaseOwnCaches();
 
-    Commands.clear();
+    if (ZPanelFields* panel = ExistingPanelFields()) panel->Commands.clear();
     // First to last, as they were made. The list is turned round so that each
     // child takes itself out at its end and moves no other entry: taken from
     // the front, thousands of children shifted the rest once each.
@@ -207,7 +211,7 @@ int32_t ZControl::ComputePlasticSize(int32_t axis, int32_t proposed) {
 
 void ZControl::UpdateStyle() {
     UpdateMetrics();
-    for (const auto& command : Commands)
+    for (const auto& command : Commands())
         command->Update();
     if (ZStyle* style = GetScaledStyle()) style->AttachControlCache(this);
     if (Window && Window->PaintContext) Window->PaintContext->OnStyleApplied(this);
@@ -269,5 +273,5 @@ bool ZControl::AcceptFiles(const ZStringArray& files) {
 void ZControl::OnClosed() {
     ZNotifyEventArgs args;
     args.sender = this;
-    OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
+    EventsToRaise().OnClosedEvent.Post(&ZPendingEventQueue::Global(), args);
 }

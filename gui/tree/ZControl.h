@@ -26,6 +26,7 @@
 #include "graphics/ZDrawerServices.h"
 #include "gui/system/ZInputEvent.h"
 #include "gui/tree/ZControlFlags.h"
+#include "gui/tree/ZLazyFields.h"
 #include "gui/tree/ZPresetTarget.h"
 #include "gui/tree/ZShortcutEvent.h"
 #include "values/ZValue.h"
@@ -106,6 +107,40 @@ struct ZWindowFields {
     uint8_t ResizeEdges = 0;
     ZPoint GripPoint;
     ZRect ProposedRect;
+};
+
+// A control's events: one block made when the first is asked for, so the
+// thousands of controls that never get a handler carry one pointer.
+struct ZControlEvents {
+    ZLazyEvent<ZControlEventArgs> OnClick;
+    ZLazyEvent<ZControlEventArgs> OnRightClick;
+    ZLazyEvent<ZControlEventArgs> OnMiddleClick;
+    ZLazyEvent<ZControlEventArgs> OnPress;
+    ZLazyEvent<ZControlEventArgs> OnDoubleClick;
+    ZLazyEvent<ZControlEventArgs> OnRightDoubleClick;
+    ZLazyEvent<ZControlEventArgs> OnMiddleDoubleClick;
+    ZLazyEvent<ZNotifyEventArgs> OnChange;
+    ZLazyEvent<ZNotifyEventArgs> OnStateLoaded;
+    ZLazyEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
+    ZLazyEvent<ZNotifyEventArgs> OnDestroy;
+    ZLazyEvent<ZInputEventArgs> OnInput;
+    ZLazyShortcutEvent OnShortcut;
+    // Carries what a change of the enabled state made off the GUI thread
+    // still asks of it (the companion, the focus) to the pending-event queue.
+    ZLazyEvent<ZNotifyEventArgs> EnabledFollowUp;
+};
+
+// What panels use: the commands their caption bar shows, and the collapsed
+// state with the ring of controls collapsed together.
+struct ZPanelFields {
+    ZPanelFields();
+    ~ZPanelFields();
+    ZPanelFields(const ZPanelFields&) = delete;
+    ZPanelFields& operator=(const ZPanelFields&) = delete;
+
+    std::vector<std::unique_ptr<ZCommand>> Commands;
+    ZValueRef<bool> Collapsed; // its own value (false, not valid) until bound
+    ZControl* CollapseRing = nullptr;
 };
 
 class ZControl : public ZEventReceiver, public ZPresetTarget, public ZDrawerControl {
@@ -222,7 +257,10 @@ public:
     bool UpdateDropAcceptance();
     void SetEnabled(bool enabled);
     void SetCollapsed(const ZValueRef<bool>& binding);
-    bool IsCollapsed() const { return Collapsed.Get(); }
+    bool IsCollapsed() const {
+        const ZPanelFields* panel = ExistingPanelFields();
+        return panel && panel->Collapsed.Get();
+    }
     bool AddDirtyRect(const ZRect& rect);
     bool IsWindowVisible() const;
     void ReadNativePlacement(bool withSize);
@@ -508,7 +546,10 @@ public:
 
     // --- Members, in declaration order ---
 
+    // Laid out without holes: a control is made by the thousand, and each
+    // of its lines is written once on construction.
     ZControlFlags flags;
+    uint8_t LayoutPlacement = 1;
     ZAttachmentTable<16> attachments;
     ZString name;
     ZControlModule* Module = nullptr;
@@ -532,45 +573,28 @@ public:
     ZRect ContentRect;
     ZRect VisibleRect;
     float PlasticRatio = 1.0f;
-    ZValueRef<bool> Collapsed; // its own value (false, not valid) until bound
     std::atomic<int32_t> SizeLock{0};
-    ZControl* CollapseRing = nullptr;
     int32_t LayoutSpace = 0;
     Pair LayoutRatio{100, 100};
     Pair LayoutBorder;
     Pair EffectiveLayoutBorder;
+    int32_t CaptionType = 0;
     ZControl* ClientControl = nullptr;
     std::vector<std::unique_ptr<ZLayout>> Layouts;
     ZLayout* OwnerLayout = nullptr;
-    uint8_t LayoutPlacement = 1;
     ZRect DirtyRect; // guarded by PaintLock(), with the five below
     ZRect PaintRect;
+    ZRect PendingInvalidRect;
     uint8_t DirtyFlag = 0;
     uint8_t PaintFlag = 0;
-    ZRect PendingInvalidRect;
     uint8_t PendingFlag = 0;
-    ZLazyText CaptionText;
-    std::unique_ptr<ZCaptionPtr> CaptionHolder;
-    int32_t CaptionType = 0;
+    uint8_t HelpFlags = 0x1f;
     int32_t ControlType = 4;
     int32_t FontIndex = 0;
-    uint8_t HelpFlags = 0x1f;
     ZColor ColorizeTint{0xFF808080};
-    std::vector<std::unique_ptr<ZCommand>> Commands;
+    ZLazyText CaptionText;
+    std::unique_ptr<ZCaptionPtr> CaptionHolder;
     ZLazyText HelpText;
-    ZLazyEvent<ZControlEventArgs> OnClick;
-    ZLazyEvent<ZControlEventArgs> OnRightClick;
-    ZLazyEvent<ZControlEventArgs> OnMiddleClick;
-    ZLazyEvent<ZControlEventArgs> OnPress;
-    ZLazyEvent<ZControlEventArgs> OnDoubleClick;
-    ZLazyEvent<ZControlEventArgs> OnRightDoubleClick;
-    ZLazyEvent<ZControlEventArgs> OnMiddleDoubleClick;
-    ZLazyEvent<ZNotifyEventArgs> OnChange;
-    ZLazyEvent<ZNotifyEventArgs> OnStateLoaded;
-    ZLazyEvent<ZNotifyEventArgs> OnClosedEvent; // the event OnClosed posts
-    ZLazyEvent<ZNotifyEventArgs> OnDestroy;
-    ZLazyEvent<ZInputEventArgs> OnInput;
-    ZLazyShortcutEvent OnShortcut;
     ZControl* FocusChild = nullptr;
     ZControl* Companion = nullptr;
     ZControl* HotChild = nullptr;
@@ -583,6 +607,32 @@ public:
     ZWindowFields& EditWindowFields();
     // None while nothing was written.
     ZWindowFields* ExistingWindowFields() const { return windowFields_.get(); }
+
+    // The events, made the first time one is asked for (by any thread).
+    ZControlEvents& Events() { return events_.Get(); }
+    // None while no event was asked for.
+    ZControlEvents* ExistingEvents() const { return events_.Find(); }
+    ZLazyEvent<ZControlEventArgs>& OnClick() { return Events().OnClick; }
+    ZLazyEvent<ZControlEventArgs>& OnRightClick() { return Events().OnRightClick; }
+    ZLazyEvent<ZControlEventArgs>& OnMiddleClick() { return Events().OnMiddleClick; }
+    ZLazyEvent<ZControlEventArgs>& OnPress() { return Events().OnPress; }
+    ZLazyEvent<ZControlEventArgs>& OnDoubleClick() { return Events().OnDoubleClick; }
+    ZLazyEvent<ZControlEventArgs>& OnRightDoubleClick() { return Events().OnRightDoubleClick; }
+    ZLazyEvent<ZControlEventArgs>& OnMiddleDoubleClick() { return Events().OnMiddleDoubleClick; }
+    ZLazyEvent<ZNotifyEventArgs>& OnChange() { return Events().OnChange; }
+    ZLazyEvent<ZNotifyEventArgs>& OnStateLoaded() { return Events().OnStateLoaded; }
+    ZLazyEvent<ZNotifyEventArgs>& OnClosedEvent() { return Events().OnClosedEvent; }
+    ZLazyEvent<ZNotifyEventArgs>& OnDestroy() { return Events().OnDestroy; }
+    ZLazyEvent<ZInputEventArgs>& OnInput() { return Events().OnInput; }
+    ZLazyShortcutEvent& OnShortcut() { return Events().OnShortcut; }
+
+    // The commands and the collapsed state; the defaults while none were written.
+    const ZPanelFields& PanelFields() const { return panelFields_.Read(noPanelFields_); }
+    // Made on first use (by any thread).
+    ZPanelFields& EditPanelFields() { return panelFields_.Get(); }
+    ZPanelFields* ExistingPanelFields() const { return panelFields_.Find(); }
+    // The commands the control owns, in their order.
+    const std::vector<std::unique_ptr<ZCommand>>& Commands() const { return PanelFields().Commands; }
 
 private:
     // GetScaledStyle past the pass's kept answer (or outside a pass).
@@ -606,11 +656,19 @@ private:
     bool FocusLiesInside() const;
     bool Contains(const ZControl* control) const;
 
-    // Carries what a change of the enabled state made off the GUI thread
-    // still asks of it (the companion, the focus) to the pending-event queue.
-    ZLazyEvent<ZNotifyEventArgs> enabledFollowUp_;
+    // The events to raise: the control's, or while it has none a shared set
+    // that no handler ever joins (raising an event never made runs nothing).
+    ZControlEvents& EventsToRaise() {
+        ZControlEvents* events = ExistingEvents();
+        return events ? *events : noEvents_;
+    }
+
     std::atomic<int32_t> applyingRect_{0}; // set while ApplyWindowRect runs
     std::unique_ptr<ZWindowFields> windowFields_;
+    ZLazyFields<ZControlEvents> events_;
+    ZLazyFields<ZPanelFields> panelFields_;
+    static ZControlEvents noEvents_;
+    static const ZPanelFields noPanelFields_;
 };
 
 // The answer a measuring pass keeps (see NoteScaledStylesChanged in

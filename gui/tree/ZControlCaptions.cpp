@@ -87,12 +87,14 @@ ZCommand* ZControl::AddCommand(std::unique_ptr<ZCommand> command) {
     ZCommand* added = command.get();
     added->owner = this;
     if (added->color.A() == 0) added->color = ColorizeTint;
-    Commands.push_back(std::move(command));
+    EditPanelFields().Commands.push_back(std::move(command));
     return added;
 }
 
 void ZControl::SortCommands() {
-    ZMergeSort(Commands.data(), (int32_t)Commands.size(),
+    ZPanelFields* panel = ExistingPanelFields();
+    if (!panel) return;
+    ZMergeSort(panel->Commands.data(), (int32_t)panel->Commands.size(),
                [](const std::unique_ptr<ZCommand>& l, const std::unique_ptr<ZCommand>& r) {
                    return r->order < l->order;
                });

@@ -3,16 +3,18 @@
 #include "base/ZException.h"
 #include "gui/tree/ZControl.h"
 
+ZControlEvents ZControl::noEvents_;
+
 void ZControl::ExecuteOnChange(intptr_t argument) {
     ZNotifyEventArgs args;
     args.sender = this;
     args.argument = argument;
-    CatchAll("ExecuteOnChange", [&] { OnChange.ExecuteImmediately(args); });
+    CatchAll("ExecuteOnChange", [&] { EventsToRaise().OnChange.ExecuteImmediately(args); });
 }
 
 void ZControl::PostOnChange(intptr_t argument) {
     ZNotifyEventArgs args;
     args.sender = this;
     args.argument = argument;
-    OnChange.Post(&ZPendingEventQueue::Global(), args);
+    EventsToRaise().OnChange.Post(&ZPendingEventQueue::Global(), args);
 }

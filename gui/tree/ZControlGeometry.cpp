@@ -222,7 +222,7 @@ bool ZControl::HasHelp(bool deep) {
     } else if (!flags.helpRoot) {
         return false;
     }
-    for (const auto& command : Commands)
+    for (const auto& command : Commands())
         if (!command->helpText.IsEmpty()) return true;
     for (ZControl* child : Children)
         if (child->flags.visible && child->flags.contributesHelp && child->HasHelp(false)) return true;

@@ -75,7 +75,7 @@ void ZControl::SetHelp(const ZString& text) {
 ZString ZControl::CollectHelpTexts() {
     ZString texts;
     if (!flags.showSubControlHelp) return texts;
-    for (const auto& command : Commands)
+    for (const auto& command : Commands())
         if ((command->flags & ZCommand::kFlagHelp) && !command->helpText.IsEmpty()) {
             texts.Append(Text(kParagraph));
             texts.Append(command->helpText);

@@ -22,11 +22,12 @@ int32_t AskStyle(ZControl* control, ZInputEvent& event) {
 
 // Runs OnInput with a copy of the event; true when a handler consumed it.
 bool RunOnInput(ZControl* control, const ZInputEvent& event) {
-    if (!control->OnInput.HasHandlers()) return false;
+    ZControlEvents* events = control->ExistingEvents();
+    if (!events || !events->OnInput.HasHandlers()) return false;
     ZInputEventArgs args;
     args.sender = control;
     args.event = event;
-    control->OnInput.ExecuteImmediately(args);
+    events->OnInput.ExecuteImmediately(args);
     return args.event.code == -1;
 }
 
@@ -222,11 +223,11 @@ int32_t ZControl::RouteMouseEvent(ZControl* hit, ZInputEvent& event) {
 int32_t ZControl::FinishDelivery(ZInputEvent& event) {
     int32_t r = 0;
     if (event.code == EventKeyDown) {
-        if (OnShortcut.PostMatching(&ZPendingEventQueue::Global(),
-                                    ShortcutRecord(event, ZShortcutEvent::kPhaseLate)))
+        if (EventsToRaise().OnShortcut.PostMatching(&ZPendingEventQueue::Global(),
+                                                    ShortcutRecord(event, ZShortcutEvent::kPhaseLate)))
             r = 1;
     } else if (event.code == EventKeyUp) {
-        if (OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseLate))) r = 1;
+        if (EventsToRaise().OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseLate))) r = 1;
     }
     if (IsWindow() && r == 0) {
         for (ZControl* button : std::vector<ZControl*>(WindowFields().DefaultButtons))
@@ -267,7 +268,8 @@ void ZControl::PrepareEvent(ZInputEvent& event) {
     switch (event.code) {
     case EventLeftDown:
         if (event.contact == 0) SetFocus();
-        if (flags.postsPressEvent && InClickArea(this, event.point)) PostClick(this, OnPress, event.point);
+        if (flags.postsPressEvent && InClickArea(this, event.point))
+            PostClick(this, EventsToRaise().OnPress, event.point);
         if (event.contact == 0 && !flags.noCaptureOnPress) CaptureMouse();
         flags.leftPressed = true;
         RepaintRule(this);
@@ -344,20 +346,20 @@ void ZControl::FinishEvent(ZInputEvent& event, int32_t answer) {
         RepaintRule(this);
         if (inArea)
             PostClick(this,
-                      code == EventLeftUp    ? OnClick
-                      : code == EventRightUp ? OnRightClick
-                                             : OnMiddleClick,
+                      code == EventLeftUp    ? EventsToRaise().OnClick
+                      : code == EventRightUp ? EventsToRaise().OnRightClick
+                                             : EventsToRaise().OnMiddleClick,
                       event.point);
         break;
     }
     case EventLeftDoubleClick:
-        if (inArea) PostClick(this, OnDoubleClick, event.point);
+        if (inArea) PostClick(this, EventsToRaise().OnDoubleClick, event.point);
         break;
     case EventRightDoubleClick:
-        if (inArea) PostClick(this, OnRightDoubleClick, event.point);
+        if (inArea) PostClick(this, EventsToRaise().OnRightDoubleClick, event.point);
         break;
     case EventMiddleDoubleClick:
-        if (inArea) PostClick(this, OnMiddleDoubleClick, event.point);
+        if (inArea) PostClick(this, EventsToRaise().OnMiddleDoubleClick, event.point);
         break;
     case EventMouseLeave:
         flags.leftPressed = flags.middlePressed = flags.rightPressed = false;
@@ -516,13 +518,14 @@ int32_t ZControl::DispatchEvent(ZControl* child, ZInputEvent& event) {
         return 0;
     case EventKeyDown:
         UpdateMouseCursor();
-        return OnShortcut.PostMatching(&ZPendingEventQueue::Global(),
-                                       ShortcutRecord(event, ZShortcutEvent::kPhaseEarly))
+        return EventsToRaise().OnShortcut.PostMatching(&ZPendingEventQueue::Global(),
+                                                       ShortcutRecord(event, ZShortcutEvent::kPhaseEarly))
                    ? 1
                    : 0;
     case EventKeyUp:
         UpdateMouseCursor();
-        return OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseEarly)) ? 1 : 0;
+        return EventsToRaise().OnShortcut.HasMatching(ShortcutRecord(event, ZShortcutEvent::kPhaseEarly)) ? 1
+                                                                                                          : 0;
     default:
         return 0;
     }
@@ -531,7 +534,7 @@ int32_t ZControl::DispatchEvent(ZControl* child, ZInputEvent& event) {
 int32_t ZControl::OnEvent(ZInputEvent& event) {
     switch (event.code) {
     case EventRightUp:
-        if (!IsWindow() && !HelpText.IsEmpty() && !OnRightClick.HasHandlers()) {
+        if (!IsWindow() && !HelpText.IsEmpty() && !EventsToRaise().OnRightClick.HasHandlers()) {
             std::vector<ZMenuEntry> entries{
                 ZMenuEntry{ZString("Help"), ZString("Displays information about the control."), 30, 2}};
             if (ZStandardControls::Get().RunPopupMenu(this, entries) == 2) ShowControlHelp(this);

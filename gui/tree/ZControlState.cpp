@@ -17,10 +17,11 @@ void ZControl::SetEnabled(bool enabled) {
             flags.enabled = enabled;
             Invalidate();
         }
-        enabledFollowUp_.Connect(this, &ZControl::OnEnabledFollowUp);
+        ZLazyEvent<ZNotifyEventArgs>& followUp = Events().EnabledFollowUp;
+        followUp.Connect(this, &ZControl::OnEnabledFollowUp);
         ZNotifyEventArgs args;
         args.sender = this;
-        enabledFollowUp_.PostOnce(&ZPendingEventQueue::Global(), args);
+        followUp.PostOnce(&ZPendingEventQueue::Global(), args);
         return;
     }
     if (flags.enabled == enabled) return;
@@ -75,25 +76,28 @@ void ZControl::FocusNextControl() {
 // --- Collapsed state ---
 
 bool ZControl::ApplyCollapsedBinding(const ZValueRef<bool>& binding) {
+    // Read in the defaults while the control has no fields: only a change makes them.
+    const ZValueRef<bool>& current = PanelFields().Collapsed;
     if (!binding.HoldsOwn()) {
-        if (Collapsed.target == binding.target) return false;
-        Collapsed.BindTo(binding);
+        if (current.target == binding.target) return false;
+        EditPanelFields().Collapsed.BindTo(binding);
         return true;
     }
     if (binding.valid) {
-        if (Collapsed.Get() == binding.value) return false;
-        Collapsed.Set(binding.value);
+        if (current.Get() == binding.value) return false;
+        EditPanelFields().Collapsed.Set(binding.value);
         return true;
     }
-    if (Collapsed.HoldsOwn()) return false;
-    Collapsed.target = &Collapsed.value;
+    if (current.HoldsOwn()) return false;
+    ZValueRef<bool>& own = EditPanelFields().Collapsed;
+    own.target = &own.value;
     return true;
 }
 
 void ZControl::SetCollapsed(const ZValueRef<bool>& binding) {
     if (!ApplyCollapsedBinding(binding)) return;
     OnCollapsedChange();
-    for (ZControl* c = CollapseRing; c && c != this; c = c->CollapseRing)
+    for (ZControl* c = PanelFields().CollapseRing; c && c != this; c = c->PanelFields().CollapseRing)
         if (c->ApplyCollapsedBinding(binding)) c->OnCollapsedChange();
     if (!Window || !Window->flags.windowLaidOut) return;
     if (IsWindow()) {

@@ -113,7 +113,7 @@ bool ZControl::SaveState(ZXMLItem& element) {
         }
     }
     if (!flags.saveSubControlState) return wrote;
-    for (const auto& command : Commands)
+    for (const auto& command : Commands())
         if (command->IsCheckable()) {
             element.SetAttribute(ZHashedName(command->name),
                                  ZVariant::FromInt8(command->IsChecked() ? 1 : 0));
@@ -135,7 +135,7 @@ bool ZControl::SaveState(ZXMLItem& element) {
 void ZControl::LoadState(ZXMLItem& element) {
     if (flags.collapsable) SetCollapsed(ZValueRef<bool>(ReadInt(element, kKeyCollapsed, 0) != 0));
     if (flags.saveSubControlState)
-        for (const auto& command : Commands)
+        for (const auto& command : Commands())
             if (command->IsCheckable() && element.HasAttribute(ZHashedName(command->name)))
                 command->SetChecked(element.GetAttribute().ToInt() != 0);
     if (IsWindow() && (flags.saveWindowPosition || flags.saveWindowSize)) LoadWindowPlacement(element);

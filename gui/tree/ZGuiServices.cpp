@@ -107,11 +107,11 @@ void ZStandardControls::SetSwitched(ZControl* button, bool switched) {
 }
 
 void ZStandardControls::AttachClickHandler(ZControl* button, const ZEventHandler& handler) {
-    button->OnClick.AttachHandler(handler);
+    button->OnClick().AttachHandler(handler);
 }
 
 void ZStandardControls::AttachRightClickHandler(ZControl* button, const ZEventHandler& handler) {
-    button->OnRightClick.AttachHandler(handler);
+    button->OnRightClick().AttachHandler(handler);
 }
 
 ZSwitchStateView* ZSwitchStateView::Of(ZControl* control) {
@@ -143,7 +143,7 @@ void ZRecordingCaptionButton::Click() {
     if (switchable) SetSwitched(!IsSwitched());
     ZControlEventArgs args;
     args.sender = this;
-    OnClick.ExecuteImmediately(args);
+    OnClick().ExecuteImmediately(args);
 }
 
 ZStandardControls& ZStandardControls::Get() {

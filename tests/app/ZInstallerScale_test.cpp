@@ -46,7 +46,7 @@ protected:
     StyleWithSettings settingsStyle;
 
     ZCommand* Command(const char* name) {
-        for (const std::unique_ptr<ZCommand>& command : window->Commands)
+        for (const std::unique_ptr<ZCommand>& command : window->Commands())
             if (command->name == ZString::FromNarrow(name)) return command.get();
         ADD_FAILURE() << "no command " << name;
         return nullptr;

@@ -125,7 +125,7 @@ protected:
         opener = std::make_unique<SubWindowOpener>(window.get());
         auto* open = dynamic_cast<ZButton*>(FindControl(window.get(), "Open"));
         ASSERT_NE(open, nullptr);
-        open->OnDocument.Attach(opener.get(), &SubWindowOpener::OnDocument);
+        open->OnDocument().Attach(opener.get(), &SubWindowOpener::OnDocument);
         Picture(ZPoint{360, 560});
     }
 

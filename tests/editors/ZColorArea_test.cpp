@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         area = Add(new ZColorArea(window.get(), N("field")));
-        area->OnChange.Connect(&changes, &ChangeCounter::On);
+        area->OnChange().Connect(&changes, &ChangeCounter::On);
         ShowAt(ZPoint{400, 300});
     }
     int32_t Press(int32_t dx, int32_t dy) { return Mouse(EventLeftDown, At(area, dx, dy), kButtonLeft); }

@@ -34,12 +34,12 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         editor = Add(new ZColorEditor(window.get(), N("Editor"), ZValueRef<ZColor>::Share(&outside)));
-        editor->OnChange.Connect(&changes, &ChangeCounter::On);
+        editor->OnChange().Connect(&changes, &ChangeCounter::On);
         ShowAt(ZPoint{900, 700});
     }
     ZControl* Child(const char* name) { return FindControl(editor, name); }
     ZCommand* Command(const char* name) {
-        for (const auto& command : editor->Commands)
+        for (const auto& command : editor->Commands())
             if (command->name.ToStdString() == name) return command.get();
         return nullptr;
     }

@@ -24,7 +24,7 @@ class ColorButton : public editortest::EditorTest {
 protected:
     ZColorSelectButton* Make(const ZValueRef<ZColor>& color, ZColorSelectButton::Kind kind) {
         auto* button = Add(new ZColorSelectButton(window.get(), N("Swatch"), color, kind));
-        button->OnChange.Connect(&changes, &ChangeCounter::On);
+        button->OnChange().Connect(&changes, &ChangeCounter::On);
         return button;
     }
     ChangeCounter changes;

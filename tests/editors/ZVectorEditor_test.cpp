@@ -28,7 +28,7 @@ class VectorEditor : public editortest::EditorTest {
 protected:
     ZVectorEditor* Make(const ZValueRef<ZPointD>& vector) {
         auto* editor = Add(new ZVectorEditor(window.get(), N("Vector"), vector));
-        editor->OnChange.Connect(&changes, &ChangeCounter::On);
+        editor->OnChange().Connect(&changes, &ChangeCounter::On);
         return editor;
     }
     ChangeCounter changes;

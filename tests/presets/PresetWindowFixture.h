@@ -127,7 +127,7 @@ protected:
         return out;
     }
     static ZCommand* FindCommand(ZControl* control, const char* name) {
-        for (const auto& command : control->Commands)
+        for (const auto& command : control->Commands())
             if (command->name.ToStdString() == name) return command.get();
         return nullptr;
     }

@@ -83,7 +83,7 @@ TEST_F(PresetWindow, ControlsFollowNamedPresetsAndSecretFeatures) {
         EXPECT_EQ(names(Tree()), c.treeButtons);
         EXPECT_EQ(names(List()), c.listButtons);
         std::vector<std::string> commands;
-        for (const auto& command : List()->Commands)
+        for (const auto& command : List()->Commands())
             commands.push_back(command->name.ToStdString());
         EXPECT_EQ(commands, c.listCommands);
         EXPECT_EQ(presetWindow->GetSearchField() != nullptr, c.searchRows);
@@ -125,7 +125,7 @@ TEST_F(PresetWindow, EveryHelpTextIsThere) {
         ZControl* control = pending.back();
         pending.pop_back();
         if (!control->HelpText.IsEmpty()) texts.insert(control->HelpText.ToStdString());
-        for (const auto& command : control->Commands)
+        for (const auto& command : control->Commands())
             if (!command->helpText.IsEmpty()) texts.insert(command->helpText.ToStdString());
         for (ZControl* child : control->GetChildren())
             pending.push_back(child);

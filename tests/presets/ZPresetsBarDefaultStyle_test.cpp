@@ -26,7 +26,7 @@ using testsupport::Z;
 class PresetsBarInTheDefaultStyle : public controltest::DefaultStyleTest {
 protected:
     ZButton* ButtonOf(const char* name, int8_t order) {
-        for (const auto& command : window->Commands)
+        for (const auto& command : window->Commands())
             if (command->name.ToStdString() == name && command->order == order)
                 return dynamic_cast<ZButton*>(module->style->GetCommandButton(command.get()));
         return nullptr;
@@ -77,7 +77,7 @@ TEST_F(PresetsBarInTheDefaultStyle, TheCaptionBarShowsTheBarAndItsButtonsStep) {
     Click(buttons[2]); // Next
     EXPECT_EQ(manager.GetCurrentPreset().name.ToStdString(), "Warm pad");
     EXPECT_EQ(owner.loaded, (std::vector<std::string>{"Warm pad|1"}));
-    EXPECT_EQ(ZCaptions::GetText(presets->largeCaption).ToStdString(), "Warm pad");
+    EXPECT_EQ(ZCaptions::GetText(presets->ButtonFields().largeCaption).ToStdString(), "Warm pad");
     Click(buttons[2]);
     Click(buttons[1]); // Previous
     EXPECT_EQ(owner.loaded, (std::vector<std::string>{"Warm pad|1", "Bright|2", "Warm pad|1"}));

@@ -49,7 +49,7 @@ ZControl* MakeTestWindow(ZPresetManager&, ZControl* parent) {
     window->Size = ZPoint{120, 80};
     window->flags.sizeFollowsMinimum = false;
     window->flags.autoSaveState = false;
-    window->OnDestroy.Attach(g_windows, &MadeWindows::OnDestroyed);
+    window->OnDestroy().Attach(g_windows, &MadeWindows::OnDestroyed);
     g_windows->made.push_back(window);
     return window;
 }
@@ -103,13 +103,13 @@ protected:
     static std::vector<std::string> Row(ZControl* panel) {
         panel->SortCommands();
         std::vector<std::string> names;
-        for (const auto& command : panel->Commands)
+        for (const auto& command : panel->Commands())
             names.push_back(command->name.ToStdString() +
                             ((command->flags2 & ZCommand::kFlag2Spacer) ? "+" : ""));
         return names;
     }
     static ZCommand* Find(ZControl* panel, const char* name) {
-        for (const auto& command : panel->Commands)
+        for (const auto& command : panel->Commands())
             if (command->name.ToStdString() == name) return command.get();
         return nullptr;
     }
@@ -231,9 +231,9 @@ TEST_F(PresetsBar, EachCommandHasItsIconOrderAndHelp) {
     };
     EXPECT_EQ(Row(panel), (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Save",
                                                     "Create+", "Copy", "Paste+", "Random+"}));
-    ASSERT_EQ(panel->Commands.size(), std::size(expected));
+    ASSERT_EQ(panel->Commands().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const ZCommand& command = *panel->Commands[i];
+        const ZCommand& command = *panel->Commands()[i];
         SCOPED_TRACE(command.name.ToStdString());
         EXPECT_EQ(command.name.ToStdString(), expected[i].name);
         EXPECT_EQ(command.caption->stdIcon, GetStdIconIndex(Z(expected[i].icon)));
@@ -252,11 +252,11 @@ TEST_F(PresetsBar, PresetControlsAddTheRandomiserTheBarAndTheClipboardButtons) {
     ZControl* panel = NewPanel();
     manager->AddPresetControls(panel, 1, true);
     // In the order of adding: the randomiser first.
-    EXPECT_EQ(panel->Commands.front()->order, (int8_t)(uint8_t)166);
+    EXPECT_EQ(panel->Commands().front()->order, (int8_t)(uint8_t)166);
     EXPECT_EQ(Row(panel), (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create+",
                                                     "Copy", "Paste+", "Random+"}));
     // The randomiser as a text: one line, no icon.
-    const ZCommand& randomiser = *panel->Commands.back();
+    const ZCommand& randomiser = *panel->Commands().back();
     EXPECT_EQ(TextOf(randomiser.caption), "Random");
     EXPECT_EQ(randomiser.caption->textAlignment, 24);
     EXPECT_EQ(randomiser.caption->stdIcon, -1);
@@ -294,7 +294,7 @@ TEST_F(PresetsBar, RefreshShowsTheCurrentNameOnTheButtonAndEnablesByTheStore) {
     EXPECT_EQ(presets->largeCaption->textAlignment, 24);
     EXPECT_EQ(presets->largeCaption->stdIcon, GetStdIconIndex(Z("presets")));
     EXPECT_TRUE(button->largeCaptionEnabled);
-    EXPECT_EQ(TextOf(button->largeCaption), "P0");
+    EXPECT_EQ(TextOf(button->ButtonFields().largeCaption), "P0");
 
     // Without a store every command is disabled; with one again enabled.
     manager->Setup(&owner, ZString(), window.get(), ZString());
@@ -347,7 +347,7 @@ TEST_F(PresetsBar, AManagerGoneBeforeItsPanelLeavesWorkingCommands) {
     manager.reset();
     EXPECT_EQ(presets->manager, nullptr);
     // Its handlers were taken off the commands.
-    for (const auto& command : panel->Commands)
+    for (const auto& command : panel->Commands())
         EXPECT_EQ(command->OnExecute.HandlerCount(), 0) << command->name.ToStdString();
     Click(Find(panel, "Next"));
     EXPECT_TRUE(owner.loaded.empty());

@@ -117,7 +117,7 @@ protected:
         ZControl::CreateChildren(window.get(), *layout, true);
         editor = dynamic_cast<ZSignalGeneratorEditor*>(Find(window.get(), "Gen"));
         ASSERT_NE(editor, nullptr);
-        editor->OnChange.Connect(&editorChanges, &NotifyCounter::On);
+        editor->OnChange().Connect(&editorChanges, &NotifyCounter::On);
         window->Size = ZPoint{900, 700};
         Show();
     }

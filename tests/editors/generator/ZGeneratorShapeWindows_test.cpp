@@ -21,7 +21,7 @@ TEST_F(ShapeWindowsTest, StepSequencerEditsTheGeneratorsSteps) {
     generator->sources.stepCount = 12;
     auto steps = std::make_unique<ZStepSequencerEditor>(owner, generator.get());
     NotifyCounter changes;
-    steps->OnChange.Connect(&changes, &NotifyCounter::On);
+    steps->OnChange().Connect(&changes, &NotifyCounter::On);
     GeneratorEventCounter stepEvents;
     generator->Event(12).Connect(&stepEvents, &GeneratorEventCounter::On);
     steps->Size = ZPoint{600, 500};
@@ -95,7 +95,7 @@ TEST_F(ShapeWindowsTest, CustomShapeEditorOnTheEnvelopeWithItsBeatGrid) {
 
     // An edit of the envelope reaches the window's listeners.
     NotifyCounter changes;
-    shape->OnChange.Connect(&changes, &NotifyCounter::On);
+    shape->OnChange().Connect(&changes, &NotifyCounter::On);
     shape->layer.NotifyPointChanged(1);
     EXPECT_EQ(changes.count, 1);
     shape.reset();

@@ -102,7 +102,7 @@ protected:
     }
     ZHarmonicsGeneratorWindow* Open() {
         harmonics = std::make_unique<ZHarmonicsGeneratorWindow>(generator.get(), owner);
-        owner->OnChange.Connect(&ownerChanges, &NotifyCounter::On);
+        owner->OnChange().Connect(&ownerChanges, &NotifyCounter::On);
         harmonics->Size = ZPoint{900, 700};
         Show(harmonics.get());
         return harmonics.get();

@@ -68,7 +68,7 @@ protected:
             ZInputEventArgs input;
             input.sender = knob;
             input.event.code = EventLeftDown;
-            knob->OnInput.ExecuteImmediately(input);
+            knob->OnInput().ExecuteImmediately(input);
         }
     }
     // What each knob holds under the link's tag, looked at as a parameter.

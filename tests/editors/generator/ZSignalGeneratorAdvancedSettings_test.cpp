@@ -36,7 +36,7 @@ protected:
     }
     ZSignalGeneratorAdvancedSettings* Open() {
         settings = std::make_unique<ZSignalGeneratorAdvancedSettings>(generator.get(), owner);
-        settings->OnChange.Connect(&windowChanges, &NotifyCounter::On);
+        settings->OnChange().Connect(&windowChanges, &NotifyCounter::On);
         settings->Size = ZPoint{900, 700};
         Show(settings.get());
         return settings.get();
@@ -50,7 +50,7 @@ protected:
         return control ? dynamic_cast<ZNumericValue<double>*>(control->GetValue()) : nullptr;
     }
     ZCommand* CommandOf(ZControl* control, const char* name) {
-        for (const auto& command : control->Commands)
+        for (const auto& command : control->Commands())
             if (command->name.Equals(ZString::FromNarrow(name))) return command.get();
         return nullptr;
     }

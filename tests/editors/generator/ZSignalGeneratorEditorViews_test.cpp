@@ -113,7 +113,7 @@ TEST_F(EditorViewTest, TheMenuOfTheViewsRightClickChoosesThroughItsCloseEvent) {
     // The Shape knob's double click opens the menu too.
     ZControlEventArgs args;
     args.sender = editor->ShapeKnob;
-    editor->ShapeKnob->OnDoubleClick.ExecuteImmediately(args);
+    editor->ShapeKnob->OnDoubleClick().ExecuteImmediately(args);
     EXPECT_NE(editor->SignalTypeMenu, nullptr);
 }
 
@@ -320,7 +320,7 @@ TEST_F(EditorViewTest, WindowsToggledAwayWithTheirControlsChangesQueuedLeaveNoth
         int32_t posted = 0;
         const std::function<void(ZControl*)> postAll = [&](ZControl* c) {
             for (ZControl* child : c->GetChildren()) {
-                if (child->OnChange.HasHandlers()) {
+                if (child->OnChange().HasHandlers()) {
                     child->PostOnChange();
                     ++posted;
                 }

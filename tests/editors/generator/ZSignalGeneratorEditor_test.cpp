@@ -265,7 +265,7 @@ TEST_F(EditorTest, AWindowToggledAwayWithItsChangeQueuedLeavesNothingBehind) {
     // An edit posts the window's change; the window goes before the queue runs.
     steps->layer.SetStepValue(2, 0.75);
     steps->layer.NotifyStepChanged(2);
-    ASSERT_EQ(steps->OnChange.PendingCount(), 1);
+    ASSERT_EQ(steps->OnChange().PendingCount(), 1);
     editor->ToggleStepSequencer();
     ASSERT_EQ(editor->StepSequencer, nullptr);
     ZPendingEventQueue::Global().ExecuteAll();
@@ -535,7 +535,8 @@ TEST_F(EditorTest, DocumentationMode2ConnectsNoDocumentationHandlers) {
         ASSERT_EQ(buttons.size(), 3u);
         for (ZButton* button : buttons) {
             ASSERT_NE(button, nullptr);
-            EXPECT_EQ(button->OnDocument.HasHandlers(), mode != 2) << button->name.ToStdString();
+            EXPECT_EQ(button->ButtonFields().OnDocument.HasHandlers(), mode != 2)
+                << button->name.ToStdString();
         }
         delete other;
     }

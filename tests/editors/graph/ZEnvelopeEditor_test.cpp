@@ -78,7 +78,7 @@ TEST_F(EnvelopeEditorTest, PanelPercentGridsMinimumSizeAndForwardedChanges) {
     EXPECT_DOUBLE_EQ(panel->graphEditor->xMax, 2);
 
     OnChangeCounter changes;
-    panel->OnChange.Connect(&changes, &OnChangeCounter::On);
+    panel->OnChange().Connect(&changes, &OnChangeCounter::On);
     panel->layer.NotifyPointChanged(0);
     EXPECT_EQ(changes.count, 1);
 
@@ -97,7 +97,7 @@ protected:
         envelope.Update();
         editorWindow = std::make_unique<ZEnvelopeEditor>(window.get(), ZString("EnvelopeEditor"),
                                                          ZString("Shape"), &envelope);
-        editorWindow->OnChange.Connect(&changes, &OnChangeCounter::On);
+        editorWindow->OnChange().Connect(&changes, &OnChangeCounter::On);
         editorWindow->Size = ZPoint{600, 600};
         Show(editorWindow.get());
     }

@@ -125,7 +125,7 @@ TEST_F(StepSequenceTest, ControlsWithoutAndWithAGenerator) {
     ASSERT_NE(FindControl(sequence.get(), "RandomValues"), nullptr);
     ASSERT_NE(FindControl(sequence.get(), "RandomShapes"), nullptr);
     bool base = false;
-    for (const auto& command : sequence->Commands)
+    for (const auto& command : sequence->Commands())
         base |= command->name.Equals(ZString("StepBaseLowest"));
     EXPECT_TRUE(base);
     // The generator's base-on-lowest flag is on by default: the axis starts at 0.
@@ -411,7 +411,7 @@ namespace stepsequencetest {
 TEST_F(StepSequenceTest, TheCountKnobRebuildsTheStepGridAndApplies) {
     Open(true);
     controltest::ChangeCounter windowChanges;
-    sequence->OnChange.Connect(&windowChanges, &controltest::ChangeCounter::On);
+    sequence->OnChange().Connect(&windowChanges, &controltest::ChangeCounter::On);
     int32_t stepEvents = 0;
     struct StepListener : ZEventReceiver {
         int32_t* count;

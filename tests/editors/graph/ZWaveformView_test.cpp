@@ -68,7 +68,7 @@ protected:
         ControlTest::SetUp();
         view = new CountingView(window.get(), ZString("Viewer"), &generator);
         window->Layouts.back()->InsertControl(view);
-        view->OnChange.Connect(&changes, &ViewChangeCount::On);
+        view->OnChange().Connect(&changes, &ViewChangeCount::On);
         window->Size = ZPoint{320, 240};
         Show();
         SetShowHighlightPosition(true);

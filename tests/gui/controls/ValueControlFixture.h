@@ -24,8 +24,8 @@ struct ValueEventCounter : ZEventReceiver {
     void OnChange(ZNotifyEventArgs&) { ++changes; }
     void OnLoaded(ZNotifyEventArgs&) { ++loads; }
     void Watch(ZControl* control) {
-        control->OnChange.Connect(this, &ValueEventCounter::OnChange);
-        control->OnStateLoaded.Connect(this, &ValueEventCounter::OnLoaded);
+        control->OnChange().Connect(this, &ValueEventCounter::OnChange);
+        control->OnStateLoaded().Connect(this, &ValueEventCounter::OnLoaded);
     }
 };
 

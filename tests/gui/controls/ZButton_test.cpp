@@ -34,7 +34,7 @@ struct Clicks : ZEventReceiver {
     void OnChange(ZNotifyEventArgs&) { ++changes; }
     void Watch(ZButton* button) {
         button->OnClick.Connect(this, &Clicks::OnClick);
-        button->OnChange.Connect(this, &Clicks::OnChange);
+        button->OnChange().Connect(this, &Clicks::OnChange);
     }
 };
 
@@ -333,7 +333,7 @@ TEST_F(Buttons, SwitchStatesBindToAnOwnersBool) {
     b->SetSwitched(true);
     EXPECT_TRUE(owned); // untouched since
     EXPECT_TRUE(b->IsSwitched());
-    EXPECT_TRUE(b->switched.valueSet); // the changed mark
+    EXPECT_TRUE(b->ButtonFields().switched.valueSet); // the changed mark
 }
 
 // --- Captions ---
@@ -367,21 +367,21 @@ TEST_F(Buttons, TheCaptionShownFollowsStateAndRoom) {
         SCOPED_TRACE(c.name);
         b.largeCaptionEnabled = c.largeEnabled;
         b.BindAlternateState(ZBoolBinding(c.alternate));
-        b.switched.Set(c.switched);
+        b.EditButtonFields().switched.Set(c.switched);
         const ZCaptionPtr shown = b.GetCaption(c.withDrawer ? &drawer : nullptr, c.room);
         EXPECT_EQ(ZCaptions::GetText(shown).ToStdString(), c.shown);
     }
     // Measuring takes no room into account: never the large caption.
     b.largeCaptionEnabled = true;
     b.BindAlternateState(ZBoolBinding(false));
-    b.switched.Set(false);
+    b.EditButtonFields().switched.Set(false);
     int32_t width = 0, height = 0;
     b.MeasureContent(width, height);
     EXPECT_EQ(width, Width("main"));
     // Every caption set is centred; a cleared switched caption is not shown.
-    EXPECT_EQ(ZCaptions::Fields(b.switchedCaption.Get()).alignment, 0);
+    EXPECT_EQ(ZCaptions::Fields(b.ButtonFields().switchedCaption.Get()).alignment, 0);
     EXPECT_EQ(ZCaptions::Fields(b.GetCaption().Get()).alignment, 0);
-    b.switched.Set(true);
+    b.EditButtonFields().switched.Set(true);
     b.ClearSwitchedCaption();
     EXPECT_EQ(ZCaptions::GetText(b.GetCaption(nullptr, ZSize{})).ToStdString(), "main");
 }
@@ -391,18 +391,23 @@ TEST_F(Buttons, TheCaptionShownFollowsStateAndRoom) {
 TEST_F(Buttons, OptionalCaptionsStartEmptyAndChangeAlone) {
     ZButton a(window.get(), N("A"), ZCaptionPtr(N("a")));
     ZButton b(window.get(), N("B"), ZCaptionPtr(N("b")));
-    for (ZCaptionPtr* caption : {&a.switchedCaption, &a.alternateCaption, &a.largeCaption}) {
+    ZButtonFields& fields = a.EditButtonFields();
+    for (ZCaptionPtr* caption : {&fields.switchedCaption, &fields.alternateCaption, &fields.largeCaption}) {
         EXPECT_TRUE(ZCaptions::IsEmpty(*caption));
         caption->Edit().text = N("changed");
     }
     a.SetLargeCaption(ZCaptionPtr(N("large")));
-    for (const ZCaptionPtr* caption : {&b.switchedCaption, &b.alternateCaption, &b.largeCaption})
+    const ZButtonFields& defaults = b.ButtonFields();
+    for (const ZCaptionPtr* caption :
+         {&defaults.switchedCaption, &defaults.alternateCaption, &defaults.largeCaption})
         EXPECT_TRUE(ZCaptions::IsEmpty(*caption));
+    // Reading them made no fields of its own.
+    EXPECT_EQ(b.ExistingButtonFields(), nullptr);
     EXPECT_TRUE(ZCaptions::IsEmpty(ZButton::EmptyCaption()));
-    EXPECT_EQ(ZCaptions::GetText(a.switchedCaption).ToStdString(), "changed");
-    EXPECT_EQ(ZCaptions::GetText(a.largeCaption).ToStdString(), "large");
+    EXPECT_EQ(ZCaptions::GetText(a.ButtonFields().switchedCaption).ToStdString(), "changed");
+    EXPECT_EQ(ZCaptions::GetText(a.ButtonFields().largeCaption).ToStdString(), "large");
     // A switched button without a switched caption shows its own.
-    b.switched.Set(true);
+    b.EditButtonFields().switched.Set(true);
     EXPECT_EQ(ZCaptions::GetText(b.GetCaption(nullptr, ZSize{})).ToStdString(), "b");
 }
 
@@ -556,7 +561,7 @@ TEST_F(Buttons, TheSwitchedStateIsSavedAndLoaded) {
 
         // Loaded into a fresh state: the saved state comes back.
         if (c.radio) group = 5;
-        if (c.switchable) b.switched.Set(!c.switched);
+        if (c.switchable) b.EditButtonFields().switched.Set(!c.switched);
         b.LoadState(element);
         EXPECT_EQ(b.IsSwitched(), c.switched);
     }
@@ -583,8 +588,8 @@ TEST_F(Buttons, LayoutAttributesSetTheButton) {
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->switchable && a->unswitchable && a->buttonColored);
     EXPECT_TRUE(a->IsSwitched());
-    EXPECT_EQ(a->switchedValue, 3);
-    EXPECT_EQ(a->unswitchedValue, 7);
+    EXPECT_EQ(a->ButtonFields().switchedValue, 3);
+    EXPECT_EQ(a->ButtonFields().unswitchedValue, 7);
     EXPECT_EQ(a->modalValue, 2);
     EXPECT_EQ(a->ControlType, 1);
     EXPECT_EQ(ZCaptions::Fields(a->GetCaption().Get()).alignment, 0);

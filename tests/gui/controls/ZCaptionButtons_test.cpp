@@ -53,12 +53,12 @@ TEST_F(CaptionButtons, TheServiceMakesRealCaptionButtons) {
     controls.SetLargeCaption(made, ZCaptionPtr(N("large")));
     EXPECT_TRUE(button->hasSwitchedCaption && button->largeCaptionEnabled);
     EXPECT_EQ(ZCaptions::GetText(button->GetCaption()).ToStdString(), "y");
-    EXPECT_EQ(ZCaptions::GetText(button->alternateCaption).ToStdString(), "alt");
+    EXPECT_EQ(ZCaptions::GetText(button->ButtonFields().alternateCaption).ToStdString(), "alt");
     controls.ClearSwitchedCaption(made);
     EXPECT_FALSE(button->hasSwitchedCaption);
     bool alternate = true;
     controls.BindAlternateState(made, ZBoolBinding(&alternate));
-    EXPECT_TRUE(button->alternate.Get());
+    EXPECT_TRUE(button->ButtonFields().alternate.Get());
     controls.SetSwitched(made, true);
     EXPECT_TRUE(button->IsSwitched());
 }

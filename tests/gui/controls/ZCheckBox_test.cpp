@@ -46,7 +46,7 @@ protected:
     ZCheckBox* Add(const char* name, const ZCheckStateBinding& binding = ZCheckStateBinding()) {
         auto* box = new ZCheckBox(window.get(), N(name), ZCaptionPtr(N(name)), binding);
         window->Layouts.back()->InsertControl(box);
-        box->OnChange.Connect(&changes, &Changes::On);
+        box->OnChange().Connect(&changes, &Changes::On);
         return box;
     }
 

@@ -45,7 +45,7 @@ TEST_F(Collapsibles, ButtonsAndContentFollowTheState) {
     EXPECT_EQ(p->ControlType, 0);
     Show();
     ChangeCounter changes;
-    p->OnChange.Connect(&changes, &ChangeCounter::On);
+    p->OnChange().Connect(&changes, &ChangeCounter::On);
     Input().ClickControl(p->collapseButton);
     RunPosted(); // the click
     RunPosted(); // the change it posts

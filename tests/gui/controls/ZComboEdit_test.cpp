@@ -130,7 +130,7 @@ TEST_F(ComboEdits, TheMenuOpensByButtonOrArrowsAndAChoiceReplacesTheText) {
         combo->SetMultiLine(c.multiLine);
         combo->SetSelection(0, 3);
         ChangeCounter changes;
-        combo->OnChange.Connect(&changes, &ChangeCounter::On);
+        combo->OnChange().Connect(&changes, &ChangeCounter::On);
         c.open(combo);
         RunPosted();
         ZDropDownList* menu = combo->menu.get();
@@ -204,7 +204,7 @@ TEST_F(ComboEdits, OtherKeysAndTypingStayTheEdits) {
     combo->SetFocus();
     combo->SetCaretPos(2);
     ChangeCounter changes;
-    combo->OnChange.Connect(&changes, &ChangeCounter::On);
+    combo->OnChange().Connect(&changes, &ChangeCounter::On);
     Input().Type("cd");
     Input().PressKey(kKeyLeft);
     Input().Type("!");

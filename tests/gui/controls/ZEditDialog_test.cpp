@@ -223,7 +223,7 @@ TEST_F(EditDialogs, EditingTheTextFiresTheDialogsChange) {
         int32_t changes = 0;
         void On(ZNotifyEventArgs&) { ++changes; }
     } counter;
-    dialog.OnChange.Attach(&counter, &Counter::On);
+    dialog.OnChange().Attach(&counter, &Counter::On);
     dialog.ShowWindow();
     dialog.edit->InsertCharacter('b');
     RunPosted();

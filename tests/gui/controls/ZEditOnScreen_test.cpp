@@ -96,7 +96,7 @@ TEST_F(EditOnScreen, TheKeyboardWindowClosesWhenAnotherWindowTakesTheFocus) {
         int32_t changes = 0;
         void On(ZNotifyEventArgs&) { ++changes; }
     } heard;
-    edit->OnChange.Connect(&heard, &Heard::On);
+    edit->OnChange().Connect(&heard, &Heard::On);
     edit->SetText(ZString("ab"));
     edit->SetCaretPos(2);
     edit->OpenKeyboard();

@@ -41,7 +41,7 @@ struct Heard : ZEventReceiver {
     void OnChange(ZNotifyEventArgs&) { ++changes; }
     void OnEnter(ZNotifyEventArgs&) { ++enters; }
     void Watch(ZEdit* edit, bool enter = false) {
-        edit->OnChange.Connect(this, &Heard::OnChange);
+        edit->OnChange().Connect(this, &Heard::OnChange);
         if (enter) edit->OnEnter.Connect(this, &Heard::OnEnter);
     }
 };
@@ -819,7 +819,7 @@ TEST_F(Edits, TheStateHoldsTheTextAndLoadingClampsCaretAndSelection) {
         int32_t count = 0;
         void On(ZNotifyEventArgs&) { ++count; }
     } loaded;
-    e->OnStateLoaded.Connect(&loaded, &Loaded::On);
+    e->OnStateLoaded().Connect(&loaded, &Loaded::On);
     e->SetCaretPos(12);
     e->SetSelection(5, 12);
     ZXMLItem shorter(N("Edit"));

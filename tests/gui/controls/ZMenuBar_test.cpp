@@ -56,7 +56,7 @@ protected:
             ++i;
         }
         bar->Chosen.Connect(&events, &BarEvents::OnChosen);
-        bar->OnChange.Connect(&events, &BarEvents::OnChange);
+        bar->OnChange().Connect(&events, &BarEvents::OnChange);
         return bar;
     }
     ZPoint EntryPoint(int32_t index) {

@@ -217,7 +217,7 @@ TEST_F(Keyboards, TheKeyboardWindowCopiesBackWhenItCloses) {
     e->maxLength = 5;
     Show();
     Heard heard;
-    e->OnChange.Connect(&heard, &Heard::OnChange);
+    e->OnChange().Connect(&heard, &Heard::OnChange);
     e->OnEnter.Connect(&heard, &Heard::OnEnter);
     e->SetCaretPos(2);
     Input().ClickControl(e->keyButton);

@@ -47,7 +47,7 @@ TEST_F(Panels, WithAndWithoutBackground) {
         int32_t changes = 0;
         void On(ZNotifyEventArgs&) { ++changes; }
     } seen;
-    with.OnChange.Connect(&seen, &Seen::On);
+    with.OnChange().Connect(&seen, &Seen::On);
     with.SetCollapsed(ZValueRef<bool>(true));
     EXPECT_EQ(seen.changes, 0);
     RunPosted();

@@ -49,7 +49,7 @@ protected:
     ZPianoControl* Make(int32_t style, ZPoint windowSize = ZPoint{600, 120}) {
         auto* piano = new ZPianoControl(window.get(), N("Piano"), style);
         window->SetClientControl(piano);
-        piano->OnChange.Connect(&events, &Events::Changed);
+        piano->OnChange().Connect(&events, &Events::Changed);
         piano->keyClicked.Connect(&events, &Events::Clicked);
         window->Size = windowSize;
         Show();

@@ -365,7 +365,7 @@ TEST_F(PopupMenus, AModelessMenuTellsItsClosedEventAndShowsTheHandOverItems) {
         int32_t calls = 0;
         void On(ZNotifyEventArgs&) { ++calls; }
     } closed;
-    menu->OnClosedEvent.Connect(&closed, &Closed::On);
+    menu->OnClosedEvent().Connect(&closed, &Closed::On);
     menu->columnCount = 2; // two rows, the last cell empty
     menu->ShowModeless();
     EXPECT_TRUE(menu->IsWindowVisible());

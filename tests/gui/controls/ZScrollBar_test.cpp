@@ -29,7 +29,7 @@ class CountingBar : public ZScrollBar {
 public:
     CountingBar(ZControl* parent, int32_t orientation, int32_t low, int32_t high, int32_t at, int32_t page)
         : ZScrollBar(parent, N("Bar"), orientation, low, high, at, page) {
-        OnChange.Connect(this, &CountingBar::Changed);
+        OnChange().Connect(this, &CountingBar::Changed);
     }
     void Invalidate() override {
         ++repaints;

@@ -63,7 +63,7 @@ protected:
         window->Layouts.back()->InsertControl(tabs);
         for (const char* c : captions)
             tabs->AddTab(ZCaptionPtr(N(c)), nullptr);
-        tabs->OnChange.Connect(&posts, &Posts::OnChange);
+        tabs->OnChange().Connect(&posts, &Posts::OnChange);
         return tabs;
     }
     // Pages under the tab set, one per tab, named "P0", "P1", ...
@@ -577,8 +577,8 @@ TEST_F(TabSets, TheSelectedPagesShortcutsWorkFromTheTabSet) {
         int32_t count = 0;
         void On(ZShortcutArgs&) { ++count; }
     } runs;
-    pages[1]->OnShortcut.AddEntry('S', kModifierCtrl, false, ZShortcutEvent::kPhaseLate, nullptr, &runs,
-                                  &Runs::On);
+    pages[1]->OnShortcut().AddEntry('S', kModifierCtrl, false, ZShortcutEvent::kPhaseLate, nullptr, &runs,
+                                    &Runs::On);
     Show();
     tabs->SetFocus();
     auto input = Input();

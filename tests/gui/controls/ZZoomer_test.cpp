@@ -35,7 +35,7 @@ protected:
                   int32_t orientation = ZZoomer::kHorizontal) {
         auto* zoomer = new ZZoomer(window.get(), N("Zoomer"), orientation, low, high, buttons, minPage);
         window->Layouts.back()->InsertControl(zoomer);
-        zoomer->OnChange.Connect(&changes, &Changes::On);
+        zoomer->OnChange().Connect(&changes, &Changes::On);
         return zoomer;
     }
     static bool Enabled(ZZoomer* z, int32_t which) { return z->GetButton(which)->flags.enabled; }
@@ -187,7 +187,7 @@ TEST_F(Zoomers, ButtonsZoomResetAndLock) {
     EXPECT_TRUE(z->IsLocked());
     EXPECT_FALSE(Enabled(z, ZZoomer::kZoomIn));
     EXPECT_FALSE(Enabled(z, ZZoomer::kZoomDefault));
-    z->OnChange.Disconnect(&changes);
+    z->OnChange().Disconnect(&changes);
     ClickButton(z, ZZoomer::kZoomLock);
     EXPECT_FALSE(z->IsLocked());
     EXPECT_TRUE(Enabled(z, ZZoomer::kZoomIn));
@@ -256,7 +256,7 @@ TEST_F(Zoomers, SharedValuesAndLinkedZoomers) {
 
     ZZoomer* b = Make(0, 1);
     Changes bChanges;
-    b->OnChange.Connect(&bChanges, &Changes::On);
+    b->OnChange().Connect(&bChanges, &Changes::On);
     b->LinkTo(a);
     EXPECT_DOUBLE_EQ(b->pageSize.Get(), 0.2);
     EXPECT_EQ(b->GetScrollBar()->pageSize, a->GetScrollBar()->pageSize);

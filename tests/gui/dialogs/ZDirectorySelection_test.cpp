@@ -48,7 +48,7 @@ protected:
         ClearWindow();
         auto* selector = new ZPathSelector(window.get(), ZString("Folder"), Z(root));
         window->Layouts.back()->AddControl(selector);
-        selector->OnChange.Connect(&changes, &controltest::ChangeCounter::On);
+        selector->OnChange().Connect(&changes, &controltest::ChangeCounter::On);
         Show();
         return selector;
     }

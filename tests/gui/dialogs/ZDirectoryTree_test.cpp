@@ -583,7 +583,7 @@ TEST_F(DirectoryTree, TheDrivesMenuReplacesTheMenuStillOpenAndMovesTheRoot) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(tree->menuPaths.Count(), 1);
     controltest::ChangeCounter destroyed;
-    first->OnDestroy.Connect(&destroyed, &controltest::ChangeCounter::On);
+    first->OnDestroy().Connect(&destroyed, &controltest::ChangeCounter::On);
     tree->ShowDrivesMenu();
     ZPopupMenu* menu = tree->GetOpenMenu();
     EXPECT_EQ(destroyed.count, 1) << "opening a menu deletes the one held";
@@ -610,7 +610,7 @@ TEST_F(DirectoryTree, TheFavouritesButtonOpensTheFavouritesInPlaceOfTheDrives) {
     Show();
     tree->ShowDrivesMenu();
     controltest::ChangeCounter destroyed;
-    tree->GetOpenMenu()->OnDestroy.Connect(&destroyed, &controltest::ChangeCounter::On);
+    tree->GetOpenMenu()->OnDestroy().Connect(&destroyed, &controltest::ChangeCounter::On);
     Input().ClickControl(testsupport::FindControl(tree, "Favourites"));
     RunPosted();
     EXPECT_EQ(destroyed.count, 1) << "one menu at a time";

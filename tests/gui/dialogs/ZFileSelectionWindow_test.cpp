@@ -228,7 +228,7 @@ TEST_F(FileWindow, ADoubleClickOnAFileEndsTheWindowAndTellsOfIt) {
     Step(answerer, [this](ZFileSelectionWindow* w) {
         w->selector->SelectPath(Z(Sub("d/a/take.wav")));
         ZControlEventArgs args;
-        w->selector->list->OnDoubleClick.ExecuteImmediately(args);
+        w->selector->list->OnDoubleClick().ExecuteImmediately(args);
         // What the window manager's timer does while the window runs.
         ZPendingEventQueue::Global().ExecuteAll();
     });

@@ -42,7 +42,7 @@ protected:
         window->Layouts.back()->AddControl(selector);
         selector->OnFolderChanged.Connect(&folderChanges, &controltest::ChangeCounter::On);
         selector->OnFileChosen.Connect(&chosen, &controltest::ChangeCounter::On);
-        selector->OnChange.Connect(&changes, &controltest::ChangeCounter::On);
+        selector->OnChange().Connect(&changes, &controltest::ChangeCounter::On);
         window->Size = ZPoint{600, 400};
         Show();
         RunPosted();

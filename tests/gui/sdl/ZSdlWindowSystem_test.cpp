@@ -1144,7 +1144,7 @@ struct InputLog : ZEventReceiver {
 TEST_F(SdlWindows, RealInputReachesTheControlsAsInputEvents) {
     MakeWindow();
     InputLog log;
-    window->OnInput.Connect(&log, &InputLog::On);
+    window->OnInput().Connect(&log, &InputLog::On);
     window->onKeys = [&log](const ZInputEvent& e) { log.Record(e); };
     ASSERT_TRUE(ShowFocused());
     log.seen.clear();

@@ -41,7 +41,7 @@ ZControl* FindNamed(ZControl* root, const std::string& name) {
 }
 
 ZCommand* FindCommand(ZControl* control, const char* name) {
-    for (const auto& command : control->Commands)
+    for (const auto& command : control->Commands())
         if (command->name.ToStdString() == name) return command.get();
     return nullptr;
 }
@@ -254,7 +254,7 @@ TEST_F(ColorSettingsPanel, ASchemeFromThePresetsBarIsAppliedAndShown) {
         int32_t count = 0;
         void On(ZNotifyEventArgs&) { ++count; }
     } changes;
-    panel->OnChange.Connect(&changes, &decltype(changes)::On);
+    panel->OnChange().Connect(&changes, &decltype(changes)::On);
     ZCommand* next = Command("Next");
     ASSERT_NE(next, nullptr);
     ZCommandEventArgs args;

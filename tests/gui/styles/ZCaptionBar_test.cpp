@@ -309,7 +309,7 @@ TEST_F(CaptionBars, TheCommandSeesEveryInputEventOfItsButton) {
     ZInputEventArgs args;
     args.sender = k->button;
     args.event.code = EventLeftDown;
-    k->button->OnInput.ExecuteImmediately(args);
+    k->button->OnInput().ExecuteImmediately(args);
     EXPECT_EQ(consumer.seen, 1);
     EXPECT_EQ(args.event.code, -1);
 }

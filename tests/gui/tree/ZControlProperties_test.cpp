@@ -140,7 +140,9 @@ TEST_F(Properties, EachAttributeSetsItsMember) {
         {R"(<control plastic="1" plasticadaptsize="1"/>)",
          [](const ZControl& c) { return c.flags.plastic && c.flags.plasticAdaptsSize; }},
         {R"(<control collapsable="1" collapsed="1"/>)",
-         [](const ZControl& c) { return c.flags.collapsable && c.IsCollapsed() && c.Collapsed.HoldsOwn(); }},
+         [](const ZControl& c) {
+             return c.flags.collapsable && c.IsCollapsed() && c.PanelFields().Collapsed.HoldsOwn();
+         }},
         {R"(<control layoutratiox="0" layoutratioy="250"/>)",
          [](const ZControl& c) {
              return c.LayoutRatio == ZPoint{0, 250};

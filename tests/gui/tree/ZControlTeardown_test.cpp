@@ -30,7 +30,7 @@ protected:
     void SetUp() override { root.flags.root = true; }
     ZControl* Add(ZControl* parent, const std::string& name) {
         auto* c = new ZGenericControl(parent, ZString::FromNarrow(name.c_str()));
-        c->OnDestroy.Connect(&log, &Teardown::OnDestroyed);
+        c->OnDestroy().Connect(&log, &Teardown::OnDestroyed);
         return c;
     }
     static std::vector<std::string> Names(const ZControl* parent) {
@@ -85,23 +85,24 @@ TEST_F(ControlTeardown, AParentOfThousandsTakesThemDownInTheOrderTheyWereMade) {
 TEST_F(ControlTeardown, EventsAreMadeByTheirFirstHandlerAndLeaveWithEitherSide) {
     ZGenericControl window(&root, ZString("Win"));
     auto* a = new ZGenericControl(&window, ZString("A"));
-    EXPECT_EQ(a->OnClick.Find(), nullptr);
-    EXPECT_EQ(a->OnChange.Find(), nullptr);
+    // Raising events of a control that has none makes nothing.
     a->ExecuteOnChange();
     a->PostOnChange();
-    EXPECT_EQ(a->OnChange.Find(), nullptr);
+    EXPECT_EQ(a->ExistingEvents(), nullptr);
+    EXPECT_EQ(a->OnClick().Find(), nullptr);
+    EXPECT_EQ(a->OnChange().Find(), nullptr);
     EXPECT_EQ(ZPendingEventQueue::Global().Count(), 0);
     {
         Teardown early;
-        a->OnChange.Connect(&early, &Teardown::OnDestroyed);
-        EXPECT_NE(a->OnChange.Find(), nullptr);
+        a->OnChange().Connect(&early, &Teardown::OnDestroyed);
+        EXPECT_NE(a->OnChange().Find(), nullptr);
         EXPECT_EQ(early.ConnectedEventCount(), 1);
     }
     // The receiver went first: the event stays, without its handler.
-    EXPECT_EQ(a->OnChange.HandlerCount(), 0);
+    EXPECT_EQ(a->OnChange().HandlerCount(), 0);
     Teardown late;
-    a->OnStateLoaded.Connect(&late, &Teardown::OnDestroyed);
-    a->OnDestroy.Connect(&late, &Teardown::OnDestroyed);
+    a->OnStateLoaded().Connect(&late, &Teardown::OnDestroyed);
+    a->OnDestroy().Connect(&late, &Teardown::OnDestroyed);
     EXPECT_EQ(late.ConnectedEventCount(), 2);
     delete a;
     EXPECT_EQ(late.ConnectedEventCount(), 0);

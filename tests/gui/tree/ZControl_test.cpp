@@ -72,7 +72,10 @@ TEST_F(ControlTree, DefaultsOfANewControl) {
     EXPECT_TRUE(c->flags.enabled && c->flags.visible && c->flags.tabStop && c->flags.sizeFollowsMinimum);
     EXPECT_FALSE(c->flags.collapsable || c->flags.plastic || c->flags.styled);
     EXPECT_FALSE(c->IsCollapsed());
-    EXPECT_FALSE(c->Collapsed.valid);
+    EXPECT_FALSE(c->PanelFields().Collapsed.valid);
+    // What few controls use is made on first write.
+    EXPECT_EQ(c->ExistingEvents(), nullptr);
+    EXPECT_EQ(c->ExistingPanelFields(), nullptr);
     EXPECT_TRUE(c->DirtyRect.IsEmpty());
 }
 
@@ -139,7 +142,7 @@ TEST_F(ControlTree, DestroyingRemovesFromTheParentAndTakesTheSubtreeFirstToLast)
     auto* a2 = new ZGenericControl(a, ZString("A2"));
     auto* b = new ZGenericControl(window.get(), ZString("B"));
     for (ZControl* c : {(ZControl*)a, (ZControl*)a1, (ZControl*)a2, (ZControl*)b})
-        c->OnDestroy.Connect(&log, &Log::OnDestroyed);
+        c->OnDestroy().Connect(&log, &Log::OnDestroyed);
     window->FocusChild = a;
     window->EditWindowFields().FocusedControl = a2;
     a->FocusChild = a2;
@@ -219,8 +222,8 @@ TEST_F(ControlTree, DisablingTheFocusHolderMovesTheFocusAlongTheTabOrder) {
 TEST_F(ControlTree, CollapsingTwiceChangesOnceAndReachesTheRing) {
     auto* a = new CountingControl(window.get(), ZString("A"));
     auto* b = new CountingControl(window.get(), ZString("B"));
-    a->CollapseRing = b;
-    b->CollapseRing = a;
+    a->EditPanelFields().CollapseRing = b;
+    b->EditPanelFields().CollapseRing = a;
     a->SetCollapsed(ZValueRef<bool>(true));
     a->SetCollapsed(ZValueRef<bool>(true));
     EXPECT_EQ(a->collapsedChanges, 1);
@@ -234,7 +237,7 @@ TEST_F(ControlTree, CollapsingTwiceChangesOnceAndReachesTheRing) {
     a->SetCollapsed(ZValueRef<bool>::Share(&outside)); // already bound there
     EXPECT_EQ(a->collapsedChanges, 2);
     a->SetCollapsed(ZValueRef<bool>()); // back to its own value
-    EXPECT_TRUE(a->Collapsed.HoldsOwn());
+    EXPECT_TRUE(a->PanelFields().Collapsed.HoldsOwn());
     EXPECT_EQ(a->collapsedChanges, 3);
 }
 
@@ -505,7 +508,7 @@ TEST_F(ControlTree, AStyleGivenDuringAControlsMeasureIsReadForTheRestOfIt) {
 
 TEST_F(ControlTree, ChangeHandlersRunAtOnceOrFromTheQueue) {
     Log log;
-    window->OnChange.Connect(&log, &Log::OnChanged);
+    window->OnChange().Connect(&log, &Log::OnChanged);
     window->ExecuteOnChange();
     EXPECT_EQ(log.lines, (std::vector<std::string>{"change Win"}));
     window->PostOnChange();

@@ -166,8 +166,8 @@ TEST_F(CaptionButtonTest, RightClickHandlersGoToTheRightClickEvent) {
         ZStandardControls::Get().MakeCaptionButton(&panel(), ZString("Close"), ZCaptionPtr("x"));
     ZStandardControls::Get().AttachRightClickHandler(button,
                                                      MakeClickHandler(button, &ZControl::SyncSwitchButton));
-    EXPECT_EQ(button->OnRightClick.HandlerCount(), 1);
-    EXPECT_EQ(button->OnClick.HandlerCount(), 0);
+    EXPECT_EQ(button->OnRightClick().HandlerCount(), 1);
+    EXPECT_EQ(button->OnClick().HandlerCount(), 0);
 }
 
 } // namespace guiservicestest

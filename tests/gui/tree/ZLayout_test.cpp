@@ -237,7 +237,7 @@ TEST_F(Layouts, ColumnMinimumCountsEveryKindOfMember) {
         ZGenericControl* hidden = Member(500, 500, 0, 0);
         hidden->flags.visible = false;
         ZGenericControl* collapsed = Member(0, 0, 0, 100);
-        collapsed->Collapsed.Set(true);
+        collapsed->EditPanelFields().Collapsed.Set(true);
         collapsed->CollapsedSize = ZPoint{60, 8};
         collapsed->LayoutSpace = 6;
         ZGenericControl* ignored = Member(20, 12, 0, 0);
@@ -311,7 +311,7 @@ TEST_F(Layouts, ColumnShareOfStretchedMembers) {
             c->MinimumSize = ZPoint{10, r.height};
             c->EffectiveLayoutBorder = ZPoint{0, r.border};
             if (r.collapsed) {
-                c->Collapsed.Set(true);
+                c->EditPanelFields().Collapsed.Set(true);
                 c->CollapsedSize = ZPoint{10, r.height / 2};
             }
             column->AddControl(c);

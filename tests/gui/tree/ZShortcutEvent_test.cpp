@@ -118,8 +118,8 @@ TEST(ShortcutEvent, DestroyedControlLeavesNothingQueued) {
     Handlers h;
     auto window = std::make_unique<ZGenericControl>(&root, ZString("W"));
     auto* control = new ZGenericControl(window.get(), ZString("C"));
-    control->OnShortcut.AddEntry(kKeyS, 0, false, 0, nullptr, &h, &Handlers::First);
-    ASSERT_TRUE(control->OnShortcut.PostMatching(&ZPendingEventQueue::Global(), Key(kKeyS, 0)));
+    control->OnShortcut().AddEntry(kKeyS, 0, false, 0, nullptr, &h, &Handlers::First);
+    ASSERT_TRUE(control->OnShortcut().PostMatching(&ZPendingEventQueue::Global(), Key(kKeyS, 0)));
     const int32_t queued = ZPendingEventQueue::Global().Count();
     delete control;
     EXPECT_EQ(ZPendingEventQueue::Global().Count(), queued - 1);
@@ -135,20 +135,20 @@ TEST(ShortcutEvent, AControlsShortcutsExistOnceAnEntryIsAdded) {
     ZGenericControl control(&root, ZString("C"));
     int deaths = 0;
     EXPECT_FALSE(
-        control.OnShortcut.PostMatching(&queue, Key(kKeyS, 0), std::make_unique<Payload>(1, &deaths)));
+        control.OnShortcut().PostMatching(&queue, Key(kKeyS, 0), std::make_unique<Payload>(1, &deaths)));
     EXPECT_EQ(deaths, 1); // the key's own payload is deleted when nothing matches
-    EXPECT_FALSE(control.OnShortcut.HasMatching(Key(kKeyS, 0)));
-    EXPECT_EQ(control.OnShortcut.EntryCount(), 0);
-    EXPECT_EQ(control.OnShortcut.PendingCount(), 0);
-    control.OnShortcut.CancelPending();
-    EXPECT_EQ(control.OnShortcut.Find(), nullptr);
+    EXPECT_FALSE(control.OnShortcut().HasMatching(Key(kKeyS, 0)));
+    EXPECT_EQ(control.OnShortcut().EntryCount(), 0);
+    EXPECT_EQ(control.OnShortcut().PendingCount(), 0);
+    control.OnShortcut().CancelPending();
+    EXPECT_EQ(control.OnShortcut().Find(), nullptr);
     EXPECT_EQ(queue.Count(), 0);
-    const ZException error = testsupport::CatchZException([&] { control.OnShortcut.RemoveEntryAt(0); });
+    const ZException error = testsupport::CatchZException([&] { control.OnShortcut().RemoveEntryAt(0); });
     EXPECT_EQ(error.GetMessage().ToStdString(), "Index out of range.");
     Handlers h;
-    control.OnShortcut.AddEntry(kKeyS, 0, false, 0, nullptr, &h, &Handlers::First);
-    EXPECT_EQ(control.OnShortcut.EntryCount(), 1);
-    EXPECT_TRUE(control.OnShortcut.PostMatching(&queue, Key(kKeyS, 0)));
+    control.OnShortcut().AddEntry(kKeyS, 0, false, 0, nullptr, &h, &Handlers::First);
+    EXPECT_EQ(control.OnShortcut().EntryCount(), 1);
+    EXPECT_TRUE(control.OnShortcut().PostMatching(&queue, Key(kKeyS, 0)));
     queue.ExecuteAll();
     EXPECT_EQ(h.calls, (std::vector<int>{0}));
 }

@@ -88,8 +88,8 @@ TEST_F(ControlCaptions, ACommandLearnsItsOwnerAndTakesItsColourWhenItHasNone) {
     EXPECT_EQ(plain->owner, window.get());
     EXPECT_EQ(plain->color, ZColor(0xFF00FF00));
     EXPECT_EQ(own->color, ZColor(0x80FF0000));
-    ASSERT_EQ(window->Commands.size(), 2u);
-    EXPECT_EQ(window->Commands[1].get(), own);
+    ASSERT_EQ(window->Commands().size(), 2u);
+    EXPECT_EQ(window->Commands()[1].get(), own);
 }
 
 TEST_F(ControlCaptions, CommandsSortByOrderNumberKeepingTheOrderOfAdding) {
@@ -106,10 +106,10 @@ TEST_F(ControlCaptions, CommandsSortByOrderNumberKeepingTheOrderOfAdding) {
     }
     window->SortCommands();
     std::string order;
-    for (const auto& command : window->Commands)
+    for (const auto& command : window->Commands())
         order += command->name.ToStdString();
     EXPECT_EQ(order, "gdbfaech");
-    EXPECT_EQ(window->Commands[0]->owner, window.get());
+    EXPECT_EQ(window->Commands()[0]->owner, window.get());
 }
 
 TEST_F(ControlCaptions, EnableCommandSwitchesTheTargetOrItsContents) {

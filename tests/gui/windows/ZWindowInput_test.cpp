@@ -39,8 +39,8 @@ TEST_F(InputRouting, TheEarlierOfTwoOverlappingChildrenTakesTheMouse) {
 
 TEST_F(InputRouting, ClicksFireOnlyWhereThePressWasAndInsideTheClickArea) {
     ClickCounter onA, onC;
-    a->OnClick.Connect(&onA, &ClickCounter::On);
-    c->OnClick.Connect(&onC, &ClickCounter::On);
+    a->OnClick().Connect(&onA, &ClickCounter::On);
+    c->OnClick().Connect(&onC, &ClickCounter::On);
     // Pressed on A, released over C: the capture brings the release to A, outside its area.
     Mouse(EventLeftDown, ZPoint{20, 20}, kButtonLeft);
     Mouse(EventMouseMove, ZPoint{160, 20}, kButtonLeft);
@@ -115,7 +115,7 @@ TEST_F(InputRouting, TheInputEventConsumesBeforeDispatchEventAndAfterALeftReleas
             if (args.event.code == code) args.event.code = -1;
         }
     } consumer;
-    a->OnInput.Connect(&consumer, &Consumer::On);
+    a->OnInput().Connect(&consumer, &Consumer::On);
     consumer.code = EventLeftDown;
     EXPECT_EQ(Mouse(EventLeftDown, ZPoint{20, 20}, kButtonLeft), 1);
     EXPECT_TRUE(a->Mouse().empty());
@@ -181,7 +181,7 @@ TEST_F(InputRouting, TheRightClickHelpMenuAndTheHelpKeys) {
     EXPECT_EQ(helped, std::vector<ZControl*>{c});
     // A control with its own right-click handler shows no help menu.
     ClickCounter own;
-    c->OnRightClick.Connect(&own, &ClickCounter::On);
+    c->OnRightClick().Connect(&own, &ClickCounter::On);
     Mouse(EventRightDown, ZPoint{160, 20}, kButtonRight);
     Mouse(EventRightUp, ZPoint{160, 20});
     EXPECT_EQ(chooser.menus.size(), 1u);
@@ -280,8 +280,8 @@ TEST_F(InputRouting, KeysGoDownTheFocusPathAndShortcutsTakeThem) {
         int32_t n = 0;
         void On(ZShortcutArgs&) { ++n; }
     } receiver;
-    window->OnShortcut.AddEntry('S', kModifierCtrl, false, ZShortcutEvent::kPhaseLate, nullptr, &receiver,
-                                &Receiver::On);
+    window->OnShortcut().AddEntry('S', kModifierCtrl, false, ZShortcutEvent::kPhaseLate, nullptr, &receiver,
+                                  &Receiver::On);
     EXPECT_EQ(Key(EventKeyDown, 'S', kModifierCtrl), 1);
     EXPECT_EQ(Key(EventKeyUp, 'S', kModifierCtrl), 1);
     EXPECT_EQ(Key(EventKeyDown, 'S'), 0);

@@ -115,7 +115,7 @@ TEST_F(ModalWindows, ModelessWindowsCloseWhenEndedAndOwnedWindowsFollow) {
         int n = 0;
         void On(ZNotifyEventArgs&) { ++n; }
     } closed;
-    tool->OnClosedEvent.Connect(&closed, &Closed::On);
+    tool->OnClosedEvent().Connect(&closed, &Closed::On);
     headless->Dispatch(ZNativeEvent{.kind = ZNativeEvent::kClose, .window = tool.get()});
     EXPECT_EQ(tool->ModalResult, 2);
     EXPECT_FALSE(tool->flags.visible);
