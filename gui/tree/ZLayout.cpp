@@ -195,7 +195,6 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
             const ZControl* ahead = controls[i + kMembersAhead];
             __builtin_prefetch(&ahead->flags);
             __builtin_prefetch(&ahead->MinimumSize);
-            __builtin_prefetch(&ahead->Collapsed);
             __builtin_prefetch(&ahead->EffectiveLayoutBorder);
         }
         if (!Counts(*c)) continue;
