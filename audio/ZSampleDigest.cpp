@@ -6,8 +6,20 @@
 
 namespace {
 
+// AMD's processors take two cycles for a vector rotation (one for the
+// general registers' rotation), which puts the vector body's step a cycle
+// behind the general registers' one there.
+bool RotatesSlowlyInVectors() {
+    const ZCPUIDRegisters vendor = GetNativeCPUIDSource().Query(0, 0);
+    return vendor.ebx == 0x68747541u && vendor.edx == 0x69746e65u &&
+           vendor.ecx == 0x444d4163u; // AuthenticAMD
+}
+
 ZSampleDigest::Bodies ProcessorBodies() {
-    if (GetCPULevel() > 8) return {kernels::avx512::Md5Blocks, kernels::avx512::Md5Stereo16Blocks};
+    const int32_t level = GetCPULevel();
+    if (level > 8 && !RotatesSlowlyInVectors())
+        return {kernels::avx512::Md5Blocks, kernels::avx512::Md5Stereo16Blocks};
+    if (level >= 8) return {kernels::avx2::Md5Blocks, kernels::avx2::Md5Stereo16Blocks};
     return {};
 }
 

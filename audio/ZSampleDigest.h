@@ -3,10 +3,12 @@
 // declares it. On a processor with AVX-512 each of the four round functions
 // is one ternary-logic step in a vector register, which takes an operation
 // off every step's dependency chain, and two 16-bit channels are digested
-// from the decoder's words without packing them into bytes first. Elsewhere
-// it is ZMD5Stream over the same bytes. The FLAC reader's conversion of the
-// same samples to float runs in the digest's loop, where the steps' chain
-// leaves the processor idle enough to take it for nothing.
+// from the decoder's words without packing them into bytes first. Where a
+// vector rotation is slow (AMD) or AVX-512 is missing, the steps run in
+// general registers with AVX2's BMI, the words and floats made in vectors;
+// below AVX2 it is ZMD5Stream over the same bytes. The FLAC reader's
+// conversion of the same samples to float runs in the digest's loop, where
+// the steps' chain leaves the processor idle enough to take it for nothing.
 
 #include <cstdint>
 

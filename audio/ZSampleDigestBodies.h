@@ -16,3 +16,8 @@ namespace kernels::avx512 {
 ZMd5BlocksBody Md5Blocks;
 ZMd5Stereo16BlocksBody Md5Stereo16Blocks;
 } // namespace kernels::avx512
+
+namespace kernels::avx2 {
+ZMd5BlocksBody Md5Blocks;
+ZMd5Stereo16BlocksBody Md5Stereo16Blocks;
+} // namespace kernels::avx2

@@ -64,6 +64,8 @@ inline void Publish([[maybe_unused]] const uint32_t* w) {
 #endif
 }
 
+#include "audio/ZSampleDigestFloats.inc"
+
 #define TZ_INLINE inline __attribute__((always_inline))
 
 template <int Function, int Shift>
@@ -144,20 +146,11 @@ void Md5Stereo16Blocks(uint32_t* state, const int32_t* left, const int32_t* righ
     const __m256i pairs =
         _mm256_setr_epi32(0x100000, 0x120002, 0x140004, 0x160006, 0x180008, 0x1A000A, 0x1C000C, 0x1E000E);
     const __m128i by = _mm_cvtsi32_si128(shift);
-    const __m256 scale = _mm256_set1_ps(0x1p-31f);
     for (int64_t i = 0; i < count; ++i) {
         const int64_t at = 16 * i;
-        const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + at));
-        const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + at + 8));
-        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + at));
-        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + at + 8));
-        _mm256_storeu_ps(leftOut + at, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(l0, by)), scale));
-        _mm256_storeu_ps(leftOut + at + 8,
-                         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(l1, by)), scale));
-        _mm256_storeu_ps(rightOut + at, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(r0, by)), scale));
-        _mm256_storeu_ps(rightOut + at + 8,
-                         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sll_epi32(r1, by)), scale));
-        s = Digest(s, _mm256_permutex2var_epi16(l0, pairs, r0), _mm256_permutex2var_epi16(l1, pairs, r1));
+        const SamplePairs16 p = ConvertPairs16(left + at, right + at, by, leftOut + at, rightOut + at);
+        s = Digest(s, _mm256_permutex2var_epi16(p.left0, pairs, p.right0),
+                   _mm256_permutex2var_epi16(p.left1, pairs, p.right1));
     }
     Store(s, state);
 }

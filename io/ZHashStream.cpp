@@ -141,21 +141,7 @@ void ZMD5Stream::WriteDigest(ZStream& target) {
     target.Write(digest, kDigestSize);
 }
 
-// The auxiliary functions in forms that shorten the dependency chains: G adds
-// its two disjoint halves so the half that does not depend on b starts early.
-#define MD5_STEP_F(a, b, c, d, x, t, s)                                                                      \
-    a += (d ^ (b & (c ^ d))) + x + t;                                                                        \
-    a = Rotl(a, s) + b;
-#define MD5_STEP_G(a, b, c, d, x, t, s)                                                                      \
-    a += x + t + (c & ~d);                                                                                   \
-    a += b & d;                                                                                              \
-    a = Rotl(a, s) + b;
-#define MD5_STEP_H(a, b, c, d, x, t, s)                                                                      \
-    a += (b ^ c ^ d) + x + t;                                                                                \
-    a = Rotl(a, s) + b;
-#define MD5_STEP_I(a, b, c, d, x, t, s)                                                                      \
-    a += (c ^ (b | ~d)) + x + t;                                                                             \
-    a = Rotl(a, s) + b;
+#include "io/ZMD5StepForms.inc"
 
 void ZMD5Stream::Transform(const uint8_t* blocks, int64_t nblocks) {
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];

@@ -43,6 +43,8 @@ std::vector<Bodies> EveryBody() {
     std::vector<Bodies> all = {
         {"narrow", {}},
         {"emulated", {kernels::avx512_emulated::Md5Blocks, kernels::avx512_emulated::Md5Stereo16Blocks}}};
+    if (GetCPULevel() >= 8)
+        all.push_back({"avx2", {kernels::avx2::Md5Blocks, kernels::avx2::Md5Stereo16Blocks}});
     if (GetCPULevel() > 8)
         all.push_back({"avx512", {kernels::avx512::Md5Blocks, kernels::avx512::Md5Stereo16Blocks}});
     return all;
