@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ZProcessorLevel.h"
+
 // Four vectors a step, the source fetched past the cache levels it would
 // only crowd, keep the loads ahead of the stores.
 void surfacerows::StreamSse2(uint8_t* to, const uint8_t* from, size_t bytes) {
@@ -28,6 +30,14 @@ void surfacerows::StreamSse2(uint8_t* to, const uint8_t* from, size_t bytes) {
     std::memcpy(to + i, from + i, bytes - i);
 }
 
+ZSurfaceRunCopy* StreamingRunCopyFor(int32_t level, const ZCPUIDSource& source) {
+    if (level <= 8) return surfacerows::StreamSse2;
+    const ZCPUIDRegisters vendor = source.Query(0, 0);
+    const bool intel =
+        vendor.ebx == 0x756e6547u && vendor.edx == 0x49656e69u && vendor.ecx == 0x6c65746eu; // GenuineIntel
+    return intel ? surfacerows::StreamAvx512Pages : surfacerows::StreamAvx512;
+}
+
 ZSurfaceRunCopy* StreamingRunCopyForLevel(int32_t level) {
-    return level > 8 ? surfacerows::StreamAvx512 : surfacerows::StreamSse2;
+    return StreamingRunCopyFor(level, GetNativeCPUIDSource());
 }

@@ -9,11 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+class ZCPUIDSource;
+
 using ZSurfaceRunCopy = void(uint8_t* to, const uint8_t* from, size_t bytes);
 
 namespace surfacerows {
-ZSurfaceRunCopy StreamSse2, StreamAvx512;
+ZSurfaceRunCopy StreamSse2, StreamAvx512, StreamAvx512Pages;
 } // namespace surfacerows
 
-// The widest body the processor level allows (AVX-512 above 8).
+// The widest body the processor level allows (AVX-512 above 8), four pages
+// at a time on the processors where that was measured faster (Intel's).
+ZSurfaceRunCopy* StreamingRunCopyFor(int32_t level, const ZCPUIDSource& source);
+// The same for this machine's processor.
 ZSurfaceRunCopy* StreamingRunCopyForLevel(int32_t level);

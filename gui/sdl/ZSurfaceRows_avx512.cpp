@@ -1,7 +1,5 @@
 // One 64-byte streaming store a line: the line goes to memory in one piece,
-// with no partly filled line waiting for the rest of its stores. Large runs
-// go four pages at a time, two lines of each in turn, as glibc's large
-// copies do: a whole frame takes about a tenth less time that way here.
+// with no partly filled line waiting for the rest of its stores.
 
 #include <immintrin.h>
 
@@ -15,6 +13,19 @@ void surfacerows::StreamAvx512(uint8_t* to, const uint8_t* from, size_t bytes) {
     if (head > bytes) head = bytes;
     std::memcpy(to, from, head);
     size_t i = head;
+    for (; i + 64 <= bytes; i += 64)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), _mm512_loadu_si512(from + i));
+    std::memcpy(to + i, from + i, bytes - i);
+}
+
+// Four pages at a time, two lines of each in turn, as glibc's large copies
+// do: a whole frame took about a tenth less time on Intel's processors that
+// way, and a third more on AMD's.
+void surfacerows::StreamAvx512Pages(uint8_t* to, const uint8_t* from, size_t bytes) {
+    size_t head = (64 - ((uintptr_t)to & 63)) & 63;
+    if (head > bytes) head = bytes;
+    std::memcpy(to, from, head);
+    size_t i = head;
     for (; i + 4 * 4096 <= bytes; i += 4 * 4096)
         for (size_t o = 0; o < 4096; o += 128)
             for (size_t p = 0; p < 4 * 4096; p += 4096) {
@@ -23,7 +34,5 @@ void surfacerows::StreamAvx512(uint8_t* to, const uint8_t* from, size_t bytes) {
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i + p + o), a);
                 _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i + p + o + 64), b);
             }
-    for (; i + 64 <= bytes; i += 64)
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), _mm512_loadu_si512(from + i));
-    std::memcpy(to + i, from + i, bytes - i);
+    StreamAvx512(to + i, from + i, bytes - i);
 }

@@ -19,7 +19,9 @@ struct Body {
     int32_t level;
 };
 
-const Body kBodies[] = {{"sse2", surfacerows::StreamSse2, 2}, {"avx512", surfacerows::StreamAvx512, 9}};
+const Body kBodies[] = {{"sse2", surfacerows::StreamSse2, 2},
+                        {"avx512", surfacerows::StreamAvx512, 9},
+                        {"avx512 pages", surfacerows::StreamAvx512Pages, 9}};
 
 TEST(SurfaceRows, EveryBodyCopiesTheBytesOfARunAndNothingElse) {
     constexpr size_t kGuard = 128, kLarge = (size_t(1) << 20) + 17 * 4 + 3;
@@ -53,6 +55,32 @@ TEST(SurfaceRows, EveryBodyCopiesTheBytesOfARunAndNothingElse) {
         }
     }
     EXPECT_GT(ran, 0);
+}
+
+// A processor that answers only its vendor's name (leaf 0).
+struct VendorOnly final : ZCPUIDSource {
+    ZCPUIDRegisters name;
+    ZCPUIDRegisters Query(uint32_t leaf, uint32_t) const override {
+        return leaf == 0 ? name : ZCPUIDRegisters{};
+    }
+    uint64_t ReadExtendedControl(uint32_t) const override { return 0; }
+};
+
+TEST(SurfaceRows, FourPagesAtATimeOnlyOnIntelsAvx512Processors) {
+    const ZCPUIDRegisters intel{22, 0x756e6547u, 0x6c65746eu, 0x49656e69u},
+        amd{16, 0x68747541u, 0x444d4163u, 0x69746e65u};
+    const struct {
+        ZCPUIDRegisters vendor;
+        int32_t level;
+        ZSurfaceRunCopy* expected;
+    } cases[] = {{intel, 9, surfacerows::StreamAvx512Pages}, {amd, 9, surfacerows::StreamAvx512},
+                 {{}, 9, surfacerows::StreamAvx512},         {intel, 8, surfacerows::StreamSse2},
+                 {amd, 8, surfacerows::StreamSse2},          {intel, 2, surfacerows::StreamSse2}};
+    for (const auto& c : cases) {
+        VendorOnly source;
+        source.name = c.vendor;
+        EXPECT_EQ(StreamingRunCopyFor(c.level, source), c.expected) << c.level << " " << c.vendor.ebx;
+    }
 }
 
 } // namespace
