@@ -73,22 +73,8 @@ template <class C> void TrimIn(const C* s, int32_t& start, int32_t& end) {
 
 template <class C> StepParts SplitStep(const C* s, int32_t n) {
     StepParts p;
-    if constexpr (sizeof(C) == 1) {
-        // A name's bytes: the '#'s looked for by memchr.
-        for (int32_t at = 1; at + 1 < n;) {
-            const void* hash = std::memchr(s + at, '#', (size_t)(n - 1 - at));
-            if (!hash) break;
-            at = (int32_t)(static_cast<const C*>(hash) - s);
-            if (s[at - 1] == ' ' && s[at + 1] == ' ') {
-                p.mark = at - 1;
-                break;
-            }
-            ++at;
-        }
-    } else {
-        for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
-            if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
-    }
+    for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
+        if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
     if (p.mark < 0) return p;
     p.groupEnd = p.mark;
     TrimIn(s, p.groupStart, p.groupEnd);
