@@ -189,6 +189,11 @@ public:
 };
 constexpr ZCaptionPtr::BlockMemory kChoiceBlocks{&ZChunkArena<ChoiceWindowRun>::Take,
                                                  &ZChunkArena<ChoiceWindowRun>::Give};
+// The steps' captions lie in chunks of their own, one after another, apart
+// from their buttons.
+struct ChoiceCaptionRun;
+constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
+                                               &ZChunkArena<ChoiceCaptionRun>::Give};
 
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
@@ -358,7 +363,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             groupBytes = thisGroup;
             groupLength = thisLength;
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kChoiceBlocks);
+            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
             ZCaption& edited = caption.Edit();
             if (end == n)
                 edited.text.AssignNarrow(name + start);
