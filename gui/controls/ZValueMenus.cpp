@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZLayout.h"
+#include "values/ZEnumValue.h"
 
 namespace {
 
@@ -129,6 +131,18 @@ private:
     Kept kept_[2][2];
 };
 
+// An enumeration of one of these kinds gives each step a caption of its name
+// alone (ZEnumValueBase::GetItemCaption). The choice window then reads the
+// names in place and widens only a step's entry into its button's caption,
+// with no caption made, widened whole and cut for it. A kind derived from
+// them may give other captions and takes the general way.
+const ZEnumValueBase* StepsNamedAlone(const ZParameterValue* value) {
+    const std::type_info& type = typeid(*value);
+    if (type == typeid(ZEnumValue) || type == typeid(ZNamedEnumValue))
+        return static_cast<const ZEnumValueBase*>(value);
+    return nullptr;
+}
+
 bool SamePrefix(const ZString& a, const ZString& b) {
     return !a.IsEmpty() && a.CompareNoCase(b) == 0;
 }
@@ -175,6 +189,11 @@ public:
 };
 constexpr ZCaptionPtr::BlockMemory kChoiceBlocks{&ZChunkArena<ChoiceWindowRun>::Take,
                                                  &ZChunkArena<ChoiceWindowRun>::Give};
+// The steps' captions lie in chunks of their own, one after another, apart
+// from their buttons.
+struct ChoiceCaptionRun;
+constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
+                                               &ZChunkArena<ChoiceCaptionRun>::Give};
 
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
@@ -317,8 +336,48 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     ZString group;
     bool columnGrouped = false; // the current column holds a group's entries
     StepFields stepFields;
+    const ZEnumValueBase* named = grouped ? StepsNamedAlone(value) : nullptr;
+    // The bytes of the name the group was taken from: names outlive the
+    // value, and equal bytes widen to equal texts.
+    const char* groupBytes = nullptr;
+    int32_t groupLength = 0;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t step = steps[(size_t)k];
+        if (named) {
+            const char* name = step < named->count && named->names ? named->names[step] : nullptr;
+            const int32_t n = name ? (int32_t)std::strlen(name) : 0;
+            if (n == 0) continue;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+            const StepParts parts = SplitStep(bytes, n);
+            const bool marked = parts.mark >= 0;
+            const char* const thisGroup = name + parts.groupStart;
+            const int32_t thisLength = parts.groupEnd - parts.groupStart;
+            const bool sameGroup =
+                columns.HasColumn() && thisLength == groupLength &&
+                (thisLength == 0 || std::memcmp(thisGroup, groupBytes, (size_t)thisLength) == 0);
+            if (!sameGroup) {
+                const ZString g = marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString();
+                if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
+                group = g;
+            }
+            groupBytes = thisGroup;
+            groupLength = thisLength;
+            const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
+            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+            ZCaption& edited = caption.Edit();
+            if (end == n)
+                edited.text.AssignNarrow(name + start);
+            else
+                edited.text.AppendNarrow(name + start, end - start);
+            if (const ZCaptionFields* shared = stepFields.For(marked, step == current)) {
+                ZCaptions::ShareFields(edited, *shared);
+            } else {
+                if (marked) ZCaptions::SetText(edited, ZString(edited.text));
+                FinishStepCaption(caption, step == current);
+            }
+            columns.AddButton(k, std::move(caption), step);
+            continue;
+        }
         if (grouped) {
             ZCaptionPtr caption = value->GetItemCaption(step);
             // The stored text is read in place; a callback's is copied.

@@ -369,6 +369,69 @@ TEST_F(ValueMenus, GroupedStepCaptionsOfEveryKindAreCutMarkedAndCentred) {
     }
 }
 
+// An enumeration's own names are read in place for the choice window; a
+// kind derived from it that gives the same captions through its own
+// GetItemCaption takes the general way. Both windows hold the same controls
+// with the same names, captions, fields, results and measured sizes, over
+// names with spaces around the mark, lone and closing '#', an empty entry,
+// characters above 127, a text longer than a string's inline room and
+// steps without a mark between groups.
+TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
+    struct Derived : ZEnumValue {
+        using ZEnumValue::ZEnumValue;
+        ZCaptionPtr GetItemCaption(int32_t index) const override { return ZEnumValue::GetItemCaption(index); }
+    };
+    auto dump = [](ZControl* window) {
+        std::vector<std::string> out;
+        window->UpdateMinimumSize();
+        out.push_back(std::to_string(window->MinimumSize.x) + "x" + std::to_string(window->MinimumSize.y));
+        for (ZControl* child : window->GetChildren()) {
+            std::string line = child->name.ToStdString() + " " + std::to_string(child->ControlType) + " " +
+                               std::to_string(child->MinimumSize.x) + "x" +
+                               std::to_string(child->MinimumSize.y);
+            const ZCaptionPtr caption = child->GetCaption();
+            const ZCaptionFields& f = ZCaptions::Fields(caption.Get());
+            line += " [" + Text(caption) + "] " + std::to_string(caption->textAlignment) + " " +
+                    std::to_string(f.flags) + " " + std::to_string(f.fontIndex) + " " +
+                    std::to_string(f.textColorIndex) + " " + std::to_string(f.alignment);
+            if (auto* b = dynamic_cast<ZButton*>(child)) line += " = " + std::to_string(b->modalValue);
+            out.push_back(line);
+        }
+        return out;
+    };
+    const std::string longName = "A group named at length, past the inline room # " + std::string(40, 'x');
+    const std::vector<std::string> texts = {"  Basic  #  Sine  ",
+                                            "basic # Saw",
+                                            "Basic # ",
+                                            "Plain",
+                                            "Lone#Mark",
+                                            "Tea #",
+                                            "Caf\xe9 # Cr\xe8me\xa0",
+                                            "CAF\xe9 # Noir",
+                                            "",
+                                            longName,
+                                            longName + "y",
+                                            " # Nameless",
+                                            "Basic # Sine again",
+                                            "Group 0 # Wave 0",
+                                            "Group 0 # Wave 1",
+                                            "Group 1 # Wave 2"};
+    const Names list(texts);
+    for (int32_t current : {0, 2, 6, 10}) {
+        SCOPED_TRACE("current " + std::to_string(current));
+        const int32_t n = (int32_t)list.pointers.size();
+        ZValueControl* named = Make(list.Value(current).release());
+        ZValueControl* general = Make(new Derived(ZValueRef<int32_t>(current), n, list.pointers.data()));
+        const std::unique_ptr<ZControl> fast = named->CreateChoiceWindow();
+        const std::unique_ptr<ZControl> slow = general->CreateChoiceWindow();
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(slow, nullptr);
+        EXPECT_EQ(Describe(fast.get()), Describe(slow.get()));
+        EXPECT_EQ(dump(fast.get()), dump(slow.get()));
+        ClearWindow();
+    }
+}
+
 // The controls of choice windows share chunks of memory: windows made
 // while others live, controls taken down one by one and windows closed
 // out of order leave every live control and every caption copied out of
