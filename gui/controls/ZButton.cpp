@@ -216,8 +216,8 @@ bool ZButton::IsDown() const {
 }
 
 void ZButton::SetSwitched(bool value) {
-    if (int32_t* group = ButtonFields().radioGroup) {
-        const ZButtonFields& fields = ButtonFields();
+    const ZButtonFields& fields = ButtonFields();
+    if (int32_t* group = fields.radioGroup) {
         if (*group == fields.switchedValue) {
             if (!unswitchable) return;
             *group = fields.unswitchedValue;
@@ -227,7 +227,7 @@ void ZButton::SetSwitched(bool value) {
         RepaintIfShown();
         return;
     }
-    if (ButtonFields().switched.Get() == value) return;
+    if (fields.switched.Get() == value) return;
     EditButtonFields().switched.Set(value);
     RepaintIfShown();
 }

@@ -389,9 +389,9 @@ ZSize ZTexturedStyle::GetSizeAroundArea(ZControl* control, ZSize area, int32_t v
         return SizeAroundAreaWithBorder(control, area, GetControlBorder(control, variant));
     // Most controls, measured by the thousand: the type's own border (what
     // GetTypeBorder reads), no caption bar.
-    const int32_t bx = records.types[type].borderX, by = records.types[type].borderY;
-    return ZSize{std::max(area.width, 2 * std::max(0, -bx)) + 2 * bx,
-                 std::max(area.height, 2 * std::max(0, -by)) + 2 * by};
+    const ZPoint b{records.types[type].borderX, records.types[type].borderY};
+    const ZSize around = OverhangArea(area, b);
+    return ZSize{around.width + 2 * b.x, around.height + 2 * b.y};
 }
 
 double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {

@@ -143,8 +143,6 @@ ZSize ZStyleRules::GetSizeForClient(ZControl* control, ZSize client, int32_t var
 
 ZSize ZStyleRules::SizeAroundAreaWithBorder(ZControl* control, ZSize area, ZPoint border) {
     // GetBorderOverhang's rule: only known types overhang.
-    if (IsKnownType(control->ControlType))
-        area = ZSize{std::max(area.width, 2 * std::max(0, -border.x)),
-                     std::max(area.height, 2 * std::max(0, -border.y))};
+    if (IsKnownType(control->ControlType)) area = OverhangArea(area, border);
     return SizeForClientWithBorder(*this, control, area, border);
 }

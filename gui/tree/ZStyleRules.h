@@ -5,6 +5,7 @@
 // captions from the per-type caption heights and borders a concrete style
 // gives. The textured styles build on it; so can a style that paints in code.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "gui/tree/ZStyle.h"
@@ -76,4 +77,10 @@ protected:
     // GetSizeAroundArea with the control's border (GetControlBorder's
     // answer) read once, for a style whose border has one variant.
     ZSize SizeAroundAreaWithBorder(ZControl* control, ZSize area, ZPoint border);
+    // GetBorderOverhang's rule for a known type: a negative border needs
+    // room of twice its depth.
+    static ZSize OverhangArea(ZSize area, ZPoint border) {
+        return ZSize{std::max(area.width, 2 * std::max(0, -border.x)),
+                     std::max(area.height, 2 * std::max(0, -border.y))};
+    }
 };
