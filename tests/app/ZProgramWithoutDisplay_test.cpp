@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -85,32 +90,50 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs the program with only the test's home in its environment.
+// Runs the program with only the test's home in its environment. The child
+// of this threaded process makes only system calls until the exec: a lock
+// another thread held at the fork (the allocator's) would never be let go.
 ProcessResult RunProgram(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment) {
+    std::vector<char*> argv{const_cast<char*>(TESSARAY_PROGRAM)};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
+        // dup2 clears close-on-exec on the copy: only stderr reaches the program.
         ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        std::vector<char*> argv{const_cast<char*>(TESSARAY_PROGRAM)};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& e : environment)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
         ::execve(TESSARAY_PROGRAM, argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
     ProcessResult result;
+    // A program that never ends fails the test with what it wrote, rather
+    // than holding the suite until its time limit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{pipeFds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&wait, 1, (int)left.count()) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            result.err += "\n[the program did not end within 120 s]";
+            break;
+        }
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         result.err.append(buffer, (size_t)got);
+    }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
