@@ -492,6 +492,7 @@ TEST_F(SdlWindows, ASoftwareWindowPaintsInItsSurfaceAcrossSizesAndShows) {
     sdl->Drain();
     int surfaceWidth = 0;
     SurfacePixels(surfaceWidth);
+    ASSERT_EQ(backing.GetWidth(), 300);
     EXPECT_EQ(CountDifferent(backing, before, 300), 0);
     window->shade = 0xFF00FF00u;
     window->InvalidateRect(square);
