@@ -525,41 +525,35 @@ void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
     if (!data || !data->sdl || !data->visible) return;
     SDL_Surface* surface = SDL_GetWindowSurface(data->sdl);
     if (!surface) return;
-    const ZBitmap& from = data->backing;
-    if (SDL_Surface* bound = data->BackingSurface()) {
-        if (surface != bound) {
-            // SDL made another surface since the paint: the frame is gone.
-            data->LeaveSurface(false);
-            InvalidateWholeWindow(window);
-            InvalidateRect(window, ZRect{0, 0, data->rect.Width(), data->rect.Height()});
-            return;
-        }
-        // Painted in place: the display is only told where.
-        const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
-        const int32_t right = std::min(rect.right, surface->w - 1),
-                      bottom = std::min(rect.bottom, surface->h - 1);
-        if (right < left || bottom < top) return;
-        const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(data->sdl, &area, 1);
+    SDL_Surface* bound = data->BackingSurface();
+    if (bound && surface != bound) {
+        // SDL made another surface since the paint: the frame is gone.
+        data->LeaveSurface(false);
+        InvalidateWholeWindow(window);
+        InvalidateRect(window, ZRect{0, 0, data->rect.Width(), data->rect.Height()});
         return;
     }
+    const ZBitmap& from = data->backing;
     const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     const int32_t right = std::min({rect.right, from.GetWidth() - 1, surface->w - 1});
     const int32_t bottom = std::min({rect.bottom, from.GetHeight() - 1, surface->h - 1});
     if (right < left || bottom < top) return;
     const int32_t width = right - left + 1, height = bottom - top + 1;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    auto* to = static_cast<uint8_t*>(surface->pixels) + (int64_t)top * surface->pitch + left * 4;
-    const ZColor* source = from.GetRow(top) + left;
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-        surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        // Our pixels lie in memory as the surface's: rows are copied as they are.
-        CopyRowsToSurface(to, surface->pitch, source, from.GetWidth(), width, height);
-    } else {
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source, from.GetWidth() * 4,
-                          surface->format->format, to, surface->pitch);
+    // A bitmap of its own is copied in; one painted in place is only shown.
+    if (!bound) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        auto* to = static_cast<uint8_t*>(surface->pixels) + (int64_t)top * surface->pitch + left * 4;
+        const ZColor* source = from.GetRow(top) + left;
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+            surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            // Our pixels lie in memory as the surface's: rows are copied as they are.
+            CopyRowsToSurface(to, surface->pitch, source, from.GetWidth(), width, height);
+        } else {
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source, from.GetWidth() * 4,
+                              surface->format->format, to, surface->pitch);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect area{left, top, width, height};
     SDL_UpdateWindowSurfaceRects(data->sdl, &area, 1);
 }
