@@ -6,11 +6,13 @@
 // Prints the times and RATIO window_dirty_rect <whole / dirty> (target 20).
 //
 // On an X display (run it under xvfb-run): a 1920 x 1080 software frame
-// shown by the SDL window system's copy into the window surface against
-// SDL's own SDL_BlitSurface as a plain copy (the bitmap's pixels in the
-// surface's format, SDL_BLENDMODE_NONE, as the frame is opaque) plus
-// SDL_UpdateWindowSurface, both in process; RATIO window_present <SDL's /
-// ours> (target 1.0).
+// shown by the SDL window system (the window's bitmap as the system
+// prepares it before a paint: in the window surface where its format is
+// ours, so that the present only hands the frame to the display) against
+// SDL's own SDL_BlitSurface of the same pixels, from an image of their own,
+// as a plain copy (in the surface's format, SDL_BLENDMODE_NONE, as the frame
+// is opaque) plus SDL_UpdateWindowSurface, both in process; RATIO
+// window_present <SDL's / ours> (target 1.0).
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "graphics/ZBitmap.h"
 #include "graphics/ZDrawer.h"
 #include "gui/sdl/ZSdlWindowSystem.h"
+#include "gui/system/ZGlobalSettings.h"
 #include "gui/tree/ZWindows.h"
 #include "gui/windows/ZHeadlessWindowSystem.h"
 
@@ -109,9 +112,10 @@ void BM_DirtyRect(benchmark::State& state) {
 }
 BENCHMARK(BM_DirtyRect)->Unit(benchmark::kMicrosecond);
 
-// The SDL system with its present open to the benchmark.
+// The SDL system with its paint preparation and present open to the benchmark.
 class PresentingSdl : public ZSdlWindowSystem {
 public:
+    using ZSdlWindowSystem::PrepareBacking;
     using ZSdlWindowSystem::PresentSoftware;
 };
 
@@ -126,18 +130,25 @@ struct Screen {
         window->Size = ZPoint{kW, kH};
         window->flags.sizeFollowsMinimum = false;
         window->flags.moveToScreenCentre = false;
+        // A software window, as the program makes with OpenGL switched off.
+        const int32_t openGL = GlobalSettings().enableOpenGL;
+        GlobalSettings().enableOpenGL = 0;
         sdl->CreateNativeWindow(window.get(), ZString("present"), true, ZPoint{0, 0}, ZSize{kW, kH}, false);
+        GlobalSettings().enableOpenGL = openGL;
         window->RelayoutWindow();
         sdl->Show(window.get());
-        ZBitmap& frame = ZWindowSystemBase::GetData(window.get())->backing;
-        frame.SetSize(ZSize{kW, kH});
+        sdl->PumpEvents();
+        ZNativeWindowData& data = *ZWindowSystemBase::GetData(window.get());
+        sdl->PrepareBacking(window.get(), data, ZSize{kW, kH});
+        ZBitmap& frame = data.backing;
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
                 frame.GetRow(y)[x] =
                     ZColor(0xFF000000u | (uint32_t)(x & 255) << 16 | (uint32_t)(y & 255) << 8 | 0x40);
-        sdl->PumpEvents();
+        image = frame;
     }
     ZControl root;
+    ZBitmap image; // the frame's pixels for SDL's blit
     std::unique_ptr<PresentingSdl> sdl;
     std::unique_ptr<ZGenericControl> window;
 };
@@ -164,11 +175,10 @@ void BM_PresentSdlBlit(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    ZBitmap& frame = ZWindowSystemBase::GetData(s->window.get())->backing;
     SDL_Window* native = s->sdl->GetSdlWindow(s->window.get());
     // In the window surface's own format, so that SDL's blit is its plain copy.
     SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(frame.GetPixels(), Screen::kW, Screen::kH, 32, Screen::kW * 4,
+        SDL_CreateRGBSurfaceWithFormatFrom(s->image.GetPixels(), Screen::kW, Screen::kH, 32, Screen::kW * 4,
                                            SDL_GetWindowSurface(native)->format->format);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     for (auto _ : state) {

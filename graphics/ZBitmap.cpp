@@ -64,6 +64,7 @@ void ZBitmap::CheckSize(ZSize size) {
 void ZBitmap::InitEmpty() {
     width = height = 0;
     paletted = 0;
+    borrowed = 0;
     texture.release();
     pixels = nullptr;
     palette = nullptr;
@@ -91,6 +92,7 @@ void ZBitmap::ReleaseStorage() {
     std::free(block);
     texture.reset();
     block = nullptr;
+    borrowed = 0;
     pixels = nullptr;
     palette = nullptr;
     indices = nullptr;
@@ -262,6 +264,9 @@ void ZBitmap::Unshare() {
 
 void ZBitmap::TakeOver(ZBitmap& source) {
     if (&source == this) return;
+    // Nothing keeps a pointer into another owner's memory but the bitmap
+    // that was given it.
+    source.OwnPixels();
     ReleaseStorage();
     width = source.width;
     height = source.height;
@@ -277,6 +282,27 @@ void ZBitmap::TakeOver(ZBitmap& source) {
     if (texture) texture->MovedTo(*this);
     ResetClipRect();
     source.InitEmpty();
+}
+
+void ZBitmap::BorrowPixels(ZColor* memory, ZSize size) {
+    CheckSize(size);
+    Clear();
+    if (!memory || size.width <= 0 || size.height <= 0) return;
+    pixels = memory;
+    borrowed = 1;
+    width = size.width;
+    height = size.height;
+    ResetClipRect();
+    SetChanged();
+}
+
+void ZBitmap::OwnPixels() {
+    if (!borrowed) return;
+    const size_t bytes = PixelCount(ZSize{width, height}) * 4;
+    block = AllocateBlock(bytes);
+    std::memcpy(block, pixels, bytes);
+    pixels = static_cast<ZColor*>(block);
+    borrowed = 0;
 }
 
 void ZBitmap::ToTrueColor() {

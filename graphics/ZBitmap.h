@@ -77,8 +77,17 @@ public:
         return holders && holders == other.holders && block == other.block;
     }
     // Moves the storage, the system bitmaps and the texture over; the source
-    // is left empty. Does not set changed.
+    // is left empty. Borrowed pixels are copied over instead. Does not set
+    // changed.
     void TakeOver(ZBitmap& source);
+    // 32-bit pixels in memory the bitmap does not own (rows end to end, not
+    // initialised), which its owner keeps until the bitmap lets go: a
+    // clear, another size, an assignment, OwnPixels. Copies of the bitmap
+    // (Assign, ShareFrom, TakeOver) get pixels of their own.
+    void BorrowPixels(ZColor* memory, ZSize size);
+    bool BorrowsPixels() const { return borrowed != 0; }
+    // Borrowed pixels become a copy of its own; owned ones stay.
+    void OwnPixels();
     void ToTrueColor();
     // One alpha byte a pixel in row order; a short read throws.
     void ReadAlpha(ZStream& stream);
@@ -246,6 +255,7 @@ private:
     template <class F> void ForEachColor(F&& f);
 
     uint8_t paletted = 0;
+    uint8_t borrowed = 0;       // pixels lie in memory of another owner
     ZColor* pixels = nullptr;   // 32-bit form
     ZColor* palette = nullptr;  // paletted form: 256 entries
     uint8_t* indices = nullptr; // paletted form: in block or in gdiBitmap

@@ -79,6 +79,19 @@ int32_t SystemCursorOf(int32_t kind) {
     return kind >= 0 && kind < 16 ? table[kind] : -1;
 }
 
+// SDL frees a window's surface at the first SDL_GetWindowSurface after its
+// size changed (another size, or the same one again), wherever that call
+// is made; a backing bitmap in it takes its pixels out while they are still
+// there. SDL tells the change to its event watchers at once.
+int LeaveChangedSurfaces(void* userdata, SDL_Event* event) {
+    (void)userdata;
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return 1;
+    if (SDL_Window* sdl = SDL_GetWindowFromID(event->window.windowID))
+        if (auto* data = static_cast<ZSdlWindowData*>(SDL_GetWindowData(sdl, "ZSdlData")))
+            data->LeaveSurface(true);
+    return 1;
+}
+
 // The SDL cursor made from a bitmap cursor, kept in the cursor's own slots.
 struct SdlBitmapCursor {
     static constexpr int32_t kTag = ZAttachmentTable<8>::Tag("W3CD");
@@ -117,7 +130,21 @@ ZSdlWindowData::~ZSdlWindowData() {
     if (gl) gl->ReleaseContext();
     gl.reset();
     openGLDrawer = nullptr;
-    if (sdl) SDL_DestroyWindow(sdl);
+    LeaveSurface(false);
+    if (sdl) {
+        SDL_SetWindowData(sdl, "ZSdlData", nullptr);
+        SDL_DestroyWindow(sdl);
+    }
+}
+
+void ZSdlWindowData::LeaveSurface(bool keepPixels) {
+    if (backing.BorrowsPixels()) {
+        if (keepPixels)
+            backing.OwnPixels();
+        else
+            backing.Clear();
+    }
+    backingSurface = nullptr;
 }
 
 ZSdlWindowSystem::Data* ZSdlWindowSystem::SdlData(const ZControl* window) {
@@ -176,6 +203,7 @@ ZSdlWindowSystem::~ZSdlWindowSystem() {
     ZDrawerOpenGL::ReleaseAllResources();
     for (SDL_Cursor*& cursor : systemCursors_)
         if (cursor) SDL_FreeCursor(cursor);
+    if (userEvents_) SDL_DelEventWatch(&LeaveChangedSurfaces, this);
     if (previousWarningHook_) SetWarningMessageHook(previousWarningHook_);
     // SDL's video stays up for the process: the OpenGL library loaded into
     // it is the process's too, and a later window system uses both again.
@@ -193,6 +221,7 @@ void ZSdlWindowSystem::Initialize(ZWindows* manager) {
     }
     ZWindowSystemBase::Initialize(manager);
     userEvents_ = SDL_RegisterEvents(4);
+    SDL_AddEventWatch(&LeaveChangedSurfaces, this);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
     SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
@@ -230,6 +259,7 @@ void ZSdlWindowSystem::CreateNativeWindow(ZControl* window, const ZString& title
         return;
     }
     SDL_SetWindowData(data->sdl, "ZControl", window);
+    SDL_SetWindowData(data->sdl, "ZSdlData", data);
     const ZBitmap& icon = GetProgramIcon();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<ZColor*>(icon.GetPixels()), icon.GetWidth(), icon.GetHeight(), 32, icon.GetWidth() * 4,
@@ -445,6 +475,14 @@ void CopyRowsToSurface(uint8_t* to, int32_t pitch, const ZColor* from, int32_t f
     if (streaming) _mm_sfence();
 }
 
+// A surface whose pixels are ours as they lie in memory: 32 bits, rows end
+// to end, and no lock to take.
+bool HoldsOurPixels(const SDL_Surface* surface) {
+    return surface && surface->pixels && !SDL_MUSTLOCK(surface) && surface->pitch == surface->w * 4 &&
+           (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+            surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
 // SDL_FilterEvents' test: every event stays but the exposes of the window
 // whose SDL id userdata points to.
 int KeepAllButExposesOf(void* userdata, SDL_Event* event) {
@@ -454,29 +492,68 @@ int KeepAllButExposesOf(void* userdata, SDL_Event* event) {
 
 } // namespace
 
+bool ZSdlWindowSystem::PrepareBacking(ZControl* window, ZNativeWindowData& record, ZSize size) {
+    Data& data = static_cast<Data&>(record);
+    SDL_Surface* bound = data.BackingSurface();
+    SDL_Surface* surface =
+        data.sdl && !data.openGLWindow && (data.visible || bound) ? SDL_GetWindowSurface(data.sdl) : nullptr;
+    // Another surface: the pixels went with the old one.
+    if (bound && surface != bound) data.LeaveSurface(false);
+    const bool fits = HoldsOurPixels(surface) && surface->w == size.width && surface->h == size.height;
+    if (data.BackingSurface()) {
+        if (fits) return false;
+        data.LeaveSurface(true);
+    }
+    if (!fits) return ZWindowSystemBase::PrepareBacking(window, record, size);
+    // The bitmap moves into the surface with the frame it kept, or white as
+    // a new bitmap is.
+    const ZBitmap& kept = data.backing;
+    const bool renewed =
+        kept.GetWidth() != size.width || kept.GetHeight() != size.height || !kept.GetPixels();
+    auto* to = static_cast<uint8_t*>(surface->pixels);
+    if (renewed)
+        std::memset(to, 0xFF, (size_t)surface->pitch * size.height);
+    else
+        CopyRowsToSurface(to, surface->pitch, kept.GetPixels(), size.width, size.width, size.height);
+    data.backing.BorrowPixels(static_cast<ZColor*>(surface->pixels), size);
+    data.backingSurface = surface;
+    return renewed;
+}
+
 void ZSdlWindowSystem::PresentSoftware(ZControl* window, const ZRect& rect) {
     Data* data = SdlData(window);
     if (!data || !data->sdl || !data->visible) return;
     SDL_Surface* surface = SDL_GetWindowSurface(data->sdl);
     if (!surface) return;
+    SDL_Surface* bound = data->BackingSurface();
+    if (bound && surface != bound) {
+        // SDL made another surface since the paint: the frame is gone.
+        data->LeaveSurface(false);
+        InvalidateWholeWindow(window);
+        InvalidateRect(window, ZRect{0, 0, data->rect.Width(), data->rect.Height()});
+        return;
+    }
     const ZBitmap& from = data->backing;
     const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     const int32_t right = std::min({rect.right, from.GetWidth() - 1, surface->w - 1});
     const int32_t bottom = std::min({rect.bottom, from.GetHeight() - 1, surface->h - 1});
     if (right < left || bottom < top) return;
     const int32_t width = right - left + 1, height = bottom - top + 1;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    auto* to = static_cast<uint8_t*>(surface->pixels) + (int64_t)top * surface->pitch + left * 4;
-    const ZColor* source = from.GetRow(top) + left;
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-        surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        // Our pixels lie in memory as the surface's: rows are copied as they are.
-        CopyRowsToSurface(to, surface->pitch, source, from.GetWidth(), width, height);
-    } else {
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source, from.GetWidth() * 4,
-                          surface->format->format, to, surface->pitch);
+    // A bitmap of its own is copied in; one painted in place is only shown.
+    if (!bound) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        auto* to = static_cast<uint8_t*>(surface->pixels) + (int64_t)top * surface->pitch + left * 4;
+        const ZColor* source = from.GetRow(top) + left;
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+            surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            // Our pixels lie in memory as the surface's: rows are copied as they are.
+            CopyRowsToSurface(to, surface->pitch, source, from.GetWidth(), width, height);
+        } else {
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source, from.GetWidth() * 4,
+                              surface->format->format, to, surface->pitch);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect area{left, top, width, height};
     SDL_UpdateWindowSurfaceRects(data->sdl, &area, 1);
 }

@@ -3,10 +3,12 @@
 // stays on the GUI thread; other threads only post, which pushes an SDL user
 // event to wake the loop. Each SDL event is translated into one of our
 // native events (ZSdlEvents.cpp) and then handled by the same loop core as
-// the headless system. A software window copies the update rectangle of its
-// backing bitmap into the SDL window surface; an OpenGL window paints a
-// frame through its own context, sharing textures with the hidden 1 x 1
-// window of the OpenGL drawer.
+// the headless system. A software window paints into the SDL window surface
+// itself where the surface has our pixels' layout (its backing bitmap lies
+// in the surface, and a present only hands the painted rectangle to the
+// display), else copies the update rectangle of its backing bitmap into the
+// surface; an OpenGL window paints a frame through its own context, sharing
+// textures with the hidden 1 x 1 window of the OpenGL drawer.
 
 #include <SDL2/SDL.h>
 
@@ -57,6 +59,13 @@ public:
     // the size changes: the driver may then show a frame at the old size).
     ZSize firstFrameSize;
     bool firstFrameShown = false;
+    // The window surface the backing bitmap lies in; null while the bitmap
+    // owns its pixels.
+    SDL_Surface* BackingSurface() const { return backing.BorrowsPixels() ? backingSurface : nullptr; }
+    // The backing bitmap takes its pixels out of the surface: a copy of
+    // them, or none when they are gone with it.
+    void LeaveSurface(bool keepPixels);
+    SDL_Surface* backingSurface = nullptr;
 };
 
 class ZSdlWindowSystem : public ZWindowSystemBase {
@@ -127,6 +136,7 @@ protected:
     std::unique_ptr<ZNativeWindowData> MakeData() override;
     bool AttachOpenGL(ZControl* window, ZNativeWindowData& data) override;
     void PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect) override;
+    bool PrepareBacking(ZControl* window, ZNativeWindowData& data, ZSize size) override;
     void PresentSoftware(ZControl* window, const ZRect& rect) override;
     bool WaitForWork(ZControl* modalWindow) override;
 

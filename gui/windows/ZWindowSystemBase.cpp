@@ -271,8 +271,7 @@ void ZWindowSystemBase::PaintWindow(ZControl* window, ZRect rect) {
         if (presentHook) presentHook(window);
         return;
     }
-    if (size.width != data->backing.GetWidth() || size.height != data->backing.GetHeight()) {
-        data->backing.SetSize(size);
+    if (PrepareBacking(window, *data, size)) {
         data->windowDrawer->SetTarget(&data->backing);
         window->MarkAllDirty();
         rect = ZRect{0, 0, size.width - 1, size.height - 1};
@@ -280,6 +279,13 @@ void ZWindowSystemBase::PaintWindow(ZControl* window, ZRect rect) {
     window->PerformPaintDispatch();
     PresentSoftware(window, rect);
     if (presentHook) presentHook(window);
+}
+
+bool ZWindowSystemBase::PrepareBacking(ZControl* window, ZNativeWindowData& data, ZSize size) {
+    (void)window;
+    if (size.width == data.backing.GetWidth() && size.height == data.backing.GetHeight()) return false;
+    data.backing.SetSize(size);
+    return true;
 }
 
 void ZWindowSystemBase::PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect) {

@@ -109,6 +109,9 @@ protected:
     // wraps the paint pass (PaintFrame) in one frame. The rectangle is the
     // window's invalid area, inclusive.
     virtual void PaintOpenGL(ZControl* window, ZNativeWindowData& data, const ZRect& rect);
+    // Gives the backing bitmap the window's size before a software paint;
+    // true when its pixels are new, and the whole window is painted then.
+    virtual bool PrepareBacking(ZControl* window, ZNativeWindowData& data, ZSize size);
     // Shows what was painted into the backing bitmap (the system's screen copy).
     virtual void PresentSoftware(ZControl* window, const ZRect& rect) { (void)window, (void)rect; }
     // Nothing is left to do: wait for an event or the next tick. False ends

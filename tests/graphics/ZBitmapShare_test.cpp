@@ -270,4 +270,64 @@ TEST(ZBitmapShare, HoldersOnSeveralThreads) {
     }
 }
 
+// A bitmap over memory it does not own: writes reach that memory, every copy
+// and every size or assignment that replaces the pixels lets go of it (the
+// memory is freed right after, so that a pointer kept into it shows under
+// the address sanitizer), and OwnPixels keeps the pixels as they were.
+TEST(ZBitmapShare, BorrowedPixelsAreLetGoByEveryCopyAndReplacement) {
+    const ZBitmap source = MakeSource();
+    const ZSize size = source.GetSize();
+    struct Case {
+        const char* what;
+        // Leaves `kept` with what the test then expects, and `b` not borrowing.
+        std::function<void(ZBitmap& b, ZBitmap& kept)> run;
+        bool keepsSource; // kept holds the source's pixels
+    };
+    const Case cases[] = {
+        {"a copy", [](ZBitmap& b, ZBitmap& kept) { kept = b, b.Clear(); }, true},
+        {"a copy made",
+         [](ZBitmap& b, ZBitmap& kept) {
+             ZBitmap copy(b);
+             b.Clear(), kept.TakeOver(copy);
+         },
+         true},
+        {"a share", [](ZBitmap& b, ZBitmap& kept) { kept.ShareFrom(b), b.Clear(); }, true},
+        {"taken over", [](ZBitmap& b, ZBitmap& kept) { kept.TakeOver(b); }, true},
+        {"own pixels", [](ZBitmap& b, ZBitmap& kept) { b.OwnPixels(), kept.TakeOver(b); }, true},
+        {"another size",
+         [](ZBitmap& b, ZBitmap& kept) {
+             b.SetSize(ZSize{3, 2}), kept.TakeOver(b);
+         },
+         false},
+        {"assigned",
+         [](ZBitmap& b, ZBitmap& kept) { b = MakeSource(), b.GetPixels()[0] = ZColor(9), kept.TakeOver(b); },
+         false},
+        {"shared into",
+         [](ZBitmap& b, ZBitmap& kept) {
+             ZBitmap other = MakeSource();
+             b.ShareFrom(other), kept.TakeOver(b);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* memory = new ZColor[(size_t)size.width * size.height];
+        ZBitmap b;
+        b.BorrowPixels(memory, size);
+        ASSERT_TRUE(b.BorrowsPixels());
+        ASSERT_EQ(b.GetPixels(), memory);
+        std::memcpy(b.GetPixels(), source.GetPixels(), (size_t)size.width * size.height * 4);
+        EXPECT_EQ(Contents(b), Contents(source));
+        ZBitmap kept;
+        c.run(b, kept);
+        EXPECT_FALSE(b.BorrowsPixels());
+        EXPECT_FALSE(kept.BorrowsPixels());
+        delete[] memory;
+        if (c.keepsSource) EXPECT_EQ(Contents(kept), Contents(source));
+        // Written after the memory went: its own pixels.
+        if (kept.GetPixels()) kept.GetPixels()[0] = ZColor(0x01020304);
+        EXPECT_EQ(Contents(ZBitmap(kept)), Contents(kept));
+    }
+}
+
 } // namespace

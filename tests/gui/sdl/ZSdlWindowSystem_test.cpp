@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -432,6 +433,95 @@ TEST_F(SdlWindows, SoftwareFramesReachTheScreenAsTheBitmapHasThem) {
     Paint();
     EXPECT_EQ(ZWindowSystemBase::GetData(window.get())->backing.GetRow(25)[205].value, 0xFF0000FFu);
     ExpectScreenEqualsBitmap();
+}
+
+// A software window whose surface has our pixels' layout paints into the
+// surface itself. It keeps the last frame for partial repaints, follows the
+// surface SDL makes anew for every size (larger, smaller, and the same size
+// again after another, where the new surface may lie where the old one did),
+// and shows the same pixels as a bitmap of its own did.
+TEST_F(SdlWindows, ASoftwareWindowPaintsInItsSurfaceAcrossSizesAndShows) {
+    MakeWindow();
+    SDL_Window* native = sdl->GetSdlWindow(window.get());
+    ZBitmap& backing = ZWindowSystemBase::GetData(window.get())->backing;
+    int32_t paints = 0;
+    window->onPaint = [&] { ++paints; };
+    const auto inSurface = [&] {
+        SDL_Surface* s = SDL_GetWindowSurface(native);
+        return s && backing.BorrowsPixels() && backing.GetPixels() == s->pixels &&
+               s->w == backing.GetWidth() && s->h == backing.GetHeight();
+    };
+    const auto resize = [&](int32_t w, int32_t h) {
+        window->Size = ZPoint{w, h};
+        sdl->SetWindowRect(window.get(), ZRect{40, 30, 40 + w - 1, 30 + h - 1});
+    };
+    sdl->Show(window.get());
+    Paint();
+    ASSERT_TRUE(inSurface());
+    ExpectScreenEqualsBitmap();
+    EXPECT_EQ(backing.GetRow(20)[20].value & 0xFFFFFF, 0xE02010u);
+
+    // A partial repaint after the whole frame: the rest is the kept frame.
+    window->shade = 0xFF0000FFu;
+    ZRect square{200, 20, 210, 30};
+    window->InvalidateRect(square);
+    paints = 0;
+    Paint();
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(inSurface());
+    EXPECT_EQ(backing.GetRow(25)[205].value, 0xFF0000FFu);
+    ExpectScreenEqualsBitmap();
+
+    for (const ZSize size : {ZSize{360, 220}, ZSize{300, 180}}) {
+        SCOPED_TRACE(size.width);
+        resize(size.width, size.height);
+        window->Repaint();
+        Paint();
+        ASSERT_EQ(backing.GetWidth(), size.width);
+        EXPECT_TRUE(inSurface());
+        ExpectScreenEqualsBitmap();
+    }
+
+    // Another size and back before the next paint; the display's exposes
+    // are dropped, so that only the square is painted again. Reading the
+    // surface makes SDL free the old one before the paint.
+    std::vector<uint32_t> before(300 * 180);
+    std::memcpy(before.data(), backing.GetPixels(), before.size() * 4);
+    resize(400, 250);
+    resize(300, 180);
+    sdl->Drain();
+    int surfaceWidth = 0;
+    SurfacePixels(surfaceWidth);
+    ASSERT_EQ(backing.GetWidth(), 300);
+    EXPECT_EQ(CountDifferent(backing, before, 300), 0);
+    window->shade = 0xFF00FF00u;
+    window->InvalidateRect(square);
+    Paint();
+    ASSERT_TRUE(inSurface());
+    std::vector<uint32_t> expected = before;
+    for (int32_t y = 20; y <= 30; ++y)
+        for (int32_t x = 200; x <= 210; ++x)
+            expected[(size_t)y * 300 + x] = backing.GetRow(y)[x].value;
+    EXPECT_EQ(backing.GetRow(25)[205].value, 0xFF00FF00u);
+    EXPECT_EQ(CountDifferent(backing, expected, 300), 0);
+    const std::vector<uint32_t> surface = SurfacePixels(surfaceWidth);
+    ASSERT_EQ(surfaceWidth, 300);
+    EXPECT_EQ(CountDifferent(backing, surface, 300), 0);
+
+    // Hidden, changed, shown again: the shown window is painted and shown whole.
+    sdl->Hide(window.get());
+    window->shade = 0xFFFF00FFu;
+    window->InvalidateRect(square);
+    Paint();
+    sdl->Show(window.get());
+    Paint();
+    EXPECT_TRUE(inSurface());
+    EXPECT_EQ(backing.GetRow(25)[205].value, 0xFFFF00FFu);
+    ExpectScreenEqualsBitmap();
+
+    // The window goes, and its bitmap lets go of the surface first.
+    sdl->DestroyNativeWindow(window.get());
+    EXPECT_EQ(sdl->GetSdlWindow(window.get()), nullptr);
 }
 
 // Large rectangles take the streaming copy: its unaligned starts, its
