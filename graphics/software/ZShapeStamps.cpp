@@ -702,8 +702,9 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
     if (count <= 0 || stride % 4 != 0 || !target.GetPixels() || target.IsEmpty()) return 0;
     const ZRect& clip = target.GetClipRect();
     ZColor* const pixels = target.GetPixels();
-    PlacePass* const pass =
-        (int64_t)stride * target.GetHeight() <= INT32_MAX ? FindPass(target, shapes, count) : nullptr;
+    // A list too short to cover a pass's shapes is not looked up.
+    const bool passable = count >= kShortestPass && (int64_t)stride * target.GetHeight() <= INT32_MAX;
+    PlacePass* const pass = passable ? FindPass(target, shapes, count) : nullptr;
     if (pass && pass->made) {
         AlphaBlendGroupPlaces(reinterpret_cast<uint32_t*>(pixels), pass->places.data(),
                               (int32_t)pass->places.size(), pass->counts.data(), pass->mixes.data(),
@@ -785,7 +786,7 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
     }
     flush();
     if (i > 0) target.SetChanged();
-    if (i >= kShortestPass && (int64_t)stride * target.GetHeight() <= INT32_MAX) {
+    if (passable && i >= kShortestPass) {
         if (record) {
             pass->covered = i;
             MakePass(*pass);
