@@ -287,4 +287,23 @@ private:
     std::vector<int32_t> runEnds_;
     size_t runCount_ = 0;
     void MakeRuns(const ZEnvelope& e, const RunsMadeFrom& made, const ZRect& near);
+    // The points' and dots' shapes in their batches, each drawn under the
+    // points' clip or the frame's, kept with all they were made from: the
+    // copy, the compiled envelope (the dots on the curve), the mapping, the
+    // clip, the colours and the sizes.
+    struct ShapesMadeFrom {
+        uint64_t version = 0, generation = 0;
+        Mapping mapping{};
+        ZRect near;
+        ZColor handle, dot;
+        int32_t sizes[5] = {};
+        bool pointsShown = false, dotsShown = false;
+        bool Same(const ShapesMadeFrom& other) const;
+    } shapesMadeFrom_;
+    struct ShapeBatch {
+        int32_t first, count;
+        bool onPoints;
+    };
+    std::vector<ZSmallShape> shapes_;
+    std::vector<ShapeBatch> shapeBatches_;
 };

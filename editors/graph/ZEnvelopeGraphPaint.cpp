@@ -159,6 +159,13 @@ bool ZEnvelopeGraph::RunsMadeFrom::Same(const RunsMadeFrom& other) const {
            enabled == other.enabled;
 }
 
+bool ZEnvelopeGraph::ShapesMadeFrom::Same(const ShapesMadeFrom& other) const {
+    return version == other.version && generation == other.generation && mapping.Same(other.mapping) &&
+           near == other.near && handle == other.handle && dot == other.dot &&
+           std::equal(std::begin(sizes), std::end(sizes), std::begin(other.sizes)) &&
+           pointsShown == other.pointsShown && dotsShown == other.dotsShown;
+}
+
 void PaintEnvelopePreview(const ZEnvelope& envelope, ZDrawer* drawer, ZBlendMode mode) {
     if (!drawer) return;
     const int32_t w = drawer->GetWidth(), h = drawer->GetHeight();
@@ -461,15 +468,37 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     const bool pointsShown = !Intersect(owner->layerArea, saved).IsEmpty();
     const bool dotsShown = e.mode == ZEnvelope::kModeNormal && !Intersect(owner->frame, saved).IsEmpty();
     const int32_t dotRadius = owner->Scale(4);
+    const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
+    const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
+    // A repaint without an edit sends the shapes the last one made, batch by
+    // batch under the same clips (a rubber band's selection colours points
+    // by the band, so it makes them again).
+    const ShapesMadeFrom shapesFrom{
+        copyVersion_, compiled->Generation(),           mapping,     near,     handle,
+        dot,          {radius, reach, h, t, dotRadius}, pointsShown, dotsShown};
+    if (!band && shapesMadeFrom_.Same(shapesFrom)) {
+        bool onPoints = false;
+        for (const ShapeBatch& batch : shapeBatches_) {
+            if (batch.onPoints != onPoints) clip.Set(batch.onPoints ? owner->layerArea : owner->frame, true);
+            onPoints = batch.onPoints;
+            drawer->DrawSmallShapes(shapes_.data() + batch.first, batch.count, kBlendAlphaBlend);
+        }
+        PaintValueLabel(owner, e);
+        return;
+    }
+    shapesMadeFrom_ = ShapesMadeFrom{};
+    shapeBatches_.clear();
     // The shapes go to the drawer together, a clip's worth at a time.
     // At most four a point and two a dot.
-    thread_local std::vector<ZSmallShape> shapeStore;
-    if (shapeStore.size() < (size_t)count * 6) shapeStore.resize((size_t)count * 6);
-    ZSmallShape* const shapes = shapeStore.data();
-    int32_t shapeCount = 0;
+    if (shapes_.size() < (size_t)count * 6) shapes_.resize((size_t)count * 6);
+    ZSmallShape* const shapes = shapes_.data();
+    int32_t shapeCount = 0, batchFirst = 0;
+    bool onPoints = false;
     auto drawShapes = [&] {
-        if (shapeCount > 0) drawer->DrawSmallShapes(shapes, shapeCount, kBlendAlphaBlend);
-        shapeCount = 0;
+        if (shapeCount == batchFirst) return;
+        drawer->DrawSmallShapes(shapes + batchFirst, shapeCount - batchFirst, kBlendAlphaBlend);
+        shapeBatches_.push_back(ShapeBatch{batchFirst, shapeCount - batchFirst, onPoints});
+        batchFirst = shapeCount;
     };
     auto fillRectangle = [&](const ZRect& r, ZColor color) {
         ZSmallShape& s = shapes[shapeCount++];
@@ -514,7 +543,8 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         if (k == dotCount || (int64_t)dots[k].x + dotRadius + 2 >= bound) return;
         drawShapes();
         clip.Set(owner->frame, true);
-        ZSmallShape* s = shapes;
+        onPoints = false;
+        ZSmallShape* s = shapes + shapeCount;
         for (; k < dotCount && (int64_t)dots[k].x + dotRadius + 2 < bound; ++k, s += 2) {
             PutCircle(s[0], ZSmallShape::kFillCircle, dots[k], dotRadius, dot);
             PutCircle(s[1], ZSmallShape::kCircle, dots[k], dotRadius, handle);
@@ -522,13 +552,12 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         nextDot = k;
         shapeCount = (int32_t)(s - shapes);
         drawShapes();
-        if (backToPoints) clip.Set(owner->layerArea, true);
+        if (backToPoints) clip.Set(owner->layerArea, true), onPoints = true;
     };
 
     if (pointsShown) {
         clip.Set(owner->layerArea, true);
-        const int32_t radius = owner->Scale(3), reach = owner->Scale(8);
-        const int32_t h = owner->Scale(3) / 2, t = owner->Scale(10) / 2;
+        onPoints = true;
         const int32_t tall = std::max(t, radius) + 1;
         // Where each point's shapes go, the last first: only the points drawn
         // hold the dots back.
@@ -590,5 +619,6 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         drawShapes();
     }
     drawDots(INT64_MAX, false);
+    if (!band) shapesMadeFrom_ = shapesFrom;
     PaintValueLabel(owner, e);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -480,16 +481,250 @@ bool PaintMadeRing(ZBitmap& target, ZPoint centre, int32_t radius, ZColor color)
     return PaintMade(target, madeRings, centre, radius, color);
 }
 
+namespace {
+
+// A batch's groups by place. A list of shapes painted again as it was
+// (the same shapes byte for byte, clip and picture) is mixed place by
+// place: each group read once, its shapes' mixes applied in their order,
+// four places side by side, where mixing shape by shape makes each group a
+// load, a mix and a store and puts the shapes' overlaps one after another.
+// Only what meets which place is kept: every mix is made again each paint.
+struct PlacePass {
+    const ZColor* pixels = nullptr;
+    int64_t stride = 0;
+    int32_t height = 0;
+    ZRect clip;
+    std::vector<ZSmallShape> shapes;
+    bool made = false;    // else only seen once
+    bool refused = false; // too many weights or places for the pass
+    int32_t covered = 0;  // the shapes it paints, from the first
+    uint64_t used = 0;
+    std::vector<ZGroupMixWeights> table; // 0: weight 0
+    std::vector<int32_t> places;
+    std::vector<uint16_t> counts, mixes;
+};
+
+// Lists come a few to a paint (the points', then the dots' between them),
+// cut where a shape lies near the clip's sides; shorter runs of shapes than
+// this are left to their jobs.
+constexpr size_t kPassesKept = 16;
+constexpr int32_t kShortestPass = 32;
+thread_local std::vector<std::unique_ptr<PlacePass>> passes;
+thread_local uint64_t passClock = 0;
+thread_local size_t nextPass = 0;
+
+bool SameRect(const ZRect& a, const ZRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool PassFor(const PlacePass& p, const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
+    return p.pixels == target.GetPixels() && p.stride == target.GetWidth() &&
+           p.height == target.GetHeight() && p.shapes.size() == (size_t)count &&
+           SameRect(p.clip, target.GetClipRect()) &&
+           std::memcmp(p.shapes.data(), shapes, sizeof(ZSmallShape) * (size_t)count) == 0;
+}
+
+PlacePass* FindPass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
+    for (size_t k = 0; k < passes.size(); ++k) {
+        const size_t at = (nextPass + k) % passes.size();
+        PlacePass& p = *passes[at];
+        if (PassFor(p, target, shapes, count)) {
+            p.used = ++passClock;
+            nextPass = at + 1;
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+// A list painted whole by groups for the first time: noted, nothing made.
+void NotePass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
+    PlacePass* p;
+    if (passes.size() < kPassesKept) {
+        passes.push_back(std::make_unique<PlacePass>());
+        p = passes.back().get();
+    } else {
+        p = std::min_element(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
+                return a->used < b->used;
+            })->get();
+    }
+    p->pixels = target.GetPixels();
+    p->stride = target.GetWidth();
+    p->height = target.GetHeight();
+    p->clip = target.GetClipRect();
+    p->shapes.assign(shapes, shapes + count);
+    p->made = p->refused = false;
+    p->used = ++passClock;
+    p->table.clear();
+    p->places.clear();
+    p->counts.clear();
+    p->mixes.clear();
+}
+
+// The mixes of a list's jobs in their order, each a group's place (pixels
+// from the picture's first) and its weights' entry.
+struct PassRecorder {
+    struct Mix {
+        int32_t place;
+        uint32_t entry;
+    };
+    std::vector<Mix> mixes;
+    std::vector<ZGroupMixWeights> table;
+    // Each job's weights copied once: the first entry of each table seen.
+    struct Copied {
+        const ZPairMixWeights* weights;
+        bool rows;
+        int32_t n;
+        uint32_t first;
+    };
+    std::vector<Copied> copied;
+
+    void Start() {
+        mixes.clear();
+        table.assign(1, ZGroupMixWeights{});
+        ZGroupMixWeights& none = table[0];
+        for (int32_t k = 0; k < 8; ++k)
+            none.lowMul[k] = none.highMul[k] = 256;
+        copied.clear();
+    }
+    // Tables made again in place: their entries are copied anew.
+    void Forget() { copied.clear(); }
+    uint32_t Entries(const ZGroupJob& job) {
+        const bool rows = job.rows != 0;
+        for (const Copied& c : copied)
+            if (c.weights == job.weights && c.rows == rows && c.n == job.n) return c.first;
+        const uint32_t first = (uint32_t)table.size();
+        for (int32_t i = 0; i < job.n; ++i) {
+            // Group i's lanes: at rows the (i % 4)th of element i / 4, down
+            // rows the (i % 2)th pair of element i / 2.
+            const ZPairMixWeights& w = job.weights[rows ? i / 2 : i / 4];
+            const int32_t lane = rows ? 16 * (i % 2) : 8 * (i % 4);
+            ZGroupMixWeights& e = table.emplace_back();
+            std::memcpy(e.lowMul, w.lowMul + lane, sizeof e.lowMul);
+            std::memcpy(e.lowAdd, w.lowAdd + lane, sizeof e.lowAdd);
+            std::memcpy(e.highAdd, w.highAdd + lane, sizeof e.highAdd);
+            std::memcpy(e.highMul, w.highMul + lane, sizeof e.highMul);
+        }
+        copied.push_back({job.weights, rows, job.n, first});
+        return first;
+    }
+    void Add(const ZGroupJob& job, const ZColor* pixels, int64_t stride) {
+        const uint32_t first = Entries(job);
+        const int64_t left = reinterpret_cast<const ZColor*>(job.left) - pixels;
+        if (job.rows == 0) {
+            for (int32_t i = 0; i < job.n; ++i)
+                mixes.push_back({(int32_t)(left + job.places[i]), first + (uint32_t)i});
+        } else {
+            for (int32_t i = 0; i < job.n; ++i)
+                for (int32_t y = 0; y < job.rows; ++y)
+                    mixes.push_back({(int32_t)(left + job.places[i] + y * stride), first + (uint32_t)i});
+        }
+    }
+};
+thread_local PassRecorder recorder;
+
+// The pass from the recorded mixes: places by bands of columns, in a band
+// by their count of mixes, most first, so that a set's four take as many
+// steps and the steps' counts repeat; a shorter place's last steps weigh 0.
+void MakePass(PlacePass& p) {
+    PassRecorder& r = recorder;
+    p.refused = true;
+    if (r.table.size() > 65536 || r.mixes.empty()) return;
+    thread_local std::vector<int32_t> slotOf;
+    const size_t slots = (size_t)(p.stride * p.height) / 4 + 2;
+    if (slotOf.size() < slots) slotOf.assign(slots, -1);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p.pixels) >> 4;
+    auto slot = [&](int32_t place) { return (reinterpret_cast<uintptr_t>(p.pixels + place) >> 4) - first; };
+    std::vector<int32_t> placeOf, countOf, ids(r.mixes.size());
+    for (size_t m = 0; m < r.mixes.size(); ++m) {
+        int32_t& id = slotOf[slot(r.mixes[m].place)];
+        if (id < 0) {
+            id = (int32_t)placeOf.size();
+            placeOf.push_back(r.mixes[m].place);
+            countOf.push_back(0);
+        }
+        ids[m] = id;
+        ++countOf[id];
+    }
+    for (int32_t place : placeOf)
+        slotOf[slot(place)] = -1;
+    const int32_t n = (int32_t)placeOf.size();
+    // Each place's mixes in order.
+    std::vector<int32_t> start(n + 1, 0);
+    for (int32_t id = 0; id < n; ++id)
+        start[id + 1] = start[id] + countOf[id];
+    std::vector<uint16_t> entries(r.mixes.size());
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (size_t m = 0; m < r.mixes.size(); ++m)
+            entries[fill[ids[m]]++] = (uint16_t)r.mixes[m].entry;
+    }
+    const int32_t most = *std::max_element(countOf.begin(), countOf.end());
+    if (most > 65535) return;
+    p.refused = false;
+    // Bands of 64 columns keep a band's lines near while its places are
+    // mixed; within a count, the places keep their order.
+    const int32_t bands = (int32_t)(p.stride / 64) + 1;
+    auto key = [&](int32_t id) { return (placeOf[id] % p.stride) / 64 * (most + 1) + most - countOf[id]; };
+    std::vector<int32_t> byKey((size_t)bands * (most + 1) + 1, 0), order(n);
+    for (int32_t id = 0; id < n; ++id)
+        ++byKey[key(id) + 1];
+    for (size_t c = 0; c + 1 < byKey.size(); ++c)
+        byKey[c + 1] += byKey[c];
+    for (int32_t id = 0; id < n; ++id)
+        order[byKey[key(id)]++] = id;
+    p.places.resize(n);
+    p.counts.clear();
+    p.mixes.clear();
+    for (int32_t s = 0; s * 4 < n; ++s) {
+        // A set may start in one band and end in the next.
+        int32_t steps = 0;
+        for (int32_t j = 0; j < 4 && 4 * s + j < n; ++j)
+            steps = std::max(steps, countOf[order[4 * s + j]]);
+        p.counts.push_back((uint16_t)steps);
+        for (int32_t k = 0; k < steps; ++k)
+            for (int32_t j = 0; j < 4; ++j) {
+                const int32_t at = 4 * s + j;
+                const int32_t id = at < n ? order[at] : -1;
+                p.mixes.push_back(id >= 0 && k < countOf[id] ? entries[start[id] + k] : 0);
+            }
+    }
+    for (int32_t at = 0; at < n; ++at)
+        p.places[at] = placeOf[order[at]];
+    p.table = r.table;
+    p.made = true;
+}
+
+} // namespace
+
 int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
     const int64_t stride = target.GetWidth();
     if (count <= 0 || stride % 4 != 0 || !target.GetPixels() || target.IsEmpty()) return 0;
     const ZRect& clip = target.GetClipRect();
     ZColor* const pixels = target.GetPixels();
+    // A list too short to cover a pass's shapes is not looked up.
+    const bool passable = count >= kShortestPass && (int64_t)stride * target.GetHeight() <= INT32_MAX;
+    PlacePass* const pass = passable ? FindPass(target, shapes, count) : nullptr;
+    if (pass && pass->made) {
+        AlphaBlendGroupPlaces(reinterpret_cast<uint32_t*>(pixels), pass->places.data(),
+                              (int32_t)pass->places.size(), pass->counts.data(), pass->mixes.data(),
+                              pass->table.data());
+        target.SetChanged();
+        return pass->covered;
+    }
+    // Seen before: its mixes recorded as they go, for a pass next time.
+    const bool record = pass && !pass->refused;
+    if (record) recorder.Start();
     constexpr int32_t kJobs = 128;
     ZGroupJob jobs[kJobs];
     int32_t pending = 0;
     auto flush = [&] {
-        if (pending > 0) AlphaBlendGroupJobs(jobs, pending, stride);
+        if (pending > 0) {
+            AlphaBlendGroupJobs(jobs, pending, stride);
+            if (record)
+                for (int32_t j = 0; j < pending; ++j)
+                    recorder.Add(jobs[j], pixels, stride);
+        }
         pending = 0;
     };
     // The discs' and the rings' last lookups per phase: a batch's circles
@@ -538,6 +773,7 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
                 if (!weights) {
                     // Made in place of older weights that a waiting shape may use.
                     flush();
+                    recorder.Forget();
                     weights = stamp->PairWeights(q, shape.color);
                 }
                 kept = {stamp, shape.color.value, offsets, weights, (int32_t)stamp->chunks[q].size()};
@@ -550,6 +786,14 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
     }
     flush();
     if (i > 0) target.SetChanged();
+    if (passable && i >= kShortestPass) {
+        if (record) {
+            pass->covered = i;
+            MakePass(*pass);
+        } else if (!pass) {
+            NotePass(target, shapes, count);
+        }
+    }
     return i;
 }
 

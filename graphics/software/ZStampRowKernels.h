@@ -66,16 +66,32 @@ struct ZGroupJob {
 // apart.
 using ZGroupJobsKernel = void(const ZGroupJob* jobs, int32_t count, int64_t stride);
 
+// One group's weights as MakePairMixWeights gives its eight lanes of a pair.
+struct alignas(64) ZGroupMixWeights {
+    uint16_t lowMul[8], lowAdd[8], highAdd[8], highMul[8];
+};
+
+// Groups mixed by place: n distinct groups, places[i] pixels from base, in
+// sets of four side by side (the last set may hold fewer). Set s mixes each
+// of its groups counts[s] times, step k of its group j by
+// table[mixes[4 k + j]], the set's steps following the set before's. Each
+// group is read once and stored once, so the sets' chains of mixes run
+// side by side; a step of weight 0 leaves its group as it is.
+using ZGroupPlacesKernel = void(uint32_t* base, const int32_t* places, int32_t n, const uint16_t* counts,
+                                const uint16_t* mixes, const ZGroupMixWeights* table);
+
 extern ZKernel<ZKeepAlphaFillKernel> FillRowsKeepingAlpha;
 extern ZKernel<ZGroupPairsKernel> AlphaBlendGroupPairs;
 extern ZKernel<ZGroupPairRowsKernel> AlphaBlendGroupPairRows;
 extern ZKernel<ZGroupJobsKernel> AlphaBlendGroupJobs;
+extern ZKernel<ZGroupPlacesKernel> AlphaBlendGroupPlaces;
 
 namespace kernels::generic {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
 ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
+ZGroupPlacesKernel AlphaBlendGroupPlaces;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
@@ -87,4 +103,5 @@ namespace kernels::avx512 {
 ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
+ZGroupPlacesKernel AlphaBlendGroupPlaces;
 } // namespace kernels::avx512

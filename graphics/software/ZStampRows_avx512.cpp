@@ -156,8 +156,73 @@ __attribute__((always_inline)) inline void PairRows(uint32_t* left, int64_t stri
     }
 }
 
+// A place-by-place pass's groups mixed two to 256 bits, each half by its
+// own step's weights (two 16-byte loads for each table), and a lone group
+// in 128 bits.
+inline __m256i LoadPair(const uint16_t* a, const uint16_t* b) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+inline __m256i MixTwo(__m256i d, const ZGroupMixWeights& a, const ZGroupMixWeights& b) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF), mul = LoadPair(a.lowMul, b.lowMul);
+    const __m256i low =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), mul),
+                                           LoadPair(a.lowAdd, b.lowAdd)),
+                          8);
+    // The masked multiply as a masked move, which the emulation layer has.
+    const __m256i high =
+        _mm256_add_epi16(_mm256_mask_mov_epi16(d, (__mmask16)kBlueGreenLanes,
+                                               _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), mul)),
+                         LoadPair(a.highAdd, b.highAdd));
+    return _mm256_ternarylogic_epi32(low, high, lowBytes, 0xF4);
+}
+
+inline __m128i MixOne(__m128i d, const ZGroupMixWeights& w) {
+    auto load = [](const uint16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF), mul = load(w.lowMul);
+    const __m128i low =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lowBytes), mul), load(w.lowAdd)), 8);
+    const __m128i high = _mm_add_epi16(
+        _mm_mask_mov_epi16(d, (__mmask8)kBlueGreenLanes, _mm_mullo_epi16(_mm_srli_epi16(d, 8), mul)),
+        load(w.highAdd));
+    return _mm_ternarylogic_epi32(low, high, lowBytes, 0xF4);
+}
+
 } // namespace
 
 #include "graphics/software/ZStampRowsBodies.inc"
+
+void AlphaBlendGroupPlaces(uint32_t* base, const int32_t* places, int32_t n, const uint16_t* counts,
+                           const uint16_t* mixes, const ZGroupMixWeights* table) {
+    // The places lie apart: their lines are asked for some sets ahead, as
+    // a set's chains fill the window that would reach them.
+    constexpr int32_t kAhead = 4 * 8;
+    int32_t s = 0;
+    for (; 4 * s + 4 <= n; ++s, places += 4) {
+        if (4 * s + kAhead + 4 <= n)
+            for (int32_t j = 0; j < 4; ++j)
+                _mm_prefetch(reinterpret_cast<const char*>(base + places[kAhead + j]), _MM_HINT_T0);
+        uint32_t* const p0 = base + places[0];
+        uint32_t* const p1 = base + places[1];
+        uint32_t* const p2 = base + places[2];
+        uint32_t* const p3 = base + places[3];
+        __m256i a = LoadTwo(p0, p1), b = LoadTwo(p2, p3);
+        for (int32_t k = counts[s]; k > 0; --k, mixes += 4) {
+            a = MixTwo(a, table[mixes[0]], table[mixes[1]]);
+            b = MixTwo(b, table[mixes[2]], table[mixes[3]]);
+        }
+        StoreTwo(p0, p1, a);
+        StoreTwo(p2, p3, b);
+    }
+    for (int32_t j = 0; 4 * s + j < n; ++j) {
+        uint32_t* const p = base + places[j];
+        __m128i d = Load128(p);
+        for (int32_t k = 0; k < counts[s]; ++k)
+            d = MixOne(d, table[mixes[4 * k + j]]);
+        Store128(p, d);
+    }
+}
 
 } // namespace kernels::TZ_AVX512_NAMESPACE

@@ -465,6 +465,15 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
         {"the layer disabled, under a clip", [&] { layer.flags &= ~kLayerEnabled; }, &clip},
         {"the layer disabled", [] {}, nullptr},
         {"the layer enabled again", [&] { layer.flags |= kLayerEnabled; }, nullptr},
+        {"another colour", [&] { layer.customColor = ZColor(0xFF3090E0); }, nullptr},
+        {"another colour, under a clip", [] {}, &clip},
+        {"the style's colour again", [&] { layer.customColor = ZColor(0x00FFFFFF); }, nullptr},
+        {"a point in view selected, the counter kept",
+         [&] { envelope[envelope.Count() / 2].flags |= ZEnvelopePoint::kSelected; }, nullptr},
+        {"its smoothing changed, the counter advanced",
+         [&] { envelope[envelope.Count() / 2].SmoothX1 = 0.05, envelope.AdvanceChangeCounter(); }, nullptr},
+        {"deselected, the counter kept, under a clip",
+         [&] { envelope[envelope.Count() / 2].flags &= ~ZEnvelopePoint::kSelected; }, &other},
         {"nothing changed at last", [] {}, nullptr},
     };
     for (const auto& step : steps) {

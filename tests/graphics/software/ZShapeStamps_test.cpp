@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -29,6 +30,7 @@ namespace kernels::avx512_emulated {
 ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
+ZGroupPlacesKernel AlphaBlendGroupPlaces;
 } // namespace kernels::avx512_emulated
 
 namespace {
@@ -675,4 +677,147 @@ TEST(ShapeStamps, ShapesInOneCallPaintWhatTheirCallsPaint) {
                     << "round " << round << " pixel " << x << ", " << y << ", " << shapes.size() << " shapes";
     }
     EXPECT_GT(fromGroups, 20000);
+}
+
+// Places mixed side by side through each body against the generic one:
+// sets of four with as many steps or fewer, the last set of one to four
+// places, steps of weight 0 between the others, weights of coverage 0, 255
+// and between at colours of alpha 0, 255 and between. A step taken from the
+// wrong lane, a lane's steps out of order or a last place left out fail it.
+TEST(ShapeStamps, GroupPlaceBodiesGiveTheGenericBytes) {
+    std::vector<std::pair<const char*, ZGroupPlacesKernel*>> bodies{
+        {"AVX-512 emulated", &kernels::avx512_emulated::AlphaBlendGroupPlaces}};
+    if (GetCPULevel() > 8) bodies.push_back({"AVX-512", &kernels::avx512::AlphaBlendGroupPlaces});
+    const uint32_t colors[] = {0x00FFFFFFu, 0xFF000000u, 0xFFABCDEFu, 0x80123456u, 0x01FFFFFFu, 0xC7405060u};
+    std::mt19937 random(9622);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    constexpr int32_t kGroups = 64;
+    for (int32_t round = 0; round < 300; ++round) {
+        // The table as a pass makes it: entry 0 weighs nothing.
+        std::vector<ZGroupMixWeights> table(1);
+        for (int32_t k = 0; k < 8; ++k)
+            table[0].lowMul[k] = table[0].highMul[k] = 256;
+        for (int32_t e = 0; e < 12; ++e) {
+            uint64_t coverage = 0;
+            for (int32_t lane = 0; lane < 8; ++lane) {
+                const int32_t kind = pick(0, 3);
+                coverage |= (uint64_t)(kind == 0 ? 0 : kind == 1 ? 255 : pick(1, 254)) << (8 * lane);
+            }
+            ZPairMixWeights w[1];
+            MakePairMixWeights(&coverage, 1, colors[pick(0, 5)], w);
+            for (int32_t half = 0; half < 2; ++half) {
+                ZGroupMixWeights& g = table.emplace_back();
+                std::memcpy(g.lowMul, w[0].lowMul + 8 * half, sizeof g.lowMul);
+                std::memcpy(g.lowAdd, w[0].lowAdd + 8 * half, sizeof g.lowAdd);
+                std::memcpy(g.highAdd, w[0].highAdd + 8 * half, sizeof g.highAdd);
+                std::memcpy(g.highMul, w[0].highMul + 8 * half, sizeof g.highMul);
+            }
+        }
+        const int32_t n = pick(1, 40);
+        std::vector<int32_t> cells(kGroups);
+        for (int32_t i = 0; i < kGroups; ++i)
+            cells[i] = 4 * i;
+        std::shuffle(cells.begin(), cells.end(), random);
+        const std::vector<int32_t> places(cells.begin(), cells.begin() + n);
+        std::vector<uint16_t> counts, mixes;
+        for (int32_t s = 0; 4 * s < n; ++s) {
+            counts.push_back((uint16_t)pick(0, 9));
+            for (int32_t k = 0; k < 4 * counts.back(); ++k)
+                mixes.push_back((uint16_t)(pick(0, 4) == 0 ? 0 : pick(1, (int32_t)table.size() - 1)));
+        }
+        alignas(16) uint32_t background[4 * kGroups];
+        for (uint32_t& p : background)
+            p = (uint32_t)random();
+        // Each place on its own, a step at a time, by the generic body.
+        std::vector<uint32_t> expected(background, background + 4 * kGroups);
+        const uint16_t* steps = mixes.data();
+        for (int32_t s = 0; 4 * s < n; steps += 4 * counts[s], ++s)
+            for (int32_t j = 0; j < 4 && 4 * s + j < n; ++j)
+                for (int32_t k = 0; k < counts[s]; ++k) {
+                    const int32_t one = 0;
+                    const uint16_t count = 1;
+                    kernels::generic::AlphaBlendGroupPlaces(expected.data() + places[4 * s + j], &one, 1,
+                                                            &count, &steps[4 * k + j], table.data());
+                }
+        for (const auto& [name, body] : bodies) {
+            alignas(16) uint32_t pixels[4 * kGroups];
+            std::memcpy(pixels, background, sizeof pixels);
+            body(pixels, places.data(), n, counts.data(), mixes.data(), table.data());
+            for (int32_t i = 0; i < 4 * kGroups; ++i)
+                ASSERT_EQ(pixels[i], expected[i]) << name << ", round " << round << ", pixel " << i;
+        }
+    }
+}
+
+// A list of shapes painted again as it was is mixed place by place from the
+// second paint on: each paint gives the bytes of the shapes' own calls,
+// whether the list is seen for the first, second or a later time, after one
+// shape of it moved, under another clip, and where a shape near the clip's
+// side cuts it (the shapes before it by place, the rest after it).
+TEST(ShapeStamps, ShapesPaintedAgainGiveTheBytesOfTheirCalls) {
+    std::mt19937 random(9623);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    const uint32_t colors[] = {0xC7405060u, 0x80FF0000u, 0xFE00FF7Fu};
+    constexpr int32_t kWidth = 160, kHeight = 72;
+    const ZBitmap background = Noise(ZSize{kWidth, kHeight}, 4242u);
+    // Points along a curve as the envelope draws them: a bar, two ticks and
+    // a disc each, a pixel or two apart, overlapping the ones before.
+    std::vector<ZSmallShape> shapes;
+    for (int32_t i = 0; i < 60; ++i) {
+        const int32_t x = 16 + 2 * i + (i % 3 == 0), y = 36 + (int32_t)(20 * std::sin(i * 0.3));
+        const ZColor color(colors[i % 7 == 0 ? 1 : 0]);
+        const int32_t left = x - 8 - (i % 20 == 10 ? 12 : 0), right = x + 8;
+        auto rect = [&](ZRect r) {
+            ZSmallShape& s = shapes.emplace_back();
+            s.kind = ZSmallShape::kFillRectangle, s.color = ZColor(colors[0]), s.rect = r;
+        };
+        rect({left, y - 1, right, y + 1});
+        rect({left - 1, y - 5, left + 1, y + 5});
+        rect({right - 1, y - 5, right + 1, y + 5});
+        ZSmallShape& disc = shapes.emplace_back();
+        disc.kind = ZSmallShape::kFillCircle, disc.color = color, disc.centre = {x, y}, disc.radius = 3;
+        if (i % 4 == 0) {
+            ZSmallShape& dot = shapes.emplace_back();
+            dot.kind = i % 8 ? ZSmallShape::kCircle : ZSmallShape::kFillCircle;
+            dot.color = ZColor(colors[2]), dot.centre = {x + 1, y + 2}, dot.radius = 4;
+        }
+    }
+    ZBitmap target = background, each = background;
+    ZDrawerToZBitmap drawer;
+    drawer.SetTarget(&target);
+    const ZColor* const pixels = target.GetPixels();
+    struct Step {
+        const char* what;
+        ZRect clip;
+        bool move;
+    };
+    const ZRect whole{0, 0, kWidth - 1, kHeight - 1}, cut{40, 0, kWidth - 1, kHeight - 1};
+    const Step steps[] = {
+        {"first", whole, false},        {"second", whole, false},     {"third", whole, false},
+        {"fourth", whole, false},       {"moved", whole, true},       {"moved again", whole, false},
+        {"moved, third", whole, false}, {"cut", cut, false},          {"cut again", cut, false},
+        {"cut, third", cut, false},     {"whole again", whole, false}};
+    for (const Step& step : steps) {
+        if (step.move) shapes[pick(0, (int32_t)shapes.size() - 1)].centre.x += 1, shapes[7].rect.left -= 1;
+        // The same pixels each time, in place, so the list meets the same
+        // picture.
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                target.At(x, y) = each.At(x, y) = background.At(x, y);
+        ASSERT_EQ(target.GetPixels(), pixels);
+        drawer.SetClipRect(step.clip);
+        drawer.DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
+        ZDrawerToZBitmap alone;
+        alone.SetTarget(&each);
+        alone.SetClipRect(step.clip);
+        alone.ZDrawer::DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                ASSERT_EQ(target.At(x, y).value, each.At(x, y).value)
+                    << step.what << ", pixel " << x << ", " << y;
+    }
 }
