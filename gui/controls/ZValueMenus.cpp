@@ -3,6 +3,9 @@
 // carry group prefixes ("Basic # Sine", or runs like "Saw 1" ... "Saw 20");
 // and typed entry in a modeless edit dialog.
 
+#include <emmintrin.h>
+
+#include <array>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -71,17 +74,112 @@ template <class C> void TrimIn(const C* s, int32_t& start, int32_t& end) {
         --end;
 }
 
-template <class C> StepParts SplitStep(const C* s, int32_t n) {
+// Where the first " # " of s[0, n) starts, -1 for none: sixteen places at
+// a time, reading only s[0, n). Texts shorter than one block are looked at
+// in a zeroed copy, where no place past the text can hold a mark.
+int32_t FindMarkInBytes(const uint8_t* s, int32_t n) {
+    if (n < 3) return -1;
+    uint8_t padded[32];
+    if (n < 18) {
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, s, (size_t)n);
+        s = padded;
+        n = 18;
+    }
+    const __m128i hash = _mm_set1_epi8('#'), space = _mm_set1_epi8(' ');
+    for (int32_t at = 1;; at += 16) {
+        // The last block overlaps the one before; its places end at n - 2.
+        const bool last = at >= n - 17;
+        if (last) at = n - 17;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 1));
+        const __m128i spaced = _mm_and_si128(_mm_cmpeq_epi8(before, space), _mm_cmpeq_epi8(after, space));
+        const int bits = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, hash), spaced));
+        if (bits != 0) return at + __builtin_ctz((unsigned)bits) - 1;
+        if (last) return -1;
+    }
+}
+
+template <class C> [[gnu::always_inline]] inline StepParts SplitStep(const C* s, int32_t n) {
     StepParts p;
-    for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
-        if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
+    if constexpr (sizeof(C) == 1) {
+        p.mark = FindMarkInBytes(s, n);
+    } else {
+        for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
+            if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
+    }
     if (p.mark < 0) return p;
-    p.groupEnd = p.mark;
-    TrimIn(s, p.groupStart, p.groupEnd);
-    p.entryStart = p.mark + 3;
-    p.entryEnd = n;
-    TrimIn(s, p.entryStart, p.entryEnd);
+    // Trimmed in locals: the text's bytes may alias the parts' fields, which
+    // would be written and read again for every character.
+    int32_t groupStart = 0, groupEnd = p.mark, entryStart = p.mark + 3, entryEnd = n;
+    TrimIn(s, groupStart, groupEnd);
+    TrimIn(s, entryStart, entryEnd);
+    p.groupStart = groupStart;
+    p.groupEnd = groupEnd;
+    p.entryStart = entryStart;
+    p.entryEnd = entryEnd;
     return p;
+}
+
+// The n bytes widened into u, each its own unit as ZString widens them,
+// sixteen at a time.
+void WidenBytes(const uint8_t* s, int32_t n, ZChar* u) {
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 16) {
+        for (int32_t at = 0;; at += 16) {
+            // The last block overlaps the one before.
+            if (at > n - 16) at = n - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(u + at), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(u + at + 8), _mm_unpackhi_epi8(v, zero));
+            if (at == n - 16) break;
+        }
+    } else if (n >= 8) {
+        const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm_unpacklo_epi8(head, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + n - 8), _mm_unpacklo_epi8(tail, zero));
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            u[i] = (ZChar)s[i];
+    }
+}
+
+// An empty text becomes the n bytes widened: the string's own widening
+// takes the length again and goes through a copy of its own. A text of
+// the string's inline room is widened beside it and copied in once.
+void AssignWidened(ZString& text, const uint8_t* s, int32_t n) {
+    if (n < ZString::kInlineCapacity) {
+        ZChar units[ZString::kInlineCapacity];
+        WidenBytes(s, n, units);
+        text.AssignWideCount(units, n);
+        return;
+    }
+    text.Reserve(n);
+    WidenBytes(s, n, text.WritableUnits());
+    text.SetLength(n);
+}
+
+// Whether a[0, n) and b[0, n) hold the same bytes; a group's name is short,
+// and compared by eight bytes at a time without a call.
+template <class T> T LoadUnaligned(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+    if (n >= 8) {
+        for (int32_t at = 0; at < n - 8; at += 8)
+            if (LoadUnaligned<uint64_t>(a + at) != LoadUnaligned<uint64_t>(b + at)) return false;
+        return LoadUnaligned<uint64_t>(a + n - 8) == LoadUnaligned<uint64_t>(b + n - 8);
+    }
+    if (n >= 4)
+        return LoadUnaligned<uint32_t>(a) == LoadUnaligned<uint32_t>(b) &&
+               LoadUnaligned<uint32_t>(a + n - 4) == LoadUnaligned<uint32_t>(b + n - 4);
+    for (int32_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // Whether s[start, end) holds exactly the characters of part.
@@ -167,6 +265,7 @@ public:
         void* memory = ZChunkArena<ChoiceWindowRun>::Take(size);
         // The next control of the window lies right after this one: its
         // lines are asked for while this one is written.
+#pragma GCC unroll 16
         for (size_t at = 0; at < size; at += 64)
             __builtin_prefetch(static_cast<const char*>(memory) + size + at, 1, 3);
         return memory;
@@ -182,6 +281,16 @@ public:
 class ChoiceColumn final : public ZSideLayout {
 public:
     ChoiceColumn(ZControl* owner, size_t room) : ZSideLayout(owner, kLeft) { controls_.reserve(room); }
+    // What InsertControl does for a control just made for the column, which
+    // no layout lists yet: nothing to look for or take out first.
+    [[gnu::always_inline]] void InsertNew(ZControl* control) {
+        control->flags.clientControl = true;
+        if (defaultBorderX >= 0) control->LayoutBorder.x = defaultBorderX;
+        if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
+        control->OwnerLayout = this;
+        control->LayoutSpace = 0;
+        controls_.push_back(control);
+    }
     static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
     static void operator delete(void* memory, size_t size) {
         ZChunkArena<ChoiceWindowRun>::Give(memory, size);
@@ -203,7 +312,7 @@ public:
     // A spacer column before every column but the first, then the column
     // with its header and a spacer.
     void StartColumn(const ZString& header) {
-        if (column_) ZLayout::Make<ChoiceColumn>(window_, 1)->InsertControl(Spacer());
+        if (column_) ZLayout::Make<ChoiceColumn>(window_, 1)->InsertNew(Spacer());
         column_ = ZLayout::Make<ChoiceColumn>(window_, column_ ? (size_t)column_->Count() : 0);
         auto* title = new InChoiceChunks<ZStatic>(window_, ZString(),
                                                   ZCaptionPtr(header, kValueCaptionAlignment, kChoiceBlocks));
@@ -213,16 +322,18 @@ public:
         title->LayoutPlacement = 0;
         title->LayoutRatio = ZControl::Pair{0, 0};
         LastLayout()->InsertControl(title);
-        column_->InsertControl(Spacer());
+        column_->InsertNew(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
-        auto* button = new InChoiceChunks<ZButton>(window_, ZString(), std::move(caption));
+        // Every step's caption is centred already.
+        auto* button =
+            new InChoiceChunks<ZButton>(window_, ZString(), std::move(caption), ZButton::CentredCaption{});
         // Nothing a button's construction does reads its name.
         NameByPosition(button->name, position);
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
-        column_->InsertControl(button);
+        column_->InsertNew(button);
     }
     bool HasColumn() const { return column_ != nullptr; }
 
@@ -230,13 +341,28 @@ private:
     // A button is named by its place in the list, its digits written
     // straight into its name.
     static void NameByPosition(ZString& name, int32_t position) {
+        // Two digits a step.
+        static constexpr auto kPairs = [] {
+            std::array<ZChar, 200> pairs{};
+            for (int32_t i = 0; i < 100; ++i) {
+                pairs[(size_t)(2 * i)] = (ZChar)('0' + i / 10);
+                pairs[(size_t)(2 * i + 1)] = (ZChar)('0' + i % 10);
+            }
+            return pairs;
+        }();
         ZChar digits[10];
         int32_t at = 10;
         uint32_t rest = (uint32_t)position;
-        do {
-            digits[--at] = (ZChar)('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
+        for (; rest >= 100; rest /= 100) {
+            at -= 2;
+            std::memcpy(digits + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
+        }
+        if (rest >= 10) {
+            at -= 2;
+            std::memcpy(digits + at, kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
+        } else {
+            digits[--at] = (ZChar)('0' + rest);
+        }
         name.AssignWideCount(digits + at, 10 - at);
     }
     ZControl* Spacer() {
@@ -252,7 +378,7 @@ private:
     }
 
     ZControl* window_;
-    ZLayout* column_ = nullptr;
+    ChoiceColumn* column_ = nullptr;
 };
 
 } // namespace
@@ -352,9 +478,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             const bool marked = parts.mark >= 0;
             const char* const thisGroup = name + parts.groupStart;
             const int32_t thisLength = parts.groupEnd - parts.groupStart;
-            const bool sameGroup =
-                columns.HasColumn() && thisLength == groupLength &&
-                (thisLength == 0 || std::memcmp(thisGroup, groupBytes, (size_t)thisLength) == 0);
+            const bool sameGroup = columns.HasColumn() && thisLength == groupLength &&
+                                   SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
+                                             reinterpret_cast<const uint8_t*>(groupBytes), thisLength);
             if (!sameGroup) {
                 const ZString g = marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString();
                 if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
@@ -365,10 +491,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
             ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
             ZCaption& edited = caption.Edit();
-            if (end == n)
-                edited.text.AssignNarrow(name + start);
-            else
-                edited.text.AppendNarrow(name + start, end - start);
+            AssignWidened(edited.text, bytes + start, end - start);
             if (const ZCaptionFields* shared = stepFields.For(marked, step == current)) {
                 ZCaptions::ShareFields(edited, *shared);
             } else {
