@@ -124,7 +124,7 @@ template <class C> [[gnu::always_inline]] inline StepParts SplitStep(const C* s,
 
 // The n bytes widened into u, each its own unit as ZString widens them,
 // sixteen at a time.
-void WidenBytes(const uint8_t* s, int32_t n, ZChar* u) {
+[[gnu::always_inline]] inline void WidenBytes(const uint8_t* s, int32_t n, ZChar* u) {
     const __m128i zero = _mm_setzero_si128();
     if (n >= 16) {
         for (int32_t at = 0;; at += 16) {
@@ -180,6 +180,23 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
+}
+
+// Whether two groups' bytes name one group by CompareNoCase's rule: 1 or
+// 0, or -1 when a byte of 192 or more leaves it to the rule itself (below
+// 192 only A-Z fold, one to one).
+int32_t SameNoCase(const uint8_t* a, int32_t na, const uint8_t* b, int32_t nb) {
+    for (int32_t i = 0; i < na; ++i)
+        if (a[i] >= 192) return -1;
+    for (int32_t i = 0; i < nb; ++i)
+        if (b[i] >= 192) return -1;
+    if (na != nb) return 0;
+    for (int32_t i = 0; i < na; ++i) {
+        const uint8_t x = a[i] >= 'A' && a[i] <= 'Z' ? (uint8_t)(a[i] + 32) : a[i];
+        const uint8_t y = b[i] >= 'A' && b[i] <= 'Z' ? (uint8_t)(b[i] + 32) : b[i];
+        if (x != y) return 0;
+    }
+    return 1;
 }
 
 // Whether s[start, end) holds exactly the characters of part.
@@ -482,9 +499,14 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
                                    SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
                                              reinterpret_cast<const uint8_t*>(groupBytes), thisLength);
             if (!sameGroup) {
-                const ZString g = marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString();
-                if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
-                group = g;
+                const auto* a = reinterpret_cast<const uint8_t*>(thisGroup);
+                const auto* b = reinterpret_cast<const uint8_t*>(groupBytes);
+                int32_t same = columns.HasColumn() ? SameNoCase(a, thisLength, b, groupLength) : 0;
+                if (same < 0)
+                    same = ZString::FromNarrowCount(thisGroup, thisLength)
+                               .CompareNoCase(ZString::FromNarrowCount(groupBytes, groupLength)) == 0;
+                if (!same)
+                    columns.StartColumn(marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString());
             }
             groupBytes = thisGroup;
             groupLength = thisLength;

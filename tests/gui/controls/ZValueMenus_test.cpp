@@ -229,6 +229,10 @@ TEST_F(ValueMenus, HashGroupsFollowTheNamesFromStepToStep) {
          {"A # 1", "Plain", "Other", "A # 2"},
          {"A:|[1]", "|", ":|[Plain][Other]", "|", "A:|[2]"}},
         {"prefix", {"Ab # 1", "A # 2", "Abc # 3"}, {"Ab:|[1]", "|", "A:|[2]", "|", "Abc:|[3]"}},
+        // Only letters fold: '@' and '`', '[' and '{' lie 32 apart too.
+        {"letters only",
+         {"Z@[ # 1", "z@[ # 2", "z`[ # 3", "z`{ # 4"},
+         {"Z@[:|[1][2]", "|", "z`[:|[3]", "|", "z`{:|[4]"}},
     };
     for (const Case& c : cases) {
         Names list(c.steps);
