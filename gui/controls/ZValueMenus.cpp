@@ -146,21 +146,6 @@ template <class C> [[gnu::always_inline]] inline StepParts SplitStep(const C* s,
     }
 }
 
-// An empty text becomes the n bytes widened: the string's own widening
-// takes the length again and goes through a copy of its own. A text of
-// the string's inline room is widened beside it and copied in once.
-void AssignWidened(ZString& text, const uint8_t* s, int32_t n) {
-    if (n < ZString::kInlineCapacity) {
-        ZChar units[ZString::kInlineCapacity];
-        WidenBytes(s, n, units);
-        text.AssignWideCount(units, n);
-        return;
-    }
-    text.Reserve(n);
-    WidenBytes(s, n, text.WritableUnits());
-    text.SetLength(n);
-}
-
 // Whether a[0, n) and b[0, n) hold the same bytes; a group's name is short,
 // and compared by eight bytes at a time without a call.
 template <class T> T LoadUnaligned(const uint8_t* p) {
@@ -321,10 +306,51 @@ struct ChoiceCaptionRun;
 constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
                                                &ZChunkArena<ChoiceCaptionRun>::Give};
 
+// The steps' captions of their entries' bytes. An entry is widened into
+// one string kept inline for the whole window, which each caption copies:
+// the string's own widening takes the length again and goes through a copy
+// of its own.
+class EntryCaptions {
+public:
+    EntryCaptions() {
+        text_.Reserve(kRoom);
+        units_ = text_.WritableUnits();
+    }
+    EntryCaptions(const EntryCaptions&) = delete;
+    EntryCaptions& operator=(const EntryCaptions&) = delete;
+
+    ZCaptionPtr Make(const uint8_t* bytes, int32_t n) {
+        if (n > kRoom) {
+            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+            ZString& text = caption.Edit().text;
+            text.Reserve(n);
+            WidenBytes(bytes, n, text.WritableUnits());
+            text.SetLength(n);
+            return caption;
+        }
+        WidenBytes(bytes, n, units_);
+        text_.SetLength(n);
+        return ZCaptionPtr(text_, kValueCaptionAlignment, kStepBlocks);
+    }
+
+private:
+    static constexpr int32_t kRoom = ZString::kInlineCapacity - 1;
+    ZString text_;
+    ZChar* units_ = nullptr;
+};
+
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
 public:
-    explicit ChoiceColumns(ZControl* window) : window_(window) {}
+    // A button's name is written into one string kept inline for the whole
+    // window, which each button's construction copies: one copy, with none
+    // of the string's own assignment.
+    explicit ChoiceColumns(ZControl* window) : window_(window) {
+        name_.Reserve(kNameRoom);
+        nameUnits_ = name_.WritableUnits();
+    }
+    ChoiceColumns(const ChoiceColumns&) = delete;
+    ChoiceColumns& operator=(const ChoiceColumns&) = delete;
 
     // A spacer column before every column but the first, then the column
     // with its header and a spacer.
@@ -342,11 +368,10 @@ public:
         column_->InsertNew(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
+        NameByPosition(position);
         // Every step's caption is centred already.
         auto* button =
-            new InChoiceChunks<ZButton>(window_, ZString(), std::move(caption), ZButton::CentredCaption{});
-        // Nothing a button's construction does reads its name.
-        NameByPosition(button->name, position);
+            new InChoiceChunks<ZButton>(window_, name_, std::move(caption), ZButton::CentredCaption{});
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
@@ -355,10 +380,9 @@ public:
     bool HasColumn() const { return column_ != nullptr; }
 
 private:
-    // A button is named by its place in the list, its digits written
-    // straight into its name.
-    static void NameByPosition(ZString& name, int32_t position) {
-        // Two digits a step.
+    // A button is named by its place in the list, two digits a step.
+    static constexpr int32_t kNameRoom = 10;
+    void NameByPosition(int32_t position) {
         static constexpr auto kPairs = [] {
             std::array<ZChar, 200> pairs{};
             for (int32_t i = 0; i < 100; ++i) {
@@ -367,20 +391,20 @@ private:
             }
             return pairs;
         }();
-        ZChar digits[10];
-        int32_t at = 10;
         uint32_t rest = (uint32_t)position;
+        int32_t count = 1;
+        for (uint32_t bound = 10; count < kNameRoom && rest >= bound; bound *= 10)
+            ++count;
+        int32_t at = count;
         for (; rest >= 100; rest /= 100) {
             at -= 2;
-            std::memcpy(digits + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
+            std::memcpy(nameUnits_ + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
         }
-        if (rest >= 10) {
-            at -= 2;
-            std::memcpy(digits + at, kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
-        } else {
-            digits[--at] = (ZChar)('0' + rest);
-        }
-        name.AssignWideCount(digits + at, 10 - at);
+        if (rest >= 10)
+            std::memcpy(nameUnits_, kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
+        else
+            nameUnits_[0] = (ZChar)('0' + rest);
+        name_.SetLength(count);
     }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
@@ -396,6 +420,8 @@ private:
 
     ZControl* window_;
     ChoiceColumn* column_ = nullptr;
+    ZString name_;
+    ZChar* nameUnits_ = nullptr;
 };
 
 } // namespace
@@ -484,6 +510,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     // value, and equal bytes widen to equal texts.
     const char* groupBytes = nullptr;
     int32_t groupLength = 0;
+    EntryCaptions entryCaptions;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t step = steps[(size_t)k];
         if (named) {
@@ -511,9 +538,8 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             groupBytes = thisGroup;
             groupLength = thisLength;
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+            ZCaptionPtr caption = entryCaptions.Make(bytes + start, end - start);
             ZCaption& edited = caption.Edit();
-            AssignWidened(edited.text, bytes + start, end - start);
             if (const ZCaptionFields* shared = stepFields.For(marked, step == current)) {
                 ZCaptions::ShareFields(edited, *shared);
             } else {
