@@ -106,6 +106,11 @@ ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const
     if (onClick.receiver) OnClick.AttachHandler(onClick);
 }
 
+ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, CentredCaption)
+    : ZActionControl(parent, name, std::move(shown)) {
+    SetButtonFlags();
+}
+
 ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const ZBoolBinding& switchState)
     : ZActionControl(parent, name, std::move(shown)) {
     SetButtonDefaults();
@@ -144,10 +149,14 @@ const ZCaptionPtr& ZButton::EmptyCaption() {
     return *empty;
 }
 
-void ZButton::SetButtonDefaults() {
+void ZButton::SetButtonFlags() {
     ControlType = kTypeButton;
     flags.showsHotState = true;
     flags.upperCaseText = false;
+}
+
+void ZButton::SetButtonDefaults() {
+    SetButtonFlags();
     // Only the constructors call this: no other thread can reach the
     // caption yet, so the caption lock is not taken.
     CaptionChanged(caption);

@@ -80,6 +80,10 @@ public:
     // A push button; a given handler joins OnClick (no duplicate check).
     ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption,
             const ZEventHandler& onClick = ZEventHandler());
+    // A push button whose caption is centred already (its fields'
+    // alignment 0), so that it shares it as given without looking.
+    struct CentredCaption {};
+    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, CentredCaption);
     // A switchable button whose switched state is the binding's.
     ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).
@@ -160,6 +164,7 @@ public:
 private:
     static const ZButtonFields& NoButtonFields();
     void SetButtonDefaults();
+    void SetButtonFlags();
     void ReplaceCaption(ZCaptionPtr ZButtonFields::*member, const ZCaptionPtr& shown);
 
     ZLazyFields<ZButtonFields> fields_;

@@ -3,6 +3,9 @@
 // carry group prefixes ("Basic # Sine", or runs like "Saw 1" ... "Saw 20");
 // and typed entry in a modeless edit dialog.
 
+#include <emmintrin.h>
+
+#include <array>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -71,17 +74,114 @@ template <class C> void TrimIn(const C* s, int32_t& start, int32_t& end) {
         --end;
 }
 
-template <class C> StepParts SplitStep(const C* s, int32_t n) {
+// Where the first " # " of s[0, n) starts, -1 for none: sixteen places at
+// a time, reading only s[0, n). Texts shorter than one block are looked at
+// in a zeroed copy, where no place past the text can hold a mark.
+int32_t FindMarkInBytes(const uint8_t* s, int32_t n) {
+    if (n < 3) return -1;
+    uint8_t padded[32];
+    if (n < 18) {
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, s, (size_t)n);
+        s = padded;
+        n = 18;
+    }
+    const __m128i hash = _mm_set1_epi8('#'), space = _mm_set1_epi8(' ');
+    for (int32_t at = 1;; at += 16) {
+        // The last block overlaps the one before; its places end at n - 2.
+        const bool last = at >= n - 17;
+        if (last) at = n - 17;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 1));
+        const __m128i spaced = _mm_and_si128(_mm_cmpeq_epi8(before, space), _mm_cmpeq_epi8(after, space));
+        const int bits = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, hash), spaced));
+        if (bits != 0) return at + __builtin_ctz((unsigned)bits) - 1;
+        if (last) return -1;
+    }
+}
+
+template <class C> [[gnu::always_inline]] inline StepParts SplitStep(const C* s, int32_t n) {
     StepParts p;
-    for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
-        if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
+    if constexpr (sizeof(C) == 1) {
+        p.mark = FindMarkInBytes(s, n);
+    } else {
+        for (int32_t at = 1; at + 1 < n && p.mark < 0; ++at)
+            if (s[at] == '#' && s[at - 1] == ' ' && s[at + 1] == ' ') p.mark = at - 1;
+    }
     if (p.mark < 0) return p;
-    p.groupEnd = p.mark;
-    TrimIn(s, p.groupStart, p.groupEnd);
-    p.entryStart = p.mark + 3;
-    p.entryEnd = n;
-    TrimIn(s, p.entryStart, p.entryEnd);
+    // Trimmed in locals: the text's bytes may alias the parts' fields, which
+    // would be written and read again for every character.
+    int32_t groupStart = 0, groupEnd = p.mark, entryStart = p.mark + 3, entryEnd = n;
+    TrimIn(s, groupStart, groupEnd);
+    TrimIn(s, entryStart, entryEnd);
+    p.groupStart = groupStart;
+    p.groupEnd = groupEnd;
+    p.entryStart = entryStart;
+    p.entryEnd = entryEnd;
     return p;
+}
+
+// The n bytes widened into u, each its own unit as ZString widens them,
+// sixteen at a time.
+[[gnu::always_inline]] inline void WidenBytes(const uint8_t* s, int32_t n, ZChar* u) {
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 16) {
+        for (int32_t at = 0;; at += 16) {
+            // The last block overlaps the one before.
+            if (at > n - 16) at = n - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(u + at), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(u + at + 8), _mm_unpackhi_epi8(v, zero));
+            if (at == n - 16) break;
+        }
+    } else if (n >= 8) {
+        const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm_unpacklo_epi8(head, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + n - 8), _mm_unpacklo_epi8(tail, zero));
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            u[i] = (ZChar)s[i];
+    }
+}
+
+// Whether a[0, n) and b[0, n) hold the same bytes; a group's name is short,
+// and compared by eight bytes at a time without a call.
+template <class T> T LoadUnaligned(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+    if (n >= 8) {
+        for (int32_t at = 0; at < n - 8; at += 8)
+            if (LoadUnaligned<uint64_t>(a + at) != LoadUnaligned<uint64_t>(b + at)) return false;
+        return LoadUnaligned<uint64_t>(a + n - 8) == LoadUnaligned<uint64_t>(b + n - 8);
+    }
+    if (n >= 4)
+        return LoadUnaligned<uint32_t>(a) == LoadUnaligned<uint32_t>(b) &&
+               LoadUnaligned<uint32_t>(a + n - 4) == LoadUnaligned<uint32_t>(b + n - 4);
+    for (int32_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Whether two groups' bytes name one group by CompareNoCase's rule: 1 or
+// 0, or -1 when a byte of 192 or more leaves it to the rule itself (below
+// 192 only A-Z fold, one to one).
+int32_t SameNoCase(const uint8_t* a, int32_t na, const uint8_t* b, int32_t nb) {
+    for (int32_t i = 0; i < na; ++i)
+        if (a[i] >= 192) return -1;
+    for (int32_t i = 0; i < nb; ++i)
+        if (b[i] >= 192) return -1;
+    if (na != nb) return 0;
+    for (int32_t i = 0; i < na; ++i) {
+        const uint8_t x = a[i] >= 'A' && a[i] <= 'Z' ? (uint8_t)(a[i] + 32) : a[i];
+        const uint8_t y = b[i] >= 'A' && b[i] <= 'Z' ? (uint8_t)(b[i] + 32) : b[i];
+        if (x != y) return 0;
+    }
+    return 1;
 }
 
 // Whether s[start, end) holds exactly the characters of part.
@@ -167,6 +267,7 @@ public:
         void* memory = ZChunkArena<ChoiceWindowRun>::Take(size);
         // The next control of the window lies right after this one: its
         // lines are asked for while this one is written.
+#pragma GCC unroll 16
         for (size_t at = 0; at < size; at += 64)
             __builtin_prefetch(static_cast<const char*>(memory) + size + at, 1, 3);
         return memory;
@@ -182,6 +283,16 @@ public:
 class ChoiceColumn final : public ZSideLayout {
 public:
     ChoiceColumn(ZControl* owner, size_t room) : ZSideLayout(owner, kLeft) { controls_.reserve(room); }
+    // What InsertControl does for a control just made for the column, which
+    // no layout lists yet: nothing to look for or take out first.
+    [[gnu::always_inline]] void InsertNew(ZControl* control) {
+        control->flags.clientControl = true;
+        if (defaultBorderX >= 0) control->LayoutBorder.x = defaultBorderX;
+        if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
+        control->OwnerLayout = this;
+        control->LayoutSpace = 0;
+        controls_.push_back(control);
+    }
     static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
     static void operator delete(void* memory, size_t size) {
         ZChunkArena<ChoiceWindowRun>::Give(memory, size);
@@ -195,15 +306,56 @@ struct ChoiceCaptionRun;
 constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
                                                &ZChunkArena<ChoiceCaptionRun>::Give};
 
+// The steps' captions of their entries' bytes. An entry is widened into
+// one string kept inline for the whole window, which each caption copies:
+// the string's own widening takes the length again and goes through a copy
+// of its own.
+class EntryCaptions {
+public:
+    EntryCaptions() {
+        text_.Reserve(kRoom);
+        units_ = text_.WritableUnits();
+    }
+    EntryCaptions(const EntryCaptions&) = delete;
+    EntryCaptions& operator=(const EntryCaptions&) = delete;
+
+    ZCaptionPtr Make(const uint8_t* bytes, int32_t n) {
+        if (n > kRoom) {
+            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+            ZString& text = caption.Edit().text;
+            text.Reserve(n);
+            WidenBytes(bytes, n, text.WritableUnits());
+            text.SetLength(n);
+            return caption;
+        }
+        WidenBytes(bytes, n, units_);
+        text_.SetLength(n);
+        return ZCaptionPtr(text_, kValueCaptionAlignment, kStepBlocks);
+    }
+
+private:
+    static constexpr int32_t kRoom = ZString::kInlineCapacity - 1;
+    ZString text_;
+    ZChar* units_ = nullptr;
+};
+
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
 public:
-    explicit ChoiceColumns(ZControl* window) : window_(window) {}
+    // A button's name is written into one string kept inline for the whole
+    // window, which each button's construction copies: one copy, with none
+    // of the string's own assignment.
+    explicit ChoiceColumns(ZControl* window) : window_(window) {
+        name_.Reserve(kNameRoom);
+        nameUnits_ = name_.WritableUnits();
+    }
+    ChoiceColumns(const ChoiceColumns&) = delete;
+    ChoiceColumns& operator=(const ChoiceColumns&) = delete;
 
     // A spacer column before every column but the first, then the column
     // with its header and a spacer.
     void StartColumn(const ZString& header) {
-        if (column_) ZLayout::Make<ChoiceColumn>(window_, 1)->InsertControl(Spacer());
+        if (column_) ZLayout::Make<ChoiceColumn>(window_, 1)->InsertNew(Spacer());
         column_ = ZLayout::Make<ChoiceColumn>(window_, column_ ? (size_t)column_->Count() : 0);
         auto* title = new InChoiceChunks<ZStatic>(window_, ZString(),
                                                   ZCaptionPtr(header, kValueCaptionAlignment, kChoiceBlocks));
@@ -213,31 +365,46 @@ public:
         title->LayoutPlacement = 0;
         title->LayoutRatio = ZControl::Pair{0, 0};
         LastLayout()->InsertControl(title);
-        column_->InsertControl(Spacer());
+        column_->InsertNew(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
-        auto* button = new InChoiceChunks<ZButton>(window_, ZString(), std::move(caption));
-        // Nothing a button's construction does reads its name.
-        NameByPosition(button->name, position);
+        NameByPosition(position);
+        // Every step's caption is centred already.
+        auto* button =
+            new InChoiceChunks<ZButton>(window_, name_, std::move(caption), ZButton::CentredCaption{});
         button->ControlType = 1;
         button->MinClientSize.y = 20;
         button->modalValue = step + kChoiceResultBase;
-        column_->InsertControl(button);
+        column_->InsertNew(button);
     }
     bool HasColumn() const { return column_ != nullptr; }
 
 private:
-    // A button is named by its place in the list, its digits written
-    // straight into its name.
-    static void NameByPosition(ZString& name, int32_t position) {
-        ZChar digits[10];
-        int32_t at = 10;
+    // A button is named by its place in the list, two digits a step.
+    static constexpr int32_t kNameRoom = 10;
+    void NameByPosition(int32_t position) {
+        static constexpr auto kPairs = [] {
+            std::array<ZChar, 200> pairs{};
+            for (int32_t i = 0; i < 100; ++i) {
+                pairs[(size_t)(2 * i)] = (ZChar)('0' + i / 10);
+                pairs[(size_t)(2 * i + 1)] = (ZChar)('0' + i % 10);
+            }
+            return pairs;
+        }();
         uint32_t rest = (uint32_t)position;
-        do {
-            digits[--at] = (ZChar)('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        name.AssignWideCount(digits + at, 10 - at);
+        int32_t count = 1;
+        for (uint32_t bound = 10; count < kNameRoom && rest >= bound; bound *= 10)
+            ++count;
+        int32_t at = count;
+        for (; rest >= 100; rest /= 100) {
+            at -= 2;
+            std::memcpy(nameUnits_ + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
+        }
+        if (rest >= 10)
+            std::memcpy(nameUnits_, kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
+        else
+            nameUnits_[0] = (ZChar)('0' + rest);
+        name_.SetLength(count);
     }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
@@ -252,7 +419,9 @@ private:
     }
 
     ZControl* window_;
-    ZLayout* column_ = nullptr;
+    ChoiceColumn* column_ = nullptr;
+    ZString name_;
+    ZChar* nameUnits_ = nullptr;
 };
 
 } // namespace
@@ -341,6 +510,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     // value, and equal bytes widen to equal texts.
     const char* groupBytes = nullptr;
     int32_t groupLength = 0;
+    EntryCaptions entryCaptions;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t step = steps[(size_t)k];
         if (named) {
@@ -352,23 +522,24 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             const bool marked = parts.mark >= 0;
             const char* const thisGroup = name + parts.groupStart;
             const int32_t thisLength = parts.groupEnd - parts.groupStart;
-            const bool sameGroup =
-                columns.HasColumn() && thisLength == groupLength &&
-                (thisLength == 0 || std::memcmp(thisGroup, groupBytes, (size_t)thisLength) == 0);
+            const bool sameGroup = columns.HasColumn() && thisLength == groupLength &&
+                                   SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
+                                             reinterpret_cast<const uint8_t*>(groupBytes), thisLength);
             if (!sameGroup) {
-                const ZString g = marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString();
-                if (!columns.HasColumn() || g.CompareNoCase(group) != 0) columns.StartColumn(g);
-                group = g;
+                const auto* a = reinterpret_cast<const uint8_t*>(thisGroup);
+                const auto* b = reinterpret_cast<const uint8_t*>(groupBytes);
+                int32_t same = columns.HasColumn() ? SameNoCase(a, thisLength, b, groupLength) : 0;
+                if (same < 0)
+                    same = ZString::FromNarrowCount(thisGroup, thisLength)
+                               .CompareNoCase(ZString::FromNarrowCount(groupBytes, groupLength)) == 0;
+                if (!same)
+                    columns.StartColumn(marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString());
             }
             groupBytes = thisGroup;
             groupLength = thisLength;
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+            ZCaptionPtr caption = entryCaptions.Make(bytes + start, end - start);
             ZCaption& edited = caption.Edit();
-            if (end == n)
-                edited.text.AssignNarrow(name + start);
-            else
-                edited.text.AppendNarrow(name + start, end - start);
             if (const ZCaptionFields* shared = stepFields.For(marked, step == current)) {
                 ZCaptions::ShareFields(edited, *shared);
             } else {

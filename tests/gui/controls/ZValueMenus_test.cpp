@@ -229,6 +229,10 @@ TEST_F(ValueMenus, HashGroupsFollowTheNamesFromStepToStep) {
          {"A # 1", "Plain", "Other", "A # 2"},
          {"A:|[1]", "|", ":|[Plain][Other]", "|", "A:|[2]"}},
         {"prefix", {"Ab # 1", "A # 2", "Abc # 3"}, {"Ab:|[1]", "|", "A:|[2]", "|", "Abc:|[3]"}},
+        // Only letters fold: '@' and '`', '[' and '{' lie 32 apart too.
+        {"letters only",
+         {"Z@[ # 1", "z@[ # 2", "z`[ # 3", "z`{ # 4"},
+         {"Z@[:|[1][2]", "|", "z`[:|[3]", "|", "z`{:|[4]"}},
     };
     for (const Case& c : cases) {
         Names list(c.steps);
@@ -416,7 +420,18 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
                                             "Group 0 # Wave 0",
                                             "Group 0 # Wave 1",
                                             "Group 1 # Wave 2"};
-    const Names list(texts);
+    // The mark and the entry's ends on each side of the sixteen-byte
+    // blocks the names are read in, entries past a string's inline room,
+    // and marks that are not quite one.
+    std::vector<std::string> names = texts;
+    for (int32_t group : {1, 13, 14, 15, 16, 17, 30, 31, 32})
+        for (int32_t entry : {1, 7, 8, 9, 15, 16, 17, 33, 59, 60})
+            names.push_back(std::string((size_t)group, 'G') + " # " + std::string((size_t)entry, 'e'));
+    for (int32_t at : {1, 15, 16, 17, 31, 32})
+        for (const char* tail : {"#", " #", "# x", " #x", " # "})
+            names.push_back(std::string((size_t)at, 'n') + tail);
+    names.push_back("a #b # c");
+    const Names list(names);
     for (int32_t current : {0, 2, 6, 10}) {
         SCOPED_TRACE("current " + std::to_string(current));
         const int32_t n = (int32_t)list.pointers.size();
