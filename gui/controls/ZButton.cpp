@@ -79,7 +79,10 @@ const ZHashedName& SwitchedKey() {
 ZActionControl::ZActionControl(ZControl* parent, const ZString& name)
     : ZCaptionControl(parent, name, ZCaptionPtr()) {}
 
-ZActionControl::ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr shown)
+ZActionControl::ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
+    : ZCaptionControl(parent, name, shown) {}
+
+ZActionControl::ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& shown)
     : ZCaptionControl(parent, name, std::move(shown)) {}
 
 ZActionControl::~ZActionControl() = default;
@@ -106,7 +109,7 @@ ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, const
     if (onClick.receiver) OnClick.AttachHandler(onClick);
 }
 
-ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr shown, CentredCaption)
+ZButton::ZButton(ZControl* parent, const ZString& name, ZCaptionPtr&& shown, CentredCaption)
     : ZActionControl(parent, name, std::move(shown)) {
     SetButtonFlags();
 }

@@ -25,7 +25,8 @@ class ZActionControl : public ZCaptionControl {
 public:
     // A new empty caption.
     ZActionControl(ZControl* parent, const ZString& name);
-    ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr caption);
+    ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& caption);
     ~ZActionControl() override;
 
     // The control base's reset, then OnReset at once.
@@ -83,7 +84,7 @@ public:
     // A push button whose caption is centred already (its fields'
     // alignment 0), so that it shares it as given without looking.
     struct CentredCaption {};
-    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, CentredCaption);
+    ZButton(ZControl* parent, const ZString& name, ZCaptionPtr&& caption, CentredCaption);
     // A switchable button whose switched state is the binding's.
     ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).

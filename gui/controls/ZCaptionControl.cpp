@@ -44,7 +44,10 @@ private:
 
 // --- ZCaptionControl ---
 
-ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr shown)
+ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& shown)
+    : ZControl(parent, name), caption(shown) {}
+
+ZCaptionControl::ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& shown)
     : ZControl(parent, name), caption(std::move(shown)) {}
 
 ZCaptionControl::~ZCaptionControl() {

@@ -22,9 +22,10 @@ class ZDrawer;
 
 class ZCaptionControl : public ZControl {
 public:
-    // The caption is taken by value: a caller's own copy moves in without
-    // touching the shared count.
-    ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr caption);
+    // A caller's own caption moves in without touching the shared count,
+    // and without a holder of its own on the way.
+    ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
+    ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& caption);
     ~ZCaptionControl() override;
 
     void ReadProperties(ZXMLItem& element) override;

@@ -306,16 +306,26 @@ struct ChoiceCaptionRun;
 constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
                                                &ZChunkArena<ChoiceCaptionRun>::Give};
 
+// A string kept inline for the whole window, written in place and copied
+// by each control made of it: its length is set without the string's own
+// test for a shared block, which it never has.
+class InlineText final : public ZString {
+public:
+    InlineText() { Reserve(kInlineCapacity - 1); }
+    ZChar* InlineUnits() { return inl_; }
+    void SetInlineLength(int32_t n) {
+        length_ = n;
+        inl_[n] = 0;
+    }
+};
+
 // The steps' captions of their entries' bytes. An entry is widened into
 // one string kept inline for the whole window, which each caption copies:
 // the string's own widening takes the length again and goes through a copy
 // of its own.
 class EntryCaptions {
 public:
-    EntryCaptions() {
-        text_.Reserve(kRoom);
-        units_ = text_.WritableUnits();
-    }
+    EntryCaptions() = default;
     EntryCaptions(const EntryCaptions&) = delete;
     EntryCaptions& operator=(const EntryCaptions&) = delete;
 
@@ -328,15 +338,14 @@ public:
             text.SetLength(n);
             return caption;
         }
-        WidenBytes(bytes, n, units_);
-        text_.SetLength(n);
+        WidenBytes(bytes, n, text_.InlineUnits());
+        text_.SetInlineLength(n);
         return ZCaptionPtr(text_, kValueCaptionAlignment, kStepBlocks);
     }
 
 private:
     static constexpr int32_t kRoom = ZString::kInlineCapacity - 1;
-    ZString text_;
-    ZChar* units_ = nullptr;
+    InlineText text_;
 };
 
 // Builds the columns of the choice window from left to right.
@@ -345,10 +354,7 @@ public:
     // A button's name is written into one string kept inline for the whole
     // window, which each button's construction copies: one copy, with none
     // of the string's own assignment.
-    explicit ChoiceColumns(ZControl* window) : window_(window) {
-        name_.Reserve(kNameRoom);
-        nameUnits_ = name_.WritableUnits();
-    }
+    explicit ChoiceColumns(ZControl* window) : window_(window) {}
     ChoiceColumns(const ChoiceColumns&) = delete;
     ChoiceColumns& operator=(const ChoiceColumns&) = delete;
 
@@ -398,13 +404,13 @@ private:
         int32_t at = count;
         for (; rest >= 100; rest /= 100) {
             at -= 2;
-            std::memcpy(nameUnits_ + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
+            std::memcpy(name_.InlineUnits() + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
         }
         if (rest >= 10)
-            std::memcpy(nameUnits_, kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
+            std::memcpy(name_.InlineUnits(), kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
         else
-            nameUnits_[0] = (ZChar)('0' + rest);
-        name_.SetLength(count);
+            name_.InlineUnits()[0] = (ZChar)('0' + rest);
+        name_.SetInlineLength(count);
     }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
@@ -420,8 +426,7 @@ private:
 
     ZControl* window_;
     ChoiceColumn* column_ = nullptr;
-    ZString name_;
-    ZChar* nameUnits_ = nullptr;
+    InlineText name_;
 };
 
 } // namespace
