@@ -25,7 +25,8 @@ struct ZSiblingMeasure {
         const ZControlModule* module = nullptr;
         int32_t controlType = 0, fontIndex = 0;
         ZPoint layoutBorder, minClientSize;
-        // The flags the GUI thread alone writes (the bytes before enabled).
+        // The flags the GUI thread alone writes (the bytes before enabled;
+        // unused bits of the last one that differ only cost a miss).
         static constexpr size_t kFlagBytes = offsetof(ZControlFlags, enabled);
         static_assert(kFlagBytes <= 16);
         uint64_t flags[2] = {};
