@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 #include <utility>
 
 #include "base/ZVariant.h"
@@ -324,6 +325,13 @@ const ZCaptionPtr& ZButton::ShownCaption(ZDrawer* drawer, ZSize available) {
     if (fields->alternate.Get()) return fields->alternateCaption;
     if (hasSwitchedCaption && fields->switched.Get()) return fields->switchedCaption;
     return caption;
+}
+
+bool ZButton::MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) {
+    // A button's metrics and adjustment are the plain ones and its content
+    // is its caption; a derived class may change any of them.
+    if (!run) return MeasureClass() == typeid(ZButton);
+    return MeasureCaptionInRun(*run, style, width, height);
 }
 
 // --- Look ---

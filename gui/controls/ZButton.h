@@ -103,6 +103,7 @@ public:
     void LoadState(ZXMLItem& element) override;
     void CaptionChanged(ZCaptionPtr& member) override;
     const ZCaptionPtr& ShownCaption(ZDrawer* drawer, ZSize available) override;
+    bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override;
     // Runs OnDocument with the run as the record's argument. The click
     // handlers are not run: a documentation run must not press buttons.
     void Document(ZDocumentationGenerator* run) override;

@@ -111,6 +111,25 @@ void ZCaptionControl::RenderVerticalText() {
     caption = CreateMaskCaption(&mask, 1, 0);
 }
 
+// A caption that wraps, in a control given room for more than one line, is
+// as narrow as that room allows: its least width is then the widest of its
+// wrapped lines, not its whole text on one line.
+int32_t ZCaptionControl::CaptionRoom(ZStyle* style, ZSiblingMeasure* run) const {
+    if (!style || MinClientSize.y == 0) return MinClientSize.y;
+    return run ? run->ScaleY(style, MinClientSize.y) : style->ScaleY(MinClientSize.y);
+}
+
+[[gnu::always_inline]] inline bool ZCaptionControl::MeasurePlainCaption(const ZCaptionPtr& member,
+                                                                        ZStyle* style, ZSiblingMeasure* run,
+                                                                        int32_t& width, int32_t& height) {
+    // Plain text that keeps to one line or fills its room (most captions)
+    // is measured from the style the measuring drawer would read, without
+    // making one.
+    return ZCaptions::MeasurePlainText(member.Get(), style, this, width, height,
+                                       run ? run->Captions() : nullptr) &&
+           ((member->textAlignment & kTextSingleLine) || height >= CaptionRoom(style, run));
+}
+
 void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     if (!measureWidth && !measureHeight) return;
     const CaptionHold lock(captionLock);
@@ -125,23 +144,10 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
         w = ZCaptions::GetMinimumWidth(shown, *drawer);
         h = ZCaptions::GetTextHeight(shown, *drawer);
     } else {
-        // A caption that wraps, in a control given room for more than one
-        // line, is as narrow as that room allows: its least width is then
-        // the widest of its wrapped lines, not its whole text on one line.
         ZStyle* style = GetScaledStyle();
         ZSiblingMeasure* run = ZSiblingMeasure::current;
-        const auto room = [&] {
-            if (!style || MinClientSize.y == 0) return MinClientSize.y;
-            return run ? run->ScaleY(style, MinClientSize.y) : style->ScaleY(MinClientSize.y);
-        };
-        // Plain text that keeps to one line or fills its room (most
-        // captions) is measured from the style the measuring drawer would
-        // read, without making one.
-        const bool measured =
-            ZCaptions::MeasurePlainText(member.Get(), style, this, w, h, run ? run->Captions() : nullptr) &&
-            ((member->textAlignment & kTextSingleLine) || h >= room());
-        if (!measured) {
-            const int32_t least = room();
+        if (!MeasurePlainCaption(member, style, run, w, h)) {
+            const int32_t least = CaptionRoom(style, run);
             const ZCaptionPtr shown = member;
             std::unique_ptr<ZDrawer> drawer = CreateMeasuringDrawer();
             ZCaptions::MeasureForRoom(shown, *drawer, least, w, h);
@@ -149,6 +155,14 @@ void ZCaptionControl::MeasureCaption(int32_t& width, int32_t& height) {
     }
     if (measureWidth) width = w;
     if (measureHeight) height = h;
+}
+
+bool ZCaptionControl::MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, int32_t& width,
+                                          int32_t& height) {
+    if (!measureWidth || !measureHeight || flags.plastic) return false;
+    const CaptionHold lock(captionLock);
+    if (vertical_) return false;
+    return MeasurePlainCaption(ShownCaption(nullptr, ZSize{0, 0}), style, &run, width, height);
 }
 
 void ZCaptionControl::MeasureContent(int32_t& width, int32_t& height) {

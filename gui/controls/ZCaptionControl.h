@@ -79,6 +79,9 @@ protected:
     void PrefetchCaption() const;
     // The caption control's own measurement, without what derived classes add.
     void MeasureCaption(int32_t& width, int32_t& height);
+    // MeasureCaption for a run of siblings when the shown caption is plain
+    // text measured from the style; false, with nothing given, otherwise.
+    bool MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, int32_t& width, int32_t& height);
     // Renders the turned text when it has no pixels yet; under captionLock.
     void RenderVerticalText();
 
@@ -98,6 +101,11 @@ private:
     std::unique_ptr<ZKeptCaption> kept_;
     // What a caption replaced off the GUI thread leaves to it.
     void OnCaptionFollowUp(ZNotifyEventArgs& args);
+    // The least client height scaled: the room a wrapping caption fills.
+    int32_t CaptionRoom(ZStyle* style, ZSiblingMeasure* run) const;
+    // Under the caption lock.
+    bool MeasurePlainCaption(const ZCaptionPtr& member, ZStyle* style, ZSiblingMeasure* run, int32_t& width,
+                             int32_t& height);
     ZLazyEvent<ZNotifyEventArgs> captionFollowUp_;
 };
 

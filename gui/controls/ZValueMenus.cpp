@@ -263,6 +263,7 @@ struct ChoiceWindowRun;
 template <class Control> class InChoiceChunks final : public Control {
 public:
     using Control::Control;
+    const std::type_info& MeasureClass() const override { return typeid(Control); }
     static void* operator new(size_t size) {
         void* memory = ZChunkArena<ChoiceWindowRun>::Take(size);
         // The next control of the window lies right after this one: its

@@ -394,6 +394,18 @@ ZSize ZTexturedStyle::GetSizeAroundArea(ZControl* control, ZSize area, int32_t v
     return ZSize{around.width + 2 * b.x, around.height + 2 * b.y};
 }
 
+bool ZTexturedStyle::GetLeafSizeRule(ZControl* control, LeafSizeRule& rule) {
+    // GetSizeAroundArea's inline case: the type's border alone.
+    const int32_t type = control->ControlType;
+    if (!zstylegeometry::SizedByBorder(type) || control->flags.windowBorder || control->CaptionType != 0 ||
+        type < 0 || type >= kControlTypeCount)
+        return false;
+    const ZPoint b{records.types[type].borderX, records.types[type].borderY};
+    rule.least = OverhangArea(ZSize{0, 0}, b);
+    rule.add = ZSize{2 * b.x, 2 * b.y};
+    return true;
+}
+
 double ZTexturedStyle::GetTrackerValue(ZControl* control, int32_t coordinate) {
     return zstylegeometry::GetTrackerValue(*this, records, control, coordinate);
 }

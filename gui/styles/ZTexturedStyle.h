@@ -60,6 +60,7 @@ public:
     ZSize GetMinimumSize(ZControl* control) override;
     ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
     ZSize GetSizeAroundArea(ZControl* control, ZSize area, int32_t variant) override;
+    bool GetLeafSizeRule(ZControl* control, LeafSizeRule& rule) override;
     // The element that stands for the control (its inversion decides the
     // control's inverted background), or none.
     ZStyleElement* GetTypeElement(ZControl* control);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "base/ZAttachmentTable.h"
@@ -41,6 +42,7 @@ class ZLayout;
 class ZPaintContext;
 class ZStringArray;
 class ZStyle;
+struct ZSiblingMeasure;
 class ZNativeWindowData;
 class ZWindowSystem;
 class ZXMLItem;
@@ -169,6 +171,17 @@ public:
     virtual void UpdateMetrics();
     virtual void AdjustMinimumSize(ZSize* size) { (void)size; }
     virtual void MeasureContent(int32_t& width, int32_t& height);
+    // MeasureContent for a leaf measured by its siblings' kept answers
+    // (ZSiblingMeasure.h), by a class whose metrics and adjustment are the
+    // plain ones; false to be measured in full. Without a run, only whether
+    // the class measures so.
+    virtual bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) {
+        (void)run, (void)style, (void)width, (void)height;
+        return false;
+    }
+    // The class whose measure this control's is: its own, or the base's for
+    // a class that changes nothing of it (one that only places it in memory).
+    virtual const std::type_info& MeasureClass() const { return typeid(*this); }
     virtual uint8_t GetResizable(uint8_t* bits);
     // The content length along axis (0 width, 1 height) for the content
     // length proposed along the other axis.

@@ -51,6 +51,41 @@ struct MetricsJustUpdated {
     const bool outer;
 };
 
+// The measured size stored as the least size, and the size that follows it.
+[[gnu::always_inline]] inline void StoreMinimumSize(ZControl& c, ZSize size) {
+    if (c.flags.autoMinimumWidth && !c.flags.minimumSizeFixed) c.MinimumSize.x = size.width;
+    if (c.flags.autoMinimumHeight && !c.flags.minimumSizeFixed) c.MinimumSize.y = size.height;
+    if (c.flags.ratioFromMinimumSize) c.LayoutRatio = c.MinimumSize;
+    if (!c.flags.sizeFollowsMinimum) return;
+
+    ZControl::Pair next{c.flags.widthEqualsMinimum ? c.MinimumSize.x : std::max(c.Size.x, c.MinimumSize.x),
+                        c.flags.heightEqualsMinimum ? c.MinimumSize.y : std::max(c.Size.y, c.MinimumSize.y)};
+    if (c.IsWindow() && !c.flags.ignoreResizability && c.flags.resizableFromContent) {
+        uint8_t bits = 0;
+        {
+            const MetricsJustUpdated fresh;
+            c.GetResizable(&bits);
+        }
+        if (!(bits & 1)) next.x = c.MinimumSize.x;
+        if (!(bits & 2)) next.y = c.MinimumSize.y;
+    }
+    c.SetSize(next);
+}
+
+// A leaf measured by the answers kept from the sibling before it, of its
+// class: its content alone, then what the whole pass gives around it (the
+// class vouches that its metrics and adjustment are the plain ones). False,
+// with nothing changed, when it must be measured in full.
+bool MeasureKeptLeaf(ZControl& c, ZSiblingMeasure& run, const ZSiblingMeasure::Leaf& kept) {
+    if (c.IsCollapsed()) return false;
+    int32_t w = 0, h = 0;
+    if (!c.MeasureContentInRun(&run, kept.style, w, h)) return false;
+    c.EffectiveLayoutBorder = kept.layoutBorder;
+    kept.style->AttachControlCache(&c);
+    StoreMinimumSize(c, kept.Around(ZSize{std::max(kept.client.width, w), std::max(kept.client.height, h)}));
+    return true;
+}
+
 } // namespace
 
 thread_local constinit ZSiblingMeasure* ZSiblingMeasure::current = nullptr;
@@ -69,6 +104,18 @@ uint8_t ZControl::GetResizable(uint8_t* bits) {
 }
 
 void ZControl::UpdateMinimumSize() {
+    // A leaf among siblings reads the answers around its content from the
+    // one measured before it when nothing they stand for differs; else it
+    // is measured in full and keeps its own for the next.
+    ZSiblingMeasure* run = ZSiblingMeasure::current;
+    ZSiblingMeasure::LeafKey key;
+    uint64_t change = 0;
+    if (run) {
+        if (const ZSiblingMeasure::Leaf* kept = run->LeafFor(*this))
+            if (MeasureKeptLeaf(*this, *run, *kept)) return;
+        change = run->change;
+        if (!key.Read(*this)) run = nullptr;
+    }
     const ZScaledStylePass pass;
     // Held for this control's own measure; its children and layouts, which
     // may change the scale, end the hold, and it is asked for anew after them.
@@ -92,11 +139,12 @@ void ZControl::UpdateMinimumSize() {
     if (MinClientSize.x != 0)
         client.width = std::max({client.width, ScaleX(style, MinClientSize.x) - room.width, 0});
     if (MinClientSize.y != 0) {
-        ZSiblingMeasure* run = ZSiblingMeasure::current;
+        ZSiblingMeasure* siblings = ZSiblingMeasure::current;
         const int32_t least =
-            style && run ? run->ScaleY(style, MinClientSize.y) : ScaleY(style, MinClientSize.y);
+            style && siblings ? siblings->ScaleY(style, MinClientSize.y) : ScaleY(style, MinClientSize.y);
         client.height = std::max({client.height, least - room.height, 0});
     }
+    const ZSize leastClient = client;
 
     bool contributed = false;
     if (flags.useLayouts && ClientControl && ClientControl->flags.visible) {
@@ -143,27 +191,15 @@ void ZControl::UpdateMinimumSize() {
     }
     if (floor)
         size = ZSize{std::max(size.width, floor->MinimumSize.x), std::max(size.height, floor->MinimumSize.y)};
+    // Kept for the next sibling when the style's rule gives this size.
+    if (run && style && !flags.plasticAdaptsSize && !IsCollapsed() && key.Same(*this) &&
+        change == scaledStylesChanged.load(std::memory_order_relaxed))
+        run->Keep(key, *this, style, leastClient, area, size);
     AdjustMinimumSize(&size);
     if (MaximumSize.x != kNoMaximum || MaximumSize.y != kNoMaximum) style = GetScaledStyle();
     if (MaximumSize.x != kNoMaximum) size.width = std::min(size.width, ScaleX(style, MaximumSize.x));
     if (MaximumSize.y != kNoMaximum) size.height = std::min(size.height, ScaleY(style, MaximumSize.y));
-    if (flags.autoMinimumWidth && !flags.minimumSizeFixed) MinimumSize.x = size.width;
-    if (flags.autoMinimumHeight && !flags.minimumSizeFixed) MinimumSize.y = size.height;
-    if (flags.ratioFromMinimumSize) LayoutRatio = MinimumSize;
-    if (!flags.sizeFollowsMinimum) return;
-
-    Pair next{flags.widthEqualsMinimum ? MinimumSize.x : std::max(Size.x, MinimumSize.x),
-              flags.heightEqualsMinimum ? MinimumSize.y : std::max(Size.y, MinimumSize.y)};
-    if (IsWindow() && !flags.ignoreResizability && flags.resizableFromContent) {
-        uint8_t bits = 0;
-        {
-            const MetricsJustUpdated fresh;
-            GetResizable(&bits);
-        }
-        if (!(bits & 1)) next.x = MinimumSize.x;
-        if (!(bits & 2)) next.y = MinimumSize.y;
-    }
-    SetSize(next);
+    StoreMinimumSize(*this, size);
 }
 
 void ZControl::RefreshMinimumSize(bool keep) {

@@ -3,14 +3,80 @@
 // column of thousands of buttons reads the same kept caption fields in the
 // same style for each of them.
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <typeinfo>
 
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZStyle.h"
 
 struct ZSiblingMeasure {
+    // What a leaf's measure reads of the control outside its content: a
+    // sibling of the same, kept for a class that measures its content alone
+    // (MeasureContentInRun), is measured around it by the answers kept from
+    // the one before (ZControl::UpdateMinimumSize).
+    struct LeafKey {
+        const std::type_info* kind = nullptr; // none kept
+        const ZControl* window = nullptr;
+        const ZControlModule* module = nullptr;
+        int32_t controlType = 0, fontIndex = 0;
+        ZPoint layoutBorder, minClientSize;
+        // The flags the GUI thread alone writes (the bytes before enabled;
+        // unused bits of the last one that differ only cost a miss).
+        static constexpr size_t kFlagBytes = offsetof(ZControlFlags, enabled);
+        static_assert(kFlagBytes <= 16);
+        uint64_t flags[2] = {};
+        static void ReadFlags(const ZControl& c, uint64_t (&into)[2]) {
+            into[0] = into[1] = 0;
+            std::memcpy(into, &c.flags, kFlagBytes);
+        }
+
+        // False for a control whose measure reads more than the key: children,
+        // layouts, a client control, a caption bar, a largest size, a window.
+        bool Read(const ZControl& c) {
+            if (!c.Children.empty() || !c.Layouts.empty() || c.ClientControl || c.CaptionType != 0 ||
+                c.Window == &c || c.MaximumSize.x != ZControl::kNoMaximum ||
+                c.MaximumSize.y != ZControl::kNoMaximum)
+                return false;
+            kind = &typeid(c);
+            window = c.Window;
+            module = c.Module;
+            controlType = c.ControlType;
+            fontIndex = c.FontIndex;
+            layoutBorder = c.LayoutBorder;
+            minClientSize = c.MinClientSize;
+            ReadFlags(c, flags);
+            return true;
+        }
+        bool Same(const ZControl& c) const {
+            uint64_t now[2];
+            ReadFlags(c, now);
+            return kind == &typeid(c) && now[0] == flags[0] && now[1] == flags[1] && window == c.Window &&
+                   module == c.Module && controlType == c.ControlType && fontIndex == c.FontIndex &&
+                   layoutBorder == c.LayoutBorder && minClientSize == c.MinClientSize && c.Children.empty() &&
+                   c.Layouts.empty() && !c.ClientControl && c.CaptionType == 0 &&
+                   c.MaximumSize.x == ZControl::kNoMaximum && c.MaximumSize.y == ZControl::kNoMaximum;
+        }
+    };
+    // The answers for the key: the scaled style, the layout border, the
+    // least client size and the style's rule around the measured area.
+    struct Leaf {
+        LeafKey key;
+        ZStyle* style = nullptr;
+        ZPoint layoutBorder;
+        ZSize client;
+        ZStyle::LeafSizeRule rule;
+        ZSize Around(ZSize area) const {
+            return ZSize{std::max(area.width, rule.least.width) + rule.add.width,
+                         std::max(area.height, rule.least.height) + rule.add.height};
+        }
+    };
+    Leaf leaf;
+
     ZCaptions::PlainTextParts captions;
     // The last ScaleY asked: the least client height, scaled for the
     // control's measure and again for its caption's room.
@@ -25,11 +91,26 @@ struct ZSiblingMeasure {
         if (change == now) return;
         captions = ZCaptions::PlainTextParts();
         yStyle = nullptr;
+        leaf.key.kind = nullptr;
         change = now;
     }
     ZCaptions::PlainTextParts* Captions() {
         Check();
         return &captions;
+    }
+    // The kept leaf answers for the control, or none.
+    const Leaf* LeafFor(const ZControl& c) {
+        Check();
+        return leaf.key.kind && leaf.key.Same(c) ? &leaf : nullptr;
+    }
+    // Keeps a leaf's answers for a class that measures its content in a run
+    // when the style's rule gives the size it found around its area.
+    void Keep(const LeafKey& key, ZControl& c, ZStyle* style, ZSize client, ZSize area, ZSize size) {
+        Leaf next{key, style, c.EffectiveLayoutBorder, client, {}};
+        int32_t w = 0, h = 0;
+        if (c.MeasureContentInRun(nullptr, style, w, h) && style->GetLeafSizeRule(&c, next.rule) &&
+            next.Around(area) == size)
+            leaf = next;
     }
     int32_t ScaleY(ZStyle* style, int32_t length) {
         Check();

@@ -112,6 +112,17 @@ public:
                          area.height > overhang.height ? area.height : overhang.height};
         return GetSizeForClient(control, wide, variant);
     }
+    // Whether, for every control of this one's type, caption type and flags,
+    // GetSizeAroundArea of variant 1 is the area widened to `least` plus
+    // `add`: siblings measured one after another then ask once. False when
+    // the style cannot say.
+    struct LeafSizeRule {
+        ZSize least, add;
+    };
+    virtual bool GetLeafSizeRule(ZControl* control, LeafSizeRule& rule) {
+        (void)control, (void)rule;
+        return false;
+    }
     virtual void AttachControlCache(ZControl* control) = 0;
     virtual int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) = 0;
     virtual void UpdateInversion(ZControl* control) { (void)control; }
