@@ -494,8 +494,12 @@ struct PlacePass {
     int64_t stride = 0;
     int32_t height = 0;
     ZRect clip;
+    // The shapes it covers and the one that stopped it, if any (then the
+    // list may go on as it likes: the scan stops there again).
     std::vector<ZSmallShape> shapes;
-    bool made = false;    // else only seen once
+    bool whole = false;   // the list ended with its shapes
+    bool made = false;    // else only seen
+    int32_t seen = 0;     // paints of the list before it was made
     bool refused = false; // too many weights or places for the pass
     int32_t covered = 0;  // the shapes it paints, from the first
     uint64_t used = 0;
@@ -509,6 +513,10 @@ struct PlacePass {
 // this are left to their jobs.
 constexpr size_t kPassesKept = 16;
 constexpr int32_t kShortestPass = 32;
+// Making a pass costs about twenty of the paints it then spares (its
+// mixes recorded and sorted by place): a list edited every few paints is
+// left to its jobs.
+constexpr int32_t kPaintsBeforePass = 8;
 thread_local std::vector<std::unique_ptr<PlacePass>> passes;
 thread_local uint64_t passClock = 0;
 thread_local size_t nextPass = 0;
@@ -518,10 +526,11 @@ bool SameRect(const ZRect& a, const ZRect& b) {
 }
 
 bool PassFor(const PlacePass& p, const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
+    const size_t keyed = p.shapes.size();
     return p.pixels == target.GetPixels() && p.stride == target.GetWidth() &&
-           p.height == target.GetHeight() && p.shapes.size() == (size_t)count &&
+           p.height == target.GetHeight() && (p.whole ? keyed == (size_t)count : keyed <= (size_t)count) &&
            SameRect(p.clip, target.GetClipRect()) &&
-           std::memcmp(p.shapes.data(), shapes, sizeof(ZSmallShape) * (size_t)count) == 0;
+           std::memcmp(p.shapes.data(), shapes, sizeof(ZSmallShape) * keyed) == 0;
 }
 
 PlacePass* FindPass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
@@ -538,7 +547,7 @@ PlacePass* FindPass(const ZBitmap& target, const ZSmallShape* shapes, int32_t co
 }
 
 // A list painted whole by groups for the first time: noted, nothing made.
-void NotePass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
+void NotePass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count, int32_t covered) {
     PlacePass* p;
     if (passes.size() < kPassesKept) {
         passes.push_back(std::make_unique<PlacePass>());
@@ -552,8 +561,10 @@ void NotePass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
     p->stride = target.GetWidth();
     p->height = target.GetHeight();
     p->clip = target.GetClipRect();
-    p->shapes.assign(shapes, shapes + count);
+    p->whole = covered == count;
+    p->shapes.assign(shapes, shapes + (p->whole ? count : covered + 1));
     p->made = p->refused = false;
+    p->seen = 1;
     p->used = ++passClock;
     p->table.clear();
     p->places.clear();
@@ -630,68 +641,92 @@ void MakePass(PlacePass& p) {
     PassRecorder& r = recorder;
     p.refused = true;
     if (r.table.size() > 65536 || r.mixes.empty()) return;
-    thread_local std::vector<int32_t> slotOf;
+    // Scratch kept on the thread: a pass is made again for each list an
+    // edit changed, and fresh blocks of this size come as fresh pages.
+    struct Scratch {
+        std::vector<uint16_t> slotOf; // a place's id + 1 by its 16 bytes
+        std::vector<int32_t> placeOf, countOf, start, fill, byKey, order;
+        std::vector<uint16_t> ids, entries;
+    };
+    thread_local Scratch m;
     const size_t slots = (size_t)(p.stride * p.height) / 4 + 2;
-    if (slotOf.size() < slots) slotOf.assign(slots, -1);
+    if (m.slotOf.size() < slots) m.slotOf.assign(slots, 0);
     const uintptr_t first = reinterpret_cast<uintptr_t>(p.pixels) >> 4;
     auto slot = [&](int32_t place) { return (reinterpret_cast<uintptr_t>(p.pixels + place) >> 4) - first; };
-    std::vector<int32_t> placeOf, countOf, ids(r.mixes.size());
-    for (size_t m = 0; m < r.mixes.size(); ++m) {
-        int32_t& id = slotOf[slot(r.mixes[m].place)];
-        if (id < 0) {
-            id = (int32_t)placeOf.size();
-            placeOf.push_back(r.mixes[m].place);
-            countOf.push_back(0);
+    m.placeOf.clear();
+    m.countOf.clear();
+    m.ids.resize(r.mixes.size());
+    bool full = false;
+    for (size_t k = 0; k < r.mixes.size(); ++k) {
+        uint16_t& id = m.slotOf[slot(r.mixes[k].place)];
+        if (id == 0) {
+            if (m.placeOf.size() == 65535) {
+                full = true;
+                break;
+            }
+            m.placeOf.push_back(r.mixes[k].place);
+            m.countOf.push_back(0);
+            id = (uint16_t)m.placeOf.size();
         }
-        ids[m] = id;
-        ++countOf[id];
+        m.ids[k] = (uint16_t)(id - 1);
+        ++m.countOf[id - 1];
     }
-    for (int32_t place : placeOf)
-        slotOf[slot(place)] = -1;
-    const int32_t n = (int32_t)placeOf.size();
+    for (int32_t place : m.placeOf)
+        m.slotOf[slot(place)] = 0;
+    if (full) return;
+    const int32_t n = (int32_t)m.placeOf.size();
+    const int32_t* const countOf = m.countOf.data();
+    const int32_t* const placeOf = m.placeOf.data();
     // Each place's mixes in order.
-    std::vector<int32_t> start(n + 1, 0);
+    m.start.assign(n + 1, 0);
     for (int32_t id = 0; id < n; ++id)
-        start[id + 1] = start[id] + countOf[id];
-    std::vector<uint16_t> entries(r.mixes.size());
-    {
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (size_t m = 0; m < r.mixes.size(); ++m)
-            entries[fill[ids[m]]++] = (uint16_t)r.mixes[m].entry;
-    }
-    const int32_t most = *std::max_element(countOf.begin(), countOf.end());
+        m.start[id + 1] = m.start[id] + countOf[id];
+    m.entries.resize(r.mixes.size());
+    m.fill.assign(m.start.begin(), m.start.end() - 1);
+    for (size_t k = 0; k < r.mixes.size(); ++k)
+        m.entries[m.fill[m.ids[k]]++] = (uint16_t)r.mixes[k].entry;
+    const int32_t most = *std::max_element(countOf, countOf + n);
     if (most > 65535) return;
     p.refused = false;
     // Bands of 64 columns keep a band's lines near while its places are
     // mixed; within a count, the places keep their order.
     const int32_t bands = (int32_t)(p.stride / 64) + 1;
     auto key = [&](int32_t id) { return (placeOf[id] % p.stride) / 64 * (most + 1) + most - countOf[id]; };
-    std::vector<int32_t> byKey((size_t)bands * (most + 1) + 1, 0), order(n);
+    m.byKey.assign((size_t)bands * (most + 1) + 1, 0);
+    m.order.resize(n);
     for (int32_t id = 0; id < n; ++id)
-        ++byKey[key(id) + 1];
-    for (size_t c = 0; c + 1 < byKey.size(); ++c)
-        byKey[c + 1] += byKey[c];
+        ++m.byKey[key(id) + 1];
+    for (size_t c = 0; c + 1 < m.byKey.size(); ++c)
+        m.byKey[c + 1] += m.byKey[c];
     for (int32_t id = 0; id < n; ++id)
-        order[byKey[key(id)]++] = id;
+        m.order[m.byKey[key(id)]++] = id;
+    const int32_t* const order = m.order.data();
+    const uint16_t* const entries = m.entries.data();
+    const int32_t* const start = m.start.data();
     p.places.resize(n);
     p.counts.clear();
     p.mixes.clear();
     for (int32_t s = 0; s * 4 < n; ++s) {
         // A set may start in one band and end in the next.
         int32_t steps = 0;
-        for (int32_t j = 0; j < 4 && 4 * s + j < n; ++j)
+        const int32_t in = std::min(4, n - 4 * s);
+        for (int32_t j = 0; j < in; ++j)
             steps = std::max(steps, countOf[order[4 * s + j]]);
         p.counts.push_back((uint16_t)steps);
-        for (int32_t k = 0; k < steps; ++k)
-            for (int32_t j = 0; j < 4; ++j) {
-                const int32_t at = 4 * s + j;
-                const int32_t id = at < n ? order[at] : -1;
-                p.mixes.push_back(id >= 0 && k < countOf[id] ? entries[start[id] + k] : 0);
-            }
+        const size_t at = p.mixes.size();
+        p.mixes.resize(at + 4 * (size_t)steps, 0);
+        uint16_t* const out = p.mixes.data() + at;
+        for (int32_t j = 0; j < in; ++j) {
+            const int32_t id = order[4 * s + j];
+            const uint16_t* const from = entries + start[id];
+            for (int32_t k = 0; k < countOf[id]; ++k)
+                out[4 * k + j] = from[k];
+        }
     }
     for (int32_t at = 0; at < n; ++at)
         p.places[at] = placeOf[order[at]];
-    p.table = r.table;
+    // The recorder's table is made anew for the next list.
+    std::swap(p.table, r.table);
     p.made = true;
 }
 
@@ -712,8 +747,9 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
         target.SetChanged();
         return pass->covered;
     }
-    // Seen before: its mixes recorded as they go, for a pass next time.
-    const bool record = pass && !pass->refused;
+    // Seen long enough: its mixes recorded as they go, for a pass next time.
+    if (pass && pass->seen < kPaintsBeforePass) ++pass->seen;
+    const bool record = pass && !pass->refused && pass->seen == kPaintsBeforePass;
     if (record) recorder.Start();
     constexpr int32_t kJobs = 128;
     ZGroupJob jobs[kJobs];
@@ -791,7 +827,7 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
             pass->covered = i;
             MakePass(*pass);
         } else if (!pass) {
-            NotePass(target, shapes, count);
+            NotePass(target, shapes, count, i);
         }
     }
     return i;

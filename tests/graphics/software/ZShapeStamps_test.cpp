@@ -794,30 +794,43 @@ TEST(ShapeStamps, ShapesPaintedAgainGiveTheBytesOfTheirCalls) {
         const char* what;
         ZRect clip;
         bool move;
+        bool stop;     // a disc too large for a stamp in the middle from here on
+        bool tail;     // a shape after it changed each paint,
+        int32_t times; // past the paints a list waits for its pass
     };
     const ZRect whole{0, 0, kWidth - 1, kHeight - 1}, cut{40, 0, kWidth - 1, kHeight - 1};
     const Step steps[] = {
-        {"first", whole, false},        {"second", whole, false},     {"third", whole, false},
-        {"fourth", whole, false},       {"moved", whole, true},       {"moved again", whole, false},
-        {"moved, third", whole, false}, {"cut", cut, false},          {"cut again", cut, false},
-        {"cut, third", cut, false},     {"whole again", whole, false}};
-    for (const Step& step : steps) {
-        if (step.move) shapes[pick(0, (int32_t)shapes.size() - 1)].centre.x += 1, shapes[7].rect.left -= 1;
-        // The same pixels each time, in place, so the list meets the same
-        // picture.
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                target.At(x, y) = each.At(x, y) = background.At(x, y);
-        ASSERT_EQ(target.GetPixels(), pixels);
-        drawer.SetClipRect(step.clip);
-        drawer.DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
-        ZDrawerToZBitmap alone;
-        alone.SetTarget(&each);
-        alone.SetClipRect(step.clip);
-        alone.ZDrawer::DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                ASSERT_EQ(target.At(x, y).value, each.At(x, y).value)
-                    << step.what << ", pixel " << x << ", " << y;
-    }
+        {"whole", whole, false, false, false, 12}, {"moved", whole, true, false, false, 12},
+        {"cut", cut, false, false, false, 12},     {"stopped", whole, false, true, false, 12},
+        {"tail", whole, false, false, true, 12},   {"whole again", whole, false, false, false, 2}};
+    const size_t middle = shapes.size() / 2;
+    for (const Step& step : steps)
+        for (int32_t time = 0; time < step.times; ++time) {
+            if (step.move && time == 0)
+                shapes[pick(0, (int32_t)shapes.size() - 1)].centre.x += 1, shapes[7].rect.left -= 1;
+            if (step.stop && time == 0) {
+                ZSmallShape& big = shapes[middle];
+                big.kind = ZSmallShape::kFillCircle, big.centre = {80, 36}, big.radius = 40;
+                big.color = ZColor(colors[1]);
+            }
+            if (step.tail) shapes[middle + 1 + (size_t)pick(0, 40)].color = ZColor(colors[pick(0, 2)]);
+            // and once a shape before it, which the kept pass covers.
+            if (step.tail && time == 6) shapes[middle - 3].color = ZColor(colors[2]);
+            // The same pixels each time, in place, so the list meets the
+            // same picture.
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    target.At(x, y) = each.At(x, y) = background.At(x, y);
+            ASSERT_EQ(target.GetPixels(), pixels);
+            drawer.SetClipRect(step.clip);
+            drawer.DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
+            ZDrawerToZBitmap alone;
+            alone.SetTarget(&each);
+            alone.SetClipRect(step.clip);
+            alone.ZDrawer::DrawSmallShapes(shapes.data(), (int32_t)shapes.size(), kBlendAlphaBlend);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(target.At(x, y).value, each.At(x, y).value)
+                        << step.what << " " << time << ", pixel " << x << ", " << y;
+        }
 }
