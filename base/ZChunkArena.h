@@ -29,15 +29,11 @@ template <class Run> class ZChunkArena {
 public:
     static void* Take(size_t size) {
         size = (size + kAlign - 1) / kAlign * kAlign;
-        if (size > kChunk - kHeader) return ::operator new(size);
-        if (Gone().filling) return TakeAlone(size);
+        // A piece that fits the chunk being filled (never one larger than a
+        // chunk, nor after the thread's records are gone: no chunk then).
         Filling& f = Current();
-        if (!f.chunk || f.used + size > kChunk) f.Open();
-        auto* p = reinterpret_cast<std::byte*>(f.chunk) + f.used;
-        f.used += size;
-        ++f.pieces;
-        ZCHUNK_UNPOISON(p, size);
-        return p;
+        if (f.chunk && size <= kChunk - f.used) return f.Piece(size);
+        return TakeOther(size);
     }
     static void Give(void* p, size_t size) {
         size = (size + kAlign - 1) / kAlign * kAlign;
@@ -118,10 +114,20 @@ private:
         if (!memory) throw std::bad_alloc();
         return memory;
     }
+    // Destroys nothing, so that reaching it needs no test of its own: the
+    // chunk is given back at the thread's end by FillingEnd, made with the
+    // thread's first chunk.
     struct Filling {
         Chunk* chunk = nullptr;
         size_t used = 0;
         int32_t pieces = 0;
+        void* Piece(size_t size) {
+            auto* p = reinterpret_cast<std::byte*>(chunk) + used;
+            used += size;
+            ++pieces;
+            ZCHUNK_UNPOISON(p, size);
+            return p;
+        }
         void Open() {
             void* memory = NewChunk();
             if (chunk) Drop(chunk, kFilling - pieces);
@@ -130,11 +136,26 @@ private:
             pieces = 0;
             ZCHUNK_POISON(reinterpret_cast<std::byte*>(memory) + kHeader, kChunk - kHeader);
         }
-        ~Filling() {
-            if (chunk) Drop(chunk, kFilling - pieces);
+    };
+    struct FillingEnd {
+        ~FillingEnd() {
+            Filling& f = Current();
+            if (f.chunk) Drop(f.chunk, kFilling - f.pieces);
+            f.chunk = nullptr;
             Gone().filling = true;
         }
     };
+    [[gnu::noinline]] static void* TakeOther(size_t size) {
+        if (size > kChunk - kHeader) return ::operator new(size);
+        if (Gone().filling) return TakeAlone(size);
+        Filling& f = Current();
+        if (!f.chunk) {
+            thread_local FillingEnd end;
+            (void)end;
+        }
+        f.Open();
+        return f.Piece(size);
+    }
     // Pieces made or freed by a thread-exit destructor that runs after this
     // thread's records are gone: a piece made then has a chunk to itself,
     // and a piece freed then is counted off at once.
@@ -155,7 +176,7 @@ private:
         return p;
     }
     static Filling& Current() {
-        thread_local Filling filling;
+        thread_local constinit Filling filling;
         return filling;
     }
     // The pieces this thread freed lately, of one chunk, not yet counted

@@ -165,7 +165,22 @@ template <int N> ZStringT<N>& ZStringT<N>::operator=(ZStringT&& o) noexcept {
     return *this;
 }
 
+namespace {
+constexpr int32_t kShortUnits = 16;
+} // namespace
+
 template <int N> template <int M> void ZStringT<N>::CopyFrom(const ZStringT<M>& o) {
+    if constexpr (N >= kShortUnits && M >= kShortUnits) {
+        // Names and captions are mostly this short: a fixed copy of the
+        // room's head, with no call for a few units.
+        if (o.mode_ == ZStringT<M>::kInline && o.length_ < kShortUnits) {
+            length_ = o.length_;
+            mode_ = kInline;
+            std::memcpy(inl_, o.inl_, sizeof(ZChar) * kShortUnits);
+            inl_[o.length_] = 0;
+            return;
+        }
+    }
     if (o.mode_ == ZStringT<M>::kLiteral) {
         length_ = o.length_;
         mode_ = kLiteral;

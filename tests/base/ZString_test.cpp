@@ -162,6 +162,30 @@ TEST(ZString, CopyRuleBetweenCapacities) {
     EXPECT_EQ(back.Mode(), 1);
 }
 
+// A short inline text is copied by a fixed head of its room: every length
+// around that head, between capacities, keeps the text and its terminator.
+TEST(ZString, InlineCopiesAroundTheShortHead) {
+    for (int n : {0, 1, 7, 8, 15, 16, 17, 23, 24, 59}) {
+        SCOPED_TRACE(n);
+        ZString source = Repeat('q', n);
+        ZString copy(source);
+        ZSmallString small(source);
+        ZString back(small);
+        ZString assigned("long enough to be anything else");
+        assigned = source;
+        for (const ZString* s : {&copy, &back, &assigned}) {
+            EXPECT_EQ(*s, source);
+            EXPECT_EQ(s->Length(), n);
+            EXPECT_EQ(s->Mode(), n ? 1 : source.Mode());
+            if (n) {
+                EXPECT_EQ(s->Units()[n], 0);
+            }
+        }
+        EXPECT_EQ(small.Length(), n);
+        EXPECT_EQ(small.Mode(), n < 24 ? source.Mode() : 2);
+    }
+}
+
 TEST(ZString, HashNoCaseFoldsOnlyAtoZ) {
     ZString upper("ABC");
     ZString wide = Wide(u"abc");
