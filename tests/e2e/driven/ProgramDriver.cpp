@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -522,11 +523,21 @@ private:
         return false;
     }
 
-    // A user reads the box, then clicks its button, and clicks again when
-    // the box is still there a while later.
-    void CloseBox(const Target& button) {
+    // A user reads the box, then clicks its button where it is now, and
+    // clicks again when the box is still there a while later. The button's
+    // place is read again before each click: a box seen the moment it shows
+    // may not have its native window or its layout yet.
+    void CloseBox(const Target& first) {
+        Target button = first;
         for (int32_t click = 1; click <= 3; ++click) {
             std::this_thread::sleep_for(400ms);
+            const std::optional<Target> now = OnGui<std::optional<Target>>([]() -> std::optional<Target> {
+                ZMessageBox* box = ShownBox();
+                if (!box) return std::nullopt;
+                return TargetOf(box->GetButton(0));
+            });
+            if (!now) return;
+            button = *now;
             PushClick(button);
             report_.Line("click " + std::to_string(click));
             if (WaitOnGui([] { return ShownBox() == nullptr; }, 3s)) return;
