@@ -76,7 +76,9 @@ template <class C> void TrimIn(const C* s, int32_t& start, int32_t& end) {
 
 // Where the first " # " of s[0, n) starts, -1 for none: sixteen places at
 // a time, reading only s[0, n). Texts shorter than one block are looked at
-// in a zeroed copy, where no place past the text can hold a mark.
+// in a zeroed copy, where no place past the text can hold a mark. The rule
+// is ZCaptions::FindGroupMark's; this form stays here, inline in the loop
+// over the steps' names, which takes a ZString for none of them.
 int32_t FindMarkInBytes(const uint8_t* s, int32_t n) {
     if (n < 3) return -1;
     uint8_t padded[32];
