@@ -730,6 +730,24 @@ void MakePass(PlacePass& p) {
     p.made = true;
 }
 
+// Whether the scan below may take the shape by groups as far as its bytes
+// and the clip tell. A pass is noted only after the scan took its first
+// shapes under its clip, so a list whose first shape fails this has none.
+bool MayGroup(const ZSmallShape& shape, const ZRect& clip) {
+    if (shape.kind == ZSmallShape::kFillRectangle) {
+        const int64_t l = std::min(shape.rect.left, shape.rect.right),
+                      r = std::max(shape.rect.left, shape.rect.right);
+        const int64_t t = std::min(shape.rect.top, shape.rect.bottom),
+                      b = std::max(shape.rect.top, shape.rect.bottom);
+        return r - l + 1 <= kMaxGroupedWidth && l - 3 >= clip.left && r + 3 <= clip.right && t >= clip.top &&
+               b <= clip.bottom;
+    }
+    if (shape.kind != ZSmallShape::kFillCircle && shape.kind != ZSmallShape::kCircle) return false;
+    const int64_t radius = shape.radius, x = shape.centre.x, y = shape.centre.y;
+    return radius >= 1 && radius <= kMaxStampRadius && x - radius - 3 >= clip.left &&
+           x + radius + 3 <= clip.right && y - radius >= clip.top && y + radius <= clip.bottom;
+}
+
 } // namespace
 
 int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t count) {
@@ -737,8 +755,11 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
     if (count <= 0 || stride % 4 != 0 || !target.GetPixels() || target.IsEmpty()) return 0;
     const ZRect& clip = target.GetClipRect();
     ZColor* const pixels = target.GetPixels();
-    // A list too short to cover a pass's shapes is not looked up.
-    const bool passable = count >= kShortestPass && (int64_t)stride * target.GetHeight() <= INT32_MAX;
+    // A list too short to cover a pass's shapes is not looked up, nor one
+    // the scan stops at first (the rest of a list after a shape the clip
+    // cuts, each time).
+    const bool passable = count >= kShortestPass && (int64_t)stride * target.GetHeight() <= INT32_MAX &&
+                          MayGroup(shapes[0], clip);
     PlacePass* const pass = passable ? FindPass(target, shapes, count) : nullptr;
     if (pass && pass->made) {
         AlphaBlendGroupPlaces(reinterpret_cast<uint32_t*>(pixels), pass->places.data(),
@@ -923,12 +944,10 @@ void PaintNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
         BlendAlignedMaskAlphaBlend(left, target.GetWidth(), r.bottom - r.top + 1, mask);
         return;
     }
-    const uint32_t e = color.A();
-    for (int32_t y = r.top; y <= r.bottom; ++y) {
-        ZColor* row = target.GetRow(y);
-        for (int32_t x = r.left; x <= r.right; ++x)
-            Mix(row[x], color, e);
-    }
+    // Near the clip's sides (a handle at the plot's edge): each row through
+    // the solid row, whose mix is MixPixel's.
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        BlendSolidRowAlphaBlend(target.GetRow(y) + r.left, width, color);
 }
 
 bool PaintMadeNarrowRectangle(ZBitmap& target, const ZRect& r, ZColor color) {
