@@ -230,6 +230,9 @@ private:
     std::unique_ptr<ZCompiledEnvelope> compiled;
     ZEnvelope paintCopy_;          // the private copy painting reads, kept to reuse its storage
     ZAlignedArray<double> values_; // one rendered value per visible column
+    // The copy's points side by side, for the compare a paint starts with:
+    // the copy's own are an allocation each.
+    std::vector<ZEnvelopePoint> copyPoints_;
     // What values_ were rendered from, and where the render left the
     // compiled envelope.
     struct KeptValues {

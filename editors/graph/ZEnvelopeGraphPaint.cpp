@@ -128,8 +128,9 @@ private:
 };
 
 // Whether the copy already holds everything CopyFrom would give it, bit for
-// bit (a -0 or a NaN counts as a change).
-bool HoldsCopyOf(const ZEnvelope& copy, const ZEnvelope& source) {
+// bit (a -0 or a NaN counts as a change); points holds the source's points
+// as they were when the copy was made.
+bool HoldsCopyOf(const ZEnvelope& copy, const std::vector<ZEnvelopePoint>& points, const ZEnvelope& source) {
     const int32_t n = source.Count();
     if (copy.Count() != n || copy.mode != source.mode || !SameBits(copy.MinX, source.MinX) ||
         !SameBits(copy.MaxX, source.MaxX) || !SameBits(copy.MinY, source.MinY) ||
@@ -137,8 +138,9 @@ bool HoldsCopyOf(const ZEnvelope& copy, const ZEnvelope& source) {
         copy.OverrideUnitsX != source.OverrideUnitsX || copy.OverrideUnitsY != source.OverrideUnitsY ||
         copy.SnapToGridX != source.SnapToGridX || copy.SnapToGridY != source.SnapToGridY)
         return false;
+    if (points.size() != (size_t)n) return false;
     for (int32_t i = 0; i < n; ++i)
-        if (std::memcmp(&copy[i], &source[i], sizeof(ZEnvelopePoint)) != 0) return false;
+        if (std::memcmp(&points[(size_t)i], &source[i], sizeof(ZEnvelopePoint)) != 0) return false;
     return true;
 }
 
@@ -388,9 +390,13 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
     {
         AcquireOptionalLock hold(GetEnvelopeLock(), ZLock::kWait, ZLock::kShared);
         // A repaint without an edit finds the copy as it left it.
-        if (!HoldsCopyOf(paintCopy_, *envelope)) {
+        if (!HoldsCopyOf(paintCopy_, copyPoints_, *envelope)) {
             ++copyVersion_;
             paintCopy_.CopyFrom(*envelope);
+            // The source's bytes as they were copied, padding and all.
+            copyPoints_.resize((size_t)envelope->Count());
+            for (int32_t i = 0; i < envelope->Count(); ++i)
+                std::memcpy(&copyPoints_[(size_t)i], &(*envelope)[i], sizeof(ZEnvelopePoint));
         }
         compiled->Build(*envelope);
     }
