@@ -162,7 +162,24 @@ bool ZCaptionControl::MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, i
     if (!measureWidth || !measureHeight || flags.plastic) return false;
     const CaptionHold lock(captionLock);
     if (vertical_) return false;
-    return MeasurePlainCaption(ShownCaption(nullptr, ZSize{0, 0}), style, &run, width, height);
+    const ZCaptionPtr& member = ShownCaption(nullptr, ZSize{0, 0});
+    const ZCaption& shown = member.Get();
+    ZCaptions::PlainTextParts* parts = run.Captions();
+    ZSiblingMeasure::Font& kept = run.font;
+    // The font the style gave the caption before it, of the same fields in
+    // the same style, for a control of the same font and case.
+    if (kept.fields && kept.fields == shown.content.get() && kept.fields == parts->fields &&
+        style == parts->style && kept.controlFont == FontIndex && kept.upperText == flags.upperCaseText) {
+        return ZCaptions::MeasureKeptPlainText(shown, *parts, kept.font, kept.upperCase, width, height) &&
+               ((shown.textAlignment & kTextSingleLine) || height >= CaptionRoom(style, &run));
+    }
+    if (!MeasurePlainCaption(member, style, &run, width, height)) return false;
+    if (style && parts->fields && parts->fields == shown.content.get() && parts->style == style) {
+        const int32_t index = ZCaptions::Fields(shown).fontIndex;
+        ZSiblingMeasure::Font next{parts->fields, FontIndex, flags.upperCaseText, false, nullptr};
+        if (style->GetFontRule(index == -1 ? FontIndex : index, this, next.font, next.upperCase)) kept = next;
+    }
+    return true;
 }
 
 void ZCaptionControl::MeasureContent(int32_t& width, int32_t& height) {
@@ -261,6 +278,13 @@ ZStatic::ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& shown
     flags.noRepaintOnFocus = true;
     flags.upperCaseText = false;
     if (!keepLayoutRatio) LayoutRatio.x = 0;
+}
+
+bool ZStatic::MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) {
+    // A static's metrics and adjustment are the plain ones and its content
+    // is its caption; a derived class may change any of them.
+    if (!run) return MeasureClass() == typeid(ZStatic);
+    return MeasureCaptionInRun(*run, style, width, height);
 }
 
 ZLabel::ZLabel(ZControl* parent, const ZString& name, const ZCaptionPtr& shown, bool keepLayoutRatio)

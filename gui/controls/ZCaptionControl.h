@@ -113,6 +113,7 @@ class ZStatic : public ZCaptionControl {
 public:
     // Without keepLayoutRatio the static takes no free width.
     ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& caption, bool keepLayoutRatio = true);
+    bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override;
 };
 
 class ZLabel : public ZStatic {

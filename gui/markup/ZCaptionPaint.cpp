@@ -2,6 +2,8 @@
 // document or custom content, inside the caption's borders and placed by
 // its alignment.
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -116,6 +118,20 @@ void PlainTextSize(const ZCaption& caption, const ZCaptionFields& f, FontOf font
     PlainTextSizeIn(caption, fontOf(f.fontIndex), bx, by, width, height);
 }
 
+// FindGroupMark(text) >= 0. A short text kept inline is looked at for a '#'
+// in two loads of its room, the units past its length masked off.
+[[gnu::always_inline]] inline bool HasGroupMark(const ZString& text) {
+    static_assert(ZString::kInlineCapacity >= 16 && sizeof(ZChar) == 2);
+    const int32_t n = text.Length();
+    if (text.Mode() != ZString::kInline || n > 16) return ZCaptions::FindGroupMark(text) >= 0;
+    const auto* units = reinterpret_cast<const __m128i*>(text.Units());
+    const __m128i hash = _mm_set1_epi16('#');
+    const uint32_t low = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units), hash));
+    const uint32_t high = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units + 1), hash));
+    const uint32_t within = n == 16 ? ~0u : (1u << (2 * n)) - 1;
+    return ((low | high << 16) & within) != 0 && ZCaptions::FindGroupMark(text) >= 0;
+}
+
 } // namespace
 
 bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
@@ -132,7 +148,7 @@ bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, Z
         // itself is checked (PlainTextFields' test less the fields' part).
         const auto& f = static_cast<const ZCaptionFields&>(*content);
         if ((caption.text.IsEmpty() && !(f.flags & kCaptionText)) || caption.stdIcon >= 0 ||
-            FindGroupMark(caption.text) >= 0)
+            HasGroupMark(caption.text))
             return false;
         PlainTextSizeIn(caption, fontOf(f.fontIndex), parts->borderX, parts->borderY, width, height);
         return true;
@@ -148,6 +164,18 @@ bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, Z
         return true;
     }
     PlainTextSize(caption, *f, fontOf, metricOf, width, height);
+    return true;
+}
+
+bool ZCaptions::MeasureKeptPlainText(const ZCaption& caption, const PlainTextParts& parts, ZFont* font,
+                                     bool upperCase, int32_t& width, int32_t& height) {
+    // MeasurePlainText's test of what the caption holds itself.
+    const auto& f = static_cast<const ZCaptionFields&>(*caption.content);
+    if ((caption.text.IsEmpty() && !(f.flags & kCaptionText)) || caption.stdIcon >= 0 ||
+        HasGroupMark(caption.text))
+        return false;
+    font->upperCase = upperCase;
+    PlainTextSizeIn(caption, font, parts.borderX, parts.borderY, width, height);
     return true;
 }
 

@@ -65,6 +65,14 @@ void ZTexturedStyle::AttachControlCache(ZControl* control) {
     bar->Update(element);
 }
 
+bool ZTexturedStyle::GivesNoControlCache(ZControl* control) {
+    return !zstylegeometry::GetCaptionElement(records, control->ControlType, control->CaptionType);
+}
+
+bool ZTexturedStyle::HoldsControlCache(ZControl* control) {
+    return ZCaptionBar::Of(control) != nullptr;
+}
+
 void ZTexturedStyle::DetachControlCache(ZControl* control) {
     ZCaptionBar* bar = ZCaptionBar::Of(control);
     if (!bar) return;

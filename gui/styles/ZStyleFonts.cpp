@@ -156,9 +156,15 @@ void ZTexturedStyleBase::ReadFont(int32_t index, ZXMLItem& item, double factor) 
 }
 
 ZFont* ZTexturedStyleBase::GetFont(int32_t index, ZDrawerControl* drawerControl) {
+    ZFont* font = nullptr;
+    bool upper = false;
+    FontFor(index, AsControl(drawerControl), font, upper);
+    font->upperCase = upper;
+    return font;
+}
+
+void ZTexturedStyleBase::FontFor(int32_t index, const ZControl* control, ZFont*& font, bool& upper) {
     if (index < 0 || index >= kStyleFontCount) index = 0;
-    ZFont& font = fonts[index];
-    const ZControl* control = AsControl(drawerControl);
-    font.upperCase = upperCase && (!control || control->flags.upperCaseText);
-    return &font;
+    font = &fonts[index];
+    upper = upperCase && (!control || control->flags.upperCaseText);
 }

@@ -417,3 +417,12 @@ ZRect ZTexturedStyle::GetTrackerRect(ZControl* control) {
 ZRect ZTexturedStyle::GetVTrackerRect(ZControl* control) {
     return zstylegeometry::GetTrackerRect(*this, records, control, true);
 }
+
+ZFont* ZTexturedStyle::GetFont(int32_t index, ZDrawerControl* control) {
+    return ZTexturedStyleBase::GetFont(index, control);
+}
+
+bool ZTexturedStyle::GetFontRule(int32_t index, const ZControl* control, ZFont*& font, bool& upper) {
+    FontFor(index, control, font, upper);
+    return true;
+}

@@ -61,6 +61,9 @@ public:
     ZSize GetSizeForClient(ZControl* control, ZSize client, int32_t variant) override;
     ZSize GetSizeAroundArea(ZControl* control, ZSize area, int32_t variant) override;
     bool GetLeafSizeRule(ZControl* control, LeafSizeRule& rule) override;
+    // Final: GetFontRule gives what the base's GetFont does.
+    ZFont* GetFont(int32_t index, ZDrawerControl* control) final;
+    bool GetFontRule(int32_t index, const ZControl* control, ZFont*& font, bool& upperCase) override;
     // The element that stands for the control (its inversion decides the
     // control's inverted background), or none.
     ZStyleElement* GetTypeElement(ZControl* control);
@@ -90,6 +93,8 @@ public:
     // Makes the control's caption bar when it has a caption element, and
     // refreshes it; removes it with every command's button.
     void AttachControlCache(ZControl* control) override;
+    bool GivesNoControlCache(ZControl* control) override;
+    bool HoldsControlCache(ZControl* control) override;
     void DetachControlCache(ZControl* control) override;
     // A bar made again would be the control's last child.
     void KeepControlCache(ZControl* control) override;

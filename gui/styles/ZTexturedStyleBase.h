@@ -156,6 +156,8 @@ public:
     uint8_t textShadowAlphas[kControlTypeCount] = {};
 
 protected:
+    // GetFont's answer and the upper-case choice it sets on that font.
+    void FontFor(int32_t index, const ZControl* control, ZFont*& font, bool& upper);
     // The steps of ReadDefinition.
     void ReadScalesAndMetrics(ZXMLItem& root);
     void ReadMessageBitmaps(ZXMLItem& root);

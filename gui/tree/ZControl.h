@@ -230,7 +230,7 @@ public:
 
     // --- ZDrawerControl ---
     uint8_t GetStateFlags() const override;
-    int32_t GetFontIndex() const override { return FontIndex; }
+    int32_t GetFontIndex() const final { return FontIndex; }
     bool DrawsTextShadow() const override { return flags.textShadow; }
     bool IsTreeControl() const final { return true; }
 
@@ -730,6 +730,13 @@ inline ZStyle* ZControl::HoldScaledStyle() const {
 class ZGenericControl : public ZControl {
 public:
     using ZControl::ZControl;
+    // Nothing inside to measure: a run of spacers keeps the answers around.
+    bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override {
+        (void)style;
+        if (!run) return MeasureClass() == typeid(ZGenericControl);
+        width = height = 0;
+        return true;
+    }
 };
 
 // The error of a plastic control whose class cannot compute its size.

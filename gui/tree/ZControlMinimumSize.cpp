@@ -69,7 +69,11 @@ struct MetricsJustUpdated {
         if (!(bits & 1)) next.x = c.MinimumSize.x;
         if (!(bits & 2)) next.y = c.MinimumSize.y;
     }
-    c.SetSize(next);
+    // SetSize, for a control of a window not laid out yet: its size alone.
+    if (!c.IsWindow() && (!c.Window || !c.Window->flags.windowLaidOut))
+        c.Size = next;
+    else
+        c.SetSize(next);
 }
 
 // A leaf measured by the answers kept from the sibling before it, of its
@@ -81,7 +85,7 @@ bool MeasureKeptLeaf(ZControl& c, ZSiblingMeasure& run, const ZSiblingMeasure::L
     int32_t w = 0, h = 0;
     if (!c.MeasureContentInRun(&run, kept.style, w, h)) return false;
     c.EffectiveLayoutBorder = kept.layoutBorder;
-    kept.style->AttachControlCache(&c);
+    if (!kept.noCache || kept.style->HoldsControlCache(&c)) kept.style->AttachControlCache(&c);
     StoreMinimumSize(c, kept.Around(ZSize{std::max(kept.client.width, w), std::max(kept.client.height, h)}));
     return true;
 }
@@ -104,15 +108,13 @@ uint8_t ZControl::GetResizable(uint8_t* bits) {
 }
 
 void ZControl::UpdateMinimumSize() {
-    // A leaf among siblings reads the answers around its content from the
-    // one measured before it when nothing they stand for differs; else it
-    // is measured in full and keeps its own for the next.
+    // A leaf among siblings measured in full keeps the answers around its
+    // content for the next of its class (the parent's walk reads them when
+    // nothing they stand for differs).
     ZSiblingMeasure* run = ZSiblingMeasure::current;
     ZSiblingMeasure::LeafKey key;
     uint64_t change = 0;
     if (run) {
-        if (const ZSiblingMeasure::Leaf* kept = run->LeafFor(*this))
-            if (MeasureKeptLeaf(*this, *run, *kept)) return;
         change = run->change;
         if (!key.Read(*this)) run = nullptr;
     }
@@ -125,8 +127,11 @@ void ZControl::UpdateMinimumSize() {
     if (style) style->AttachControlCache(this);
     if (!Children.empty()) {
         const ZSiblingMeasureScope siblings;
-        for (ZControl* child : Children)
-            child->UpdateMinimumSize();
+        ZSiblingMeasure& children = *ZSiblingMeasure::current;
+        for (ZControl* child : Children) {
+            const ZSiblingMeasure::Leaf* kept = children.LeafFor(*child);
+            if (!kept || !MeasureKeptLeaf(*child, children, *kept)) child->UpdateMinimumSize();
+        }
     }
 
     ZLayoutAccumulators a;

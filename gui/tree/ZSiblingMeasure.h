@@ -70,14 +70,29 @@ struct ZSiblingMeasure {
         ZPoint layoutBorder;
         ZSize client;
         ZStyle::LeafSizeRule rule;
+        bool noCache = false; // the style gives the key's controls no cache
         ZSize Around(ZSize area) const {
             return ZSize{std::max(area.width, rule.least.width) + rule.add.width,
                          std::max(area.height, rule.least.height) + rule.add.height};
         }
     };
-    Leaf leaf;
+    // One leaf's answers a class: a column's header, spacers and entries
+    // take turns.
+    static constexpr size_t kLeaves = 4;
+    Leaf leaves[kLeaves];
+    size_t nextLeaf = 0;
 
     ZCaptions::PlainTextParts captions;
+    // The font the style gives the captions of the kept parts' fields for a
+    // control of a font index and upper-case flag (GetFontRule).
+    struct Font {
+        const ZCaptionContent* fields = nullptr; // none kept
+        int32_t controlFont = 0;
+        bool upperText = false;
+        bool upperCase = false;
+        ZFont* font = nullptr;
+    };
+    Font font;
     // The last ScaleY asked: the least client height, scaled for the
     // control's measure and again for its caption's room.
     const ZStyle* yStyle = nullptr;
@@ -90,8 +105,10 @@ struct ZSiblingMeasure {
         const uint64_t now = scaledStylesChanged.load(std::memory_order_relaxed);
         if (change == now) return;
         captions = ZCaptions::PlainTextParts();
+        font.fields = nullptr;
         yStyle = nullptr;
-        leaf.key.kind = nullptr;
+        for (Leaf& leaf : leaves)
+            leaf.key.kind = nullptr;
         change = now;
     }
     ZCaptions::PlainTextParts* Captions() {
@@ -101,16 +118,26 @@ struct ZSiblingMeasure {
     // The kept leaf answers for the control, or none.
     const Leaf* LeafFor(const ZControl& c) {
         Check();
-        return leaf.key.kind && leaf.key.Same(c) ? &leaf : nullptr;
+        const std::type_info* kind = &typeid(c);
+        for (const Leaf& leaf : leaves)
+            if (leaf.key.kind == kind) return leaf.key.Same(c) ? &leaf : nullptr;
+        return nullptr;
     }
     // Keeps a leaf's answers for a class that measures its content in a run
     // when the style's rule gives the size it found around its area.
     void Keep(const LeafKey& key, ZControl& c, ZStyle* style, ZSize client, ZSize area, ZSize size) {
-        Leaf next{key, style, c.EffectiveLayoutBorder, client, {}};
+        Leaf next{key, style, c.EffectiveLayoutBorder, client, {}, style->GivesNoControlCache(&c)};
         int32_t w = 0, h = 0;
-        if (c.MeasureContentInRun(nullptr, style, w, h) && style->GetLeafSizeRule(&c, next.rule) &&
-            next.Around(area) == size)
-            leaf = next;
+        if (!c.MeasureContentInRun(nullptr, style, w, h) || !style->GetLeafSizeRule(&c, next.rule) ||
+            next.Around(area) != size)
+            return;
+        for (Leaf& leaf : leaves)
+            if (leaf.key.kind == key.kind) {
+                leaf = next;
+                return;
+            }
+        leaves[nextLeaf] = next;
+        nextLeaf = (nextLeaf + 1) % kLeaves;
     }
     int32_t ScaleY(ZStyle* style, int32_t length) {
         Check();

@@ -123,7 +123,26 @@ public:
         (void)control, (void)rule;
         return false;
     }
+    // The font GetFont gives the control for the index, and the upper-case
+    // choice it sets on that font, the call's one effect, both following
+    // from the index and the control's upper-case flag alone: false for a
+    // style whose GetFont does more or other.
+    virtual bool GetFontRule(int32_t index, const ZControl* control, ZFont*& font, bool& upperCase) {
+        (void)index, (void)control, (void)font, (void)upperCase;
+        return false;
+    }
     virtual void AttachControlCache(ZControl* control) = 0;
+    // True when AttachControlCache gives a control of this one's type and
+    // caption type nothing, and so does nothing to one that holds none of
+    // the style's caches (HoldsControlCache).
+    virtual bool GivesNoControlCache(ZControl* control) {
+        (void)control;
+        return false;
+    }
+    virtual bool HoldsControlCache(ZControl* control) {
+        (void)control;
+        return true;
+    }
     virtual int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) = 0;
     virtual void UpdateInversion(ZControl* control) { (void)control; }
     virtual bool PaintControl(ZControl* control, ZDrawer* drawer) = 0;

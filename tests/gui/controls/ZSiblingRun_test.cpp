@@ -14,7 +14,9 @@
 
 #include "base/ZCaption.h"
 #include "gui/controls/ZButton.h"
+#include "gui/controls/ZCaptionControl.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "tests/gui/controls/DefaultStyleFixture.h"
 
@@ -53,12 +55,30 @@ struct Variant {
     std::function<void(ZButton&)> change;
 };
 
-// A caption whose fields are kept ones, as a choice window's steps have.
+// A caption whose fields are kept ones, centred, as a choice window's steps
+// have (its buttons take them as they are: CentredCaption).
 ZCaptionPtr KeptCaption(const char* text) {
     ZCaptionPtr holder(ZString::FromNarrow(text), kTextCenterV | kTextSingleLine);
     ZCaption& c = holder.Edit();
-    if (const ZCaptionFields* kept = ZCaptions::SharedFields(ZCaptions::Fields(c)))
-        ZCaptions::ShareFields(c, *kept);
+    ZCaptionFields like = ZCaptions::Fields(c);
+    like.alignment = 0;
+    if (const ZCaptionFields* kept = ZCaptions::SharedFields(like)) ZCaptions::ShareFields(c, *kept);
+    return holder;
+}
+
+// Kept fields of their own: a font, or borders.
+ZCaptionPtr KeptCaptionWith(const char* text, int32_t fontIndex, int32_t border) {
+    ZCaptionPtr holder(ZString::FromNarrow(text), kTextCenterV | kTextSingleLine);
+    ZCaption& c = holder.Edit();
+    ZCaptionFields like = ZCaptions::Fields(c);
+    like.alignment = 0;
+    like.fontIndex = fontIndex;
+    if (border >= 0) {
+        like.flags |= kCaptionBorderX | kCaptionBorderY;
+        like.borderX = border;
+        like.borderY = border;
+    }
+    if (const ZCaptionFields* kept = ZCaptions::SharedFields(like)) ZCaptions::ShareFields(c, *kept);
     return holder;
 }
 
@@ -72,6 +92,7 @@ const std::vector<Variant>& Variants() {
         {"a type past the table", Kind::kButton, [](ZButton& b) { b.ControlType = 500; }},
         {"a caption bar", Kind::kButton, [](ZButton& b) { b.CaptionType = 1; }},
         {"another font", Kind::kButton, [](ZButton& b) { b.FontIndex = 5; }},
+        {"a bold font", Kind::kButton, [](ZButton& b) { b.FontIndex = 1; }},
         {"a layout border", Kind::kButton,
          [](ZButton& b) {
              b.LayoutBorder = ZControl::Pair{10, 4};
@@ -116,6 +137,21 @@ const std::vector<Variant>& Variants() {
         {"other fields", Kind::kButton,
          [](ZButton& b) { b.SetCaption(ZCaptionPtr(ZString("Centred"), kTextCenter | kTextSingleLine)); }},
         {"an empty caption", Kind::kButton, [](ZButton& b) { b.SetCaption(KeptCaption("")); }},
+        {"kept fields in another font", Kind::kButton,
+         [](ZButton& b) { b.SetCaption(KeptCaptionWith("Step in bold", 1, -1)); }},
+        {"kept fields with borders", Kind::kButton,
+         [](ZButton& b) { b.SetCaption(KeptCaptionWith("Step bordered", -1, 9)); }},
+        {"a lone '#'", Kind::kButton, [](ZButton& b) { b.SetCaption(KeptCaption("Step #5")); }},
+        {"a mark in the sixteenth unit", Kind::kButton,
+         [](ZButton& b) { b.SetCaption(KeptCaption("Fourteen unit # e")); }},
+        {"a mark past sixteen units", Kind::kButton,
+         [](ZButton& b) { b.SetCaption(KeptCaption("A rather long group # entry")); }},
+        {"a shorter text over a mark", Kind::kButton,
+         [](ZButton& b) {
+             ZCaptionPtr caption = KeptCaption("Ab # cd");
+             caption.Edit().text.SetLength(2);
+             b.SetCaption(caption);
+         }},
     };
     return variants;
 }
@@ -125,18 +161,19 @@ ZButton* MakeButton(ZControl* parent, Kind kind, int32_t index) {
     ZCaptionPtr caption = KeptCaption(text.c_str());
     const ZString name = ZString::FromNarrow(("b" + std::to_string(index)).c_str());
     ZButton* b = nullptr;
+    const ZButton::CentredCaption centred;
     switch (kind) {
     case Kind::kButton:
-        b = new ZButton(parent, name, std::move(caption));
+        b = new ZButton(parent, name, std::move(caption), centred);
         break;
     case Kind::kPlaced:
-        b = new PlacedButton(parent, name, std::move(caption));
+        b = new PlacedButton(parent, name, std::move(caption), centred);
         break;
     case Kind::kWider:
-        b = new WiderButton(parent, name, std::move(caption));
+        b = new WiderButton(parent, name, std::move(caption), centred);
         break;
     case Kind::kBordered:
-        b = new BorderedButton(parent, name, std::move(caption));
+        b = new BorderedButton(parent, name, std::move(caption), centred);
         break;
     }
     b->ShowBackground(false);
@@ -157,6 +194,34 @@ std::string Measured(const ZControl& c) {
 
 class SiblingRun : public DefaultStyleTest {
 protected:
+    // The window emptied, with one column.
+    void NewColumn() {
+        while (!window->Children.empty())
+            delete window->Children.back();
+        window->Layouts.clear();
+        ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kLeft);
+    }
+    // What make(parent) makes measured as a run in the window, and again in
+    // a window of their own one by one, alone: the same, control by control.
+    template <class Make> void ExpectRunAsAlone(Make make) {
+        NewColumn();
+        const auto run = make(window.get());
+        window->UpdateMinimumSize();
+        std::vector<std::string> inRun;
+        for (const ZControl* c : run)
+            inRun.push_back(Measured(*c));
+
+        std::unique_ptr<ZControl> other =
+            CreateWindowControl(module->GetRootControl(), ZString("Alone"), ZString("Alone"), 0);
+        other->CaptionType = 0;
+        other->flags.autoSaveState = false;
+        ZLayout::Make<ZSideLayout>(other.get(), ZSideLayout::kLeft);
+        const auto alone = make(other.get());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            alone[i]->UpdateMinimumSize(); // no run: measured in full
+            EXPECT_EQ(inRun[i], Measured(*alone[i])) << "control " << i;
+        }
+    }
     // Plain buttons and the variant in an order that puts it after a plain
     // one, a plain one after it, and it after itself.
     std::vector<ZButton*> Build(ZControl* parent, const Variant& v) {
@@ -176,25 +241,125 @@ protected:
 TEST_F(SiblingRun, EveryControlMeasuresAsItDoesAlone) {
     for (const Variant& v : Variants()) {
         SCOPED_TRACE(v.what);
-        while (!window->Children.empty())
-            delete window->Children.back();
-        window->Layouts.clear();
-        ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kLeft);
-        const std::vector<ZButton*> run = Build(window.get(), v);
-        window->UpdateMinimumSize();
-        std::vector<std::string> inRun;
-        for (ZButton* b : run)
-            inRun.push_back(Measured(*b));
+        ExpectRunAsAlone([&](ZControl* parent) { return Build(parent, v); });
+    }
+}
 
-        std::unique_ptr<ZControl> other =
-            CreateWindowControl(module->GetRootControl(), ZString("Alone"), ZString("Alone"), 0);
-        other->CaptionType = 0;
-        other->flags.autoSaveState = false;
-        ZLayout::Make<ZSideLayout>(other.get(), ZSideLayout::kLeft);
-        const std::vector<ZButton*> alone = Build(other.get(), v);
-        for (size_t i = 0; i < alone.size(); ++i) {
-            alone[i]->UpdateMinimumSize(); // no run: measured in full
-            EXPECT_EQ(inRun[i], Measured(*alone[i])) << "control " << i;
+// Columns as a choice window makes them: a header, a spacer, entries and a
+// spacer between columns, so that each kind's run has the others between.
+// The variant changes the second column's header or spacer.
+enum class Part { kHeader, kSpacer };
+struct MixedVariant {
+    const char* what;
+    Part part;
+    bool label; // the header a label (a class with its own measure)
+    std::function<void(ZControl&)> change;
+};
+
+const std::vector<MixedVariant>& MixedVariants() {
+    static const std::vector<MixedVariant> variants = {
+        {"the same", Part::kHeader, false, nullptr},
+        {"a label", Part::kHeader, true, nullptr},
+        {"a header in another font", Part::kHeader, false, [](ZControl& c) { c.FontIndex = 1; }},
+        {"a header upper-case", Part::kHeader, false,
+         [](ZControl& c) { c.flags.upperCaseText = !c.flags.upperCaseText; }},
+        {"a header of kept fields", Part::kHeader, false,
+         [](ZControl& c) { static_cast<ZStatic&>(c).SetCaption(KeptCaption("Kept group")); }},
+        {"a header with a mark", Part::kHeader, false,
+         [](ZControl& c) { static_cast<ZStatic&>(c).SetCaption(KeptCaption("Kept # group")); }},
+        {"a header with turned text", Part::kHeader, false,
+         [](ZControl& c) { static_cast<ZStatic&>(c).SetVerticalText(ZString("Turned"), false); }},
+        {"a header with a layout border", Part::kHeader, false,
+         [](ZControl& c) {
+             c.LayoutBorder = ZControl::Pair{2, 6};
+         }},
+        {"a taller spacer", Part::kSpacer, false,
+         [](ZControl& c) {
+             c.MinClientSize = ZControl::Pair{8, 30};
+         }},
+        {"a spacer with a body", Part::kSpacer, false, [](ZControl& c) { c.ControlType = 2; }},
+        {"a spacer with a largest width", Part::kSpacer, false, [](ZControl& c) { c.MaximumSize.x = 4; }},
+        {"a spacer collapsed", Part::kSpacer, false,
+         [](ZControl& c) { c.SetCollapsed(ZValueRef<bool>(true)); }},
+        {"a hidden spacer", Part::kSpacer, false, [](ZControl& c) { c.flags.visible = false; }},
+        {"a spacer with a layout border", Part::kSpacer, false,
+         [](ZControl& c) {
+             c.LayoutBorder = ZControl::Pair{5, 1};
+         }},
+    };
+    return variants;
+}
+
+std::vector<ZControl*> BuildColumns(ZControl* parent, const MixedVariant& v) {
+    std::vector<ZControl*> made;
+    const auto spacer = [&](bool varied) {
+        auto* c = new ZGenericControl(parent, ZString());
+        c->ControlType = 0;
+        c->MinClientSize = ZControl::Pair{8, 8};
+        c->LayoutRatio = ZControl::Pair{0, 0};
+        if (varied && v.change && v.part == Part::kSpacer) v.change(*c);
+        parent->Layouts.back()->InsertControl(c);
+        made.push_back(c);
+    };
+    for (int32_t column = 0; column < 3; ++column) {
+        const bool varied = column == 1;
+        if (column > 0) spacer(false);
+        const ZString text = ZString::FromNarrow(("Group " + std::to_string(column * 7)).c_str());
+        const ZCaptionPtr caption(text, kTextCenterV | kTextSingleLine);
+        ZStatic* header = varied && v.label ? new ZLabel(parent, ZString(), caption)
+                                            : new ZStatic(parent, ZString(), caption);
+        header->FontIndex = 5;
+        header->LayoutBorder.x = 10;
+        header->LayoutRatio = ZControl::Pair{0, 0};
+        if (varied && v.change && v.part == Part::kHeader) v.change(*header);
+        parent->Layouts.back()->InsertControl(header);
+        made.push_back(header);
+        spacer(varied);
+        for (int32_t i = 0; i < 3; ++i)
+            made.push_back(MakeButton(parent, Kind::kButton, column * 3 + i));
+    }
+    return made;
+}
+
+TEST_F(SiblingRun, HeadersAndSpacersMeasureAsTheyDoAlone) {
+    for (const MixedVariant& v : MixedVariants()) {
+        SCOPED_TRACE(v.what);
+        ExpectRunAsAlone([&](ZControl* parent) { return BuildColumns(parent, v); });
+    }
+}
+
+// A style that writes its text in capitals for the controls that ask: the
+// font's upper-case choice follows each control's flag.
+TEST_F(SiblingRun, AnUpperCaseStyleFollowsEachControlsFlag) {
+    auto* style = dynamic_cast<ZTexturedStyleBase*>(window->GetScaledStyle());
+    ASSERT_NE(style, nullptr);
+    const uint8_t was = style->upperCase;
+    style->upperCase = 1;
+    for (const Variant& v : Variants()) {
+        SCOPED_TRACE(v.what);
+        ExpectRunAsAlone([&](ZControl* parent) { return Build(parent, v); });
+    }
+    style->upperCase = was;
+}
+
+// A run measured, one member changed, the run measured again: the change
+// shows in that member alone, as it does measured alone.
+TEST_F(SiblingRun, AChangeBetweenMeasuresShows) {
+    for (const Variant& v : Variants()) {
+        if (!v.change) continue;
+        SCOPED_TRACE(v.what);
+        NewColumn();
+        std::vector<ZButton*> run;
+        for (int32_t i = 0; i < 5; ++i)
+            run.push_back(MakeButton(window.get(), Kind::kButton, i));
+        window->UpdateMinimumSize();
+        v.change(*run[2]);
+        v.change(*run[3]);
+        window->UpdateMinimumSize();
+        for (size_t i = 0; i < run.size(); ++i) {
+            const std::string inRun = Measured(*run[i]);
+            run[i]->UpdateMinimumSize(); // no run: measured in full
+            EXPECT_EQ(inRun, Measured(*run[i])) << "control " << i;
         }
     }
 }
