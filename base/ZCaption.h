@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "base/ZString.h"
 
@@ -82,6 +83,22 @@ public:
     };
     static const size_t kBlockBytes;
     ZCaptionPtr(const ZString& text, int32_t textAlignment, const BlockMemory& memory);
+    // The same with the memory taken inline (take(bytes) as above) and the
+    // caption written in place: write gets it as its default constructor
+    // leaves it. For lists that make thousands, with no caption or text made
+    // elsewhere and copied in.
+    struct InBlock {};
+    template <class Take, class Write>
+    ZCaptionPtr(InBlock, Take&& take, void (*give)(void*, size_t), Write&& write)
+        : block_(new (take(sizeof(Block))) Block) {
+        block_->give = give;
+        try {
+            write(block_->caption);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
 
     // Inline: the holders of nothing every button starts with copy no count.
     ZCaptionPtr(const ZCaptionPtr& other) noexcept : block_(other.block_) {

@@ -189,6 +189,16 @@ public:
     // then fixes the length and the terminator.
     ZChar* WritableUnits();
     void SetLength(int32_t n);
+    // The text let go and made n units kept inline (n below
+    // kInlineCapacity), for the caller to write at once: the length and the
+    // terminator are set, the units are not.
+    ZChar* ResetInline(int32_t n) {
+        ReleaseStorage();
+        length_ = n;
+        mode_ = kInline;
+        inl_[n] = 0;
+        return inl_;
+    }
 
     uint32_t HashNoCase() const { return zstring_detail::HashNoCase(Ref()); }
     int32_t Compare(int32_t index, const ZTextRef& other, int32_t otherIndex, int32_t count) const {

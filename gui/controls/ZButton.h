@@ -8,6 +8,7 @@
 // ZActionControl is the thin base that carries the reset and execute events.
 
 #include <cstdint>
+#include <utility>
 
 #include "base/ZCommand.h"
 #include "gui/controls/ZCaptionControl.h"
@@ -27,6 +28,8 @@ public:
     ZActionControl(ZControl* parent, const ZString& name);
     ZActionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
     ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& caption);
+    [[gnu::always_inline]] ZActionControl(ZControl* parent, NamedAfter, ZCaptionPtr&& caption)
+        : ZCaptionControl(parent, NamedAfter{}, std::move(caption)) {}
     ~ZActionControl() override;
 
     // The control base's reset, then OnReset at once.
@@ -85,6 +88,21 @@ public:
     // alignment 0), so that it shares it as given without looking.
     struct CentredCaption {};
     ZButton(ZControl* parent, const ZString& name, ZCaptionPtr&& caption, CentredCaption);
+    // A button of a list made by the thousand, inline: its caption centred
+    // already (as above), its control type, least client height and modal
+    // value given, and its name written by the caller (empty until then).
+    struct Listed {
+        int32_t controlType;
+        int32_t minClientHeight;
+        int32_t modalValue;
+    };
+    [[gnu::always_inline]] ZButton(ZControl* parent, ZCaptionPtr&& caption, const Listed& listed)
+        : ZActionControl(parent, NamedAfter{}, std::move(caption)), modalValue(listed.modalValue) {
+        flags.showsHotState = true;
+        flags.upperCaseText = false;
+        ControlType = listed.controlType;
+        MinClientSize.y = listed.minClientHeight;
+    }
     // A switchable button whose switched state is the binding's.
     ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).

@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "base/ZCaption.h"
 #include "base/ZLock.h"
 #include "graphics/ZAlphaMask.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZControl.h"
+#include "gui/tree/ZControlInline.h"
 
 class ZDrawer;
 
@@ -26,6 +28,8 @@ public:
     // and without a holder of its own on the way.
     ZCaptionControl(ZControl* parent, const ZString& name, const ZCaptionPtr& caption);
     ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& caption);
+    [[gnu::always_inline]] ZCaptionControl(ZControl* parent, NamedAfter, ZCaptionPtr&& shown)
+        : ZControl(parent, NamedAfter{}), caption(std::move(shown)) {}
     ~ZCaptionControl() override;
 
     void ReadProperties(ZXMLItem& element) override;

@@ -5,7 +5,6 @@
 
 #include <emmintrin.h>
 
-#include <array>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -309,54 +308,31 @@ struct ChoiceCaptionRun;
 constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
                                                &ZChunkArena<ChoiceCaptionRun>::Give};
 
-// A string kept inline for the whole window, written in place and copied
-// by each control made of it: its length is set without the string's own
-// test for a shared block, which it never has.
-class InlineText final : public ZString {
-public:
-    InlineText() { Reserve(kInlineCapacity - 1); }
-    ZChar* InlineUnits() { return inl_; }
-    void SetInlineLength(int32_t n) {
-        length_ = n;
-        inl_[n] = 0;
+// The steps' captions of their entries' bytes: a caption's block taken
+// from the steps' chunks and its text widened straight into it.
+ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n, const ZCaptionFields* shared) {
+    if (n >= ZString::kInlineCapacity) {
+        ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+        ZCaption& edited = caption.Edit();
+        edited.text.Reserve(n);
+        WidenBytes(bytes, n, edited.text.WritableUnits());
+        edited.text.SetLength(n);
+        if (shared) ZCaptions::ShareFields(edited, *shared);
+        return caption;
     }
-};
-
-// The steps' captions of their entries' bytes. An entry is widened into
-// one string kept inline for the whole window, which each caption copies:
-// the string's own widening takes the length again and goes through a copy
-// of its own.
-class EntryCaptions {
-public:
-    EntryCaptions() = default;
-    EntryCaptions(const EntryCaptions&) = delete;
-    EntryCaptions& operator=(const EntryCaptions&) = delete;
-
-    ZCaptionPtr Make(const uint8_t* bytes, int32_t n) {
-        if (n > kRoom) {
-            ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
-            ZString& text = caption.Edit().text;
-            text.Reserve(n);
-            WidenBytes(bytes, n, text.WritableUnits());
-            text.SetLength(n);
-            return caption;
-        }
-        WidenBytes(bytes, n, text_.InlineUnits());
-        text_.SetInlineLength(n);
-        return ZCaptionPtr(text_, kValueCaptionAlignment, kStepBlocks);
-    }
-
-private:
-    static constexpr int32_t kRoom = ZString::kInlineCapacity - 1;
-    InlineText text_;
-};
+    return ZCaptionPtr(
+        ZCaptionPtr::InBlock{}, [](size_t size) { return ZChunkArena<ChoiceCaptionRun>::Take(size); },
+        &ZChunkArena<ChoiceCaptionRun>::Give,
+        [&](ZCaption& caption) {
+            caption.textAlignment = kValueCaptionAlignment;
+            WidenBytes(bytes, n, caption.text.ResetInline(n));
+            if (shared) ZCaptions::ShareFields(caption, *shared);
+        });
+}
 
 // Builds the columns of the choice window from left to right.
 class ChoiceColumns {
 public:
-    // A button's name is written into one string kept inline for the whole
-    // window, which each button's construction copies: one copy, with none
-    // of the string's own assignment.
     explicit ChoiceColumns(ZControl* window) : window_(window) {}
     ChoiceColumns(const ChoiceColumns&) = delete;
     ChoiceColumns& operator=(const ChoiceColumns&) = delete;
@@ -377,43 +353,44 @@ public:
         column_->InsertNew(Spacer());
     }
     void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
+        // Every step's caption is centred already; the whole button is made
+        // inline, and its name written straight into its own.
+        auto* button = new InChoiceChunks<ZButton>(window_, std::move(caption),
+                                                   ZButton::Listed{1, 20, step + kChoiceResultBase});
         NameByPosition(position);
-        // Every step's caption is centred already.
-        auto* button =
-            new InChoiceChunks<ZButton>(window_, name_, std::move(caption), ZButton::CentredCaption{});
-        button->ControlType = 1;
-        button->MinClientSize.y = 20;
-        button->modalValue = step + kChoiceResultBase;
+        std::memcpy(button->name.ResetInline(digitCount_), digits_, sizeof digits_);
         column_->InsertNew(button);
     }
     bool HasColumn() const { return column_ != nullptr; }
 
 private:
-    // A button is named by its place in the list, two digits a step.
+    // A button is named by its place in the list. The places mostly follow
+    // one another: the digits of the one before are counted on by one.
     static constexpr int32_t kNameRoom = 10;
     void NameByPosition(int32_t position) {
-        static constexpr auto kPairs = [] {
-            std::array<ZChar, 200> pairs{};
-            for (int32_t i = 0; i < 100; ++i) {
-                pairs[(size_t)(2 * i)] = (ZChar)('0' + i / 10);
-                pairs[(size_t)(2 * i + 1)] = (ZChar)('0' + i % 10);
+        if (position == lastPosition_ + 1 && lastPosition_ >= 0) {
+            lastPosition_ = position;
+            int32_t at = digitCount_ - 1;
+            while (at >= 0 && digits_[at] == '9')
+                digits_[at--] = '0';
+            if (at >= 0) {
+                ++digits_[at];
+                return;
             }
-            return pairs;
-        }();
+            std::memmove(digits_ + 1, digits_, sizeof(ZChar) * (size_t)digitCount_);
+            digits_[0] = '1';
+            ++digitCount_;
+            return;
+        }
+        lastPosition_ = position;
         uint32_t rest = (uint32_t)position;
         int32_t count = 1;
         for (uint32_t bound = 10; count < kNameRoom && rest >= bound; bound *= 10)
             ++count;
-        int32_t at = count;
-        for (; rest >= 100; rest /= 100) {
-            at -= 2;
-            std::memcpy(name_.InlineUnits() + at, kPairs.data() + 2 * (rest % 100), 2 * sizeof(ZChar));
-        }
-        if (rest >= 10)
-            std::memcpy(name_.InlineUnits(), kPairs.data() + 2 * rest, 2 * sizeof(ZChar));
-        else
-            name_.InlineUnits()[0] = (ZChar)('0' + rest);
-        name_.SetInlineLength(count);
+        std::memset(digits_, 0, sizeof digits_);
+        for (int32_t at = count - 1; at >= 0; --at, rest /= 10)
+            digits_[at] = (ZChar)('0' + rest % 10);
+        digitCount_ = count;
     }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
@@ -429,7 +406,11 @@ private:
 
     ZControl* window_;
     ChoiceColumn* column_ = nullptr;
-    InlineText name_;
+    // The last button's name and place; zeros after the digits, the
+    // terminator included, so that a name is copied whole in one move.
+    ZChar digits_[kNameRoom + 2] = {};
+    int32_t digitCount_ = 0;
+    int32_t lastPosition_ = -1;
 };
 
 } // namespace
@@ -518,7 +499,6 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     // value, and equal bytes widen to equal texts.
     const char* groupBytes = nullptr;
     int32_t groupLength = 0;
-    EntryCaptions entryCaptions;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t step = steps[(size_t)k];
         if (named) {
@@ -546,11 +526,10 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             groupBytes = thisGroup;
             groupLength = thisLength;
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            ZCaptionPtr caption = entryCaptions.Make(bytes + start, end - start);
-            ZCaption& edited = caption.Edit();
-            if (const ZCaptionFields* shared = stepFields.For(marked, step == current)) {
-                ZCaptions::ShareFields(edited, *shared);
-            } else {
+            const ZCaptionFields* shared = stepFields.For(marked, step == current);
+            ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);
+            if (!shared) {
+                ZCaption& edited = caption.Edit();
                 if (marked) ZCaptions::SetText(edited, ZString(edited.text));
                 FinishStepCaption(caption, step == current);
             }

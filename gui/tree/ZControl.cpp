@@ -31,19 +31,13 @@ ZControl::ZControl() {
 }
 
 ZControl::ZControl(ZControl* parent, const ZString& controlName) : flags(), name(controlName) {
-    if (!parent) throw ZException(ZString("A control needs a parent."), kZErrInvalidArgument);
     // The member initialisers are SetDefaults' values, and the name is
     // given: applying them again would only write every control twice.
-    Module = parent->Module;
-    ColorizeTint = parent->ColorizeTint;
-    // The child list is touched last, so a failure above leaves nothing linked.
-    if (parent->flags.root) {
-        Window = this;
-    } else {
-        Parent = parent;
-        Window = parent->Window;
-        parent->Children.push_back(this);
-    }
+    JoinParent(parent);
+}
+
+void ZControl::ThrowNoParent() {
+    throw ZException(ZString("A control needs a parent."), kZErrInvalidArgument);
 }
 
 void ZControl::SetDefaults() {

@@ -151,6 +151,10 @@ public:
     static constexpr int32_t kNoMaximum = 2147483647;
 
     ZControl(ZControl* parent, const ZString& name);
+    // The same with the name left empty, for the caller to write: inline
+    // (ZControlInline.h), for the lists that make thousands in a row.
+    struct NamedAfter {};
+    [[gnu::always_inline]] ZControl(ZControl* parent, NamedAfter);
     // The module's root control: members and defaults only.
     ZControl();
     ZControl(const ZControl&) = delete;
@@ -648,6 +652,22 @@ public:
     const std::vector<std::unique_ptr<ZCommand>>& Commands() const { return PanelFields().Commands; }
 
 private:
+    // The constructors' end: the module and tint taken from the parent, and
+    // the control linked in last, so that a failure before leaves nothing
+    // linked.
+    void JoinParent(ZControl* parent) {
+        if (!parent) ThrowNoParent();
+        Module = parent->Module;
+        ColorizeTint = parent->ColorizeTint;
+        if (parent->flags.root) {
+            Window = this;
+        } else {
+            Parent = parent;
+            Window = parent->Window;
+            parent->Children.push_back(this);
+        }
+    }
+    [[noreturn]] static void ThrowNoParent();
     // GetScaledStyle past the pass's kept answer (or outside a pass).
     ZStyle* FindScaledStyle(ZStyle* style) const;
     // RelayoutWindow's layout, without the repaint and the window's rectangle.

@@ -448,11 +448,11 @@ TEST(ZCaptionPtr, ContentIsClonedWithTheCaption) {
 
 // A block in a caller's memory goes back there once, when the last holder
 // lets go, on whatever thread; a private copy made by Edit is the heap's.
+// Alike whether the memory's calls make it or the caller writes the caption
+// in place; a caption whose writing fails gives its block back at once.
 TEST(ZCaptionPtr, ABlockInGivenMemoryGoesBackWithItsLastHolder) {
     static std::atomic<int> taken{0}, given{0};
     static std::atomic<size_t> givenBytes{0};
-    taken = given = 0;
-    givenBytes = 0;
     static const ZCaptionPtr::BlockMemory memory{[](size_t bytes) -> void* {
                                                      ++taken;
                                                      return ::operator new(bytes);
@@ -462,26 +462,49 @@ TEST(ZCaptionPtr, ABlockInGivenMemoryGoesBackWithItsLastHolder) {
                                                      givenBytes = bytes;
                                                      ::operator delete(p);
                                                  }};
-    {
-        ZCaptionPtr first(ZString("Take 1"), 3, memory);
-        EXPECT_EQ(first->text, "Take 1");
-        EXPECT_EQ(first->textAlignment, 3);
-        ZCaptionPtr copy(first);
-        copy.SetText(ZString("Take 2"), 4); // private now, from the heap
-        EXPECT_EQ(first->text, "Take 1");
-        EXPECT_EQ(copy->text, "Take 2");
-        ZCaptionPtr shared = first;
-        first = ZCaptionPtr();
-        EXPECT_EQ(given, 0) << "a holder still shares the block";
-        std::thread([held = std::move(shared)]() mutable { held = ZCaptionPtr(); }).join();
-        EXPECT_EQ(given, 1);
-        EXPECT_EQ(givenBytes, ZCaptionPtr::kBlockBytes);
-        ZCaptionPtr alone(ZString("Take 3"), 0, memory);
-        alone.Edit().text = ZString("Take 4"); // not shared: changed where it lies
-        EXPECT_EQ(alone->text, "Take 4");
+    using Make = ZCaptionPtr (*)(const char* text, int32_t alignment);
+    const Make byCalls = [](const char* text, int32_t alignment) {
+        return ZCaptionPtr(ZString::FromNarrow(text), alignment, memory);
+    };
+    const Make inPlace = [](const char* text, int32_t alignment) {
+        return ZCaptionPtr(ZCaptionPtr::InBlock{}, memory.take, memory.give, [&](ZCaption& caption) {
+            EXPECT_TRUE(caption.text.IsEmpty());
+            EXPECT_EQ(caption.textAlignment, ZCaption::kDefaultTextLayout);
+            EXPECT_EQ(caption.content, nullptr);
+            caption.text = ZString::FromNarrow(text);
+            caption.textAlignment = alignment;
+        });
+    };
+    for (const Make make : {byCalls, inPlace}) {
+        SCOPED_TRACE(make == byCalls ? "by the memory's calls" : "written in place");
+        taken = given = 0;
+        givenBytes = 0;
+        {
+            ZCaptionPtr first = make("Take 1", 3);
+            EXPECT_EQ(first->text, "Take 1");
+            EXPECT_EQ(first->textAlignment, 3);
+            ZCaptionPtr copy(first);
+            copy.SetText(ZString("Take 2"), 4); // private now, from the heap
+            EXPECT_EQ(first->text, "Take 1");
+            EXPECT_EQ(copy->text, "Take 2");
+            ZCaptionPtr shared = first;
+            first = ZCaptionPtr();
+            EXPECT_EQ(given, 0) << "a holder still shares the block";
+            std::thread([held = std::move(shared)]() mutable { held = ZCaptionPtr(); }).join();
+            EXPECT_EQ(given, 1);
+            EXPECT_EQ(givenBytes, ZCaptionPtr::kBlockBytes);
+            ZCaptionPtr alone = make("Take 3", 0);
+            alone.Edit().text = ZString("Take 4"); // not shared: changed where it lies
+            EXPECT_EQ(alone->text, "Take 4");
+        }
+        EXPECT_EQ(taken, 2);
+        EXPECT_EQ(given, 2);
     }
-    EXPECT_EQ(taken, 2);
-    EXPECT_EQ(given, 2);
+    given = 0;
+    EXPECT_THROW(ZCaptionPtr(ZCaptionPtr::InBlock{}, memory.take, memory.give,
+                             [](ZCaption&) { throw std::runtime_error("no caption"); }),
+                 std::runtime_error);
+    EXPECT_EQ(given, 1);
 }
 
 TEST(ZBoolBinding, CopyOfOwnValueStaysPrivateAndSharedFlagStaysShared) {

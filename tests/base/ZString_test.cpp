@@ -186,6 +186,32 @@ TEST(ZString, InlineCopiesAroundTheShortHead) {
     }
 }
 
+// A text made inline in place lets go of what it held, whatever its mode
+// (a shared block keeps its other holder), and reads as the units written,
+// with its terminator.
+TEST(ZString, ResetInlineLetsGoAndReadsAsTheUnitsWritten) {
+    const ZString borrowed("borrowed"), inlined = Repeat('i', 12), heap = Repeat('h', 70), empty;
+    ASSERT_EQ(heap.Mode(), 2);
+    for (const ZString* source : {&borrowed, &inlined, &heap, &empty}) {
+        for (int n : {0, 1, 16, 59}) {
+            SCOPED_TRACE(std::to_string(source->Mode()) + " " + std::to_string(n));
+            ZString s(*source);
+            ZChar* units = s.ResetInline(n);
+            for (int i = 0; i < n; ++i)
+                units[i] = (ZChar)('a' + i % 26);
+            EXPECT_EQ(s.Mode(), 1);
+            EXPECT_EQ(s.Length(), n);
+            EXPECT_EQ(s.Units()[n], 0);
+            ZString expected;
+            for (int i = 0; i < n; ++i)
+                expected.AppendChar((ZChar)('a' + i % 26));
+            EXPECT_EQ(s, expected);
+            EXPECT_EQ(heap.RefCount(), 1);
+        }
+    }
+    EXPECT_EQ(heap, Repeat('h', 70));
+}
+
 TEST(ZString, HashNoCaseFoldsOnlyAtoZ) {
     ZString upper("ABC");
     ZString wide = Wide(u"abc");

@@ -6,6 +6,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -426,6 +428,82 @@ TEST_F(Buttons, ACentredCaptionIsSharedAndStaysTheButtons) {
     EXPECT_NE(ZCaptions::Fields(other.Get()).alignment, 0);
     centred.Edit().text = N("changed");
     EXPECT_EQ(ZCaptions::GetText(a.GetCaption()).ToStdString(), "centred");
+}
+
+// Every field of a button a reader can see, its place in the tree and its
+// caption included.
+std::string Fields(ZButton& b) {
+    std::string out = b.name.ToStdString() + " mode " + std::to_string(b.name.Mode());
+    auto add = [&out](auto... values) { ((out += " " + std::to_string((int64_t)values)), ...); };
+    for (ZPoint p : {b.Position, b.Size, b.MinimumSize, b.MaximumSize, b.MinClientSize, b.CollapsedSize,
+                     b.LayoutOffset, b.Origin, b.LayoutRatio, b.LayoutBorder, b.EffectiveLayoutBorder})
+        add(p.x, p.y);
+    for (const ZRect& r :
+         {b.Rect, b.ClientRect, b.ContentRect, b.VisibleRect, b.DirtyRect, b.PaintRect, b.PendingInvalidRect})
+        add(r.left, r.top, r.right, r.bottom);
+    add(b.LayoutPlacement, b.LayoutSpace, b.CaptionType, b.ControlType, b.FontIndex, b.HelpFlags,
+        b.ColorizeTint.value, b.DirtyFlag, b.PaintFlag, b.PendingFlag, b.SizeLock.load(),
+        b.ModalResult.load(), b.PlasticRatio * 1000);
+    add(b.modalValue, b.pressedAlpha, b.highlightOverride, b.IsSwitched(), b.IsDown(), b.switchable,
+        b.unswitchable, b.largeCaptionEnabled, b.buttonColored, b.isDefault, b.hasSwitchedCaption,
+        b.measureWidth, b.measureHeight, b.alpha);
+    unsigned char bits[12];
+    std::memcpy(bits, &b.flags, sizeof bits);
+    for (unsigned char bit : bits)
+        add(bit);
+    add((bool)b.flags.enabled, b.flags.paintedState, b.flags.paintedStateCopy);
+    out += b.Module == b.GetParent()->Module ? " module" : " other module";
+    out += b.GetWindow() == b.GetParent()->GetWindow() ? " window" : " other window";
+    const std::vector<ZControl*>& siblings = b.GetParent()->GetChildren();
+    add(std::count(siblings.begin(), siblings.end(), &b), b.GetChildren().size(), b.Layouts.size());
+    add(b.OwnerLayout != nullptr, b.ClientControl != nullptr, b.Style != nullptr, b.PaintContext != nullptr,
+        b.NextInTabOrder != nullptr, b.PreviousInTabOrder != nullptr, b.CaptionHolder != nullptr,
+        b.CaptionText.IsEmpty(), b.HelpText.IsEmpty(), b.ExistingEvents() != nullptr,
+        b.ExistingPanelFields() != nullptr, b.ExistingWindowFields() != nullptr,
+        b.ExistingButtonFields() != nullptr, b.GetVerticalMask() != nullptr);
+    const ZCaptionPtr caption = b.GetCaption();
+    const ZCaptionFields& f = ZCaptions::Fields(caption.Get());
+    out += " [" + ZCaptions::GetText(caption).ToStdString() + "]";
+    add(caption.ShareCount(), caption->textAlignment, f.alignment, f.fontIndex);
+    return out;
+}
+
+// A button of a list made inline (ZButton::Listed, its name written after
+// it) is the button the general constructor makes with the same settings
+// stored after it: every field a reader sees, under parents that differ in
+// tint and in their place in the tree, for types, heights, modal values and
+// names that differ.
+TEST_F(Buttons, AListedButtonIsTheGeneralButtonWithItsSettings) {
+    auto* panel = new ZGenericControl(window.get(), N("Panel"));
+    panel->ColorizeTint = ZColor(0xFF203040u);
+    auto* inner = new ZGenericControl(panel, N("Inner"));
+    inner->ColorizeTint = ZColor(0x80102030u);
+    struct Case {
+        ZButton::Listed listed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{1, 20, 100}, "7"},
+        {{8, 24, kModalOk}, "Ok"},
+        {{0, 0, -5}, ""},
+        {{1, 20, 2099}, "a button named at length, past a string's inline room of sixty units"}};
+    ZControl* const parents[] = {window.get(), panel, inner};
+    for (ZControl* parent : parents) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(parent->name.ToStdString() + " " + c.name);
+            ZCaptionPtr shown(N("Saw 12"));
+            ZCaptions::SetAlignment(shown.Edit(), 0);
+            ZCaptionPtr again(shown);
+            ZButton general(parent, N(c.name), std::move(shown), ZButton::CentredCaption{});
+            general.ControlType = c.listed.controlType;
+            general.MinClientSize.y = c.listed.minClientHeight;
+            general.modalValue = c.listed.modalValue;
+            ZButton listed(parent, std::move(again), c.listed);
+            EXPECT_TRUE(listed.name.IsEmpty());
+            listed.name = N(c.name);
+            EXPECT_EQ(Fields(listed), Fields(general));
+        }
+    }
 }
 
 TEST_F(Buttons, StandardKindsHaveTheirCaptionIconAndModalValue) {

@@ -431,7 +431,28 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
         for (const char* tail : {"#", " #", "# x", " #x", " # "})
             names.push_back(std::string((size_t)at, 'n') + tail);
     names.push_back("a #b # c");
-    const Names list(names);
+    // The names at every place in the sixteen-byte blocks they are read
+    // in, after bytes that would make or end a mark.
+    struct Packed {
+        explicit Packed(const std::vector<std::string>& names) {
+            std::vector<size_t> at;
+            for (size_t i = 0; i < names.size(); ++i) {
+                bytes += std::string(" # \0 #", 6).substr(0, i % 6) + std::string(i / 6 % 16, 'p');
+                at.push_back(bytes.size());
+                bytes += names[i];
+                bytes.push_back('\0');
+            }
+            for (size_t offset : at)
+                pointers.push_back(bytes.data() + offset);
+        }
+        std::unique_ptr<ZEnumValue> Value(int32_t current) const {
+            return std::make_unique<ZEnumValue>(ZValueRef<int32_t>(current), (int32_t)pointers.size(),
+                                                pointers.data());
+        }
+        std::string bytes;
+        std::vector<const char*> pointers;
+    };
+    const Packed list(names);
     for (int32_t current : {0, 2, 6, 10}) {
         SCOPED_TRACE("current " + std::to_string(current));
         const int32_t n = (int32_t)list.pointers.size();
@@ -447,15 +468,27 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
     }
 }
 
+// Steps "G0 # 0" to "G<n/20> # <n-1>": groups of twenty.
+Names GroupsOfTwenty(int32_t count) {
+    std::vector<std::string> steps;
+    for (int32_t i = 0; i < count; ++i)
+        steps.push_back("G" + std::to_string(i / 20) + " # " + std::to_string(i));
+    return Names(steps);
+}
+
+// The button of a step in a choice window, or none.
+ZButton* StepButton(ZControl* window, int32_t step) {
+    for (ZControl* child : window->GetChildren())
+        if (auto* b = dynamic_cast<ZButton*>(child); b && b->modalValue == 100 + step) return b;
+    return nullptr;
+}
+
 // The controls of choice windows share chunks of memory: windows made
 // while others live, controls taken down one by one and windows closed
 // out of order leave every live control and every caption copied out of
 // one intact (the sanitizer build checks the memory).
 TEST_F(ValueMenus, ChoiceWindowsMadeAndClosedInAnyOrderKeepTheirControls) {
-    std::vector<std::string> steps;
-    for (int32_t i = 0; i < 300; ++i)
-        steps.push_back("G" + std::to_string(i / 20) + " # " + std::to_string(i));
-    Names list(steps);
+    const Names list = GroupsOfTwenty(300);
     ZValueControl* c = Make(list.Value(7).release());
     std::unique_ptr<ZControl> first = c->CreateChoiceWindow();
     ASSERT_NE(first, nullptr);
@@ -464,9 +497,7 @@ TEST_F(ValueMenus, ChoiceWindowsMadeAndClosedInAnyOrderKeepTheirControls) {
     EXPECT_EQ(expected[28].substr(0, 9), "G14:|[280");
 
     std::unique_ptr<ZControl> second = c->CreateChoiceWindow();
-    ZCaptionPtr kept;
-    for (ZControl* child : first->GetChildren())
-        if (auto* b = dynamic_cast<ZButton*>(child); b && b->modalValue == 100 + 7) kept = b->GetCaption();
+    const ZCaptionPtr kept = StepButton(first.get(), 7)->GetCaption();
     first->DeleteChildren(150);
     std::unique_ptr<ZControl> third = c->CreateChoiceWindow();
     first.reset();
@@ -478,6 +509,43 @@ TEST_F(ValueMenus, ChoiceWindowsMadeAndClosedInAnyOrderKeepTheirControls) {
     EXPECT_EQ(Describe(fourth.get()), expected);
     EXPECT_EQ(Text(kept), "7");
     EXPECT_EQ(ZCaptions::Fields(kept.Get()).fontIndex, 1);
+}
+
+// A step's button, made inline with its name written after it, is a control
+// of its own: renamed (past a name's inline room too), captioned anew,
+// restyled, moved and deleted alone, it leaves its neighbours as they were,
+// and the window is measured and taken down with the rest.
+TEST_F(ValueMenus, AChoiceWindowsButtonChangesAndGoesAlone) {
+    const Names list = GroupsOfTwenty(60);
+    ZValueControl* c = Make(list.Value(3).release());
+    std::unique_ptr<ZControl> choice = c->CreateChoiceWindow();
+    ASSERT_NE(choice, nullptr);
+    const std::vector<std::string> before = Describe(choice.get());
+    auto find = [&](int32_t step) { return StepButton(choice.get(), step); };
+    ZButton* button = find(29);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->name.ToStdString(), "29");
+    EXPECT_EQ(find(30)->name.ToStdString(), "30");
+    button->name = N("a step's button renamed at length, past a string's inline room of sixty units");
+    button->SetCaption(ZCaptionPtr(N("Renamed")));
+    button->ShowBackground(true);
+    button->Position = ZPoint{5, 7};
+    EXPECT_EQ(Text(button->GetCaption()), "Renamed");
+    EXPECT_EQ(find(28)->name.ToStdString(), "28");
+    EXPECT_EQ(Text(find(28)->GetCaption()), "28");
+    EXPECT_EQ(Text(find(30)->GetCaption()), "30");
+    const size_t children = choice->GetChildren().size();
+    delete button;
+    EXPECT_EQ(find(29), nullptr);
+    EXPECT_EQ(choice->GetChildren().size(), children - 1);
+    std::vector<std::string> expected = before;
+    const size_t at = expected[2].find("[29]");
+    ASSERT_NE(at, std::string::npos);
+    expected[2].erase(at, 4);
+    EXPECT_EQ(Describe(choice.get()), expected);
+    choice->UpdateMinimumSize();
+    EXPECT_GT(choice->MinimumSize.x, 0);
+    EXPECT_EQ(find(31)->name.ToStdString(), "31");
 }
 
 TEST_F(ValueMenus, EmptyStepsAreLeftOutOfThePopupMenu) {
