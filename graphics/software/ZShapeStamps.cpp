@@ -506,6 +506,9 @@ struct PlacePass {
     std::vector<ZGroupMixWeights> table; // 0: weight 0
     std::vector<int32_t> places;
     std::vector<uint16_t> counts, mixes;
+    // Sets of four places whose steps are alike, one entry a step.
+    std::vector<int32_t> sharedPlaces;
+    std::vector<uint16_t> sharedCounts, sharedMixes;
 };
 
 // Lists come a few to a paint (the points', then the dots' between them),
@@ -570,6 +573,9 @@ void NotePass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count, i
     p->places.clear();
     p->counts.clear();
     p->mixes.clear();
+    p->sharedPlaces.clear();
+    p->sharedCounts.clear();
+    p->sharedMixes.clear();
 }
 
 // The mixes of a list's jobs in their order, each a group's place (pixels
@@ -645,8 +651,8 @@ void MakePass(PlacePass& p) {
     // edit changed, and fresh blocks of this size come as fresh pages.
     struct Scratch {
         std::vector<uint16_t> slotOf; // a place's id + 1 by its 16 bytes
-        std::vector<int32_t> placeOf, countOf, start, fill, byKey, order;
-        std::vector<uint16_t> ids, entries;
+        std::vector<int32_t> placeOf, countOf, start, fill, byKey, order, alike, rest;
+        std::vector<uint16_t> ids, entries, sameAs;
     };
     thread_local Scratch m;
     const size_t slots = (size_t)(p.stride * p.height) / 4 + 2;
@@ -683,33 +689,85 @@ void MakePass(PlacePass& p) {
         m.start[id + 1] = m.start[id] + countOf[id];
     m.entries.resize(r.mixes.size());
     m.fill.assign(m.start.begin(), m.start.end() - 1);
+    // Entries alike byte for byte are one, so that places their shapes meet
+    // alike take the same steps.
+    const std::vector<ZGroupMixWeights>& table = r.table;
+    auto compare = [&](int32_t a, int32_t b) { return std::memcmp(&table[a], &table[b], sizeof table[a]); };
+    m.rest.resize(table.size());
+    for (size_t e = 0; e < table.size(); ++e)
+        m.rest[e] = (int32_t)e;
+    std::sort(m.rest.begin(), m.rest.end(), [&](int32_t a, int32_t b) {
+        const int32_t c = compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    m.sameAs.resize(table.size());
+    for (size_t i = 0; i < m.rest.size(); ++i) {
+        const int32_t e = m.rest[i];
+        m.sameAs[e] = i > 0 && compare(m.rest[i - 1], e) == 0 ? m.sameAs[m.rest[i - 1]] : (uint16_t)e;
+    }
     for (size_t k = 0; k < r.mixes.size(); ++k)
-        m.entries[m.fill[m.ids[k]]++] = (uint16_t)r.mixes[k].entry;
+        m.entries[m.fill[m.ids[k]]++] = m.sameAs[r.mixes[k].entry];
     const int32_t most = *std::max_element(countOf, countOf + n);
     if (most > 65535) return;
     p.refused = false;
-    // Bands of 64 columns keep a band's lines near while its places are
-    // mixed; within a count, the places keep their order.
+    const uint16_t* const entries = m.entries.data();
+    const int32_t* const start = m.start.data();
+    // Places of the same steps, four at a time, share each step's weights;
+    // the rest go by bands of 64 columns, in a band by their count of
+    // mixes, most first, so that a set's four take as many steps and the
+    // steps' counts repeat. Within a count, the places keep their order.
+    m.alike.resize(n);
+    for (int32_t id = 0; id < n; ++id)
+        m.alike[id] = id;
+    auto steps = [&](int32_t id) { return entries + start[id]; };
+    auto before = [&](int32_t a, int32_t b) {
+        if (countOf[a] != countOf[b]) return countOf[a] > countOf[b];
+        const int32_t c = std::memcmp(steps(a), steps(b), sizeof(uint16_t) * countOf[a]);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(m.alike.begin(), m.alike.end(), before);
+    auto same = [&](int32_t a, int32_t b) {
+        return countOf[a] == countOf[b] &&
+               std::memcmp(steps(a), steps(b), sizeof(uint16_t) * countOf[a]) == 0;
+    };
+    p.sharedPlaces.clear();
+    p.sharedCounts.clear();
+    p.sharedMixes.clear();
+    m.rest.clear();
+    for (int32_t i = 0; i < n;) {
+        int32_t end = i + 1;
+        while (end < n && same(m.alike[i], m.alike[end]))
+            ++end;
+        const int32_t id = m.alike[i];
+        for (; i + 4 <= end; i += 4) {
+            for (int32_t j = 0; j < 4; ++j)
+                p.sharedPlaces.push_back(placeOf[m.alike[i + j]]);
+            p.sharedCounts.push_back((uint16_t)countOf[id]);
+            p.sharedMixes.insert(p.sharedMixes.end(), steps(id), steps(id) + countOf[id]);
+        }
+        for (; i < end; ++i)
+            m.rest.push_back(m.alike[i]);
+    }
+    std::sort(m.rest.begin(), m.rest.end());
+    const int32_t left = (int32_t)m.rest.size();
     const int32_t bands = (int32_t)(p.stride / 64) + 1;
     auto key = [&](int32_t id) { return (placeOf[id] % p.stride) / 64 * (most + 1) + most - countOf[id]; };
     m.byKey.assign((size_t)bands * (most + 1) + 1, 0);
-    m.order.resize(n);
-    for (int32_t id = 0; id < n; ++id)
+    m.order.resize(left);
+    for (int32_t id : m.rest)
         ++m.byKey[key(id) + 1];
     for (size_t c = 0; c + 1 < m.byKey.size(); ++c)
         m.byKey[c + 1] += m.byKey[c];
-    for (int32_t id = 0; id < n; ++id)
+    for (int32_t id : m.rest)
         m.order[m.byKey[key(id)]++] = id;
     const int32_t* const order = m.order.data();
-    const uint16_t* const entries = m.entries.data();
-    const int32_t* const start = m.start.data();
-    p.places.resize(n);
+    p.places.resize(left);
     p.counts.clear();
     p.mixes.clear();
-    for (int32_t s = 0; s * 4 < n; ++s) {
+    for (int32_t s = 0; s * 4 < left; ++s) {
         // A set may start in one band and end in the next.
         int32_t steps = 0;
-        const int32_t in = std::min(4, n - 4 * s);
+        const int32_t in = std::min(4, left - 4 * s);
         for (int32_t j = 0; j < in; ++j)
             steps = std::max(steps, countOf[order[4 * s + j]]);
         p.counts.push_back((uint16_t)steps);
@@ -723,7 +781,7 @@ void MakePass(PlacePass& p) {
                 out[4 * k + j] = from[k];
         }
     }
-    for (int32_t at = 0; at < n; ++at)
+    for (int32_t at = 0; at < left; ++at)
         p.places[at] = placeOf[order[at]];
     // The recorder's table is made anew for the next list.
     std::swap(p.table, r.table);
@@ -741,9 +799,14 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
     const bool passable = count >= kShortestPass && (int64_t)stride * target.GetHeight() <= INT32_MAX;
     PlacePass* const pass = passable ? FindPass(target, shapes, count) : nullptr;
     if (pass && pass->made) {
-        AlphaBlendGroupPlaces(reinterpret_cast<uint32_t*>(pixels), pass->places.data(),
-                              (int32_t)pass->places.size(), pass->counts.data(), pass->mixes.data(),
-                              pass->table.data());
+        uint32_t* const base = reinterpret_cast<uint32_t*>(pixels);
+        if (!pass->sharedPlaces.empty())
+            AlphaBlendSharedGroupPlaces(base, pass->sharedPlaces.data(), (int32_t)pass->sharedPlaces.size(),
+                                        pass->sharedCounts.data(), pass->sharedMixes.data(),
+                                        pass->table.data());
+        if (!pass->places.empty())
+            AlphaBlendGroupPlaces(base, pass->places.data(), (int32_t)pass->places.size(),
+                                  pass->counts.data(), pass->mixes.data(), pass->table.data());
         target.SetChanged();
         return pass->covered;
     }
