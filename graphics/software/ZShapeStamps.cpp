@@ -652,7 +652,9 @@ void MakePass(PlacePass& p) {
     struct Scratch {
         std::vector<uint16_t> slotOf; // a place's id + 1 by its 16 bytes
         std::vector<int32_t> placeOf, countOf, start, fill, byKey, order, alike, rest;
+        std::vector<int32_t> slot, next, last, heads; // places by their steps
         std::vector<uint16_t> ids, entries, sameAs;
+        std::vector<uint8_t> shared;
     };
     thread_local Scratch m;
     const size_t slots = (size_t)(p.stride * p.height) / 4 + 2;
@@ -716,39 +718,74 @@ void MakePass(PlacePass& p) {
     // the rest go by bands of 64 columns, in a band by their count of
     // mixes, most first, so that a set's four take as many steps and the
     // steps' counts repeat. Within a count, the places keep their order.
-    m.alike.resize(n);
-    for (int32_t id = 0; id < n; ++id)
-        m.alike[id] = id;
     auto steps = [&](int32_t id) { return entries + start[id]; };
-    auto before = [&](int32_t a, int32_t b) {
-        if (countOf[a] != countOf[b]) return countOf[a] > countOf[b];
-        const int32_t c = std::memcmp(steps(a), steps(b), sizeof(uint16_t) * countOf[a]);
-        return c != 0 ? c < 0 : a < b;
-    };
-    std::sort(m.alike.begin(), m.alike.end(), before);
     auto same = [&](int32_t a, int32_t b) {
         return countOf[a] == countOf[b] &&
                std::memcmp(steps(a), steps(b), sizeof(uint16_t) * countOf[a]) == 0;
     };
+    // Each place joins the first place of its steps (found by a hash of
+    // them) at the end of its list; lists go in the order they start.
+    size_t buckets = 64;
+    while (buckets < 2 * (size_t)n)
+        buckets *= 2;
+    m.slot.assign(buckets, -1);
+    m.next.assign(n, -1);
+    m.last.resize(n);
+    m.heads.clear();
+    for (int32_t id = 0; id < n; ++id) {
+        uint64_t h = 1469598103934665603ull ^ (uint64_t)countOf[id];
+        for (int32_t k = 0; k < countOf[id]; ++k)
+            h = (h ^ steps(id)[k]) * 1099511628211ull;
+        for (size_t at = (h ^ (h >> 29)) & (buckets - 1);; at = (at + 1) & (buckets - 1)) {
+            const int32_t head = m.slot[at];
+            if (head < 0) {
+                m.slot[at] = m.last[id] = id;
+                m.heads.push_back(id);
+                break;
+            }
+            if (same(head, id)) {
+                m.next[m.last[head]] = id;
+                m.last[head] = id;
+                break;
+            }
+        }
+    }
+    // A list's places four at a time share their steps, the sets by their
+    // count of steps, most first; the rest in their order.
+    m.alike.clear();
+    m.shared.assign(n, 0);
+    for (int32_t head : m.heads) {
+        int32_t in = 0;
+        for (int32_t id = head; id >= 0; id = m.next[id])
+            ++in;
+        for (int32_t id = head; in >= 4; in -= 4)
+            for (int32_t j = 0; j < 4; ++j, id = m.next[id]) {
+                m.alike.push_back(id);
+                m.shared[id] = 1;
+            }
+    }
+    const int32_t sets = (int32_t)m.alike.size() / 4;
+    m.byKey.assign((size_t)most + 2, 0);
+    m.order.resize(sets);
+    for (int32_t s = 0; s < sets; ++s)
+        ++m.byKey[most - countOf[m.alike[4 * s]] + 1];
+    for (int32_t c = 0; c <= most; ++c)
+        m.byKey[c + 1] += m.byKey[c];
+    for (int32_t s = 0; s < sets; ++s)
+        m.order[m.byKey[most - countOf[m.alike[4 * s]]]++] = s;
     p.sharedPlaces.clear();
     p.sharedCounts.clear();
     p.sharedMixes.clear();
-    m.rest.clear();
-    for (int32_t i = 0; i < n;) {
-        int32_t end = i + 1;
-        while (end < n && same(m.alike[i], m.alike[end]))
-            ++end;
-        const int32_t id = m.alike[i];
-        for (; i + 4 <= end; i += 4) {
-            for (int32_t j = 0; j < 4; ++j)
-                p.sharedPlaces.push_back(placeOf[m.alike[i + j]]);
-            p.sharedCounts.push_back((uint16_t)countOf[id]);
-            p.sharedMixes.insert(p.sharedMixes.end(), steps(id), steps(id) + countOf[id]);
-        }
-        for (; i < end; ++i)
-            m.rest.push_back(m.alike[i]);
+    for (int32_t i = 0; i < sets; ++i) {
+        const int32_t* const set = m.alike.data() + 4 * m.order[i];
+        for (int32_t j = 0; j < 4; ++j)
+            p.sharedPlaces.push_back(placeOf[set[j]]);
+        p.sharedCounts.push_back((uint16_t)countOf[set[0]]);
+        p.sharedMixes.insert(p.sharedMixes.end(), steps(set[0]), steps(set[0]) + countOf[set[0]]);
     }
-    std::sort(m.rest.begin(), m.rest.end());
+    m.rest.clear();
+    for (int32_t id = 0; id < n; ++id)
+        if (!m.shared[id]) m.rest.push_back(id);
     const int32_t left = (int32_t)m.rest.size();
     const int32_t bands = (int32_t)(p.stride / 64) + 1;
     auto key = [&](int32_t id) { return (placeOf[id] % p.stride) / 64 * (most + 1) + most - countOf[id]; };
