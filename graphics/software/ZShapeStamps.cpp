@@ -506,6 +506,9 @@ struct PlacePass {
     std::vector<ZGroupMixWeights> table; // 0: weight 0
     std::vector<int32_t> places;
     std::vector<uint16_t> counts, mixes;
+    // Sets of four places whose steps are alike, one entry a step.
+    std::vector<int32_t> sharedPlaces;
+    std::vector<uint16_t> sharedCounts, sharedMixes;
 };
 
 // Lists come a few to a paint (the points', then the dots' between them),
@@ -570,6 +573,9 @@ void NotePass(const ZBitmap& target, const ZSmallShape* shapes, int32_t count, i
     p->places.clear();
     p->counts.clear();
     p->mixes.clear();
+    p->sharedPlaces.clear();
+    p->sharedCounts.clear();
+    p->sharedMixes.clear();
 }
 
 // The mixes of a list's jobs in their order, each a group's place (pixels
@@ -645,8 +651,10 @@ void MakePass(PlacePass& p) {
     // edit changed, and fresh blocks of this size come as fresh pages.
     struct Scratch {
         std::vector<uint16_t> slotOf; // a place's id + 1 by its 16 bytes
-        std::vector<int32_t> placeOf, countOf, start, fill, byKey, order;
-        std::vector<uint16_t> ids, entries;
+        std::vector<int32_t> placeOf, countOf, start, fill, byKey, order, alike, rest;
+        std::vector<int32_t> slot, next, last, heads; // places by their steps
+        std::vector<uint16_t> ids, entries, sameAs;
+        std::vector<uint8_t> shared;
     };
     thread_local Scratch m;
     const size_t slots = (size_t)(p.stride * p.height) / 4 + 2;
@@ -683,33 +691,120 @@ void MakePass(PlacePass& p) {
         m.start[id + 1] = m.start[id] + countOf[id];
     m.entries.resize(r.mixes.size());
     m.fill.assign(m.start.begin(), m.start.end() - 1);
+    // Entries alike byte for byte are one, so that places their shapes meet
+    // alike take the same steps.
+    const std::vector<ZGroupMixWeights>& table = r.table;
+    auto compare = [&](int32_t a, int32_t b) { return std::memcmp(&table[a], &table[b], sizeof table[a]); };
+    m.rest.resize(table.size());
+    for (size_t e = 0; e < table.size(); ++e)
+        m.rest[e] = (int32_t)e;
+    std::sort(m.rest.begin(), m.rest.end(), [&](int32_t a, int32_t b) {
+        const int32_t c = compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    m.sameAs.resize(table.size());
+    for (size_t i = 0; i < m.rest.size(); ++i) {
+        const int32_t e = m.rest[i];
+        m.sameAs[e] = i > 0 && compare(m.rest[i - 1], e) == 0 ? m.sameAs[m.rest[i - 1]] : (uint16_t)e;
+    }
     for (size_t k = 0; k < r.mixes.size(); ++k)
-        m.entries[m.fill[m.ids[k]]++] = (uint16_t)r.mixes[k].entry;
+        m.entries[m.fill[m.ids[k]]++] = m.sameAs[r.mixes[k].entry];
     const int32_t most = *std::max_element(countOf, countOf + n);
     if (most > 65535) return;
     p.refused = false;
-    // Bands of 64 columns keep a band's lines near while its places are
-    // mixed; within a count, the places keep their order.
+    const uint16_t* const entries = m.entries.data();
+    const int32_t* const start = m.start.data();
+    // Places of the same steps, four at a time, share each step's weights;
+    // the rest go by bands of 64 columns, in a band by their count of
+    // mixes, most first, so that a set's four take as many steps and the
+    // steps' counts repeat. Within a count, the places keep their order.
+    auto steps = [&](int32_t id) { return entries + start[id]; };
+    auto same = [&](int32_t a, int32_t b) {
+        return countOf[a] == countOf[b] &&
+               std::memcmp(steps(a), steps(b), sizeof(uint16_t) * countOf[a]) == 0;
+    };
+    // Each place joins the first place of its steps (found by a hash of
+    // them) at the end of its list; lists go in the order they start.
+    size_t buckets = 64;
+    while (buckets < 2 * (size_t)n)
+        buckets *= 2;
+    m.slot.assign(buckets, -1);
+    m.next.assign(n, -1);
+    m.last.resize(n);
+    m.heads.clear();
+    for (int32_t id = 0; id < n; ++id) {
+        uint64_t h = 1469598103934665603ull ^ (uint64_t)countOf[id];
+        for (int32_t k = 0; k < countOf[id]; ++k)
+            h = (h ^ steps(id)[k]) * 1099511628211ull;
+        for (size_t at = (h ^ (h >> 29)) & (buckets - 1);; at = (at + 1) & (buckets - 1)) {
+            const int32_t head = m.slot[at];
+            if (head < 0) {
+                m.slot[at] = m.last[id] = id;
+                m.heads.push_back(id);
+                break;
+            }
+            if (same(head, id)) {
+                m.next[m.last[head]] = id;
+                m.last[head] = id;
+                break;
+            }
+        }
+    }
+    // A list's places four at a time share their steps, the sets by their
+    // count of steps, most first; the rest in their order.
+    m.alike.clear();
+    m.shared.assign(n, 0);
+    for (int32_t head : m.heads) {
+        int32_t in = 0;
+        for (int32_t id = head; id >= 0; id = m.next[id])
+            ++in;
+        for (int32_t id = head; in >= 4; in -= 4)
+            for (int32_t j = 0; j < 4; ++j, id = m.next[id]) {
+                m.alike.push_back(id);
+                m.shared[id] = 1;
+            }
+    }
+    const int32_t sets = (int32_t)m.alike.size() / 4;
+    m.byKey.assign((size_t)most + 2, 0);
+    m.order.resize(sets);
+    for (int32_t s = 0; s < sets; ++s)
+        ++m.byKey[most - countOf[m.alike[4 * s]] + 1];
+    for (int32_t c = 0; c <= most; ++c)
+        m.byKey[c + 1] += m.byKey[c];
+    for (int32_t s = 0; s < sets; ++s)
+        m.order[m.byKey[most - countOf[m.alike[4 * s]]]++] = s;
+    p.sharedPlaces.clear();
+    p.sharedCounts.clear();
+    p.sharedMixes.clear();
+    for (int32_t i = 0; i < sets; ++i) {
+        const int32_t* const set = m.alike.data() + 4 * m.order[i];
+        for (int32_t j = 0; j < 4; ++j)
+            p.sharedPlaces.push_back(placeOf[set[j]]);
+        p.sharedCounts.push_back((uint16_t)countOf[set[0]]);
+        p.sharedMixes.insert(p.sharedMixes.end(), steps(set[0]), steps(set[0]) + countOf[set[0]]);
+    }
+    m.rest.clear();
+    for (int32_t id = 0; id < n; ++id)
+        if (!m.shared[id]) m.rest.push_back(id);
+    const int32_t left = (int32_t)m.rest.size();
     const int32_t bands = (int32_t)(p.stride / 64) + 1;
     auto key = [&](int32_t id) { return (placeOf[id] % p.stride) / 64 * (most + 1) + most - countOf[id]; };
     m.byKey.assign((size_t)bands * (most + 1) + 1, 0);
-    m.order.resize(n);
-    for (int32_t id = 0; id < n; ++id)
+    m.order.resize(left);
+    for (int32_t id : m.rest)
         ++m.byKey[key(id) + 1];
     for (size_t c = 0; c + 1 < m.byKey.size(); ++c)
         m.byKey[c + 1] += m.byKey[c];
-    for (int32_t id = 0; id < n; ++id)
+    for (int32_t id : m.rest)
         m.order[m.byKey[key(id)]++] = id;
     const int32_t* const order = m.order.data();
-    const uint16_t* const entries = m.entries.data();
-    const int32_t* const start = m.start.data();
-    p.places.resize(n);
+    p.places.resize(left);
     p.counts.clear();
     p.mixes.clear();
-    for (int32_t s = 0; s * 4 < n; ++s) {
+    for (int32_t s = 0; s * 4 < left; ++s) {
         // A set may start in one band and end in the next.
         int32_t steps = 0;
-        const int32_t in = std::min(4, n - 4 * s);
+        const int32_t in = std::min(4, left - 4 * s);
         for (int32_t j = 0; j < in; ++j)
             steps = std::max(steps, countOf[order[4 * s + j]]);
         p.counts.push_back((uint16_t)steps);
@@ -723,7 +818,7 @@ void MakePass(PlacePass& p) {
                 out[4 * k + j] = from[k];
         }
     }
-    for (int32_t at = 0; at < n; ++at)
+    for (int32_t at = 0; at < left; ++at)
         p.places[at] = placeOf[order[at]];
     // The recorder's table is made anew for the next list.
     std::swap(p.table, r.table);
@@ -762,9 +857,14 @@ int32_t PaintMadeShapes(ZBitmap& target, const ZSmallShape* shapes, int32_t coun
                           MayGroup(shapes[0], clip);
     PlacePass* const pass = passable ? FindPass(target, shapes, count) : nullptr;
     if (pass && pass->made) {
-        AlphaBlendGroupPlaces(reinterpret_cast<uint32_t*>(pixels), pass->places.data(),
-                              (int32_t)pass->places.size(), pass->counts.data(), pass->mixes.data(),
-                              pass->table.data());
+        uint32_t* const base = reinterpret_cast<uint32_t*>(pixels);
+        if (!pass->sharedPlaces.empty())
+            AlphaBlendSharedGroupPlaces(base, pass->sharedPlaces.data(), (int32_t)pass->sharedPlaces.size(),
+                                        pass->sharedCounts.data(), pass->sharedMixes.data(),
+                                        pass->table.data());
+        if (!pass->places.empty())
+            AlphaBlendGroupPlaces(base, pass->places.data(), (int32_t)pass->places.size(),
+                                  pass->counts.data(), pass->mixes.data(), pass->table.data());
         target.SetChanged();
         return pass->covered;
     }

@@ -80,11 +80,18 @@ struct alignas(64) ZGroupMixWeights {
 using ZGroupPlacesKernel = void(uint32_t* base, const int32_t* places, int32_t n, const uint16_t* counts,
                                 const uint16_t* mixes, const ZGroupMixWeights* table);
 
+// The same for places whose steps are alike: set s mixes each of its groups
+// counts[s] times, step k of every group of the set by table[mixes[k]], the
+// set's steps following the set before's. One entry serves the set's four
+// groups, so a step reads its weights once.
+using ZSharedGroupPlacesKernel = ZGroupPlacesKernel;
+
 extern ZKernel<ZKeepAlphaFillKernel> FillRowsKeepingAlpha;
 extern ZKernel<ZGroupPairsKernel> AlphaBlendGroupPairs;
 extern ZKernel<ZGroupPairRowsKernel> AlphaBlendGroupPairRows;
 extern ZKernel<ZGroupJobsKernel> AlphaBlendGroupJobs;
 extern ZKernel<ZGroupPlacesKernel> AlphaBlendGroupPlaces;
+extern ZKernel<ZSharedGroupPlacesKernel> AlphaBlendSharedGroupPlaces;
 
 namespace kernels::generic {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
@@ -92,6 +99,7 @@ ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
 ZGroupPlacesKernel AlphaBlendGroupPlaces;
+ZSharedGroupPlacesKernel AlphaBlendSharedGroupPlaces;
 } // namespace kernels::generic
 namespace kernels::avx2 {
 ZKeepAlphaFillKernel FillRowsKeepingAlpha;
@@ -104,4 +112,5 @@ ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
 ZGroupPlacesKernel AlphaBlendGroupPlaces;
+ZSharedGroupPlacesKernel AlphaBlendSharedGroupPlaces;
 } // namespace kernels::avx512

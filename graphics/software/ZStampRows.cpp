@@ -100,26 +100,44 @@ void kernels::generic::AlphaBlendGroupJobs(const ZGroupJob* jobs, int32_t count,
     }
 }
 
+namespace {
+
+// A group mixed by one entry of a pass's table.
+inline __m128i MixByEntry(__m128i d, const ZGroupMixWeights& w) {
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    auto load = [](const uint16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+    const __m128i low = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lowBytes), load(w.lowMul)), load(w.lowAdd)), 8);
+    const __m128i high = _mm_andnot_si128(
+        lowBytes, _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), load(w.highMul)), load(w.highAdd)));
+    return _mm_or_si128(low, high);
+}
+
+} // namespace
+
 void kernels::generic::AlphaBlendGroupPlaces(uint32_t* base, const int32_t* places, int32_t n,
                                              const uint16_t* counts, const uint16_t* mixes,
                                              const ZGroupMixWeights* table) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    auto load = [](const uint16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
     for (int32_t s = 0; s * 4 < n; ++s, mixes += 4 * counts[s - 1]) {
         for (int32_t j = 0; j < 4 && 4 * s + j < n; ++j) {
             __m128i* const p = reinterpret_cast<__m128i*>(base + places[4 * s + j]);
             __m128i d = _mm_loadu_si128(p);
-            for (int32_t k = 0; k < counts[s]; ++k) {
-                const ZGroupMixWeights& w = table[mixes[4 * k + j]];
-                const __m128i low =
-                    _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lowBytes), load(w.lowMul)),
-                                                 load(w.lowAdd)),
-                                   8);
-                const __m128i high = _mm_andnot_si128(
-                    lowBytes,
-                    _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), load(w.highMul)), load(w.highAdd)));
-                d = _mm_or_si128(low, high);
-            }
+            for (int32_t k = 0; k < counts[s]; ++k)
+                d = MixByEntry(d, table[mixes[4 * k + j]]);
+            _mm_storeu_si128(p, d);
+        }
+    }
+}
+
+void kernels::generic::AlphaBlendSharedGroupPlaces(uint32_t* base, const int32_t* places, int32_t n,
+                                                   const uint16_t* counts, const uint16_t* mixes,
+                                                   const ZGroupMixWeights* table) {
+    for (int32_t s = 0; s * 4 < n; ++s, mixes += counts[s - 1]) {
+        for (int32_t j = 0; j < 4 && 4 * s + j < n; ++j) {
+            __m128i* const p = reinterpret_cast<__m128i*>(base + places[4 * s + j]);
+            __m128i d = _mm_loadu_si128(p);
+            for (int32_t k = 0; k < counts[s]; ++k)
+                d = MixByEntry(d, table[mixes[k]]);
             _mm_storeu_si128(p, d);
         }
     }
@@ -127,6 +145,8 @@ void kernels::generic::AlphaBlendGroupPlaces(uint32_t* base, const int32_t* plac
 
 TZ_KERNEL_DEFINE(AlphaBlendGroupPlaces, kernels::generic::AlphaBlendGroupPlaces, nullptr,
                  kernels::avx512::AlphaBlendGroupPlaces);
+TZ_KERNEL_DEFINE(AlphaBlendSharedGroupPlaces, kernels::generic::AlphaBlendSharedGroupPlaces, nullptr,
+                 kernels::avx512::AlphaBlendSharedGroupPlaces);
 TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendGroupPairs);
 TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendGroupPairRows);
 TZ_KERNEL_GENERIC_AVX2_AVX512(AlphaBlendGroupJobs);

@@ -165,18 +165,26 @@ inline __m256i LoadPair(const uint16_t* a, const uint16_t* b) {
         _mm_load_si128(reinterpret_cast<const __m128i*>(b)), 1);
 }
 
-inline __m256i MixTwo(__m256i d, const ZGroupMixWeights& a, const ZGroupMixWeights& b) {
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF), mul = LoadPair(a.lowMul, b.lowMul);
-    const __m256i low =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), mul),
-                                           LoadPair(a.lowAdd, b.lowAdd)),
-                          8);
+inline __m256i MixBy(__m256i d, __m256i mul, __m256i lowAdd, __m256i highAdd) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i low = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), mul), lowAdd), 8);
     // The masked multiply as a masked move, which the emulation layer has.
     const __m256i high =
         _mm256_add_epi16(_mm256_mask_mov_epi16(d, (__mmask16)kBlueGreenLanes,
                                                _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), mul)),
-                         LoadPair(a.highAdd, b.highAdd));
+                         highAdd);
     return _mm256_ternarylogic_epi32(low, high, lowBytes, 0xF4);
+}
+
+inline __m256i MixTwo(__m256i d, const ZGroupMixWeights& a, const ZGroupMixWeights& b) {
+    return MixBy(d, LoadPair(a.lowMul, b.lowMul), LoadPair(a.lowAdd, b.lowAdd),
+                 LoadPair(a.highAdd, b.highAdd));
+}
+
+// One entry's field in both halves: a load that takes no shuffle port.
+inline __m256i LoadBoth(const uint16_t* v) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(v)));
 }
 
 inline __m128i MixOne(__m128i d, const ZGroupMixWeights& w) {
@@ -194,11 +202,17 @@ inline __m128i MixOne(__m128i d, const ZGroupMixWeights& w) {
 
 #include "graphics/software/ZStampRowsBodies.inc"
 
-void AlphaBlendGroupPlaces(uint32_t* base, const int32_t* places, int32_t n, const uint16_t* counts,
-                           const uint16_t* mixes, const ZGroupMixWeights* table) {
+namespace {
+
+// A pass's sets of four places, two to 256 bits: each group's own entry at
+// every step, or with kShared one entry for the set's four.
+template <bool kShared>
+__attribute__((always_inline)) inline void PlaceSets(uint32_t* base, const int32_t* places, int32_t n,
+                                                     const uint16_t* counts, const uint16_t* mixes,
+                                                     const ZGroupMixWeights* table) {
     // The places lie apart: their lines are asked for some sets ahead, as
     // a set's chains fill the window that would reach them.
-    constexpr int32_t kAhead = 4 * 8;
+    constexpr int32_t kAhead = 4 * 8, kEntries = kShared ? 1 : 4;
     int32_t s = 0;
     for (; 4 * s + 4 <= n; ++s, places += 4) {
         if (4 * s + kAhead + 4 <= n)
@@ -209,9 +223,17 @@ void AlphaBlendGroupPlaces(uint32_t* base, const int32_t* places, int32_t n, con
         uint32_t* const p2 = base + places[2];
         uint32_t* const p3 = base + places[3];
         __m256i a = LoadTwo(p0, p1), b = LoadTwo(p2, p3);
-        for (int32_t k = counts[s]; k > 0; --k, mixes += 4) {
-            a = MixTwo(a, table[mixes[0]], table[mixes[1]]);
-            b = MixTwo(b, table[mixes[2]], table[mixes[3]]);
+        for (int32_t k = counts[s]; k > 0; --k, mixes += kEntries) {
+            if constexpr (kShared) {
+                const ZGroupMixWeights& w = table[mixes[0]];
+                const __m256i mul = LoadBoth(w.lowMul), lowAdd = LoadBoth(w.lowAdd),
+                              highAdd = LoadBoth(w.highAdd);
+                a = MixBy(a, mul, lowAdd, highAdd);
+                b = MixBy(b, mul, lowAdd, highAdd);
+            } else {
+                a = MixTwo(a, table[mixes[0]], table[mixes[1]]);
+                b = MixTwo(b, table[mixes[2]], table[mixes[3]]);
+            }
         }
         StoreTwo(p0, p1, a);
         StoreTwo(p2, p3, b);
@@ -220,9 +242,21 @@ void AlphaBlendGroupPlaces(uint32_t* base, const int32_t* places, int32_t n, con
         uint32_t* const p = base + places[j];
         __m128i d = Load128(p);
         for (int32_t k = 0; k < counts[s]; ++k)
-            d = MixOne(d, table[mixes[4 * k + j]]);
+            d = MixOne(d, table[mixes[kEntries * k + (kShared ? 0 : j)]]);
         Store128(p, d);
     }
+}
+
+} // namespace
+
+void AlphaBlendGroupPlaces(uint32_t* base, const int32_t* places, int32_t n, const uint16_t* counts,
+                           const uint16_t* mixes, const ZGroupMixWeights* table) {
+    PlaceSets<false>(base, places, n, counts, mixes, table);
+}
+
+void AlphaBlendSharedGroupPlaces(uint32_t* base, const int32_t* places, int32_t n, const uint16_t* counts,
+                                 const uint16_t* mixes, const ZGroupMixWeights* table) {
+    PlaceSets<true>(base, places, n, counts, mixes, table);
 }
 
 } // namespace kernels::TZ_AVX512_NAMESPACE

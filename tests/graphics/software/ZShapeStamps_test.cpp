@@ -31,6 +31,7 @@ ZGroupPairsKernel AlphaBlendGroupPairs;
 ZGroupPairRowsKernel AlphaBlendGroupPairRows;
 ZGroupJobsKernel AlphaBlendGroupJobs;
 ZGroupPlacesKernel AlphaBlendGroupPlaces;
+ZSharedGroupPlacesKernel AlphaBlendSharedGroupPlaces;
 } // namespace kernels::avx512_emulated
 
 namespace {
@@ -109,6 +110,19 @@ std::vector<ZPoint> Centres(int32_t r) {
             {kClip.right - r + 1, 40},
             {50, kClip.top + r - 1},
             {50, kClip.bottom - r + 1}};
+}
+
+// A pass's table entry: one half (the first group or the second) of the
+// weights MakePairMixWeights gives a pair's coverage.
+ZGroupMixWeights GroupEntry(uint64_t coverage, uint32_t color, int32_t half) {
+    ZPairMixWeights w[1];
+    MakePairMixWeights(&coverage, 1, color, w);
+    ZGroupMixWeights g;
+    std::memcpy(g.lowMul, w[0].lowMul + 8 * half, sizeof g.lowMul);
+    std::memcpy(g.lowAdd, w[0].lowAdd + 8 * half, sizeof g.lowAdd);
+    std::memcpy(g.highAdd, w[0].highAdd + 8 * half, sizeof g.highAdd);
+    std::memcpy(g.highMul, w[0].highMul + 8 * half, sizeof g.highMul);
+    return g;
 }
 
 } // namespace
@@ -705,15 +719,9 @@ TEST(ShapeStamps, GroupPlaceBodiesGiveTheGenericBytes) {
                 const int32_t kind = pick(0, 3);
                 coverage |= (uint64_t)(kind == 0 ? 0 : kind == 1 ? 255 : pick(1, 254)) << (8 * lane);
             }
-            ZPairMixWeights w[1];
-            MakePairMixWeights(&coverage, 1, colors[pick(0, 5)], w);
-            for (int32_t half = 0; half < 2; ++half) {
-                ZGroupMixWeights& g = table.emplace_back();
-                std::memcpy(g.lowMul, w[0].lowMul + 8 * half, sizeof g.lowMul);
-                std::memcpy(g.lowAdd, w[0].lowAdd + 8 * half, sizeof g.lowAdd);
-                std::memcpy(g.highAdd, w[0].highAdd + 8 * half, sizeof g.highAdd);
-                std::memcpy(g.highMul, w[0].highMul + 8 * half, sizeof g.highMul);
-            }
+            const uint32_t color = colors[pick(0, 5)];
+            for (int32_t half = 0; half < 2; ++half)
+                table.push_back(GroupEntry(coverage, color, half));
         }
         const int32_t n = pick(1, 40);
         std::vector<int32_t> cells(kGroups);
@@ -749,6 +757,84 @@ TEST(ShapeStamps, GroupPlaceBodiesGiveTheGenericBytes) {
                 ASSERT_EQ(pixels[i], expected[i]) << name << ", round " << round << ", pixel " << i;
         }
     }
+}
+
+// Places whose sets share each step's entry, through each body against the
+// generic place-by-place body a step at a time: sets of one to four places
+// (a last set of fewer), runs of one entry from 1 to 17 steps and entries
+// that change every step, sets of no steps, entries of weight 0 and of full
+// weight, colours of alpha 0, 255 and between. A step read from another
+// set's steps, a step skipped or repeated, or one place of a set left out
+// fails it.
+TEST(ShapeStamps, SharedGroupPlaceBodiesGiveTheGenericBytes) {
+    std::vector<std::pair<const char*, ZSharedGroupPlacesKernel*>> bodies{
+        {"generic", &kernels::generic::AlphaBlendSharedGroupPlaces},
+        {"AVX-512 emulated", &kernels::avx512_emulated::AlphaBlendSharedGroupPlaces}};
+    if (GetCPULevel() > 8) bodies.push_back({"AVX-512", &kernels::avx512::AlphaBlendSharedGroupPlaces});
+    const uint32_t colors[] = {0x00FFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFFABCDEFu, 0x80123456u, 0x01FFFFFFu};
+    std::mt19937 random(9624);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    // Entry 0 weighs nothing, as a pass's does; then per colour a group of
+    // full coverage, one of none, and two of every kind of lane.
+    std::vector<ZGroupMixWeights> table(1);
+    for (int32_t k = 0; k < 8; ++k)
+        table[0].lowMul[k] = table[0].highMul[k] = 256;
+    for (uint32_t color : colors)
+        for (int32_t e = 0; e < 4; ++e) {
+            uint64_t coverage = e == 0 ? ~0ull : 0;
+            for (int32_t lane = 0; e > 1 && lane < 8; ++lane) {
+                const int32_t kind = pick(0, 2);
+                coverage |= (uint64_t)(kind == 0 ? 0 : kind == 1 ? 255 : pick(1, 254)) << (8 * lane);
+            }
+            table.push_back(GroupEntry(coverage, color, 0));
+        }
+    constexpr int32_t kGroups = 64;
+    struct Case {
+        int32_t places, run;
+    };
+    const Case cases[] = {{1, 1}, {2, 3},  {3, 17},  {4, 1},  {4, 2},  {4, 8},  {5, 17}, {7, 4},
+                          {8, 1}, {12, 5}, {13, 17}, {16, 2}, {29, 1}, {40, 3}, {64, 9}};
+    for (const Case& c : cases)
+        for (int32_t round = 0; round < 20; ++round) {
+            std::vector<int32_t> cells(kGroups);
+            for (int32_t i = 0; i < kGroups; ++i)
+                cells[i] = 4 * i;
+            std::shuffle(cells.begin(), cells.end(), random);
+            const std::vector<int32_t> places(cells.begin(), cells.begin() + c.places);
+            std::vector<uint16_t> counts, mixes;
+            for (int32_t s = 0; 4 * s < c.places; ++s) {
+                counts.push_back((uint16_t)(round == 0 && s == 0 ? 0 : pick(1, 20)));
+                uint16_t entry = 0;
+                for (int32_t k = 0; k < counts.back(); ++k) {
+                    if (k % c.run == 0) entry = (uint16_t)pick(0, (int32_t)table.size() - 1);
+                    mixes.push_back(entry);
+                }
+            }
+            alignas(16) uint32_t background[4 * kGroups];
+            for (uint32_t& p : background)
+                p = (uint32_t)random();
+            std::vector<uint32_t> expected(background, background + 4 * kGroups);
+            const uint16_t* steps = mixes.data();
+            for (int32_t s = 0; 4 * s < c.places; steps += counts[s], ++s)
+                for (int32_t j = 0; j < 4 && 4 * s + j < c.places; ++j)
+                    for (int32_t k = 0; k < counts[s]; ++k) {
+                        const int32_t one = 0;
+                        const uint16_t count = 1;
+                        const uint16_t alone[4] = {steps[k], 0, 0, 0};
+                        kernels::generic::AlphaBlendGroupPlaces(expected.data() + places[4 * s + j], &one, 1,
+                                                                &count, alone, table.data());
+                    }
+            for (const auto& [name, body] : bodies) {
+                alignas(16) uint32_t pixels[4 * kGroups];
+                std::memcpy(pixels, background, sizeof pixels);
+                body(pixels, places.data(), c.places, counts.data(), mixes.data(), table.data());
+                for (int32_t i = 0; i < 4 * kGroups; ++i)
+                    ASSERT_EQ(pixels[i], expected[i]) << name << ", " << c.places << " places, runs of "
+                                                      << c.run << ", round " << round << ", pixel " << i;
+            }
+        }
 }
 
 // A list of shapes painted again as it was is mixed place by place from the
