@@ -18,7 +18,8 @@
 // TZ_BENCH_INSTALL_PAIRS sets the pairs a row runs (default 3); TZ_BENCH_INSTALL_ROWS=per_file
 // runs the first row alone, =big the rows of the big package alone. TZ_BENCH_INSTALL_TOOLS names
 // the tools folder of another build whose tzinstall runs in place of this one's (before and after).
-// TZ_BENCH_INSTALL_TRACE=1 prints each run's time and the write-back pending before it to stderr.
+// TZ_BENCH_INSTALL_TRACE=1 prints each run's time and the write-back pending before it to stderr,
+// with the free memory the guest handed back to its host since the last run and during it.
 
 #include <unistd.h>
 
@@ -99,6 +100,21 @@ Pending PendingWrites() {
     return pending;
 }
 
+// The free memory this guest has handed back to its host so far (KiB), where
+// the system tells it; such pages cost a host fault each when taken again.
+long ReportedKiB() {
+    long kib = -1;
+    if (FILE* f = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r")) {
+        if (std::fscanf(f, "%ld", &kib) != 1) kib = -1;
+        std::fclose(f);
+    }
+    return kib;
+}
+
+// At the end of the last run (or the program's start): a row's first run
+// counts what was handed back while its catalogue was written.
+long lastReported = 0;
+
 bool Tracing() {
     const char* text = std::getenv("TZ_BENCH_INSTALL_TRACE");
     return text && *text && std::string(text) != "0";
@@ -127,14 +143,18 @@ Sides RunPairs(const std::string& label, const std::vector<std::string>& ours,
         // side, 8 % of ours and 3 % of the peer's.
         ::sync();
         const Pending before = PendingWrites();
+        const long reportedBefore = ReportedKiB();
         bench::RunResult r = bench::Run(args);
+        const long reportedAfter = ReportedKiB();
         if (tracing)
             std::fprintf(
                 stderr,
                 "install_bench: trace %s pair %d %s %.3f s processor %.3f s; before it dirty %ld KiB, "
-                "writeback %ld KiB\n",
+                "writeback %ld KiB; handed to the host since the last run %ld KiB, during it %ld KiB\n",
                 label.c_str(), pair, &args == &ours ? "ours" : "peer", r.seconds, r.cpuSeconds,
-                before.dirtyKiB, before.writebackKiB);
+                before.dirtyKiB, before.writebackKiB, reportedBefore - lastReported,
+                reportedAfter - reportedBefore);
+        lastReported = reportedAfter;
         if (r.status != 0) {
             std::fprintf(stderr, "install_bench: %s failed (%d)\n", args[args[0] == "env" ? 3 : 0].c_str(),
                          r.status);
@@ -284,6 +304,7 @@ int main() {
     // Three: five or seven a row did not narrow install_linear's spread between runs, which comes
     // from the machine at 1 GiB, and cost 70 and 90 s a run of the big rows against 48.
     const int pairs = pairsText && *pairsText ? std::max(1, std::atoi(pairsText)) : 3;
+    lastReported = ReportedKiB();
     bench::Scratch scratch;
     const char* rowsText = std::getenv("TZ_BENCH_INSTALL_ROWS");
     const std::string rows = rowsText ? rowsText : "";
