@@ -499,6 +499,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     // value, and equal bytes widen to equal texts.
     const char* groupBytes = nullptr;
     int32_t groupLength = 0;
+    const char* markedBefore = nullptr;
+    int32_t markEnd = 0;
+    StepParts partsBefore;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t step = steps[(size_t)k];
         if (named) {
@@ -506,13 +509,28 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             const int32_t n = name ? (int32_t)std::strlen(name) : 0;
             if (n == 0) continue;
             const auto* bytes = reinterpret_cast<const uint8_t*>(name);
-            const StepParts parts = SplitStep(bytes, n);
+            // A name whose bytes up to and through its mark are the name
+            // before's has its first mark there and the same group: only
+            // its entry is looked for.
+            const bool likeBefore = markEnd > 0 && n >= markEnd &&
+                                    SameBytes(bytes, reinterpret_cast<const uint8_t*>(markedBefore), markEnd);
+            StepParts parts;
+            if (likeBefore) {
+                parts = partsBefore;
+                int32_t entryStart = markEnd, entryEnd = n;
+                TrimIn(bytes, entryStart, entryEnd);
+                parts.entryStart = entryStart;
+                parts.entryEnd = entryEnd;
+            } else {
+                parts = SplitStep(bytes, n);
+            }
             const bool marked = parts.mark >= 0;
             const char* const thisGroup = name + parts.groupStart;
             const int32_t thisLength = parts.groupEnd - parts.groupStart;
-            const bool sameGroup = columns.HasColumn() && thisLength == groupLength &&
-                                   SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
-                                             reinterpret_cast<const uint8_t*>(groupBytes), thisLength);
+            const bool sameGroup =
+                likeBefore || (columns.HasColumn() && thisLength == groupLength &&
+                               SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
+                                         reinterpret_cast<const uint8_t*>(groupBytes), thisLength));
             if (!sameGroup) {
                 const auto* a = reinterpret_cast<const uint8_t*>(thisGroup);
                 const auto* b = reinterpret_cast<const uint8_t*>(groupBytes);
@@ -525,6 +543,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             }
             groupBytes = thisGroup;
             groupLength = thisLength;
+            markedBefore = name;
+            markEnd = marked ? parts.mark + 3 : 0;
+            partsBefore = parts;
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
             const ZCaptionFields* shared = stepFields.For(marked, step == current);
             ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);

@@ -431,6 +431,10 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
         for (const char* tail : {"#", " #", "# x", " #x", " # "})
             names.push_back(std::string((size_t)at, 'n') + tail);
     names.push_back("a #b # c");
+    // Names alike up to and through the mark of the one before, then not.
+    for (const char* alike : {"  Kit # Snare", "  Kit # Snare # Rim", "  Kit #  Tom ", "  Kit # ", "  Kit #",
+                              "  Kit # Kick", "  Kit ## x", "  KIT # Hat", "  Kit # Kick", "  Kit"})
+        names.push_back(alike);
     // The names at every place in the sixteen-byte blocks they are read
     // in, after bytes that would make or end a mark.
     struct Packed {
