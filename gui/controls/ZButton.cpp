@@ -29,7 +29,6 @@ const StandardButton kStandardButtons[] = {
 constexpr uint8_t kPressed = 8;
 constexpr uint8_t kHot = 4;
 constexpr int32_t kLinkCursor = 4;
-constexpr int32_t kTypeButton = 8;
 constexpr int32_t kTypeNoBackground = 1;
 
 ZCaptionPtr StandardCaption(int32_t kind) {
@@ -151,12 +150,6 @@ const ZCaptionPtr& ZButton::EmptyCaption() {
         return holder;
     }();
     return *empty;
-}
-
-void ZButton::SetButtonFlags() {
-    ControlType = kTypeButton;
-    flags.showsHotState = true;
-    flags.upperCaseText = false;
 }
 
 void ZButton::SetButtonDefaults() {

@@ -98,8 +98,7 @@ public:
     };
     [[gnu::always_inline]] ZButton(ZControl* parent, ZCaptionPtr&& caption, const Listed& listed)
         : ZActionControl(parent, NamedAfter{}, std::move(caption)), modalValue(listed.modalValue) {
-        flags.showsHotState = true;
-        flags.upperCaseText = false;
+        SetButtonFlags();
         ControlType = listed.controlType;
         MinClientSize.y = listed.minClientHeight;
     }
@@ -184,7 +183,13 @@ public:
 private:
     static const ZButtonFields& NoButtonFields();
     void SetButtonDefaults();
-    void SetButtonFlags();
+    static constexpr int32_t kTypeButton = 8;
+    // Inline: the listed buttons' constructor is.
+    void SetButtonFlags() {
+        ControlType = kTypeButton;
+        flags.showsHotState = true;
+        flags.upperCaseText = false;
+    }
     void ReplaceCaption(ZCaptionPtr ZButtonFields::*member, const ZCaptionPtr& shown);
 
     ZLazyFields<ZButtonFields> fields_;

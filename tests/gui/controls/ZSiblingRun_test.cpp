@@ -56,7 +56,8 @@ struct Variant {
 };
 
 // A caption whose fields are kept ones, centred, as a choice window's steps
-// have (its buttons take them as they are: CentredCaption).
+// have (its buttons take them as they are: CentredCaption, whose fields
+// ZButton::Listed's are, as the buttons' own tests compare).
 ZCaptionPtr KeptCaption(const char* text) {
     ZCaptionPtr holder(ZString::FromNarrow(text), kTextCenterV | kTextSingleLine);
     ZCaption& c = holder.Edit();
