@@ -132,6 +132,13 @@ void PlainTextSize(const ZCaption& caption, const ZCaptionFields& f, FontOf font
     return ((low | high << 16) & within) != 0 && ZCaptions::FindGroupMark(text) >= 0;
 }
 
+// Whether a caption of kept plain-text fields is plain text itself
+// (PlainTextFields' test less the fields' part).
+[[gnu::always_inline]] inline bool HoldsPlainText(const ZCaption& caption, const ZCaptionFields& f) {
+    return !(caption.text.IsEmpty() && !(f.flags & kCaptionText)) && caption.stdIcon < 0 &&
+           !HasGroupMark(caption.text);
+}
+
 } // namespace
 
 bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
@@ -145,11 +152,9 @@ bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, Z
     const ZCaptionContent* content = caption.content.get();
     if (parts && content && content == parts->fields && style == parts->style) {
         // Kept fields read before in this style: only what the caption holds
-        // itself is checked (PlainTextFields' test less the fields' part).
+        // itself is checked.
         const auto& f = static_cast<const ZCaptionFields&>(*content);
-        if ((caption.text.IsEmpty() && !(f.flags & kCaptionText)) || caption.stdIcon >= 0 ||
-            HasGroupMark(caption.text))
-            return false;
+        if (!HoldsPlainText(caption, f)) return false;
         PlainTextSizeIn(caption, fontOf(f.fontIndex), parts->borderX, parts->borderY, width, height);
         return true;
     }
@@ -169,11 +174,7 @@ bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, Z
 
 bool ZCaptions::MeasureKeptPlainText(const ZCaption& caption, const PlainTextParts& parts, ZFont* font,
                                      bool upperCase, int32_t& width, int32_t& height) {
-    // MeasurePlainText's test of what the caption holds itself.
-    const auto& f = static_cast<const ZCaptionFields&>(*caption.content);
-    if ((caption.text.IsEmpty() && !(f.flags & kCaptionText)) || caption.stdIcon >= 0 ||
-        HasGroupMark(caption.text))
-        return false;
+    if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
     font->upperCase = upperCase;
     PlainTextSizeIn(caption, font, parts.borderX, parts.borderY, width, height);
     return true;
