@@ -1,0 +1,58 @@
+#pragma once
+// The plain-text measure of a caption, inline where thousands of captions
+// are measured one after another (a run of kept fields).
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "base/ZCaption.h"
+#include "base/ZClamp.h"
+#include "base/ZString.h"
+#include "graphics/ZFont.h"
+#include "gui/markup/ZCaptions.h"
+
+namespace zcaptionplain {
+
+// A plain text's size in its font and the borders.
+[[gnu::always_inline]] inline void PlainTextSizeIn(const ZCaption& caption, const ZFont* font, int32_t bx,
+                                                   int32_t by, int32_t& width, int32_t& height) {
+    const ZSize t = caption.text.IsEmpty() || !font
+                        ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
+                        : font->GetTextSize(caption.text);
+    width = t.width > 0 ? ClampToInt32((int64_t)t.width + 2 * bx) : t.width;
+    height = ClampToInt32((int64_t)t.height + 2 * by);
+}
+
+// FindGroupMark(text) >= 0. A short text kept inline is looked at for a '#'
+// in two loads of its room, the units past its length masked off.
+[[gnu::always_inline]] inline bool HasGroupMark(const ZString& text) {
+    static_assert(ZString::kInlineCapacity >= 16 && sizeof(ZChar) == 2);
+    const int32_t n = text.Length();
+    if (text.Mode() != ZString::kInline || n > 16) return ZCaptions::FindGroupMark(text) >= 0;
+    const auto* units = reinterpret_cast<const __m128i*>(text.Units());
+    const __m128i hash = _mm_set1_epi16('#');
+    const uint32_t low = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units), hash));
+    const uint32_t high = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units + 1), hash));
+    const uint32_t within = n == 16 ? ~0u : (1u << (2 * n)) - 1;
+    return ((low | high << 16) & within) != 0 && ZCaptions::FindGroupMark(text) >= 0;
+}
+
+// Whether a caption of kept plain-text fields is plain text itself
+// (PlainTextFields' test less the fields' part).
+[[gnu::always_inline]] inline bool HoldsPlainText(const ZCaption& caption, const ZCaptionFields& f) {
+    return !(caption.text.IsEmpty() && !(f.flags & kCaptionText)) && caption.stdIcon < 0 &&
+           !HasGroupMark(caption.text);
+}
+
+// ZCaptions::MeasureKeptPlainText.
+[[gnu::always_inline]] inline bool MeasureKept(const ZCaption& caption,
+                                               const ZCaptions::PlainTextParts& parts, ZFont* font,
+                                               bool upperCase, int32_t& width, int32_t& height) {
+    if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
+    font->upperCase = upperCase;
+    PlainTextSizeIn(caption, font, parts.borderX, parts.borderY, width, height);
+    return true;
+}
+
+} // namespace zcaptionplain
