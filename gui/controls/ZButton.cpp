@@ -327,6 +327,10 @@ bool ZButton::MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& 
     return MeasureCaptionInRun(*run, style, width, height);
 }
 
+ZSiblingRun ZButton::MeasureRun() const {
+    return MeasureClass() == typeid(ZButton) ? &MeasureCaptionRun<ZButton> : nullptr;
+}
+
 // --- Look ---
 
 void ZButton::ShowBackground(bool show) {

@@ -121,6 +121,9 @@ public:
     void CaptionChanged(ZCaptionPtr& member) override;
     const ZCaptionPtr& ShownCaption(ZDrawer* drawer, ZSize available) override;
     bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override;
+    ZSiblingRun MeasureRun() const override;
+    // ShownCaption is the member without a call (no other captions, none large).
+    static bool ShowsMember(const ZButton& b) { return !b.ExistingButtonFields() && !b.largeCaptionEnabled; }
     // Runs OnDocument with the run as the record's argument. The click
     // handlers are not run: a documentation run must not press buttons.
     void Document(ZDocumentationGenerator* run) override;

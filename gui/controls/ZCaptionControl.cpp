@@ -1,6 +1,7 @@
 #include "gui/controls/ZCaptionControl.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "base/ZEvent.h"
@@ -8,6 +9,8 @@
 #include "graphics/ZFont.h"
 #include "graphics/ZTextLayout.h"
 #include "graphics/software/ZDrawerToZBitmap.h"
+#include "gui/controls/ZButton.h"
+#include "gui/markup/ZCaptionPlain.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/markup/ZNameTables.h"
 #include "gui/tree/ZGridLayout.h"
@@ -182,6 +185,41 @@ bool ZCaptionControl::MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, i
     return true;
 }
 
+template <class Control>
+size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* end, ZSiblingMeasure& run,
+                                          size_t leaf) {
+    // The caption before's kept font, of the same fields in the same style,
+    // for a control of the same font and case: a member's own checks alone.
+    struct Caption {
+        ZSiblingMeasure& run;
+        const ZSiblingMeasure::Font& kept;
+        ZStyle* style;
+        [[gnu::always_inline]] bool operator()(ZControl& member, int32_t& width, int32_t& height) const {
+            Control& c = static_cast<Control&>(member);
+            ZCaptionControl& self = c;
+            if (!self.measureWidth || !self.measureHeight || c.flags.plastic ||
+                kept.controlFont != c.FontIndex || kept.upperText != c.flags.upperCaseText)
+                return false;
+            const CaptionHold lock(self.captionLock);
+            if (self.vertical_ || !Control::ShowsMember(c)) return false;
+            const ZCaption& shown = self.caption.Get();
+            return kept.fields == shown.content.get() &&
+                   zcaptionplain::MeasureKept(shown, run.captions, kept.font, kept.upperCase, width,
+                                              height) &&
+                   ((shown.textAlignment & kTextSingleLine) || height >= self.CaptionRoom(style, &run));
+        }
+    };
+    const Caption caption{run, run.font, run.leaves[leaf].style};
+    if (!caption.kept.fields || caption.kept.fields != run.captions.fields ||
+        caption.style != run.captions.style)
+        return 0;
+    return run.MeasureRun(at, end, leaf, caption);
+}
+template size_t ZCaptionControl::MeasureCaptionRun<ZStatic>(ZControl* const*, ZControl* const*,
+                                                            ZSiblingMeasure&, size_t);
+template size_t ZCaptionControl::MeasureCaptionRun<ZButton>(ZControl* const*, ZControl* const*,
+                                                            ZSiblingMeasure&, size_t);
+
 void ZCaptionControl::MeasureContent(int32_t& width, int32_t& height) {
     MeasureCaption(width, height);
 }
@@ -285,6 +323,10 @@ bool ZStatic::MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& 
     // is its caption; a derived class may change any of them.
     if (!run) return MeasureClass() == typeid(ZStatic);
     return MeasureCaptionInRun(*run, style, width, height);
+}
+
+ZSiblingRun ZStatic::MeasureRun() const {
+    return MeasureClass() == typeid(ZStatic) ? &MeasureCaptionRun<ZStatic> : nullptr;
 }
 
 ZLabel::ZLabel(ZControl* parent, const ZString& name, const ZCaptionPtr& shown, bool keepLayoutRatio)

@@ -86,6 +86,12 @@ protected:
     // MeasureCaption for a run of siblings when the shown caption is plain
     // text measured from the style; false, with nothing given, otherwise.
     bool MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, int32_t& width, int32_t& height);
+    // MeasureCaptionInRun's kept font for siblings one after another of a
+    // class whose Control::ShowsMember(c) tells that its shown caption is
+    // the member (a ZSiblingRun).
+    template <class Control>
+    static size_t MeasureCaptionRun(ZControl* const* at, ZControl* const* end, ZSiblingMeasure& run,
+                                    size_t leaf);
     // Renders the turned text when it has no pixels yet; under captionLock.
     void RenderVerticalText();
 
@@ -118,6 +124,8 @@ public:
     // Without keepLayoutRatio the static takes no free width.
     ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& caption, bool keepLayoutRatio = true);
     bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override;
+    ZSiblingRun MeasureRun() const override;
+    static bool ShowsMember(const ZStatic&) { return true; }
 };
 
 class ZLabel : public ZStatic {

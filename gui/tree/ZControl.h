@@ -11,6 +11,7 @@
 // layout descriptions).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -43,6 +44,10 @@ class ZPaintContext;
 class ZStringArray;
 class ZStyle;
 struct ZSiblingMeasure;
+class ZControl;
+// Measures siblings from at on by the kept answers of the run's leaf; the
+// count measured (ZSiblingMeasure.h).
+using ZSiblingRun = size_t (*)(ZControl* const* at, ZControl* const* end, ZSiblingMeasure& run, size_t leaf);
 class ZNativeWindowData;
 class ZWindowSystem;
 class ZXMLItem;
@@ -186,6 +191,9 @@ public:
     // The class whose measure this control's is: its own, or the base's for
     // a class that changes nothing of it (one that only places it in memory).
     virtual const std::type_info& MeasureClass() const { return typeid(*this); }
+    // The class's measure of siblings one after another by the kept answers
+    // of the run's leaf (ZSiblingMeasure::RunMeasure), or none.
+    virtual ZSiblingRun MeasureRun() const { return nullptr; }
     virtual uint8_t GetResizable(uint8_t* bits);
     // The content length along axis (0 width, 1 height) for the content
     // length proposed along the other axis.

@@ -53,13 +53,8 @@ struct MetricsJustUpdated {
 
 // The measured size stored as the least size, and the size that follows it.
 [[gnu::always_inline]] inline void StoreMinimumSize(ZControl& c, ZSize size) {
-    if (c.flags.autoMinimumWidth && !c.flags.minimumSizeFixed) c.MinimumSize.x = size.width;
-    if (c.flags.autoMinimumHeight && !c.flags.minimumSizeFixed) c.MinimumSize.y = size.height;
-    if (c.flags.ratioFromMinimumSize) c.LayoutRatio = c.MinimumSize;
-    if (!c.flags.sizeFollowsMinimum) return;
-
-    ZControl::Pair next{c.flags.widthEqualsMinimum ? c.MinimumSize.x : std::max(c.Size.x, c.MinimumSize.x),
-                        c.flags.heightEqualsMinimum ? c.MinimumSize.y : std::max(c.Size.y, c.MinimumSize.y)};
+    ZControl::Pair next;
+    if (!ZSiblingMeasure::StoreLeast(c, size, next)) return;
     if (c.IsWindow() && !c.flags.ignoreResizability && c.flags.resizableFromContent) {
         uint8_t bits = 0;
         {
@@ -84,9 +79,7 @@ bool MeasureKeptLeaf(ZControl& c, ZSiblingMeasure& run, const ZSiblingMeasure::L
     if (c.IsCollapsed()) return false;
     int32_t w = 0, h = 0;
     if (!c.MeasureContentInRun(&run, kept.style, w, h)) return false;
-    c.EffectiveLayoutBorder = kept.layoutBorder;
-    if (!kept.noCache || kept.style->HoldsControlCache(&c)) kept.style->AttachControlCache(&c);
-    StoreMinimumSize(c, kept.Around(ZSize{std::max(kept.client.width, w), std::max(kept.client.height, h)}));
+    StoreMinimumSize(c, ZSiblingMeasure::AroundKeptLeaf(c, kept, w, h));
     return true;
 }
 
@@ -128,9 +121,20 @@ void ZControl::UpdateMinimumSize() {
     if (!Children.empty()) {
         const ZSiblingMeasureScope siblings;
         ZSiblingMeasure& children = *ZSiblingMeasure::current;
-        for (ZControl* child : Children) {
+        for (size_t i = 0; i < Children.size();) {
+            ZControl* child = Children[i];
             const ZSiblingMeasure::Leaf* kept = children.LeafFor(*child);
+            // A class that measures a run of its leaves takes the ones the
+            // leaf stands for in one call.
+            if (kept && kept->measureRun) {
+                ZControl* const* at = Children.data();
+                const size_t n = kept->measureRun(at + i, at + Children.size(), children,
+                                                  (size_t)(kept - children.leaves));
+                i += n;
+                if (n) continue;
+            }
             if (!kept || !MeasureKeptLeaf(*child, children, *kept)) child->UpdateMinimumSize();
+            ++i;
         }
     }
 

@@ -70,7 +70,8 @@ struct ZSiblingMeasure {
         ZPoint layoutBorder;
         ZSize client;
         ZStyle::LeafSizeRule rule;
-        bool noCache = false; // the style gives the key's controls no cache
+        bool noCache = false;             // the style gives the key's controls no cache
+        ZSiblingRun measureRun = nullptr; // the class's, for siblings one after another
         ZSize Around(ZSize area) const {
             return ZSize{std::max(area.width, rule.least.width) + rule.add.width,
                          std::max(area.height, rule.least.height) + rule.add.height};
@@ -126,7 +127,8 @@ struct ZSiblingMeasure {
     // Keeps a leaf's answers for a class that measures its content in a run
     // when the style's rule gives the size it found around its area.
     void Keep(const LeafKey& key, ZControl& c, ZStyle* style, ZSize client, ZSize area, ZSize size) {
-        Leaf next{key, style, c.EffectiveLayoutBorder, client, {}, style->GivesNoControlCache(&c)};
+        Leaf next{key,           style, c.EffectiveLayoutBorder, client, {}, style->GivesNoControlCache(&c),
+                  c.MeasureRun()};
         int32_t w = 0, h = 0;
         if (!c.MeasureContentInRun(nullptr, style, w, h) || !style->GetLeafSizeRule(&c, next.rule) ||
             next.Around(area) != size)
@@ -147,6 +149,48 @@ struct ZSiblingMeasure {
             yLength = length;
         }
         return yScaled;
+    }
+
+    // The measured size stored as the least size; false when no size follows
+    // it, else the size that does in next.
+    [[gnu::always_inline]] static bool StoreLeast(ZControl& c, ZSize size, ZControl::Pair& next) {
+        if (c.flags.autoMinimumWidth && !c.flags.minimumSizeFixed) c.MinimumSize.x = size.width;
+        if (c.flags.autoMinimumHeight && !c.flags.minimumSizeFixed) c.MinimumSize.y = size.height;
+        if (c.flags.ratioFromMinimumSize) c.LayoutRatio = c.MinimumSize;
+        if (!c.flags.sizeFollowsMinimum) return false;
+        next = ZControl::Pair{
+            c.flags.widthEqualsMinimum ? c.MinimumSize.x : std::max(c.Size.x, c.MinimumSize.x),
+            c.flags.heightEqualsMinimum ? c.MinimumSize.y : std::max(c.Size.y, c.MinimumSize.y)};
+        return true;
+    }
+    // A leaf's part of the pass around its content w x h: its border and
+    // caption bar; the size to store.
+    [[gnu::always_inline]] static ZSize AroundKeptLeaf(ZControl& c, const Leaf& kept, int32_t w, int32_t h) {
+        c.EffectiveLayoutBorder = kept.layoutBorder;
+        if (!kept.noCache || kept.style->HoldsControlCache(&c)) kept.style->AttachControlCache(&c);
+        return kept.Around(ZSize{std::max(kept.client.width, w), std::max(kept.client.height, h)});
+    }
+    // A class's ZSiblingRun: the siblings from at on that the leaf's key
+    // stands for and content(c, w, h) measures, one after another; the count.
+    // The first it leaves has nothing changed. Sizing a leaf of a window laid
+    // out goes through SetSize, which may reach any code: none is measured.
+    template <class Content>
+    [[gnu::always_inline]] size_t MeasureRun(ZControl* const* at, ZControl* const* end, size_t leaf,
+                                             Content content) {
+        const Leaf& kept = leaves[leaf];
+        const ZControl* window = kept.key.window;
+        if (window && window->flags.windowLaidOut) return 0;
+        ZControl* const* from = at;
+        for (; at != end; ++at) {
+            ZControl& c = **at;
+            int32_t w = 0, h = 0;
+            if (scaledStylesChanged.load(std::memory_order_relaxed) != change || &c == window ||
+                !kept.key.Same(c) || c.IsCollapsed() || !content(c, w, h))
+                break;
+            ZControl::Pair next;
+            if (StoreLeast(c, AroundKeptLeaf(c, kept, w, h), next)) c.Size = next;
+        }
+        return (size_t)(at - from);
     }
 
     // The innermost control's children being measured, none outside.

@@ -365,5 +365,24 @@ TEST_F(SiblingRun, AChangeBetweenMeasuresShows) {
     }
 }
 
+// A run measured again once its window is laid out: each member is sized
+// through SetSize there, and still comes out as it does alone.
+TEST_F(SiblingRun, ARunOfALaidOutWindowMeasuresAsAlone) {
+    for (const Variant& v : Variants()) {
+        SCOPED_TRACE(v.what);
+        NewColumn();
+        const std::vector<ZButton*> run = Build(window.get(), v);
+        window->UpdateMinimumSize();
+        window->RelayoutWindow();
+        ASSERT_TRUE(window->flags.windowLaidOut);
+        window->UpdateMinimumSize();
+        for (size_t i = 0; i < run.size(); ++i) {
+            const std::string inRun = Measured(*run[i]);
+            run[i]->UpdateMinimumSize(); // no run: measured in full
+            EXPECT_EQ(inRun, Measured(*run[i])) << "control " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace controltest
