@@ -192,7 +192,7 @@ public:
     // a class that changes nothing of it (one that only places it in memory).
     virtual const std::type_info& MeasureClass() const { return typeid(*this); }
     // The class's measure of siblings one after another by the kept answers
-    // of the run's leaf (ZSiblingMeasure::RunMeasure), or none.
+    // of the run's leaf (ZSiblingMeasure::MeasureRun), or none.
     virtual ZSiblingRun MeasureRun() const { return nullptr; }
     virtual uint8_t GetResizable(uint8_t* bits);
     // The content length along axis (0 width, 1 height) for the content

@@ -127,8 +127,8 @@ struct ZSiblingMeasure {
     // Keeps a leaf's answers for a class that measures its content in a run
     // when the style's rule gives the size it found around its area.
     void Keep(const LeafKey& key, ZControl& c, ZStyle* style, ZSize client, ZSize area, ZSize size) {
-        Leaf next{key,           style, c.EffectiveLayoutBorder, client, {}, style->GivesNoControlCache(&c),
-                  c.MeasureRun()};
+        Leaf next{key, style, c.EffectiveLayoutBorder, client, {}, style->GivesNoControlCache(&c)};
+        next.measureRun = c.MeasureRun();
         int32_t w = 0, h = 0;
         if (!c.MeasureContentInRun(nullptr, style, w, h) || !style->GetLeafSizeRule(&c, next.rule) ||
             next.Around(area) != size)

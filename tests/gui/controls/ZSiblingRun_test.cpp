@@ -124,6 +124,13 @@ const std::vector<Variant>& Variants() {
              inner->Position = ZControl::Pair{2, 2};
          }},
         {"no width measured", Kind::kButton, [](ZButton& b) { b.measureWidth = false; }},
+        {"no height measured", Kind::kButton, [](ZButton& b) { b.measureHeight = false; }},
+        {"turned text", Kind::kButton, [](ZButton& b) { b.SetVerticalText(ZString("Turned"), false); }},
+        {"a large caption enabled", Kind::kButton,
+         [](ZButton& b) {
+             b.SetLargeCaption(KeptCaption("Large"));
+             b.largeCaptionEnabled = true;
+         }},
         {"an alternate caption shown", Kind::kButton,
          [](ZButton& b) {
              b.SetAlternateCaption(ZCaptionPtr(ZString("Alternate and wider")));
