@@ -324,9 +324,11 @@ ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n, const ZCaptionFiel
         ZCaptionPtr::InBlock{}, [](size_t size) { return ZChunkArena<ChoiceCaptionRun>::Take(size); },
         &ZChunkArena<ChoiceCaptionRun>::Give,
         [&](ZCaption& caption) {
+            // The fields first, while the caption is known to hold none:
+            // the text's wide stores may be to anything.
             caption.textAlignment = kValueCaptionAlignment;
+            if (shared) ZCaptions::ShareKeptFields(caption, shared);
             WidenBytes(bytes, n, caption.text.ResetInline(n));
-            if (shared) ZCaptions::ShareFields(caption, *shared);
         });
 }
 
