@@ -321,7 +321,15 @@ ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n, const ZCaptionFiel
         return caption;
     }
     return ZCaptionPtr(
-        ZCaptionPtr::InBlock{}, [](size_t size) { return ZChunkArena<ChoiceCaptionRun>::Take(size); },
+        ZCaptionPtr::InBlock{},
+        [](size_t size) {
+            // The next step's caption lies right after this one.
+            void* memory = ZChunkArena<ChoiceCaptionRun>::Take(size);
+#pragma GCC unroll 4
+            for (size_t at = 0; at < size; at += 64)
+                __builtin_prefetch(static_cast<const char*>(memory) + size + at, 1, 3);
+            return memory;
+        },
         &ZChunkArena<ChoiceCaptionRun>::Give,
         [&](ZCaption& caption) {
             // The fields first, while the caption is known to hold none:
