@@ -321,12 +321,22 @@ ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n, const ZCaptionFiel
         return caption;
     }
     return ZCaptionPtr(
-        ZCaptionPtr::InBlock{}, [](size_t size) { return ZChunkArena<ChoiceCaptionRun>::Take(size); },
+        ZCaptionPtr::InBlock{},
+        [](size_t size) {
+            // The next step's caption lies right after this one.
+            void* memory = ZChunkArena<ChoiceCaptionRun>::Take(size);
+#pragma GCC unroll 4
+            for (size_t at = 0; at < size; at += 64)
+                __builtin_prefetch(static_cast<const char*>(memory) + size + at, 1, 3);
+            return memory;
+        },
         &ZChunkArena<ChoiceCaptionRun>::Give,
         [&](ZCaption& caption) {
+            // The fields first, while the caption is known to hold none:
+            // the text's wide stores may be to anything.
             caption.textAlignment = kValueCaptionAlignment;
+            if (shared) ZCaptions::ShareKeptFields(caption, shared);
             WidenBytes(bytes, n, caption.text.ResetInline(n));
-            if (shared) ZCaptions::ShareFields(caption, *shared);
         });
 }
 
@@ -357,32 +367,21 @@ public:
         // inline, and its name written straight into its own.
         auto* button = new InChoiceChunks<ZButton>(window_, std::move(caption),
                                                    ZButton::Listed{1, 20, step + kChoiceResultBase});
-        NameByPosition(position);
+        if (position != nextPosition_) SpellPosition(position);
         std::memcpy(button->name.ResetInline(digitCount_), digits_, sizeof digits_);
+        CountOn();
         column_->InsertNew(button);
     }
     bool HasColumn() const { return column_ != nullptr; }
 
 private:
     // A button is named by its place in the list. The places mostly follow
-    // one another: the digits of the one before are counted on by one.
+    // one another: the digits of the next place are counted on by one as
+    // soon as a name is copied, so that the copy's wide loads never wait on
+    // the narrow stores of the count.
     static constexpr int32_t kNameRoom = 10;
-    void NameByPosition(int32_t position) {
-        if (position == lastPosition_ + 1 && lastPosition_ >= 0) {
-            lastPosition_ = position;
-            int32_t at = digitCount_ - 1;
-            while (at >= 0 && digits_[at] == '9')
-                digits_[at--] = '0';
-            if (at >= 0) {
-                ++digits_[at];
-                return;
-            }
-            std::memmove(digits_ + 1, digits_, sizeof(ZChar) * (size_t)digitCount_);
-            digits_[0] = '1';
-            ++digitCount_;
-            return;
-        }
-        lastPosition_ = position;
+    void SpellPosition(int32_t position) {
+        nextPosition_ = position;
         uint32_t rest = (uint32_t)position;
         int32_t count = 1;
         for (uint32_t bound = 10; count < kNameRoom && rest >= bound; bound *= 10)
@@ -391,6 +390,19 @@ private:
         for (int32_t at = count - 1; at >= 0; --at, rest /= 10)
             digits_[at] = (ZChar)('0' + rest % 10);
         digitCount_ = count;
+    }
+    void CountOn() {
+        ++nextPosition_;
+        int32_t at = digitCount_ - 1;
+        while (at >= 0 && digits_[at] == '9')
+            digits_[at--] = '0';
+        if (at >= 0) {
+            ++digits_[at];
+            return;
+        }
+        std::memmove(digits_ + 1, digits_, sizeof(ZChar) * (size_t)digitCount_);
+        digits_[0] = '1';
+        ++digitCount_;
     }
     ZControl* Spacer() {
         auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
@@ -406,11 +418,11 @@ private:
 
     ZControl* window_;
     ChoiceColumn* column_ = nullptr;
-    // The last button's name and place; zeros after the digits, the
+    // The next button's name and place; zeros after the digits, the
     // terminator included, so that a name is copied whole in one move.
     ZChar digits_[kNameRoom + 2] = {};
     int32_t digitCount_ = 0;
-    int32_t lastPosition_ = -1;
+    int32_t nextPosition_ = -1;
 };
 
 } // namespace
@@ -525,6 +537,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
                 parts = SplitStep(bytes, n);
             }
             const bool marked = parts.mark >= 0;
+            // Chosen before the group is told: chosen after it, the flag
+            // was read back wider than it was stored, a wait every step.
+            const ZCaptionFields* shared = stepFields.For(marked, step == current);
             const char* const thisGroup = name + parts.groupStart;
             const int32_t thisLength = parts.groupEnd - parts.groupStart;
             const bool sameGroup =
@@ -547,7 +562,6 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             markEnd = marked ? parts.mark + 3 : 0;
             partsBefore = parts;
             const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            const ZCaptionFields* shared = stepFields.For(marked, step == current);
             ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);
             if (!shared) {
                 ZCaption& edited = caption.Edit();

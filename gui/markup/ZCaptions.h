@@ -165,6 +165,11 @@ public:
     static constexpr int32_t kMostSharedFields = 256;
     static const ZCaptionFields* SharedFields(const ZCaptionFields& like);
     static void ShareFields(ZCaption& caption, const ZCaptionFields& shared);
+    // ShareFields of what SharedFields gave, inline, for captions made by
+    // the thousand: kept fields are shared as they are.
+    static void ShareKeptFields(ZCaption& caption, const ZCaptionFields* kept) {
+        caption.SetContent(std::unique_ptr<ZCaptionContent>(const_cast<ZCaptionFields*>(kept)));
+    }
     // Whether the content is fields SharedFields keeps.
     static bool IsKeptFields(const ZCaptionContent* content);
     // The content bits, with text and standard icon set below this

@@ -552,6 +552,35 @@ TEST_F(ValueMenus, AChoiceWindowsButtonChangesAndGoesAlone) {
     EXPECT_EQ(find(31)->name.ToStdString(), "31");
 }
 
+// Every step's button is named after its place: through the carries of
+// its digits, after steps left out (the next place spelled anew) and with
+// a window made again.
+TEST_F(ValueMenus, AChoiceWindowsButtonsAreNamedAfterTheirPlaces) {
+    std::vector<std::string> steps;
+    for (int32_t i = 0; i < 1105; ++i)
+        steps.push_back("G" + std::to_string(i / 20) + " # " + std::to_string(i));
+    for (int32_t left : {0, 9, 98, 99, 100, 999, 1001, 1002})
+        steps[(size_t)left].clear();
+    const Names list(steps);
+    ZValueControl* c = Make(list.Value(5).release());
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE("window " + std::to_string(round));
+        const std::unique_ptr<ZControl> choice = c->CreateChoiceWindow();
+        ASSERT_NE(choice, nullptr);
+        int32_t buttons = 0;
+        for (ZControl* child : choice->GetChildren()) {
+            auto* button = dynamic_cast<ZButton*>(child);
+            if (!button) continue;
+            ++buttons;
+            const int32_t step = button->modalValue - 100;
+            ASSERT_FALSE(steps[(size_t)step].empty());
+            EXPECT_EQ(button->name.ToStdString(), std::to_string(step));
+            EXPECT_EQ(button->name.Length(), (int32_t)std::to_string(step).size());
+        }
+        EXPECT_EQ(buttons, 1105 - 8);
+    }
+}
+
 TEST_F(ValueMenus, EmptyStepsAreLeftOutOfThePopupMenu) {
     Names list({"One", "", "Three"});
     ZValueControl* c = Make(list.Value().release());

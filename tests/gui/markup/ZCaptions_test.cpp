@@ -308,6 +308,15 @@ TEST(ZCaptions, SharedFieldsAreEveryCaptionsOwnUntilOneChanges) {
     EXPECT_EQ(ZCaptions::Fields(second.Get()).bitmap, bitmap.get());
     ZCaption copy(first->Get());
     EXPECT_EQ(&ZCaptions::Fields(std::as_const(copy)), shared);
+    // The inline share of kept fields gives a new caption the same, and
+    // letting that caption go leaves the kept fields.
+    {
+        ZCaptionPtr third(ZString("c.wav"), 24);
+        ZCaptions::ShareKeptFields(third.Edit(), shared);
+        EXPECT_EQ(&ZCaptions::Fields(third.Get()), shared);
+        EXPECT_EQ(ZCaptions::Flags(third.Get()), kCaptionImage | kCaptionText);
+    }
+    EXPECT_EQ(shared->bitmap, bitmap.get());
 
     ZCaptions::SetAlignment(first->Edit(), 4);
     EXPECT_NE(&ZCaptions::Fields(first->Get()), shared);
