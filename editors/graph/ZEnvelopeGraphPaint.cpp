@@ -543,22 +543,45 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
             dots[dotCount++] = centre;
     }
     int32_t nextDot = 0, drawnPoints = 0;
+    // A dot paints the same under the points' clip as under its own where
+    // the two agree about it: on each side its pixels, and the drawer's
+    // margins about them, lie inside both, or the sides are one. It then
+    // joins the points' batch, so the drawer takes one list where the clip
+    // moved twice.
+    const ZRect pointsClip = Intersect(owner->layerArea, saved), dotsClip = Intersect(owner->frame, saved);
+    auto eitherClip = [&](ZPoint centre) {
+        const int32_t left = centre.x - dotRadius - 4, right = centre.x + dotRadius + 4;
+        const int32_t top = centre.y - dotRadius - 2, bottom = centre.y + dotRadius + 2;
+        return (pointsClip.left == dotsClip.left || left >= std::max(pointsClip.left, dotsClip.left)) &&
+               (pointsClip.top == dotsClip.top || top >= std::max(pointsClip.top, dotsClip.top)) &&
+               (pointsClip.right == dotsClip.right || right <= std::min(pointsClip.right, dotsClip.right)) &&
+               (pointsClip.bottom == dotsClip.bottom ||
+                bottom <= std::min(pointsClip.bottom, dotsClip.bottom));
+    };
     // The dots from nextDot on whose pixels lie left of column bound.
     auto drawDots = [&](int64_t bound, bool backToPoints) {
         int32_t k = nextDot;
         if (k == dotCount || (int64_t)dots[k].x + dotRadius + 2 >= bound) return;
-        drawShapes();
-        clip.Set(owner->frame, true);
-        onPoints = false;
         ZSmallShape* s = shapes + shapeCount;
         for (; k < dotCount && (int64_t)dots[k].x + dotRadius + 2 < bound; ++k, s += 2) {
+            // Between the points' shapes, back to their clip as soon as a
+            // dot allows it.
+            const bool either = eitherClip(dots[k]);
+            if (onPoints ? !either : either && backToPoints) {
+                shapeCount = (int32_t)(s - shapes);
+                drawShapes();
+                clip.Set(onPoints ? owner->frame : owner->layerArea, true);
+                onPoints = !onPoints;
+            }
             PutCircle(s[0], ZSmallShape::kFillCircle, dots[k], dotRadius, dot);
             PutCircle(s[1], ZSmallShape::kCircle, dots[k], dotRadius, handle);
         }
         nextDot = k;
         shapeCount = (int32_t)(s - shapes);
-        drawShapes();
-        if (backToPoints) clip.Set(owner->layerArea, true), onPoints = true;
+        if (backToPoints && !onPoints) {
+            drawShapes();
+            clip.Set(owner->layerArea, true), onPoints = true;
+        }
     };
 
     if (pointsShown) {
@@ -622,9 +645,9 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
                 color = kEnvFixedColor;
             circle(ZSmallShape::kFillCircle, ZPoint{x, y}, radius, color);
         }
-        drawShapes();
     }
     drawDots(INT64_MAX, false);
+    drawShapes();
     if (!band) shapesMadeFrom_ = shapesFrom;
     PaintValueLabel(owner, e);
 }

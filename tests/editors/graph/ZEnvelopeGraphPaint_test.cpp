@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -396,6 +398,84 @@ TEST_F(EnvelopePaintTest, DotsGoOverEveryPointsShapes) {
                     differing += drawer.picture.At(px, y).value != replay.picture.At(px, y).value;
             EXPECT_EQ(differing, 0) << "scale " << scale << ", " << perColumn << " a column";
         }
+}
+
+// The dots go in the points' batches where the points' clip and theirs
+// agree about them, so near a side where the editor's layer area reaches
+// past the frame (here the top and the right) each dot still paints as
+// under the frame's clip: the picture is the one of every shape drawn one
+// by one in order, the points' under their clip and the dots under the
+// frame's; the software drawer's lists give it too, painted again until
+// they are mixed place by place. Under repaint clips as well, one of them
+// with its right side between the two areas'.
+TEST_F(EnvelopePaintTest, DotsPaintAsUnderTheFramesClipBesideTheLayerArea) {
+    // The frame inside the picture, the layer area past it at the top and
+    // the right, as in an editor with labels.
+    const ZRect plot = editor->plot;
+    const ZRect frame{plot.left + 6, plot.top + 12, plot.right - 14, plot.bottom - 6};
+    editor->frame = frame;
+    editor->layerArea = ZRect{frame.left, frame.top - 7, frame.right + 9, frame.bottom};
+    for (int32_t i = 0, x = frame.left - 3; x < plot.right - 1; ++i, x += 1 + i % 3) {
+        // Along the frame's top for a stretch, then down and back up to it
+        // at the right.
+        const int32_t y = x < Width() / 3 ? frame.top + 1 + i % 3
+                                          : frame.top + 40 + (int32_t)(40 * std::cos((x - Width()) * 0.02));
+        ZEnvelopePoint point(VX(x), VY(y), 0);
+        point.type = 3;
+        point.SmoothX1 = 0.4;
+        envelope.InsertPoint(envelope.Count(), point);
+    }
+    envelope.Update();
+    const ZRect all{0, 0, editor->Size.x - 1, editor->Size.y - 1};
+    const int32_t side = frame.right;
+    const ZRect clips[] = {all,
+                           {side - 60, 0, side, editor->Size.y - 1},
+                           {side - 90, 0, side + 5, frame.top + 30},
+                           {20, 0, Width() / 2, frame.top + 20}};
+    const int32_t dotRadius = editor->Scale(4);
+    int32_t joined = 0, apart = 0;
+    for (const ZRect& clip : clips) {
+        ShapeOrderRecorder drawer(editor);
+        drawer.SetClipRect(clip);
+        editor->valueLabelText = ZString();
+        layer.Paint(editor, &drawer);
+        const ZRect dotsClip{std::max(frame.left, clip.left), std::max(frame.top, clip.top),
+                             std::min(frame.right, clip.right), std::min(frame.bottom, clip.bottom)};
+        graphtest::RecordingSoftwareDrawer replay(editor);
+        replay.picture = drawer.before;
+        for (ShapeOrderRecorder::Shape shape : drawer.shapes) {
+            if (shape.kind != 0 && shape.radius == dotRadius) {
+                (shape.clip == dotsClip ? apart : joined)++;
+                shape.clip = dotsClip;
+            }
+            drawer.Draw(replay, shape);
+        }
+        int32_t differing = 0;
+        for (int32_t y = 0; y < drawer.picture.GetHeight(); ++y)
+            for (int32_t px = 0; px < drawer.picture.GetWidth(); ++px)
+                differing += drawer.picture.At(px, y).value != replay.picture.At(px, y).value;
+        EXPECT_EQ(differing, 0) << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom;
+        // The recorder's picture as it starts, into the same pixels each
+        // time (the drawer keeps its lists by picture).
+        const ZBitmap blank = graphtest::RecordingSoftwareDrawer(editor).picture;
+        ZBitmap picture(ZSize{editor->Size.x, editor->Size.y});
+        for (int32_t paint = 0; paint < 10; ++paint) {
+            for (int32_t y = 0; y < picture.GetHeight(); ++y)
+                std::memcpy(picture.GetRow(y), blank.GetRow(y), sizeof(ZColor) * (size_t)picture.GetWidth());
+            ZDrawerToZBitmap software(editor, editor->GetScaledStyle());
+            software.SetTarget(&picture);
+            software.SetClipRect(clip);
+            layer.Paint(editor, &software);
+            int32_t other = 0;
+            for (int32_t y = 0; y < picture.GetHeight(); ++y)
+                for (int32_t px = 0; px < picture.GetWidth(); ++px)
+                    other += picture.At(px, y).value != drawer.picture.At(px, y).value;
+            EXPECT_EQ(other, 0) << "paint " << paint << " under " << clip.left << "," << clip.top;
+        }
+    }
+    // Both ways were taken.
+    EXPECT_GT(joined, 100);
+    EXPECT_GT(apart, 20);
 }
 
 // A layer paints from the values it rendered before while the compiled
