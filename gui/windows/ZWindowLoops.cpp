@@ -67,11 +67,29 @@ bool ZWindowSystemBase::HasPosted() {
     return !posted_.empty();
 }
 
+namespace {
+// Whether the window runs modally over the exclusive one: its own loop,
+// further out on the stack, is the one to take its events.
+bool RunsModallyOver(const ZControl* window, ZControl* exclusive) {
+    for (ZControl* modal = exclusive->FindModalOwnedWindow(); modal; modal = modal->FindModalOwnedWindow())
+        if (modal == window) return true;
+    return false;
+}
+} // namespace
+
 bool ZWindowSystemBase::TakeNativeEvent(ZNativeEvent& event) {
     std::lock_guard<std::mutex> guard(postedLock_);
-    if (posted_.empty()) return false;
-    event = posted_.front();
-    posted_.pop_front();
+    auto next = posted_.begin();
+    // While a window's messages are flushed (a progress bar repainting at
+    // once), the others' are taken and dropped; but a box over that window
+    // keeps its input for its own loop, or the user's click on it is lost.
+    if (ZControl* exclusive = ZExclusiveWindow)
+        next = std::find_if(posted_.begin(), posted_.end(), [exclusive](const ZNativeEvent& e) {
+            return !e.window || e.window == exclusive || !RunsModallyOver(e.window, exclusive);
+        });
+    if (next == posted_.end()) return false;
+    event = std::move(*next);
+    posted_.erase(next);
     return true;
 }
 

@@ -241,6 +241,7 @@ TEST_F(ProgramWindow, AnInstallChosenByClicksPutsTheFilesInPlace) {
     EXPECT_EQ(report.Values("box"),
               std::vector<std::string>{"Install/change of selected plugins finished successfully."})
         << report.All();
+    EXPECT_EQ(report.Values("click"), std::vector<std::string>{"1"}) << report.All();
     // The status caption's last text (the engine's, with its blank).
     EXPECT_EQ(report.Value("status"), "Install/change of selected plugins finished successfully. ")
         << report.All();

@@ -1,6 +1,7 @@
 // The message boxes on the headless system, answered by the modal answerer:
 // every box function ended by each of its buttons, Enter, Escape and a
 // close request; what a box is made of; nested boxes and the wait cursor;
+// a click on a box while the window beneath flushes its messages;
 // a box asked from a worker thread; the answers where nobody can see a box.
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/controls/ZMessageBox.h"
+#include "gui/controls/ZProgressBar.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/system/ZGuiRequests.h"
 #include "gui/tree/ZLayout.h"
@@ -468,6 +470,21 @@ TEST_F(MessageBoxes, TheSuspenderRestoresTheCursorOnTheWayOutOfAnException) {
     EXPECT_THROW(ShowErrorMessage(&orphan, MessageText(N("Nowhere"))), ZException);
     EXPECT_EQ(manager->forcedCursor, 1);
     manager->ClearForcedCursor();
+}
+
+TEST_F(MessageBoxes, AClickOnTheBoxGetsThroughWhileTheProgressBarBeneathRepaintsAtOnce) {
+    auto* bar = new ZProgressBar(window.get(), N("Bar"), 0, 100);
+    ModalAnswerer answerer(*headless);
+    answerer.Then("Question", [bar](ZHeadlessWindowSystem& s, ZControl* box) {
+        s.AdvanceTime(ModalAnswerer::kReactionMs);
+        testsupport::TestInput(s, box, testsupport::TestInput::Queued)
+            .ClickControl(FindControl(box, "Button0"));
+        // The window's status timer sets its bar before the box's loop takes
+        // the click: the bar's round of that window's messages runs first.
+        bar->SetValue(50, true);
+    });
+    EXPECT_TRUE(AskQuestion(window.get(), MessageText(N("Go on?")), false));
+    EXPECT_TRUE(answerer.Done());
 }
 
 // --- Threads ---

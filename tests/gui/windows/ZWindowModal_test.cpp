@@ -11,6 +11,7 @@
 #include "base/ZException.h"
 #include "gui/tree/ZGuiServices.h"
 #include "tests/gui/windows/WindowFixture.h"
+#include "tests/support/TestInput.h"
 
 namespace {
 
@@ -247,6 +248,32 @@ TEST_F(ModalWindows, FlushingOneWindowDropsTheOthersMessagesAndRestoresTheExclus
     EXPECT_EQ(ZExclusiveWindow, nullptr);
     EXPECT_FALSE(window->flags.visible);
     EXPECT_TRUE(probe->Mouse().empty());
+}
+
+TEST_F(ModalWindows, FlushingAWindowUnderAModalOneLeavesTheModalOnesInputToItsLoop) {
+    window->ShowWindow();
+    auto dialog = MakeWindow("Dialog", ZPoint{120, 80}, window.get());
+    auto* probe = new Probe(dialog.get(), "P", ZRect{0, 0, 119, 79});
+    std::vector<int32_t> inFlush, inLoop;
+    int step = 0;
+    headless->onIdle = [&](ZHeadlessWindowSystem& s, ZControl* modal) {
+        if (++step == 1) {
+            // The user's click on the dialog is on its way when a control of
+            // the window beneath (its progress bar) flushes that window.
+            testsupport::TestInput(s, modal, testsupport::TestInput::Queued).Click(ZPoint{60, 40});
+            window->FlushMessagesOfThisWindow();
+            inFlush = probe->Mouse();
+            return true;
+        }
+        inLoop = probe->Mouse();
+        modal->EndModal(1);
+        return true;
+    };
+    EXPECT_EQ(dialog->ShowModal(), 1);
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(inFlush, std::vector<int32_t>{});
+    EXPECT_EQ(inLoop, (std::vector<int32_t>{EventLeftDown, EventLeftUp}));
+    EXPECT_EQ(ZExclusiveWindow, nullptr);
 }
 
 TEST_F(ModalWindows, ShowAndDocumentShowsTheWindowWhileItIsDocumented) {
