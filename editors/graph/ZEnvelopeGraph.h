@@ -286,6 +286,7 @@ private:
         bool enabled = false;
         bool Same(const RunsMadeFrom& other) const;
     } runsMadeFrom_;
+    RunsMadeFrom fillMadeFrom_; // what fillPolygon's outline was made from
     std::vector<ZPointD> runPoints_;
     std::vector<int32_t> runEnds_;
     size_t runCount_ = 0;

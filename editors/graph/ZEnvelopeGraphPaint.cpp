@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/ZFormatter.h"
 #include "base/ZQuantity.h"
 #include "editors/graph/ZEnvelopeGraph.h"
@@ -139,9 +143,27 @@ bool HoldsCopyOf(const ZEnvelope& copy, const std::vector<ZEnvelopePoint>& point
         copy.SnapToGridX != source.SnapToGridX || copy.SnapToGridY != source.SnapToGridY)
         return false;
     if (points.size() != (size_t)n) return false;
+#if defined(__SSE2__)
+    // Every point's bytes are read either way when nothing changed: their
+    // differences are gathered without a branch a point, so the loads of
+    // many points run ahead together.
+    static_assert(sizeof(ZEnvelopePoint) == 64);
+    __m128i differ = _mm_setzero_si128();
+    for (int32_t i = 0; i < n; ++i) {
+        const auto* a = reinterpret_cast<const __m128i*>(&points[(size_t)i]);
+        const auto* b = reinterpret_cast<const __m128i*>(&source[i]);
+        const __m128i d01 = _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(a), _mm_loadu_si128(b)),
+                                         _mm_xor_si128(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
+        const __m128i d23 = _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(a + 2), _mm_loadu_si128(b + 2)),
+                                         _mm_xor_si128(_mm_loadu_si128(a + 3), _mm_loadu_si128(b + 3)));
+        differ = _mm_or_si128(differ, _mm_or_si128(d01, d23));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
     for (int32_t i = 0; i < n; ++i)
         if (std::memcmp(&points[(size_t)i], &source[i], sizeof(ZEnvelopePoint)) != 0) return false;
     return true;
+#endif
 }
 
 void PutCircle(ZSmallShape& s, ZSmallShape::Kind kind, ZPoint centre, int32_t radius, ZColor color) {
@@ -417,6 +439,10 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
         kept_ = {compiled->Generation(), start, step, compiled->GetPosition()};
     }
 
+    const bool enabled = (flags & kLayerEnabled) != 0;
+    const Mapping mapping = CurrentMapping();
+    const RunsMadeFrom runsFrom{copyVersion_, kept_.generation, kept_.start, kept_.step, mapping, c0,
+                                c1,           near.left,        near.right,  plot.right, enabled};
     if (layerFlags & kFillArea) {
         ZDrawerClip plotClip(drawer, plot, true);
         if (!plotClip.IsNothingVisible()) {
@@ -427,26 +453,27 @@ void ZEnvelopeGraph::Paint(ZGraphEditor* owner, ZDrawer* drawer) {
                 fillPolygon.Reserve(n);
                 for (int32_t k = 0; k < n; ++k)
                     fillPolygon.Add(ZPointD{0, 0});
+                fillMadeFrom_ = RunsMadeFrom{};
             }
-            ZPointD* const polygon = fillPolygon.Data();
-            for (int32_t k = 0; k < n; ++k)
-                polygon[k] = ZPointD{(double)(c0 + k), ToPixelY(std::clamp(values_[k], e.MinY, e.MaxY))};
+            // The same values, copy and mapping give the same outline.
+            if (!fillMadeFrom_.Same(runsFrom)) {
+                ZPointD* const polygon = fillPolygon.Data();
+                for (int32_t k = 0; k < n; ++k)
+                    polygon[k] = ZPointD{(double)(c0 + k), ToPixelY(std::clamp(values_[k], e.MinY, e.MaxY))};
+                fillMadeFrom_ = runsFrom;
+            }
             ZTwoColorSource colors(fill, fill);
             drawer->PaintHorizontalGraph(fillPolygon, RoundPixel(ToPixelY(e.fillBaseline)), colors,
                                          kBlendAlphaBlend, ZPoint{0, 0});
         }
     }
 
-    const bool enabled = (flags & kLayerEnabled) != 0;
     const ZPen pen{handle, drawer->ScaleX(2), kBlendAlphaBlend};
     CurveSurface surface(drawer, visible, columns, curveScratch_, curveDrawer_, owner);
     ZDrawer* const lines = surface.Drawer();
     // Each piece of a run is drawn on its own: one outside the clip only
     // moves the pen. The runs go to the drawer together. Their storage is
     // made ready a segment ahead, so the walk only writes.
-    const Mapping mapping = CurrentMapping();
-    const RunsMadeFrom runsFrom{copyVersion_, kept_.generation, kept_.start, kept_.step, mapping, c0,
-                                c1,           near.left,        near.right,  plot.right, enabled};
     if (!runsMadeFrom_.Same(runsFrom) || pointPlaces_.size() != (size_t)count) {
         MakeRuns(e, runsFrom, near);
         runsMadeFrom_ = runsFrom;

@@ -554,6 +554,13 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
          [&] { envelope[envelope.Count() / 2].SmoothX1 = 0.05, envelope.AdvanceChangeCounter(); }, nullptr},
         {"deselected, the counter kept, under a clip",
          [&] { envelope[envelope.Count() / 2].flags &= ~ZEnvelopePoint::kSelected; }, &other},
+        {"the fill hidden, a point moved, the counter advanced",
+         [&] {
+             layer.layerFlags &= (uint8_t)~ZEnvelopeGraph::kFillArea;
+             envelope[envelope.Count() / 2 + 3].y = VY(40), envelope.Update();
+         },
+         nullptr},
+        {"the fill shown again", [&] { layer.layerFlags |= ZEnvelopeGraph::kFillArea; }, nullptr},
         {"nothing changed at last", [] {}, nullptr},
     };
     for (const auto& step : steps) {
@@ -563,6 +570,7 @@ TEST_F(EnvelopePaintTest, RepaintsMatchAFreshLayerAfterEachChange) {
         fresh.customColor = layer.customColor;
         fresh.flags = layer.flags;
         fresh.SetEnvelope(&envelope, false);
+        fresh.layerFlags = layer.layerFlags;
         fresh.UpdateMapping(editor);
         const ZBitmap got = paint(layer, step.clipped);
         const ZBitmap want = paint(fresh, step.clipped);
