@@ -2,10 +2,13 @@
 
 #include "graphics/ZFont.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "base/ZException.h"
+#include "graphics/ZFontRunWidths.h"
 #include "graphics/ZTextLayout.h"
 
 bool ZFontDescriptor::Equals(const ZFontDescriptor& other) const {
@@ -205,6 +208,104 @@ ZSize ZFont::GetTextSize(const ZString& text) const {
         if (oneLine) return {std::max((int32_t)width, 0), std::max(face->GetLineHeight(), 0)};
     }
     return LaidOutSize(text, this);
+}
+
+// GetTextSize's sum from unit i on, with the width before it, each unit's
+// sum stored: where TextSize's loop leaves (a control, a code from 256 on, a
+// glyph not yet rendered). A line feed takes the layout. Fewer than 64
+// units: no sum can leave the int32 range.
+[[gnu::noinline]] ZSize ZFontRunWidths::SlowRest(const ZFont& font, const ZString& text, int32_t i,
+                                                 int32_t width) {
+    ZFontFace& face = *font.GetFace();
+    const ZChar* s = text.Units();
+    const int32_t n = text.Length();
+    for (; i < n; ++i) {
+        uint16_t c = s[i];
+        if (c < 32) {
+            if (c == '\n') return Plain(font, text);
+            if (c != '\t') {
+                sums_[i + 1] = width;
+                continue;
+            }
+        }
+        if (upper_ && c >= 'a' && c <= 'z') c = (uint16_t)(c - 32);
+        width += (face.GetGlyph(c)->advance + spacing_) / 64;
+        sums_[i + 1] = width;
+    }
+    return {std::max(width, 0), std::max(face.GetLineHeight(), 0)};
+}
+
+[[gnu::noinline]] ZSize ZFontRunWidths::Plain(const ZFont& font, const ZString& text) {
+    font_ = nullptr;
+    return font.GetTextSize(text);
+}
+
+// The common units are summed here without a call (none is kept live across
+// one, so the measure needs no frame of its own); SlowRest takes the rest.
+template <bool Upper>
+[[gnu::always_inline]] inline ZSize ZFontRunWidths::Rest(const ZFont& font, const ZString& text,
+                                                         const ZChar* s, int32_t i, int32_t n) {
+    const ZFontFace& face = *font.GetFace();
+    const char* const direct = reinterpret_cast<const char*>(&face.DirectGlyph(0));
+    const int32_t spacing = spacing_;
+    int32_t width = sums_[i];
+    // Counted up to the end, so that one register steps through the text
+    // and its sums.
+    const ZChar* const end = s + n;
+    int32_t* const sumEnd = sums_ + n + 1;
+    intptr_t k = (intptr_t)i - n;
+    for (; k != 0; ++k) {
+        uint32_t c = end[k];
+        if (c - 32 >= 224) break;
+        if (Upper && c - 'a' < 26) c -= 32;
+        const ZGlyph& glyph = *reinterpret_cast<const ZGlyph*>(direct + (size_t)c * sizeof(ZGlyph));
+        if (!glyph.loaded.load(std::memory_order_acquire)) break;
+        width += (glyph.advance + spacing) / 64;
+        sumEnd[k] = width;
+    }
+    if (k != 0) [[unlikely]]
+        return SlowRest(font, text, (int32_t)(n + k), width);
+    return {std::max(width, 0), std::max(face.GetLineHeight(), 0)};
+}
+
+ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
+    ZFontFace* const face = font.GetFace();
+    const int32_t n = text.Length();
+    if ((uint32_t)(n - 1) >= (uint32_t)kRoom || text.Mode() != ZString::kInline || !face) [[unlikely]]
+        return Plain(font, text);
+    int32_t kept = length_;
+    if (&font != font_ || face->GetSerial() != serial_ || font.letterSpacing != spacing_ ||
+        font.upperCase != upper_) [[unlikely]] {
+        font_ = &font;
+        serial_ = face->GetSerial();
+        spacing_ = font.letterSpacing;
+        upper_ = font.upperCase;
+        sums_[0] = 0;
+        kept = 0;
+    }
+    // The shared start, sixteen bytes at a time: the inline room is read
+    // whole (kRoom units), past the text's end, and what lies past either
+    // end is cut. The kept units are replaced by the text's as they are read.
+    const ZChar* s = text.Units();
+    const auto* from = reinterpret_cast<const __m128i*>(s);
+    auto* to = reinterpret_cast<__m128i*>(units_);
+    const __m128i a0 = _mm_loadu_si128(from), a1 = _mm_loadu_si128(from + 1);
+    uint32_t same = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a0, _mm_load_si128(to))) |
+                    (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a1, _mm_load_si128(to + 1))) << 16;
+    _mm_store_si128(to, a0);
+    _mm_store_si128(to + 1, a1);
+    int32_t p = __builtin_ctzll(~(uint64_t)same) / 2;
+    if (n > 16) [[unlikely]] {
+        const __m128i a2 = _mm_loadu_si128(from + 2), a3 = _mm_loadu_si128(from + 3);
+        same = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a2, _mm_load_si128(to + 2))) |
+               (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a3, _mm_load_si128(to + 3))) << 16;
+        _mm_store_si128(to + 2, a2);
+        _mm_store_si128(to + 3, a3);
+        if (p == 16) p += __builtin_ctzll(~(uint64_t)same) / 2;
+    }
+    p = std::min(p, std::min(n, kept));
+    length_ = n;
+    return upper_ ? Rest<true>(font, text, s, p, n) : Rest<false>(font, text, s, p, n);
 }
 
 void ZFont::RenderRotatedText(const ZString& text, ZAlphaMask& out, bool counterClockwise) const {

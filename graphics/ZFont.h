@@ -101,6 +101,9 @@ public:
         if (code < 256 && direct[code].loaded.load(std::memory_order_acquire)) return &direct[code];
         return LoadGlyph(code);
     }
+    // The entry of a code below 256, complete once loaded (else GetGlyph
+    // renders it): for measures that test it themselves.
+    const ZGlyph& DirectGlyph(uint8_t code) const { return direct[code]; }
 
     void LoadFile(const ZString& path);
     void LoadStream(ZStream& stream);

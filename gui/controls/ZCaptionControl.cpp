@@ -173,7 +173,8 @@ bool ZCaptionControl::MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, i
     // the same style, for a control of the same font and case.
     if (kept.fields && kept.fields == shown.content.get() && kept.fields == parts->fields &&
         style == parts->style && kept.controlFont == FontIndex && kept.upperText == flags.upperCaseText) {
-        return ZCaptions::MeasureKeptPlainText(shown, *parts, kept.font, kept.upperCase, width, height) &&
+        return zcaptionplain::MeasureKept(shown, *parts, kept.font, kept.upperCase, run.widths, width,
+                                          height) &&
                ((shown.textAlignment & kTextSingleLine) || height >= CaptionRoom(style, &run));
     }
     if (!MeasurePlainCaption(member, style, &run, width, height)) return false;
@@ -204,8 +205,8 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
             if (self.vertical_ || !Control::ShowsMember(c)) return false;
             const ZCaption& shown = self.caption.Get();
             return kept.fields == shown.content.get() &&
-                   zcaptionplain::MeasureKept(shown, run.captions, kept.font, kept.upperCase, width,
-                                              height) &&
+                   zcaptionplain::MeasureKept(shown, run.captions, kept.font, kept.upperCase, run.widths,
+                                              width, height) &&
                    ((shown.textAlignment & kTextSingleLine) || height >= self.CaptionRoom(style, &run));
         }
     };

@@ -10,18 +10,29 @@
 #include "base/ZClamp.h"
 #include "base/ZString.h"
 #include "graphics/ZFont.h"
+#include "graphics/ZFontRunWidths.h"
 #include "gui/markup/ZCaptions.h"
 
 namespace zcaptionplain {
 
-// A plain text's size in its font and the borders.
-[[gnu::always_inline]] inline void PlainTextSizeIn(const ZCaption& caption, const ZFont* font, int32_t bx,
-                                                   int32_t by, int32_t& width, int32_t& height) {
+// A plain text's size in its font and the borders; textSize(font, text) is
+// the font's GetTextSize.
+template <class TextSize>
+[[gnu::always_inline]] inline void PlainTextSizeBy(const ZCaption& caption, const ZFont* font, int32_t bx,
+                                                   int32_t by, int32_t& width, int32_t& height,
+                                                   TextSize textSize) {
     const ZSize t = caption.text.IsEmpty() || !font
                         ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
-                        : font->GetTextSize(caption.text);
+                        : textSize(*font, caption.text);
     width = t.width > 0 ? ClampToInt32((int64_t)t.width + 2 * bx) : t.width;
     height = ClampToInt32((int64_t)t.height + 2 * by);
+}
+[[gnu::always_inline]] inline void PlainTextSizeIn(const ZCaption& caption, const ZFont* font, int32_t bx,
+                                                   int32_t by, int32_t& width, int32_t& height) {
+    PlainTextSizeBy(
+        caption, font, bx, by, width, height,
+        [](const ZFont& f, const ZString& text)
+            __attribute__((always_inline)) { return f.GetTextSize(text); });
 }
 
 // FindGroupMark(text) >= 0. A short text kept inline is looked at for a '#'
@@ -52,6 +63,22 @@ namespace zcaptionplain {
     if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
     font->upperCase = upperCase;
     PlainTextSizeIn(caption, font, parts.borderX, parts.borderY, width, height);
+    return true;
+}
+
+// The same for a caption of a run measured in one kept font: its text
+// measured from the start it shares with the text measured before.
+[[gnu::always_inline]] inline bool MeasureKept(const ZCaption& caption,
+                                               const ZCaptions::PlainTextParts& parts, ZFont* font,
+                                               bool upperCase, ZFontRunWidths& widths, int32_t& width,
+                                               int32_t& height) {
+    if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
+    font->upperCase = upperCase;
+    PlainTextSizeBy(
+        caption, font, parts.borderX, parts.borderY, width,
+        height, [&](const ZFont& f, const ZString& text) __attribute__((always_inline)) {
+            return widths.TextSize(f, text);
+        });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "graphics/ZFontRunWidths.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZStyle.h"
@@ -94,6 +95,8 @@ struct ZSiblingMeasure {
         ZFont* font = nullptr;
     };
     Font font;
+    // The text sizes of the captions measured in the kept font.
+    ZFontRunWidths widths;
     // The last ScaleY asked: the least client height, scaled for the
     // control's measure and again for its caption's room.
     const ZStyle* yStyle = nullptr;
@@ -107,6 +110,7 @@ struct ZSiblingMeasure {
         if (change == now) return;
         captions = ZCaptions::PlainTextParts();
         font.fields = nullptr;
+        widths.Forget();
         yStyle = nullptr;
         for (Leaf& leaf : leaves)
             leaf.key.kind = nullptr;

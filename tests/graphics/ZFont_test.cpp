@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "base/ZException.h"
 #include "graphics/ZFont.h"
 #include "graphics/ZFontLibrary.h"
+#include "graphics/ZFontRunWidths.h"
 #include "graphics/ZTextLayout.h"
 #include "io/ZFileStream.h"
 #include "io/ZMemoryStream.h"
@@ -321,6 +323,115 @@ TEST_F(FontFolders, TextSizeOfOneLineIsTheLayoutsSize) {
                     }
                 }
             }
+}
+
+// Texts measured one after another take the widths of the start they share
+// with the text before: each must still measure as it does alone, whatever
+// it shares, in whatever font. The fonts are fresh, so the run's first
+// measures also render their glyphs.
+TEST_F(FontFolders, ARunOfTextsMeasuresEachAsAlone) {
+    const auto wide = [](const char* utf8) { return ZString::FromUTF8(utf8); };
+    const auto onHeap = [](const char* text) {
+        ZString s;
+        s.Reserve(100);
+        s.AppendNarrow(text, (int32_t)std::strlen(text));
+        return s;
+    };
+    const std::string room(ZFontRunWidths::kRoom, 'W');
+    std::vector<std::vector<ZString>> runs = {
+        // Equal texts and shared starts of every length, the same length
+        // or not.
+        {wide("Wave 1233"), wide("Wave 1234"), wide("Wave 1234"), wide("Wave 1299"), wide("Wave 1300"),
+         wide("Wave 999"), wide("Wave 10000"), wide("Wave"), wide("Wave 10000"), wide("Xave 10000")},
+        // One the start of the other, both ways.
+        {wide("Piano"), wide("Piano Soft"), wide("Piano Hard"), wide("Piano"), wide("Pian"), wide("P"),
+         wide("Piano Soft and Hard"), wide("Piano Soft and Harder")},
+        // Nothing shared, and a case apart.
+        {wide("Saw"), wide("Organ"), wide("saw"), wide(" Saw"), wide("SAW")},
+        // Around sixteen units and the kept room, and past it.
+        {wide("Sixteen units ab"), wide("Sixteen units abc"), wide("Sixteen units ax"),
+         wide((room.substr(1) + "x").c_str()), wide(room.c_str()), wide((room + "W").c_str()),
+         wide(room.c_str()), wide((room.substr(2) + "Wx").c_str()), wide((room + " and more").c_str()),
+         wide("a line longer than the inline room of a string, so held on the heap"), wide(room.c_str())},
+        // Tabs and control characters, in the start shared and after it.
+        {wide("Tab\tstop"), wide("Tab\tstops"), wide("Tab\tst"), wide("\tTab"), wide("Bell\x07 1"),
+         wide("Bell\x07 2"), wide("Bell\x1f"), wide("\x01"), wide("\x01\x02"), wide("Bell\x07 2")},
+        // Line feeds: the layout measures those.
+        {wide("two"), wide("two\nlines"), wide("two\nlines too"), wide("two"), wide("two\n"), wide("two")},
+        // Characters of 256 and up, and Latin-1.
+        {wide("Wave \xe2\x82\xac 1"), wide("Wave \xe2\x82\xac 2"), wide("\xe4\xb8\xad 1"),
+         wide("\xe4\xb8\xad 2"), wide("\xc3\xa4"), wide("\xc3\xa4\xc3\xb6"), wide("\xc3\xa4\xe2\x82\xac")},
+    };
+    // Texts borrowed in bytes and held on the heap between wide ones (moved
+    // in: a copy of a short text is kept inline).
+    std::vector<ZString>& mixed = runs.emplace_back();
+    static const char* const kTexts[] = {"Wave 1", "Wave 2", "Wave 3", "Wave 4", "Wave 5",
+                                         "Wave 6", "Wave 7", "Wave 8", "Wave 9"};
+    for (int32_t i = 0; i < 9; ++i) {
+        if (i % 4 == 0)
+            mixed.emplace_back().AssignLiteral(kTexts[i]);
+        else
+            mixed.push_back(i % 4 == 2 ? onHeap(kTexts[i]) : wide(kTexts[i]));
+    }
+    ASSERT_TRUE(mixed[0].IsNarrow());
+    ASSERT_EQ(mixed[2].Mode(), ZString::kHeap);
+    ZFont regular, bold, capitals;
+    regular.SetDescriptor(Describe("Liberation Sans", 17));
+    bold.SetDescriptor(Describe("DejaVu Sans", 13, true));
+    capitals.SetDescriptor(Describe("Liberation Sans", 15));
+    capitals.upperCase = true;
+    for (ZFont* font : {&regular, &bold, &capitals})
+        for (const int32_t spacing : {0, 64 * 3, -64 * 2, -64 * 40, 17}) {
+            font->letterSpacing = spacing;
+            for (const std::vector<ZString>& run : runs) {
+                ZFontRunWidths widths;
+                for (const ZString& text : run)
+                    EXPECT_EQ(widths.TextSize(*font, text), font->GetTextSize(text))
+                        << text.ToStdString() << " spacing " << spacing;
+            }
+        }
+}
+
+// What a width depends on changed between two texts of a run: the font,
+// its face, its spacing or its case; or the run forgotten.
+TEST_F(FontFolders, ARunFollowsItsFontBetweenTexts) {
+    ZFont font, same, other;
+    font.SetDescriptor(Describe("Liberation Sans", 16));
+    same.SetDescriptor(Describe("Liberation Sans", 16));
+    other.SetDescriptor(Describe("DejaVu Sans", 16));
+    ASSERT_EQ(font.GetFace(), same.GetFace());
+    struct Step {
+        const char* what;
+        std::function<void(ZFontRunWidths&)> change;
+        ZFont* measured;
+    };
+    const Step steps[] = {
+        {"the font", nullptr, &font},
+        {"another font of the same face and spacing", nullptr, &same},
+        {"another spacing", [&](ZFontRunWidths&) { same.letterSpacing = 64 * 5; }, &same},
+        {"back to the first font", nullptr, &font},
+        {"upper case", [&](ZFontRunWidths&) { font.upperCase = true; }, &font},
+        {"lower case again", [&](ZFontRunWidths&) { font.upperCase = false; }, &font},
+        {"another face", [&](ZFontRunWidths&) { font.SetDescriptor(Describe("DejaVu Sans", 12)); }, &font},
+        {"the first face again",
+         [&](ZFontRunWidths&) { font.SetDescriptor(Describe("Liberation Sans", 16)); }, &font},
+        {"a font of another face", nullptr, &other},
+        {"forgotten", [](ZFontRunWidths& w) { w.Forget(); }, &other},
+        {"a font without a face", [&](ZFontRunWidths&) { other.Clear(); }, &other},
+    };
+    for (const char* first : {"wave 1233", "Wave 1233", "wave"}) {
+        ZFontRunWidths widths;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            EXPECT_EQ(widths.TextSize(*step.measured, ZString::FromNarrow(first)),
+                      step.measured->GetTextSize(ZString::FromNarrow(first)));
+            if (step.change) step.change(widths);
+            for (const char* next : {"wave 1234", "Wave 1234", "wave 1233", "Wave", ""}) {
+                const ZString text = ZString::FromNarrow(next);
+                EXPECT_EQ(widths.TextSize(*step.measured, text), step.measured->GetTextSize(text)) << next;
+            }
+        }
+    }
 }
 
 TEST_F(FontFolders, PrivateFacesFromBytes) {

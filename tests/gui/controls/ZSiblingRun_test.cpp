@@ -350,6 +350,46 @@ TEST_F(SiblingRun, AnUpperCaseStyleFollowsEachControlsFlag) {
     style->upperCase = was;
 }
 
+// Captions of a run that start as the one before them (their text sizes are
+// measured from that start), under a style of its own case and of capitals:
+// each as it is measured alone.
+TEST_F(SiblingRun, CaptionsSharingTheirStartMeasureAsAlone) {
+    const std::string room(32, 'W');
+    const std::vector<std::vector<std::string>> runs = {
+        {"Wave 998", "Wave 999", "Wave 1000", "Wave 1000", "Wave 1001", "Wave 1010", "Wave 1"},
+        {"Piano", "Piano Soft", "Piano Hard", "Piano", "Pian", "saw", "Saw", "Saw 2"},
+        {room, room + "x", room, room.substr(1) + "x", "Short"},
+        {"Tab\tA", "Tab\tB", "Bell\x07 1", "Bell\x07 2", "\xe2\x82\xac 1", "\xe2\x82\xac 2", "\xe4\xb8\xad"},
+    };
+    auto* style = dynamic_cast<ZTexturedStyleBase*>(window->GetScaledStyle());
+    ASSERT_NE(style, nullptr);
+    const uint8_t was = style->upperCase;
+    for (const uint8_t upper : {was, uint8_t(1)}) {
+        style->upperCase = upper;
+        for (const std::vector<std::string>& texts : runs)
+            for (const bool literal : {false, true}) {
+                SCOPED_TRACE(texts[0] + (literal ? " borrowed" : ""));
+                ExpectRunAsAlone([&](ZControl* parent) {
+                    std::vector<ZButton*> made;
+                    for (size_t i = 0; i < texts.size(); ++i) {
+                        ZButton* b = MakeButton(parent, Kind::kButton, (int32_t)i);
+                        ZCaptionPtr caption = KeptCaption("");
+                        // The first text of each run is also borrowed in
+                        // bytes, as a literal is, the others wide.
+                        if (literal && i == 0)
+                            caption.Edit().text.AssignLiteral(texts[0].c_str());
+                        else
+                            caption.Edit().text = ZString::FromUTF8(texts[i]);
+                        b->SetCaption(caption);
+                        made.push_back(b);
+                    }
+                    return made;
+                });
+            }
+    }
+    style->upperCase = was;
+}
+
 // A run measured, one member changed, the run measured again: the change
 // shows in that member alone, as it does measured alone.
 TEST_F(SiblingRun, AChangeBetweenMeasuresShows) {

@@ -1,0 +1,41 @@
+#pragma once
+// One-line text sizes of texts measured one after another in one font, as
+// the captions of a column of siblings are, which mostly start as the one
+// before ("Saw 9", "Saw 10"; "Piano Soft", "Piano Hard"): the widths summed
+// over the text before are kept, and a text that shares its first units
+// with it measures only its rest. A width is a plain sum over the
+// characters (no kerning), so the sum of a shared start is exactly that
+// start's width.
+
+#include <cstdint>
+
+#include "base/ZString.h"
+#include "graphics/ZFont.h"
+
+struct ZFontRunWidths {
+    // Units kept of the text before; longer texts are measured plainly.
+    static constexpr int32_t kRoom = 32;
+    static_assert(kRoom % 8 == 0 && ZString::kInlineCapacity >= kRoom && sizeof(ZChar) == 2);
+
+    // font.GetTextSize(text). The text before is kept for a short text of
+    // one line held inline, with the font, its face, spacing and case it
+    // was measured in; any of them changed, nothing is shared.
+    ZSize TextSize(const ZFont& font, const ZString& text);
+
+    // Nothing kept (a style given, dropped or read again).
+    void Forget() { font_ = nullptr; }
+
+private:
+    template <bool Upper>
+    ZSize Rest(const ZFont& font, const ZString& text, const ZChar* s, int32_t i, int32_t n);
+    ZSize SlowRest(const ZFont& font, const ZString& text, int32_t i, int32_t width);
+    ZSize Plain(const ZFont& font, const ZString& text);
+
+    const ZFont* font_ = nullptr; // none kept
+    uint64_t serial_ = 0;
+    int32_t spacing_ = 0;
+    bool upper_ = false;
+    int32_t length_ = 0;
+    alignas(16) ZChar units_[kRoom];
+    int32_t sums_[kRoom + 1]; // sums_[i]: the width of the first i units
+};
