@@ -214,8 +214,9 @@ ZSize ZFont::GetTextSize(const ZString& text) const {
 // sum stored: where TextSize's loop leaves (a control, a code from 256 on, a
 // glyph not yet rendered). A line feed takes the layout. Fewer than 64
 // units: no sum can leave the int32 range.
-[[gnu::noinline]] ZSize ZFontRunWidths::SlowRest(const ZFont& font, const ZString& text, int32_t i,
-                                                 int32_t width) {
+[[gnu::noinline]] ZSize ZFontRunWidths::SlowRest(int32_t i, int32_t width) {
+    const ZFont& font = *font_;
+    const ZString& text = *text_;
     ZFontFace& face = *font.GetFace();
     const ZChar* s = text.Units();
     const int32_t n = text.Length();
@@ -243,11 +244,9 @@ ZSize ZFont::GetTextSize(const ZString& text) const {
 // The common units are summed here without a call (none is kept live across
 // one, so the measure needs no frame of its own); SlowRest takes the rest.
 template <bool Upper>
-[[gnu::always_inline]] inline ZSize ZFontRunWidths::Rest(const ZFont& font, const ZString& text,
+[[gnu::always_inline]] inline ZSize ZFontRunWidths::Rest(const ZFontFace& face, int32_t spacing,
                                                          const ZChar* s, int32_t i, int32_t n) {
-    const ZFontFace& face = *font.GetFace();
     const char* const direct = reinterpret_cast<const char*>(&face.DirectGlyph(0));
-    const int32_t spacing = spacing_;
     int32_t width = sums_[i];
     // Counted up to the end, so that one register steps through the text
     // and its sums.
@@ -264,29 +263,32 @@ template <bool Upper>
         sumEnd[k] = width;
     }
     if (k != 0) [[unlikely]]
-        return SlowRest(font, text, (int32_t)(n + k), width);
+        return SlowRest((int32_t)(n + k), width);
     return {std::max(width, 0), std::max(face.GetLineHeight(), 0)};
 }
 
 ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
-    ZFontFace* const face = font.GetFace();
+    const ZFontFace* const face = font.GetFace();
     const int32_t n = text.Length();
     if ((uint32_t)(n - 1) >= (uint32_t)kRoom || text.Mode() != ZString::kInline || !face) [[unlikely]]
         return Plain(font, text);
+    // Read before the stores below, which may alias them.
+    const int32_t spacing = font.letterSpacing;
+    const bool upper = font.upperCase;
+    const ZChar* const s = text.Units();
     int32_t kept = length_;
-    if (&font != font_ || face->GetSerial() != serial_ || font.letterSpacing != spacing_ ||
-        font.upperCase != upper_) [[unlikely]] {
+    if (&font != font_ || face->GetSerial() != serial_ || spacing != spacing_ || upper != upper_)
+        [[unlikely]] {
         font_ = &font;
         serial_ = face->GetSerial();
-        spacing_ = font.letterSpacing;
-        upper_ = font.upperCase;
+        spacing_ = spacing;
+        upper_ = upper;
         sums_[0] = 0;
         kept = 0;
     }
     // The shared start, sixteen bytes at a time: the inline room is read
     // whole (kRoom units), past the text's end, and what lies past either
     // end is cut. The kept units are replaced by the text's as they are read.
-    const ZChar* s = text.Units();
     const auto* from = reinterpret_cast<const __m128i*>(s);
     auto* to = reinterpret_cast<__m128i*>(units_);
     const __m128i a0 = _mm_loadu_si128(from), a1 = _mm_loadu_si128(from + 1);
@@ -305,7 +307,8 @@ ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
     }
     p = std::min(p, std::min(n, kept));
     length_ = n;
-    return upper_ ? Rest<true>(font, text, s, p, n) : Rest<false>(font, text, s, p, n);
+    text_ = &text;
+    return upper ? Rest<true>(*face, spacing, s, p, n) : Rest<false>(*face, spacing, s, p, n);
 }
 
 void ZFont::RenderRotatedText(const ZString& text, ZAlphaMask& out, bool counterClockwise) const {

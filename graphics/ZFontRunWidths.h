@@ -27,11 +27,13 @@ struct ZFontRunWidths {
 
 private:
     template <bool Upper>
-    ZSize Rest(const ZFont& font, const ZString& text, const ZChar* s, int32_t i, int32_t n);
-    ZSize SlowRest(const ZFont& font, const ZString& text, int32_t i, int32_t width);
+    ZSize Rest(const ZFontFace& face, int32_t spacing, const ZChar* s, int32_t i, int32_t n);
+    // The rest of text_ from unit i on, in font_.
+    ZSize SlowRest(int32_t i, int32_t width);
     ZSize Plain(const ZFont& font, const ZString& text);
 
-    const ZFont* font_ = nullptr; // none kept
+    const ZFont* font_ = nullptr;   // none kept
+    const ZString* text_ = nullptr; // the text being measured
     uint64_t serial_ = 0;
     int32_t spacing_ = 0;
     bool upper_ = false;
