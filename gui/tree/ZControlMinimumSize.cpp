@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
@@ -37,7 +38,27 @@ ZSize ClientControlSize(ZControl& cc, ZSize client) {
     return ZSize{size.width + 2 * cc.EffectiveLayoutBorder.x, size.height + 2 * cc.EffectiveLayoutBorder.y};
 }
 
-constexpr size_t kChildrenAhead = 4;
+// The floor, the last independent child shown, and the room the placed
+// children take, in one walk of its own: a window's thousands of children
+// have mostly left the caches since they were measured.
+const ZControl* FloorAndPlaced(const std::vector<ZControl*>& children, bool placed, ZSize& client,
+                               bool& contributed) {
+    constexpr size_t kAhead = 4;
+    const ZControl* floor = nullptr;
+    const size_t count = children.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ZControl* child = children[i];
+        if (i + kAhead < count) __builtin_prefetch(&children[i + kAhead]->flags);
+        if (!child->flags.visible) continue;
+        if (child->flags.independentChild) floor = child;
+        if (!placed || child->flags.clientControl || child->flags.overlay) continue;
+        const ZSize size = child->GetEffectiveSize();
+        client.width = std::max(client.width, child->Position.x + size.width);
+        client.height = std::max(client.height, child->Position.y + size.height);
+        contributed = true;
+    }
+    return floor;
+}
 
 // The measured size stored as the least size, and the size that follows it
 // (a window's by what it resizes by; leafKinds, its children's kept leaves).
@@ -153,29 +174,7 @@ void ZControl::UpdateMinimumSize() {
         client = ClientControlSize(*ClientControl, client);
         contributed = true;
     }
-    // The floor, the last independent child shown, and the placed children
-    // in one walk: a window's thousands have mostly left the caches.
-    const ZControl* floor = nullptr;
-    const bool placed = flags.childrenPositionsCount;
-    const size_t count = Children.size();
-    for (size_t i = 0; i < count; ++i) {
-        const ZControl* child = Children[i];
-        if (i + kChildrenAhead < count) {
-            const ZControl* ahead = Children[i + kChildrenAhead];
-            __builtin_prefetch(&ahead->flags);
-            if (placed) {
-                __builtin_prefetch(&ahead->Position);
-                ahead->PrefetchCollapsedState();
-            }
-        }
-        if (!child->flags.visible) continue;
-        if (child->flags.independentChild) floor = child;
-        if (!placed || child->flags.clientControl || child->flags.overlay) continue;
-        const ZSize size = child->GetEffectiveSize();
-        client.width = std::max(client.width, child->Position.x + size.width);
-        client.height = std::max(client.height, child->Position.y + size.height);
-        contributed = true;
-    }
+    const ZControl* floor = FloorAndPlaced(Children, flags.childrenPositionsCount, client, contributed);
     bool emptyContent;
     if (flags.plasticAdaptsSize) {
         SolvePlasticSize(client.width, client.height);
