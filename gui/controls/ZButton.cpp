@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -321,8 +322,9 @@ const ZCaptionPtr& ZButton::ShownCaption(ZDrawer* drawer, ZSize available) {
 }
 
 bool ZButton::MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) {
-    // A button's metrics and adjustment are the plain ones and its content
-    // is its caption; a derived class may change any of them.
+    // A button's metrics, adjustment and resizability are the plain ones and
+    // its content is its caption; a derived class may change any of them.
+    static_assert(std::is_same_v<decltype(&ZButton::GetResizable), decltype(&ZControl::GetResizable)>);
     if (!run) return MeasureClass() == typeid(ZButton);
     return MeasureCaptionInRun(*run, style, width, height);
 }

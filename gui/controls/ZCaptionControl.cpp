@@ -1,6 +1,7 @@
 #include "gui/controls/ZCaptionControl.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -196,11 +197,10 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
         const ZSiblingMeasure::Font& kept;
         ZStyle* style;
         [[gnu::always_inline]] bool operator()(ZControl& member, int32_t& width, int32_t& height) const {
+            // The leaf's key has proved the member's flags and font index.
             Control& c = static_cast<Control&>(member);
             ZCaptionControl& self = c;
-            if (!self.measureWidth || !self.measureHeight || c.flags.plastic ||
-                kept.controlFont != c.FontIndex || kept.upperText != c.flags.upperCaseText)
-                return false;
+            if (!self.measureWidth || !self.measureHeight) return false;
             const CaptionHold lock(self.captionLock);
             if (self.vertical_ || !Control::ShowsMember(c)) return false;
             const ZCaption& shown = self.caption.Get();
@@ -211,8 +211,10 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
         }
     };
     const Caption caption{run, run.font, run.leaves[leaf].style};
+    const ZSiblingMeasure::LeafKey& key = run.leaves[leaf].key;
     if (!caption.kept.fields || caption.kept.fields != run.captions.fields ||
-        caption.style != run.captions.style)
+        caption.style != run.captions.style || key.plastic || caption.kept.controlFont != key.fontIndex ||
+        caption.kept.upperText != key.upperCaseText)
         return 0;
     return run.MeasureRun(at, end, leaf, caption);
 }
@@ -320,8 +322,9 @@ ZStatic::ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& shown
 }
 
 bool ZStatic::MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) {
-    // A static's metrics and adjustment are the plain ones and its content
-    // is its caption; a derived class may change any of them.
+    // A static's metrics, adjustment and resizability are the plain ones and
+    // its content is its caption; a derived class may change any of them.
+    static_assert(std::is_same_v<decltype(&ZStatic::GetResizable), decltype(&ZControl::GetResizable)>);
     if (!run) return MeasureClass() == typeid(ZStatic);
     return MeasureCaptionInRun(*run, style, width, height);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -181,9 +182,9 @@ public:
     virtual void AdjustMinimumSize(ZSize* size) { (void)size; }
     virtual void MeasureContent(int32_t& width, int32_t& height);
     // MeasureContent for a leaf measured by its siblings' kept answers
-    // (ZSiblingMeasure.h), by a class whose metrics and adjustment are the
-    // plain ones; false to be measured in full. Without a run, only whether
-    // the class measures so.
+    // (ZSiblingMeasure.h), by a class whose metrics, adjustment and
+    // resizability are the plain ones; false to be measured in full. Without
+    // a run, only whether the class measures so.
     virtual bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) {
         (void)run, (void)style, (void)width, (void)height;
         return false;
@@ -656,6 +657,8 @@ public:
     // Made on first use (by any thread).
     ZPanelFields& EditPanelFields() { return panelFields_.Get(); }
     ZPanelFields* ExistingPanelFields() const { return panelFields_.Find(); }
+    // The line IsCollapsed reads asked for ahead, by walks over many controls.
+    void PrefetchCollapsedState() const { __builtin_prefetch(&panelFields_); }
     // The commands the control owns, in their order.
     const std::vector<std::unique_ptr<ZCommand>>& Commands() const { return PanelFields().Commands; }
 
@@ -761,6 +764,8 @@ public:
     // Nothing inside to measure: a run of spacers keeps the answers around.
     bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override {
         (void)style;
+        static_assert(
+            std::is_same_v<decltype(&ZGenericControl::GetResizable), decltype(&ZControl::GetResizable)>);
         if (!run) return MeasureClass() == typeid(ZGenericControl);
         width = height = 0;
         return true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/tree/ZControl.h"
 #include "gui/tree/ZLayout.h"
@@ -37,28 +38,38 @@ ZSize ClientControlSize(ZControl& cc, ZSize client) {
     return ZSize{size.width + 2 * cc.EffectiveLayoutBorder.x, size.height + 2 * cc.EffectiveLayoutBorder.y};
 }
 
-// Set while a window that has just measured every control below it asks
-// them whether they resize: each updated its metrics as it was measured.
-thread_local bool metricsJustUpdated = false;
-
-struct MetricsJustUpdated {
-    MetricsJustUpdated() : outer(!metricsJustUpdated) { metricsJustUpdated = true; }
-    ~MetricsJustUpdated() {
-        if (outer) metricsJustUpdated = false;
+// The floor, the last independent child shown, and the room the placed
+// children take, in one walk of its own: a window's thousands of children
+// have mostly left the caches since they were measured.
+const ZControl* FloorAndPlaced(const std::vector<ZControl*>& children, bool placed, ZSize& client,
+                               bool& contributed) {
+    constexpr size_t kAhead = 4;
+    const ZControl* floor = nullptr;
+    const size_t count = children.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ZControl* child = children[i];
+        if (i + kAhead < count) __builtin_prefetch(&children[i + kAhead]->flags);
+        if (!child->flags.visible) continue;
+        if (child->flags.independentChild) floor = child;
+        if (!placed || child->flags.clientControl || child->flags.overlay) continue;
+        const ZSize size = child->GetEffectiveSize();
+        client.width = std::max(client.width, child->Position.x + size.width);
+        client.height = std::max(client.height, child->Position.y + size.height);
+        contributed = true;
     }
-    MetricsJustUpdated(const MetricsJustUpdated&) = delete;
-    MetricsJustUpdated& operator=(const MetricsJustUpdated&) = delete;
-    const bool outer;
-};
+    return floor;
+}
 
-// The measured size stored as the least size, and the size that follows it.
-[[gnu::always_inline]] inline void StoreMinimumSize(ZControl& c, ZSize size) {
+// The measured size stored as the least size, and the size that follows it
+// (a window's by what it resizes by; leafKinds, its children's kept leaves).
+[[gnu::always_inline]] inline void StoreMinimumSize(ZControl& c, ZSize size,
+                                                    const ZFreshMetrics::Kinds* leafKinds = nullptr) {
     ZControl::Pair next;
     if (!ZSiblingMeasure::StoreLeast(c, size, next)) return;
     if (c.IsWindow() && !c.flags.ignoreResizability && c.flags.resizableFromContent) {
         uint8_t bits = 0;
         {
-            const MetricsJustUpdated fresh;
+            const ZFreshMetrics fresh(leafKinds ? *leafKinds : ZFreshMetrics::Kinds{});
             c.GetResizable(&bits);
         }
         if (!(bits & 1)) next.x = c.MinimumSize.x;
@@ -86,9 +97,10 @@ bool MeasureKeptLeaf(ZControl& c, ZSiblingMeasure& run, const ZSiblingMeasure::L
 } // namespace
 
 thread_local constinit ZSiblingMeasure* ZSiblingMeasure::current = nullptr;
+thread_local constinit const ZFreshMetrics* ZFreshMetrics::current = nullptr;
 
 uint8_t ZControl::GetResizable(uint8_t* bits) {
-    if (!metricsJustUpdated) UpdateMetrics();
+    if (!ZFreshMetrics::current) UpdateMetrics();
     uint8_t result = 0;
     if (ClientControl && ClientControl->flags.visible) {
         ClientControl->GetResizable(&result);
@@ -118,6 +130,7 @@ void ZControl::UpdateMinimumSize() {
     UpdateMetrics();
     style = GetScaledStyle();
     if (style) style->AttachControlCache(this);
+    ZFreshMetrics::Kinds leafKinds{};
     if (!Children.empty()) {
         const ZSiblingMeasureScope siblings;
         ZSiblingMeasure& children = *ZSiblingMeasure::current;
@@ -136,6 +149,7 @@ void ZControl::UpdateMinimumSize() {
             if (!kept || !MeasureKeptLeaf(*child, children, *kept)) child->UpdateMinimumSize();
             ++i;
         }
+        leafKinds = ZFreshMetrics::LeafKinds(children);
     }
 
     ZLayoutAccumulators a;
@@ -160,17 +174,7 @@ void ZControl::UpdateMinimumSize() {
         client = ClientControlSize(*ClientControl, client);
         contributed = true;
     }
-    const ZControl* floor = nullptr;
-    for (const ZControl* child : Children)
-        if (child->flags.visible && child->flags.independentChild) floor = child;
-    if (flags.childrenPositionsCount)
-        for (const ZControl* child : Children) {
-            if (!child->flags.visible || child->flags.clientControl || child->flags.overlay) continue;
-            const ZSize size = child->GetEffectiveSize();
-            client.width = std::max(client.width, child->Position.x + size.width);
-            client.height = std::max(client.height, child->Position.y + size.height);
-            contributed = true;
-        }
+    const ZControl* floor = FloorAndPlaced(Children, flags.childrenPositionsCount, client, contributed);
     bool emptyContent;
     if (flags.plasticAdaptsSize) {
         SolvePlasticSize(client.width, client.height);
@@ -208,7 +212,7 @@ void ZControl::UpdateMinimumSize() {
     if (MaximumSize.x != kNoMaximum || MaximumSize.y != kNoMaximum) style = GetScaledStyle();
     if (MaximumSize.x != kNoMaximum) size.width = std::min(size.width, ScaleX(style, MaximumSize.x));
     if (MaximumSize.y != kNoMaximum) size.height = std::min(size.height, ScaleY(style, MaximumSize.y));
-    StoreMinimumSize(*this, size);
+    StoreMinimumSize(*this, size, &leafKinds);
 }
 
 void ZControl::RefreshMinimumSize(bool keep) {

@@ -16,8 +16,11 @@ bool Counts(const ZControl& c) {
 
 // Sizes and borders come from layout files as any int32: a size and its two
 // borders are added in 64 bits.
+int64_t UnclampedWithBorders(int32_t size, int32_t border) {
+    return (int64_t)size + 2 * (int64_t)border;
+}
 int32_t WithBorders(int32_t size, int32_t border) {
-    return ClampToInt32((int64_t)size + 2 * (int64_t)border);
+    return ClampToInt32(UnclampedWithBorders(size, border));
 }
 
 int32_t MinimumWidth(const ZControl& c) {
@@ -184,7 +187,10 @@ template <class Sums, class Width, class Height>
 bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height height, int32_t spacing,
                 int32_t& largest, int32_t& counted, Sums& sums, int32_t& column) {
     Sums s;
-    int32_t widest = 0, n = 0;
+    // Widths before their clamp, which keeps their order: the widest is
+    // clamped once.
+    int64_t widest = 0;
+    int32_t n = 0;
     int64_t topHeight = 0, topRatio = 0;
     const size_t count = controls.size();
     for (size_t i = 0; i < count; ++i) {
@@ -196,6 +202,7 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
             __builtin_prefetch(&ahead->flags);
             __builtin_prefetch(&ahead->MinimumSize);
             __builtin_prefetch(&ahead->EffectiveLayoutBorder);
+            ahead->PrefetchCollapsedState();
         }
         if (!Counts(*c)) continue;
         if (c->flags.plastic) return false;
@@ -217,7 +224,7 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
     }
     const int64_t d = topRatio > 0 ? std::max<int64_t>(s.ratioSum * topHeight / topRatio, 0) : 0;
     column = ClampToInt32(std::max<int64_t>(d + s.fixed + s.plasticFixed - spacing, 0));
-    largest = widest;
+    largest = ClampToInt32(widest);
     counted = n;
     sums = s;
     return true;
@@ -229,9 +236,9 @@ bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& l
                             Sums& sums, int32_t& column) const {
     // MinimumWidth and MinimumHeight of a member that is not plastic.
     const auto leastWidth = [](const ZControl& c, bool collapsed) {
-        if (collapsed) return WithBorders(c.CollapsedSize.x, c.EffectiveLayoutBorder.x);
+        if (collapsed) return UnclampedWithBorders(c.CollapsedSize.x, c.EffectiveLayoutBorder.x);
         const int32_t w = c.LayoutRatio.x == 0 ? std::max(c.MinimumSize.x, c.Size.x) : c.MinimumSize.x;
-        return WithBorders(w, c.EffectiveLayoutBorder.x);
+        return UnclampedWithBorders(w, c.EffectiveLayoutBorder.x);
     };
     const auto leastHeight = [](const ZControl& c, bool collapsed) {
         if (collapsed) return WithBorders(c.CollapsedSize.y, c.EffectiveLayoutBorder.y);
@@ -241,7 +248,7 @@ bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& l
     if (&m == &ZLayoutMeasure::Minimum())
         return ColumnWalk(controls_, leastWidth, leastHeight, spacing, largest, counted, sums, column);
     return ColumnWalk(
-        controls_, [&](const ZControl& c, bool) { return m.width(c); },
+        controls_, [&](const ZControl& c, bool) { return (int64_t)m.width(c); },
         [&](const ZControl& c, bool) { return m.height(c); }, spacing, largest, counted, sums, column);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/ZException.h"
 #include "gui/tree/ZLayout.h"
+#include "gui/tree/ZSiblingMeasure.h"
 #include "gui/tree/ZStyle.h"
 #include "io/ZXMLItem.h"
 
@@ -285,9 +286,14 @@ void ZSideLayout::ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& a) 
 }
 
 uint8_t ZSideLayout::GetResizable() {
+    const ZFreshMetrics* fresh = ZFreshMetrics::current;
     const bool row = direction == kTop || direction == kBottom;
-    for (ZControl* c : controls_) {
-        if (!IsShown(c)) continue;
+    const size_t count = controls_.size();
+    for (size_t i = 0; i < count; ++i) {
+        ZControl* c = controls_[i];
+        if (fresh && i + ZFreshMetrics::kMembersAhead < count)
+            ZFreshMetrics::PrefetchMember(*controls_[i + ZFreshMetrics::kMembersAhead]);
+        if (!IsShown(c) || (fresh && fresh->AnswersNone(*c))) continue;
         uint8_t bits = 0;
         c->GetResizable(&bits);
         if (row && c->LayoutRatio.x > 0 && (bits & 1)) return 1;
@@ -347,9 +353,10 @@ void ZLinearLayout::ComputeSize(ZControl* control, ZLayoutAccumulators& a, const
 }
 
 uint8_t ZLinearLayout::GetResizable() {
+    const ZFreshMetrics* fresh = ZFreshMetrics::current;
     uint8_t result = 0;
     for (ZControl* c : controls_) {
-        if (!IsShown(c)) continue;
+        if (!IsShown(c) || (fresh && fresh->AnswersNone(*c))) continue;
         uint8_t bits = 0;
         c->GetResizable(&bits);
         if (c->LayoutRatio.x > 0 && (bits & 1)) result |= 1;

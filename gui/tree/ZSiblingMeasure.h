@@ -4,6 +4,7 @@
 // same style for each of them.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +28,33 @@ struct ZSiblingMeasure {
         int32_t controlType = 0, fontIndex = 0;
         ZPoint layoutBorder, minClientSize;
         // The flags the GUI thread alone writes (the bytes before enabled;
-        // unused bits of the last one that differ only cost a miss).
+        // unused bits of the last one that differ only cost a miss), as two
+        // words read in place: bytes [0, 8) and [kFlagBytes - 8, kFlagBytes),
+        // which overlap. A copy to the stack first made the second word's
+        // load wait on the copy's narrower store.
         static constexpr size_t kFlagBytes = offsetof(ZControlFlags, enabled);
-        static_assert(kFlagBytes <= 16);
+        static_assert(kFlagBytes >= 8 && kFlagBytes <= 16);
         uint64_t flags[2] = {};
-        static void ReadFlags(const ZControl& c, uint64_t (&into)[2]) {
-            into[0] = into[1] = 0;
-            std::memcpy(into, &c.flags, kFlagBytes);
+        [[gnu::always_inline]] static uint64_t FlagWord(const ZControl& c, size_t at) {
+            uint64_t word;
+            std::memcpy(&word, reinterpret_cast<const char*>(&c.flags) + at, sizeof word);
+            return word;
         }
+        [[gnu::always_inline]] bool SameFlags(const ZControl& c) const {
+            return FlagWord(c, 0) == flags[0] && FlagWord(c, kFlagBytes - 8) == flags[1];
+        }
+        // Both coordinates in one compare.
+        [[gnu::always_inline]] static bool SamePair(ZPoint a, ZPoint b) {
+            static_assert(sizeof(ZPoint) == sizeof(uint64_t));
+            uint64_t u, v;
+            std::memcpy(&u, &a, sizeof u);
+            std::memcpy(&v, &b, sizeof v);
+            return u == v;
+        }
+        // What those bytes tell, the same for every control of the key: its
+        // plastic and upper-case flags, and whether its least size is the
+        // measured one with its size the larger of that and its own.
+        bool plastic = false, upperCaseText = false, plainLeast = false;
 
         // False for a control whose measure reads more than the key: children,
         // layouts, a client control, a caption bar, a largest size, a window.
@@ -50,16 +70,21 @@ struct ZSiblingMeasure {
             fontIndex = c.FontIndex;
             layoutBorder = c.LayoutBorder;
             minClientSize = c.MinClientSize;
-            ReadFlags(c, flags);
+            flags[0] = FlagWord(c, 0);
+            flags[1] = FlagWord(c, kFlagBytes - 8);
+            const ZControlFlags& f = c.flags;
+            plastic = f.plastic;
+            upperCaseText = f.upperCaseText;
+            plainLeast = f.autoMinimumWidth && f.autoMinimumHeight && !f.minimumSizeFixed &&
+                         !f.ratioFromMinimumSize && f.sizeFollowsMinimum && !f.widthEqualsMinimum &&
+                         !f.heightEqualsMinimum;
             return true;
         }
         bool Same(const ZControl& c) const {
-            uint64_t now[2];
-            ReadFlags(c, now);
-            return kind == &typeid(c) && now[0] == flags[0] && now[1] == flags[1] && window == c.Window &&
-                   module == c.Module && controlType == c.ControlType && fontIndex == c.FontIndex &&
-                   layoutBorder == c.LayoutBorder && minClientSize == c.MinClientSize && c.Children.empty() &&
-                   c.Layouts.empty() && !c.ClientControl && c.CaptionType == 0 &&
+            return kind == &typeid(c) && SameFlags(c) && window == c.Window && module == c.Module &&
+                   controlType == c.ControlType && fontIndex == c.FontIndex &&
+                   SamePair(layoutBorder, c.LayoutBorder) && SamePair(minClientSize, c.MinClientSize) &&
+                   c.Children.empty() && c.Layouts.empty() && !c.ClientControl && c.CaptionType == 0 &&
                    c.MaximumSize.x == ZControl::kNoMaximum && c.MaximumSize.y == ZControl::kNoMaximum;
         }
     };
@@ -191,14 +216,62 @@ struct ZSiblingMeasure {
             if (scaledStylesChanged.load(std::memory_order_relaxed) != change || &c == window ||
                 !kept.key.Same(c) || c.IsCollapsed() || !content(c, w, h))
                 break;
-            ZControl::Pair next;
-            if (StoreLeast(c, AroundKeptLeaf(c, kept, w, h), next)) c.Size = next;
+            const ZSize size = AroundKeptLeaf(c, kept, w, h);
+            if (kept.key.plainLeast) {
+                c.MinimumSize = ZControl::Pair{size.width, size.height};
+                c.Size = ZControl::Pair{std::max(c.Size.x, size.width), std::max(c.Size.y, size.height)};
+            } else if (ZControl::Pair next; StoreLeast(c, size, next)) {
+                c.Size = next;
+            }
         }
         return (size_t)(at - from);
     }
 
     // The innermost control's children being measured, none outside.
     static thread_local constinit ZSiblingMeasure* current;
+};
+
+// Set while a window that has just measured every control below it asks
+// them whether they resize (ZControl::GetResizable): each updated its
+// metrics as it was measured. It names the classes its children were
+// measured as kept leaves of, whose resizability is ZControl's own
+// (MeasureContentInRun): a control of one of them without a client control
+// or layouts answers 0, so its layout need not ask.
+class ZFreshMetrics {
+public:
+    using Kinds = std::array<const std::type_info*, ZSiblingMeasure::kLeaves>;
+    explicit ZFreshMetrics(const Kinds& leafKinds) : kinds_(leafKinds), outer_(current) { current = this; }
+    ~ZFreshMetrics() { current = outer_; }
+    ZFreshMetrics(const ZFreshMetrics&) = delete;
+    ZFreshMetrics& operator=(const ZFreshMetrics&) = delete;
+
+    static Kinds LeafKinds(const ZSiblingMeasure& run) {
+        Kinds kinds{};
+        for (size_t i = 0; i < kinds.size(); ++i)
+            kinds[i] = run.leaves[i].key.kind;
+        return kinds;
+    }
+    [[gnu::always_inline]] bool AnswersNone(const ZControl& c) const {
+        if (c.ClientControl || !c.Layouts.empty()) return false;
+        const std::type_info* kind = &typeid(c);
+        static_assert(std::tuple_size_v<Kinds> == 4);
+        return (kind == kinds_[0]) | (kind == kinds_[1]) | (kind == kinds_[2]) | (kind == kinds_[3]);
+    }
+
+    // The lines AnswersNone and a layout's question read, asked for ahead:
+    // the members' have mostly left the caches since they were measured.
+    static void PrefetchMember(const ZControl& c) {
+        __builtin_prefetch(&c);
+        __builtin_prefetch(&c.flags);
+        __builtin_prefetch(&c.ClientControl);
+    }
+    static constexpr size_t kMembersAhead = 4;
+
+    static thread_local constinit const ZFreshMetrics* current;
+
+private:
+    const Kinds kinds_; // none kept are null
+    const ZFreshMetrics* const outer_;
 };
 
 // Kept while a control measures its children.

@@ -110,7 +110,24 @@ const std::vector<Variant>& Variants() {
              b.flags.minimumSizeFixed = true;
              b.MinimumSize = ZControl::Pair{3, 3};
          }},
-        {"its height the least", Kind::kButton, [](ZButton& b) { b.flags.heightEqualsMinimum = true; }},
+        {"its height the least", Kind::kButton,
+         [](ZButton& b) {
+             b.flags.heightEqualsMinimum = true;
+             b.Size = ZControl::Pair{400, 90};
+         }},
+        {"its width the least", Kind::kButton,
+         [](ZButton& b) {
+             b.flags.widthEqualsMinimum = true;
+             b.Size = ZControl::Pair{400, 90};
+         }},
+        {"no automatic least width", Kind::kButton, [](ZButton& b) { b.flags.autoMinimumWidth = false; }},
+        {"no automatic least height", Kind::kButton, [](ZButton& b) { b.flags.autoMinimumHeight = false; }},
+        {"plastic", Kind::kButton,
+         [](ZButton& b) {
+             // Out of the column, whose walk sizes a plastic member.
+             b.flags.plastic = true;
+             b.Parent->Layouts.back()->RemoveControl(&b);
+         }},
         {"a size of its own", Kind::kButton,
          [](ZButton& b) {
              b.Size = ZControl::Pair{400, 9};
@@ -428,6 +445,72 @@ TEST_F(SiblingRun, ARunOfALaidOutWindowMeasuresAsAlone) {
             run[i]->UpdateMinimumSize(); // no run: measured in full
             EXPECT_EQ(inRun, Measured(*run[i])) << "control " << i;
         }
+    }
+}
+
+// Its own answer to whether it resizes: never one of a kept leaf's class.
+class Stretching final : public ZGenericControl {
+public:
+    using ZGenericControl::ZGenericControl;
+    uint8_t GetResizable(uint8_t* bits) override { return *bits = 3; }
+};
+
+// A window that has just measured its column asks each member whether it
+// resizes, and a member of a kept leaf's class answers 0 without the call
+// unless it has a client control or layouts to ask: the window's size
+// follows what the members answer asked anew.
+TEST_F(SiblingRun, AWindowResizesAsItsMembersAnswer) {
+    struct Case {
+        const char* what;
+        std::function<void(ZControl& parent, ZButton& b)> change;
+        uint8_t resizes;
+    };
+    const Case cases[] = {
+        {"none resizes", nullptr, 0},
+        {"a client control that resizes",
+         [](ZControl&, ZButton& b) { b.SetClientControl(new Stretching(&b, ZString())); }, 2},
+        {"a hidden client control",
+         [](ZControl&, ZButton& b) {
+             auto* inner = new Stretching(&b, ZString());
+             b.SetClientControl(inner);
+             inner->flags.visible = false;
+         },
+         0},
+        {"a layout with a member that resizes",
+         [](ZControl&, ZButton& b) {
+             ZLayout::Make<ZSideLayout>(&b, ZSideLayout::kLeft);
+             b.Layouts.back()->InsertControl(new Stretching(&b, ZString()));
+         },
+         2},
+        {"a member that resizes",
+         [](ZControl& parent, ZButton&) {
+             parent.Layouts.back()->InsertControl(new Stretching(&parent, ZString()));
+         },
+         2},
+        {"a member that resizes hidden",
+         [](ZControl& parent, ZButton&) {
+             auto* c = new Stretching(&parent, ZString());
+             c->flags.visible = false;
+             parent.Layouts.back()->InsertControl(c);
+         },
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        NewColumn();
+        window->flags.sizeFollowsMinimum = true;
+        for (int32_t i = 0; i < 7; ++i) {
+            ZButton* b = MakeButton(window.get(), i % 2 ? Kind::kPlaced : Kind::kButton, i);
+            if (i == 3 && k.change) k.change(*window, *b);
+        }
+        window->Size = ZControl::Pair{900, 900}; // within the screen
+        window->UpdateMinimumSize();
+        uint8_t bits = 0;
+        window->GetResizable(&bits); // asked anew, every member's metrics updated
+        EXPECT_EQ(bits, k.resizes);
+        EXPECT_EQ(window->Size.x, bits & 1 ? 900 : window->MinimumSize.x);
+        EXPECT_EQ(window->Size.y, bits & 2 ? 900 : window->MinimumSize.y);
+        window->flags.sizeFollowsMinimum = false;
     }
 }
 
