@@ -218,27 +218,28 @@ class StepFields {
 public:
     // Null when no fields could be kept; the caller then sets them one by one.
     const ZCaptionFields* For(bool textCut, bool current) {
-        Kept& kept = kept_[textCut][current];
-        if (!kept.tried) {
-            ZCaptionFields like;
-            if (textCut) like.flags |= kCaptionText;
-            like.alignment = 0;
-            if (current) {
-                like.fontIndex = 1;
-                like.textColorIndex = 2;
-            }
-            kept.fields = ZCaptions::SharedFields(like);
-            kept.tried = true;
+        const uint32_t at = (uint32_t)textCut * 2 + (uint32_t)current;
+        if (!(tried_ & (1u << at))) {
+            fields_[at] = Keep(textCut, current);
+            tried_ |= 1u << at;
         }
-        return kept.fields;
+        return fields_[at];
     }
 
 private:
-    struct Kept {
-        const ZCaptionFields* fields = nullptr;
-        bool tried = false;
-    };
-    Kept kept_[2][2];
+    static const ZCaptionFields* Keep(bool textCut, bool current) {
+        ZCaptionFields like;
+        if (textCut) like.flags |= kCaptionText;
+        like.alignment = 0;
+        if (current) {
+            like.fontIndex = 1;
+            like.textColorIndex = 2;
+        }
+        return ZCaptions::SharedFields(like);
+    }
+    // Of each kind: the fields kept, and whether they were asked for.
+    const ZCaptionFields* fields_[4] = {};
+    uint32_t tried_ = 0;
 };
 
 // An enumeration of one of these kinds gives each step a caption of its name
@@ -521,6 +522,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     bool columnGrouped = false; // the current column holds a group's entries
     StepFields stepFields;
     const ZEnumValueBase* named = grouped ? StepsNamedAlone(value) : nullptr;
+    // Read once: the buttons made in the loop may be anything to the compiler.
+    const char* const* const names = named ? named->names : nullptr;
+    const int32_t namedCount = names ? named->count : 0;
     // The bytes of the name the group was taken from: names outlive the
     // value, and equal bytes widen to equal texts.
     const char* groupBytes = nullptr;
@@ -529,9 +533,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     int32_t markEnd = 0;
     StepParts partsBefore;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t step = grouped ? k : steps[(size_t)k];
         if (named) {
-            const char* name = step < named->count && named->names ? named->names[step] : nullptr;
+            const int32_t step = k;
+            const char* name = step < namedCount ? names[step] : nullptr;
             const int32_t n = name ? (int32_t)std::strlen(name) : 0;
             if (n == 0) continue;
             const auto* bytes = reinterpret_cast<const uint8_t*>(name);
@@ -585,6 +589,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             columns.AddButton(k, std::move(caption), step);
             continue;
         }
+        const int32_t step = grouped ? k : steps[(size_t)k];
         if (grouped) {
             ZCaptionPtr caption = value->GetItemCaption(step);
             // The stored text is read in place; a callback's is copied.
