@@ -58,8 +58,10 @@ public:
 };
 
 // Holds one reference to a shared block {atomic count, caption}. Copies share
-// the block; any change through a holder first makes its block private.
-class ZCaptionPtr {
+// the block; any change through a holder first makes its block private. A
+// holder is the block's pointer alone: every control with a caption holds
+// one, and the choice window makes thousands.
+class ZCaptionPtr final {
 public:
     // A new empty caption.
     ZCaptionPtr();
@@ -109,7 +111,7 @@ public:
     ZCaptionPtr& operator=(ZCaptionPtr&& other) noexcept;
     // Inline: holders moved from (most, as captions pass into controls)
     // let go of nothing without a call.
-    virtual ~ZCaptionPtr() {
+    ~ZCaptionPtr() {
         if (block_) Release();
     }
 

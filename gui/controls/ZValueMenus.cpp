@@ -154,7 +154,16 @@ template <class T> T LoadUnaligned(const uint8_t* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+bool SameBytesApart(const uint8_t* a, const uint8_t* b, int32_t n);
+// Eight to sixteen bytes, the most a group's name and mark take, in two
+// overlapping words inline; the others apart.
+[[gnu::always_inline]] inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+    if (n < 8 || n > 16) return SameBytesApart(a, b, n);
+    const uint64_t head = LoadUnaligned<uint64_t>(a) ^ LoadUnaligned<uint64_t>(b);
+    const uint64_t tail = LoadUnaligned<uint64_t>(a + n - 8) ^ LoadUnaligned<uint64_t>(b + n - 8);
+    return (head | tail) == 0;
+}
+bool SameBytesApart(const uint8_t* a, const uint8_t* b, int32_t n) {
     if (n >= 8) {
         for (int32_t at = 0; at < n - 8; at += 8)
             if (LoadUnaligned<uint64_t>(a + at) != LoadUnaligned<uint64_t>(b + at)) return false;
@@ -209,27 +218,28 @@ class StepFields {
 public:
     // Null when no fields could be kept; the caller then sets them one by one.
     const ZCaptionFields* For(bool textCut, bool current) {
-        Kept& kept = kept_[textCut][current];
-        if (!kept.tried) {
-            ZCaptionFields like;
-            if (textCut) like.flags |= kCaptionText;
-            like.alignment = 0;
-            if (current) {
-                like.fontIndex = 1;
-                like.textColorIndex = 2;
-            }
-            kept.fields = ZCaptions::SharedFields(like);
-            kept.tried = true;
+        const uint32_t at = (uint32_t)textCut * 2 + (uint32_t)current;
+        if (!(tried_ & (1u << at))) {
+            fields_[at] = Keep(textCut, current);
+            tried_ |= 1u << at;
         }
-        return kept.fields;
+        return fields_[at];
     }
 
 private:
-    struct Kept {
-        const ZCaptionFields* fields = nullptr;
-        bool tried = false;
-    };
-    Kept kept_[2][2];
+    static const ZCaptionFields* Keep(bool textCut, bool current) {
+        ZCaptionFields like;
+        if (textCut) like.flags |= kCaptionText;
+        like.alignment = 0;
+        if (current) {
+            like.fontIndex = 1;
+            like.textColorIndex = 2;
+        }
+        return ZCaptions::SharedFields(like);
+    }
+    // Of each kind: the fields kept, and whether they were asked for.
+    const ZCaptionFields* fields_[4] = {};
+    uint32_t tried_ = 0;
 };
 
 // An enumeration of one of these kinds gives each step a caption of its name
@@ -263,7 +273,10 @@ bool HasPrefixRun(const std::vector<ZString>& prefixes) {
 struct ChoiceWindowRun;
 template <class Control> class InChoiceChunks final : public Control {
 public:
-    using Control::Control;
+    // Inline as the class's own constructor is (an inherited one is not,
+    // and became a call of its own in the loop over the steps).
+    template <class... A>
+    [[gnu::always_inline]] explicit InChoiceChunks(A&&... args) : Control(std::forward<A>(args)...) {}
     const std::type_info& MeasureClass() const override { return typeid(Control); }
     static void* operator new(size_t size) {
         void* memory = ZChunkArena<ChoiceWindowRun>::Take(size);
@@ -362,9 +375,10 @@ public:
         LastLayout()->InsertControl(title);
         column_->InsertNew(Spacer());
     }
-    void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
+    [[gnu::always_inline]] void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
         // Every step's caption is centred already; the whole button is made
-        // inline, and its name written straight into its own.
+        // inline, in the loop over the steps, and its name written straight
+        // into its own.
         auto* button = new InChoiceChunks<ZButton>(window_, std::move(caption),
                                                    ZButton::Listed{1, 20, step + kChoiceResultBase});
         if (position != nextPosition_) SpellPosition(position);
@@ -432,6 +446,7 @@ void ZValueControl::ReplaceChoiceMenu(std::unique_ptr<ZPopupMenu> menu) {
     choiceMenu_ = std::move(menu);
 }
 
+// Grouped, entries and steps are left empty: the window offers every step.
 bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& steps, bool& grouped) {
     grouped = false;
     const int32_t n = value->GetItemCount();
@@ -443,17 +458,17 @@ bool ZValueControl::CollectSteps(ZCaptionArray& entries, std::vector<int32_t>& s
         ZCaptionPtr caption = value->GetItemCaption(i);
         if (ZCaptions::IsEmpty(caption)) continue;
         const ZString text = ZCaptions::GetText(caption);
+        if (ZCaptions::FindGroupMark(text) >= 0) {
+            // No list of the steps is made, nor an entry: the window reads
+            // each step again.
+            grouped = true;
+            entries.Clear(false);
+            steps.clear();
+            return true;
+        }
         if (i == current) MarkCurrentEntry(caption);
         entries.Add(caption);
         steps.push_back(i);
-        if (ZCaptions::FindGroupMark(text) >= 0) {
-            grouped = true;
-            entries.Clear(false);
-            steps.resize((size_t)n);
-            for (int32_t k = 0; k < n; ++k)
-                steps[(size_t)k] = k;
-            return true;
-        }
         prefixes.push_back(PrefixOf(text));
     }
     return entries.Count() >= kPrefixWindowEntries && HasPrefixRun(prefixes);
@@ -500,13 +515,16 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     std::unique_ptr<ZControl> window = CreatePopupWindowControl(this, windowName);
     ChoiceColumns columns(window.get());
     const int32_t current = GetCurrentStep();
-    const int32_t count = grouped ? (int32_t)steps.size() : entries.Count();
+    const int32_t count = grouped ? value->GetItemCount() : entries.Count();
     // A button a step, and a header and two spacers a column.
     window->Children.reserve((size_t)count + (size_t)count / 4 + 4);
     ZString group;
     bool columnGrouped = false; // the current column holds a group's entries
     StepFields stepFields;
     const ZEnumValueBase* named = grouped ? StepsNamedAlone(value) : nullptr;
+    // Read once: the buttons made in the loop may be anything to the compiler.
+    const char* const* const names = named ? named->names : nullptr;
+    const int32_t namedCount = names ? named->count : 0;
     // The bytes of the name the group was taken from: names outlive the
     // value, and equal bytes widen to equal texts.
     const char* groupBytes = nullptr;
@@ -515,9 +533,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     int32_t markEnd = 0;
     StepParts partsBefore;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t step = steps[(size_t)k];
         if (named) {
-            const char* name = step < named->count && named->names ? named->names[step] : nullptr;
+            const int32_t step = k;
+            const char* name = step < namedCount ? names[step] : nullptr;
             const int32_t n = name ? (int32_t)std::strlen(name) : 0;
             if (n == 0) continue;
             const auto* bytes = reinterpret_cast<const uint8_t*>(name);
@@ -571,6 +589,7 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             columns.AddButton(k, std::move(caption), step);
             continue;
         }
+        const int32_t step = grouped ? k : steps[(size_t)k];
         if (grouped) {
             ZCaptionPtr caption = value->GetItemCaption(step);
             // The stored text is read in place; a callback's is copied.

@@ -666,7 +666,7 @@ private:
     // The constructors' end: the module and tint taken from the parent, and
     // the control linked in last, so that a failure before leaves nothing
     // linked.
-    void JoinParent(ZControl* parent) {
+    [[gnu::always_inline]] void JoinParent(ZControl* parent) {
         if (!parent) ThrowNoParent();
         Module = parent->Module;
         ColorizeTint = parent->ColorizeTint;

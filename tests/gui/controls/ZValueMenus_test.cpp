@@ -424,7 +424,7 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
     // blocks the names are read in, entries past a string's inline room,
     // and marks that are not quite one.
     std::vector<std::string> names = texts;
-    for (int32_t group : {1, 13, 14, 15, 16, 17, 30, 31, 32})
+    for (int32_t group : {1, 4, 5, 6, 13, 14, 15, 16, 17, 30, 31, 32})
         for (int32_t entry : {1, 7, 8, 9, 15, 16, 17, 33, 59, 60})
             names.push_back(std::string((size_t)group, 'G') + " # " + std::string((size_t)entry, 'e'));
     for (int32_t at : {1, 15, 16, 17, 31, 32})
@@ -434,6 +434,15 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
     // Names alike up to and through the mark of the one before, then not.
     for (const char* alike : {"  Kit # Snare", "  Kit # Snare # Rim", "  Kit #  Tom ", "  Kit # ", "  Kit #",
                               "  Kit # Kick", "  Kit ## x", "  KIT # Hat", "  Kit # Kick", "  Kit"})
+        names.push_back(alike);
+    // Groups of eight to sixteen bytes and just past, the same group after
+    // other bytes before its mark, and groups apart only in their first,
+    // last or middle byte or in case.
+    for (const char* alike :
+         {"Group 12 # a", " Group 12 # b", "Group 12  # c", "Group 13 # d", "GROUP 13 # e", "Hroup 13 # f",
+          "Grovp 13 # g", "A group of sixte # h", "  A group of sixte # i", "A group of sixty # j",
+          "B group of sixty # k", "A group of sixty-one # l", "A group of sixty-one  # m",
+          "A group of sixty-two # n"})
         names.push_back(alike);
     // The names at every place in the sixteen-byte blocks they are read
     // in, after bytes that would make or end a mark.
