@@ -98,7 +98,15 @@ int32_t ZFont::CharWidth(uint16_t code) const {
     return (GetGlyph(code)->advance + letterSpacing) / 64;
 }
 
-int32_t ZFont::GetTextWidth(const ZString& text) const {
+// Its loop starts a cache line: where the linker happens to place it, the
+// loop would otherwise span two lines or three, and run a tenth faster or
+// slower from one build to the next (measures are compared against it).
+#if defined(__clang__)
+#define ZFONT_LOOP_AT_LINE
+#else
+#define ZFONT_LOOP_AT_LINE [[gnu::optimize("align-loops=64")]]
+#endif
+ZFONT_LOOP_AT_LINE int32_t ZFont::GetTextWidth(const ZString& text) const {
     int32_t width = 0;
     for (int32_t i = 0; i < text.Length(); ++i)
         width += CharWidth(text[i]);
