@@ -58,6 +58,7 @@ public:
         return -1;
     }
     bool Has(int32_t tag) const { return Find(tag) >= 0; }
+    bool Empty() const { return used_ == 0; }
     void* GetObject(int32_t tag) const {
         const int32_t k = Find(tag);
         return k >= 0 && slots_[k].kind == kObject ? slots_[k].object : nullptr;

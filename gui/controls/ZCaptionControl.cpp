@@ -1,6 +1,8 @@
 #include "gui/controls/ZCaptionControl.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -187,6 +189,16 @@ bool ZCaptionControl::MeasureCaptionInRun(ZSiblingMeasure& run, ZStyle* style, i
     return true;
 }
 
+namespace {
+// Both of the neighbouring flags set, in one load.
+[[gnu::always_inline]] inline bool MeasuresBoth(const ZCaptionControl& c) {
+    if (&c.measureHeight != &c.measureWidth + 1) return c.measureWidth && c.measureHeight;
+    uint16_t both;
+    std::memcpy(&both, &c.measureWidth, sizeof both);
+    return both == 0x0101;
+}
+} // namespace
+
 template <class Control>
 size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* end, ZSiblingMeasure& run,
                                           size_t leaf) {
@@ -200,7 +212,7 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
             // The leaf's key has proved the member's flags and font index.
             Control& c = static_cast<Control&>(member);
             ZCaptionControl& self = c;
-            if (!self.measureWidth || !self.measureHeight) return false;
+            if (!MeasuresBoth(self)) return false;
             const CaptionHold lock(self.captionLock);
             if (self.vertical_ || !Control::ShowsMember(c)) return false;
             const ZCaption& shown = self.caption.Get();

@@ -7,13 +7,21 @@
 #include <cstdint>
 
 #include "base/ZCaption.h"
-#include "base/ZClamp.h"
 #include "base/ZString.h"
 #include "graphics/ZFont.h"
 #include "graphics/ZFontRunWidths.h"
 #include "gui/markup/ZCaptions.h"
 
 namespace zcaptionplain {
+
+// ClampToInt32((int64_t)length + twice): an int32 sum that overflows does
+// so in the direction of both terms' sign.
+[[gnu::always_inline]] inline int32_t PlusBorders(int32_t length, int32_t twice) {
+    int32_t sum;
+    if (__builtin_add_overflow(length, twice, &sum)) [[unlikely]]
+        return twice < 0 ? INT32_MIN : INT32_MAX;
+    return sum;
+}
 
 // A plain text's size in its font and the borders; textSize(font, text) is
 // the font's GetTextSize.
@@ -24,8 +32,8 @@ template <class TextSize>
     const ZSize t = caption.text.IsEmpty() || !font
                         ? ZSize{0, font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0}
                         : textSize(*font, caption.text);
-    width = t.width > 0 ? ClampToInt32((int64_t)t.width + 2 * bx) : t.width;
-    height = ClampToInt32((int64_t)t.height + 2 * by);
+    width = t.width > 0 ? PlusBorders(t.width, 2 * bx) : t.width;
+    height = PlusBorders(t.height, 2 * by);
 }
 [[gnu::always_inline]] inline void PlainTextSizeIn(const ZCaption& caption, const ZFont* font, int32_t bx,
                                                    int32_t by, int32_t& width, int32_t& height) {
@@ -45,7 +53,7 @@ template <class TextSize>
     const __m128i hash = _mm_set1_epi16('#');
     const uint32_t low = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units), hash));
     const uint32_t high = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units + 1), hash));
-    const uint32_t within = n == 16 ? ~0u : (1u << (2 * n)) - 1;
+    const uint32_t within = (uint32_t)((uint64_t{1} << (2 * n)) - 1); // n <= 16
     return ((low | high << 16) & within) != 0 && ZCaptions::FindGroupMark(text) >= 0;
 }
 

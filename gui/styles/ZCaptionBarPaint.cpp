@@ -73,6 +73,10 @@ bool ZTexturedStyle::HoldsControlCache(ZControl* control) {
     return ZCaptionBar::Of(control) != nullptr;
 }
 
+int32_t ZTexturedStyle::ControlCacheTag() {
+    return kCaptionBarTag;
+}
+
 void ZTexturedStyle::DetachControlCache(ZControl* control) {
     ZCaptionBar* bar = ZCaptionBar::Of(control);
     if (!bar) return;

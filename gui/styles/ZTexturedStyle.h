@@ -95,6 +95,7 @@ public:
     void AttachControlCache(ZControl* control) override;
     bool GivesNoControlCache(ZControl* control) override;
     bool HoldsControlCache(ZControl* control) override;
+    int32_t ControlCacheTag() override;
     void DetachControlCache(ZControl* control) override;
     // A bar made again would be the control's last child.
     void KeepControlCache(ZControl* control) override;

@@ -80,12 +80,21 @@ struct ZSiblingMeasure {
                          !f.heightEqualsMinimum;
             return true;
         }
+        // The control type and font index, neighbours in both, in one compare.
+        [[gnu::always_inline]] bool SameTypeAndFont(const ZControl& c) const {
+            if (&c.FontIndex != &c.ControlType + 1 || &fontIndex != &controlType + 1)
+                return controlType == c.ControlType && fontIndex == c.FontIndex;
+            uint64_t u, v;
+            std::memcpy(&u, &controlType, sizeof u);
+            std::memcpy(&v, &c.ControlType, sizeof v);
+            return u == v;
+        }
         bool Same(const ZControl& c) const {
             return kind == &typeid(c) && SameFlags(c) && window == c.Window && module == c.Module &&
-                   controlType == c.ControlType && fontIndex == c.FontIndex &&
-                   SamePair(layoutBorder, c.LayoutBorder) && SamePair(minClientSize, c.MinClientSize) &&
-                   c.Children.empty() && c.Layouts.empty() && !c.ClientControl && c.CaptionType == 0 &&
-                   c.MaximumSize.x == ZControl::kNoMaximum && c.MaximumSize.y == ZControl::kNoMaximum;
+                   SameTypeAndFont(c) && SamePair(layoutBorder, c.LayoutBorder) &&
+                   SamePair(minClientSize, c.MinClientSize) && c.Children.empty() && c.Layouts.empty() &&
+                   !c.ClientControl && c.CaptionType == 0 &&
+                   SamePair(c.MaximumSize, ZPoint{ZControl::kNoMaximum, ZControl::kNoMaximum});
         }
     };
     // The answers for the key: the scaled style, the layout border, the
@@ -96,8 +105,14 @@ struct ZSiblingMeasure {
         ZPoint layoutBorder;
         ZSize client;
         ZStyle::LeafSizeRule rule;
-        bool noCache = false;             // the style gives the key's controls no cache
+        bool noCache = false;                   // the style gives the key's controls no cache
+        int32_t cacheTag = ZStyle::kCacheAsked; // where a control holds one (ControlCacheTag)
+        [[gnu::always_inline]] bool HoldsCache(ZControl& c) const {
+            if (cacheTag == ZStyle::kCacheAsked) return style->HoldsControlCache(&c);
+            return !c.attachments.Empty() && c.attachments.GetObject(cacheTag) != nullptr;
+        }
         ZSiblingRun measureRun = nullptr; // the class's, for siblings one after another
+        ZSize floor = {}; // the larger of the least client size and the rule's least, each way
         ZSize Around(ZSize area) const {
             return ZSize{std::max(area.width, rule.least.width) + rule.add.width,
                          std::max(area.height, rule.least.height) + rule.add.height};
@@ -158,10 +173,13 @@ struct ZSiblingMeasure {
     void Keep(const LeafKey& key, ZControl& c, ZStyle* style, ZSize client, ZSize area, ZSize size) {
         Leaf next{key, style, c.EffectiveLayoutBorder, client, {}, style->GivesNoControlCache(&c)};
         next.measureRun = c.MeasureRun();
+        next.cacheTag = style->ControlCacheTag();
         int32_t w = 0, h = 0;
         if (!c.MeasureContentInRun(nullptr, style, w, h) || !style->GetLeafSizeRule(&c, next.rule) ||
             next.Around(area) != size)
             return;
+        next.floor = ZSize{std::max(client.width, next.rule.least.width),
+                           std::max(client.height, next.rule.least.height)};
         for (Leaf& leaf : leaves)
             if (leaf.key.kind == key.kind) {
                 leaf = next;
@@ -196,8 +214,11 @@ struct ZSiblingMeasure {
     // caption bar; the size to store.
     [[gnu::always_inline]] static ZSize AroundKeptLeaf(ZControl& c, const Leaf& kept, int32_t w, int32_t h) {
         c.EffectiveLayoutBorder = kept.layoutBorder;
-        if (!kept.noCache || kept.style->HoldsControlCache(&c)) kept.style->AttachControlCache(&c);
-        return kept.Around(ZSize{std::max(kept.client.width, w), std::max(kept.client.height, h)});
+        if (!kept.noCache || kept.HoldsCache(c)) kept.style->AttachControlCache(&c);
+        // Around the least client size: the larger of three is the larger of
+        // the content and the two floors' larger, decided once.
+        return ZSize{std::max(w, kept.floor.width) + kept.rule.add.width,
+                     std::max(h, kept.floor.height) + kept.rule.add.height};
     }
     // A class's ZSiblingRun: the siblings from at on that the leaf's key
     // stands for and content(c, w, h) measures, one after another; the count.

@@ -143,6 +143,11 @@ public:
         (void)control;
         return true;
     }
+    // The attachment tag of the object whose presence is HoldsControlCache's
+    // whole answer, so that a run of controls can look for it inline;
+    // kCacheAsked for a style that answers otherwise.
+    static constexpr int32_t kCacheAsked = ZAttachmentTable<16>::kFree;
+    virtual int32_t ControlCacheTag() { return kCacheAsked; }
     virtual int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) = 0;
     virtual void UpdateInversion(ZControl* control) { (void)control; }
     virtual bool PaintControl(ZControl* control, ZDrawer* drawer) = 0;

@@ -16,6 +16,7 @@
 #include "gui/controls/ZButton.h"
 #include "gui/controls/ZCaptionControl.h"
 #include "gui/markup/ZCaptions.h"
+#include "gui/styles/ZCaptionBar.h"
 #include "gui/styles/ZTexturedStyleBase.h"
 #include "gui/tree/ZLayoutKinds.h"
 #include "tests/gui/controls/DefaultStyleFixture.h"
@@ -92,6 +93,14 @@ const std::vector<Variant>& Variants() {
         {"a body", Kind::kButton, [](ZButton& b) { b.ShowBackground(true); }},
         {"a type past the table", Kind::kButton, [](ZButton& b) { b.ControlType = 500; }},
         {"a caption bar", Kind::kButton, [](ZButton& b) { b.CaptionType = 1; }},
+        {"a caption bar kept", Kind::kButton,
+         [](ZButton& b) {
+             b.CaptionType = 1;
+             b.UpdateMinimumSize();
+             b.CaptionType = 0;
+         }},
+        {"an attachment of another tag", Kind::kButton,
+         [](ZButton& b) { b.attachments.SetValue(ZAttachmentTable<16>::Tag("STEP"), 7); }},
         {"another font", Kind::kButton, [](ZButton& b) { b.FontIndex = 5; }},
         {"a bold font", Kind::kButton, [](ZButton& b) { b.FontIndex = 1; }},
         {"a layout border", Kind::kButton,
@@ -214,6 +223,10 @@ std::string Measured(const ZControl& c) {
         << " border " << c.EffectiveLayoutBorder.x << "," << c.EffectiveLayoutBorder.y << " collapsed "
         << c.CollapsedSize.x << "x" << c.CollapsedSize.y << " ratio " << c.LayoutRatio.x << ","
         << c.LayoutRatio.y;
+    // The style's cache: a caption bar kept over a caption type of none is
+    // hidden by the measure.
+    if (const ZCaptionBar* bar = ZCaptionBar::Of(const_cast<ZControl*>(&c)))
+        out << " bar " << (bar->panel && bar->panel->flags.visible ? "shown" : "hidden");
     return out.str();
 }
 
