@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/ZClamp.h"
 #include "graphics/ZBitmap.h"
 #include "graphics/ZTextLayout.h"
+#include "gui/markup/ZCaptionPlain.h"
 #include "gui/markup/ZStmlDocument.h"
 #include "io/ZXMLItem.h"
 #include "tests/gui/markup/MarkupTestStyle.h"
@@ -157,6 +159,34 @@ TEST(ZCaptions, TheGroupMarkIsFoundAtEveryPlaceOfShortTexts) {
                 const ZString s = ZString::FromUTF8(text.c_str());
                 EXPECT_EQ(ZCaptions::FindGroupMark(s), s.Find(ZTextRef(" # ")));
             }
+        }
+}
+
+TEST(ZCaptions, TheInlineMarkTestMasksEachLength) {
+    // A '#' at each place of texts up to the inline room and past it, and
+    // one left behind a shorter length.
+    for (int32_t n = 0; n <= 18; ++n)
+        for (int32_t at = 0; at <= n; ++at) {
+            std::string text(n, 'w');
+            if (at + 3 <= n) text.replace(at, 3, " # ");
+            ZString s = ZString::FromUTF8(text.c_str());
+            SCOPED_TRACE(text);
+            EXPECT_EQ(zcaptionplain::HasGroupMark(s), ZCaptions::FindGroupMark(s) >= 0);
+            if (n > 0 && at + 3 <= n) {
+                s.SetLength(at + 2); // the mark cut after its '#'
+                EXPECT_EQ(zcaptionplain::HasGroupMark(s), ZCaptions::FindGroupMark(s) >= 0);
+            }
+        }
+}
+
+TEST(ZCaptions, ATextsBordersAddAsTheWideClampDoes) {
+    const int32_t lengths[] = {0, 1, 96, INT32_MAX - 17, INT32_MAX, -5, INT32_MIN + 3, INT32_MIN};
+    const int32_t borders[] = {0, 9, -9, 1 << 29, -(1 << 29)};
+    for (int32_t length : lengths)
+        for (int32_t border : borders) {
+            SCOPED_TRACE(std::to_string(length) + " " + std::to_string(border));
+            EXPECT_EQ(zcaptionplain::PlusBorders(length, 2 * border),
+                      ClampToInt32((int64_t)length + 2 * border));
         }
 }
 
