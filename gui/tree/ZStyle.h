@@ -145,7 +145,8 @@ public:
     }
     // The attachment tag of the object whose presence is HoldsControlCache's
     // whole answer, so that a run of controls can look for it inline;
-    // kCacheAsked for a style that answers otherwise.
+    // kCacheAsked for a style that answers otherwise. A style overriding
+    // HoldsControlCache answers this with it.
     static constexpr int32_t kCacheAsked = ZAttachmentTable<16>::kFree;
     virtual int32_t ControlCacheTag() { return kCacheAsked; }
     virtual int32_t HandleInputEvent(ZControl* control, ZInputEvent& event) = 0;
