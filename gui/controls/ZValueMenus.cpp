@@ -22,7 +22,6 @@
 #include "gui/controls/ZValueEntryAssistants.h"
 #include "gui/controls/ZValueEntryDialog.h"
 #include "gui/markup/ZCaptions.h"
-#include "gui/tree/ZGridLayout.h"
 #include "gui/tree/ZLayout.h"
 #include "values/ZEnumValue.h"
 
@@ -372,7 +371,7 @@ public:
         title->LayoutBorder.x = 10;
         title->LayoutPlacement = 0;
         title->LayoutRatio = ZControl::Pair{0, 0};
-        LastLayout()->InsertControl(title);
+        column_->InsertNew(title);
         column_->InsertNew(Spacer());
     }
     [[gnu::always_inline]] void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
@@ -424,10 +423,6 @@ private:
         spacer->MinClientSize = ZControl::Pair{8, 8};
         spacer->LayoutRatio = ZControl::Pair{0, 0};
         return spacer;
-    }
-    ZLayout* LastLayout() {
-        if (window_->Layouts.empty()) ZLayout::Make<ZGridLayout>(window_, 1);
-        return window_->Layouts.back().get();
     }
 
     ZControl* window_;
@@ -518,6 +513,9 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     const int32_t count = grouped ? value->GetItemCount() : entries.Count();
     // A button a step, and a header and two spacers a column.
     window->Children.reserve((size_t)count + (size_t)count / 4 + 4);
+    // Two layouts a column (its own and the spacer's before it): groups of
+    // some eight steps or more take no growth.
+    window->Layouts.reserve((size_t)count / 4 + 2);
     ZString group;
     bool columnGrouped = false; // the current column holds a group's entries
     StepFields stepFields;

@@ -244,6 +244,35 @@ TEST_F(ValueMenus, HashGroupsFollowTheNamesFromStepToStep) {
     }
 }
 
+// Every column's member, its header first, is placed in that column alone:
+// listed once, owned by it, with the layout's fields a member is given.
+TEST_F(ValueMenus, ChoiceColumnsOwnTheirHeadersAndMembers) {
+    Names list({"A # 1", "A # 2", "Plain", "B # 3"});
+    ZValueControl* control = Make(list.Value().release());
+    const std::unique_ptr<ZControl> window = control->CreateChoiceWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Describe(window.get()),
+              (std::vector<std::string>{"A:|[1][2]", "|", ":|[Plain]", "|", "B:|[3]"}));
+    size_t members = 0;
+    for (const auto& layout : window->Layouts) {
+        for (int32_t i = 0; i < layout->Count(); ++i) {
+            ZControl* member = layout->At(i);
+            EXPECT_EQ(member->OwnerLayout, layout.get());
+            EXPECT_EQ(layout->IndexOf(member), i);
+            EXPECT_TRUE(member->flags.clientControl);
+            EXPECT_EQ(member->LayoutSpace, 0);
+            if (dynamic_cast<ZStatic*>(member)) {
+                EXPECT_EQ(i, 0);
+                EXPECT_EQ(member->LayoutBorder.x, 10);
+                EXPECT_EQ(member->LayoutPlacement, 0);
+            }
+            ++members;
+        }
+    }
+    // Each child in one layout: none left out or added.
+    EXPECT_EQ(members, window->GetChildren().size());
+}
+
 // Steps whose captions borrow the program's literals are read as the names
 // widened into captions are: a group is trimmed, compared and cut alike in
 // either width and across the two, also next to a character above 127.
