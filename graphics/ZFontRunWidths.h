@@ -38,6 +38,6 @@ private:
     int32_t spacing_ = 0;
     bool upper_ = false;
     int32_t length_ = 0;
-    alignas(16) ZChar units_[kRoom];
-    int32_t sums_[kRoom + 1]; // sums_[i]: the width of the first i units
+    alignas(16) ZChar units_[kRoom] = {}; // read whole before the first text is kept
+    int32_t sums_[kRoom + 1];             // sums_[i]: the width of the first i units
 };

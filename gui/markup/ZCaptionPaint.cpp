@@ -143,11 +143,6 @@ bool ZCaptions::MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, Z
     return true;
 }
 
-bool ZCaptions::MeasureKeptPlainText(const ZCaption& caption, const PlainTextParts& parts, ZFont* font,
-                                     bool upperCase, int32_t& width, int32_t& height) {
-    return zcaptionplain::MeasureKept(caption, parts, font, upperCase, width, height);
-}
-
 void ZCaptions::Measure(const ZCaptionPtr& holder, ZDrawer& drawer, int32_t& width, int32_t& height) {
     // Plain text, shown as it is stored (most captions): its size in its
     // font and the borders, without copying the text or asking for the

@@ -64,18 +64,10 @@ template <class TextSize>
            !HasGroupMark(caption.text);
 }
 
-// ZCaptions::MeasureKeptPlainText.
-[[gnu::always_inline]] inline bool MeasureKept(const ZCaption& caption,
-                                               const ZCaptions::PlainTextParts& parts, ZFont* font,
-                                               bool upperCase, int32_t& width, int32_t& height) {
-    if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
-    font->upperCase = upperCase;
-    PlainTextSizeIn(caption, font, parts.borderX, parts.borderY, width, height);
-    return true;
-}
-
-// The same for a caption of a run measured in one kept font: its text
-// measured from the start it shares with the text measured before.
+// A caption of the parts' kept plain-text fields measured with the font
+// their style gives it (the caller vouches) and the upper-case choice that
+// giving it sets on the font; its text is measured from the start it shares
+// with the text measured before in the run.
 [[gnu::always_inline]] inline bool MeasureKept(const ZCaption& caption,
                                                const ZCaptions::PlainTextParts& parts, ZFont* font,
                                                bool upperCase, ZFontRunWidths& widths, int32_t& width,

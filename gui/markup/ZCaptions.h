@@ -252,11 +252,6 @@ public:
     };
     static bool MeasurePlainText(const ZCaption& caption, ZDrawerStyle* style, ZDrawerControl* control,
                                  int32_t& width, int32_t& height, PlainTextParts* parts = nullptr);
-    // MeasurePlainText of a caption of the parts' fields in their style,
-    // with the font that style gives it (the caller vouches) and the
-    // upper-case choice that giving it sets on the font.
-    static bool MeasureKeptPlainText(const ZCaption& caption, const PlainTextParts& parts, ZFont* font,
-                                     bool upperCase, int32_t& width, int32_t& height);
     // Measure's width alone. A caption of plain text on one line, with a
     // bitmap or none beside or above it, is summed from its glyph advances
     // without laying it out: a list measures thousands of those.
