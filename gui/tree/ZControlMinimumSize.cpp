@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gui/tree/ZControl.h"
@@ -38,6 +40,27 @@ ZSize ClientControlSize(ZControl& cc, ZSize client) {
     return ZSize{size.width + 2 * cc.EffectiveLayoutBorder.x, size.height + 2 * cc.EffectiveLayoutBorder.y};
 }
 
+// The flags' bit of one field, within their first eight bytes; 0 when it
+// lies past them.
+template <class Set> uint64_t FlagBit(Set set) {
+    ZControlFlags f;
+    uint64_t before, after;
+    std::memcpy(&before, &f, sizeof before);
+    set(f);
+    std::memcpy(&after, &f, sizeof after);
+    return before ^ after;
+}
+struct FloorBits {
+    uint64_t visible, independent, client, overlay;
+};
+const FloorBits& FloorFlags() {
+    static const FloorBits bits{FlagBit([](ZControlFlags& f) { f.visible = !f.visible; }),
+                                FlagBit([](ZControlFlags& f) { f.independentChild = !f.independentChild; }),
+                                FlagBit([](ZControlFlags& f) { f.clientControl = !f.clientControl; }),
+                                FlagBit([](ZControlFlags& f) { f.overlay = !f.overlay; })};
+    return bits;
+}
+
 // The floor, the last independent child shown, and the room the placed
 // children take, in one walk of its own: a window's thousands of children
 // have mostly left the caches since they were measured.
@@ -46,16 +69,36 @@ const ZControl* FloorAndPlaced(const std::vector<ZControl*>& children, bool plac
     constexpr size_t kAhead = 4;
     const ZControl* floor = nullptr;
     const size_t count = children.size();
-    for (size_t i = 0; i < count; ++i) {
-        const ZControl* child = children[i];
-        if (i + kAhead < count) __builtin_prefetch(&children[i + kAhead]->flags);
-        if (!child->flags.visible) continue;
+    const auto take = [&](const ZControl* child) {
+        if (!child->flags.visible) return;
         if (child->flags.independentChild) floor = child;
-        if (!placed || child->flags.clientControl || child->flags.overlay) continue;
+        if (!placed || child->flags.clientControl || child->flags.overlay) return;
         const ZSize size = child->GetEffectiveSize();
         client.width = std::max(client.width, child->Position.x + size.width);
         client.height = std::max(client.height, child->Position.y + size.height);
         contributed = true;
+    };
+    const FloorBits& bits = FloorFlags();
+    size_t i = 0;
+    if (bits.visible && bits.independent && bits.client && bits.overlay) {
+        // A child hidden, or shown in a layout and not independent (a
+        // layout's member, mostly), neither floors nor is placed: one word
+        // tells.
+        const uint64_t mask = bits.visible | bits.independent | bits.client | bits.overlay;
+        const uint64_t member = bits.visible | bits.client;
+        for (; i + kAhead < count; ++i) {
+            __builtin_prefetch(&children[i + kAhead]->flags);
+            const ZControl* child = children[i];
+            uint64_t word;
+            std::memcpy(&word, &child->flags, sizeof word);
+            const uint64_t m = word & mask;
+            if (m != member && (m & bits.visible)) [[unlikely]]
+                take(child);
+        }
+    }
+    for (; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&children[i + kAhead]->flags);
+        take(children[i]);
     }
     return floor;
 }
@@ -63,13 +106,14 @@ const ZControl* FloorAndPlaced(const std::vector<ZControl*>& children, bool plac
 // The measured size stored as the least size, and the size that follows it
 // (a window's by what it resizes by; leafKinds, its children's kept leaves).
 [[gnu::always_inline]] inline void StoreMinimumSize(ZControl& c, ZSize size,
-                                                    const ZFreshMetrics::Kinds* leafKinds = nullptr) {
+                                                    const ZFreshMetrics::Kinds* leafKinds = nullptr,
+                                                    uint64_t pass = 0) {
     ZControl::Pair next;
     if (!ZSiblingMeasure::StoreLeast(c, size, next)) return;
     if (c.IsWindow() && !c.flags.ignoreResizability && c.flags.resizableFromContent) {
         uint8_t bits = 0;
         {
-            const ZFreshMetrics fresh(leafKinds ? *leafKinds : ZFreshMetrics::Kinds{});
+            const ZFreshMetrics fresh(leafKinds ? *leafKinds : ZFreshMetrics::Kinds{}, pass);
             c.GetResizable(&bits);
         }
         if (!(bits & 1)) next.x = c.MinimumSize.x;
@@ -98,6 +142,7 @@ bool MeasureKeptLeaf(ZControl& c, ZSiblingMeasure& run, const ZSiblingMeasure::L
 
 thread_local constinit ZSiblingMeasure* ZSiblingMeasure::current = nullptr;
 thread_local constinit const ZFreshMetrics* ZFreshMetrics::current = nullptr;
+thread_local constinit const ZFreshMetrics::Proving* ZFreshMetrics::Proving::current = nullptr;
 
 uint8_t ZControl::GetResizable(uint8_t* bits) {
     if (!ZFreshMetrics::current) UpdateMetrics();
@@ -153,9 +198,15 @@ void ZControl::UpdateMinimumSize() {
     }
 
     ZLayoutAccumulators a;
-    if (flags.useLayouts)
+    uint64_t proofPass = 0;
+    if (flags.useLayouts && !Layouts.empty()) {
+        // A window asks its columns whether they resize once it is measured:
+        // they may find the answer as they measure.
+        std::optional<ZFreshMetrics::Proving> proving;
+        if (IsWindow() && !Children.empty()) proofPass = proving.emplace(leafKinds).pass;
         for (const auto& layout : Layouts)
             layout->ComputeMinimumSize(this, a);
+    }
     if (!Children.empty() || !Layouts.empty()) style = HoldScaledStyle();
     ZSize room{a.consumedWidth, a.consumedHeight};
     ZSize client{a.innerMinimumWidth, a.innerMinimumHeight};
@@ -212,7 +263,7 @@ void ZControl::UpdateMinimumSize() {
     if (MaximumSize.x != kNoMaximum || MaximumSize.y != kNoMaximum) style = GetScaledStyle();
     if (MaximumSize.x != kNoMaximum) size.width = std::min(size.width, ScaleX(style, MaximumSize.x));
     if (MaximumSize.y != kNoMaximum) size.height = std::min(size.height, ScaleY(style, MaximumSize.y));
-    StoreMinimumSize(*this, size, &leafKinds);
+    StoreMinimumSize(*this, size, &leafKinds, proofPass);
 }
 
 void ZControl::RefreshMinimumSize(bool keep) {

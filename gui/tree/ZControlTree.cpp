@@ -79,6 +79,7 @@ void ZControl::SetClientControl(ZControl* child) {
     if (child == ClientControl) return;
     if (ClientControl) ClientControl->flags.clientControl = false;
     ClientControl = child;
+    NoteLayoutMembersChanged();
     if (child) child->flags.clientControl = true;
 }
 

@@ -1,12 +1,16 @@
 #include "gui/tree/ZLayout.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/ZClamp.h"
 #include "base/ZException.h"
 #include "base/ZVariant.h"
+#include "gui/tree/ZSiblingMeasure.h"
 #include "gui/tree/ZStyle.h"
 #include "io/ZXMLItem.h"
+
+constinit std::atomic<uint64_t> layoutMembersChanged{1};
 
 namespace {
 
@@ -87,6 +91,7 @@ void ZLayout::AddControl(ZControl* control) {
     if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
     control->OwnerLayout = this;
     if (!listed) controls_.push_back(control);
+    NoteLayoutMembersChanged();
 }
 
 void ZLayout::RemoveControl(ZControl* control) {
@@ -94,6 +99,7 @@ void ZLayout::RemoveControl(ZControl* control) {
     if (it != controls_.end()) controls_.erase(it);
     control->OwnerLayout = nullptr;
     control->flags.clientControl = false;
+    NoteLayoutMembersChanged();
 }
 
 void ZLayout::InsertControl(ZControl* control) {
@@ -183,57 +189,82 @@ namespace {
 // the quotient grows with it.
 constexpr size_t kMembersAhead = 4;
 
-template <class Sums, class Width, class Height>
+// kinds: a window's Proving, whose kinds every member (shown or not) is of,
+// asking none, when none is true on return.
+template <bool kProve, class Sums, class Width, class Height>
 bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height height, int32_t spacing,
-                int32_t& largest, int32_t& counted, Sums& sums, int32_t& column) {
+                int32_t& largest, int32_t& counted, Sums& sums, int32_t& column,
+                const ZFreshMetrics::Kinds* kinds, bool& none) {
     Sums s;
     // Widths before their clamp, which keeps their order: the widest is
     // clamped once.
     int64_t widest = 0;
     int32_t n = 0;
     int64_t topHeight = 0, topRatio = 0;
+    int64_t spaces = 0; // the members' own, the spacing added once
+    // The last kind found among the kinds (members of one class follow each
+    // other), and any client control or layouts, or a kind not among them.
+    const std::type_info* known = nullptr;
+    uintptr_t asks = 0;
     const size_t count = controls.size();
+    ZControl* const* const members = controls.data();
     for (size_t i = 0; i < count; ++i) {
-        const ZControl* c = controls[i];
+        const ZControl& c = *members[i];
         // The members were measured one after another before: their lines
         // read here have mostly left the cache since.
         if (i + kMembersAhead < count) {
-            const ZControl* ahead = controls[i + kMembersAhead];
+            const ZControl* ahead = members[i + kMembersAhead];
             __builtin_prefetch(&ahead->flags);
             __builtin_prefetch(&ahead->MinimumSize);
             __builtin_prefetch(&ahead->EffectiveLayoutBorder);
             ahead->PrefetchCollapsedState();
+            if constexpr (kProve) __builtin_prefetch(ahead);
         }
-        if (!Counts(*c)) continue;
-        if (c->flags.plastic) return false;
-        const bool collapsed = c->IsCollapsed();
-        widest = std::max(widest, width(*c, collapsed));
-        n += c->flags.layoutIgnore ? 0 : 1;
+        if constexpr (kProve) {
+            const std::type_info* kind = &typeid(c);
+            if (kind != known) [[unlikely]] {
+                asks |= !ZFreshMetrics::OfKinds(*kinds, kind);
+                known = kind;
+            }
+            asks |= reinterpret_cast<uintptr_t>(c.ClientControl) |
+                    (reinterpret_cast<uintptr_t>(std::to_address(c.Layouts.end())) -
+                     reinterpret_cast<uintptr_t>(std::to_address(c.Layouts.begin())));
+        }
+        if (!Counts(c)) continue;
+        if (c.flags.plastic) return false;
+        const bool collapsed = c.IsCollapsed();
+        widest = std::max(widest, width(c, collapsed));
+        n += c.flags.layoutIgnore ? 0 : 1;
         ++s.count;
-        const int32_t h = height(*c, collapsed);
-        if (c->LayoutRatio.y > 0 && !collapsed) {
-            s.ratioSum += c->LayoutRatio.y;
-            if (topRatio == 0 || (int64_t)h * topRatio > topHeight * c->LayoutRatio.y) {
+        const int32_t h = height(c, collapsed);
+        if (c.LayoutRatio.y > 0 && !collapsed) {
+            s.ratioSum += c.LayoutRatio.y;
+            // Members of the top's ratio (mostly all) compare their heights.
+            if (c.LayoutRatio.y == topRatio) {
+                topHeight = std::max<int64_t>(topHeight, h);
+            } else if (topRatio == 0 || (int64_t)h * topRatio > topHeight * c.LayoutRatio.y) {
                 topHeight = h;
-                topRatio = c->LayoutRatio.y;
+                topRatio = c.LayoutRatio.y;
             }
         } else {
             s.fixed += h;
         }
-        s.fixed += spacing + c->LayoutSpace;
+        spaces += c.LayoutSpace;
     }
+    s.fixed += spaces + (int64_t)spacing * s.count;
     const int64_t d = topRatio > 0 ? std::max<int64_t>(s.ratioSum * topHeight / topRatio, 0) : 0;
     column = ClampToInt32(std::max<int64_t>(d + s.fixed + s.plasticFixed - spacing, 0));
     largest = ClampToInt32(widest);
     counted = n;
     sums = s;
+    none = kProve && asks == 0;
     return true;
 }
 
 } // namespace
 
 bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
-                            Sums& sums, int32_t& column) const {
+                            Sums& sums, int32_t& column) {
     // MinimumWidth and MinimumHeight of a member that is not plastic.
     const auto leastWidth = [](const ZControl& c, bool collapsed) {
         if (collapsed) return UnclampedWithBorders(c.CollapsedSize.x, c.EffectiveLayoutBorder.x);
@@ -243,13 +274,29 @@ bool ZLayout::MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& l
     const auto leastHeight = [](const ZControl& c, bool collapsed) {
         if (collapsed) return WithBorders(c.CollapsedSize.y, c.EffectiveLayoutBorder.y);
         const int32_t h = c.LayoutRatio.y == 0 ? std::max(c.MinimumSize.y, c.Size.y) : c.MinimumSize.y;
-        return WithBorders(h, c.EffectiveLayoutBorder.y);
+        // WithBorders, the clamp taken only when the sum leaves int32.
+        const int64_t sum = UnclampedWithBorders(h, c.EffectiveLayoutBorder.y);
+        if ((int32_t)sum != sum) [[unlikely]]
+            return ClampToInt32(sum);
+        return (int32_t)sum;
     };
-    if (&m == &ZLayoutMeasure::Minimum())
-        return ColumnWalk(controls_, leastWidth, leastHeight, spacing, largest, counted, sums, column);
-    return ColumnWalk(
-        controls_, [&](const ZControl& c, bool) { return (int64_t)m.width(c); },
-        [&](const ZControl& c, bool) { return m.height(c); }, spacing, largest, counted, sums, column);
+    const ZFreshMetrics::Proving* proving = ZFreshMetrics::Proving::current;
+    const ZFreshMetrics::Kinds* kinds = proving ? &proving->kinds : nullptr;
+    bool none = false;
+    bool walked;
+    if (&m != &ZLayoutMeasure::Minimum())
+        walked = ColumnWalk<false>(
+            controls_, [&](const ZControl& c, bool) { return (int64_t)m.width(c); },
+            [&](const ZControl& c, bool) { return m.height(c); }, spacing, largest, counted, sums, column,
+            kinds, none);
+    else if (proving)
+        walked = ColumnWalk<true>(controls_, leastWidth, leastHeight, spacing, largest, counted, sums, column,
+                                  kinds, none);
+    else
+        walked = ColumnWalk<false>(controls_, leastWidth, leastHeight, spacing, largest, counted, sums,
+                                   column, kinds, none);
+    noneResizes_ = none && walked ? NoneResizes{proving->pass, controls_.size()} : NoneResizes{};
+    return walked;
 }
 
 ZLayout::Sums ZLayout::SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m) {

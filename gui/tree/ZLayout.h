@@ -5,6 +5,7 @@
 // The side layouts stack members along one edge, the linear layouts share
 // the whole rest among them.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,9 +38,20 @@ struct ZLayoutAccumulators {
     int32_t gapLeft = 0, gapTop = 0, gapRight = 0, gapBottom = 0;
 };
 
+// Counts the changes that may let a layout's member resize: a control given
+// a client control or a layout, a member added to or taken from a layout.
+// What a window's measure proved of its columns (ZFreshMetrics) holds while
+// no change follows.
+extern constinit std::atomic<uint64_t> layoutMembersChanged;
+inline void NoteLayoutMembersChanged() {
+    // The GUI thread's: no locked add.
+    layoutMembersChanged.store(layoutMembersChanged.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
+}
+
 class ZLayout {
 public:
-    explicit ZLayout(ZControl* owner) : owner_(owner) {}
+    explicit ZLayout(ZControl* owner) : owner_(owner) { NoteLayoutMembersChanged(); }
     ZLayout(const ZLayout&) = delete;
     ZLayout& operator=(const ZLayout&) = delete;
     // Makes a layout that the control owns, as its last layout.
@@ -110,8 +122,10 @@ protected:
     // MaxMemberWidth, SumMemberHeights and MinColumnHeight (with the spacing
     // given) in one walk; false, with nothing set, when a plastic member's
     // height waits for the widest width.
+    // Under a window's ZFreshMetrics::Proving it also notes whether every
+    // member, shown or not, answers none (noneResizes_).
     bool MeasureColumn(const ZLayoutMeasure& m, int32_t spacing, int32_t& largest, int32_t& counted,
-                       Sums& sums, int32_t& column) const;
+                       Sums& sums, int32_t& column);
     Sums SumMemberWidths(int32_t thickness, const ZLayoutMeasure& m);
     // The spacing is GetSpacing(true), which the caller has read.
     int32_t MinColumnHeight(int64_t fixed, int64_t ratioSum, const ZLayoutMeasure& m, int32_t spacing) const;
@@ -126,6 +140,13 @@ protected:
 
     ZControl* owner_;
     std::vector<ZControl*> controls_; // members, not owned
+    // The pass under which no member resizes, and the members' count then
+    // (a derived layout may list a member in place, without a change noted).
+    struct NoneResizes {
+        uint64_t pass = 0; // none
+        size_t count = 0;
+    };
+    NoneResizes noneResizes_;
 };
 
 // Members stacked along one edge: 0 left, 1 right, 2 top, 3 bottom.

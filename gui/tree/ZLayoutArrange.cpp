@@ -287,8 +287,10 @@ void ZSideLayout::ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& a) 
 
 uint8_t ZSideLayout::GetResizable() {
     const ZFreshMetrics* fresh = ZFreshMetrics::current;
-    const bool row = direction == kTop || direction == kBottom;
     const size_t count = controls_.size();
+    // The window's measure of this column found that no member resizes.
+    if (fresh && fresh->Proved(noneResizes_.pass, noneResizes_.count, count)) return 0;
+    const bool row = direction == kTop || direction == kBottom;
     for (size_t i = 0; i < count; ++i) {
         ZControl* c = controls_[i];
         if (fresh && i + ZFreshMetrics::kMembersAhead < count)

@@ -14,6 +14,7 @@
 #include "graphics/ZFontRunWidths.h"
 #include "gui/markup/ZCaptions.h"
 #include "gui/tree/ZControl.h"
+#include "gui/tree/ZLayout.h"
 #include "gui/tree/ZStyle.h"
 
 struct ZSiblingMeasure {
@@ -261,7 +262,11 @@ struct ZSiblingMeasure {
 class ZFreshMetrics {
 public:
     using Kinds = std::array<const std::type_info*, ZSiblingMeasure::kLeaves>;
-    explicit ZFreshMetrics(const Kinds& leafKinds) : kinds_(leafKinds), outer_(current) { current = this; }
+    // pass: the window's Proving, 0 for none.
+    explicit ZFreshMetrics(const Kinds& leafKinds, uint64_t pass = 0)
+        : kinds_(leafKinds), pass_(pass), outer_(current) {
+        current = this;
+    }
     ~ZFreshMetrics() { current = outer_; }
     ZFreshMetrics(const ZFreshMetrics&) = delete;
     ZFreshMetrics& operator=(const ZFreshMetrics&) = delete;
@@ -272,11 +277,44 @@ public:
             kinds[i] = run.leaves[i].key.kind;
         return kinds;
     }
-    [[gnu::always_inline]] bool AnswersNone(const ZControl& c) const {
-        if (c.ClientControl || !c.Layouts.empty()) return false;
-        const std::type_info* kind = &typeid(c);
+    [[gnu::always_inline]] static bool OfKinds(const Kinds& kinds, const std::type_info* kind) {
         static_assert(std::tuple_size_v<Kinds> == 4);
-        return (kind == kinds_[0]) | (kind == kinds_[1]) | (kind == kinds_[2]) | (kind == kinds_[3]);
+        return (kind == kinds[0]) | (kind == kinds[1]) | (kind == kinds[2]) | (kind == kinds[3]);
+    }
+    [[gnu::always_inline]] static bool AsksNone(const ZControl& c) {
+        return !c.ClientControl && c.Layouts.empty();
+    }
+    [[gnu::always_inline]] bool AnswersNone(const ZControl& c) const {
+        return AsksNone(c) && OfKinds(kinds_, &typeid(c));
+    }
+
+    // Set while the window measures its layouts, before it asks: a column
+    // that finds every member, shown or not, of the kinds and asking none
+    // notes the pass (ZLayout::MeasureColumn). A change to any layout's
+    // members, client controls or layouts after it, or another window's
+    // measure, ends what the pass proved.
+    class Proving {
+    public:
+        explicit Proving(const Kinds& leafKinds) : kinds(leafKinds), outer_(current) {
+            NoteLayoutMembersChanged();
+            pass = layoutMembersChanged.load(std::memory_order_relaxed);
+            current = this;
+        }
+        ~Proving() { current = outer_; }
+        Proving(const Proving&) = delete;
+        Proving& operator=(const Proving&) = delete;
+
+        const Kinds kinds;
+        uint64_t pass;
+        static thread_local constinit const Proving* current;
+
+    private:
+        const Proving* const outer_;
+    };
+    // What a layout noted under this window's pass still holds.
+    [[gnu::always_inline]] bool Proved(uint64_t pass, size_t count, size_t now) const {
+        return pass_ != 0 && pass == pass_ && count == now &&
+               layoutMembersChanged.load(std::memory_order_relaxed) == pass_;
     }
 
     // The lines AnswersNone and a layout's question read, asked for ahead:
@@ -292,6 +330,7 @@ public:
 
 private:
     const Kinds kinds_; // none kept are null
+    const uint64_t pass_;
     const ZFreshMetrics* const outer_;
 };
 

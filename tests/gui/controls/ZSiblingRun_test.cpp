@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "base/ZCaption.h"
@@ -523,6 +524,107 @@ TEST_F(SiblingRun, AWindowResizesAsItsMembersAnswer) {
         EXPECT_EQ(bits, k.resizes);
         EXPECT_EQ(window->Size.x, bits & 1 ? 900 : window->MinimumSize.x);
         EXPECT_EQ(window->Size.y, bits & 2 ? 900 : window->MinimumSize.y);
+        window->flags.sizeFollowsMinimum = false;
+    }
+}
+
+// A window measured again after its column changed asks anew: what its
+// first measure found of the column holds for that measure alone.
+TEST_F(SiblingRun, AWindowAsksAnewWhatChangedAfterAMeasure) {
+    struct Case {
+        const char* what;
+        std::function<void(ZControl& parent, ZButton& b, ZControl* hidden)> change;
+        uint8_t resizes;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](ZControl&, ZButton&, ZControl*) {}, 0},
+        {"a client control that resizes given",
+         [](ZControl&, ZButton& b, ZControl*) { b.SetClientControl(new Stretching(&b, ZString())); }, 2},
+        {"a layout with a member that resizes given",
+         [](ZControl&, ZButton& b, ZControl*) {
+             ZLayout::Make<ZSideLayout>(&b, ZSideLayout::kLeft);
+             b.Layouts.back()->InsertControl(new Stretching(&b, ZString()));
+         },
+         2},
+        {"a member that resizes added",
+         [](ZControl& parent, ZButton&, ZControl*) {
+             parent.Layouts.back()->InsertControl(new Stretching(&parent, ZString()));
+         },
+         2},
+        {"a hidden member that resizes shown",
+         [](ZControl&, ZButton&, ZControl* hidden) { hidden->flags.visible = true; }, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        NewColumn();
+        window->flags.sizeFollowsMinimum = true;
+        ZButton* third = nullptr;
+        for (int32_t i = 0; i < 7; ++i) {
+            ZButton* b = MakeButton(window.get(), Kind::kButton, i);
+            if (i == 3) third = b;
+        }
+        auto* hidden = new Stretching(window.get(), ZString());
+        hidden->flags.visible = false;
+        window->Layouts.back()->InsertControl(hidden);
+        window->Size = ZControl::Pair{900, 900}; // within the screen
+        window->UpdateMinimumSize();
+        EXPECT_EQ(window->Size.y, window->MinimumSize.y);
+        k.change(*window, *third, hidden);
+        window->Size = ZControl::Pair{900, 900};
+        window->UpdateMinimumSize();
+        uint8_t bits = 0;
+        window->GetResizable(&bits); // asked anew, every member's metrics updated
+        EXPECT_EQ(bits, k.resizes);
+        EXPECT_EQ(window->Size.y, bits & 2 ? 900 : window->MinimumSize.y);
+        window->flags.sizeFollowsMinimum = false;
+    }
+}
+
+// A layout measured after the column that changes one of its members, as a
+// window's own code may while it is measured.
+class Changing final : public ZLayout {
+public:
+    Changing(ZControl* owner, std::function<void()> change) : ZLayout(owner), change_(std::move(change)) {}
+    void ComputeSize(ZControl*, ZLayoutAccumulators&, const ZLayoutMeasure&) override {
+        if (change_) std::exchange(change_, nullptr)();
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+// What the window's column found as it was measured no longer answers once
+// a member changes before the window asks.
+TEST_F(SiblingRun, AChangeBetweenTheColumnsMeasureAndTheQuestionIsAsked) {
+    struct Case {
+        const char* what;
+        std::function<void(ZLayout& column, ZButton& b)> change;
+    };
+    const Case cases[] = {
+        {"a client control given",
+         [](ZLayout&, ZButton& b) { b.SetClientControl(new Stretching(&b, ZString())); }},
+        {"a layout given",
+         [](ZLayout&, ZButton& b) {
+             ZLayout::Make<ZSideLayout>(&b, ZSideLayout::kLeft);
+             b.Layouts.back()->InsertControl(new Stretching(&b, ZString()));
+         }},
+        {"a member added",
+         [](ZLayout& column, ZButton& b) { column.InsertControl(new Stretching(b.Parent, ZString())); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        NewColumn();
+        ZLayout& column = *window->Layouts.back();
+        window->flags.sizeFollowsMinimum = true;
+        ZButton* third = nullptr;
+        for (int32_t i = 0; i < 7; ++i) {
+            ZButton* b = MakeButton(window.get(), Kind::kButton, i);
+            if (i == 3) third = b;
+        }
+        ZLayout::Make<Changing>(window.get(), [&] { k.change(column, *third); });
+        window->Size = ZControl::Pair{900, 900}; // within the screen
+        window->UpdateMinimumSize();
+        EXPECT_EQ(window->Size.y, 900);
         window->flags.sizeFollowsMinimum = false;
     }
 }
