@@ -201,7 +201,7 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
     int64_t widest = 0;
     int32_t n = 0;
     int64_t topHeight = 0, topRatio = 0;
-    int64_t spaces = 0; // the members' own, the spacing added once
+    // The members' heights and spaces go to s.fixed, the spacing once.
     // The last kind found among the kinds (members of one class follow each
     // other), and any client control or layouts, or a kind not among them.
     const std::type_info* known = nullptr;
@@ -246,12 +246,12 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
                 topHeight = h;
                 topRatio = c.LayoutRatio.y;
             }
+            s.fixed += c.LayoutSpace;
         } else {
-            s.fixed += h;
+            s.fixed += (int64_t)h + c.LayoutSpace;
         }
-        spaces += c.LayoutSpace;
     }
-    s.fixed += spaces + (int64_t)spacing * s.count;
+    s.fixed += (int64_t)spacing * s.count;
     const int64_t d = topRatio > 0 ? std::max<int64_t>(s.ratioSum * topHeight / topRatio, 0) : 0;
     column = ClampToInt32(std::max<int64_t>(d + s.fixed + s.plasticFixed - spacing, 0));
     largest = ClampToInt32(widest);

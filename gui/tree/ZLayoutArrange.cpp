@@ -285,16 +285,16 @@ void ZSideLayout::ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& a) 
     ComputeSize(control, a, ZLayoutMeasure::Minimum());
 }
 
-uint8_t ZSideLayout::GetResizable() {
-    const ZFreshMetrics* fresh = ZFreshMetrics::current;
-    const size_t count = controls_.size();
-    // The window's measure of this column found that no member resizes.
-    if (fresh && fresh->Proved(noneResizes_.pass, noneResizes_.count, count)) return 0;
-    const bool row = direction == kTop || direction == kBottom;
+namespace {
+
+// ZSideLayout::GetResizable's walk: the members asked one by one.
+[[gnu::noinline]] uint8_t AskSideMembers(const std::vector<ZControl*>& controls, bool row,
+                                         const ZFreshMetrics* fresh) {
+    const size_t count = controls.size();
     for (size_t i = 0; i < count; ++i) {
-        ZControl* c = controls_[i];
+        ZControl* c = controls[i];
         if (fresh && i + ZFreshMetrics::kMembersAhead < count)
-            ZFreshMetrics::PrefetchMember(*controls_[i + ZFreshMetrics::kMembersAhead]);
+            ZFreshMetrics::PrefetchMember(*controls[i + ZFreshMetrics::kMembersAhead]);
         if (!IsShown(c) || (fresh && fresh->AnswersNone(*c))) continue;
         uint8_t bits = 0;
         c->GetResizable(&bits);
@@ -302,6 +302,15 @@ uint8_t ZSideLayout::GetResizable() {
         if (!row && c->LayoutRatio.y > 0 && (bits & 2)) return 2;
     }
     return 0;
+}
+
+} // namespace
+
+uint8_t ZSideLayout::GetResizable() {
+    const ZFreshMetrics* fresh = ZFreshMetrics::current;
+    // The window's measure of this column found that no member resizes.
+    if (fresh && fresh->Proved(noneResizes_.pass, noneResizes_.count, controls_.size())) return 0;
+    return AskSideMembers(controls_, direction == kTop || direction == kBottom, fresh);
 }
 
 // --- Linear layouts ---
