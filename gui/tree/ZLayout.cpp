@@ -201,7 +201,6 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
     int64_t widest = 0;
     int32_t n = 0;
     int64_t topHeight = 0, topRatio = 0;
-    // The members' heights and spaces go to s.fixed, the spacing once.
     // The last kind found among the kinds (members of one class follow each
     // other), and any client control or layouts, or a kind not among them.
     const std::type_info* known = nullptr;
@@ -251,6 +250,7 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
             s.fixed += (int64_t)h + c.LayoutSpace;
         }
     }
+    // The spacing once for each member counted, outside the walk.
     s.fixed += (int64_t)spacing * s.count;
     const int64_t d = topRatio > 0 ? std::max<int64_t>(s.ratioSum * topHeight / topRatio, 0) : 0;
     column = ClampToInt32(std::max<int64_t>(d + s.fixed + s.plasticFixed - spacing, 0));
