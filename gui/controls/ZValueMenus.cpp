@@ -529,39 +529,36 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     int32_t groupLength = 0;
     const char* markedBefore = nullptr;
     int32_t markEnd = 0;
-    StepParts partsBefore;
-    for (int32_t k = 0; k < count; ++k) {
-        if (named) {
-            const int32_t step = k;
-            const char* name = step < namedCount ? names[step] : nullptr;
-            const int32_t n = name ? (int32_t)std::strlen(name) : 0;
-            if (n == 0) continue;
-            const auto* bytes = reinterpret_cast<const uint8_t*>(name);
-            // A name whose bytes up to and through its mark are the name
-            // before's has its first mark there and the same group: only
-            // its entry is looked for.
-            const bool likeBefore = markEnd > 0 && n >= markEnd &&
-                                    SameBytes(bytes, reinterpret_cast<const uint8_t*>(markedBefore), markEnd);
-            StepParts parts;
-            if (likeBefore) {
-                parts = partsBefore;
-                int32_t entryStart = markEnd, entryEnd = n;
-                TrimIn(bytes, entryStart, entryEnd);
-                parts.entryStart = entryStart;
-                parts.entryEnd = entryEnd;
-            } else {
-                parts = SplitStep(bytes, n);
-            }
-            const bool marked = parts.mark >= 0;
+    // The enumeration's own names, read in place.
+    const int32_t namedSteps = named ? count : 0;
+    for (int32_t k = 0; k < namedSteps; ++k) {
+        const int32_t step = k;
+        const char* name = step < namedCount ? names[step] : nullptr;
+        const int32_t n = name ? (int32_t)std::strlen(name) : 0;
+        if (n == 0) continue;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+        // A name whose bytes up to and through its mark are those of the
+        // name that started the group has its first mark there and the
+        // same group: only its entry is looked for, and nothing of the
+        // group is written again.
+        bool marked = true;
+        int32_t start = markEnd, end = n;
+        const ZCaptionFields* shared;
+        if (markEnd > 0 && n >= markEnd &&
+            SameBytes(bytes, reinterpret_cast<const uint8_t*>(markedBefore), markEnd)) {
+            TrimIn(bytes, start, end);
+            shared = stepFields.For(true, step == current);
+        } else {
+            const StepParts parts = SplitStep(bytes, n);
+            marked = parts.mark >= 0;
             // Chosen before the group is told: chosen after it, the flag
             // was read back wider than it was stored, a wait every step.
-            const ZCaptionFields* shared = stepFields.For(marked, step == current);
+            shared = stepFields.For(marked, step == current);
             const char* const thisGroup = name + parts.groupStart;
             const int32_t thisLength = parts.groupEnd - parts.groupStart;
-            const bool sameGroup =
-                likeBefore || (columns.HasColumn() && thisLength == groupLength &&
-                               SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
-                                         reinterpret_cast<const uint8_t*>(groupBytes), thisLength));
+            const bool sameGroup = columns.HasColumn() && thisLength == groupLength &&
+                                   SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
+                                             reinterpret_cast<const uint8_t*>(groupBytes), thisLength);
             if (!sameGroup) {
                 const auto* a = reinterpret_cast<const uint8_t*>(thisGroup);
                 const auto* b = reinterpret_cast<const uint8_t*>(groupBytes);
@@ -576,17 +573,18 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             groupLength = thisLength;
             markedBefore = name;
             markEnd = marked ? parts.mark + 3 : 0;
-            partsBefore = parts;
-            const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);
-            if (!shared) {
-                ZCaption& edited = caption.Edit();
-                if (marked) ZCaptions::SetText(edited, ZString(edited.text));
-                FinishStepCaption(caption, step == current);
-            }
-            columns.AddButton(k, std::move(caption), step);
-            continue;
+            start = marked ? parts.entryStart : 0;
+            end = marked ? parts.entryEnd : n;
         }
+        ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);
+        if (!shared) {
+            ZCaption& edited = caption.Edit();
+            if (marked) ZCaptions::SetText(edited, ZString(edited.text));
+            FinishStepCaption(caption, step == current);
+        }
+        columns.AddButton(k, std::move(caption), step);
+    }
+    for (int32_t k = namedSteps; k < count; ++k) {
         const int32_t step = grouped ? k : steps[(size_t)k];
         if (grouped) {
             ZCaptionPtr caption = value->GetItemCaption(step);
