@@ -179,7 +179,28 @@ bool SameBytesApart(const uint8_t* a, const uint8_t* b, int32_t n) {
 // Whether two groups' bytes name one group by CompareNoCase's rule: 1 or
 // 0, or -1 when a byte of 192 or more leaves it to the rule itself (below
 // 192 only A-Z fold, one to one).
+constexpr uint64_t kEachByte = 0x0101010101010101ull, kHighBits = kEachByte * 0x80;
+// The bytes of 192 or more among eight: both top bits set.
+uint64_t HighBytes(uint64_t w) {
+    return w & (w << 1) & kHighBits;
+}
+// Eight bytes with A-Z made a-z, the others as they are: the low seven
+// bits of each compared with 'A' and 'Z' by adds that carry into the top
+// bit alone.
+uint64_t FoldUpper(uint64_t w) {
+    const uint64_t low = w & ~kHighBits;
+    const uint64_t fromA = low + kEachByte * (0x80 - 'A'), pastZ = low + kEachByte * (0x80 - 'Z' - 1);
+    return w | ((fromA & ~pastZ & ~w & kHighBits) >> 2);
+}
 int32_t SameNoCase(const uint8_t* a, int32_t na, const uint8_t* b, int32_t nb) {
+    // Eight to sixteen bytes each (mostly), in two overlapping words.
+    if (na >= 8 && na <= 16 && nb >= 8 && nb <= 16) {
+        const uint64_t a0 = LoadUnaligned<uint64_t>(a), a1 = LoadUnaligned<uint64_t>(a + na - 8);
+        const uint64_t b0 = LoadUnaligned<uint64_t>(b), b1 = LoadUnaligned<uint64_t>(b + nb - 8);
+        if ((HighBytes(a0) | HighBytes(a1) | HighBytes(b0) | HighBytes(b1)) != 0) return -1;
+        if (na != nb) return 0;
+        return FoldUpper(a0) == FoldUpper(b0) && FoldUpper(a1) == FoldUpper(b1);
+    }
     for (int32_t i = 0; i < na; ++i)
         if (a[i] >= 192) return -1;
     for (int32_t i = 0; i < nb; ++i)
@@ -298,13 +319,12 @@ class ChoiceColumn final : public ZSideLayout {
 public:
     ChoiceColumn(ZControl* owner, size_t room) : ZSideLayout(owner, kLeft) { controls_.reserve(room); }
     // What InsertControl does for a control just made for the column, which
-    // no layout lists yet: nothing to look for or take out first.
+    // no layout lists yet: nothing to look for or take out first. Its space
+    // is still the default 0, and the column gives no default borders (it
+    // reads no properties).
     [[gnu::always_inline]] void InsertNew(ZControl* control) {
         control->flags.clientControl = true;
-        if (defaultBorderX >= 0) control->LayoutBorder.x = defaultBorderX;
-        if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
         control->OwnerLayout = this;
-        control->LayoutSpace = 0;
         controls_.push_back(control);
     }
     static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
@@ -406,6 +426,12 @@ private:
     }
     void CountOn() {
         ++nextPosition_;
+        // Mostly the last digit alone changes.
+        ZChar& last = digits_[digitCount_ - 1];
+        if (last != '9') {
+            ++last;
+            return;
+        }
         int32_t at = digitCount_ - 1;
         while (at >= 0 && digits_[at] == '9')
             digits_[at--] = '0';
