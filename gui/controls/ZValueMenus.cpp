@@ -321,9 +321,10 @@ public:
     // What InsertControl does for a control just made for the column, which
     // no layout lists yet: nothing to look for or take out first. Its space
     // is still the default 0, and the column gives no default borders (it
-    // reads no properties).
-    [[gnu::always_inline]] void InsertNew(ZControl* control) {
-        control->flags.clientControl = true;
+    // reads no properties). A control made a client with its defaults is
+    // left as it is.
+    [[gnu::always_inline]] void InsertNew(ZControl* control, bool madeClient = false) {
+        if (!madeClient) control->flags.clientControl = true;
         control->OwnerLayout = this;
         controls_.push_back(control);
     }
@@ -396,14 +397,19 @@ public:
     }
     [[gnu::always_inline]] void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
         // Every step's caption is centred already; the whole button is made
-        // inline, in the loop over the steps, and its name written straight
-        // into its own.
-        auto* button = new InChoiceChunks<ZButton>(window_, std::move(caption),
-                                                   ZButton::Listed{1, 20, step + kChoiceResultBase});
+        // inline, in the loop over the steps, its name written straight into
+        // its own and the column's client flag set with its defaults.
         if (position != nextPosition_) SpellPosition(position);
-        std::memcpy(button->name.ResetInline(digitCount_), digits_, sizeof digits_);
+        auto* button = new InChoiceChunks<ZButton>(
+            window_, std::move(caption), ZButton::Listed{1, 20, step + kChoiceResultBase},
+            [this](ZControl& control) {
+                // The flag before the name: to the compiler the copy's source
+                // may be anything.
+                control.flags.clientControl = true;
+                std::memcpy(control.name.ResetInline(digitCount_), digits_, sizeof digits_);
+            });
         CountOn();
-        column_->InsertNew(button);
+        column_->InsertNew(button, true);
     }
     bool HasColumn() const { return column_ != nullptr; }
 
