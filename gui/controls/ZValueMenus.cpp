@@ -576,10 +576,11 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
         bool marked = true;
         int32_t start = markEnd, end = n;
         const ZCaptionFields* shared;
-        if (markEnd > 0 && n >= markEnd &&
+        // (0 < markEnd <= n in one compare.)
+        if ((uint32_t)(markEnd - 1) < (uint32_t)n &&
             SameBytes(bytes, reinterpret_cast<const uint8_t*>(markedBefore), markEnd)) {
             TrimIn(bytes, start, end);
-            shared = stepFields.For(true, step == current);
+            shared = step == current ? stepFields.For(true, true) : stepFields.For(true, false);
         } else {
             const StepParts parts = SplitStep(bytes, n);
             marked = parts.mark >= 0;
