@@ -176,9 +176,6 @@ bool SameBytesApart(const uint8_t* a, const uint8_t* b, int32_t n) {
     return true;
 }
 
-// Whether two groups' bytes name one group by CompareNoCase's rule: 1 or
-// 0, or -1 when a byte of 192 or more leaves it to the rule itself (below
-// 192 only A-Z fold, one to one).
 constexpr uint64_t kEachByte = 0x0101010101010101ull, kHighBits = kEachByte * 0x80;
 // The bytes of 192 or more among eight: both top bits set.
 uint64_t HighBytes(uint64_t w) {
@@ -192,8 +189,12 @@ uint64_t FoldUpper(uint64_t w) {
     const uint64_t fromA = low + kEachByte * (0x80 - 'A'), pastZ = low + kEachByte * (0x80 - 'Z' - 1);
     return w | ((fromA & ~pastZ & ~w & kHighBits) >> 2);
 }
+// Whether two groups' bytes name one group by CompareNoCase's rule: 1 or
+// 0, or -1 when a byte of 192 or more leaves it to the rule itself (below
+// 192 only A-Z fold, one to one).
 int32_t SameNoCase(const uint8_t* a, int32_t na, const uint8_t* b, int32_t nb) {
-    // Eight to sixteen bytes each (mostly), in two overlapping words.
+    // Groups of eight to sixteen bytes, as most are, in two overlapping
+    // words each.
     if (na >= 8 && na <= 16 && nb >= 8 && nb <= 16) {
         const uint64_t a0 = LoadUnaligned<uint64_t>(a), a1 = LoadUnaligned<uint64_t>(a + na - 8);
         const uint64_t b0 = LoadUnaligned<uint64_t>(b), b1 = LoadUnaligned<uint64_t>(b + nb - 8);
