@@ -32,7 +32,9 @@ public:
         // A piece that fits the chunk being filled (never one larger than a
         // chunk, nor after the thread's records are gone: no chunk then).
         Filling& f = Current();
-        if (f.chunk && size <= kChunk - f.used) return f.Piece(size);
+        // Without a chunk next and end are both null; an empty piece
+        // (size - 1 wraps) is handed out by TakeOther.
+        if (size - 1 < (size_t)(f.end - f.next)) return f.Piece(size);
         return TakeOther(size);
     }
     static void Give(void* p, size_t size) {
@@ -117,13 +119,17 @@ private:
     // Destroys nothing, so that reaching it needs no test of its own: the
     // chunk is given back at the thread's end by FillingEnd, made with the
     // thread's first chunk.
+    // The piece taken next and the chunk's end are kept, not the chunk and
+    // the bytes used: a take then compares one difference, with no test
+    // for a chunk of its own.
     struct Filling {
         Chunk* chunk = nullptr;
-        size_t used = 0;
+        std::byte* next = nullptr;
+        std::byte* end = nullptr;
         int32_t pieces = 0;
         void* Piece(size_t size) {
-            auto* p = reinterpret_cast<std::byte*>(chunk) + used;
-            used += size;
+            std::byte* p = next;
+            next += size;
             ++pieces;
             ZCHUNK_UNPOISON(p, size);
             return p;
@@ -132,7 +138,8 @@ private:
             void* memory = NewChunk();
             if (chunk) Drop(chunk, kFilling - pieces);
             chunk = new (memory) Chunk;
-            used = kHeader;
+            next = reinterpret_cast<std::byte*>(memory) + kHeader;
+            end = reinterpret_cast<std::byte*>(memory) + kChunk;
             pieces = 0;
             ZCHUNK_POISON(reinterpret_cast<std::byte*>(memory) + kHeader, kChunk - kHeader);
         }
@@ -142,13 +149,15 @@ private:
             Filling& f = Current();
             if (f.chunk) Drop(f.chunk, kFilling - f.pieces);
             f.chunk = nullptr;
+            f.next = f.end = nullptr;
             Gone().filling = true;
         }
     };
     [[gnu::noinline]] static void* TakeOther(size_t size) {
+        Filling& f = Current();
+        if (size == 0 && f.chunk) return f.Piece(0);
         if (size > kChunk - kHeader) return ::operator new(size);
         if (Gone().filling) return TakeAlone(size);
-        Filling& f = Current();
         if (!f.chunk) {
             thread_local FillingEnd end;
             (void)end;

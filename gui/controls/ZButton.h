@@ -30,6 +30,9 @@ public:
     ZActionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& caption);
     [[gnu::always_inline]] ZActionControl(ZControl* parent, NamedAfter, ZCaptionPtr&& caption)
         : ZCaptionControl(parent, NamedAfter{}, std::move(caption)) {}
+    template <class Set>
+    [[gnu::always_inline]] ZActionControl(ZControl* parent, NamedAfter, ZCaptionPtr&& caption, Set&& set)
+        : ZCaptionControl(parent, NamedAfter{}, std::move(caption), std::forward<Set>(set)) {}
     ~ZActionControl() override;
 
     // The control base's reset, then OnReset at once.
@@ -97,11 +100,20 @@ public:
         int32_t modalValue;
     };
     [[gnu::always_inline]] ZButton(ZControl* parent, ZCaptionPtr&& caption, const Listed& listed)
-        : ZActionControl(parent, NamedAfter{}, std::move(caption)), modalValue(listed.modalValue) {
-        SetButtonFlags();
-        ControlType = listed.controlType;
-        MinClientSize.y = listed.minClientHeight;
-    }
+        : ZButton(parent, std::move(caption), listed, [](ZControl&) {}) {}
+    // The same with set(control) run as well before the button is linked to
+    // its parent (ZControl's NamedAfter constructor with a setter): the
+    // list's own fields, its name among them, written with the defaults.
+    template <class Set>
+    [[gnu::always_inline]] ZButton(ZControl* parent, ZCaptionPtr&& caption, const Listed& listed, Set&& set)
+        : ZActionControl(parent, NamedAfter{}, std::move(caption),
+                         [&](ZControl& control) {
+                             SetButtonFlags(control);
+                             control.ControlType = listed.controlType;
+                             control.MinClientSize.y = listed.minClientHeight;
+                             set(control);
+                         }),
+          modalValue(listed.modalValue) {}
     // A switchable button whose switched state is the binding's.
     ZButton(ZControl* parent, const ZString& name, ZCaptionPtr caption, const ZBoolBinding& switchState);
     // A standard button of the kind (an empty one above kStandardProcess).
@@ -187,11 +199,13 @@ private:
     static const ZButtonFields& NoButtonFields();
     void SetButtonDefaults();
     static constexpr int32_t kTypeButton = 8;
-    // Inline: the listed buttons' constructor is.
-    void SetButtonFlags() {
-        ControlType = kTypeButton;
-        flags.showsHotState = true;
-        flags.upperCaseText = false;
+    // Inline: the listed buttons' constructor is (on the control before
+    // the button's own members are made).
+    void SetButtonFlags() { SetButtonFlags(*this); }
+    static void SetButtonFlags(ZControl& control) {
+        control.ControlType = kTypeButton;
+        control.flags.showsHotState = true;
+        control.flags.upperCaseText = false;
     }
     void ReplaceCaption(ZCaptionPtr ZButtonFields::*member, const ZCaptionPtr& shown);
 

@@ -30,6 +30,9 @@ public:
     ZCaptionControl(ZControl* parent, const ZString& name, ZCaptionPtr&& caption);
     [[gnu::always_inline]] ZCaptionControl(ZControl* parent, NamedAfter, ZCaptionPtr&& shown)
         : ZControl(parent, NamedAfter{}), caption(std::move(shown)) {}
+    template <class Set>
+    [[gnu::always_inline]] ZCaptionControl(ZControl* parent, NamedAfter, ZCaptionPtr&& shown, Set&& set)
+        : ZControl(parent, NamedAfter{}, std::forward<Set>(set)), caption(std::move(shown)) {}
     ~ZCaptionControl() override;
 
     void ReadProperties(ZXMLItem& element) override;

@@ -176,10 +176,32 @@ bool SameBytesApart(const uint8_t* a, const uint8_t* b, int32_t n) {
     return true;
 }
 
+constexpr uint64_t kEachByte = 0x0101010101010101ull, kHighBits = kEachByte * 0x80;
+// The bytes of 192 or more among eight: both top bits set.
+uint64_t HighBytes(uint64_t w) {
+    return w & (w << 1) & kHighBits;
+}
+// Eight bytes with A-Z made a-z, the others as they are: the low seven
+// bits of each compared with 'A' and 'Z' by adds that carry into the top
+// bit alone.
+uint64_t FoldUpper(uint64_t w) {
+    const uint64_t low = w & ~kHighBits;
+    const uint64_t fromA = low + kEachByte * (0x80 - 'A'), pastZ = low + kEachByte * (0x80 - 'Z' - 1);
+    return w | ((fromA & ~pastZ & ~w & kHighBits) >> 2);
+}
 // Whether two groups' bytes name one group by CompareNoCase's rule: 1 or
 // 0, or -1 when a byte of 192 or more leaves it to the rule itself (below
 // 192 only A-Z fold, one to one).
 int32_t SameNoCase(const uint8_t* a, int32_t na, const uint8_t* b, int32_t nb) {
+    // Groups of eight to sixteen bytes, as most are, in two overlapping
+    // words each.
+    if (na >= 8 && na <= 16 && nb >= 8 && nb <= 16) {
+        const uint64_t a0 = LoadUnaligned<uint64_t>(a), a1 = LoadUnaligned<uint64_t>(a + na - 8);
+        const uint64_t b0 = LoadUnaligned<uint64_t>(b), b1 = LoadUnaligned<uint64_t>(b + nb - 8);
+        if ((HighBytes(a0) | HighBytes(a1) | HighBytes(b0) | HighBytes(b1)) != 0) return -1;
+        if (na != nb) return 0;
+        return FoldUpper(a0) == FoldUpper(b0) && FoldUpper(a1) == FoldUpper(b1);
+    }
     for (int32_t i = 0; i < na; ++i)
         if (a[i] >= 192) return -1;
     for (int32_t i = 0; i < nb; ++i)
@@ -298,13 +320,13 @@ class ChoiceColumn final : public ZSideLayout {
 public:
     ChoiceColumn(ZControl* owner, size_t room) : ZSideLayout(owner, kLeft) { controls_.reserve(room); }
     // What InsertControl does for a control just made for the column, which
-    // no layout lists yet: nothing to look for or take out first.
-    [[gnu::always_inline]] void InsertNew(ZControl* control) {
-        control->flags.clientControl = true;
-        if (defaultBorderX >= 0) control->LayoutBorder.x = defaultBorderX;
-        if (defaultBorderY >= 0) control->LayoutBorder.y = defaultBorderY;
+    // no layout lists yet: nothing to look for or take out first. Its space
+    // is still the default 0, and the column gives no default borders (it
+    // reads no properties). A control made a client with its defaults is
+    // left as it is.
+    [[gnu::always_inline]] void InsertNew(ZControl* control, bool madeClient = false) {
+        if (!madeClient) control->flags.clientControl = true;
         control->OwnerLayout = this;
-        control->LayoutSpace = 0;
         controls_.push_back(control);
     }
     static void* operator new(size_t size) { return ZChunkArena<ChoiceWindowRun>::Take(size); }
@@ -376,14 +398,19 @@ public:
     }
     [[gnu::always_inline]] void AddButton(int32_t position, ZCaptionPtr&& caption, int32_t step) {
         // Every step's caption is centred already; the whole button is made
-        // inline, in the loop over the steps, and its name written straight
-        // into its own.
-        auto* button = new InChoiceChunks<ZButton>(window_, std::move(caption),
-                                                   ZButton::Listed{1, 20, step + kChoiceResultBase});
+        // inline, in the loop over the steps, its name written straight into
+        // its own and the column's client flag set with its defaults.
         if (position != nextPosition_) SpellPosition(position);
-        std::memcpy(button->name.ResetInline(digitCount_), digits_, sizeof digits_);
+        auto* button = new InChoiceChunks<ZButton>(
+            window_, std::move(caption), ZButton::Listed{1, 20, step + kChoiceResultBase},
+            [this](ZControl& control) {
+                // The flag before the name: to the compiler the copy's source
+                // may be anything.
+                control.flags.clientControl = true;
+                std::memcpy(control.name.ResetInline(digitCount_), digits_, sizeof digits_);
+            });
         CountOn();
-        column_->InsertNew(button);
+        column_->InsertNew(button, true);
     }
     bool HasColumn() const { return column_ != nullptr; }
 
@@ -406,6 +433,12 @@ private:
     }
     void CountOn() {
         ++nextPosition_;
+        // Mostly the last digit alone changes.
+        ZChar& last = digits_[digitCount_ - 1];
+        if (last != '9') {
+            ++last;
+            return;
+        }
         int32_t at = digitCount_ - 1;
         while (at >= 0 && digits_[at] == '9')
             digits_[at--] = '0';
@@ -529,39 +562,37 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
     int32_t groupLength = 0;
     const char* markedBefore = nullptr;
     int32_t markEnd = 0;
-    StepParts partsBefore;
-    for (int32_t k = 0; k < count; ++k) {
-        if (named) {
-            const int32_t step = k;
-            const char* name = step < namedCount ? names[step] : nullptr;
-            const int32_t n = name ? (int32_t)std::strlen(name) : 0;
-            if (n == 0) continue;
-            const auto* bytes = reinterpret_cast<const uint8_t*>(name);
-            // A name whose bytes up to and through its mark are the name
-            // before's has its first mark there and the same group: only
-            // its entry is looked for.
-            const bool likeBefore = markEnd > 0 && n >= markEnd &&
-                                    SameBytes(bytes, reinterpret_cast<const uint8_t*>(markedBefore), markEnd);
-            StepParts parts;
-            if (likeBefore) {
-                parts = partsBefore;
-                int32_t entryStart = markEnd, entryEnd = n;
-                TrimIn(bytes, entryStart, entryEnd);
-                parts.entryStart = entryStart;
-                parts.entryEnd = entryEnd;
-            } else {
-                parts = SplitStep(bytes, n);
-            }
-            const bool marked = parts.mark >= 0;
+    // The enumeration's own names, read in place.
+    const int32_t namedSteps = named ? count : 0;
+    for (int32_t k = 0; k < namedSteps; ++k) {
+        const int32_t step = k;
+        const char* name = step < namedCount ? names[step] : nullptr;
+        const int32_t n = name ? (int32_t)std::strlen(name) : 0;
+        if (n == 0) continue;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+        // A name whose bytes up to and through its mark are those of the
+        // name that started the group has its first mark there and the
+        // same group: only its entry is looked for, and nothing of the
+        // group is written again.
+        bool marked = true;
+        int32_t start = markEnd, end = n;
+        const ZCaptionFields* shared;
+        // (0 < markEnd <= n in one compare.)
+        if ((uint32_t)(markEnd - 1) < (uint32_t)n &&
+            SameBytes(bytes, reinterpret_cast<const uint8_t*>(markedBefore), markEnd)) {
+            TrimIn(bytes, start, end);
+            shared = step == current ? stepFields.For(true, true) : stepFields.For(true, false);
+        } else {
+            const StepParts parts = SplitStep(bytes, n);
+            marked = parts.mark >= 0;
             // Chosen before the group is told: chosen after it, the flag
             // was read back wider than it was stored, a wait every step.
-            const ZCaptionFields* shared = stepFields.For(marked, step == current);
+            shared = stepFields.For(marked, step == current);
             const char* const thisGroup = name + parts.groupStart;
             const int32_t thisLength = parts.groupEnd - parts.groupStart;
-            const bool sameGroup =
-                likeBefore || (columns.HasColumn() && thisLength == groupLength &&
-                               SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
-                                         reinterpret_cast<const uint8_t*>(groupBytes), thisLength));
+            const bool sameGroup = columns.HasColumn() && thisLength == groupLength &&
+                                   SameBytes(reinterpret_cast<const uint8_t*>(thisGroup),
+                                             reinterpret_cast<const uint8_t*>(groupBytes), thisLength);
             if (!sameGroup) {
                 const auto* a = reinterpret_cast<const uint8_t*>(thisGroup);
                 const auto* b = reinterpret_cast<const uint8_t*>(groupBytes);
@@ -576,17 +607,18 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
             groupLength = thisLength;
             markedBefore = name;
             markEnd = marked ? parts.mark + 3 : 0;
-            partsBefore = parts;
-            const int32_t start = marked ? parts.entryStart : 0, end = marked ? parts.entryEnd : n;
-            ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);
-            if (!shared) {
-                ZCaption& edited = caption.Edit();
-                if (marked) ZCaptions::SetText(edited, ZString(edited.text));
-                FinishStepCaption(caption, step == current);
-            }
-            columns.AddButton(k, std::move(caption), step);
-            continue;
+            start = marked ? parts.entryStart : 0;
+            end = marked ? parts.entryEnd : n;
         }
+        ZCaptionPtr caption = MakeEntryCaption(bytes + start, end - start, shared);
+        if (!shared) {
+            ZCaption& edited = caption.Edit();
+            if (marked) ZCaptions::SetText(edited, ZString(edited.text));
+            FinishStepCaption(caption, step == current);
+        }
+        columns.AddButton(k, std::move(caption), step);
+    }
+    for (int32_t k = namedSteps; k < count; ++k) {
         const int32_t step = grouped ? k : steps[(size_t)k];
         if (grouped) {
             ZCaptionPtr caption = value->GetItemCaption(step);

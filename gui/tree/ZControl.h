@@ -161,6 +161,10 @@ public:
     // (ZControlInline.h), for the lists that make thousands in a row.
     struct NamedAfter {};
     [[gnu::always_inline]] ZControl(ZControl* parent, NamedAfter);
+    // The same with set(*this) run on the defaults before the control is
+    // linked to its parent: the fields a list gives each control are then
+    // written with the defaults, not over them once linked.
+    template <class Set> [[gnu::always_inline]] ZControl(ZControl* parent, NamedAfter, Set&& set);
     // The module's root control: members and defaults only.
     ZControl();
     ZControl(const ZControl&) = delete;

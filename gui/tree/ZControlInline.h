@@ -8,3 +8,8 @@
 inline ZControl::ZControl(ZControl* parent, NamedAfter) : flags() {
     JoinParent(parent);
 }
+
+template <class Set> inline ZControl::ZControl(ZControl* parent, NamedAfter, Set&& set) : flags() {
+    set(*this);
+    JoinParent(parent);
+}

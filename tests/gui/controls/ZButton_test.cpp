@@ -493,7 +493,7 @@ TEST_F(Buttons, AListedButtonIsTheGeneralButtonWithItsSettings) {
             SCOPED_TRACE(parent->name.ToStdString() + " " + c.name);
             ZCaptionPtr shown(N("Saw 12"));
             ZCaptions::SetAlignment(shown.Edit(), 0);
-            ZCaptionPtr again(shown);
+            ZCaptionPtr again(shown), more(shown);
             ZButton general(parent, N(c.name), std::move(shown), ZButton::CentredCaption{});
             general.ControlType = c.listed.controlType;
             general.MinClientSize.y = c.listed.minClientHeight;
@@ -502,6 +502,18 @@ TEST_F(Buttons, AListedButtonIsTheGeneralButtonWithItsSettings) {
             EXPECT_TRUE(listed.name.IsEmpty());
             listed.name = N(c.name);
             EXPECT_EQ(Fields(listed), Fields(general));
+            // Its name and a flag written by a setter on the defaults, before
+            // it is linked: the same button as the fields written after.
+            bool linked = true;
+            ZButton set(parent, std::move(more), c.listed, [&](ZControl& control) {
+                const std::vector<ZControl*>& siblings = parent->GetChildren();
+                linked = control.Window || std::count(siblings.begin(), siblings.end(), &control) != 0;
+                control.name = N(c.name);
+                control.flags.clientControl = true;
+            });
+            EXPECT_FALSE(linked);
+            general.flags.clientControl = true;
+            EXPECT_EQ(Fields(set), Fields(general));
         }
     }
 }

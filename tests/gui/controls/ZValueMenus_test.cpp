@@ -473,6 +473,18 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
           "B group of sixty # k", "A group of sixty-one # l", "A group of sixty-one  # m",
           "A group of sixty-two # n"})
         names.push_back(alike);
+    // Groups of eight to sixteen bytes one after another that fold to one
+    // group or not: letters by case at each end, the bytes 32 apart from
+    // letters that are none ('@' '`', '[' '{', 'Z' + 1), bytes of 128 to
+    // 191, which fold to none, and of 192 and up, which the rule folds.
+    for (const char* alike :
+         {"Group Ab # a",         "gROUP aB # b",         "Group @b # c",         "Group `b # d",
+          "Group [b # e",         "Group {b # f",         "Group Zb # g",         "Group zb # h",
+          "Group [b # i",         "Group \xc0z # j",      "Group \xe0z # k",      "Group \xa0z # l",
+          "Group \x80z # m",      "Group \xdez # n",      "Group \xfez # o",      "A group at sixte # p",
+          "a GROUP AT SIXTE # q", "a GROUP AT SIXTe # r", "a GROUP AT SIXT@ # s", "Eight by # t",
+          "EIGHT BY # u",         "Eight b` # v",         "eight bY # w"})
+        names.push_back(alike);
     // The names at every place in the sixteen-byte blocks they are read
     // in, after bytes that would make or end a mark.
     struct Packed {
