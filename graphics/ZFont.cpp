@@ -218,42 +218,59 @@ ZSize ZFont::GetTextSize(const ZString& text) const {
     return LaidOutSize(text, this);
 }
 
-// GetTextSize's sum from unit i on, with the width before it, each unit's
-// sum stored: where TextSize's loop leaves (a control, a code from 256 on, a
-// glyph not yet rendered). A line feed takes the layout. Fewer than 64
-// units: no sum can leave the int32 range.
-[[gnu::noinline]] ZSize ZFontRunWidths::SlowRest(int32_t i, int32_t width) {
-    const ZFont& font = *font_;
+// GetTextSize's one-line width from unit i on, with the width before it,
+// each unit's sum stored: where Rest's loop leaves (a control, a code from
+// 256 on, a glyph not yet rendered); -1 for a line feed, which takes the
+// layout. Fewer than 64 units: no sum can leave the int32 range. A glyph
+// rendered here may wait on its face's lock, which runs other work: a run
+// of the same face and spacing is no longer vouched for.
+[[gnu::noinline]] int32_t ZFontRunWidths::SlowRest(int32_t i, int32_t width) {
+    ZFontFace& face = *font_->GetFace();
     const ZString& text = *text_;
-    ZFontFace& face = *font.GetFace();
     const ZChar* s = text.Units();
     const int32_t n = text.Length();
     for (; i < n; ++i) {
         uint16_t c = s[i];
         if (c < 32) {
-            if (c == '\n') return Plain(font, text);
+            if (c == '\n') {
+                font_ = nullptr;
+                run_ = false;
+                return -1;
+            }
             if (c != '\t') {
                 sums_[i + 1] = width;
                 continue;
             }
         }
         if (upper_ && c >= 'a' && c <= 'z') c = (uint16_t)(c - 32);
+        if (c >= 256 || !face.DirectGlyph((uint8_t)c).loaded.load(std::memory_order_acquire)) run_ = false;
         width += (face.GetGlyph(c)->advance + spacing_) / 64;
         sums_[i + 1] = width;
     }
-    return {std::max(width, 0), std::max(face.GetLineHeight(), 0)};
+    return std::max(width, 0);
 }
 
 [[gnu::noinline]] ZSize ZFontRunWidths::Plain(const ZFont& font, const ZString& text) {
     font_ = nullptr;
+    run_ = false;
     return font.GetTextSize(text);
+}
+
+void ZFontRunWidths::Key(const ZFont& font, const ZFontFace& face, int32_t spacing, bool upper) {
+    font_ = &font;
+    serial_ = face.GetSerial();
+    spacing_ = spacing;
+    upper_ = upper;
+    sums_[0] = 0;
+    length_ = 0;
+    run_ = false;
 }
 
 // The common units are summed here without a call (none is kept live across
 // one, so the measure needs no frame of its own); SlowRest takes the rest.
 template <bool Upper>
-[[gnu::always_inline]] inline ZSize ZFontRunWidths::Rest(const ZFontFace& face, int32_t spacing,
-                                                         const ZChar* s, int32_t i, int32_t n) {
+[[gnu::always_inline]] inline int32_t ZFontRunWidths::Rest(const ZFontFace& face, int32_t spacing,
+                                                           const ZChar* s, int32_t i, int32_t n) {
     const char* const direct = reinterpret_cast<const char*>(&face.DirectGlyph(0));
     int32_t width = sums_[i];
     // Counted up to the end, so that one register steps through the text
@@ -272,31 +289,14 @@ template <bool Upper>
     }
     if (k != 0) [[unlikely]]
         return SlowRest((int32_t)(n + k), width);
-    return {std::max(width, 0), std::max(face.GetLineHeight(), 0)};
+    return std::max(width, 0);
 }
 
-ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
-    const ZFontFace* const face = font.GetFace();
-    const int32_t n = text.Length();
-    if ((uint32_t)(n - 1) >= (uint32_t)kRoom || text.Mode() != ZString::kInline || !face) [[unlikely]]
-        return Plain(font, text);
-    // Read before the stores below, which may alias them.
-    const int32_t spacing = font.letterSpacing;
-    const bool upper = font.upperCase;
-    const ZChar* const s = text.Units();
-    int32_t kept = length_;
-    if (&font != font_ || face->GetSerial() != serial_ || spacing != spacing_ || upper != upper_)
-        [[unlikely]] {
-        font_ = &font;
-        serial_ = face->GetSerial();
-        spacing_ = spacing;
-        upper_ = upper;
-        sums_[0] = 0;
-        kept = 0;
-    }
-    // The shared start, sixteen bytes at a time: the inline room is read
-    // whole (kRoom units), past the text's end, and what lies past either
-    // end is cut. The kept units are replaced by the text's as they are read.
+// The shared start, sixteen bytes at a time: the inline room is read whole
+// (kRoom units), past the text's end, and what lies past either end is cut.
+// The kept units are replaced by the text's as they are read.
+[[gnu::always_inline]] inline int32_t ZFontRunWidths::SharedStart(const ZString& text, const ZChar* s,
+                                                                  int32_t n, int32_t kept) {
     const auto* from = reinterpret_cast<const __m128i*>(s);
     auto* to = reinterpret_cast<__m128i*>(units_);
     const __m128i a0 = _mm_loadu_si128(from), a1 = _mm_loadu_si128(from + 1);
@@ -313,10 +313,53 @@ ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
         _mm_store_si128(to + 3, a3);
         if (p == 16) p += __builtin_ctzll(~(uint64_t)same) / 2;
     }
-    p = std::min(p, std::min(n, kept));
     length_ = n;
     text_ = &text;
-    return upper ? Rest<true>(*face, spacing, s, p, n) : Rest<false>(*face, spacing, s, p, n);
+    return std::min(p, std::min(n, kept));
+}
+
+ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
+    const ZFontFace* const face = font.GetFace();
+    const int32_t n = text.Length();
+    if ((uint32_t)(n - 1) >= (uint32_t)kRoom || text.Mode() != ZString::kInline || !face) [[unlikely]]
+        return Plain(font, text);
+    // Read before the stores below, which may alias them.
+    const int32_t spacing = font.letterSpacing;
+    const bool upper = font.upperCase;
+    const ZChar* const s = text.Units();
+    int32_t kept = length_;
+    if (&font != font_ || face->GetSerial() != serial_ || spacing != spacing_ || upper != upper_)
+        [[unlikely]] {
+        Key(font, *face, spacing, upper);
+        kept = 0;
+    }
+    const int32_t p = SharedStart(text, s, n, kept);
+    const int32_t width = upper ? Rest<true>(*face, spacing, s, p, n) : Rest<false>(*face, spacing, s, p, n);
+    if (width < 0) [[unlikely]]
+        return Plain(font, text);
+    return {width, std::max(face->GetLineHeight(), 0)};
+}
+
+void ZFontRunWidths::BeginRun(const ZFont& font) {
+    const ZFontFace* const face = font.GetFace();
+    run_ = false;
+    if (!face) return;
+    const int32_t spacing = font.letterSpacing;
+    const bool upper = font.upperCase;
+    if (&font != font_ || face->GetSerial() != serial_ || spacing != spacing_ || upper != upper_)
+        Key(font, *face, spacing, upper);
+    face_ = face;
+    lineHeight_ = std::max(face->GetLineHeight(), 0);
+    run_ = true;
+}
+
+int32_t ZFontRunWidths::RunWidth(const ZString& text) {
+    const int32_t n = text.Length();
+    if (!run_ || (uint32_t)(n - 1) >= (uint32_t)kRoom || text.Mode() != ZString::kInline) [[unlikely]]
+        return -1;
+    const ZChar* const s = text.Units(); // read before the stores, which may alias the text
+    const int32_t p = SharedStart(text, s, n, length_);
+    return upper_ ? Rest<true>(*face_, spacing_, s, p, n) : Rest<false>(*face_, spacing_, s, p, n);
 }
 
 void ZFont::RenderRotatedText(const ZString& text, ZAlphaMask& out, bool counterClockwise) const {

@@ -23,16 +23,37 @@ struct ZFontRunWidths {
     ZSize TextSize(const ZFont& font, const ZString& text);
 
     // Nothing kept (a style given, dropped or read again).
-    void Forget() { font_ = nullptr; }
+    void Forget() {
+        font_ = nullptr;
+        run_ = false;
+    }
+
+    // A run of texts in one font whose face, spacing and case stay as they
+    // are while it lasts (a style's font changes only as the style is read
+    // again): they and the line height are read here once, for RunWidth.
+    void BeginRun(const ZFont& font);
+    // TextSize(font, text).width in the run's font, whose height is
+    // RunLineHeight(); -1 when TextSize must tell (a text not kept, a line
+    // feed, or the run ended: the widths keyed anew, a glyph rendered).
+    int32_t RunWidth(const ZString& text);
+    int32_t RunLineHeight() const { return lineHeight_; }
 
 private:
+    // The width from unit i on, -1 for a line feed.
     template <bool Upper>
-    ZSize Rest(const ZFontFace& face, int32_t spacing, const ZChar* s, int32_t i, int32_t n);
+    int32_t Rest(const ZFontFace& face, int32_t spacing, const ZChar* s, int32_t i, int32_t n);
     // The rest of text_ from unit i on, in font_.
-    ZSize SlowRest(int32_t i, int32_t width);
+    int32_t SlowRest(int32_t i, int32_t width);
     ZSize Plain(const ZFont& font, const ZString& text);
+    // The shared start of text (n units, inline) with the kept one, whose
+    // units it replaces.
+    int32_t SharedStart(const ZString& text, const ZChar* s, int32_t n, int32_t kept);
+    void Key(const ZFont& font, const ZFontFace& face, int32_t spacing, bool upper);
 
-    const ZFont* font_ = nullptr;   // none kept
+    const ZFont* font_ = nullptr; // none kept
+    const ZFontFace* face_ = nullptr;
+    bool run_ = false;              // BeginRun's face, spacing and case hold
+    int32_t lineHeight_ = 0;        // the run's, at least 0
     const ZString* text_ = nullptr; // the text being measured
     uint64_t serial_ = 0;
     int32_t spacing_ = 0;

@@ -206,7 +206,8 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
     // for a control of the same font and case: a member's own checks alone.
     struct Caption {
         ZSiblingMeasure& run;
-        const ZSiblingMeasure::Font& kept;
+        const ZCaptionContent* fields;
+        zcaptionplain::KeptRun kept;
         ZStyle* style;
         [[gnu::always_inline]] bool operator()(ZControl& member, int32_t& width, int32_t& height) const {
             // The leaf's key has proved the member's flags and font index.
@@ -216,18 +217,20 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
             const CaptionHold lock(self.captionLock);
             if (self.vertical_ || !Control::ShowsMember(c)) return false;
             const ZCaption& shown = self.caption.Get();
-            return kept.fields == shown.content.get() &&
-                   zcaptionplain::MeasureKept(shown, run.captions, kept.font, kept.upperCase, run.widths,
-                                              width, height) &&
+            return fields == shown.content.get() &&
+                   zcaptionplain::MeasureKeptInRun(shown, run.captions, kept, run.widths, width, height) &&
                    ((shown.textAlignment & kTextSingleLine) || height >= self.CaptionRoom(style, &run));
         }
     };
-    const Caption caption{run, run.font, run.leaves[leaf].style};
+    const ZSiblingMeasure::Font& font = run.font;
+    ZStyle* const style = run.leaves[leaf].style;
     const ZSiblingMeasure::LeafKey& key = run.leaves[leaf].key;
-    if (!caption.kept.fields || caption.kept.fields != run.captions.fields ||
-        caption.style != run.captions.style || key.plastic || caption.kept.controlFont != key.fontIndex ||
-        caption.kept.upperText != key.upperCaseText)
+    if (!font.fields || font.fields != run.captions.fields || style != run.captions.style || key.plastic ||
+        font.controlFont != key.fontIndex || font.upperText != key.upperCaseText)
         return 0;
+    const Caption caption{run, font.fields,
+                          zcaptionplain::BeginKeptRun(run.captions, font.font, font.upperCase, run.widths),
+                          style};
     return run.MeasureRun(at, end, leaf, caption);
 }
 template size_t ZCaptionControl::MeasureCaptionRun<ZStatic>(ZControl* const*, ZControl* const*,

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/ZCaption.h"
 #include "base/ZString.h"
@@ -44,17 +45,21 @@ template <class TextSize>
 }
 
 // FindGroupMark(text) >= 0. A short text kept inline is looked at for a '#'
-// in two loads of its room, the units past its length masked off.
+// in two loads of its room, a bit a unit, the units past its length masked
+// off.
 [[gnu::always_inline]] inline bool HasGroupMark(const ZString& text) {
     static_assert(ZString::kInlineCapacity >= 16 && sizeof(ZChar) == 2);
     const int32_t n = text.Length();
     if (text.Mode() != ZString::kInline || n > 16) return ZCaptions::FindGroupMark(text) >= 0;
-    const auto* units = reinterpret_cast<const __m128i*>(text.Units());
+    const ZChar* units = text.Units();
+    __m128i low, high;
+    std::memcpy(&low, units, sizeof low);
+    std::memcpy(&high, units + 8, sizeof high);
     const __m128i hash = _mm_set1_epi16('#');
-    const uint32_t low = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units), hash));
-    const uint32_t high = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(units + 1), hash));
-    const uint32_t within = (uint32_t)((uint64_t{1} << (2 * n)) - 1); // n <= 16
-    return ((low | high << 16) & within) != 0 && ZCaptions::FindGroupMark(text) >= 0;
+    // Each unit's compare is 0 or -1, which packs to a byte of the same.
+    const __m128i marks = _mm_packs_epi16(_mm_cmpeq_epi16(low, hash), _mm_cmpeq_epi16(high, hash));
+    const uint32_t within = (uint32_t)((uint64_t{1} << n) - 1); // n <= 16
+    return ((uint32_t)_mm_movemask_epi8(marks) & within) != 0 && ZCaptions::FindGroupMark(text) >= 0;
 }
 
 // Whether a caption of kept plain-text fields is plain text itself
@@ -79,6 +84,35 @@ template <class TextSize>
         height, [&](const ZFont& f, const ZString& text) __attribute__((always_inline)) {
             return widths.TextSize(f, text);
         });
+    return true;
+}
+
+// MeasureKept for a run of captions in one font (ZFontRunWidths::BeginRun):
+// what the whole run shares is decided once, the borders doubled and the
+// height, the run's line height with its borders.
+struct KeptRun {
+    ZFont* font = nullptr;
+    bool upperCase = false;
+    int32_t twiceX = 0;
+    int32_t height = 0;
+};
+[[gnu::always_inline]] inline KeptRun BeginKeptRun(const ZCaptions::PlainTextParts& parts, ZFont* font,
+                                                   bool upperCase, ZFontRunWidths& widths) {
+    font->upperCase = upperCase;
+    widths.BeginRun(*font);
+    return KeptRun{font, upperCase, 2 * parts.borderX,
+                   PlusBorders(widths.RunLineHeight(), 2 * parts.borderY)};
+}
+[[gnu::always_inline]] inline bool MeasureKeptInRun(const ZCaption& caption,
+                                                    const ZCaptions::PlainTextParts& parts,
+                                                    const KeptRun& kept, ZFontRunWidths& widths,
+                                                    int32_t& width, int32_t& height) {
+    if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
+    const int32_t w = widths.RunWidth(caption.text); // none for an empty text
+    if (w < 0) [[unlikely]]
+        return MeasureKept(caption, parts, kept.font, kept.upperCase, widths, width, height);
+    width = w > 0 ? PlusBorders(w, kept.twiceX) : w;
+    height = kept.height;
     return true;
 }
 

@@ -211,15 +211,26 @@ struct ZSiblingMeasure {
             c.flags.heightEqualsMinimum ? c.MinimumSize.y : std::max(c.Size.y, c.MinimumSize.y)};
         return true;
     }
+    // A key's control without attachments gets no cache where the style
+    // gives none and its tag is known: one test for most members.
+    [[gnu::always_inline]] static bool NoCacheWhenEmpty(const Leaf& kept) {
+        return kept.noCache && kept.cacheTag != ZStyle::kCacheAsked;
+    }
     // A leaf's part of the pass around its content w x h: its border and
     // caption bar; the size to store.
-    [[gnu::always_inline]] static ZSize AroundKeptLeaf(ZControl& c, const Leaf& kept, int32_t w, int32_t h) {
+    [[gnu::always_inline]] static ZSize AroundKeptLeaf(ZControl& c, const Leaf& kept, int32_t w, int32_t h,
+                                                       bool noCacheWhenEmpty = false) {
         c.EffectiveLayoutBorder = kept.layoutBorder;
-        if (!kept.noCache || kept.HoldsCache(c)) kept.style->AttachControlCache(&c);
+        if (!(noCacheWhenEmpty && c.attachments.Empty()) && (!kept.noCache || kept.HoldsCache(c)))
+            kept.style->AttachControlCache(&c);
         // Around the least client size: the larger of three is the larger of
         // the content and the two floors' larger, decided once.
-        return ZSize{std::max(w, kept.floor.width) + kept.rule.add.width,
-                     std::max(h, kept.floor.height) + kept.rule.add.height};
+        int32_t width = std::max(w, kept.floor.width) + kept.rule.add.width;
+        int32_t height = std::max(h, kept.floor.height) + kept.rule.add.height;
+        // In registers: GCC would pack the pair into a vector for the sums
+        // and the stores that follow, some 10 instructions more.
+        asm("" : "+r"(width), "+r"(height));
+        return ZSize{width, height};
     }
     // A class's ZSiblingRun: the siblings from at on that the leaf's key
     // stands for and content(c, w, h) measures, one after another; the count.
@@ -232,16 +243,23 @@ struct ZSiblingMeasure {
         const ZControl* window = kept.key.window;
         if (window && window->flags.windowLaidOut) return 0;
         ZControl* const* from = at;
+        const bool noCacheWhenEmpty = NoCacheWhenEmpty(kept);
         for (; at != end; ++at) {
             ZControl& c = **at;
             int32_t w = 0, h = 0;
             if (scaledStylesChanged.load(std::memory_order_relaxed) != change || &c == window ||
                 !kept.key.Same(c) || c.IsCollapsed() || !content(c, w, h))
                 break;
-            const ZSize size = AroundKeptLeaf(c, kept, w, h);
+            const ZSize size = AroundKeptLeaf(c, kept, w, h, noCacheWhenEmpty);
             if (kept.key.plainLeast) {
-                c.MinimumSize = ZControl::Pair{size.width, size.height};
-                c.Size = ZControl::Pair{std::max(c.Size.x, size.width), std::max(c.Size.y, size.height)};
+                // Apart: GCC packs the four into one vector store, built of
+                // the pairs (some 7 instructions more).
+                const int32_t x = std::max(c.Size.x, size.width), y = std::max(c.Size.y, size.height);
+                c.MinimumSize.x = size.width;
+                c.MinimumSize.y = size.height;
+                asm("" ::: "memory");
+                c.Size.x = x;
+                c.Size.y = y;
             } else if (ZControl::Pair next; StoreLeast(c, size, next)) {
                 c.Size = next;
             }

@@ -434,6 +434,60 @@ TEST_F(FontFolders, ARunFollowsItsFontBetweenTexts) {
     }
 }
 
+// A run read once (BeginRun): each width it answers is GetTextSize's, with
+// the run's line height; what it does not answer (-1) TextSize does. Texts
+// the run cannot keep, a line feed, a glyph first rendered, the widths keyed
+// on another font between, forgotten, or a font without a face.
+TEST_F(FontFolders, ARunReadOnceMeasuresEachAsAlone) {
+    ZFont font, other, faceless;
+    font.SetDescriptor(Describe("Liberation Sans", 14));
+    other.SetDescriptor(Describe("DejaVu Sans", 11));
+    const std::string room(ZFontRunWidths::kRoom, 'W');
+    const std::vector<std::string> texts = {"Wave 1",  "Wave 2",           "Wave 3",  "",
+                                            "Wave 10", "Wave\n11",         "Wave 12", (room + "x"),
+                                            "Wave 13", "Wave \xc3\x9e 14", "Wave 15", "Wave \xe2\x82\xac",
+                                            "Tab\t16", "wave 17",          "Wave 17"};
+    struct Between {
+        const char* what;
+        std::function<void(ZFontRunWidths&)> change;
+    };
+    const Between betweens[] = {
+        {"nothing", nullptr},
+        {"another font measured", [&](ZFontRunWidths& w) { w.TextSize(other, ZString::FromUTF8("Other")); }},
+        {"the same font measured",
+         [&](ZFontRunWidths& w) { w.TextSize(font, ZString::FromUTF8("Wave 99")); }},
+        {"forgotten", [](ZFontRunWidths& w) { w.Forget(); }},
+        {"a run begun in a font without a face", [&](ZFontRunWidths& w) { w.BeginRun(faceless); }},
+    };
+    for (const bool upper : {false, true})
+        for (const int32_t spacing : {0, 64 * 2, -64 * 3, 9})
+            for (const Between& between : betweens) {
+                SCOPED_TRACE(std::string(between.what) + (upper ? " upper" : "") + " spacing " +
+                             std::to_string(spacing));
+                font.upperCase = upper;
+                font.letterSpacing = spacing;
+                ZFontRunWidths widths;
+                widths.BeginRun(font);
+                EXPECT_EQ(widths.RunLineHeight(), font.GetTextSize(ZString("x")).height);
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    const ZString text = ZString::FromUTF8(texts[i]);
+                    const ZSize alone = font.GetTextSize(text);
+                    if (i == 1 && between.change) between.change(widths);
+                    const int32_t width = widths.RunWidth(text);
+                    if (width >= 0)
+                        EXPECT_EQ((ZSize{width, widths.RunLineHeight()}), alone) << texts[i];
+                    else
+                        EXPECT_EQ(widths.TextSize(font, text), alone) << texts[i];
+                }
+                // Begun again, the run answers the short texts once more.
+                const ZString again = ZString::FromUTF8("Wave 20");
+                widths.BeginRun(font);
+                EXPECT_EQ(widths.RunWidth(again), font.GetTextSize(again).width);
+                widths.BeginRun(faceless);
+                EXPECT_EQ(widths.RunWidth(again), -1);
+            }
+}
+
 TEST_F(FontFolders, PrivateFacesFromBytes) {
     ZFont font;
     {

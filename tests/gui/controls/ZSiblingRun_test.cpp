@@ -391,6 +391,13 @@ TEST_F(SiblingRun, CaptionsSharingTheirStartMeasureAsAlone) {
         {"Piano", "Piano Soft", "Piano Hard", "Piano", "Pian", "saw", "Saw", "Saw 2"},
         {room, room + "x", room, room.substr(1) + "x", "Short"},
         {"Tab\tA", "Tab\tB", "Bell\x07 1", "Bell\x07 2", "\xe2\x82\xac 1", "\xe2\x82\xac 2", "\xe4\xb8\xad"},
+        // What the run's font measure leaves to the general one, with
+        // members after it: an empty text, a line feed, a text past the
+        // kept room, a glyph not drawn before.
+        {"Wave 1", "", "Wave 2", "Wave 3"},
+        {"Wave 1", "Wave\n2", "Wave 3", "Wave 4"},
+        {"Wave 1", room + " and more", "Wave 2", "Wave 3"},
+        {"Wave 1", "Wave \xc3\x9e 2", "Wave 3", "Wave \xc3\x9e 4"},
     };
     auto* style = dynamic_cast<ZTexturedStyleBase*>(window->GetScaledStyle());
     ASSERT_NE(style, nullptr);
