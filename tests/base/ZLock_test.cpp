@@ -82,6 +82,30 @@ TEST(ZCriticalSection, IsReentrantForItsOwnerAndRefusesOthersUntilFullyLeft) {
                 }).Get());
 }
 
+// The holds past the first are the owner's alone: a section left after three
+// holds is free to another thread, which leaves it in one, and to the first
+// again.
+TEST(ZCriticalSection, HoldsOfOneOwnerDoNotCarryToTheNext) {
+    ZCriticalSection cs;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(cs.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep));
+    for (int i = 0; i < 3; ++i)
+        cs.Unlock(ZLock::kExclusive);
+    EXPECT_TRUE(Elsewhere([&] {
+                    bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                    if (ok) cs.Unlock(ZLock::kExclusive);
+                    return ok;
+                }).Get());
+    ASSERT_TRUE(cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
+    cs.Unlock(ZLock::kExclusive);
+    EXPECT_TRUE(Elsewhere([&] {
+                    bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+                    if (ok) cs.Unlock(ZLock::kExclusive);
+                    return ok;
+                }).Get());
+}
+
 // Threads that sleep for the section, one that serves requests while it
 // waits, each entering twice: every leave that frees it wakes the next
 // sleeper, and no two are ever inside at once.
