@@ -39,24 +39,30 @@ public:
     ZCriticalSection& operator=(const ZCriticalSection&) = delete;
     bool Lock(bool wait, int32_t mode, bool spin) override {
         (void)mode, (void)spin;
-        const void* self = &threadMark_;
+        // A free section first: a held one is this thread's again or waited
+        // for, both out of the common path.
+        int32_t free = 0;
+        if (state_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            [[likely]] {
+            owner_.store(&threadMark_, std::memory_order_relaxed);
+            return true;
+        }
         // Only this thread stores its own mark, and clears it before it
         // leaves, so seeing it here means the thread holds the section.
-        if (owner_.load(std::memory_order_relaxed) == self) {
+        if (owner_.load(std::memory_order_relaxed) == &threadMark_) {
             ++depth_;
             return true;
         }
-        int32_t free = 0;
-        if (!state_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed) &&
-            !(wait && WaitToEnter()))
-            return false;
-        owner_.store(self, std::memory_order_relaxed);
-        depth_ = 1;
+        if (!wait || !WaitToEnter()) return false;
+        owner_.store(&threadMark_, std::memory_order_relaxed);
         return true;
     }
     void Unlock(int32_t mode) override {
         (void)mode;
-        if (--depth_ != 0) return;
+        if (depth_ != 0) {
+            --depth_;
+            return;
+        }
         owner_.store(nullptr, std::memory_order_relaxed);
         if (state_.exchange(0, std::memory_order_release) == 2) WakeWaiter();
     }
@@ -75,7 +81,7 @@ private:
     static thread_local constinit char threadMark_; // its address names the thread
     std::atomic<const void*> owner_{nullptr};
     std::atomic<int32_t> state_{0}; // 0 free, 1 held, 2 held and someone may sleep on it
-    int32_t depth_ = 0;             // the owner's holds; only the owner touches it
+    int32_t depth_ = 0;             // the owner's holds past its first, 0 when free; the owner's alone
 };
 
 class ZSemaphore : public ZLock {

@@ -294,14 +294,21 @@ template <bool Upper>
 
 // The shared start, sixteen bytes at a time: the inline room is read whole
 // (kRoom units), past the text's end, and what lies past either end is cut.
-// The kept units are replaced by the text's as they are read.
+// The kept units are replaced by the text's as they are read; found gets a
+// bit a unit (two a unit past sixteen) equal to apart, past the end too.
+template <bool kApart>
 [[gnu::always_inline]] inline int32_t ZFontRunWidths::SharedStart(const ZString& text, const ZChar* s,
-                                                                  int32_t n, int32_t kept) {
+                                                                  int32_t n, int32_t kept, __m128i apart,
+                                                                  uint64_t& found) {
     const auto* from = reinterpret_cast<const __m128i*>(s);
     auto* to = reinterpret_cast<__m128i*>(units_);
     const __m128i a0 = _mm_loadu_si128(from), a1 = _mm_loadu_si128(from + 1);
     uint32_t same = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a0, _mm_load_si128(to))) |
                     (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a1, _mm_load_si128(to + 1))) << 16;
+    found = 0;
+    if (kApart)
+        found = (uint32_t)_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpeq_epi16(a0, apart), _mm_cmpeq_epi16(a1, apart)));
     _mm_store_si128(to, a0);
     _mm_store_si128(to + 1, a1);
     int32_t p = __builtin_ctzll(~(uint64_t)same) / 2;
@@ -309,6 +316,10 @@ template <bool Upper>
         const __m128i a2 = _mm_loadu_si128(from + 2), a3 = _mm_loadu_si128(from + 3);
         same = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a2, _mm_load_si128(to + 2))) |
                (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi16(a3, _mm_load_si128(to + 3))) << 16;
+        if (kApart)
+            found |= (uint64_t)(uint32_t)(_mm_movemask_epi8(_mm_cmpeq_epi16(a2, apart)) |
+                                          _mm_movemask_epi8(_mm_cmpeq_epi16(a3, apart)) << 16)
+                     << 16;
         _mm_store_si128(to + 2, a2);
         _mm_store_si128(to + 3, a3);
         if (p == 16) p += __builtin_ctzll(~(uint64_t)same) / 2;
@@ -333,7 +344,8 @@ ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
         Key(font, *face, spacing, upper);
         kept = 0;
     }
-    const int32_t p = SharedStart(text, s, n, kept);
+    uint64_t found;
+    const int32_t p = SharedStart<false>(text, s, n, kept, _mm_setzero_si128(), found);
     const int32_t width = upper ? Rest<true>(*face, spacing, s, p, n) : Rest<false>(*face, spacing, s, p, n);
     if (width < 0) [[unlikely]]
         return Plain(font, text);
@@ -353,14 +365,31 @@ void ZFontRunWidths::BeginRun(const ZFont& font) {
     run_ = true;
 }
 
-int32_t ZFontRunWidths::RunWidth(const ZString& text) {
+template <bool kApart>
+[[gnu::always_inline]] inline int32_t ZFontRunWidths::MeasureRun(const ZString& text, __m128i apart) {
     const int32_t n = text.Length();
     if (!run_ || (uint32_t)(n - 1) >= (uint32_t)kRoom || text.Mode() != ZString::kInline) [[unlikely]]
         return -1;
     const ZChar* const s = text.Units(); // read before the stores, which may alias the text
-    const int32_t p = SharedStart(text, s, n, length_);
+    uint64_t found;
+    const int32_t p = SharedStart<kApart>(text, s, n, length_, apart, found);
+    // Within the text: the first sixteen units a bit each, the rest two.
+    // Its rest's sums are not stored: the shared start's alone are kept.
+    if (kApart && (found & ((uint64_t{1} << (n > 16 ? 2 * n - 16 : n)) - 1)) != 0) [[unlikely]] {
+        length_ = p;
+        return -2;
+    }
     return upper_ ? Rest<true>(*face_, spacing_, s, p, n) : Rest<false>(*face_, spacing_, s, p, n);
 }
+
+int32_t ZFontRunWidths::RunWidth(const ZString& text) {
+    return MeasureRun<false>(text, _mm_setzero_si128());
+}
+
+template <ZChar kApart> int32_t ZFontRunWidths::RunWidthUnless(const ZString& text) {
+    return MeasureRun<true>(text, _mm_set1_epi16((short)kApart));
+}
+template int32_t ZFontRunWidths::RunWidthUnless<u'#'>(const ZString&);
 
 void ZFont::RenderRotatedText(const ZString& text, ZAlphaMask& out, bool counterClockwise) const {
     const ZSize size = GetTextSize(text);

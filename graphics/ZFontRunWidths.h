@@ -7,6 +7,8 @@
 // characters (no kerning), so the sum of a shared start is exactly that
 // start's width.
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "base/ZString.h"
@@ -36,6 +38,10 @@ struct ZFontRunWidths {
     // RunLineHeight(); -1 when TextSize must tell (a text not kept, a line
     // feed, or the run ended: the widths keyed anew, a glyph rendered).
     int32_t RunWidth(const ZString& text);
+    // RunWidth, or -2 when the text holds the unit kApart, for which the
+    // caller reads the text itself (a caption's group mark): the same loads
+    // look for it. Given for '#'.
+    template <ZChar kApart> int32_t RunWidthUnless(const ZString& text);
     int32_t RunLineHeight() const { return lineHeight_; }
 
 private:
@@ -47,7 +53,10 @@ private:
     ZSize Plain(const ZFont& font, const ZString& text);
     // The shared start of text (n units, inline) with the kept one, whose
     // units it replaces.
-    int32_t SharedStart(const ZString& text, const ZChar* s, int32_t n, int32_t kept);
+    template <bool kApart>
+    int32_t SharedStart(const ZString& text, const ZChar* s, int32_t n, int32_t kept, __m128i apart,
+                        uint64_t& found);
+    template <bool kApart> int32_t MeasureRun(const ZString& text, __m128i apart);
     void Key(const ZFont& font, const ZFontFace& face, int32_t spacing, bool upper);
 
     const ZFont* font_ = nullptr; // none kept

@@ -120,9 +120,15 @@ void ZCaptionControl::RenderVerticalText() {
 // A caption that wraps, in a control given room for more than one line, is
 // as narrow as that room allows: its least width is then the widest of its
 // wrapped lines, not its whole text on one line.
+namespace {
+int32_t RoomFor(ZStyle* style, ZSiblingMeasure* run, int32_t least) {
+    if (!style || least == 0) return least;
+    return run ? run->ScaleY(style, least) : style->ScaleY(least);
+}
+} // namespace
+
 int32_t ZCaptionControl::CaptionRoom(ZStyle* style, ZSiblingMeasure* run) const {
-    if (!style || MinClientSize.y == 0) return MinClientSize.y;
-    return run ? run->ScaleY(style, MinClientSize.y) : style->ScaleY(MinClientSize.y);
+    return RoomFor(style, run, MinClientSize.y);
 }
 
 [[gnu::always_inline]] inline bool ZCaptionControl::MeasurePlainCaption(const ZCaptionPtr& member,
@@ -204,11 +210,16 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
                                           size_t leaf) {
     // The caption before's kept font, of the same fields in the same style,
     // for a control of the same font and case: a member's own checks alone.
+    // The fields are the run's kept parts', read where they are compared: a
+    // value held for the whole loop would take a register its pointer, end
+    // or kept leaf needs.
     struct Caption {
         ZSiblingMeasure& run;
-        const ZCaptionContent* fields;
         zcaptionplain::KeptRun kept;
         ZStyle* style;
+        // The run's line height fills the room of a text that wraps: the
+        // key's least client height, so the room, is every member's.
+        bool roomFilled;
         [[gnu::always_inline]] bool operator()(ZControl& member, int32_t& width, int32_t& height) const {
             // The leaf's key has proved the member's flags and font index.
             Control& c = static_cast<Control&>(member);
@@ -217,21 +228,32 @@ size_t ZCaptionControl::MeasureCaptionRun(ZControl* const* at, ZControl* const* 
             const CaptionHold lock(self.captionLock);
             if (self.vertical_ || !Control::ShowsMember(c)) return false;
             const ZCaption& shown = self.caption.Get();
-            return fields == shown.content.get() &&
-                   zcaptionplain::MeasureKeptInRun(shown, run.captions, kept, run.widths, width, height) &&
-                   ((shown.textAlignment & kTextSingleLine) || height >= self.CaptionRoom(style, &run));
+            if (run.font.fields != shown.content.get()) return false;
+            if ((roomFilled || (shown.textAlignment & kTextSingleLine)) &&
+                zcaptionplain::RunSize(shown, kept, run.widths, width, height)) [[likely]]
+                return true;
+            // Read again (the same caption, under the lock): the fast path
+            // keeps nothing of it across the call.
+            const ZCaption& again = self.caption.Get();
+            return zcaptionplain::MeasureKept(again, run.captions, kept.font, kept.upperCase, run.widths,
+                                              width, height) &&
+                   ((again.textAlignment & kTextSingleLine) || height >= self.CaptionRoom(style, &run));
         }
     };
     const ZSiblingMeasure::Font& font = run.font;
-    ZStyle* const style = run.leaves[leaf].style;
-    const ZSiblingMeasure::LeafKey& key = run.leaves[leaf].key;
-    if (!font.fields || font.fields != run.captions.fields || style != run.captions.style || key.plastic ||
-        font.controlFont != key.fontIndex || font.upperText != key.upperCaseText)
+    // Held as one pointer, not as the run and the index GCC would keep both of.
+    const ZSiblingMeasure::Leaf* kept = &run.leaves[leaf];
+    asm("" : "+r"(kept));
+    const ZSiblingMeasure::LeafKey& key = kept->key;
+    if (!font.fields || font.fields != run.captions.fields || kept->style != run.captions.style ||
+        key.plastic || font.controlFont != key.fontIndex || font.upperText != key.upperCaseText)
         return 0;
-    const Caption caption{run, font.fields,
-                          zcaptionplain::BeginKeptRun(run.captions, font.font, font.upperCase, run.widths),
-                          style};
-    return run.MeasureRun(at, end, leaf, caption);
+    const zcaptionplain::KeptRun sizes =
+        zcaptionplain::BeginKeptRun(run.captions, font.font, font.upperCase, run.widths);
+    bool roomFilled = sizes.height >= RoomFor(kept->style, &run, key.minClientSize.y);
+    asm("" : "+r"(roomFilled)); // decided here, not again for each member
+    const Caption caption{run, sizes, kept->style, roomFilled};
+    return run.MeasureRun(at, end, *kept, caption);
 }
 template size_t ZCaptionControl::MeasureCaptionRun<ZStatic>(ZControl* const*, ZControl* const*,
                                                             ZSiblingMeasure&, size_t);

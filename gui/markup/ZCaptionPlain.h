@@ -103,14 +103,15 @@ struct KeptRun {
     return KeptRun{font, upperCase, 2 * parts.borderX,
                    PlusBorders(widths.RunLineHeight(), 2 * parts.borderY)};
 }
-[[gnu::always_inline]] inline bool MeasureKeptInRun(const ZCaption& caption,
-                                                    const ZCaptions::PlainTextParts& parts,
-                                                    const KeptRun& kept, ZFontRunWidths& widths,
-                                                    int32_t& width, int32_t& height) {
-    if (!HoldsPlainText(caption, static_cast<const ZCaptionFields&>(*caption.content))) return false;
-    const int32_t w = widths.RunWidth(caption.text); // none for an empty text
+// MeasureKept's size of a caption of the kept plain-text fields in the run's
+// font, its group mark looked for in the loads of its widths; false when
+// the widths cannot tell or the text holds a '#' (MeasureKept then tells).
+[[gnu::always_inline]] inline bool RunSize(const ZCaption& caption, const KeptRun& kept,
+                                           ZFontRunWidths& widths, int32_t& width, int32_t& height) {
+    if (caption.text.IsEmpty() || caption.stdIcon >= 0) return false;
+    const int32_t w = widths.RunWidthUnless<u'#'>(caption.text);
     if (w < 0) [[unlikely]]
-        return MeasureKept(caption, parts, kept.font, kept.upperCase, widths, width, height);
+        return false;
     width = w > 0 ? PlusBorders(w, kept.twiceX) : w;
     height = kept.height;
     return true;

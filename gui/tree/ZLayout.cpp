@@ -203,7 +203,7 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
     int64_t topHeight = 0, topRatio = 0;
     // The last kind found among the kinds (members of one class follow each
     // other), and any client control or layouts, or a kind not among them.
-    const std::type_info* known = nullptr;
+    const void* known = nullptr; // its table pointer: one load a member, where typeid takes two
     uintptr_t asks = 0;
     const size_t count = controls.size();
     ZControl* const* const members = controls.data();
@@ -220,10 +220,10 @@ bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height heig
             if constexpr (kProve) __builtin_prefetch(ahead);
         }
         if constexpr (kProve) {
-            const std::type_info* kind = &typeid(c);
-            if (kind != known) [[unlikely]] {
-                asks |= !ZFreshMetrics::OfKinds(*kinds, kind);
-                known = kind;
+            const void* table = ZSiblingMeasure::LeafKey::Table(c);
+            if (table != known) [[unlikely]] {
+                asks |= !ZFreshMetrics::OfKinds(*kinds, &typeid(c));
+                known = table;
             }
             asks |= reinterpret_cast<uintptr_t>(c.ClientControl) |
                     (reinterpret_cast<uintptr_t>(std::to_address(c.Layouts.end())) -

@@ -24,6 +24,14 @@ struct ZSiblingMeasure {
     // the one before (ZControl::UpdateMinimumSize).
     struct LeafKey {
         const std::type_info* kind = nullptr; // none kept
+        // The control's table pointer: the same one is the same class (one
+        // load where typeid takes two); another of the same class only misses.
+        const void* table = nullptr;
+        [[gnu::always_inline]] static const void* Table(const ZControl& c) {
+            const void* t;
+            std::memcpy(&t, static_cast<const void*>(&c), sizeof t);
+            return t;
+        }
         const ZControl* window = nullptr;
         const ZControlModule* module = nullptr;
         int32_t controlType = 0, fontIndex = 0;
@@ -65,6 +73,7 @@ struct ZSiblingMeasure {
                 c.MaximumSize.y != ZControl::kNoMaximum)
                 return false;
             kind = &typeid(c);
+            table = Table(c);
             window = c.Window;
             module = c.Module;
             controlType = c.ControlType;
@@ -91,7 +100,7 @@ struct ZSiblingMeasure {
             return u == v;
         }
         bool Same(const ZControl& c) const {
-            return kind == &typeid(c) && SameFlags(c) && window == c.Window && module == c.Module &&
+            return table == Table(c) && SameFlags(c) && window == c.Window && module == c.Module &&
                    SameTypeAndFont(c) && SamePair(layoutBorder, c.LayoutBorder) &&
                    SamePair(minClientSize, c.MinClientSize) && c.Children.empty() && c.Layouts.empty() &&
                    !c.ClientControl && c.CaptionType == 0 &&
@@ -154,7 +163,7 @@ struct ZSiblingMeasure {
         widths.Forget();
         yStyle = nullptr;
         for (Leaf& leaf : leaves)
-            leaf.key.kind = nullptr;
+            leaf.key.kind = nullptr, leaf.key.table = nullptr;
         change = now;
     }
     ZCaptions::PlainTextParts* Captions() {
@@ -164,9 +173,11 @@ struct ZSiblingMeasure {
     // The kept leaf answers for the control, or none.
     const Leaf* LeafFor(const ZControl& c) {
         Check();
-        const std::type_info* kind = &typeid(c);
+        // By the table pointer: none kept is null, another of the class
+        // only misses.
+        const void* table = LeafKey::Table(c);
         for (const Leaf& leaf : leaves)
-            if (leaf.key.kind == kind) return leaf.key.Same(c) ? &leaf : nullptr;
+            if (leaf.key.table == table) return leaf.key.Same(c) ? &leaf : nullptr;
         return nullptr;
     }
     // Keeps a leaf's answers for a class that measures its content in a run
@@ -232,24 +243,24 @@ struct ZSiblingMeasure {
         asm("" : "+r"(width), "+r"(height));
         return ZSize{width, height};
     }
-    // A class's ZSiblingRun: the siblings from at on that the leaf's key
-    // stands for and content(c, w, h) measures, one after another; the count.
-    // The first it leaves has nothing changed. Sizing a leaf of a window laid
+    // A class's ZSiblingRun: the siblings from at on that the kept leaf's key
+    // (one of leaves) stands for and content(c, w, h) measures, one after another; the count.
+    // The first it leaves has nothing changed; the caller has just found the
+    // leaf (LeafFor, which checks the styles). Sizing a leaf of a window laid
     // out goes through SetSize, which may reach any code: none is measured.
     template <class Content>
-    [[gnu::always_inline]] size_t MeasureRun(ZControl* const* at, ZControl* const* end, size_t leaf,
+    [[gnu::always_inline]] size_t MeasureRun(ZControl* const* at, ZControl* const* end, const Leaf& kept,
                                              Content content) {
-        const Leaf& kept = leaves[leaf];
         const ZControl* window = kept.key.window;
         if (window && window->flags.windowLaidOut) return 0;
         ZControl* const* from = at;
         const bool noCacheWhenEmpty = NoCacheWhenEmpty(kept);
         for (; at != end; ++at) {
             ZControl& c = **at;
-            int32_t w = 0, h = 0;
-            if (scaledStylesChanged.load(std::memory_order_relaxed) != change || &c == window ||
-                !kept.key.Same(c) || c.IsCollapsed() || !content(c, w, h))
-                break;
+            int32_t w, h; // written where content answers true
+            // The key's window is the member's: the member is it when it is
+            // its own.
+            if (!kept.key.Same(c) || c.Window == &c || c.IsCollapsed() || !content(c, w, h)) break;
             const ZSize size = AroundKeptLeaf(c, kept, w, h, noCacheWhenEmpty);
             if (kept.key.plainLeast) {
                 // Apart: GCC packs the four into one vector store, built of
@@ -262,6 +273,12 @@ struct ZSiblingMeasure {
                 c.Size.y = y;
             } else if (ZControl::Pair next; StoreLeast(c, size, next)) {
                 c.Size = next;
+            }
+            // Tested for the next member (the first's is the caller's, as it
+            // finds the leaf) after this one's calls, which may run other work.
+            if (scaledStylesChanged.load(std::memory_order_relaxed) != change) [[unlikely]] {
+                ++at;
+                break;
             }
         }
         return (size_t)(at - from);

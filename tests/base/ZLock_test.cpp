@@ -67,19 +67,41 @@ void ExpectCouldNotAcquire(const std::function<void()>& body) {
     }
 }
 
+// Whether another thread finds the section free (and leaves it again).
+bool FreeElsewhere(ZCriticalSection& cs) {
+    return Elsewhere([&] {
+               bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
+               if (ok) cs.Unlock(ZLock::kExclusive);
+               return ok;
+           })
+        .Get();
+}
+
 TEST(ZCriticalSection, IsReentrantForItsOwnerAndRefusesOthersUntilFullyLeft) {
     ZCriticalSection cs;
     ASSERT_TRUE(cs.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep));
     ASSERT_TRUE(cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
-    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
+    EXPECT_FALSE(FreeElsewhere(cs));
     cs.Unlock(ZLock::kExclusive);
-    EXPECT_FALSE(Elsewhere([&] { return cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep); }).Get());
+    EXPECT_FALSE(FreeElsewhere(cs));
     cs.Unlock(ZLock::kExclusive);
-    EXPECT_TRUE(Elsewhere([&] {
-                    bool ok = cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep);
-                    if (ok) cs.Unlock(ZLock::kExclusive);
-                    return ok;
-                }).Get());
+    EXPECT_TRUE(FreeElsewhere(cs));
+}
+
+// The holds past the first are the owner's alone: a section left after three
+// holds is free to another thread, which leaves it in one, and to the first
+// again.
+TEST(ZCriticalSection, HoldsOfOneOwnerDoNotCarryToTheNext) {
+    ZCriticalSection cs;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(cs.Lock(ZLock::kWait, ZLock::kExclusive, ZLock::kSleep));
+    for (int i = 0; i < 3; ++i)
+        cs.Unlock(ZLock::kExclusive);
+    EXPECT_TRUE(FreeElsewhere(cs));
+    ASSERT_TRUE(cs.Lock(ZLock::kTryOnly, ZLock::kExclusive, ZLock::kSleep));
+    EXPECT_FALSE(FreeElsewhere(cs));
+    cs.Unlock(ZLock::kExclusive);
+    EXPECT_TRUE(FreeElsewhere(cs));
 }
 
 // Threads that sleep for the section, one that serves requests while it

@@ -488,6 +488,53 @@ TEST_F(FontFolders, ARunReadOnceMeasuresEachAsAlone) {
             }
 }
 
+// RunWidthUnless answers RunWidth's width, or -2 for a text holding the unit
+// within its length: in the first sixteen units, past them, at either end;
+// a '#' left in the room past a shortened text's end is not its own.
+TEST_F(FontFolders, ARunsWidthUnlessAUnitIsInTheText) {
+    ZFont font;
+    font.SetDescriptor(Describe("Liberation Sans", 14));
+    const std::string room(ZFontRunWidths::kRoom - 1, 'W');
+    struct Case {
+        std::string text;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"Wave 1", false},
+        {"#Wave", true},
+        {"Wave #", true},
+        {"Group 1 # Wave 2", true},
+        {std::string(15, 'a') + "#", true},
+        {std::string(16, 'a') + "#", true},
+        {std::string(17, 'a') + "#", true},
+        {std::string(16, 'a') + "#b", true},
+        {room + "#", true},
+        {room + "x", false},
+        {std::string(20, 'a'), false},
+        {"Wave 3", false},
+    };
+    for (const bool upper : {false, true}) {
+        font.upperCase = upper;
+        // Every glyph rendered first: a glyph drawn in the run ends it.
+        for (const Case& c : cases)
+            font.GetTextSize(ZString::FromUTF8(c.text));
+        ZFontRunWidths widths;
+        widths.BeginRun(font);
+        for (const Case& c : cases) {
+            const ZString text = ZString::FromUTF8(c.text);
+            EXPECT_EQ(widths.RunWidthUnless<u'#'>(text), c.holds ? -2 : font.GetTextSize(text).width)
+                << c.text;
+        }
+        // Shortened: the '#' past the end stays in the room.
+        for (const int32_t keep : {5, 15, 16, 17, 30}) {
+            ZString text = ZString::FromUTF8(std::string(keep, 'a') + "###");
+            text.SetLength(keep);
+            ASSERT_EQ(text.Mode(), ZString::kInline);
+            EXPECT_EQ(widths.RunWidthUnless<u'#'>(text), font.GetTextSize(text).width) << keep;
+        }
+    }
+}
+
 TEST_F(FontFolders, PrivateFacesFromBytes) {
     ZFont font;
     {

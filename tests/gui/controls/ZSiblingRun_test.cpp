@@ -284,6 +284,32 @@ TEST_F(SiblingRun, EveryControlMeasuresAsItDoesAlone) {
     }
 }
 
+// Kept captions that wrap (no single line), every member's least client
+// height a room the run's line height fills or not; one text of two lines.
+TEST_F(SiblingRun, WrappingCaptionsMeasureAsAloneInEveryRoom) {
+    const auto wrapping = [](const std::string& text) {
+        ZCaptionPtr holder(ZString::FromNarrow(text.c_str()), kTextCenterV);
+        ZCaption& c = holder.Edit();
+        ZCaptionFields like = ZCaptions::Fields(c);
+        like.alignment = 0;
+        if (const ZCaptionFields* kept = ZCaptions::SharedFields(like)) ZCaptions::ShareFields(c, *kept);
+        return holder;
+    };
+    for (const int32_t room : {0, 8, 16, 20, 60}) {
+        SCOPED_TRACE(room);
+        ExpectRunAsAlone([&](ZControl* parent) {
+            std::vector<ZButton*> made;
+            for (int32_t i = 0; i < 6; ++i) {
+                ZButton* b = MakeButton(parent, Kind::kButton, i);
+                b->SetCaption(wrapping(i == 4 ? "Two\nlines 4" : "Step by step " + std::to_string(i)));
+                b->MinClientSize.y = room;
+                made.push_back(b);
+            }
+            return made;
+        });
+    }
+}
+
 // Columns as a choice window makes them: a header, a spacer, entries and a
 // spacer between columns, so that each kind's run has the others between.
 // The variant changes the second column's header or spacer.
