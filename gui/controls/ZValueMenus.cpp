@@ -347,19 +347,24 @@ struct ChoiceCaptionRun;
 constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
                                                &ZChunkArena<ChoiceCaptionRun>::Give};
 
+// An entry too long for a caption's inline text.
+[[gnu::noinline]] ZCaptionPtr MakeLongEntryCaption(const uint8_t* bytes, int32_t n,
+                                                   const ZCaptionFields* shared) {
+    ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+    ZCaption& edited = caption.Edit();
+    edited.text.Reserve(n);
+    WidenBytes(bytes, n, edited.text.WritableUnits());
+    edited.text.SetLength(n);
+    if (shared) ZCaptions::ShareFields(edited, *shared);
+    return caption;
+}
+
 // The steps' captions of their entries' bytes: a caption's block taken
 // from the steps' chunks and its text widened straight into it.
 [[gnu::always_inline]] inline ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n,
                                                            const ZCaptionFields* shared) {
-    if (n >= ZString::kInlineCapacity) {
-        ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
-        ZCaption& edited = caption.Edit();
-        edited.text.Reserve(n);
-        WidenBytes(bytes, n, edited.text.WritableUnits());
-        edited.text.SetLength(n);
-        if (shared) ZCaptions::ShareFields(edited, *shared);
-        return caption;
-    }
+    if (n >= ZString::kInlineCapacity) [[unlikely]]
+        return MakeLongEntryCaption(bytes, n, shared);
     return ZCaptionPtr(
         ZCaptionPtr::InBlock{},
         [](size_t size) {
