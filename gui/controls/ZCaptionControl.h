@@ -126,6 +126,20 @@ class ZStatic : public ZCaptionControl {
 public:
     // Without keepLayoutRatio the static takes no free width.
     ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& caption, bool keepLayoutRatio = true);
+    // The same inline with the name left empty and the caption moved in,
+    // set(*this) run on the static's defaults before it is linked (ZControl's
+    // NamedAfter constructor): for the lists that make thousands in a row.
+    template <class Set>
+    [[gnu::always_inline]] ZStatic(ZControl* parent, NamedAfter, ZCaptionPtr&& shown, Set&& set)
+        : ZCaptionControl(parent, NamedAfter{}, std::move(shown), [&set](ZControl& control) {
+              control.ControlType = 7;
+              control.flags.tabStop = false;
+              control.flags.noRepaintOnFocus = true;
+              control.flags.upperCaseText = false;
+              set(control);
+          }) {
+        alpha = 180;
+    }
     bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override;
     ZSiblingRun MeasureRun() const override;
     static bool ShowsMember(const ZStatic&) { return true; }

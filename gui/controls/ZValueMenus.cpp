@@ -313,12 +313,17 @@ public:
     }
 };
 
-// The window's columns and its headers' captions are made in its chunks
-// too. A column of entries starts with room for as many as the one before
-// it took: the groups of a list mostly hold alike numbers of steps.
+// The window's columns, their member lists and its headers' captions are
+// made in its chunks too. A column of entries starts with room for as many
+// as the one before it took: the groups of a list mostly hold alike numbers
+// of steps.
+constexpr ZMemberRoom kColumnRoom{&ZChunkArena<ChoiceWindowRun>::Take, &ZChunkArena<ChoiceWindowRun>::Give};
 class ChoiceColumn final : public ZSideLayout {
 public:
-    ChoiceColumn(ZControl* owner, size_t room) : ZSideLayout(owner, kLeft) { controls_.reserve(room); }
+    [[gnu::always_inline]] ChoiceColumn(ZControl* owner, size_t room)
+        : ZSideLayout(owner, kLeft, &kColumnRoom) {
+        controls_.reserve(room);
+    }
     // What InsertControl does for a control just made for the column, which
     // no layout lists yet: nothing to look for or take out first. Its space
     // is still the default 0, and the column gives no default borders (it
@@ -342,18 +347,24 @@ struct ChoiceCaptionRun;
 constexpr ZCaptionPtr::BlockMemory kStepBlocks{&ZChunkArena<ChoiceCaptionRun>::Take,
                                                &ZChunkArena<ChoiceCaptionRun>::Give};
 
+// An entry too long for a caption's inline text.
+[[gnu::noinline]] ZCaptionPtr MakeLongEntryCaption(const uint8_t* bytes, int32_t n,
+                                                   const ZCaptionFields* shared) {
+    ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
+    ZCaption& edited = caption.Edit();
+    edited.text.Reserve(n);
+    WidenBytes(bytes, n, edited.text.WritableUnits());
+    edited.text.SetLength(n);
+    if (shared) ZCaptions::ShareFields(edited, *shared);
+    return caption;
+}
+
 // The steps' captions of their entries' bytes: a caption's block taken
 // from the steps' chunks and its text widened straight into it.
-ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n, const ZCaptionFields* shared) {
-    if (n >= ZString::kInlineCapacity) {
-        ZCaptionPtr caption(ZString(), kValueCaptionAlignment, kStepBlocks);
-        ZCaption& edited = caption.Edit();
-        edited.text.Reserve(n);
-        WidenBytes(bytes, n, edited.text.WritableUnits());
-        edited.text.SetLength(n);
-        if (shared) ZCaptions::ShareFields(edited, *shared);
-        return caption;
-    }
+[[gnu::always_inline]] inline ZCaptionPtr MakeEntryCaption(const uint8_t* bytes, int32_t n,
+                                                           const ZCaptionFields* shared) {
+    if (n >= ZString::kInlineCapacity) [[unlikely]]
+        return MakeLongEntryCaption(bytes, n, shared);
     return ZCaptionPtr(
         ZCaptionPtr::InBlock{},
         [](size_t size) {
@@ -384,15 +395,31 @@ public:
     // A spacer column before every column but the first, then the column
     // with its header and a spacer.
     void StartColumn(const ZString& header) {
+        StartColumn(ZCaptionPtr(header, kValueCaptionAlignment, kChoiceBlocks));
+    }
+    // The header of a group named by the n bytes: its caption's text widened
+    // straight into its block, with no string made and copied in.
+    [[gnu::noinline]] void StartColumn(const uint8_t* bytes, int32_t n) {
+        if (n >= ZString::kInlineCapacity) {
+            StartColumn(ZString::FromNarrowCount(reinterpret_cast<const char*>(bytes), n));
+            return;
+        }
+        StartColumn(ZCaptionPtr(ZCaptionPtr::InBlock{}, &ZChunkArena<ChoiceWindowRun>::Take,
+                                &ZChunkArena<ChoiceWindowRun>::Give, [&](ZCaption& caption) {
+                                    caption.textAlignment = kValueCaptionAlignment;
+                                    WidenBytes(bytes, n, caption.text.ResetInline(n));
+                                }));
+    }
+    void StartColumn(ZCaptionPtr&& header) {
         if (column_) ZLayout::Make<ChoiceColumn>(window_, 1)->InsertNew(Spacer());
         column_ = ZLayout::Make<ChoiceColumn>(window_, column_ ? (size_t)column_->Count() : 0);
-        auto* title = new InChoiceChunks<ZStatic>(window_, ZString(),
-                                                  ZCaptionPtr(header, kValueCaptionAlignment, kChoiceBlocks));
-        title->flags.tabStop = false;
-        title->FontIndex = 5;
-        title->LayoutBorder.x = 10;
-        title->LayoutPlacement = 0;
-        title->LayoutRatio = ZControl::Pair{0, 0};
+        auto* title = new InChoiceChunks<ZStatic>(window_, ZControl::NamedAfter{}, std::move(header),
+                                                  [](ZControl& control) {
+                                                      control.FontIndex = 5;
+                                                      control.LayoutBorder.x = 10;
+                                                      control.LayoutPlacement = 0;
+                                                      control.LayoutRatio = ZControl::Pair{0, 0};
+                                                  });
         column_->InsertNew(title);
         column_->InsertNew(Spacer());
     }
@@ -451,11 +478,11 @@ private:
         ++digitCount_;
     }
     ZControl* Spacer() {
-        auto* spacer = new InChoiceChunks<ZGenericControl>(window_, ZString());
-        spacer->ControlType = 0;
-        spacer->MinClientSize = ZControl::Pair{8, 8};
-        spacer->LayoutRatio = ZControl::Pair{0, 0};
-        return spacer;
+        return new InChoiceChunks<ZGenericControl>(window_, ZControl::NamedAfter{}, [](ZControl& control) {
+            control.ControlType = 0;
+            control.MinClientSize = ZControl::Pair{8, 8};
+            control.LayoutRatio = ZControl::Pair{0, 0};
+        });
     }
 
     ZControl* window_;
@@ -600,8 +627,12 @@ std::unique_ptr<ZControl> ZValueControl::BuildChoiceWindow(const ZCaptionArray& 
                 if (same < 0)
                     same = ZString::FromNarrowCount(thisGroup, thisLength)
                                .CompareNoCase(ZString::FromNarrowCount(groupBytes, groupLength)) == 0;
-                if (!same)
-                    columns.StartColumn(marked ? ZString::FromNarrowCount(thisGroup, thisLength) : ZString());
+                if (!same) {
+                    if (marked)
+                        columns.StartColumn(a, thisLength);
+                    else
+                        columns.StartColumn(ZString());
+                }
             }
             groupBytes = thisGroup;
             groupLength = thisLength;

@@ -61,6 +61,8 @@ const ZLayoutMeasure& ZLayoutMeasure::Current() {
 
 // --- Membership ---
 
+template class std::vector<ZControl*, ZMemberAllocator<ZControl*>>;
+
 int32_t ReadLayoutLength(const ZVariant& value) {
     return std::clamp(value.ToInt(), -kMaxLayoutLength, kMaxLayoutLength);
 }
@@ -192,7 +194,7 @@ constexpr size_t kMembersAhead = 4;
 // kinds: a window's Proving, whose kinds every member (shown or not) is of,
 // asking none, when none is true on return.
 template <bool kProve, class Sums, class Width, class Height>
-bool ColumnWalk(const std::vector<ZControl*>& controls, Width width, Height height, int32_t spacing,
+bool ColumnWalk(const ZLayout::Members& controls, Width width, Height height, int32_t spacing,
                 int32_t& largest, int32_t& counted, Sums& sums, int32_t& column,
                 const ZFreshMetrics::Kinds* kinds, bool& none) {
     Sums s;

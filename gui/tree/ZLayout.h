@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/ZGeometry.h"
@@ -49,9 +51,55 @@ inline void NoteLayoutMembersChanged() {
                                std::memory_order_relaxed);
 }
 
+// Where a layout's member list takes its room: the heap, or the take and
+// give a layout made among thousands of controls in chunks hands it, so that
+// its list lies in those chunks too and costs no heap call.
+struct ZMemberRoom {
+    void* (*take)(size_t bytes);
+    void (*give)(void* memory, size_t bytes);
+};
+template <class T> class ZMemberAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+    ZMemberAllocator() = default;
+    explicit ZMemberAllocator(const ZMemberRoom* room) : room_(room) {}
+    template <class U> ZMemberAllocator(const ZMemberAllocator<U>& other) : room_(other.room()) {}
+    T* allocate(size_t n) {
+        return static_cast<T*>(room_ ? room_->take(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+        if (room_)
+            room_->give(p, n * sizeof(T));
+        else
+            ::operator delete(p, n * sizeof(T));
+    }
+    const ZMemberRoom* room() const { return room_; }
+    template <class U> bool operator==(const ZMemberAllocator<U>& other) const {
+        return room_ == other.room();
+    }
+
+private:
+    const ZMemberRoom* room_ = nullptr;
+};
+
+// Made once, in ZLayout.cpp: a list's growth is then one call, not
+// inlined into the one place in a file that adds to a list.
+extern template class std::vector<ZControl*, ZMemberAllocator<ZControl*>>;
+
 class ZLayout {
 public:
+    // Members, not owned.
+    using Members = std::vector<ZControl*, ZMemberAllocator<ZControl*>>;
+
     explicit ZLayout(ZControl* owner) : owner_(owner) { NoteLayoutMembersChanged(); }
+    // The same with the member list's room taken from the room given.
+    ZLayout(ZControl* owner, const ZMemberRoom* room)
+        : owner_(owner), controls_(Members::allocator_type(room)) {
+        NoteLayoutMembersChanged();
+    }
     ZLayout(const ZLayout&) = delete;
     ZLayout& operator=(const ZLayout&) = delete;
     // Makes a layout that the control owns, as its last layout.
@@ -139,7 +187,7 @@ protected:
     int32_t VisibleCount() const;
 
     ZControl* owner_;
-    std::vector<ZControl*> controls_; // members, not owned
+    Members controls_;
     // The pass under which no member resizes, and the members' count then
     // (a derived layout may list a member in place, without a change noted).
     struct NoneResizes {
@@ -154,6 +202,8 @@ class ZSideLayout : public ZLayout {
 public:
     enum : int32_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3 };
     ZSideLayout(ZControl* owner, int32_t direction) : ZLayout(owner), direction(direction) {}
+    ZSideLayout(ZControl* owner, int32_t direction, const ZMemberRoom* room)
+        : ZLayout(owner, room), direction(direction) {}
 
     void ReadControlProperties(ZControl* member, ZXMLItem& element) override;
     ZRect Arrange(ZControl* control, ZRect rect) override;

@@ -288,7 +288,7 @@ void ZSideLayout::ComputeMinimumSize(ZControl* control, ZLayoutAccumulators& a) 
 namespace {
 
 // ZSideLayout::GetResizable's walk: the members asked one by one.
-[[gnu::noinline]] uint8_t AskSideMembers(const std::vector<ZControl*>& controls, bool row,
+[[gnu::noinline]] uint8_t AskSideMembers(const ZLayout::Members& controls, bool row,
                                          const ZFreshMetrics* fresh) {
     const size_t count = controls.size();
     for (size_t i = 0; i < count; ++i) {

@@ -428,6 +428,9 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
                     std::to_string(f.flags) + " " + std::to_string(f.fontIndex) + " " +
                     std::to_string(f.textColorIndex) + " " + std::to_string(f.alignment);
             if (auto* b = dynamic_cast<ZButton*>(child)) line += " = " + std::to_string(b->modalValue);
+            // The caption the control holds, as well as the one it shows.
+            if (auto* held = dynamic_cast<ZCaptionControl*>(child))
+                line += " held " + std::to_string(held->caption->textAlignment);
             out.push_back(line);
         }
         return out;
@@ -450,10 +453,10 @@ TEST_F(ValueMenus, ChoiceWindowsOfNamedStepsMatchTheGeneralWay) {
                                             "Group 0 # Wave 1",
                                             "Group 1 # Wave 2"};
     // The mark and the entry's ends on each side of the sixteen-byte
-    // blocks the names are read in, entries past a string's inline room,
-    // and marks that are not quite one.
+    // blocks the names are read in, entries and groups (the headers) past a
+    // string's inline room, and marks that are not quite one.
     std::vector<std::string> names = texts;
-    for (int32_t group : {1, 4, 5, 6, 13, 14, 15, 16, 17, 30, 31, 32})
+    for (int32_t group : {1, 4, 5, 6, 13, 14, 15, 16, 17, 30, 31, 32, 59, 60, 61})
         for (int32_t entry : {1, 7, 8, 9, 15, 16, 17, 33, 59, 60})
             names.push_back(std::string((size_t)group, 'G') + " # " + std::string((size_t)entry, 'e'));
     for (int32_t at : {1, 15, 16, 17, 31, 32})

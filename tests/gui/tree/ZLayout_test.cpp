@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -209,6 +210,58 @@ TEST_F(Layouts, SpacingAndMembership) {
     EXPECT_EQ(other->Count(), 1);
     delete a;
     EXPECT_EQ(other->Count(), 0);
+}
+
+// The room a layout's member list may take instead of the heap's: what it
+// holds, block by block, so that every give is checked against its take.
+std::map<void*, size_t> roomTaken;
+int32_t roomTakes = 0;
+const ZMemberRoom kCountedRoom{[](size_t bytes) -> void* {
+                                   void* memory = ::operator new(bytes);
+                                   roomTaken[memory] = bytes;
+                                   ++roomTakes;
+                                   return memory;
+                               },
+                               [](void* memory, size_t bytes) {
+                                   auto it = roomTaken.find(memory);
+                                   ASSERT_NE(it, roomTaken.end());
+                                   EXPECT_EQ(it->second, bytes);
+                                   roomTaken.erase(it);
+                                   ::operator delete(memory);
+                               }};
+
+TEST_F(Layouts, MemberListInAGivenRoom) {
+    roomTaken.clear();
+    roomTakes = 0;
+    auto* roomed = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kLeft, &kCountedRoom);
+    auto* plain = ZLayout::Make<ZSideLayout>(window.get(), ZSideLayout::kTop);
+    std::vector<ZGenericControl*> members, others;
+    for (int32_t i = 0; i < 40; ++i) { // the list grows several times
+        members.push_back(Member(i, 5, 0));
+        others.push_back(Member(i, 5, 0));
+        roomed->AddControl(members.back());
+        plain->AddControl(others.back());
+    }
+    EXPECT_GT(roomTakes, 3);
+    EXPECT_EQ(roomTaken.size(), 1u); // each growth gave back the list before
+    roomed->InsertAt(3, members[30]);
+    plain->InsertAt(3, others[30]);
+    roomed->RemoveControl(members[7]);
+    plain->RemoveControl(others[7]);
+    delete members[12]; // a member destroyed lets go of its place
+    delete others[12];
+    plain->AddControl(members[7]); // moved to the heap's list and back
+    roomed->AddControl(members[7]);
+    plain->AddControl(others[7]);
+    ASSERT_EQ(roomed->Count(), plain->Count());
+    for (int32_t i = 0; i < roomed->Count(); ++i) {
+        EXPECT_EQ(roomed->At(i)->Size.x, plain->At(i)->Size.x) << i;
+        EXPECT_EQ(roomed->At(i)->OwnerLayout, roomed);
+    }
+    EXPECT_EQ(roomed->IndexOf(members[30]), 3);
+    window->Layouts.clear(); // the lists go with their layouts
+    EXPECT_TRUE(roomTaken.empty());
+    EXPECT_EQ(members[0]->OwnerLayout, nullptr);
 }
 
 // A member whose height follows the width it is given.
