@@ -74,7 +74,7 @@ public:
         if (room_)
             room_->give(p, n * sizeof(T));
         else
-            ::operator delete(p, n * sizeof(T));
+            ::operator delete(p); // unsized: clang leaves sized deallocation off
     }
     const ZMemberRoom* room() const { return room_; }
     template <class U> bool operator==(const ZMemberAllocator<U>& other) const {
