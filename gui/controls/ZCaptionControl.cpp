@@ -350,11 +350,8 @@ void ZCaptionControl::SetVerticalText(const ZString& text, bool counterClockwise
 
 ZStatic::ZStatic(ZControl* parent, const ZString& name, const ZCaptionPtr& shown, bool keepLayoutRatio)
     : ZCaptionControl(parent, name, shown) {
-    ControlType = 7;
+    SetStaticDefaults(*this);
     alpha = 180;
-    flags.tabStop = false;
-    flags.noRepaintOnFocus = true;
-    flags.upperCaseText = false;
     if (!keepLayoutRatio) LayoutRatio.x = 0;
 }
 

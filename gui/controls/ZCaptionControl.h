@@ -132,10 +132,7 @@ public:
     template <class Set>
     [[gnu::always_inline]] ZStatic(ZControl* parent, NamedAfter, ZCaptionPtr&& shown, Set&& set)
         : ZCaptionControl(parent, NamedAfter{}, std::move(shown), [&set](ZControl& control) {
-              control.ControlType = 7;
-              control.flags.tabStop = false;
-              control.flags.noRepaintOnFocus = true;
-              control.flags.upperCaseText = false;
+              SetStaticDefaults(control);
               set(control);
           }) {
         alpha = 180;
@@ -143,6 +140,15 @@ public:
     bool MeasureContentInRun(ZSiblingMeasure* run, ZStyle* style, int32_t& width, int32_t& height) override;
     ZSiblingRun MeasureRun() const override;
     static bool ShowsMember(const ZStatic&) { return true; }
+
+private:
+    // What both constructors give a static before its caption's own fields.
+    static void SetStaticDefaults(ZControl& control) {
+        control.ControlType = 7;
+        control.flags.tabStop = false;
+        control.flags.noRepaintOnFocus = true;
+        control.flags.upperCaseText = false;
+    }
 };
 
 class ZLabel : public ZStatic {
