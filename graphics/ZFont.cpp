@@ -339,8 +339,7 @@ ZSize ZFontRunWidths::TextSize(const ZFont& font, const ZString& text) {
     const bool upper = font.upperCase;
     const ZChar* const s = text.Units();
     int32_t kept = length_;
-    if (&font != font_ || face->GetSerial() != serial_ || spacing != spacing_ || upper != upper_)
-        [[unlikely]] {
+    if (!KeyedOn(font, *face, spacing, upper)) [[unlikely]] {
         Key(font, *face, spacing, upper);
         kept = 0;
     }
@@ -358,8 +357,7 @@ void ZFontRunWidths::BeginRun(const ZFont& font) {
     if (!face) return;
     const int32_t spacing = font.letterSpacing;
     const bool upper = font.upperCase;
-    if (&font != font_ || face->GetSerial() != serial_ || spacing != spacing_ || upper != upper_)
-        Key(font, *face, spacing, upper);
+    if (!KeyedOn(font, *face, spacing, upper)) Key(font, *face, spacing, upper);
     face_ = face;
     lineHeight_ = std::max(face->GetLineHeight(), 0);
     run_ = true;

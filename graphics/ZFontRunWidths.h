@@ -58,6 +58,10 @@ private:
                         uint64_t& found);
     template <bool kApart> int32_t MeasureRun(const ZString& text, __m128i apart);
     void Key(const ZFont& font, const ZFontFace& face, int32_t spacing, bool upper);
+    // Whether the kept widths were summed in this font, face, spacing and case.
+    bool KeyedOn(const ZFont& font, const ZFontFace& face, int32_t spacing, bool upper) const {
+        return &font == font_ && face.GetSerial() == serial_ && spacing == spacing_ && upper == upper_;
+    }
 
     const ZFont* font_ = nullptr; // none kept
     const ZFontFace* face_ = nullptr;
